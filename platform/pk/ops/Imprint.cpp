@@ -14,6 +14,7 @@
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
+#include "pk/store/PartOps.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Section.hxx>
@@ -511,6 +512,79 @@ bool ProjectedBCurve(const TopoDS_Edge& edge, const gp_Pln& plane, double max_di
   return true;
 }
 
+// The plane all the faces of `body` lie on, when they have one (faces on planes of OCCT's, or with
+// `bsurfaces` on B-surfaces lying exactly in a plane too, parallel and within their tolerance of the
+// first).
+bool OnePlaneOf(const TopoDS_Shape& body, bool bsurfaces, gp_Pln& plane) {
+  bool have = false;
+  for (TopExp_Explorer fx(body, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face face = TopoDS::Face(fx.Current());
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) return false;
+    const GeomAdaptor_Surface adaptor(surface);
+    gp_Pln p;
+    if (adaptor.GetType() == GeomAbs_Plane)
+      p = adaptor.Plane();
+    else if (!bsurfaces || !ExactPlaneOfBSurfaceFace(face, p))
+      return false;
+    const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+    if (!have) {
+      plane = p;
+      have = true;
+    } else if (!p.Axis().IsParallel(plane.Axis(), Precision::Angular()) || plane.Distance(p.Location()) > tol) {
+      return false;
+    }
+  }
+  return have;
+}
+
+// True when the edge is an arc of a circle or an ellipse whose plane holds the normal of `plane`, and
+// its projection along that normal turns back on itself at a point of the arc within `max_distance`
+// of the plane. Such an arc projects onto a segment of the line where the two planes meet, at the
+// distance R cos(t - phi) along it from the centre's foot: it turns back where t - phi is a multiple
+// of pi inside the arc (a whole circle always does). OCCT's projection of it runs forth and
+// back over one path, which the splitter cannot make into a face's loop.
+bool FoldsInProjection(const TopoDS_Edge& edge, const gp_Pln& plane, double max_distance) {
+  const BRepAdaptor_Curve curve(edge);
+  gp_Ax2 position;
+  double a = 0.0, b = 0.0;
+  if (curve.GetType() == GeomAbs_Circle) {
+    position = curve.Circle().Position();
+    a = b = curve.Circle().Radius();
+  } else if (curve.GetType() == GeomAbs_Ellipse) {
+    position = curve.Ellipse().Position();
+    a = curve.Ellipse().MajorRadius();
+    b = curve.Ellipse().MinorRadius();
+  } else {
+    return false;
+  }
+  const gp_Dir normal = plane.Axis().Direction();
+  if (std::fabs(position.Direction().Dot(normal)) > Precision::Angular()) return false;
+  // The line the projection runs along.
+  const gp_Vec along = gp_Vec(position.Direction()).Crossed(gp_Vec(normal));
+  const double ca = a * gp_Vec(position.XDirection()).Dot(along), cb = b * gp_Vec(position.YDirection()).Dot(along);
+  const double phi = std::atan2(cb, ca);
+  const double t0 = curve.FirstParameter(), t1 = curve.LastParameter();
+  const double margin = Precision::Angular();
+  for (double t = phi + std::ceil((t0 + margin - phi) / M_PI) * M_PI; t < t1 - margin; t += M_PI) {
+    const double h = gp_Vec(plane.Location(), curve.Value(t)).Dot(gp_Vec(normal));
+    if (std::fabs(h) <= max_distance) return true;
+  }
+  return false;
+}
+
+// Counts the loops of the body's faces made of one fin with no edge (a loop about a vertex).
+int VertexLoops(const store::Session& s, Tag body) {
+  int n = 0;
+  for (Tag f : s.Get<store::Body>(body)->faces)
+    for (Tag l : s.Get<store::Face>(f)->loops) {
+      const store::Loop* loop = s.Get<store::Loop>(l);
+      const store::Fin* fin = loop ? s.Get<store::Fin>(loop->first_fin) : nullptr;
+      n += fin && !fin->edge;
+    }
+  return n;
+}
+
 // The normal projections of curves onto a body whose faces all lie in one plane, made exactly: a line
 // parallel to the plane, or a circle about an axis along its normal, projects onto the curve moved
 // along the normal; a leaning line onto the line between its ends' feet; any other curve onto the
@@ -522,23 +596,7 @@ bool ProjectedBCurve(const TopoDS_Edge& edge, const gp_Pln& plane, double max_di
 bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_Edge>& edges, double max_distance,
                             std::vector<TopoDS_Edge>& projected) {
   gp_Pln plane;
-  bool have = false;
-  for (TopExp_Explorer fx(body, TopAbs_FACE); fx.More(); fx.Next()) {
-    const TopoDS_Face face = TopoDS::Face(fx.Current());
-    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
-    if (surface.IsNull()) return false;
-    const GeomAdaptor_Surface adaptor(surface);
-    if (adaptor.GetType() != GeomAbs_Plane) return false;
-    const gp_Pln p = adaptor.Plane();
-    const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
-    if (!have) {
-      plane = p;
-      have = true;
-    } else if (!p.Axis().IsParallel(plane.Axis(), Precision::Angular()) || plane.Distance(p.Location()) > tol) {
-      return false;
-    }
-  }
-  if (!have || edges.empty()) return false;
+  if (!OnePlaneOf(body, false, plane) || edges.empty()) return false;
   const gp_Dir normal = plane.Axis().Direction();
   std::vector<TopoDS_Edge> moved;
   TopoDS_Compound tool;
@@ -1304,6 +1362,14 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     // The projection takes no progress range: the budget is polled before each curve.
     OperationBudget budget("curve projection");
     const double max_distance = o.max_distance > 0.0 ? o.max_distance : std::max(10.0 * tolerance, 1e-6);
+    // On a body in one plane (B-surface faces lying exactly in it too) a conic standing upright in a
+    // plane that holds the normal is known to project onto a path that runs back over itself: refused
+    // before any projection.
+    gp_Pln plane;
+    if (OnePlaneOf(map.shape, true, plane))
+      for (int i = 0; i < n_curves; ++i)
+        if (FoldsInProjection(edges[i], plane, max_distance))
+          return Fail(fn, PK_ERROR_operation_failed, body, "the curve's projection turns back on itself");
     const bool exact = ImprintDirectPaths() && ExactPlanarProjections(map.shape, edges, max_distance, cuts);
     if (exact) ++made_directly;
     try {
@@ -1327,7 +1393,19 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     }
     if (cuts.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "no curve projects onto the body");
     Added added;
-    if (PK_ERROR_code_t e = ImprintEdges(fn, body, map, cuts, tolerance > ops::Precision() ? tolerance : 0.0, added))
+    // OCCT's projection of a curve that folds back or collapses can give the splitter a path with no
+    // length, which comes back as a loop with no edge, or a body the store cannot hold: the split body
+    // is checked before it is kept, and a bad one refused with the body as it was.
+    const int vertex_loops = VertexLoops(s, body);
+    if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
+          if (PK_ERROR_code_t err = ImprintEdges(fn, body, map, cuts, tolerance > ops::Precision() ? tolerance : 0.0, added))
+            return err;
+          const std::string why = store::CheckBodyStructure(s, body);
+          if (!why.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+          if (VertexLoops(s, body) > vertex_loops)
+            return Fail(fn, PK_ERROR_operation_failed, body, "the projection gives a loop with no edge");
+          return PK_ERROR_no_errors;
+        }))
       return e;
     if (tracking) {
       *tracking = PK_TOPOL_track_r_t{};

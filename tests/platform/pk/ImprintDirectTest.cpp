@@ -158,7 +158,8 @@ PK_BODY_t SplitAt(PK_BODY_t body, const Pts& points) {
 }
 
 // The body's faces in order, each with its sense, its loops, and each loop's fins in ring order from
-// the loop's first fin, as their sense along the edge and the point they start at (rounded to 1e-6).
+// the loop's first fin, as their sense along the edge and the point they start at (rounded to 1e-6), or "."
+// and the vertex of a fin with no edge.
 std::string Describe(PK_BODY_t body) {
   const store::Session& s = bridgetest::Session();
   std::string out;
@@ -171,6 +172,10 @@ std::string Describe(PK_BODY_t body) {
       for (store::Tag fin : store::LoopFins(s, l)) {
         const store::Fin* fr = s.Get<store::Fin>(fin);
         const store::Edge* e = s.Get<store::Edge>(fr->edge);
+        if (!e) {
+          starts.push_back("." + at(fr->vertex));
+          continue;
+        }
         starts.push_back((fr->positive ? "+" : "-") + (e->start ? at(fr->positive ? e->start : e->end) : "ring"));
       }
       out += " [";
@@ -388,12 +393,13 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
 }
 
 // A curve of the layer: a line from a to b, or the circle about a of radius r (then b is unused), or
-// the arc of it from angle t0 to t1.
+// the arc of it from angle t0 to t1; with `bcurve` the arc's B-curve copy.
 struct CurveCase {
   bool circle;
   gp_Pnt a, b;
   double r = 0.0, t0 = 0.0, t1 = 0.0;
   gp_Dir axis = gp::DZ();
+  bool bcurve = false;
 };
 
 std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
@@ -416,11 +422,18 @@ std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
   sf.radius = c.r;
   PK_CIRCLE_t circle = 0;
   EXPECT_EQ(PK_CIRCLE_create(&sf, &circle), PK_ERROR_no_errors);
-  return {circle, {{c.t0, c.t1 > c.t0 ? c.t1 : 2.0 * M_PI}}};
+  const PK_INTERVAL_t arc{{c.t0, c.t1 > c.t0 ? c.t1 : 2.0 * M_PI}};
+  if (!c.bcurve) return {circle, arc};
+  PK_BCURVE_t bc = 0;
+  PK_INTERVAL_t range{};
+  EXPECT_EQ(PK_CURVE_make_bcurve(circle, arc, PK_LOGICAL_false, PK_LOGICAL_false, 1e-6, &bc, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_CURVE_ask_interval(bc, &range), PK_ERROR_no_errors);
+  return {bc, range};
 }
 
 struct Projected {
   PK_ERROR_code_t error = 0;
+  std::string structure;  // the store's structure check of the body: empty when sound
   std::string target, areas;
   int products = 0, faults = 0;
   bool made_directly = false;
@@ -447,8 +460,14 @@ Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vecto
   r.made_directly = ops::ImprintsMadeDirectly() > made_before;
   if (r.error == PK_ERROR_no_errors && tracking.n_track_records == 1) r.products = tracking.track_records[0].n_product_topols;
   PK_TOPOL_track_r_f(&tracking);
-  r.target = Describe(body);
   const store::Session& s = bridgetest::Session();
+  // A body whose loops the store cannot hold is not read further.
+  r.structure = store::CheckBodyStructure(s, body);
+  if (!r.structure.empty()) {
+    ops::ImprintDirectPaths() = was;
+    return r;
+  }
+  r.target = Describe(body);
   for (store::Tag f : s.Get<store::Body>(body)->faces) {
     PK_TOPOL_eval_mass_props_o_t mo;
     PK_TOPOL_eval_mass_props_o_m(mo);
@@ -559,6 +578,8 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
       const Projected occt = ProjectOnto([&] { return c.target(nurbs); }, c.curves, false);
       EXPECT_EQ(direct.made_directly, c.exact && !nurbs);
       EXPECT_FALSE(occt.made_directly);
+      EXPECT_EQ(direct.structure, "");
+      EXPECT_EQ(occt.structure, "");
       EXPECT_EQ(direct.error, occt.error);
       EXPECT_EQ(direct.target, occt.target);
       EXPECT_EQ(direct.areas, occt.areas);
@@ -586,6 +607,45 @@ TEST(ImprintDirect, FoldingProjectionsAreNotMadeDirectly) {
     PK_BODY_imprint_cus_normal(body, 1, &curve, &interval, 1e-6, &o, nullptr);
     EXPECT_EQ(ops::ImprintsMadeDirectly(), made_before);
   }
+}
+
+// Curves whose projection along the normal of a planar sheet folds back on itself or collapses (an
+// arc or a circle standing upright, a line along the normal), on either road: the imprint is refused
+// with the body as it was, whole and sound, rather than split along a path that bounds nothing.
+TEST(ImprintDirect, FoldingProjectionsAreRefusedOnEitherRoad) {
+  const std::vector<std::pair<const char*, std::vector<CurveCase>>> cases = {
+      {"half circle standing upright", {{true, {50, 50, 5}, {}, 3, 0, M_PI, gp::DX()}}},
+      {"three quarters of an upright circle", {{true, {50, 50, 5}, {}, 3, 0, 1.5 * M_PI, gp::DX()}}},
+      {"upright quarter circle round its side", {{true, {50, 50, 5}, {}, 3, M_PI / 4, 3 * M_PI / 4, gp::DX()}}},
+      {"upright circle", {{true, {50, 50, 5}, {}, 3, 0, 0, gp::DX()}}},
+      {"line along the normal", {{false, {10, 30, 1}, {10, 30, 6}}}},
+      // Not a conic: the split is made and its result refused.
+      {"half circle standing upright as a B-curve", {{true, {50, 50, 5}, {}, 3, 0, M_PI, gp::DX(), true}}},
+      {"upright quarter circle round its side as a B-curve",
+       {{true, {50, 50, 5}, {}, 3, M_PI / 4, 3 * M_PI / 4, gp::DX(), true}}},
+      {"upright half circle beside a good line",
+       {{false, {10, 10, 5}, {30, 10, 5}}, {true, {50, 50, 5}, {}, 3, 0, M_PI, gp::DY()}}},
+  };
+  for (const auto& [name, curves] : cases)
+    for (const bool nurbs : {false, true})
+      for (const bool direct : {true, false}) {
+        SCOPED_TRACE(std::string(name) + (nurbs ? " (B-surface target)" : "") + (direct ? "" : " (OCCT's road)"));
+        std::string before;
+        const Projected r = ProjectOnto(
+            [&] {
+              const PK_BODY_t body = Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs);
+              before = Describe(body);
+              return body;
+            },
+            curves, direct);
+        EXPECT_EQ(r.error, PK_ERROR_operation_failed);
+        EXPECT_FALSE(r.made_directly);
+        EXPECT_EQ(r.structure, "");
+        EXPECT_EQ(r.target, before);
+        EXPECT_EQ(r.products, 0);
+        EXPECT_EQ(r.areas, "10000.0000 ");
+        EXPECT_EQ(r.faults, 0);
+      }
 }
 
 // Outlines touching edges of the face they lie in (a side along a part of an edge, on either side of
