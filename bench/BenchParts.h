@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 
@@ -154,6 +155,28 @@ inline void CountMedians(benchmark::State& state, bool withLargest = false) {
     if (withLargest)
       state.counters[key + "_max"] = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
     state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
+}
+
+// The faces of the bodies of `parts`.
+inline int FacesOf(const std::vector<PK_PART_t>& parts) {
+  int faces = 0;
+  for (PK_BODY_t b : kivu::pk::BodiesOfParts(parts)) {
+    int n = 0;
+    if (PK_BODY_ask_faces(b, &n, nullptr) == 0) faces += n;
+  }
+  return faces;
+}
+
+// Deletes the parts read and the bodies their assemblies instance (deleting an assembly leaves the
+// parts it instances), so that every read meets a session of the same size.
+inline void DeleteParts(const std::vector<PK_PART_t>& parts) {
+  if (parts.empty()) return;
+  const std::vector<PK_BODY_t> bodies = kivu::pk::BodiesOfParts(parts);
+  PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  for (PK_BODY_t b : bodies) {
+    PK_LOGICAL_t alive = PK_LOGICAL_false;
+    if (PK_ENTITY_is(b, &alive) == 0 && alive) PK_ENTITY_delete(1, &b);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchParts.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
@@ -25,6 +26,8 @@
 #include "pk/xt/StepImport.h"
 
 namespace {
+
+using kivu::bench::DeleteParts;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -68,10 +71,6 @@ bool Measure(PK_BODY_t body) {
   double amount = 0, mass = 0, periphery = 0, inertia[9];
   PK_VECTOR_t centre;
   return PK_TOPOL_eval_mass_props(1, &body, 0.999, &o, &amount, &mass, &centre, inertia, &periphery) == 0;
-}
-
-void DeleteParts(const std::vector<PK_PART_t>& parts) {
-  if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
 }
 
 void BM_MfcadPipeline(benchmark::State& state) {

@@ -33,20 +33,6 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-int FacesOf(const std::vector<PK_PART_t>& parts) {
-  int faces = 0;
-  for (PK_BODY_t b : kivu::pk::BodiesOfParts(parts)) {
-    int n = 0;
-    if (PK_BODY_ask_faces(b, &n, nullptr) == 0) faces += n;
-  }
-  return faces;
-}
-
-// Deletes the parts read, so that every read meets a session of the same size.
-void DeleteParts(const std::vector<PK_PART_t>& parts) {
-  if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
-}
-
 void BM_Part(benchmark::State& state, const PartFile& part) {
   if (!SessionReady(state)) return;
   const int repeats = std::max(1, EnvInt("KIVU_STEP_READ_REPEATS", 3));

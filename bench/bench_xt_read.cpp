@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchParts.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 
 namespace {
+
+using kivu::bench::DeleteParts;
+using kivu::bench::FacesOf;
 
 namespace fs = std::filesystem;
 
@@ -41,27 +45,6 @@ const std::vector<SampleFile>& Samples() {
     return out;
   }();
   return files;
-}
-
-int FacesOf(const std::vector<PK_PART_t>& parts) {
-  int faces = 0;
-  for (PK_BODY_t b : kivu::pk::BodiesOfParts(parts)) {
-    int n = 0;
-    if (PK_BODY_ask_faces(b, &n, nullptr) == 0) faces += n;
-  }
-  return faces;
-}
-
-// Deletes the parts and the bodies their assemblies instance (deleting an assembly leaves the parts
-// it instances), so that every iteration reads into a session of the same size.
-void DeleteParts(const std::vector<PK_PART_t>& parts) {
-  if (parts.empty()) return;
-  const std::vector<PK_BODY_t> bodies = kivu::pk::BodiesOfParts(parts);
-  PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
-  for (PK_BODY_t b : bodies) {
-    PK_LOGICAL_t alive = PK_LOGICAL_false;
-    if (PK_ENTITY_is(b, &alive) == 0 && alive) PK_ENTITY_delete(1, &b);
-  }
 }
 
 // Receives `path` once per iteration; reports bytes and faces per second.
