@@ -114,6 +114,8 @@ int ProfileBuilder::FindSectionEndCandidates(const QVEdge& edge, const QVCurve& 
         case MIL_CURVE_INTERSECTION:
         case MIL_CURVE_BCURVE:
         case MIL_CURVE_FOREIGN: {
+            // A bound made by intersection may have no edge: nothing to simplify then.
+            if (edge.IsNull()) return 0;
             const int kind = GetEdgeCurveKind(edge);
             if (kind == 1) return IntersectEdgeCircleWithPlane(edge, planePoint, planeNormal, count, points);
             if (kind == 0) return IntersectEdgeLineWithPlane(edge, planePoint, planeNormal, count, points);
