@@ -304,17 +304,58 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::Su
 }
 
 // Edges at a vertex in order round it where the fins allow, each with its sense (true: leaving).
-void OrientedEdgesAt(Tag vertex, const store::Vertex& v, TagList& edges, std::vector<PK_LOGICAL_t>& senses) {
-  const store::Body* body = S().Get<store::Body>(v.body);
-  if (!body) return;
-  // Every (edge, leaving) use of the vertex, in body edge order.
-  std::vector<std::pair<Tag, bool>> uses;
-  for (Tag e : body->edges) {
+using VertexUses = std::vector<std::pair<Tag, bool>>;
+
+// Every (edge, leaving) use of the vertex, in body edge order: a walk of the body's edges. Recognizers
+// ask vertex after vertex of one body (every corner of every pocket), which would walk the edges once
+// per vertex; so the second ask about a body while the store's shape revision holds indexes the uses of
+// all its vertices at once, and later asks at that revision read the index. Any change of the records
+// draws a new revision and drops every index.
+struct VertexUseIndexes {
+  std::uint64_t revision = 0;
+  std::unordered_map<Tag, int> asks;  // by body, at this revision
+  std::unordered_map<Tag, std::unordered_map<Tag, VertexUses>> by_body;
+};
+
+VertexUseIndexes& TheVertexUseIndexes() {
+  static VertexUseIndexes indexes;
+  static const store::TagCacheRegistration registration([] { indexes = VertexUseIndexes(); });
+  return indexes;
+}
+
+VertexUses UsesOfVertex(Tag vertex, Tag body_tag, const store::Body& body) {
+  VertexUseIndexes& x = TheVertexUseIndexes();
+  const std::uint64_t revision = S().shape_revision();
+  if (x.revision != revision) x = VertexUseIndexes{revision, {}, {}};
+  auto indexed = x.by_body.find(body_tag);
+  if (indexed == x.by_body.end() && ++x.asks[body_tag] >= 2) {
+    std::unordered_map<Tag, VertexUses>& index = x.by_body[body_tag];
+    for (Tag e : body.edges) {
+      const store::Edge* edge = S().Get<store::Edge>(e);
+      if (!edge) continue;
+      if (edge->start) index[edge->start].emplace_back(e, true);
+      if (edge->end) index[edge->end].emplace_back(e, false);
+    }
+    indexed = x.by_body.find(body_tag);
+  }
+  if (indexed != x.by_body.end()) {
+    const auto found = indexed->second.find(vertex);
+    return found == indexed->second.end() ? VertexUses() : found->second;
+  }
+  VertexUses uses;
+  for (Tag e : body.edges) {
     const store::Edge* edge = S().Get<store::Edge>(e);
     if (!edge) continue;
     if (edge->start == vertex) uses.emplace_back(e, true);
     if (edge->end == vertex) uses.emplace_back(e, false);
   }
+  return uses;
+}
+
+void OrientedEdgesAt(Tag vertex, const store::Vertex& v, TagList& edges, std::vector<PK_LOGICAL_t>& senses) {
+  const store::Body* body = S().Get<store::Body>(v.body);
+  if (!body) return;
+  const VertexUses uses = UsesOfVertex(vertex, v.body, *body);
   std::vector<bool> done(uses.size(), false);
   auto index_of = [&](Tag e, bool leaving) -> int {
     for (std::size_t i = 0; i < uses.size(); ++i)

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "StoreFixtures.h"
+#include "pk/api/pk_delete.h"
+#include "pk/api/pk_geom.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_topol.h"
 #include "pk/store/Builder.h"
@@ -144,6 +146,54 @@ TEST(TopolBlock, VertexEdgesGoRoundTheVertexWithTheirSenses) {
     ASSERT_EQ(PK_VERTEX_ask_precision(v, &precision), PK_ERROR_no_errors);
     EXPECT_DOUBLE_EQ(precision, 1e-8);
   }
+}
+
+// Asked again and again about one body, the vertex edges come from an index of the body's edges;
+// an edit between two asks must show in the next answer, whichever vertex it reaches.
+TEST(TopolBlock, VertexEdgesFollowAnEditBetweenAsks) {
+  FreshSession();
+  const Block blk = MakeBlock();
+  auto edges_at = [](Tag v) {
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    PK_LOGICAL_t* senses = nullptr;
+    EXPECT_EQ(PK_VERTEX_ask_oriented_edges(v, &n, &edges, &senses), PK_ERROR_no_errors);
+    std::vector<std::pair<Tag, bool>> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(edges[i], senses[i] == PK_LOGICAL_true);
+    PK_MEMORY_free(edges);
+    PK_MEMORY_free(senses);
+    return out;
+  };
+  std::map<Tag, std::vector<std::pair<Tag, bool>>> first;
+  for (int round = 0; round < 3; ++round)
+    for (Tag v : blk.vertices) {
+      const auto now = edges_at(v);
+      if (round == 0) first[v] = now;
+      EXPECT_EQ(now, first[v]) << "the same answer while nothing changes";
+    }
+  // Split edge 0 (from corner 0 to corner 2) at its middle: corner 2 now meets the new edge instead.
+  const Tag split = blk.edges[0];
+  PK_VERTEX_t ends[2];
+  ASSERT_EQ(PK_EDGE_ask_vertices(split, ends), PK_ERROR_no_errors);
+  PK_POINT_sf_t sf;
+  sf.position = {{0, 10, 0}};
+  PK_POINT_t point = 0;
+  ASSERT_EQ(PK_POINT_create(&sf, &point), PK_ERROR_no_errors);
+  PK_VERTEX_t middle = 0;
+  PK_EDGE_t added = 0;
+  ASSERT_EQ(PK_EDGE_imprint_point(split, point, &middle, &added), PK_ERROR_no_errors);
+  for (Tag v : blk.vertices) {
+    const auto now = edges_at(v);
+    const bool had = std::any_of(now.begin(), now.end(), [&](const auto& u) { return u.first == split; });
+    const bool has_added = std::any_of(now.begin(), now.end(), [&](const auto& u) { return u.first == added; });
+    EXPECT_EQ(now.size(), 3u);
+    if (v == ends[0]) EXPECT_TRUE(had && !has_added);
+    else if (v == ends[1]) EXPECT_TRUE(!had && has_added) << "the far corner meets the new edge";
+    else EXPECT_EQ(now, first[v]);
+  }
+  const auto at_middle = edges_at(middle);
+  ASSERT_EQ(at_middle.size(), 2u);
+  EXPECT_EQ(at_middle, edges_at(middle));
 }
 
 TEST(TopolHole, RingEdgesWithoutSeamsAndLoopTypes) {
