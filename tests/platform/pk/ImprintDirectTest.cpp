@@ -809,3 +809,113 @@ TEST(ImprintDirect, AToolOfAnotherPartitionIsNotSplit) {
 
 }  // namespace
 }  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// Outlines that share whole edges of the faces they are imprinted on, alone or with other contact
+// (one run of the target's edges from vertex to vertex with the rest of the outline inside the face,
+// two runs, part of an edge, a corner on an edge or at a vertex, reaching outside, inside an
+// imprinted outline, round one): the commonest contact of the pocket and projection sheets. Both
+// roads give the splitter's faces, loops, fins, tags and new edges, and the faces have the areas the
+// outline cuts off.
+TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  // The square with a rectangle imprinted on it, with a rectangle and a circle, with a small circle.
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false)});
+  };
+  auto marked2 = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false), Sheet(Circle(70, 70, 10), {}, false, false)});
+  };
+  auto dotted = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs), {Sheet(Circle(50, 20, 5), {}, false, false)});
+  };
+  // A pentagon: a square with a roof.
+  auto house = [](bool nurbs) {
+    return Sheet(Polygon({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), {}, false, nurbs);
+  };
+  auto poly = [](const Pts& p, bool down = false) {
+    return [=](bool) { return Sheet(Polygon(p), {}, down, false); };
+  };
+  const double disc = M_PI * 100.0, dot = M_PI * 25.0;
+  struct SharingCase {
+    Case c;
+    std::vector<double> areas;  // the target's faces, largest first
+  };
+  const std::vector<SharingCase> cases = {
+      {{"triangle on the bottom edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}), false}, {8500, 1500}},
+      {{"triangle on the bottom edge from its apex", square, poly({{50, 30, 0}, {0, 0, 0}, {100, 0, 0}}), false},
+       {8500, 1500}},
+      {{"triangle on the bottom edge facing down", square, poly({{100, 0, 0}, {0, 0, 0}, {50, 30, 0}}, true), false},
+       {8500, 1500}},
+      {{"quadrilateral on the right edge", square, poly({{100, 0, 0}, {100, 100, 0}, {70, 80, 0}, {60, 20, 0}}), false},
+       {7200, 2800}},
+      {{"triangle on two edges of the roof", house, poly({{100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), false}, {6000, 2000}},
+      {{"triangle on two edges of the roof, facing down", house, poly({{0, 60, 0}, {50, 100, 0}, {100, 60, 0}}, true),
+        false},
+       {6000, 2000}},
+      {{"beside an imprinted outline, on its whole edge", marked, poly(Rect(30, 10, 50, 40)), false}, {8800, 600, 600}},
+      {{"beside an imprinted outline, from another corner", marked, poly(From(Rect(30, 10, 50, 40), 2)), false},
+       {8800, 600, 600}},
+      {{"beside an imprinted outline, facing down", marked, poly(From(Rect(30, 10, 50, 40), 1), true), false},
+       {8800, 600, 600}},
+      {{"beside an imprinted outline, on two of its edges", marked,
+        poly({{10, 40, 0}, {30, 40, 0}, {30, 10, 0}, {50, 10, 0}, {50, 60, 0}, {10, 60, 0}}), false},
+       {8000, 1400, 600}},
+      {{"beside an imprinted outline, a circle further off", marked2, poly(Rect(30, 10, 50, 40)), false},
+       {8800 - disc, 600, 600, disc}},
+      {{"below an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {20, 2, 0}, {30, 10, 0}}), false},
+       {9320, 600, 80}},
+      {{"two runs along the target's outer edges", square,
+        poly({{0, 0, 0}, {100, 0, 0}, {60, 50, 0}, {100, 100, 0}, {0, 100, 0}, {40, 50, 0}}), false},
+       {6000, 2000, 2000}},
+      {{"on part of the bottom edge", square, poly({{10, 0, 0}, {100, 0, 0}, {50, 30, 0}}), false}, {8650, 1350}},
+      {{"on the bottom edge, the apex on the top edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 100, 0}}), false},
+       {5000, 2500, 2500}},
+      {{"on the bottom edge, the apex at a corner", square, poly({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}), false},
+       {5000, 5000}},
+      // Only edges lying wholly in the target are imprinted: here the bottom one, already its edge.
+      {{"on the bottom edge, reaching outside", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 130, 0}}), false}, {10000}},
+      {{"inside an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {30, 10, 0}, {20, 20, 0}}), false},
+       {9400, 500, 100}},
+      {{"round an imprinted circle, on the bottom edge", dotted, poly({{0, 0, 0}, {100, 0, 0}, {50, 60, 0}}), false},
+       {7000, 3000 - dot, dot}},
+  };
+  for (const SharingCase& sc : cases)
+    for (const bool nurbs : {false, true}) {
+      const Case& c = sc.c;
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Imprinted direct = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, true);
+      const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false);
+      EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+      EXPECT_FALSE(split.made_directly);
+      EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+      EXPECT_EQ(split.error, PK_ERROR_no_errors);
+      EXPECT_EQ(direct.target, split.target);
+      EXPECT_EQ(direct.new_edges, split.new_edges);
+      EXPECT_EQ(direct.tool, split.tool);
+      EXPECT_EQ(direct.target_edges, split.target_edges);
+      EXPECT_EQ(direct.target_faces, split.target_faces);
+      EXPECT_EQ(direct.tool_edges, split.tool_edges);
+      EXPECT_EQ(direct.tool_faces, split.tool_faces);
+      EXPECT_EQ(direct.tags, split.tags);
+      EXPECT_EQ(direct.areas, split.areas);
+      std::vector<double> areas;
+      for (size_t at = 0, next = 0; at < split.areas.size(); at = next + 1) {
+        next = split.areas.find(' ', at);
+        if (next == std::string::npos) break;
+        areas.push_back(std::stod(split.areas.substr(at, next - at)));
+      }
+      std::sort(areas.rbegin(), areas.rend());
+      ASSERT_EQ(areas.size(), sc.areas.size());
+      for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], sc.areas[i], 1e-3);
+      EXPECT_EQ(direct.faults, 0);
+      EXPECT_EQ(split.faults, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kivu::pk
