@@ -2,6 +2,7 @@
 #include "pk/ops/OpsCommon.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +33,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// The processor time the calling thread has used, in seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // OCCT's reader reports on what it reads through the default messenger; the measurement keeps quiet.
 class Quiet {
  public:
@@ -51,6 +59,7 @@ OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
   try {
     Quiet quiet;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ThreadSeconds();
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
       r.message = "not a STEP file that can be read";
@@ -60,6 +69,7 @@ OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
     reader.TransferRoots();
     const TopoDS_Shape shape = reader.OneShape();
     r.read_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.read_cpu_seconds = ThreadSeconds() - cpu_start;
     if (shape.IsNull()) {
       r.message = "no shape";
       return r;

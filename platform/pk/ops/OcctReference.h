@@ -11,6 +11,7 @@ struct OcctStepReference {
   bool ok = false;
   std::string message;       // why it failed
   double read_seconds = 0.0;  // reading and transferring the file
+  double read_cpu_seconds = 0.0;  // the processor time of the reading thread over the same span
   int solids = 0;
   int faces = 0;
   double volume = 0.0;       // of all solids, in the unit asked for

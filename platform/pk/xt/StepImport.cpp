@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -15,6 +16,8 @@
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_CheckTool.hxx>
+#include <Interface_HGraph.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
@@ -188,7 +191,12 @@ std::string LoadFault(STEPControl_Reader& reader) {
   if (!global.IsNull())
     for (int i = 1; i <= global->NbFails(); ++i)
       if (++count == 1) first = OneLine(global->CFail(i));
-  const Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
+  // The entities' checks as the work session lists them, over the graph it already holds (its own
+  // listing copies the whole graph first).
+  Interface_CheckIterator checks;
+  if (model->NbEntities() > 0)
+    if (const Handle(Interface_HGraph) graph = reader.WS()->HGraph(); !graph.IsNull())
+      checks = Interface_CheckTool(graph).AnalyseCheckList();
   for (checks.Start(); checks.More(); checks.Next()) {
     const Handle(Interface_Check)& check = checks.Value();
     const int number = checks.Number();
@@ -246,33 +254,69 @@ double LargestLengthUnitMetres(STEPControl_Reader& reader) {
   return largest > 0 ? largest : 1e-3;
 }
 
-// The first point, radius or vector length beyond the limit; empty when there is none.
+// The kinds of entity whose lengths FarGeometry reads.
+enum class LengthKind { None, Point, Circle, Ellipse, Cylinder, Cone, Sphere, Torus, Vector };
+
+// The kind of an entity of type `type` (subtypes count as their base).
+LengthKind LengthKindOf(const Handle(Standard_Type)& type) {
+  if (type->SubType(STANDARD_TYPE(StepGeom_CartesianPoint))) return LengthKind::Point;
+  if (type->SubType(STANDARD_TYPE(StepGeom_Circle))) return LengthKind::Circle;
+  if (type->SubType(STANDARD_TYPE(StepGeom_Ellipse))) return LengthKind::Ellipse;
+  if (type->SubType(STANDARD_TYPE(StepGeom_CylindricalSurface))) return LengthKind::Cylinder;
+  if (type->SubType(STANDARD_TYPE(StepGeom_ConicalSurface))) return LengthKind::Cone;
+  if (type->SubType(STANDARD_TYPE(StepGeom_SphericalSurface))) return LengthKind::Sphere;
+  if (type->SubType(STANDARD_TYPE(StepGeom_ToroidalSurface))) return LengthKind::Torus;
+  if (type->SubType(STANDARD_TYPE(StepGeom_Vector))) return LengthKind::Vector;
+  return LengthKind::None;
+}
+
+// The first point, radius or vector length beyond the limit; empty when there is none. A file holds
+// few types of entity: each type's kind is found once.
 std::string FarGeometry(STEPControl_Reader& reader) {
   const Handle(Interface_InterfaceModel) model = reader.Model();
   if (model.IsNull()) return {};
   const double unit = LargestLengthUnitMetres(reader);
   const double limit = kFarMetres / unit;
+  std::unordered_map<const Standard_Type*, LengthKind> kinds;
+  std::vector<double> values;
   for (int i = 1; i <= model->NbEntities(); ++i) {
     const Handle(Standard_Transient)& entity = model->Value(i);
-    std::vector<double> values;
-    if (auto p = Handle(StepGeom_CartesianPoint)::DownCast(entity)) {
-      for (int k = 1; k <= p->NbCoordinates(); ++k) values.push_back(p->CoordinatesValue(k));
-    } else if (auto c = Handle(StepGeom_Circle)::DownCast(entity)) {
-      values.push_back(c->Radius());
-    } else if (auto e = Handle(StepGeom_Ellipse)::DownCast(entity)) {
-      values = {e->SemiAxis1(), e->SemiAxis2()};
-    } else if (auto cy = Handle(StepGeom_CylindricalSurface)::DownCast(entity)) {
-      values.push_back(cy->Radius());
-    } else if (auto co = Handle(StepGeom_ConicalSurface)::DownCast(entity)) {
-      values.push_back(co->Radius());
-    } else if (auto sp = Handle(StepGeom_SphericalSurface)::DownCast(entity)) {
-      values.push_back(sp->Radius());
-    } else if (auto to = Handle(StepGeom_ToroidalSurface)::DownCast(entity)) {
-      values = {to->MajorRadius(), to->MinorRadius()};
-    } else if (auto ve = Handle(StepGeom_Vector)::DownCast(entity)) {
-      values.push_back(ve->Magnitude());  // a line's parameter scale, a length
-    } else {
-      continue;
+    if (entity.IsNull()) continue;
+    const Handle(Standard_Type)& type = entity->DynamicType();
+    auto [kind, fresh] = kinds.try_emplace(type.get(), LengthKind::None);
+    if (fresh) kind->second = LengthKindOf(type);
+    Standard_Transient* e = entity.get();
+    values.clear();
+    switch (kind->second) {
+      case LengthKind::None:
+        continue;
+      case LengthKind::Point: {
+        const auto* p = static_cast<StepGeom_CartesianPoint*>(e);
+        for (int k = 1; k <= p->NbCoordinates(); ++k) values.push_back(p->CoordinatesValue(k));
+        break;
+      }
+      case LengthKind::Circle:
+        values.push_back(static_cast<StepGeom_Circle*>(e)->Radius());
+        break;
+      case LengthKind::Ellipse:
+        values = {static_cast<StepGeom_Ellipse*>(e)->SemiAxis1(), static_cast<StepGeom_Ellipse*>(e)->SemiAxis2()};
+        break;
+      case LengthKind::Cylinder:
+        values.push_back(static_cast<StepGeom_CylindricalSurface*>(e)->Radius());
+        break;
+      case LengthKind::Cone:
+        values.push_back(static_cast<StepGeom_ConicalSurface*>(e)->Radius());
+        break;
+      case LengthKind::Sphere:
+        values.push_back(static_cast<StepGeom_SphericalSurface*>(e)->Radius());
+        break;
+      case LengthKind::Torus:
+        values = {static_cast<StepGeom_ToroidalSurface*>(e)->MajorRadius(),
+                  static_cast<StepGeom_ToroidalSurface*>(e)->MinorRadius()};
+        break;
+      case LengthKind::Vector:
+        values.push_back(static_cast<StepGeom_Vector*>(e)->Magnitude());  // a line's parameter scale, a length
+        break;
     }
     for (double v : values)
       if (!(std::fabs(v) <= limit)) {
@@ -397,8 +441,10 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (!tr.IsNull() && !model.IsNull()) {
       const Handle(Transfer_TransientProcess)& tp = tr->TransientProcess();
       for (int i = 1; i <= model->NbEntities(); ++i) {
-        Handle(StepShape_Face) f = Handle(StepShape_Face)::DownCast(model->Value(i));
-        if (f.IsNull() || f->Name().IsNull() || f->Name()->Length() == 0) continue;
+        const Handle(Standard_Transient)& entity = model->Value(i);
+        if (entity.IsNull() || !entity->IsKind(STANDARD_TYPE(StepShape_Face))) continue;
+        const Handle(StepShape_Face) f(static_cast<StepShape_Face*>(entity.get()));
+        if (f->Name().IsNull() || f->Name()->Length() == 0) continue;
         const TopoDS_Shape face = TransferBRep::ShapeResult(tp, f);
         if (face.IsNull() || face.ShapeType() != TopAbs_FACE) continue;
         names.push_back(f->Name()->ToCString());

@@ -151,7 +151,33 @@ INSTANTIATE_TEST_SUITE_P(
                 PK_ERROR_bad_geometry, "has a length of inf"},
         Damaged{"huge_radius",
                 [] { return Edited("hcadnet-case1.stp", R"((CYLINDRICAL_SURFACE\('',#\d+,)[-0-9.E]+)", "$011.E300"); },
-                PK_ERROR_bad_geometry, "far outside the size box"}),
+                PK_ERROR_bad_geometry, "far outside the size box"},
+        // Every other length the size check reads, each in its own place in its entity.
+        Damaged{"huge_circle",
+                [] { return Edited("hcadnet-case1.stp", R"((=CIRCLE\('',#\d+,)[-0-9.E]+)", "$011.E300"); },
+                PK_ERROR_bad_geometry, "has a length of 1e+300"},
+        Damaged{"huge_ellipse_minor_axis",
+                [] { return Edited("hcadnet-case1.stp", R"((=ELLIPSE\('',#\d+,[-0-9.E]+,)[-0-9.E]+)", "$01-1.E300"); },
+                PK_ERROR_bad_geometry, "has a length of -1e+300"},
+        Damaged{"huge_cone",
+                [] { return Edited("hcadnet-case1.stp", R"((=CONICAL_SURFACE\('',#\d+,)[-0-9.E]+)", "$011.E300"); },
+                PK_ERROR_bad_geometry, "has a length of 1e+300"},
+        Damaged{"huge_sphere",
+                [] {
+                  return Edited("hcadnet-case1.stp", R"(=CYLINDRICAL_SURFACE\('',(#\d+),[-0-9.E]+\))",
+                                "=SPHERICAL_SURFACE('',$1,1.E300)");
+                },
+                PK_ERROR_bad_geometry, "has a length of 1e+300"},
+        Damaged{"huge_torus_minor_radius",
+                [] { return Edited("hcadnet-case2.stp", R"((=TOROIDAL_SURFACE\('',#\d+,[-0-9.E]+,)[-0-9.E]+)", "$011.E300"); },
+                PK_ERROR_bad_geometry, "has a length of 1e+300"},
+        // A degenerate torus is a torus: its radii are read too.
+        Damaged{"huge_degenerate_torus",
+                [] {
+                  return Edited("hcadnet-case2.stp", R"(=TOROIDAL_SURFACE\('',(#\d+),[-0-9.E]+,([-0-9.E]+)\))",
+                                "=DEGENERATE_TOROIDAL_SURFACE('',$1,1.E300,$2,.T.)");
+                },
+                PK_ERROR_bad_geometry, "has a length of 1e+300"}),
     [](const ::testing::TestParamInfo<Damaged>& i) { return std::string(i.param.name); });
 
 // What the refusals above hold back is only damage: the samples of both folders, which carry load-check
