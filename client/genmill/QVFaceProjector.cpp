@@ -502,13 +502,20 @@ int QVFaceProjector::MakeBoundedPlaneSheet(const QVPosition& point, const QVUnit
         v0 = std::fmin(v0, corners[i][1]);
         v1 = std::fmax(v1, corners[i][1]);
     }
-    const QVParBox range(QVInterval(u0 - margin, u1 + margin), QVInterval(v0 - margin, v1 + margin));
-    QVBody full;
-    const int made = ops.MakeSheetFromSurface(plane, range, full);
     QVBox cutter = box;
     const QVVector n3 = Vec(normal);
     cutter |= box + QVVector(n3[0] * margin, n3[1] * margin, n3[2] * margin);
     cutter |= box - QVVector(n3[0] * margin, n3[1] * margin, n3[2] * margin);
+    // A plane square to the box cuts it in a rectangle of its parameters: that sheet is made
+    // directly (the plane becomes its surface), without imprinting a block on the whole plane.
+    QVBody direct;
+    if (ops.MakeSheetOfPlaneInBox(plane, cutter, direct) && !direct.IsNull()) {
+        out = direct;
+        return 1;
+    }
+    const QVParBox range(QVInterval(u0 - margin, u1 + margin), QVInterval(v0 - margin, v1 + margin));
+    QVBody full;
+    const int made = ops.MakeSheetFromSurface(plane, range, full);
     QVBody found;
     const int ok = made && !full.IsNull() && ModelQueryBox().FindFaceBoundedByBoxImprint(cutter, full, found);
     DeleteIfSet(full);
@@ -618,7 +625,10 @@ int QVFaceProjector::ProjectFaceAtDepth(QVFaceProjection& projection, const QVPo
         if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
             projection.m_method = 1;
     }
-    if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1) {
+    // A face whose loops the loop method cannot take (an edge on a free-form curve, other than one
+    // outer loop) is not tried again on a sheet copy of it, which has the same loops and curves; a
+    // face with an edge without a curve is, as the copy may give that edge one.
+    if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1 && LoopsCanProject(face) != 0) {
         if (ProjectLoops(face, templateSheet, projected) && !projected.IsNull()) {
             projection.m_method = 2;
         } else {
@@ -659,10 +669,37 @@ int QVFaceProjector::ProjectFlatFace(int face, const QVPosition& planePoint, con
     return 1;
 }
 
+int LoopsCanProject(int face) {
+    QVTagList outer, inner;
+    GetFaceOuterInnerLoops(QVFace(face), &outer, &inner);
+    if (outer.num_entry() != 1) return 0;
+    int answer = 1;
+    for (int l = 0; l < 1 + inner.num_entry(); ++l) {
+        AqvLinkList<int> coedges;
+        QVLoop(l == 0 ? outer[0] : inner[l - 1]).GetCoEdges(coedges);
+        for (int c = 0; c < coedges.num_entry(); ++c) {
+            const QVEdge edge = QVCoEdge(coedges[c]).GetEdge();
+            if (edge.IsNull()) continue;
+            const QVCurve curve = GetCurveOfEdge(edge);
+            if (curve.IsNull()) {
+                answer = -1;
+                continue;
+            }
+            const int kind = GetCurveKind(curve);
+            if (kind != MIL_CURVE_LINE && kind != MIL_CURVE_CIRCLE && kind != MIL_CURVE_ELLIPSE) return 0;
+        }
+    }
+    return answer;
+}
+
 int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody& out) {
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(QVFace(face), &outer, &inner);
     if (outer.num_entry() != 1 || templateSheet.IsNull()) return 0;
+    // Lines and conics project onto the plane at once; a free-form curve's projection is an
+    // approximation that can take the operation's whole budget, and the outline method projects
+    // such a face instead. Checked for every loop before any is imprinted.
+    if (LoopsCanProject(face) != 1) return 0;
     AQVList<int> loops;
     loops.Add(outer[0]);
     for (int i = 0; i < inner.num_entry(); ++i) loops.Add(inner[i]);
@@ -675,15 +712,6 @@ int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody&
         for (int c = 0; c < coedges.num_entry(); ++c) {
             const QVEdge edge = QVCoEdge(coedges[c]).GetEdge();
             if (edge.IsNull()) continue;
-            // Lines and conics project onto the plane at once; a free-form curve's projection is
-            // an approximation that can take the operation's whole budget, and the outline
-            // method projects such a face instead.
-            const QVCurve curve = GetCurveOfEdge(edge);
-            const int kind = curve.IsNull() ? -1 : GetCurveKind(curve);
-            if (kind != MIL_CURVE_LINE && kind != MIL_CURVE_CIRCLE && kind != MIL_CURVE_ELLIPSE) {
-                for (int s = 0; s < sheets.GetCount(); ++s) QVBody(sheets[s]).DeleteBody();
-                return 0;
-            }
             edges.PushUnique(edge.GetTag());
         }
         QVBody copy = templateSheet.Copy();

@@ -134,6 +134,12 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 // make. The sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
+// Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
+// one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer
+// loops or an edge on another curve (a sheet copy of the face has the same); -1 when some edge has
+// no curve and none of the others rules the face out.
+int LoopsCanProject(int face);
+
 class QVFaceProjector {
 public:
     QVFaceProjector() = default;
