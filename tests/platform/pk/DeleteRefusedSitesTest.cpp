@@ -242,6 +242,9 @@ Outcome OutcomeOf(Tag body) {
 // sites before it too. The deletion's outcome, and the body after it and after the sites are then
 // deleted one at a time (as hole suppression retries them), are those of the sites asked in their order.
 TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
+  // OCCT takes seconds over each of these sites; on a loaded machine the default budget could stop
+  // one of them and so change the runs and outcomes compared here.
+  const ops::ScopedOperationBudget generous(600.0);
   const std::vector<SiteOrderCase> cases = {
       {"a breakout that heals before a site refused", Breakout, WallTop, false, -1},
       // Both heal: the first answer about the smaller site is one run more.
