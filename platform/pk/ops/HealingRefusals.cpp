@@ -4,6 +4,7 @@
 #include <set>
 
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops::deleting {
 
@@ -107,8 +108,6 @@ SiteSurroundings SurroundingsOf(const store::Session& s, const TagList& site) {
   // The vertices' points, once every vertex is known.
   for (Tag t : TagList(tags.begin(), tags.end()))
     if (const store::Vertex* v = s.Get<store::Vertex>(t)) geometry(v->point);
-  if (const store::Partition* p = s.FindPartition(s.PartitionOf(site.front())))
-    if (auto it = p->state.records.find(site.front()); it != p->state.records.end()) out.witness = it->second;
   out.faces.assign(faces.begin(), faces.end());
   out.records.reserve(tags.size());
   for (Tag t : tags)
@@ -117,7 +116,7 @@ SiteSurroundings SurroundingsOf(const store::Session& s, const TagList& site) {
 }
 
 bool SiteSurroundings::Holds(const store::Session& s) const {
-  if (witness.expired() || s.precision() != precision) return false;
+  if (s.precision() != precision) return false;
   for (const auto& [tag, rec] : records) {
     const store::Record* now = s.Find(tag);
     if (!now || now->index() != rec.index()) return false;
@@ -160,6 +159,7 @@ void HealingRefusals::Clear() { entries_.clear(); }
 
 HealingRefusals& HealingRefusals::Shared() {
   static HealingRefusals refusals;
+  static const store::TagCacheRegistration registration([] { refusals.Clear(); });
   return refusals;
 }
 

@@ -7,13 +7,15 @@
 // refusal is remembered with copies of those records; asked again for the same faces of the same body
 // while every one of those records is as it was (apart from attributes and the links round an edge's
 // fins, which lead to faces further off), the answer is the remembered refusal. A change to any of
-// them (a face grown, a loop dropped, a neighbour split, a record gone) makes the site new again.
+// them (a face grown, a loop dropped, a neighbour split, a record gone) makes the site new again. A
+// record written again as it was (as an edit elsewhere in the body may rewrite the records it keeps)
+// is as it was. The refusals are forgotten when the session stops (its tags begin again from 1) or
+// holds no part any more.
 //
 // Only refusals the healing itself gives are remembered: a run stopped by its operation budget, or
 // one that raised an exception, is not.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +29,6 @@ struct SiteSurroundings {
   store::TagList faces;  // the site's faces and the faces that meet them, in tag order
   std::vector<std::pair<store::Tag, store::Record>> records;  // attributes cleared
   double precision = 0.0;                                     // the session's, which the conversion uses
-  // The store's own record of the site's first face when the surroundings were taken: it lives as long
-  // as the session holds it (live or under a mark), so a session stopped and started again, whose tags
-  // begin again from 1, never finds an old refusal under the same tags.
-  std::weak_ptr<const store::Record> witness;
 
   // Whether every record is in the store as it was.
   bool Holds(const store::Session& s) const;

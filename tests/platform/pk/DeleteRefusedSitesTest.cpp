@@ -224,6 +224,10 @@ struct SiteOrderCase {
   std::function<TagList(Tag)> first, second;  // the two sites of one deletion, in their order
   bool done;                                  // the deletion of both
   int runs;  // the runs of the healing it takes asked smaller first, beside in their order: -1 fewer, 0 as many, 1 more
+  // The site refused, asked again alone after the other site healed alone, is answered without the
+  // healing when the sites were asked in their order (asked smaller first, it always is: nothing
+  // around it changed).
+  bool remembered_in_order = false;
 };
 
 // What a deletion left of a body.
@@ -246,11 +250,13 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
   // one of them and so change the runs and outcomes compared here.
   const ops::ScopedOperationBudget generous(600.0);
   const std::vector<SiteOrderCase> cases = {
+      // In their order the breakout heals first and its healing changes faces the refused site's
+      // healing reads: that refusal is not kept.
       {"a breakout that heals before a site refused", Breakout, WallTop, false, -1},
       // Both heal: the first answer about the smaller site is one run more.
       {"two breakouts that heal", Breakout, WallBreakout, true, 1},
       // The first site has less around it: nothing is asked before its turn.
-      {"a site refused before a breakout that heals", WallTop, Breakout, false, 0},
+      {"a site refused before a breakout that heals", WallTop, Breakout, false, 0, true},
   };
   for (const SiteOrderCase& c : cases)
     for (bool nurbs : {false, true}) {
@@ -273,11 +279,17 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
         runs.push_back(both.runs);
         if (!both.done) {
           EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
-          // One at a time: what heals heals, and the site refused stays.
+          // One at a time: what heals heals, and the site refused stays. The healing of the breakout
+          // far from it writes the body again, its records as they were: the refusal stands.
           for (const TagList& site : {a, b}) {
             const bool refused = site == WallTop(body);
             const Asked alone = Ask(site);
             EXPECT_EQ(alone.done, !refused);
+            if (refused && (smaller_first || c.remembered_in_order)) {
+              EXPECT_EQ(alone.runs, 0);
+            } else {
+              EXPECT_GE(alone.runs, 1);
+            }
           }
         }
         EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
