@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -17,7 +16,7 @@ namespace {
 int CachedEdgeCode(const QVEdge& edge) {
     if (edge.IsNull())
         return 8;
-    return QVEdgeClassifier().GetEdgeConvexityCached(edge);
+    return McPocketRunCache::GetEdgeConvexity(edge);
 }
 
 // The outer-loop coedges of the face whose convexity code (at the coedge) is a or b.
@@ -27,7 +26,7 @@ void CollectOuterCoEdgesWithCode(const QVFace& face, int a, int b, QVTagList& ou
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
-        const int code = QVCoEdge(outer[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i]));
         if (code == a || code == b)
             out.PushUnique(outer[i]);
     }

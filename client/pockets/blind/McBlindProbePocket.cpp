@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
@@ -19,7 +18,7 @@
 namespace {
 
 int ProbeCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+    return c.IsNull() ? 8 : McPocketRunCache::GetEdgeConvexity(c.GetEdge());
 }
 
 double ProbeDistance(const QVPosition& a, const QVPosition& b) {

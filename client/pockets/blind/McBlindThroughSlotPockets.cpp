@@ -36,7 +36,7 @@ int CollectBlendedSectionEdges(const McPocketRecord& record, QVTagList& edges) {
     for (int g = 0; g < slot.GetCount(); ++g) {
         for (int b = 0; b < blendFaces.GetCount(); ++b) {
             const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(slot[g]), nullptr);
-            if (!coedge.IsNull() && coedge.GetConvexity() == 2)
+            if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 2)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }
     }
@@ -55,7 +55,7 @@ QVTagList CollectSectionEdges(const McPocketRecord& record) {
     for (int f = 0; f < record.Faces5.GetCount(); ++f) {
         for (int g = 0; g < slot.GetCount(); ++g) {
             const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(slot[g]), QVFace(record.Faces5[f]), nullptr);
-            if (!coedge.IsNull() && coedge.GetConvexity() == 0)
+            if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 0)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }
     }
@@ -69,7 +69,7 @@ QVTagList CollectConvexSlotEdges(const McPocketRecord& record) {
         McPocketRunCache::GetFaceLoopEdges(QVFace(record.Faces9[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
-            const int code = coedge.GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(coedge);
             if (code == 0 || code == 2)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }

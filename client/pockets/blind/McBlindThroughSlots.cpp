@@ -34,7 +34,7 @@ int McBlindPocketRecognizer::IsSlotFloorCandidate(const QVFace& face) {
     if (!open || !walled)
         return 0;
     for (int i = 0; i < inner.num_entry(); ++i) {
-        const int code = QVCoEdge(inner[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(inner[i]));
         if (code != 0 && code != 2 && code != 5)
             return 0;
     }
@@ -117,7 +117,7 @@ int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces) {
         McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         QVCoEdge concave;
         for (int k = 0; k < outer.num_entry() && concave.IsNull(); ++k) {
-            const int code = QVCoEdge(outer[k]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[k]));
             if (code == 1 || code == 3)
                 concave = QVCoEdge(outer[k]);
         }
@@ -219,7 +219,7 @@ int McBlindPocketRecognizer::WalkSideAcrossEdges(const QVFace& floor, const QVCo
         context.FindOppositeCoEdgeOnFace(resolved, opposite);
         if (opposite.IsNull())
             return result;
-        const int code = opposite.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(opposite);
         if (pass == 0 && (code == 1 || code == 3)) {
             current = opposite;
             continue;

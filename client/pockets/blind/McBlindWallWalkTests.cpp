@@ -10,6 +10,7 @@
 #include "geometry/QVTolerance.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketRecords.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int IsBlendRunBlocked(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge
 int IsFaceAboveFloor(const QVFace& face, const McPocketRecord& record) {
     if (record.FloorFaces.GetCount() == 0 || face.IsNull())
         return 0;
-    const QVPosition inner = GetFaceInnerPoint(QVFace(record.FloorFaces[0]));
+    const QVPosition inner = McPocketRunCache::GetFaceInnerPoint(QVFace(record.FloorFaces[0]));
     QVTagList vertices;
     GetFaceVertices(face, vertices);
     for (int i = 0; i < vertices.num_entry(); ++i) {
