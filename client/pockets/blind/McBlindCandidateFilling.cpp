@@ -159,7 +159,7 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
     }
     for (int i = 0; i < walls.GetCount(); ++i) {
         const int w = walls[i];
-        const QVCoEdge p = GetCoEdgeBetweenFaces(QVFace(w), bottom, nullptr);
+        const QVCoEdge p = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(w), bottom);
         if (p.IsNull())
             continue;
         bool done = false;

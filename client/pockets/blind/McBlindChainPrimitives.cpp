@@ -111,7 +111,7 @@ int IsChainSpanValid(const AQVList<int>& coedges) {
 
 int HasSharpStepBetweenFaces(const AQVList<int>& faces) {
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVCoEdge shared = GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]), nullptr);
+        const QVCoEdge shared = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
         if (shared.IsNull())
             continue;
         const int code = CachedEdgeCode(shared.GetEdge());
@@ -174,7 +174,7 @@ int ChainFacesByAdjacency(const QVFace& start, const AQVList<int>& faces, AQVLis
             const int r = remaining[i];
             if (chain.Find(r))
                 continue;
-            const QVCoEdge between = GetCoEdgeBetweenFaces(current, QVFace(r), nullptr);
+            const QVCoEdge between = McPocketRunCache::GetCoEdgeBetweenFaces(current, QVFace(r));
             if (between.IsNull())
                 continue;
             edges.AddUnique(between.GetEdge().GetTag());

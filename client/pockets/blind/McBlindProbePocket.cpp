@@ -46,7 +46,7 @@ AQVList<int> ProbeChainFaces(const AQVList<int>& chain) {
 int ProbeHasConcaveFacePair(const AQVList<int>& chain) {
     const AQVList<int> faces = ProbeChainFaces(chain);
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]), nullptr);
+        const QVCoEdge c = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
         const int code = ProbeCode(c);
         if (code == 1 || code == 3)
             return 1;
@@ -225,7 +225,7 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     // Walls that meet at a concave edge get the profile's sheet.
     QVBody sheet;
     for (int i = 0; i + 1 < walls.GetCount() && sheet.IsNull(); ++i) {
-        const int code = ProbeCode(GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1]), nullptr));
+        const int code = ProbeCode(McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1])));
         if (code != 0 && code != 2)
             sheet = MakeProfileSheet(segments, direction);
     }
@@ -311,7 +311,7 @@ int McBlindPocketRecognizer::CollectBlendEndProbes(const QVFace& face, AQVList<Q
         const CflFeature* blend = ProbeFaceBlend(r);
         if (!blend)
             continue;
-        const QVCoEdge k = GetCoEdgeBetweenFaces(face, QVFace(r), nullptr);
+        const QVCoEdge k = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(r));
         const int code = ProbeCode(k);
         if (k.IsNull() || code == 0 || code == 2 || blend->GetType() != 1)
             continue;
@@ -349,7 +349,7 @@ void McBlindPocketRecognizer::AddEdgeEndProbes(const QVFace& face, const AQVList
     if (face.IsNull() || blends.GetCount() == 0)
         return;
     for (int i = 0; i < blends.GetCount(); ++i) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(face, QVFace(blends[i]), nullptr);
+        const QVCoEdge c = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(blends[i]));
         if (c.IsNull())
             continue;
         const QVPosition a = GetCoEdgeStartPos(c);

@@ -291,7 +291,7 @@ void McBlindPocketRecognizer::CollectRimFaces(McPocketRecord* candidate, const Q
                     continue;
                 }
             }
-            const QVCoEdge between = s.IsNull() ? QVCoEdge() : GetCoEdgeBetweenFaces(s, QVFace(v), nullptr);
+            const QVCoEdge between = s.IsNull() ? QVCoEdge() : McPocketRunCache::GetCoEdgeBetweenFaces(s, QVFace(v));
             int accepted = 1;
             CflFeature* sBlend = nullptr;
             if (!s.IsNull() && !between.IsNull() && m_context.GetFaceCflFeature(s.GetTag(), sBlend) && sBlend)

@@ -470,7 +470,7 @@ int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUni
             if (IsRimStopFace(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
                 !GetWallDirectionAtCoEdge(current, wall, &axis) || parallel(wall, axis) == 0)
                 break;
-            const QVCoEdge h = GetCoEdgeBetweenFaces(f, g, nullptr);
+            const QVCoEdge h = McPocketRunCache::GetCoEdgeBetweenFaces(f, g);
             if (h.IsNull())
                 break;
             int last = 0;

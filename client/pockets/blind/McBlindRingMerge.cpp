@@ -221,7 +221,7 @@ void GetChainFaceBaseLine(const QVFace& face, const AQVList<int>& chain, QVPosit
     for (int i = 0; i < chain.GetCount() && found < 2; ++i) {
         if (chain[i] == face.GetTag())
             continue;
-        const QVCoEdge q = GetCoEdgeBetweenFaces(face, QVFace(chain[i]), nullptr);
+        const QVCoEdge q = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(chain[i]));
         if (q.IsNull())
             continue;
         const QVPosition middle = q.GetMidPos();

@@ -218,7 +218,7 @@ int McBlindPocketRecognizer::HasOpposedFaceBehindBlends(const QVFace& face, cons
             const QVFace g(adjacent[k]);
             if (g.GetTag() == face.GetTag())
                 continue;
-            const QVCoEdge border = GetCoEdgeBetweenFaces(g, blend, nullptr);
+            const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(g, blend);
             if (border.IsNull())
                 continue;
             const int code = McPocketRunCache::GetCoEdgeConvexity(border);

@@ -183,7 +183,7 @@ int McBlindPocketRecognizer::WalkSideAcrossBlend(const QVFace& floor, CflFeature
         if (f.GetTag() == floor.GetTag() || !AreFacesOpposed(f, floor))
             continue;
         sideFaces.AddUnique(f.GetTag());
-        const QVCoEdge border = GetCoEdgeBetweenFaces(f, blendFace, nullptr);
+        const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(f, blendFace);
         QVCoEdge out;
         CflFeature* crossed = nullptr;
         int count = 0;
@@ -291,7 +291,7 @@ int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosi
                 }
                 continue;
             }
-            const QVCoEdge border = GetCoEdgeBetweenFaces(floor, end, nullptr);
+            const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(floor, end);
             if (!border.IsNull()) {
                 position = border.GetMidPos();
                 return 1;
@@ -340,7 +340,7 @@ AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVL
             if (!context.GetFaceCflFeature(corners[k], vertex) || vertex == nullptr || vertex->GetTopologicalType() != 2)
                 continue;
             for (int b = 0; b < blendFaces.GetCount(); ++b)
-                if (!GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k]), nullptr).IsNull()) {
+                if (!McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k])).IsNull()) {
                     blends.AddUnique(vertex);
                     break;
                 }

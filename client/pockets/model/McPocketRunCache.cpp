@@ -161,3 +161,15 @@ QVPosition McPocketRunCache::GetFaceInnerPoint(const QVFace& face) {
         it = cache->faceInnerPoints.emplace(face.GetTag(), ::GetFaceInnerPoint(face)).first;
     return it->second;
 }
+
+QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
+        return ::GetCoEdgeBetweenFaces(face, other, nullptr);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(other.GetTag());
+    auto it = cache->coedgesBetweenFaces.find(key);
+    if (it == cache->coedgesBetweenFaces.end())
+        it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag()).first;
+    return it->second ? QVCoEdge(it->second) : QVCoEdge();
+}

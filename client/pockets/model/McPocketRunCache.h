@@ -70,6 +70,8 @@ public:
     std::unordered_map<int, std::pair<int, double>> edgeConvexities;
     // Face -> the point inside it that GetFaceInnerPoint finds.
     std::unordered_map<int, QVPosition> faceInnerPoints;
+    // (face, other face) -> the first coedge of the face toward the other, 0 when there is none.
+    std::unordered_map<std::uint64_t, int> coedgesBetweenFaces;
 
     // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
     static double GetFaceArea(const QVFace& face);
@@ -87,6 +89,10 @@ public:
     static int GetEdgeConvexity(const QVEdge& edge, double* angle = nullptr);
     // The point inside the face as GetFaceInnerPoint finds it, once per run for a face of the part.
     static QVPosition GetFaceInnerPoint(const QVFace& face);
+
+    // The first coedge of the face toward the other face as GetCoEdgeBetweenFaces finds it (null
+    // when none), once per run for a pair of the part's faces.
+    static QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other);
 
     // The key of an opposite-coedge answer.
     static std::uint64_t OppositeKey(int coedge, int noShortcut, int nearest);

@@ -54,6 +54,7 @@ struct Answers {
     std::vector<int> convexities;                // per coedge: its own code, then its edge's
     std::vector<double> convexityAngles;         // per coedge: its own angle, then its edge's
     std::vector<double> innerPoints;             // per face: x, y, z
+    std::vector<int> between;                    // per pair of faces: the first coedge toward the other
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -105,6 +106,15 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
             cachedForms ? McPocketRunCache::GetFaceInnerPoint(QVFace(f)) : GetFaceInnerPoint(QVFace(f));
         a.innerPoints.insert(a.innerPoints.end(), {inside.x(), inside.y(), inside.z()});
         a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
+        // Every pair both ways, the face with itself and with no face included.
+        for (int g : faces)
+            a.between.push_back(
+                (cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace(g))
+                             : GetCoEdgeBetweenFaces(QVFace(f), QVFace(g), nullptr))
+                    .GetTag());
+        a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace())
+                                         : GetCoEdgeBetweenFaces(QVFace(f), QVFace(), nullptr))
+                                .GetTag());
         for (int fill = 0; fill < 2; ++fill) {
             // Into empty lists, and into lists that already hold the face's first coedge.
             QVTagList outer;
@@ -151,6 +161,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.convexities, expected.convexities);
     EXPECT_EQ(got.convexityAngles, expected.convexityAngles);
     EXPECT_EQ(got.innerPoints, expected.innerPoints);
+    EXPECT_EQ(got.between, expected.between);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -176,6 +187,7 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_FALSE(McPocketRunCache::Active()->coedgeConvexities.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->edgeConvexities.empty());
                 EXPECT_EQ(McPocketRunCache::Active()->faceInnerPoints.size(), faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(), faces.size() * faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
@@ -206,6 +218,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->coedgeConvexities.empty());
     EXPECT_TRUE(cache->edgeConvexities.empty());
     EXPECT_TRUE(cache->faceInnerPoints.empty());
+    EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
