@@ -159,7 +159,7 @@ int McThroughPocketRecognizer::CollectCornerEdges(McThroughPocketClue* clue, McP
     for (int i = 0; i < n && !failed; ++i) {
         const QVFace q(walls[i]);
         const QVFace r(walls[(i + 1) % n]);
-        const QVCoEdge coedge = GetCoEdgeBetweenFaces(q, r, nullptr);
+        const QVCoEdge coedge = McPocketRunCache::GetCoEdgeBetweenFaces(q, r);
         if (coedge.IsNull()) {
             failed = 1;
             break;
