@@ -111,7 +111,8 @@ int IsChainSpanValid(const AQVList<int>& coedges) {
 
 int HasSharpStepBetweenFaces(const AQVList<int>& faces) {
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVCoEdge shared = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
+        const QVCoEdge shared =
+            McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
         if (shared.IsNull())
             continue;
         const int code = CachedEdgeCode(shared.GetEdge());

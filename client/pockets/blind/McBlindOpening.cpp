@@ -67,7 +67,8 @@ void McBlindPocketRecognizer::SelectOpeningBlends(const QVFace& bottom, const AQ
             continue;
         int code = 8;
         if (data->GetBlendFaces().GetCount() > 0) {
-            const QVCoEdge e = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces()[0]), bottom);
+            const QVCoEdge e =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces()[0]), bottom);
             if (!e.IsNull())
                 code = McPocketRunCache::GetCoEdgeConvexity(e);
         }

@@ -225,7 +225,8 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     // Walls that meet at a concave edge get the profile's sheet.
     QVBody sheet;
     for (int i = 0; i + 1 < walls.GetCount() && sheet.IsNull(); ++i) {
-        const int code = ProbeCode(McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1])));
+        const int code =
+            ProbeCode(McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1])));
         if (code != 0 && code != 2)
             sheet = MakeProfileSheet(segments, direction);
     }

@@ -117,10 +117,14 @@ int IsRunEndNeighbour(const QVCoEdge& coedge, const QVTagList& run) {
         return 0;
     const QVCoEdge p(run[0]), q(run[run.num_entry() - 1]);
     const int next = coedge.GetNext().GetTag(), previous = Before(coedge).GetTag();
+    const auto sameKind = [&coedge](const QVCoEdge& end) {
+        const int kind = McPocketRunCache::GetCoEdgeConvexity(coedge);
+        return kind == McPocketRunCache::GetCoEdgeConvexity(end) ? 1 : 0;
+    };
     if (next == p.GetTag() || previous == p.GetTag())
-        return McPocketRunCache::GetCoEdgeConvexity(coedge) == McPocketRunCache::GetCoEdgeConvexity(p) ? 1 : 0;
+        return sameKind(p);
     if (next == q.GetTag() || previous == q.GetTag())
-        return McPocketRunCache::GetCoEdgeConvexity(coedge) == McPocketRunCache::GetCoEdgeConvexity(q) ? 1 : 0;
+        return sameKind(q);
     return 0;
 }
 

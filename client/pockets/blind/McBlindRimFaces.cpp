@@ -41,7 +41,8 @@ int IsCoEdgeInStraightNotch(const QVCoEdge& c) {
         return 0;
     const QVCoEdge q = c.GetNext();
     const QVCoEdge r(c.GetPrevious());
-    if (q.IsNull() || r.IsNull() || McPocketRunCache::GetCoEdgeConvexity(q) != 1 || McPocketRunCache::GetCoEdgeConvexity(r) != 1)
+    if (q.IsNull() || r.IsNull() || McPocketRunCache::GetCoEdgeConvexity(q) != 1 ||
+        McPocketRunCache::GetCoEdgeConvexity(r) != 1)
         return 0;
     if (q.GetAdjacentFace() != r.GetAdjacentFace())
         return 0;
@@ -291,7 +292,8 @@ void McBlindPocketRecognizer::CollectRimFaces(McPocketRecord* candidate, const Q
                     continue;
                 }
             }
-            const QVCoEdge between = s.IsNull() ? QVCoEdge() : McPocketRunCache::GetCoEdgeBetweenFaces(s, QVFace(v));
+            const QVCoEdge between =
+                s.IsNull() ? QVCoEdge() : McPocketRunCache::GetCoEdgeBetweenFaces(s, QVFace(v));
             int accepted = 1;
             CflFeature* sBlend = nullptr;
             if (!s.IsNull() && !between.IsNull() && m_context.GetFaceCflFeature(s.GetTag(), sBlend) && sBlend)

@@ -69,7 +69,8 @@ int IsConcaveTangentJunctionAfter(const QVCoEdge& coedge) {
 }
 
 int IsLinkingCoEdge(const QVCoEdge& coedge, const QVCoEdge& reference, const QVVector& direction) {
-    if (coedge.IsNull() || !IsConcaveCode(McPocketRunCache::GetCoEdgeConvexity(coedge)) || !IsSmoothOrNearlyTangent(coedge))
+    if (coedge.IsNull() || !IsConcaveCode(McPocketRunCache::GetCoEdgeConvexity(coedge)) ||
+        !IsSmoothOrNearlyTangent(coedge))
         return 0;
     if (IsConcaveTangentJunctionBefore(coedge) || IsConcaveTangentJunctionAfter(coedge))
         return 0;

@@ -21,7 +21,8 @@ AQVList<int> SheetMapValues(const AQVOrderedMap<int, int>& map) {
 }
 
 int SheetShareEdge(int a, int b) {
-    return a != 0 && b != 0 && !McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(a), QVFace(b)).IsNull() ? 1 : 0;
+    return a != 0 && b != 0 && !McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(a), QVFace(b)).IsNull() ? 1
+                                                                                                       : 0;
 }
 
 // The faces across the straight edges of the face's outer loop, each once.

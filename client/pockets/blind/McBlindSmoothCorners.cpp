@@ -110,7 +110,8 @@ int IsCoaxialBlendCorner(const McBlindCorner& corner) {
         const QVFace h = p.GetFace();
         if (h.IsNull() || h.GetTag() == g.GetTag() || GetFaceSurfaceKind(h) != GetFaceSurfaceKind(g))
             continue;
-        if (!IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(p.GetNext())) && !IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(CoEdgePrevious(p))))
+        if (!IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(p.GetNext())) &&
+            !IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(CoEdgePrevious(p))))
             continue;
         QVPosition hp;
         double hr = 0.0, hh = 0.0;

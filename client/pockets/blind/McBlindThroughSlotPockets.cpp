@@ -35,7 +35,8 @@ int CollectBlendedSectionEdges(const McPocketRecord& record, QVTagList& edges) {
     CollectCflFeatureFaces(record.SideBlends, blendFaces);
     for (int g = 0; g < slot.GetCount(); ++g) {
         for (int b = 0; b < blendFaces.GetCount(); ++b) {
-            const QVCoEdge coedge = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(slot[g]));
+            const QVCoEdge coedge =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(slot[g]));
             if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 2)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }
@@ -54,7 +55,8 @@ QVTagList CollectSectionEdges(const McPocketRecord& record) {
     const AQVList<int> slot = ChainSlotFaces(record);
     for (int f = 0; f < record.Faces5.GetCount(); ++f) {
         for (int g = 0; g < slot.GetCount(); ++g) {
-            const QVCoEdge coedge = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(slot[g]), QVFace(record.Faces5[f]));
+            const QVCoEdge coedge =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(slot[g]), QVFace(record.Faces5[f]));
             if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 0)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }

@@ -340,7 +340,8 @@ AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVL
             if (!context.GetFaceCflFeature(corners[k], vertex) || vertex == nullptr || vertex->GetTopologicalType() != 2)
                 continue;
             for (int b = 0; b < blendFaces.GetCount(); ++b)
-                if (!McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k])).IsNull()) {
+                if (!McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k]))
+                         .IsNull()) {
                     blends.AddUnique(vertex);
                     break;
                 }

@@ -4,10 +4,10 @@
 // opposite side across a blend comes near, and the floor-side test of a pocket record.
 #include <cmath>
 
-#include "modelutil/GeomUtil.h"
-#include "modelutil/FaceSurfaceParams.h"
-#include "modelutil/TopologyAccessors.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "modelutil/GeomUtil.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketRecords.h"
 #include "pockets/model/McPocketRunCache.h"

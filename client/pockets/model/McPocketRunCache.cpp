@@ -170,6 +170,7 @@ QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFac
                               static_cast<std::uint32_t>(other.GetTag());
     auto it = cache->coedgesBetweenFaces.find(key);
     if (it == cache->coedgesBetweenFaces.end())
-        it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag()).first;
+        it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag())
+                 .first;
     return it->second ? QVCoEdge(it->second) : QVCoEdge();
 }

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "MIL/para/MDL/QVEdge.h"
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
@@ -177,7 +177,8 @@ void McThroughPocketRecognizer::RecognizeLoopBlends(const QVLoop& loop) {
         if (r.IsNull())
             continue;
         CflFeature* feature = nullptr;
-        if (McPocketRunCache::GetCoEdgeConvexity(c) == 0 && McPocketRunCache::GetCoEdgeConvexity(r) == 0 && !context.GetFaceCflFeature(g.GetTag(), feature))
+        if (McPocketRunCache::GetCoEdgeConvexity(c) == 0 && McPocketRunCache::GetCoEdgeConvexity(r) == 0 &&
+            !context.GetFaceCflFeature(g.GetTag(), feature))
             candidates.AddUnique(g.GetTag());
     }
     if (candidates.GetCount() == 0)

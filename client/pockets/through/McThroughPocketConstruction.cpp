@@ -239,7 +239,8 @@ int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McP
         int ok = 1;
         for (int i = 0; ok && i < k.GetCount(); ++i) {
             const QVCoEdge c(k[i]);
-            if (c.GetAdjacentFace().GetTag() != start || !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(c)))
+            if (c.GetAdjacentFace().GetTag() != start ||
+                !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(c)))
                 ok = 0;
         }
         for (int i = 0; ok && i < walls.GetCount(); ++i) {

@@ -94,11 +94,13 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
             double angle = -1.0;
             double edgeAngle = -1.0;
             // Asked without the angle first, so that a code kept without it still gives it later.
-            const int bare = cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge) : coedge.GetConvexity();
+            const int bare =
+                cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge) : coedge.GetConvexity();
             const int code = cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge, &angle)
                                          : coedge.GetConvexity(&angle);
-            const int edgeCode = cachedForms ? McPocketRunCache::GetEdgeConvexity(coedge.GetEdge(), &edgeAngle)
-                                             : QVEdgeClassifier().GetEdgeConvexityCached(coedge.GetEdge(), &edgeAngle);
+            const int edgeCode =
+                cachedForms ? McPocketRunCache::GetEdgeConvexity(coedge.GetEdge(), &edgeAngle)
+                            : QVEdgeClassifier().GetEdgeConvexityCached(coedge.GetEdge(), &edgeAngle);
             a.convexities.insert(a.convexities.end(), {bare, code, edgeCode});
             a.convexityAngles.insert(a.convexityAngles.end(), {angle, edgeAngle});
         }
@@ -108,10 +110,9 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
         a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
         // Every pair both ways, the face with itself and with no face included.
         for (int g : faces)
-            a.between.push_back(
-                (cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace(g))
-                             : GetCoEdgeBetweenFaces(QVFace(f), QVFace(g), nullptr))
-                    .GetTag());
+            a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace(g))
+                                             : GetCoEdgeBetweenFaces(QVFace(f), QVFace(g), nullptr))
+                                    .GetTag());
         a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace())
                                          : GetCoEdgeBetweenFaces(QVFace(f), QVFace(), nullptr))
                                 .GetTag());
@@ -187,7 +188,8 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_FALSE(McPocketRunCache::Active()->coedgeConvexities.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->edgeConvexities.empty());
                 EXPECT_EQ(McPocketRunCache::Active()->faceInnerPoints.size(), faces.size());
-                EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(), faces.size() * faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(),
+                          faces.size() * faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
