@@ -21,7 +21,7 @@ void CollectConcaveArcCoEdges(const QVFace& face, QVTagList& coedges) {
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);
-        const int code = coedge.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(coedge);
         if ((code == 1 || code == 3) && GetEdgeCurveKind(coedge.GetEdge()) == 1)
             coedges.PushUnique(outer[i]);
     }

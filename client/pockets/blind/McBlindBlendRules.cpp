@@ -73,7 +73,7 @@ void CollectVertexBlendSmoothConcaveCoEdges(CflFeature* blend, AQVList<int>& coe
     McPocketRunCache::GetFaceLoopEdges(QVFace(data->GetBlendFaces()[0]), &outer, nullptr);
     const AQVList<int>& fourth = data->GetFourthIdList();
     for (int i = 0; i < outer.num_entry(); ++i) {
-        if (!fourth.Find(outer[i]) && QVCoEdge(outer[i]).GetConvexity() == 3)
+        if (!fourth.Find(outer[i]) && McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i])) == 3)
             coedges.AddUnique(outer[i]);
     }
 }
@@ -134,7 +134,7 @@ int RecognizeWallFillets(const QVFace& face) {
         const QVCoEdge q(coedges[i]);
         if (q.IsNull())
             continue;
-        const int code = q.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(q);
         if (code == 0 || code == 2)
             continue;
         if (code == 1) {

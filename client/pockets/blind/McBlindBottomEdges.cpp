@@ -27,7 +27,7 @@ QVPosition NearestOnFace(const QVFace& face, const QVPosition& position) {
 }
 
 QVCoEdge CoEdgeOnFace(const QVFace& face, const QVFace& other) {
-    return GetCoEdgeBetweenFaces(face, other, nullptr);
+    return McPocketRunCache::GetCoEdgeBetweenFaces(face, other);
 }
 
 } // namespace

@@ -176,8 +176,8 @@ int HasFacingPlanarWalls(const AQVList<int>& walls) {
         for (int q = 0; q < planes.GetCount(); ++q) {
             if (planes[r] == planes[q])
                 continue;
-            const QVPosition pr = GetFaceInnerPoint(QVFace(planes[r]));
-            const QVPosition pq = GetFaceInnerPoint(QVFace(planes[q]));
+            const QVPosition pr = McPocketRunCache::GetFaceInnerPoint(QVFace(planes[r]));
+            const QVPosition pq = McPocketRunCache::GetFaceInnerPoint(QVFace(planes[q]));
             const QVUnitVector nr = util.GetFacePlaneNormalCached(planes[r]);
             const QVUnitVector nq = util.GetFacePlaneNormalCached(planes[q]);
             if ((pq - pr) % nr >= QV_RESABS && nr % nq < QV_RESABS)

@@ -67,7 +67,7 @@ void McBlindPocketRecognizer::CheckOverhang(const QVFace& face, int throughSlot,
     if (throughSlot == 0)
         return;
     const QVUnitVector normal = m_context.GetCachedPlaneNormal(face);
-    const QVPosition inner = GetFaceInnerPoint(face);
+    const QVPosition inner = McPocketRunCache::GetFaceInnerPoint(face);
     AQVList<int> measured;
     AQVList<int> near;
     std::multimap<double, int> byHeight;

@@ -12,14 +12,14 @@ QVUnitVector GetFaceDirection(const QVFace& face) {
     if (face.IsNull())
         return QVUnitVector();
     if (GetFaceSurfaceKind(face) != 0)
-        return face.GetNormalAtPos(GetFaceInnerPoint(face));
+        return face.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(face));
     return face.GetPlaneNormal();
 }
 
 int AreCornerEdgesConvex(const McPocketRecord& record) {
     for (int i = 0; i < record.CornerEdges.GetCount(); ++i) {
         const QVCoEdge first = GetEdgeFirstCoEdge(QVEdge(record.CornerEdges[i]));
-        const int code = first.IsNull() ? 8 : first.GetConvexity();
+        const int code = first.IsNull() ? 8 : McPocketRunCache::GetCoEdgeConvexity(first);
         if (code != 0 && code != 2)
             return 0;
     }
@@ -124,7 +124,7 @@ int IsConvexPlanarNeighbour(const AQVList<int>& faces, const QVFace& face) {
     int borders = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);
-        const int code = c.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(c);
         if (code != 0 && code != 2)
             return 0;
         if (faces.Find(c.GetAdjacentFace().GetTag()))

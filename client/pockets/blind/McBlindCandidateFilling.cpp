@@ -159,7 +159,7 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
     }
     for (int i = 0; i < walls.GetCount(); ++i) {
         const int w = walls[i];
-        const QVCoEdge p = GetCoEdgeBetweenFaces(QVFace(w), bottom, nullptr);
+        const QVCoEdge p = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(w), bottom);
         if (p.IsNull())
             continue;
         bool done = false;
@@ -258,7 +258,7 @@ void McBlindPocketRecognizer::AddFilletNeighbours(McPocketRecord* candidate, con
                     continue;
                 if (QVVector(GetFaceDirection(f)) == QVVector(normal) || avoid.Find(f.GetTag()))
                     continue;
-                const int code = spring.GetConvexity();
+                const int code = McPocketRunCache::GetCoEdgeConvexity(spring);
                 if (code == 1 || code == 3) {
                     candidate->WallFaces.AddUnique(f.GetTag());
                     candidate->Faces9.AddUnique(f.GetTag());
@@ -287,7 +287,7 @@ int McBlindPocketRecognizer::IsStraightBlendedRim(McPocketRecord* candidate, con
         candidate->IsOpen != 0)
         return 0;
     for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
         if (code != 0 && code != 1)
             return 0;
     }

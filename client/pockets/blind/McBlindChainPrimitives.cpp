@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -17,7 +16,7 @@ namespace {
 int CachedEdgeCode(const QVEdge& edge) {
     if (edge.IsNull())
         return 8;
-    return QVEdgeClassifier().GetEdgeConvexityCached(edge);
+    return McPocketRunCache::GetEdgeConvexity(edge);
 }
 
 // The outer-loop coedges of the face whose convexity code (at the coedge) is a or b.
@@ -27,7 +26,7 @@ void CollectOuterCoEdgesWithCode(const QVFace& face, int a, int b, QVTagList& ou
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
-        const int code = QVCoEdge(outer[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i]));
         if (code == a || code == b)
             out.PushUnique(outer[i]);
     }
@@ -112,7 +111,8 @@ int IsChainSpanValid(const AQVList<int>& coedges) {
 
 int HasSharpStepBetweenFaces(const AQVList<int>& faces) {
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVCoEdge shared = GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]), nullptr);
+        const QVCoEdge shared =
+            McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
         if (shared.IsNull())
             continue;
         const int code = CachedEdgeCode(shared.GetEdge());
@@ -175,7 +175,7 @@ int ChainFacesByAdjacency(const QVFace& start, const AQVList<int>& faces, AQVLis
             const int r = remaining[i];
             if (chain.Find(r))
                 continue;
-            const QVCoEdge between = GetCoEdgeBetweenFaces(current, QVFace(r), nullptr);
+            const QVCoEdge between = McPocketRunCache::GetCoEdgeBetweenFaces(current, QVFace(r));
             if (between.IsNull())
                 continue;
             edges.AddUnique(between.GetEdge().GetTag());

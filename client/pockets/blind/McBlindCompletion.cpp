@@ -116,7 +116,7 @@ int McBlindPocketRecognizer::AreCurvedWallsConcave(const AQVList<int>& faces) {
         double first = 0.0;
         double second = 0.0;
         GetFaceSurfaceParamsEx(face, kind, approximated, point, axis, first, second);
-        const QVPosition inside = GetFaceInteriorPoint(face);
+        const QVPosition inside = McPocketRunCache::GetFaceInnerPoint(face);
         const QVUnitVector normal = m_context.GetFaceNormalAtPosition(face, inside);
         // The point's foot on the axis line; the unit vector from the point to it points at the axis.
         const QVVector offset = inside - point;
@@ -190,7 +190,7 @@ int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings) {
     int concave = 0;
     for (const QVTagList* list : {&outer, &inner}) {
         for (int i = 0; i < list->num_entry(); ++i) {
-            const int code = QVCoEdge((*list)[i]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge((*list)[i]));
             convex = convex || code == 0 || code == 2 || code == 5;
             concave = concave || code == 1 || code == 3 || code == 6;
         }

@@ -152,7 +152,8 @@ int McBlindPocketRecognizer::FindStraightEdgePockets(const AQVList<int>& edges, 
             if (good && m.Faces3.GetCount() == 0) {
                 int allConvex = 1;
                 for (int k = 0; k < m.CornerEdges.GetCount() && allConvex; ++k) {
-                    const int code = QVCoEdge(QVEdge(m.CornerEdges[k]).GetFirstCoEdge()).GetConvexity();
+                    const int code = McPocketRunCache::GetCoEdgeConvexity(
+                        QVCoEdge(QVEdge(m.CornerEdges[k]).GetFirstCoEdge()));
                     allConvex = code == 0 || code == 2;
                 }
                 if (allConvex)

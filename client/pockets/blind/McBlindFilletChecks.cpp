@@ -4,7 +4,6 @@
 // checks of faces.
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflFeatureData.h"
@@ -91,9 +90,8 @@ int FaceHasConcaveInnerEdge(const QVFace& face) {
         return 0;
     QVTagList inner;
     McPocketRunCache::GetFaceLoopEdges(face, nullptr, &inner);
-    const QVEdgeClassifier classifier;
     for (int i = 0; i < inner.num_entry(); ++i) {
-        const int code = classifier.GetEdgeConvexityCached(QVCoEdge(inner[i]).GetEdge());
+        const int code = McPocketRunCache::GetEdgeConvexity(QVCoEdge(inner[i]).GetEdge());
         if (code == 1 || code == 3)
             return 1;
     }
@@ -111,10 +109,9 @@ int HasUnevenFilletRadii(const QVFace& face, const AQVList<CflFeature*>& pocketB
     AQVList<CflFeature*> around;
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
-    const QVEdgeClassifier classifier;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);
-        if (classifier.GetEdgeConvexityCached(coedge.GetEdge()) != 3)
+        if (McPocketRunCache::GetEdgeConvexity(coedge.GetEdge()) != 3)
             continue;
         CflFeature* blend = FaceBlend(coedge.GetAdjacentFace().GetTag());
         if (blend)

@@ -1,7 +1,6 @@
 // Floors looked at again: a pocket whose planar floor is bounded by constant fillets of different
 // radii it does not all hold is to be recognized again from the floor; and the floor faces of a
 // closed wall loop, each bounded by the walls and coplanar with the next.
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/FaceComparisons.h"
@@ -33,11 +32,10 @@ int IsFilletBoundedPlanarFloor(const QVFace& face, const McPocketRecognitionCont
     McPocketRecognitionContext context(source);
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
-    const QVEdgeClassifier classifier;
     int convex = 0;
     int concave = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
-        const int code = classifier.GetEdgeConvexityCached(QVCoEdge(outer[i]).GetEdge());
+        const int code = McPocketRunCache::GetEdgeConvexity(QVCoEdge(outer[i]).GetEdge());
         convex = convex || code == 0 || code == 2 || code == 5;
         concave = concave || code == 1 || code == 3 || code == 6;
     }

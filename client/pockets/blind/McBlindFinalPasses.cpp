@@ -39,7 +39,7 @@ int AnyFaceHasConcaveEdge(const AQVList<int>& faces) {
         QVTagList outer;
         McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         for (int k = 0; k < outer.num_entry(); ++k) {
-            const int code = QVCoEdge(outer[k]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[k]));
             if (code == 1 || code == 3)
                 return 1;
         }
@@ -81,7 +81,7 @@ void McBlindPocketRecognizer::RecognizeBareFaces(const AQVList<int>& faces, AQVL
 int IsEdgeConvexOrShort(const QVFace& face, const QVEdge& edge) {
     if (edge.IsNull())
         return 1;
-    const int code = GetEdgeFirstCoEdge(edge).GetConvexity();
+    const int code = McPocketRunCache::GetCoEdgeConvexity(GetEdgeFirstCoEdge(edge));
     if (code == 0 || code == 2)
         return 1;
     const QVBox box = face.GetBox();
@@ -139,7 +139,7 @@ void CollectOuterCoEdgesOfClass(const QVFace& face, int a, int b, QVTagList& out
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
-        const int code = QVCoEdge(outer[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i]));
         if (code == a || code == b)
             out.PushUnique(outer[i]);
     }
@@ -153,7 +153,7 @@ int HasConcaveInnerLoop(const QVFace& face) {
         QVTagList coedges;
         QVLoop(inner[i]).GetCoEdges(coedges);
         if (coedges.num_entry() > 0) {
-            const int code = QVCoEdge(coedges[0]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[0]));
             if (code == 1 || code == 3)
                 return 1;
         }

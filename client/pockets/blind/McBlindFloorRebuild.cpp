@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -27,7 +26,7 @@
 namespace {
 
 int FloorCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+    return c.IsNull() ? 8 : McPocketRunCache::GetEdgeConvexity(c.GetEdge());
 }
 
 QVTagList FloorOuterCoEdges(const QVFace& face) {

@@ -67,9 +67,10 @@ void McBlindPocketRecognizer::SelectOpeningBlends(const QVFace& bottom, const AQ
             continue;
         int code = 8;
         if (data->GetBlendFaces().GetCount() > 0) {
-            const QVCoEdge e = GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces()[0]), bottom, nullptr);
+            const QVCoEdge e =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces()[0]), bottom);
             if (!e.IsNull())
-                code = e.GetConvexity();
+                code = McPocketRunCache::GetCoEdgeConvexity(e);
         }
         const bool onBottom =
             data->GetSide1Faces().Find(bottom.GetTag()) || data->GetSide2Faces().Find(bottom.GetTag());
@@ -126,7 +127,7 @@ int McBlindPocketRecognizer::SplitOpening(McPocketRecord* candidate, const QVFac
     GetFaceOuterInnerLoops(bottom, &outer, &inner);
     if (inner.num_entry() > 1)
         return 0;
-    const QVPosition point = GetFaceInnerPoint(bottom);
+    const QVPosition point = McPocketRunCache::GetFaceInnerPoint(bottom);
     const QVUnitVector normal = m_context.GetCachedPlaneNormal(bottom);
     AQVList<int> faces;
     faces.AddAllUnique(candidate->Faces9);

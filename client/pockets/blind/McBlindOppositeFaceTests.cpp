@@ -23,7 +23,7 @@ void CollectConvexClassOuterCoEdges(const QVFace& face, QVTagList& out) {
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
-        const int code = QVCoEdge(outer[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i]));
         if (code == 0 || code == 2 || code == 5)
             out.PushUnique(outer[i]);
     }

@@ -23,7 +23,7 @@ CflFeature* AttributedBlend(int face, int* attributed = nullptr) {
 
 QVUnitVector NormalInside(int face) {
     const QVFace f(face);
-    return f.GetNormalAtPos(GetFaceInnerPoint(f));
+    return f.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(f));
 }
 
 // The support faces (or, for an attributed face without a feature, the face itself) of the blend
@@ -67,7 +67,7 @@ void FilterWalkSideBlends(const AQVList<CflFeature*>& blends, const AQVList<int>
         const QVCoEdge partner = GetPartnerCoEdge(s);
         if (across.IsNull() || partner.IsNull())
             continue;
-        const int code = s.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(s);
         for (int k = 0; k < blends.GetCount(); ++k) {
             CflFeature* x = blends[k];
             CflFeatureData* data = x ? x->GetData() : nullptr;
@@ -299,7 +299,7 @@ void McBlindPocketRecognizer::MoveBodyToPlane(const QVBody& body, const QVPositi
     const QVFace first = body.GetFirstFace();
     if (first.IsNull())
         return;
-    const QVPosition q = GetFaceInteriorPoint(first);
+    const QVPosition q = McPocketRunCache::GetFaceInnerPoint(first);
     const double s = (position - q) % direction;
     QVBody moved(body);
     moved.Transform(GetTranslateTransf(s * direction));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
@@ -70,7 +69,7 @@ int PairHasConvexOuterLoop(const QVFace& face) {
     if (coedges.num_entry() == 0)
         return 0;
     for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
         if (code != 0 && code != 2)
             return 0;
     }
@@ -183,7 +182,7 @@ int McBlindPocketRecognizer::IsThroughPocketPair(const AQVList<int>& openings, Q
         return 0;
     const AQVList<int>& edges = p->GetCornerEdges();
     for (int i = 0; i < edges.GetCount(); ++i) {
-        const int code = QVEdgeClassifier().GetEdgeConvexityCached(QVEdge(edges[i]));
+        const int code = McPocketRunCache::GetEdgeConvexity(QVEdge(edges[i]));
         if (code != 0 && code != 2 && code != 5)
             return 0;
     }

@@ -263,7 +263,7 @@ int McBlindPocketRecognizer::ProbeStepAcrossWall(McPocketRecord* candidate) {
         return 0;
     const QVFace bottom(candidate->FloorFaces[0]);
     const QVFace wall(tangent[0]);
-    QVCoEdge p = GetCoEdgeBetweenFaces(wall, bottom, nullptr);
+    QVCoEdge p = McPocketRunCache::GetCoEdgeBetweenFaces(wall, bottom);
     if (!p.IsNull() && p.GetFace().GetTag() == bottom.GetTag())
         p = GetPartnerCoEdge(p);
     if (p.IsNull())

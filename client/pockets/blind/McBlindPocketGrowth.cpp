@@ -365,7 +365,7 @@ void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVM
     const QVTagList coedges = LoopCoEdges(outer[0]);
     bool convex = false;
     for (int i = 0; i < coedges.num_entry() && !convex; ++i) {
-        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
         convex = code == 0 || code == 2;
     }
     if (!convex)
@@ -384,7 +384,7 @@ void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVM
             all.push(inner[k]);
         bool concave = false;
         for (int k = 0; k < all.num_entry() && !concave; ++k) {
-            const int code = QVCoEdge(all[k]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(all[k]));
             concave = code == 1 || code == 3;
         }
         if (!concave)

@@ -122,7 +122,7 @@ int McBlindPocketRecognizer::FindCandidateBottomFaces(const AQVList<int>& faces,
             for (int c = 0; c < coedges.num_entry() && !convex; ++c) {
                 if (coedges[c] == 0)
                     continue;
-                const int code = QVCoEdge(coedges[c]).GetConvexity();
+                const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[c]));
                 convex = code != 1 && code != 3 && code != 6;
             }
             if (convex)

@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
@@ -19,7 +18,7 @@
 namespace {
 
 int ProbeCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+    return c.IsNull() ? 8 : McPocketRunCache::GetEdgeConvexity(c.GetEdge());
 }
 
 double ProbeDistance(const QVPosition& a, const QVPosition& b) {
@@ -47,7 +46,7 @@ AQVList<int> ProbeChainFaces(const AQVList<int>& chain) {
 int ProbeHasConcaveFacePair(const AQVList<int>& chain) {
     const AQVList<int> faces = ProbeChainFaces(chain);
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]), nullptr);
+        const QVCoEdge c = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(faces[i]), QVFace(faces[i + 1]));
         const int code = ProbeCode(c);
         if (code == 1 || code == 3)
             return 1;
@@ -226,7 +225,8 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     // Walls that meet at a concave edge get the profile's sheet.
     QVBody sheet;
     for (int i = 0; i + 1 < walls.GetCount() && sheet.IsNull(); ++i) {
-        const int code = ProbeCode(GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1]), nullptr));
+        const int code =
+            ProbeCode(McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1])));
         if (code != 0 && code != 2)
             sheet = MakeProfileSheet(segments, direction);
     }
@@ -312,7 +312,7 @@ int McBlindPocketRecognizer::CollectBlendEndProbes(const QVFace& face, AQVList<Q
         const CflFeature* blend = ProbeFaceBlend(r);
         if (!blend)
             continue;
-        const QVCoEdge k = GetCoEdgeBetweenFaces(face, QVFace(r), nullptr);
+        const QVCoEdge k = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(r));
         const int code = ProbeCode(k);
         if (k.IsNull() || code == 0 || code == 2 || blend->GetType() != 1)
             continue;
@@ -350,7 +350,7 @@ void McBlindPocketRecognizer::AddEdgeEndProbes(const QVFace& face, const AQVList
     if (face.IsNull() || blends.GetCount() == 0)
         return;
     for (int i = 0; i < blends.GetCount(); ++i) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(face, QVFace(blends[i]), nullptr);
+        const QVCoEdge c = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(blends[i]));
         if (c.IsNull())
             continue;
         const QVPosition a = GetCoEdgeStartPos(c);

@@ -149,7 +149,7 @@ QVCoEdge FindCoincidentConcaveCoEdge(const QVCoEdge& coedge, const QVTagList& co
     const QVCoEdge hit = FindCoincidentCoEdge(coedge, coedges);
     if (hit.IsNull())
         return hit;
-    const int kind = hit.GetConvexity();
+    const int kind = McPocketRunCache::GetCoEdgeConvexity(hit);
     return kind == 1 || kind == 3 ? hit : QVCoEdge();
 }
 

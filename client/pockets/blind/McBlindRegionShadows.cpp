@@ -76,7 +76,7 @@ QVTagList CopyUniqueBodyTags(const QVTagList& bodies) {
 void MoveSheetToPlane(QVBody& sheet, const QVPosition& position, const QVUnitVector& direction) {
     if (sheet.IsNull())
         return;
-    const QVPosition origin = GetFaceInteriorPoint(sheet.GetFirstFace());
+    const QVPosition origin = McPocketRunCache::GetFaceInnerPoint(sheet.GetFirstFace());
     const double s = (position - origin) % direction;
     sheet.Transform(GetTranslateTransf(s * QVVector(direction)));
 }

@@ -54,13 +54,13 @@ QVTagList GetConcaveRun(const QVCoEdge& q, const QVTagList& candidate, int forwa
     const QVCoEdge under = FindCoincidentConcaveCoEdge(q, candidate);
     if (under.IsNull())
         return run;
-    const int kind = under.GetConvexity();
+    const int kind = McPocketRunCache::GetCoEdgeConvexity(under);
     if (kind != 1 && kind != 3)
         return run;
     QVCoEdge r = forwards ? q.GetNext() : Before(q);
     while (!r.IsNull() && r.GetTag() != q.GetTag()) {
         const QVCoEdge on = FindCoincidentConcaveCoEdge(r, candidate);
-        if (on.IsNull() || on.GetConvexity() != kind)
+        if (on.IsNull() || McPocketRunCache::GetCoEdgeConvexity(on) != kind)
             break;
         if (run.find(r.GetTag()))
             break;
@@ -117,10 +117,14 @@ int IsRunEndNeighbour(const QVCoEdge& coedge, const QVTagList& run) {
         return 0;
     const QVCoEdge p(run[0]), q(run[run.num_entry() - 1]);
     const int next = coedge.GetNext().GetTag(), previous = Before(coedge).GetTag();
+    const auto sameKind = [&coedge](const QVCoEdge& end) {
+        const int kind = McPocketRunCache::GetCoEdgeConvexity(coedge);
+        return kind == McPocketRunCache::GetCoEdgeConvexity(end) ? 1 : 0;
+    };
     if (next == p.GetTag() || previous == p.GetTag())
-        return coedge.GetConvexity() == p.GetConvexity() ? 1 : 0;
+        return sameKind(p);
     if (next == q.GetTag() || previous == q.GetTag())
-        return coedge.GetConvexity() == q.GetConvexity() ? 1 : 0;
+        return sameKind(q);
     return 0;
 }
 
@@ -141,7 +145,7 @@ int IsBlendOnCurrentCorner(const QVCoEdge& c, const QVCoEdge& r) {
     if (IsTangentCorner(c, r))
         return 1;
     if (BlendStatus(AcrossTag(c)) && !BlendStatus(AcrossTag(r))) {
-        const int kind = c.GetConvexity();
+        const int kind = McPocketRunCache::GetCoEdgeConvexity(c);
         return kind == 0 || kind == 1 || kind == 2 ? 1 : 0;
     }
     return 0;
@@ -154,7 +158,7 @@ int IsBlendOnPreviousCorner(const QVCoEdge& c, const QVCoEdge& r) {
         return 1;
     if (BlendStatus(AcrossTag(c)) || !BlendStatus(AcrossTag(r)))
         return 0;
-    const int kr = r.GetConvexity(), kc = c.GetConvexity();
+    const int kr = McPocketRunCache::GetCoEdgeConvexity(r), kc = McPocketRunCache::GetCoEdgeConvexity(c);
     CflFeature* blend = RegionFaceBlend(AcrossTag(r));
     const int state = blend && blend->GetGeom() ? blend->GetGeom()->GetAngleType() : 0;
     if (IsConvexKind(kr))
@@ -213,7 +217,7 @@ int IsLoopResumeCoEdge(const QVCoEdge& coedge, const QVFace& face, const QVUnitV
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVCoEdge under = FindCoincidentCoEdge(coedge, outer);
-    if (under.IsNull() || !IsConvexKind(under.GetConvexity()))
+    if (under.IsNull() || !IsConvexKind(McPocketRunCache::GetCoEdgeConvexity(under)))
         return 0;
     return GetFaceSurfaceKind(under.GetAdjacentFace()) == 0 ? 1 : 0;
 }
@@ -241,7 +245,7 @@ int FindLoopResumeCoEdge(const QVCoEdge& start, const QVCoEdge& stalled, const Q
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVCoEdge under = FindCoincidentCoEdge(x, outer);
-    return !under.IsNull() && IsConvexKind(under.GetConvexity()) ? 1 : 0;
+    return !under.IsNull() && IsConvexKind(McPocketRunCache::GetCoEdgeConvexity(under)) ? 1 : 0;
 }
 
 int WalkRegionLoop(const QVCoEdge& start, const QVTagList& candidateLoop, const McPocketBottomFaceInfo& candidate,

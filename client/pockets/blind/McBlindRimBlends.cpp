@@ -232,7 +232,7 @@ int McBlindPocketRecognizer::HasConcaveInnerLoop(const QVFace& face) {
         QVTagList coedges;
         QVLoop(inner[l]).GetCoEdges(coedges);
         for (int k = 0; k < coedges.num_entry(); ++k) {
-            const int code = QVCoEdge(coedges[k]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[k]));
             if (code == 1 || code == 3)
                 return 1;
         }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflFeatureData.h"
@@ -28,7 +27,7 @@ int ExtentSame(const QVPosition& a, const QVPosition& b) {
 }
 
 int ExtentCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+    return c.IsNull() ? 8 : McPocketRunCache::GetEdgeConvexity(c.GetEdge());
 }
 
 QVTagList ExtentOuterCoEdges(const QVFace& face) {
@@ -42,7 +41,7 @@ QVTagList ExtentOuterCoEdges(const QVFace& face) {
 // The extreme point of the face's outer boundary along v; near ties go to the farther point along
 // the second direction, then along the third.
 QVPosition ExtentExtremePosition(const QVFace& face, const QVUnitVector& v) {
-    QVPosition inner = GetFaceInnerPoint(face);
+    QVPosition inner = McPocketRunCache::GetFaceInnerPoint(face);
     const QVUnitVector r = normalise(inner - QVPosition(0, 0, 0));
     const QVUnitVector second = normalise(v * r);
     const QVUnitVector third = normalise(v * second);
@@ -331,7 +330,7 @@ void McBlindPocketRecognizer::TrimConvexEndFaces(AQVList<int>& chain) {
         QVUnitVector axis;
         if (face.GetConeParams(origin, radius, half, axis).GetStatus() != 0)
             continue;
-        const QVPosition inner = GetFaceInnerPoint(face);
+        const QVPosition inner = McPocketRunCache::GetFaceInnerPoint(face);
         const QVPosition onAxis = origin + axis * ((inner - origin) % axis);
         if (face.GetNormalAtPos(inner) % (inner - onAxis) <= 0.0)
             continue; // concave: the normal points at the axis

@@ -41,7 +41,8 @@ int IsCoEdgeInStraightNotch(const QVCoEdge& c) {
         return 0;
     const QVCoEdge q = c.GetNext();
     const QVCoEdge r(c.GetPrevious());
-    if (q.IsNull() || r.IsNull() || q.GetConvexity() != 1 || r.GetConvexity() != 1)
+    if (q.IsNull() || r.IsNull() || McPocketRunCache::GetCoEdgeConvexity(q) != 1 ||
+        McPocketRunCache::GetCoEdgeConvexity(r) != 1)
         return 0;
     if (q.GetAdjacentFace() != r.GetAdjacentFace())
         return 0;
@@ -183,7 +184,7 @@ int McBlindPocketRecognizer::AcceptsBlendEdge(CflFeature* feature, const QVCoEdg
     if (!feature || coedge.IsNull())
         return 0;
     double angle = 0.0;
-    const int code = coedge.GetConvexity(&angle);
+    const int code = McPocketRunCache::GetCoEdgeConvexity(coedge, &angle);
     const bool convex = code == 0 || code == 2;
     CflFeatureData* data = feature->GetData();
     if (data && data->HasSupportOtherThan1Or4()) {
@@ -291,7 +292,8 @@ void McBlindPocketRecognizer::CollectRimFaces(McPocketRecord* candidate, const Q
                     continue;
                 }
             }
-            const QVCoEdge between = s.IsNull() ? QVCoEdge() : GetCoEdgeBetweenFaces(s, QVFace(v), nullptr);
+            const QVCoEdge between =
+                s.IsNull() ? QVCoEdge() : McPocketRunCache::GetCoEdgeBetweenFaces(s, QVFace(v));
             int accepted = 1;
             CflFeature* sBlend = nullptr;
             if (!s.IsNull() && !between.IsNull() && m_context.GetFaceCflFeature(s.GetTag(), sBlend) && sBlend)

@@ -13,7 +13,7 @@
 namespace {
 
 int RimCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : c.GetConvexity();
+    return c.IsNull() ? 8 : McPocketRunCache::GetCoEdgeConvexity(c);
 }
 
 // The edges of the face's loops, each once.

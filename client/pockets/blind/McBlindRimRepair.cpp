@@ -222,7 +222,7 @@ int McBlindPocketRecognizer::InsertCornerFace(int face, const AQVList<int>& neig
     for (int side : {a, b}) {
         const QVTagList shared = GetSharedEdges(QVFace(face), QVFace(side));
         for (int i = 0; i < shared.num_entry() && !concave; ++i) {
-            const int code = QVCoEdge(shared[i]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(shared[i]));
             concave = code == 1 || code == 3;
         }
     }
@@ -248,7 +248,7 @@ void McBlindPocketRecognizer::InsertPlainCornerFaces(const AQVList<int>& vertice
             continue;
         bool convex = false;
         for (int i = 0; i < coedges.GetCount() && !convex; ++i) {
-            const int code = QVCoEdge(coedges[i]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
             convex = code == 0 || code == 2;
         }
         if (convex || !AreCoEdgesCollinearLines(coedges))
@@ -314,7 +314,7 @@ void McBlindPocketRecognizer::InsertRimCornerFaces(McPocketRecord* candidate) {
     const AQVList<int> outer = OuterLoopCoEdges(bottom);
     bool concave = false;
     for (int i = 0; i < outer.GetCount() && !concave; ++i) {
-        const int code = QVCoEdge(outer[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[i]));
         concave = code == 1 || code == 3;
     }
     AQVList<int> vertices;

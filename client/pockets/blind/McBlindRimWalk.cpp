@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVSurface.h"
@@ -23,7 +22,7 @@ namespace {
 int WalkCode(const QVCoEdge& c) {
     if (c.IsNull())
         return 8;
-    return QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+    return McPocketRunCache::GetEdgeConvexity(c.GetEdge());
 }
 
 int WalkIsRimCode(int code) {
@@ -281,7 +280,7 @@ int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, co
     double k1 = 0.0;
     double k2 = 0.0;
     QVUnitVector normal;
-    if (!surface.EvalAtPos(GetFaceInnerPoint(face), d1, k1, d2, k2, normal))
+    if (!surface.EvalAtPos(McPocketRunCache::GetFaceInnerPoint(face), d1, k1, d2, k2, normal))
         return 0;
     if (std::fabs(k1) > 1e-8 && std::fabs(k2) > 1e-8)
         return 0;
@@ -471,7 +470,7 @@ int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUni
             if (IsRimStopFace(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
                 !GetWallDirectionAtCoEdge(current, wall, &axis) || parallel(wall, axis) == 0)
                 break;
-            const QVCoEdge h = GetCoEdgeBetweenFaces(f, g, nullptr);
+            const QVCoEdge h = McPocketRunCache::GetCoEdgeBetweenFaces(f, g);
             if (h.IsNull())
                 break;
             int last = 0;

@@ -20,7 +20,7 @@ int IsConcaveCode(int code) { return code == 1 || code == 3 ? 1 : 0; }
 
 int IsSmoothOrNearlyTangent(const QVCoEdge& coedge) {
     double angle = 0.0;
-    const int code = coedge.GetConvexity(&angle);
+    const int code = McPocketRunCache::GetCoEdgeConvexity(coedge, &angle);
     if (code >= 2 && code <= 4)
         return 1;
     return angle < kNearlyTangent || angle > kFullTurn - kNearlyTangent ? 1 : 0;
@@ -39,7 +39,7 @@ int HasConcaveClassInnerEdge(const QVFace& face) {
     QVTagList inner;
     McPocketRunCache::GetFaceLoopEdges(face, nullptr, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
-        const int code = QVCoEdge(inner[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(inner[i]));
         if (code == 1 || code == 3 || code == 6)
             return 1;
     }
@@ -47,7 +47,7 @@ int HasConcaveClassInnerEdge(const QVFace& face) {
 }
 
 int JunctionIsConcave(const QVCoEdge& neighbour, const QVCoEdge& first, const QVCoEdge& second) {
-    if (neighbour.IsNull() || !IsConcaveCode(neighbour.GetConvexity()))
+    if (neighbour.IsNull() || !IsConcaveCode(McPocketRunCache::GetCoEdgeConvexity(neighbour)))
         return 0;
     return ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(first, second) != 1 ? 1 : 0;
 }
@@ -69,7 +69,8 @@ int IsConcaveTangentJunctionAfter(const QVCoEdge& coedge) {
 }
 
 int IsLinkingCoEdge(const QVCoEdge& coedge, const QVCoEdge& reference, const QVVector& direction) {
-    if (coedge.IsNull() || !IsConcaveCode(coedge.GetConvexity()) || !IsSmoothOrNearlyTangent(coedge))
+    if (coedge.IsNull() || !IsConcaveCode(McPocketRunCache::GetCoEdgeConvexity(coedge)) ||
+        !IsSmoothOrNearlyTangent(coedge))
         return 0;
     if (IsConcaveTangentJunctionBefore(coedge) || IsConcaveTangentJunctionAfter(coedge))
         return 0;
@@ -221,7 +222,7 @@ void GetChainFaceBaseLine(const QVFace& face, const AQVList<int>& chain, QVPosit
     for (int i = 0; i < chain.GetCount() && found < 2; ++i) {
         if (chain[i] == face.GetTag())
             continue;
-        const QVCoEdge q = GetCoEdgeBetweenFaces(face, QVFace(chain[i]), nullptr);
+        const QVCoEdge q = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(chain[i]));
         if (q.IsNull())
             continue;
         const QVPosition middle = q.GetMidPos();

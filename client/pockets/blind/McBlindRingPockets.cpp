@@ -18,7 +18,7 @@
 namespace {
 
 int RingCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : c.GetConvexity();
+    return c.IsNull() ? 8 : McPocketRunCache::GetCoEdgeConvexity(c);
 }
 
 QVTagList RingOuterCoEdges(const QVFace& face) {
@@ -106,7 +106,7 @@ int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQ
     if (chain.GetCount() == 0)
         return 0;
     const QVFace first(chain[0]);
-    const QVPosition x0 = GetFaceInteriorPoint(first);
+    const QVPosition x0 = McPocketRunCache::GetFaceInnerPoint(first);
     const QVUnitVector nf = first.GetNormalAtPos(x0);
     const QVUnitVector u = normalise(axis * nf);
     for (int i = 0; i < chain.GetCount(); ++i) {

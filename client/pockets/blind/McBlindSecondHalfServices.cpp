@@ -133,7 +133,7 @@ int GetLargestFilletEdgeDirection(const QVFace& face, QVUnitVector& direction) {
     }
     if (kept == 0)
         return 0;
-    const QVCoEdge c = GetCoEdgeBetweenFaces(face, QVFace(kept), nullptr);
+    const QVCoEdge c = McPocketRunCache::GetCoEdgeBetweenFaces(face, QVFace(kept));
     if (c.IsNull())
         return 0;
     direction = normalise(GetCoEdgeEndPos(c) - GetCoEdgeStartPos(c));

@@ -21,7 +21,8 @@ AQVList<int> SheetMapValues(const AQVOrderedMap<int, int>& map) {
 }
 
 int SheetShareEdge(int a, int b) {
-    return a != 0 && b != 0 && !GetCoEdgeBetweenFaces(QVFace(a), QVFace(b), nullptr).IsNull() ? 1 : 0;
+    return a != 0 && b != 0 && !McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(a), QVFace(b)).IsNull() ? 1
+                                                                                                       : 0;
 }
 
 // The faces across the straight edges of the face's outer loop, each once.
@@ -165,7 +166,7 @@ void McBlindPocketRecognizer::OrderSheetRimFaces(McPocketBottomFace& record, McP
         const int last = rim[rim.GetCount() - 1];
         // Touching: a coedge of the face whose partner lies on the last face (a face touches
         // itself only across a seam).
-        const QVCoEdge shared = GetCoEdgeBetweenFaces(QVFace(face), QVFace(last), nullptr);
+        const QVCoEdge shared = McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(face), QVFace(last));
         if (!shared.IsNull()) {
             rim.Add(face);
             continue;

@@ -20,7 +20,7 @@ QVUnitVector GetFaceOutwardNormal(const QVFace& face) {
         return QVUnitVector();
     if (GetFaceSurfaceKind(face) == 0)
         return face.GetPlaneNormal();
-    return face.GetNormalAtPos(GetFaceInnerPoint(face));
+    return face.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(face));
 }
 
 int AreFacesOpposed(const QVFace& a, const QVFace& b) {
@@ -40,7 +40,7 @@ int AllCoEdgesConvex(const QVTagList& coedges) {
     if (coedges.num_entry() == 0)
         return 0;
     for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
         if (code != 0 && code != 2)
             return 0;
     }
@@ -59,7 +59,7 @@ int AreTopFacesPlain(const AQVList<int>& faces) {
             QVTagList loop;
             QVLoop(inner[k]).GetCoEdges(loop);
             if (loop.num_entry() > 0) {
-                const int code = QVCoEdge(loop[0]).GetConvexity();
+                const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(loop[0]));
                 if (code == 1 || code == 3)
                     return 0; // a boss stands on the face
             }
@@ -218,10 +218,10 @@ int McBlindPocketRecognizer::HasOpposedFaceBehindBlends(const QVFace& face, cons
             const QVFace g(adjacent[k]);
             if (g.GetTag() == face.GetTag())
                 continue;
-            const QVCoEdge border = GetCoEdgeBetweenFaces(g, blend, nullptr);
+            const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(g, blend);
             if (border.IsNull())
                 continue;
-            const int code = border.GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(border);
             if ((code == 1 || code == 3) && AreFacesOpposed(g, face))
                 return 1;
         }

@@ -72,7 +72,7 @@ int IsTangentCornerByNeighbour(const McBlindCorner& corner, const QVFace& face) 
         return 0;
     if (r.GetNext().GetTag() == a.GetTag() || CoEdgePrevious(r).GetTag() == a.GetTag())
         return 0;
-    if (!IsConvexCode(r.GetConvexity()))
+    if (!IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(r)))
         return 0;
     if (r.GetEdge().GetLength() > 5.0 * a.GetEdge().GetLength() + QV_RESABS)
         return 0;
@@ -110,7 +110,8 @@ int IsCoaxialBlendCorner(const McBlindCorner& corner) {
         const QVFace h = p.GetFace();
         if (h.IsNull() || h.GetTag() == g.GetTag() || GetFaceSurfaceKind(h) != GetFaceSurfaceKind(g))
             continue;
-        if (!IsConvexCode(p.GetNext().GetConvexity()) && !IsConvexCode(CoEdgePrevious(p).GetConvexity()))
+        if (!IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(p.GetNext())) &&
+            !IsConvexCode(McPocketRunCache::GetCoEdgeConvexity(CoEdgePrevious(p))))
             continue;
         QVPosition hp;
         double hr = 0.0, hh = 0.0;
@@ -124,7 +125,7 @@ int IsCoaxialBlendCorner(const McBlindCorner& corner) {
 }
 
 int IsSmoothConcaveCornerBlend(const McBlindCorner& corner, const QVFace& face) {
-    if (corner.Second.IsNull() || corner.Second.GetConvexity() != 3)
+    if (corner.Second.IsNull() || McPocketRunCache::GetCoEdgeConvexity(corner.Second) != 3)
         return 0;
     return IsTangentCornerByNeighbour(corner, face) || IsCoaxialBlendCorner(corner) ? 1 : 0;
 }

@@ -38,7 +38,7 @@ int WalkTeeGrooveCoEdge(const QVFace& floor, const QVCoEdge& coedge, AQVList<int
     context.FindOppositeCoEdgeOnFace(wallCoEdge, opposite);
     if (opposite.IsNull())
         return 0;
-    const int code = opposite.GetConvexity();
+    const int code = McPocketRunCache::GetCoEdgeConvexity(opposite);
     if (code != 1 && code != 3)
         return 0;
     QVCoEdge beyond;

@@ -35,8 +35,9 @@ int CollectBlendedSectionEdges(const McPocketRecord& record, QVTagList& edges) {
     CollectCflFeatureFaces(record.SideBlends, blendFaces);
     for (int g = 0; g < slot.GetCount(); ++g) {
         for (int b = 0; b < blendFaces.GetCount(); ++b) {
-            const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(slot[g]), nullptr);
-            if (!coedge.IsNull() && coedge.GetConvexity() == 2)
+            const QVCoEdge coedge =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(slot[g]));
+            if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 2)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }
     }
@@ -54,8 +55,9 @@ QVTagList CollectSectionEdges(const McPocketRecord& record) {
     const AQVList<int> slot = ChainSlotFaces(record);
     for (int f = 0; f < record.Faces5.GetCount(); ++f) {
         for (int g = 0; g < slot.GetCount(); ++g) {
-            const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(slot[g]), QVFace(record.Faces5[f]), nullptr);
-            if (!coedge.IsNull() && coedge.GetConvexity() == 0)
+            const QVCoEdge coedge =
+                McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(slot[g]), QVFace(record.Faces5[f]));
+            if (!coedge.IsNull() && McPocketRunCache::GetCoEdgeConvexity(coedge) == 0)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }
     }
@@ -69,7 +71,7 @@ QVTagList CollectConvexSlotEdges(const McPocketRecord& record) {
         McPocketRunCache::GetFaceLoopEdges(QVFace(record.Faces9[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
-            const int code = coedge.GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(coedge);
             if (code == 0 || code == 2)
                 edges.PushUnique(coedge.GetEdge().GetTag());
         }

@@ -34,7 +34,7 @@ int McBlindPocketRecognizer::IsSlotFloorCandidate(const QVFace& face) {
     if (!open || !walled)
         return 0;
     for (int i = 0; i < inner.num_entry(); ++i) {
-        const int code = QVCoEdge(inner[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(inner[i]));
         if (code != 0 && code != 2 && code != 5)
             return 0;
     }
@@ -117,7 +117,7 @@ int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces) {
         McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         QVCoEdge concave;
         for (int k = 0; k < outer.num_entry() && concave.IsNull(); ++k) {
-            const int code = QVCoEdge(outer[k]).GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[k]));
             if (code == 1 || code == 3)
                 concave = QVCoEdge(outer[k]);
         }
@@ -183,7 +183,7 @@ int McBlindPocketRecognizer::WalkSideAcrossBlend(const QVFace& floor, CflFeature
         if (f.GetTag() == floor.GetTag() || !AreFacesOpposed(f, floor))
             continue;
         sideFaces.AddUnique(f.GetTag());
-        const QVCoEdge border = GetCoEdgeBetweenFaces(f, blendFace, nullptr);
+        const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(f, blendFace);
         QVCoEdge out;
         CflFeature* crossed = nullptr;
         int count = 0;
@@ -219,7 +219,7 @@ int McBlindPocketRecognizer::WalkSideAcrossEdges(const QVFace& floor, const QVCo
         context.FindOppositeCoEdgeOnFace(resolved, opposite);
         if (opposite.IsNull())
             return result;
-        const int code = opposite.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(opposite);
         if (pass == 0 && (code == 1 || code == 3)) {
             current = opposite;
             continue;
@@ -291,7 +291,7 @@ int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosi
                 }
                 continue;
             }
-            const QVCoEdge border = GetCoEdgeBetweenFaces(floor, end, nullptr);
+            const QVCoEdge border = McPocketRunCache::GetCoEdgeBetweenFaces(floor, end);
             if (!border.IsNull()) {
                 position = border.GetMidPos();
                 return 1;
@@ -340,7 +340,8 @@ AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVL
             if (!context.GetFaceCflFeature(corners[k], vertex) || vertex == nullptr || vertex->GetTopologicalType() != 2)
                 continue;
             for (int b = 0; b < blendFaces.GetCount(); ++b)
-                if (!GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k]), nullptr).IsNull()) {
+                if (!McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k]))
+                         .IsNull()) {
                     blends.AddUnique(vertex);
                     break;
                 }

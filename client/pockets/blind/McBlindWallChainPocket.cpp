@@ -22,7 +22,7 @@
 namespace {
 
 int ChainCode(const QVCoEdge& c) {
-    return c.IsNull() ? 8 : c.GetConvexity();
+    return c.IsNull() ? 8 : McPocketRunCache::GetCoEdgeConvexity(c);
 }
 
 int IsConvexChainCode(int code) {

@@ -4,12 +4,13 @@
 // opposite side across a blend comes near, and the floor-side test of a pocket record.
 #include <cmath>
 
-#include "modelutil/GeomUtil.h"
-#include "modelutil/FaceSurfaceParams.h"
-#include "modelutil/TopologyAccessors.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "modelutil/GeomUtil.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketRecords.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ int IsBlendRunBlocked(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge
 int IsFaceAboveFloor(const QVFace& face, const McPocketRecord& record) {
     if (record.FloorFaces.GetCount() == 0 || face.IsNull())
         return 0;
-    const QVPosition inner = GetFaceInnerPoint(QVFace(record.FloorFaces[0]));
+    const QVPosition inner = McPocketRunCache::GetFaceInnerPoint(QVFace(record.FloorFaces[0]));
     QVTagList vertices;
     GetFaceVertices(face, vertices);
     for (int i = 0; i < vertices.num_entry(); ++i) {

@@ -92,7 +92,7 @@ void CollectFarFacesOfWallRegion(McPocketRecord* candidate, bool skipSides) {
                 continue;
             for (int k = 0; k < boundary->GetCount(); ++k) {
                 const QVCoEdge& coedge = (*boundary)[k]->GetCoEdge();
-                if (coedge.GetConvexity() != 0)
+                if (McPocketRunCache::GetCoEdgeConvexity(coedge) != 0)
                     continue;
                 const int face = coedge.GetAdjacentFace().GetTag();
                 if (!face || (skipSides && candidate->Faces3.Find(face)) || VirtualMarkedFeature(face))
@@ -238,7 +238,7 @@ int McVirtualBlindPocketRecognizer::CollectLeafChainFaces(const AQVList<CflChain
     CollectSideCoEdges(chain, coedges);
     AQVList<CflLeafChain*> leaves;
     for (int i = 0; i < coedges.GetCount(); ++i)
-        if (QVCoEdge(coedges[i]).GetConvexity() == 0)
+        if (McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i])) == 0)
             FindLeafChainOfFace(chain, kept, VirtualAcrossFace(coedges[i]), leaves);
     if (leaves.GetCount() == 0)
         return 0;
@@ -310,7 +310,7 @@ void McVirtualBlindPocketRecognizer::CollectBlendBottomFaces(const AQVList<CflFe
             continue;
         for (const AQVList<int>* side : {&f->GetData()->GetSide1Edges(), &f->GetData()->GetSide2Edges()})
             for (int k = 0; k < side->GetCount(); ++k) {
-                if (QVCoEdge((*side)[k]).GetConvexity() == 0)
+                if (McPocketRunCache::GetCoEdgeConvexity(QVCoEdge((*side)[k])) == 0)
                     continue;
                 const int face = VirtualAcrossFace((*side)[k]);
                 if (!face)
@@ -487,7 +487,7 @@ int McVirtualBlindPocketRecognizer::AreBlendFacesConnected(const AQVList<CflFeat
 
 void McVirtualBlindPocketRecognizer::CollectConcaveSideFaces(const AQVList<int>& coedges, AQVList<int>& walls) {
     for (int i = 0; i < coedges.GetCount(); ++i)
-        if (VirtualConcaveCode(QVCoEdge(coedges[i]).GetConvexity()))
+        if (VirtualConcaveCode(McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]))))
             if (const int face = VirtualAcrossFace(coedges[i]))
                 walls.AddUnique(face);
 }
@@ -497,14 +497,14 @@ void McVirtualBlindPocketRecognizer::CollectOuterFacesOfRim(const AQVList<int>& 
     McPocketRecognitionContext context;
     for (int i = 0; i < rim.GetCount(); ++i) {
         const QVCoEdge coedge(rim[i]);
-        const int code = coedge.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(coedge);
         if (code == 0) {
             if (const int face = coedge.GetAdjacentFace().GetTag())
                 outer.AddUnique(face);
         } else if (VirtualConcaveCode(code) && bottoms.Find(coedge.GetAdjacentFace().GetTag())) {
             QVCoEdge beyond;
             context.FindOppositeCoEdgeAcrossBlends(coedge, beyond, 1, 0, 0, 0);
-            if (!beyond.IsNull() && beyond.GetConvexity() == 0)
+            if (!beyond.IsNull() && McPocketRunCache::GetCoEdgeConvexity(beyond) == 0)
                 if (const int face = beyond.GetAdjacentFace().GetTag())
                     outer.AddUnique(face);
         }
@@ -518,7 +518,7 @@ void McVirtualBlindPocketRecognizer::AddBlendSupportWalls(McPocketRecord* candid
             continue;
         for (const AQVList<int>* side : {&f->GetData()->GetSide1Edges(), &f->GetData()->GetSide2Edges()})
             for (int k = 0; k < side->GetCount(); ++k)
-                if (QVCoEdge((*side)[k]).GetConvexity() != 0)
+                if (McPocketRunCache::GetCoEdgeConvexity(QVCoEdge((*side)[k])) != 0)
                     if (const int face = VirtualAcrossFace((*side)[k]))
                         candidate->WallFaces.AddUnique(face);
     }
@@ -538,7 +538,7 @@ void McVirtualBlindPocketRecognizer::AddBlendedFloorEdges(McPocketRecord* candid
         context.ResolveBlendedConcaveEdge(QVCoEdge(coedges[i]), beyond, blend, n, 0, 1);
         if (blend)
             r1.AddUnique(blend);
-        if (beyond.IsNull() || !VirtualConcaveCode(beyond.GetConvexity()))
+        if (beyond.IsNull() || !VirtualConcaveCode(McPocketRunCache::GetCoEdgeConvexity(beyond)))
             continue;
         const int face = beyond.GetFace().GetTag();
         if (!face)
@@ -691,7 +691,7 @@ int McVirtualBlindPocketRecognizer::FindSingleExtrusionFace(CflFeature* blend, A
         return 0;
     for (const AQVList<int>* side : {&blend->GetData()->GetSide1Edges(), &blend->GetData()->GetSide2Edges()})
         for (int k = 0; k < side->GetCount(); ++k) {
-            if (QVCoEdge((*side)[k]).GetConvexity() == 0)
+            if (McPocketRunCache::GetCoEdgeConvexity(QVCoEdge((*side)[k])) == 0)
                 continue;
             const int face = VirtualAcrossFace((*side)[k]);
             if (face && VirtualSimplifiedType(face) == 5)
@@ -737,7 +737,7 @@ void McVirtualBlindPocketRecognizer::AddBlendRimFaces(CflFeature* blend, McPocke
         return;
     const AQVList<int> coedges = VirtualOuterLoopCoEdges(QVFace(face));
     for (int i = 0; i < coedges.GetCount(); ++i) {
-        if (QVCoEdge(coedges[i]).GetConvexity() != 0)
+        if (McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i])) != 0)
             continue;
         if (const int across = VirtualAcrossFace(coedges[i])) {
             candidate->Faces3.AddUnique(across);

@@ -1,5 +1,6 @@
 #include "pockets/model/McPocketRunCache.h"
 
+#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -119,4 +120,57 @@ double McPocketRunCache::GetFaceArea(const QVFace& face) {
     const double area = face.GetArea(0.1);
     cache->faceAreas.emplace(face.GetTag(), area);
     return area;
+}
+
+int McPocketRunCache::GetCoEdgeConvexity(const QVCoEdge& coedge, double* angle) {
+    McPocketRunCache* cache = Active();
+    if (!cache || coedge.IsNull() || !cache->OwnsCoEdge(coedge.GetTag()))
+        return coedge.GetConvexity(angle);
+    auto it = cache->coedgeConvexities.find(coedge.GetTag());
+    if (it == cache->coedgeConvexities.end()) {
+        double a = 0.0;
+        const int code = coedge.GetConvexity(&a);
+        it = cache->coedgeConvexities.emplace(coedge.GetTag(), std::make_pair(code, a)).first;
+    }
+    if (angle)
+        *angle = it->second.second;
+    return it->second.first;
+}
+
+int McPocketRunCache::GetEdgeConvexity(const QVEdge& edge, double* angle) {
+    McPocketRunCache* cache = Active();
+    if (!cache || edge.IsNull() || !cache->OwnsCoEdge(edge.GetFirstCoEdge().GetTag()))
+        return QVEdgeClassifier().GetEdgeConvexityCached(edge, angle);
+    auto it = cache->edgeConvexities.find(edge.GetTag());
+    if (it == cache->edgeConvexities.end()) {
+        double a = 0.0;
+        const int code = QVEdgeClassifier().GetEdgeConvexityCached(edge, &a);
+        it = cache->edgeConvexities.emplace(edge.GetTag(), std::make_pair(code, a)).first;
+    }
+    if (angle)
+        *angle = it->second.second;
+    return it->second.first;
+}
+
+QVPosition McPocketRunCache::GetFaceInnerPoint(const QVFace& face) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
+        return ::GetFaceInnerPoint(face);
+    auto it = cache->faceInnerPoints.find(face.GetTag());
+    if (it == cache->faceInnerPoints.end())
+        it = cache->faceInnerPoints.emplace(face.GetTag(), ::GetFaceInnerPoint(face)).first;
+    return it->second;
+}
+
+QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
+        return ::GetCoEdgeBetweenFaces(face, other, nullptr);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(other.GetTag());
+    auto it = cache->coedgesBetweenFaces.find(key);
+    if (it == cache->coedgesBetweenFaces.end())
+        it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag())
+                 .first;
+    return it->second ? QVCoEdge(it->second) : QVCoEdge();
 }

@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "containers/AQVLinList.h"
+#include "geometry/QVPosition.h"
 
+class QVCoEdge;
+class QVEdge;
 class QVFace;
 
 class McPocketRunCache {
@@ -61,6 +64,14 @@ public:
     std::unordered_map<int, double> faceAreas;
     // Face -> its outer and inner coedges.
     std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
+    // Coedge -> its convexity code and angle at the middle of its edge.
+    std::unordered_map<int, std::pair<int, double>> coedgeConvexities;
+    // Edge -> its convexity code and angle as the edge classifier gives them.
+    std::unordered_map<int, std::pair<int, double>> edgeConvexities;
+    // Face -> the point inside it that GetFaceInnerPoint finds.
+    std::unordered_map<int, QVPosition> faceInnerPoints;
+    // (face, other face) -> the first coedge of the face toward the other, 0 when there is none.
+    std::unordered_map<std::uint64_t, int> coedgesBetweenFaces;
 
     // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
     static double GetFaceArea(const QVFace& face);
@@ -69,6 +80,19 @@ public:
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as
     // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
     static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);
+
+    // The coedge's convexity code (and angle) as QVCoEdge::GetConvexity gives them, once per run
+    // for a coedge of the part.
+    static int GetCoEdgeConvexity(const QVCoEdge& coedge, double* angle = nullptr);
+    // The edge's convexity code (and angle) as QVEdgeClassifier::GetEdgeConvexityCached gives
+    // them, once per run for an edge of the part.
+    static int GetEdgeConvexity(const QVEdge& edge, double* angle = nullptr);
+    // The point inside the face as GetFaceInnerPoint finds it, once per run for a face of the part.
+    static QVPosition GetFaceInnerPoint(const QVFace& face);
+
+    // The first coedge of the face toward the other face as GetCoEdgeBetweenFaces finds it (null
+    // when none), once per run for a pair of the part's faces.
+    static QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other);
 
     // The key of an opposite-coedge answer.
     static std::uint64_t OppositeKey(int coedge, int noShortcut, int nearest);

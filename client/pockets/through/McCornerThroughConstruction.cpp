@@ -17,6 +17,7 @@
 #include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
 namespace {
@@ -238,7 +239,7 @@ int McCornerThroughPocketRecognizer::IsTangentWallBlend(int blendFace, const AQV
             if (c.GetAdjacentFace().GetTag() != blendFace)
                 continue;
             shared = 1;
-            const int code = c.GetConvexity();
+            const int code = McPocketRunCache::GetCoEdgeConvexity(c);
             if (code != 2 && code != 3)
                 smooth = 0;
         }

@@ -18,6 +18,7 @@
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/PocketHoleCheck.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
@@ -34,7 +35,7 @@ int Sense(const QVUnitVector& a, const QVUnitVector& b) {
 }
 
 QVUnitVector FaceNormal(const QVFace& face) {
-    return face.GetNormalAtPos(GetFaceInnerPoint(face));
+    return face.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(face));
 }
 
 CflFeature* BlendOfFace(int face) {
@@ -99,7 +100,7 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
     GetFaceSurfaceData(face, kind, approximated, q, b, first, second);
     if (b.len() < 0.5)
         b = direction;
-    const QVPosition p = GetFaceInnerPoint(face);
+    const QVPosition p = McPocketRunCache::GetFaceInnerPoint(face);
     const QVUnitVector n = face.GetNormalAtPos(p);
     const double t = (p.x() - q.x()) * b.x() + (p.y() - q.y()) * b.y() + (p.z() - q.z()) * b.z();
     const QVVector towards(q.x() + b.x() * t - p.x(), q.y() + b.y() * t - p.y(), q.z() + b.z() * t - p.z());

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "MIL/para/MDL/QVEdge.h"
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
@@ -19,6 +19,7 @@
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketCflLookup.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
 namespace {
@@ -44,7 +45,7 @@ QVUnitVector OutwardNormal(const QVFace& face) {
     const QVUnitVector plane = face.GetPlaneNormal();
     if (plane.len() > 0.5)
         return plane;
-    return face.GetNormalAtPos(GetFaceInnerPoint(face));
+    return face.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(face));
 }
 
 // The runs of the outer loop's coedges between the edges the face shares with the neighbour: each
@@ -176,7 +177,8 @@ void McThroughPocketRecognizer::RecognizeLoopBlends(const QVLoop& loop) {
         if (r.IsNull())
             continue;
         CflFeature* feature = nullptr;
-        if (c.GetConvexity() == 0 && r.GetConvexity() == 0 && !context.GetFaceCflFeature(g.GetTag(), feature))
+        if (McPocketRunCache::GetCoEdgeConvexity(c) == 0 && McPocketRunCache::GetCoEdgeConvexity(r) == 0 &&
+            !context.GetFaceCflFeature(g.GetTag(), feature))
             candidates.AddUnique(g.GetTag());
     }
     if (candidates.GetCount() == 0)
@@ -435,7 +437,7 @@ int McThroughPocketRecognizer::HasConvexSideStop(const QVFace& wall, const QVUni
     QVTagList inner;
     GetCoEdgesByLoopKind(wall, &outer, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
-        const int code = QVCoEdge(inner[i]).GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(inner[i]));
         if (code == 1 || code == 3 || code == 6)
             return 1;
     }
@@ -443,7 +445,7 @@ int McThroughPocketRecognizer::HasConvexSideStop(const QVFace& wall, const QVUni
     GeomUtil util;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge s(outer[i]);
-        const int code = s.GetConvexity();
+        const int code = McPocketRunCache::GetCoEdgeConvexity(s);
         if (!(code == 1 || code == 3 || code == 6))
             continue;
         const QVVector cross = s.GetMidTangent() * normal;

@@ -14,6 +14,7 @@
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/PocketHoleCheck.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "profiles/QVFin.h"
@@ -158,7 +159,7 @@ int McThroughPocketRecognizer::CollectCornerEdges(McThroughPocketClue* clue, McP
     for (int i = 0; i < n && !failed; ++i) {
         const QVFace q(walls[i]);
         const QVFace r(walls[(i + 1) % n]);
-        const QVCoEdge coedge = GetCoEdgeBetweenFaces(q, r, nullptr);
+        const QVCoEdge coedge = McPocketRunCache::GetCoEdgeBetweenFaces(q, r);
         if (coedge.IsNull()) {
             failed = 1;
             break;
@@ -238,7 +239,8 @@ int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McP
         int ok = 1;
         for (int i = 0; ok && i < k.GetCount(); ++i) {
             const QVCoEdge c(k[i]);
-            if (c.GetAdjacentFace().GetTag() != start || !IsConvexClass(c.GetConvexity()))
+            if (c.GetAdjacentFace().GetTag() != start ||
+                !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(c)))
                 ok = 0;
         }
         for (int i = 0; ok && i < walls.GetCount(); ++i) {
@@ -253,7 +255,7 @@ int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McP
         for (int i = 0; ok && i < k.GetCount(); ++i) {
             QVCoEdge o;
             context.FindOppositeCoEdgeAcrossBlends(QVCoEdge(k[i]), o, 0, 0, 0, 0);
-            if (o.IsNull() || k.Find(o.GetTag()) || !IsConvexClass(o.GetConvexity()))
+            if (o.IsNull() || k.Find(o.GetTag()) || !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(o)))
                 ok = 0;
         }
         if (ok)
@@ -269,13 +271,13 @@ void McThroughPocketRecognizer::TrimFarExitFaces(McPocketRecord& record) {
     const QVFace start(record.Faces5[0]);
     if (GetFaceSurfaceKind(start) != 0)
         return;
-    const QVPosition s = GetFaceInnerPoint(start);
+    const QVPosition s = McPocketRunCache::GetFaceInnerPoint(start);
     const AQVList<int> exits = record.Faces6;
     for (int i = 0; i < exits.GetCount(); ++i) {
         const QVFace x(exits[i]);
         if (GetFaceSurfaceKind(x) != 0)
             continue;
-        const QVPosition p = GetFaceInnerPoint(x);
+        const QVPosition p = McPocketRunCache::GetFaceInnerPoint(x);
         const QVUnitVector n = x.GetPlaneNormal();
         const double distance =
             std::fabs((s.x() - p.x()) * n.x() + (s.y() - p.y()) * n.y() + (s.z() - p.z()) * n.z());
@@ -334,7 +336,7 @@ int McThroughPocketRecognizer::ComputeAxisAndEnds(McThroughPocketClue* clue, McP
     int reversed = 0;
     if (k == 2 && walls.GetCount() > 0) {
         const QVFace wall(walls[0]);
-        const QVUnitVector normal = wall.GetNormalAtPos(GetFaceInnerPoint(wall));
+        const QVUnitVector normal = wall.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(wall));
         if ((normal % axis) > QV_RESABS) {
             axis = QVUnitVector(-axis.x(), -axis.y(), -axis.z());
             reversed = 1;

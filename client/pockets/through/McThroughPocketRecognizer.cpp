@@ -10,6 +10,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
@@ -152,6 +153,12 @@ int McThroughPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocket
     AQVList<QVMcPocketFeature*> own;
     const AQVList<int>& faceIds = faces ? *faces : none;
     AQVList<QVMcPocketFeature*>& list = pockets ? *pockets : own;
+    // The run makes sheets of its own but changes no face of the part: the answers about the
+    // part's own topology hold while it lasts, and no longer.
+    int partBody = m_body.IsNull() ? 0 : m_body.GetTag();
+    if (partBody == 0 && faceIds.GetCount() > 0)
+        partBody = GetBodyOfFace(QVFace(faceIds[0])).GetTag();
+    const McPocketRunCache::Scope runCache(partBody);
 
     AQVList<McThroughPocketClue*> clues;
     AQVList<int> usedLoops;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BlindTestSupport.h"
+#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "modelutil/TopologyAccessors.h"
@@ -50,6 +51,10 @@ struct Answers {
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
     std::vector<double> areas;                   // per face
     std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
+    std::vector<int> convexities;                // per coedge: its own code, then its edge's
+    std::vector<double> convexityAngles;         // per coedge: its own angle, then its edge's
+    std::vector<double> innerPoints;             // per face: x, y, z
+    std::vector<int> between;                    // per pair of faces: the first coedge toward the other
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -84,7 +89,33 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
             }
         }
+        for (int c : FaceCoEdges(f)) {
+            const QVCoEdge coedge(c);
+            double angle = -1.0;
+            double edgeAngle = -1.0;
+            // Asked without the angle first, so that a code kept without it still gives it later.
+            const int bare =
+                cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge) : coedge.GetConvexity();
+            const int code = cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge, &angle)
+                                         : coedge.GetConvexity(&angle);
+            const int edgeCode =
+                cachedForms ? McPocketRunCache::GetEdgeConvexity(coedge.GetEdge(), &edgeAngle)
+                            : QVEdgeClassifier().GetEdgeConvexityCached(coedge.GetEdge(), &edgeAngle);
+            a.convexities.insert(a.convexities.end(), {bare, code, edgeCode});
+            a.convexityAngles.insert(a.convexityAngles.end(), {angle, edgeAngle});
+        }
+        const QVPosition inside =
+            cachedForms ? McPocketRunCache::GetFaceInnerPoint(QVFace(f)) : GetFaceInnerPoint(QVFace(f));
+        a.innerPoints.insert(a.innerPoints.end(), {inside.x(), inside.y(), inside.z()});
         a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
+        // Every pair both ways, the face with itself and with no face included.
+        for (int g : faces)
+            a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace(g))
+                                             : GetCoEdgeBetweenFaces(QVFace(f), QVFace(g), nullptr))
+                                    .GetTag());
+        a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace())
+                                         : GetCoEdgeBetweenFaces(QVFace(f), QVFace(), nullptr))
+                                .GetTag());
         for (int fill = 0; fill < 2; ++fill) {
             // Into empty lists, and into lists that already hold the face's first coedge.
             QVTagList outer;
@@ -128,6 +159,10 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
     EXPECT_EQ(got.loopEdges, expected.loopEdges);
     EXPECT_EQ(got.areas, expected.areas);
+    EXPECT_EQ(got.convexities, expected.convexities);
+    EXPECT_EQ(got.convexityAngles, expected.convexityAngles);
+    EXPECT_EQ(got.innerPoints, expected.innerPoints);
+    EXPECT_EQ(got.between, expected.between);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -150,6 +185,11 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 ExpectSame(model, Ask(faces, true));
                 EXPECT_FALSE(McPocketRunCache::Active()->oppositeCoEdges.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->vertexEdges.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->coedgeConvexities.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->edgeConvexities.empty());
+                EXPECT_EQ(McPocketRunCache::Active()->faceInnerPoints.size(), faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(),
+                          faces.size() * faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
@@ -177,6 +217,10 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->vertexEdges.empty());
     EXPECT_TRUE(cache->faceLoopEdges.empty());
     EXPECT_TRUE(cache->faceAreas.empty());
+    EXPECT_TRUE(cache->coedgeConvexities.empty());
+    EXPECT_TRUE(cache->edgeConvexities.empty());
+    EXPECT_TRUE(cache->faceInnerPoints.empty());
+    EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
