@@ -173,7 +173,9 @@ void CMfgMillingFeatureParameterizer::ComputeSweepSubType(CMfgMillingFeature* fe
     }
     int found = 0;
     const QVEdge guide = SweepPathGuideEdge(feature, &found);
-    if (!found) return;
+    // A single swept wall bounded only by its two rims (a round post's cylinder) is found without
+    // a guide edge: no edge, no sub-type from it.
+    if (!found || guide.IsNull()) return;
     SweepPathSubTypeFromGuide(feature, guide);
 }
 

@@ -1,6 +1,7 @@
 #include "OcctPocketParts.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -192,6 +193,20 @@ OcctPocket MakeArcSlot(bool nurbs) {
             outerWall = face;
     });
     part.walls = {innerWall, outerWall};
+    return part;
+}
+
+OcctPocket MakeRoundPost(bool nurbs) {
+    OcctPocket part;
+    const TopoDS_Shape post = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 20), gp_Dir(0, 0, 1)), 5, 6).Shape();
+    BRepAlgoAPI_Fuse fuse(Block(), post);
+    if (!fuse.IsDone()) return part;
+    part.body = ToBody(fuse.Shape(), nurbs);
+    SortFaces(part.body, [&](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) part.floors.push_back(face);
+        if (Near(lo.z(), 26) && Near(hi.z(), 26)) part.top = face;
+        if (Near(lo.z(), 20) && Near(hi.z(), 26)) part.walls.push_back(face);
+    });
     return part;
 }
 

@@ -31,6 +31,10 @@ OcctPocket MakeSteppedPocket(bool nurbs);
 // (inner first), ends the two planar end faces.
 OcctPocket MakeArcSlot(bool nurbs);
 
+// A round post of radius 5 about (20, 15) standing on the block's top face up to z = 26: walls = {the
+// post's cylinder, bounded by its two rims}, floors = {the block's top face}, top = the post's top.
+OcctPocket MakeRoundPost(bool nurbs);
+
 // A groove through the block along y whose floor is the arc about (x, z) = (20, 16) of radius 10
 // from (14, 8) down to (20, 6) and up to (26, 8). Its left wall is the plane x = 14. The right wall
 // is the plane x = 26 or, when `overhang`, the plane from (26, 8) back up to (18, 14) that leans over

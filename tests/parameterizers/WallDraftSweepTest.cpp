@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "MIL/para/MDL/MDLMessage.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -52,6 +55,28 @@ QVPosition PathStart(const CMfgMillingFeature& f) {
     if (edges.num_entry() > 0) GetEdgeEndPoints(QVEdge(edges[0]), &s, &e);
     return s;
 }
+
+// Collects the failure texts reported while it lives; the hook that was set comes back afterwards.
+class FailureLog {
+public:
+    FailureLog() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&FailureLog::Record, this);
+    }
+    ~FailureLog() { SetMessageHook(m_previous, m_previousData); }
+    FailureLog(const FailureLog&) = delete;
+    FailureLog& operator=(const FailureLog&) = delete;
+    const std::vector<std::string>& Messages() const { return m_messages; }
+
+private:
+    static int Record(int code, void* data) {
+        if (code == MIL_MESSAGE_FAILURE_TEXT && data)
+            static_cast<FailureLog*>(GetMessageHookData())->m_messages.push_back(static_cast<const char*>(data));
+        return 1;
+    }
+    MILMessageHook m_previous;
+    void* m_previousData;
+    std::vector<std::string> m_messages;
+};
 
 }  // namespace
 
@@ -182,25 +207,48 @@ TEST(SweepSubType, AnExtrusionGetsItsWallKindSubTypeAndAPath) {
 }
 
 TEST(SweepSubType, WithoutAGuideNothingChanges) {
-    // A cone is no sweep: no guide edge.
+    // A cone is no sweep: no guide edge. A round post's cylinder is a sweep whose only edges are its
+    // two rims, neither of which runs along it: the search succeeds without an edge. Either way the
+    // sub-type stays and no path is made; on the solid posts no missing entity is asked about (the
+    // cone is a lone sheet face, whose open edges have no face across for the search to ask about).
     const int cone = miltest::MakeConeTwin(2.0, 3.0, 2.0);
     ASSERT_NE(cone, 0);
     const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    const paramtest::OcctPocket post = paramtest::MakeRoundPost(false);
+    const paramtest::OcctPocket postCopy = paramtest::MakeRoundPost(true);
+    const struct {
+        const char* what;
+        int wall, end;
+        bool solid;
+    } cases[] = {{"cone", cone, part.top, false},
+                 {"round post", post.walls.empty() ? 0 : post.walls[0], post.top, true},
+                 {"round post, B-surface copy", postCopy.walls.empty() ? 0 : postCopy.walls[0], postCopy.top, true}};
     CMfgMillingFeatureParameterizer p;
-    for (int pass = 0; pass < 2; ++pass) {
-        CMfgSlotFeature f;
-        f.SetExtrusion(0);
-        f.SetSubType(4);
-        f.SetCSFs(DraftTestList({cone}));
-        f.SetFaceIds6(DraftTestList({part.top}));
-        if (pass == 0) {
-            p.ComputeSweepSubType(&f);
-            p.ComputeSweepPath(&f);
-        } else {
-            p.ComputeSubTypeAndSweepPath(&f);
+    for (const auto& c : cases) {
+        ASSERT_NE(c.wall, 0) << c.what;
+        for (int pass = 0; pass < 2; ++pass) {
+            CMfgSlotFeature f;
+            f.SetExtrusion(0);
+            f.SetSubType(4);
+            f.SetCSFs(DraftTestList({c.wall}));
+            f.SetFaceIds6(DraftTestList({c.end}));
+            std::vector<std::string> failures;
+            {
+                const FailureLog log;
+                if (pass == 0) {
+                    p.ComputeSweepSubType(&f);
+                    p.ComputeSweepPath(&f);
+                } else {
+                    p.ComputeSubTypeAndSweepPath(&f);
+                }
+                failures = log.Messages();
+            }
+            EXPECT_EQ(f.GetSubType(), 4) << c.what << ", pass " << pass;
+            EXPECT_EQ(f.GetPathWireBody(), 0) << c.what << ", pass " << pass;
+            if (c.solid) {
+                EXPECT_TRUE(failures.empty()) << c.what << ", pass " << pass << ": " << failures.front();
+            }
         }
-        EXPECT_EQ(f.GetSubType(), 4);
-        EXPECT_EQ(f.GetPathWireBody(), 0);
     }
 }
 

@@ -32,7 +32,8 @@ int SurfaceTagOfFace(int face) { return face ? MILFace(face).GetSurface().GetTag
 
 int PartnerTagOf(const QVCoEdge& coedge) { return coedge.IsNull() ? 0 : coedge.GetPartner().GetTag(); }
 
-// The loops of a face that carry its boundary: the only loop, else every outer loop.
+// The loops of a face that carry its boundary: the only loop, else every outer loop, else (no loop
+// is outer) every loop.
 std::vector<MILLoop> BoundaryLoopsOf(const QVFace& face) {
     std::vector<MILLoop> loops;
     for (MILLoop l = face.GetFirstLoop(); !l.IsNull(); l = l.GetNext()) loops.push_back(l);
@@ -42,6 +43,9 @@ std::vector<MILLoop> BoundaryLoopsOf(const QVFace& face) {
         const MILResult<int> external = l.IsExternal();
         if (external.GetStatus() == MIL_OK && external.GetValue() == 1) outer.push_back(l);
     }
+    // A band round a torus or sphere has no outer loop: each of its rims winds once round the
+    // surface, as a cylinder's do, and together they bound it.
+    if (outer.empty()) return loops;
     return outer;
 }
 

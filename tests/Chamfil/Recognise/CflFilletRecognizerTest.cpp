@@ -169,6 +169,48 @@ TEST_F(FilletRecognizer, ThreeFilletsMeetInAVertexBlend) {
     EXPECT_EQ(vertexFillets, 1);
 }
 
+// A round on a circular rim is a band on a torus bounded by its two rims, neither of which the
+// kernel calls outer: each winds once round the torus. The band is still an edge fillet between the
+// flat face and the cylinder, one spring on each, in the analytic part and in its B-surface copy.
+TEST_F(FilletRecognizer, ATorusBandRoundACircularRimIsAnEdgeFillet) {
+    using blendfixtures::BlendFixture;
+    const struct {
+        BlendFixture fixture;
+        double z;  // height of the flat support face
+    } cases[] = {{BlendFixture::RingFillet, 6.0}, {BlendFixture::RoundedHole, 20.0}};
+    for (const auto& c : cases)
+        for (const bool nurbs : {false, true}) {
+            const std::string what = std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "");
+            const int body = blendfixtures::MakeBlendFixture(c.fixture, {nurbs});
+            ASSERT_NE(body, 0) << what;
+            RunOnBody(body);
+            ASSERT_EQ(found.GetCount(), 1) << what;
+            const CflFeature* f = found[0];
+            const QVFace band(cfltest::BlendFaceOf(f));
+            int loops = 0;
+            for (MILLoop l = band.GetFirstLoop(); !l.IsNull(); l = l.GetNext()) ++loops;
+            EXPECT_EQ(loops, 2) << what;
+            EXPECT_EQ(f->GetType(), 1) << what;
+            EXPECT_EQ(f->GetTopologicalType(), 1) << what;
+            ASSERT_EQ(f->GetGeom()->GetKind(), 1) << what;
+            const auto* g = static_cast<const CflConstEdgeFillet*>(f->GetGeom());
+            EXPECT_NEAR(g->GetRadius(), 1.0, 1e-3) << what;
+            EXPECT_NEAR(std::fabs(g->GetAngle()), kFilletTestPi / 2, 1e-3) << what;
+            EXPECT_EQ(f->GetData()->GetSide1Edges().GetCount(), 1) << what;
+            EXPECT_EQ(f->GetData()->GetSide2Edges().GetCount(), 1) << what;
+            // One side rests on the flat face, the other on the cylinder.
+            const AQVList<int> sides[] = {f->GetData()->GetSide1Faces(), f->GetData()->GetSide2Faces()};
+            int flat = 0;
+            for (const AQVList<int>& side : sides) {
+                ASSERT_EQ(side.GetCount(), 1) << what;
+                const QVFace support(side[0]);
+                flat += std::fabs(support.GetBox().low().z() - c.z) < 1e-6 && std::fabs(support.GetBox().high().z() - c.z) < 1e-6;
+            }
+            EXPECT_EQ(flat, 1) << what;
+            found.DeleteAll();
+        }
+}
+
 TEST(FilletGeometry, ArcAnglesUsePi) {
     EXPECT_NEAR(CflArcAngleDegrees(kFilletTestPi, 1.0), 180.0, 1e-9);
     EXPECT_NEAR(CflArcAngleDegrees(2.0 * kFilletTestPi * 110.0 / 180.0, 2.0), 110.0, 1e-9);

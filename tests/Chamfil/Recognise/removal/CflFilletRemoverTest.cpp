@@ -60,34 +60,9 @@ void Recognize(int body, Fillets& fillets) {
     aqv_cfl_recognize_body_fillets(body, fillets.list, nullptr);
 }
 
-// The recognizer takes no fillet without end coedges, so the ring fillet's feature is made here: the
-// blend face is the face between z = 5 and z = 6 with two loops, side 1 its coedge against the top
-// face, side 2 the one against the cylinder.
-void MakeRingFeature(int body, Fillets& fillets) {
-    for (int face : Faces(body)) {
-        const QVFace f(face);
-        if (std::fabs(f.GetBox().low().z() - 5.0) > 1e-6)
-            continue;
-        AQVList<int> blend, side1, side2, none;
-        blend.Append(face);
-        QVTagList coedges;
-        f.MILFace::GetCoEdges(coedges);
-        for (int i = 0; i < coedges.GetCount(); ++i) {
-            const QVCoEdge c(coedges[i]);
-            const QVFace across = c.GetAdjacentFace();
-            (std::fabs(across.GetBox().low().z() - 6.0) < 1e-6 ? side1 : side2).Append(c.GetTag());
-        }
-        fillets.list.Append(new CflFeature(1, 1, new CflFeatureData(blend, side1, side2, none, none),
-                                           new CflConstEdgeFillet(1.0, kPi / 2)));
-    }
-}
-
-// The fillets of a fixture: recognized, or made for the ring fillet.
-void FilletsOf(BlendFixture fixture, int body, Fillets& fillets) {
-    if (fixture == BlendFixture::RingFillet)
-        MakeRingFeature(body, fillets);
-    else
-        Recognize(body, fillets);
+// The fillets of a fixture, recognized on the whole body.
+void FilletsOf(BlendFixture, int body, Fillets& fillets) {
+    Recognize(body, fillets);
 }
 
 // Every fixture in its analytic and its NURBS copy.
