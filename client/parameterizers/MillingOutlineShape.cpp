@@ -37,6 +37,16 @@ CMfgShape* MakeShapeFromOutline(const QVOutlineShape& outline) {
     return nullptr;
 }
 
+// The co-edge's tangent at the middle of its range; false when the evaluation fails or gives no
+// direction (a zero or non-finite vector).
+bool MidTangent(const QVCoEdge& coedge, QVUnitVector& tangent) {
+    const MILResult<QVUnitVector> mid = coedge.MILCoEdge::GetMidTangent();
+    if (mid.GetStatus() != MIL_OK) return false;
+    tangent = mid.GetValue();
+    const double square = tangent.x() * tangent.x() + tangent.y() * tangent.y() + tangent.z() * tangent.z();
+    return std::isfinite(square) && square > 0.0;
+}
+
 // 1 when the two edges of a loop joint may become one edge when the sheet's redundant topology is
 // merged. The merge joins two edges only where they lie on one line, on circles about one centre,
 // or on one ellipse; it does not join free-form curves, nor curves of two kinds. Lines join only
@@ -55,11 +65,13 @@ int JointMayMerge(const QVCoEdge& before, const QVCoEdge& after) {
     if (a != b || a == MIL_CURVE_BCURVE) return 0;
     if (a == MIL_CURVE_CIRCLE) return c1.distance(c2) > 1e-6 ? 0 : 1;
     if (a == MIL_CURVE_ELLIPSE) return 1;
-    const QVUnitVector t = before.GetMidTangent(), u = after.GetMidTangent();
+    QVUnitVector t, u;
+    if (!MidTangent(before, t) || !MidTangent(after, u)) return 1;
     const double dot = t.x() * u.x() + t.y() * u.y() + t.z() * u.z();
-    // The bound lies far above the merge's own angle tolerance; a zero tangent (a failed
-    // evaluation) counts as parallel.
-    return std::fabs(dot) > std::cos(1e-3) || !(std::fabs(dot) > 0.0) ? 1 : 0;
+    // The bound lies far above the merge's own angle tolerance. A tangent that cannot be taken
+    // leaves the joint to the merge; lines square to each other (the sides of an axis-aligned
+    // outline, whose dot is exactly zero) meet at a corner.
+    return std::fabs(dot) > std::cos(1e-3) ? 1 : 0;
 }
 
 // 1 when merging the body's redundant topology may change the face: the body holds other faces,

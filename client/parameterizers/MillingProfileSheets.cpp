@@ -148,11 +148,15 @@ int CMfgMillingFeatureParameterizer::MakeTranslatedProfileSheet(const QVVector& 
     }
     copy = QVBody(handle.GetTag());
     const QVTagList original = ProfileSheetEdges(sheet), edges = ProfileSheetEdges(copy);
+    // The original edges' mid points, taken once for every moved edge.
+    std::vector<QVPosition> mids;
+    mids.reserve(original.num_entry());
+    for (int k = 0; k < original.num_entry(); ++k) mids.push_back(QVEdge(original[k]).GetMidPos());
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVPosition m2 = QVEdge(edges[i]).GetMidPos();
         movedMap[edges[i]] = 0;
         for (int k = 0; k < original.num_entry(); ++k) {
-            const QVPosition m = QVEdge(original[k]).GetMidPos();
+            const QVPosition& m = mids[k];
             if (parallel(m2 - m, n) == 0 && !(m2 == m)) continue;
             int face = 0;
             if (map.Lookup(original[k], face)) {

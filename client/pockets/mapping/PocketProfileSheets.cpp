@@ -4,6 +4,7 @@
 // the top end face, or a wall section at the top profile position), their shapes, and the
 // section sheets both use.
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -158,10 +159,14 @@ int CMfgMcPocketMapper::CopyBottomSheet(CMfgMcPocketInfo* record) {
     original.GetAllEdges(oldEdges);
     copy.GetAllEdges(newEdges);
     AQVOrderedMap<int, int> map;
+    std::vector<QVPosition> oldMids;
+    oldMids.reserve(oldEdges.GetCount());
+    for (int j = 0; j < oldEdges.GetCount(); ++j)
+        oldMids.push_back(QVEdge(oldEdges[j]).GetMidPos());
     for (int i = 0; i < newEdges.GetCount(); ++i) {
         const QVPosition m = QVEdge(newEdges[i]).GetMidPos();
         for (int j = 0; j < oldEdges.GetCount(); ++j) {
-            if ((QVEdge(oldEdges[j]).GetMidPos() - m).len() >= QV_RESABS)
+            if ((oldMids[j] - m).len() >= QV_RESABS)
                 continue;
             int face = 0;
             if (record->m_bottomEdgeFaceMap.Lookup(oldEdges[j], face))

@@ -335,12 +335,15 @@ int CMfgMcPocketMapper::HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, 
                                                      const AQVList<int>& ends) {
     if (faces.GetCount() == 0 || joints.GetCount() == 0)
         return 0;
+    // A joint edge never counts, concave or not: its convexity is not evaluated.
     AQVList<int> concave;
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList outer;
         GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         for (int c = 0; c < outer.GetCount(); ++c) {
             const QVCoEdge coedge(outer[c]);
+            if (joints.Find(coedge.GetEdge().GetTag()))
+                continue;
             const int code = coedge.GetConvexity();
             if (code == 1 || code == 3)
                 concave.AddUnique(coedge.GetEdge().GetTag());
