@@ -71,7 +71,8 @@ int MatchEdgeAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axi
         return 0;
     const MILResult<QVPosition> start = p.GetStartPos();
     const QVPosition end = p.GetEndPos();
-    if (q.GetLength() < QV_RESABS && ((start.IsOk() && c == start.Value()) || c == end)) {
+    // The length of q is measured only where the closest point is an end of p.
+    if (((start.IsOk() && c == start.Value()) || c == end) && q.GetLength() < QV_RESABS) {
         const QVCoEdge k(p.GetFirstCoEdge().GetTag());
         const QVEdge next(k.GetNext().GetEdge());
         const QVEdge previous(QVCoEdge(k.MILCoEdge::GetPrevious().GetTag()).GetEdge());
