@@ -316,18 +316,39 @@ int McPocketProfiler::IsLoopAtConstantHeight(QVMcPocketFeature* pocket, const AQ
     return 1;
 }
 
-int McPocketProfiler::IsFaceAbovePlane(const QVFace& face, const QVFace& planar) {
+namespace {
+
+// IsFaceAbovePlane with the interior points of both faces given by `inside`.
+template <class Inside>
+int FaceAbovePlane(const QVFace& face, const QVFace& planar, Inside&& inside) {
     QVPosition point;
     QVUnitVector normal;
     if (face.IsNull() || planar.IsNull() || !GetPlanarFaceParams(planar, point, normal))
         return 0;
-    const QVPosition inside = GetFaceInteriorPoint(face);
-    const QVPosition onPlane = inside - ((inside - GetFaceInteriorPoint(planar)) % normal) * normal;
-    const QVVector v = onPlane - inside;
+    const QVPosition in = inside(face);
+    const QVPosition onPlane = in - ((in - inside(planar)) % normal) * normal;
+    const QVVector v = onPlane - in;
     // From the plane, the point must lie along the outward normal.
     if (v.len() < 1e-8 || (v / v.len()) % normal > 0.0)
         return 0;
     return 1;
+}
+
+} // namespace
+
+int McPocketProfiler::IsFaceAbovePlane(const QVFace& face, const QVFace& planar) {
+    return FaceAbovePlane(face, planar, [](const QVFace& f) { return GetFaceInteriorPoint(f); });
+}
+
+const QVPosition& McPocketProfiler::FloorInteriorPoint(const QVFace& face) {
+    auto it = m_floorPoints.find(face.GetTag());
+    if (it == m_floorPoints.end())
+        it = m_floorPoints.emplace(face.GetTag(), GetFaceInteriorPoint(face)).first;
+    return it->second;
+}
+
+int McPocketProfiler::IsFloorAbovePlane(const QVFace& face, const QVFace& planar) {
+    return FaceAbovePlane(face, planar, [this](const QVFace& f) { return FloorInteriorPoint(f); });
 }
 
 int McPocketProfiler::MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island) {
@@ -496,7 +517,7 @@ void McPocketProfiler::LinkRecognizedIslands(QVMcPocketCluster* cluster) {
                 !Shares(island->GetFaceList6(), pocket->GetFaceList4()))
                 continue;
             if (island->GetFaceList4().GetCount() > 0 &&
-                IsFaceAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
+                IsFloorAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
                 continue;
             island->GetChildPockets().Remove(pocket);
             island->GetParentPockets().AddUnique(pocket);
@@ -552,7 +573,7 @@ int McPocketProfiler::DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClu
             if (!island)
                 continue;
             if (island->GetFaceList4().GetCount() > 0 && pocket->GetFaceList4().GetCount() > 0 &&
-                IsFaceAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
+                IsFloorAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
                 continue;
             island->SetFaceList6(pocket->GetFaceList4());
             const AQVList<int> first = island->GetFaceList1();

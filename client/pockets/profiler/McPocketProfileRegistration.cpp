@@ -151,12 +151,15 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVPosition mid = edge.GetMidPos();
-        const bool tiny = edge.GetLength() < QV_RESABS && IsLineEdge(edges[i]);
+        // Whether the edge is a degenerate straight one, found when its middle first lies on a face.
+        int tiny = -1;
         for (int k = 0; k < along.GetCount(); ++k) {
             if (!reach.IsOnFace(along[k], mid, 0))
                 continue;
+            if (tiny < 0)
+                tiny = edge.GetLength() < QV_RESABS && IsLineEdge(edges[i]) ? 1 : 0;
             // A degenerate straight edge stands for a face only where it lies on that face's rim.
-            if (tiny && reach.IsOnFace(along[k], mid, 1))
+            if (tiny == 1 && reach.IsOnFace(along[k], mid, 1))
                 continue;
             edgeMap.SetAt(edges[i], along[k]);
             pocketMap.SetAt(edges[i], along[k]);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -318,7 +319,7 @@ public:
     // the derivation links the islands it makes: an island stands on the floor of a kind-1 pocket
     // of the cluster (its support face is that floor), along the same axis, and its floor lies above
     // that floor's plane; the island becomes the pocket's child and the pocket its parent.
-    static void LinkRecognizedIslands(QVMcPocketCluster* cluster);
+    void LinkRecognizedIslands(QVMcPocketCluster* cluster);
     // The candidates of one inner boundary, detached from the sheet model (their sheets deleted).
     AQVList<QVMcPocketFeature*> CollectIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info,
                                                      const AQVList<int>& boundary);
@@ -332,6 +333,11 @@ public:
     int MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island);
     // 1 when a point inside the face lies strictly on the outward side of the planar face's plane.
     static int IsFaceAbovePlane(const QVFace& face, const QVFace& planar);
+    // IsFaceAbovePlane for faces of the part body, with their interior points found once per
+    // cluster: the islands are tied to their pockets pair by pair, and a floor's interior point,
+    // costly on a face with many edges, is asked for once per pair.
+    int IsFloorAbovePlane(const QVFace& face, const QVFace& planar);
+    const QVPosition& FloorInteriorPoint(const QVFace& face);
     // The island's sheet cut to the enclosing pocket's profile: the sheet divided along the outlines
     // of the island's floors, the pieces on the floors imprinted on a copy of the pocket's profile,
     // and the hole they leave in its face made a sheet. 1 with that sheet in `out`; 0 (out null)
@@ -396,6 +402,8 @@ private:
     int m_failedClusters = 0;
     AQVList<QVMcPocketFeature*> m_retired; // owned
     AQVList<int> m_madeReferences;         // the lower parts this profiler made
+    // Interior points of part-body faces by face tag, dropped at the start of every cluster.
+    std::unordered_map<int, QVPosition> m_floorPoints;
     struct SheetGraphHolder {
         ~SheetGraphHolder();
         std::unique_ptr<McPocketSheetGraph> graph;

@@ -89,6 +89,7 @@ void McPocketProfiler::SetLocalProfileHook(PocketHook hook) { g_localProfileHook
 int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     if (!cluster)
         return 1;
+    m_floorPoints.clear();
     const std::vector<PocketState> saved = SavePockets(cluster->GetPockets());
     const AQVList<QVMcPocketFeature*> order = cluster->GetPockets();
     const AQVList<int> profileFaces = cluster->GetProfileFaces();

@@ -190,6 +190,11 @@ void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info) {
         if (!sheet || !model->m_sheetFeatures.Lookup(sheet, pocket) || !pocket)
             continue;
         const QVTagList profileEdges = ProfileEdges(pocket);
+        // The profile edges' boxes, each found on first use: an edge whose box lies plainly off the
+        // axis through a boundary edge's middle cannot line up with it, and its closest point is
+        // not looked for.
+        std::vector<QVBox> profileBoxes(static_cast<size_t>(profileEdges.num_entry()));
+        std::vector<char> boxed(static_cast<size_t>(profileEdges.num_entry()), 0);
         QVRegion region(sheet->GetFaces(), 1);
         const int boundaries = SheetBoundaries(sheet, region);
         for (int b = 0; b < boundaries; ++b) {
@@ -204,8 +209,20 @@ void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info) {
                 // matched (which measures it again and finds its substitute).
                 const QVPosition middle = QVEdge(edges[e]).GetMidPos();
                 std::vector<double> alignment(static_cast<size_t>(profileEdges.num_entry()));
-                for (int k = 0; k < profileEdges.num_entry(); ++k)
-                    alignment[static_cast<size_t>(k)] = AxisAlignment(QVEdge(profileEdges[k]), middle, axis);
+                for (int k = 0; k < profileEdges.num_entry(); ++k) {
+                    const size_t at = static_cast<size_t>(k);
+                    if (!boxed[at]) {
+                        const MILResult<QVBox> box = QVEdge(profileEdges[k]).GetBox();
+                        if (box.IsOk())
+                            profileBoxes[at] = box.Value();
+                        boxed[at] = 1;
+                    }
+                    // Every tolerance tried stays below QV_RESABS: outside that window an edge
+                    // matches at none of them.
+                    alignment[at] = MayAlignAlongAxis(profileBoxes[at], middle, axis, QV_RESABS)
+                                        ? AxisAlignment(QVEdge(profileEdges[k]), middle, axis)
+                                        : -1.0;
+                }
                 // The tolerance grows tenfold from the normal resolution while below the linear one.
                 for (double t = QV_RESNOR; !matched && t < QV_RESABS; t *= 10.0) {
                     for (int k = 0; k < profileEdges.num_entry() && !matched; ++k) {

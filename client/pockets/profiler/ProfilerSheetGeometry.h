@@ -34,6 +34,12 @@ int CheckSheetFaceSize(const QVFace& profileFace, QVFace& sheetFace);
 // The |cosine| between the axis and the way from the closest point on p to `point` (the middle
 // of an edge q); -1 when p is null, has no closest point or `point` lies on it.
 double AxisAlignment(const QVEdge& p, const QVPosition& point, const QVUnitVector& axis);
+// 0 when no point of the box (an edge's box) lies along the axis from `point` within the window:
+// the |cosine| between the axis and the way from any point of the box to `point` is at most
+// 1 - window, so AxisAlignment of an edge inside the box answers no more than that; 1 otherwise
+// (also for an empty box). Measured on a ball about the box, grown by a hundredth of its size and
+// 1e-5, so that a box a little short of its edge's extremes still holds it.
+int MayAlignAlongAxis(const QVBox& box, const QVPosition& point, const QVUnitVector& axis, double window);
 // 1 when the middle of q lies along the axis from its closest point on p (|cosine| within 1 +- r).
 int IsAlignedAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r);
 // IsAlignedAlongAxis, and for a q shorter than QV_RESABS whose closest point is an end of p, a

@@ -364,5 +364,34 @@ TEST(IslandPocketsTest, FaceAbovePlane) {
     }
 }
 
+// The floor test with the interior points kept per face gives the plain test's answer for every
+// pair of the boss's upward faces and the underside, in both orders and asked again, so that a
+// point kept for one face is never taken for another's.
+TEST(IslandPocketsTest, FloorAbovePlaneKeepsEachFacesOwnInteriorPoint) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Boss, nurbs);
+        ASSERT_NE(part.body, 0);
+        const QVFace faces[] = {QVFace(blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5))),
+                                QVFace(blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 8))),
+                                QVFace(blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10))),
+                                QVFace(blindtest::PlanarFace(part, QVVector(0, 0, -1), QVPosition(10, 10, 0)))};
+        for (const QVFace& f : faces)
+            ASSERT_FALSE(f.IsNull());
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int above = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const QVFace& a : faces)
+                for (const QVFace& b : faces) {
+                    const int plain = McPocketProfiler::IsFaceAbovePlane(a, b);
+                    EXPECT_EQ(profiler.IsFloorAbovePlane(a, b), plain) << "round " << round;
+                    above += plain;
+                }
+        // Both answers occur in the table.
+        EXPECT_GT(above, 0);
+        EXPECT_LT(above, 32);
+    }
+}
+
 } // namespace
 } // namespace profilertest

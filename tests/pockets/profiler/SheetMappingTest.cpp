@@ -6,16 +6,19 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
+#include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
+#include "pockets/profiler/ProfilerSheetGeometry.h"
 #include "pockets/profiler/ProfilerSheetMapping.h"
 
 namespace profilertest {
@@ -364,6 +367,67 @@ TEST(DetachPocketSheetsTest, ADetachedPocketLeavesNoTraceInTheSheetModel) {
         cluster.GetPockets().RemoveAll();
         delete level0;
         delete level1;
+    }
+}
+
+
+// The box test that spares the boundary map its closest-point searches: on every edge of the slot
+// (lines and half-round arcs, B-curves on the B-surface copy), for points along three axes from
+// points of the edge, near and far, straight along or a little off, and points plainly off the
+// axis, the box of an edge turns a point down only where the edge's own alignment answer lies
+// outside the widest window the map tries; near points well off the axis are turned down.
+TEST(SheetEdgeMappingTest, AnEdgeBoxTurnsDownOnlyPointsThatCannotLineUpWithTheEdge) {
+    const double window = QV_RESABS;
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakeSlot(nurbs);
+        ASSERT_NE(part.body, 0);
+        QVTagList edges;
+        QVBody(part.body).GetAllEdges(edges);
+        ASSERT_GT(edges.num_entry(), 12);
+        const QVUnitVector axes[] = {QVUnitVector(0, 0, 1), QVUnitVector(1, 0, 0),
+                                     normalise(QVVector(1, 1, 1))};
+        int aligned = 0;
+        int turnedDown = 0;
+        for (int i = 0; i < edges.num_entry(); ++i) {
+            const QVEdge edge(edges[i]);
+            const MILResult<QVBox> box = edge.GetBox();
+            ASSERT_TRUE(box.IsOk());
+            const QVPosition start = edge.MILEdge::GetStartPos().Value();
+            const QVPosition end = edge.MILEdge::GetEndPos().Value();
+            for (const QVPosition& on : {start, edge.GetMidPos(), end}) {
+                for (const QVUnitVector& axis : axes) {
+                    // A direction square to the axis.
+                    const QVUnitVector across = normalise(std::fabs(axis.z()) < 0.9 ? axis * QVVector(0, 0, 1)
+                                                                                     : axis * QVVector(1, 0, 0));
+                    for (double along : {1e-3, 1.0, 40.0, 2000.0}) {
+                        // Straight along, off by a small angle, off by half the widest angle the
+                        // window lets through (far out, that is farther than the edge is long), off
+                        // by several times that, and plainly off.
+                        for (double off : {0.0, 1e-4 * along, 0.5 * std::sqrt(window) * along, 0.1 * along,
+                                           3.0 + along}) {
+                            for (double sense : {1.0, -1.0}) {
+                                const QVPosition p = on + (sense * along) * axis + off * across;
+                                const double x = AxisAlignment(edge, p, axis);
+                                const int may = MayAlignAlongAxis(box.Value(), p, axis, window);
+                                if (x > 1.0 - window) {
+                                    ++aligned;
+                                    EXPECT_EQ(may, 1) << "edge " << i << " along " << along << " off " << off;
+                                }
+                                if (may == 0) {
+                                    ++turnedDown;
+                                    EXPECT_LE(x, 1.0 - window);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(aligned, 0);
+        EXPECT_GT(turnedDown, 0);
+        // No box at all turns nothing down.
+        EXPECT_EQ(MayAlignAlongAxis(QVBox(), QVPosition(100, 0, 0), QVUnitVector(0, 0, 1), window), 1);
     }
 }
 
