@@ -85,10 +85,19 @@ int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) 
         return a->Value3 > b->Value3 ? 1 : -1;
     if (a->Value7 != b->Value7)
         return a->Value7 > b->Value7 ? 1 : -1;
-    const int adjacent = AreAdjacent(a->Face, b->Face);
+    // Whether the two faces share an edge, found only when a rule below needs it: the sort asks
+    // for many pairs, and the walk of the coedges is the dearest step of a comparison.
+    int adjacentKnown = 0, adjacentValue = 0;
+    auto adjacent = [&] {
+        if (!adjacentKnown) {
+            adjacentValue = AreAdjacent(a->Face, b->Face);
+            adjacentKnown = 1;
+        }
+        return adjacentValue;
+    };
     const double areaA = a->GetArea();
     const double areaB = b->GetArea();
-    if (adjacent && a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA < areaB - 1e-8)
+    if (a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA < areaB - 1e-8 && adjacent())
         return -1;
     if (a->Value4 != b->Value4)
         return a->Value4 > b->Value4 ? 1 : -1;
@@ -98,7 +107,7 @@ int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) 
         if (a->Value6 < b->Value6 && areaA < areaB - 1e-8)
             return -1;
     }
-    if (adjacent) {
+    if (adjacent()) {
         const int na = OuterLoopSize(a->Face);
         const int nb = OuterLoopSize(b->Face);
         if (a->Rank2 < b->Rank2 && a->Marker < b->Marker && nb < na)

@@ -125,8 +125,9 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     const int face = ProfileFace(pocket);
     if (face == 0)
         return;
-    AQVOrderedMap<int, int> vertexMap = model->m_faceMaps[McProfileVertexMap];
-    AQVOrderedMap<int, int> edgeMap = model->m_faceMaps[McProfileEdgeMap];
+    // The model's maps themselves: they hold the ties of every pocket registered so far.
+    AQVOrderedMap<int, int>& vertexMap = model->m_faceMaps[McProfileVertexMap];
+    AQVOrderedMap<int, int>& edgeMap = model->m_faceMaps[McProfileEdgeMap];
     DropStaleKeys(vertexMap);
     DropStaleKeys(edgeMap);
     AQVOrderedMap<int, int> pocketMap;
@@ -190,8 +191,6 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
         }
     }
 
-    model->m_faceMaps[McProfileVertexMap] = vertexMap;
-    model->m_faceMaps[McProfileEdgeMap] = edgeMap;
     pocket->SetEdgeFaceMap(pocketMap);
 }
 
@@ -202,8 +201,9 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
     const int face = ProfileFace(pocket);
     if (face == 0)
         return;
-    AQVOrderedMap<int, int> vertexMap = model->m_faceMaps[McProfileVertexMap];
-    AQVOrderedMap<int, int> edgeMap = model->m_faceMaps[McProfileEdgeMap];
+    // The model's maps themselves: they hold the ties of every pocket registered so far.
+    AQVOrderedMap<int, int>& vertexMap = model->m_faceMaps[McProfileVertexMap];
+    AQVOrderedMap<int, int>& edgeMap = model->m_faceMaps[McProfileEdgeMap];
     DropStaleKeys(vertexMap);
     DropStaleKeys(edgeMap);
     AQVOrderedMap<int, int> pocketMap;
@@ -275,7 +275,5 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
         }
     }
 
-    model->m_faceMaps[McProfileVertexMap] = vertexMap;
-    model->m_faceMaps[McProfileEdgeMap] = edgeMap;
     pocket->SetEdgeFaceMap(pocketMap);
 }
