@@ -77,19 +77,9 @@ std::vector<const QVVisibleEdge*> InnerEdgesAtX(const QVVisibilityInfo& info, do
     return out;
 }
 
-struct Variant {
-    const char* name;
-    bool nurbs;
-};
-const Variant kVariants[] = {{"analytic", false}, {"B-surface", true}};
-
-int MakeVariant(const std::function<int()>& make, const Variant& v) {
-    const int body = make();
-    if (!v.nurbs) return body;
-    const int copy = gmtest::NurbsCopyOf(body);
-    PK_ENTITY_delete(1, &body);
-    return copy;
-}
+using gmtest::kVariants;
+using gmtest::MakeVariant;
+using gmtest::Variant;
 
 // The planar face of the body whose outward normal and height match (B-surface copies included).
 int FaceFacing(int body, const QVUnitVector& n, double z) { return gmtest::PlaneFace(body, n[0], n[1], n[2], z); }

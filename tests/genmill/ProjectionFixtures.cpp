@@ -76,6 +76,14 @@ int NurbsCopyOf(int body) {
     return toBody.ok() ? static_cast<int>(copy) : 0;
 }
 
+int MakeVariant(const std::function<int()>& make, const Variant& v) {
+    const int body = make();
+    if (!v.nurbs) return body;
+    const int copy = NurbsCopyOf(body);
+    PK_ENTITY_delete(1, &body);
+    return copy;
+}
+
 int SteppedBlock() { return Unite(Block(0, 0, 0, 100, 60, 10), Block(0, 0, 10, 50, 60, 20)); }
 
 int BlockWithHole() { return Subtract(Block(0, 0, 0, 40, 40, 10), Cylinder(20, 20, 5, -1, 11)); }

@@ -2,6 +2,7 @@
 // copies whose faces all lie on B-surfaces.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace gmtest {
@@ -27,6 +28,16 @@ int TeeBlock();
 // 100 x 40 x 10 with three round bosses of radius 5 and height 10 at x = 20, 50 and 80 (y = 20):
 // their tops lie at one depth and apart from each other.
 int BossedPlate();
+
+// The two forms every projection case runs in: the solid as made, and its B-surface copy.
+struct Variant {
+    const char* name;
+    bool nurbs;
+};
+inline constexpr Variant kVariants[] = {{"analytic", false}, {"B-surface", true}};
+
+// The solid `make` builds, in the variant's form (the analytic solid is deleted once copied).
+int MakeVariant(const std::function<int()>& make, const Variant& v);
 
 // The planar face whose outward normal is (nx, ny, nz) and whose box reaches the height z.
 int PlaneFace(int body, double nx, double ny, double nz, double z);

@@ -28,19 +28,9 @@ using genmill::QVFaceProjector;
 
 namespace {
 
-struct Variant {
-    const char* name;
-    bool nurbs;
-};
-const Variant kVariants[] = {{"analytic", false}, {"B-surface", true}};
-
-int MakeVariant(const std::function<int()>& make, const Variant& v) {
-    const int body = make();
-    if (!v.nurbs) return body;
-    const int copy = gmtest::NurbsCopyOf(body);
-    PK_ENTITY_delete(1, &body);
-    return copy;
-}
+using gmtest::kVariants;
+using gmtest::MakeVariant;
+using gmtest::Variant;
 
 void DeleteBody(int body) {
     if (body != 0) PK_ENTITY_delete(1, &body);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureLog.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -56,27 +57,6 @@ QVPosition PathStart(const CMfgMillingFeature& f) {
     return s;
 }
 
-// Collects the failure texts reported while it lives; the hook that was set comes back afterwards.
-class FailureLog {
-public:
-    FailureLog() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
-        SetMessageHook(&FailureLog::Record, this);
-    }
-    ~FailureLog() { SetMessageHook(m_previous, m_previousData); }
-    FailureLog(const FailureLog&) = delete;
-    FailureLog& operator=(const FailureLog&) = delete;
-    const std::vector<std::string>& Messages() const { return m_messages; }
-
-private:
-    static int Record(int code, void* data) {
-        if (code == MIL_MESSAGE_FAILURE_TEXT && data)
-            static_cast<FailureLog*>(GetMessageHookData())->m_messages.push_back(static_cast<const char*>(data));
-        return 1;
-    }
-    MILMessageHook m_previous;
-    void* m_previousData;
-    std::vector<std::string> m_messages;
-};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FailureLog.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -111,28 +112,6 @@ TEST_F(LocalProfileTest, PlainFloorGivesFloorSheetTiedToBoundaryEdgesAndWalls) {
     }
 }
 
-// The failures the kernel interface layer reports while it is alive; the hook registered before
-// comes back afterwards.
-class FailureLog {
-public:
-    FailureLog() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
-        SetMessageHook(&FailureLog::Record, this);
-    }
-    ~FailureLog() { SetMessageHook(m_previous, m_previousData); }
-    FailureLog(const FailureLog&) = delete;
-    FailureLog& operator=(const FailureLog&) = delete;
-    const std::vector<std::string>& Messages() const { return m_messages; }
-
-private:
-    static int Record(int code, void* data) {
-        if (code == MIL_MESSAGE_FAILURE_TEXT && data)
-            static_cast<FailureLog*>(GetMessageHookData())->m_messages.push_back(static_cast<const char*>(data));
-        return 1;
-    }
-    MILMessageHook m_previous;
-    void* m_previousData;
-    std::vector<std::string> m_messages;
-};
 
 // The round pocket's floor is bounded by one full circle, an edge without vertices: its profile
 // ties that edge to the wall and no vertex, and nothing is asked of a vertex that is not there.
