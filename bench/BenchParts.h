@@ -139,6 +139,20 @@ inline void RegisterPartRuns(const std::vector<PartFile>& parts, void (*run)(ben
   benchmark::RegisterBenchmark("BM_Medians", medians)->Iterations(1);
 }
 
+// The whole of a benchmark program that runs each part and then the medians: parses the flags,
+// lists the parts (after OCCT's static set-up, as main runs), runs, and removes the NURBS copies
+// written under `copies` (none when empty).
+inline int RunPartBenchmarks(int argc, char** argv, const std::vector<PartFile>& (*parts)(),
+                             void (*run)(benchmark::State&, const PartFile&), void (*medians)(benchmark::State&),
+                             const std::string& copies = std::string()) {
+  benchmark::Initialize(&argc, argv);
+  RegisterPartRuns(parts(), run, medians);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!copies.empty()) RemoveCopies(copies);
+  return 0;
+}
+
 // The ratios this program collects.
 inline Ratios& Collected() {
   static Ratios r;

@@ -86,10 +86,4 @@ void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians); }

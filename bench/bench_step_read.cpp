@@ -84,12 +84,4 @@ void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
 }  // namespace
 
-// Parts are listed (and their copies written) in main, after OCCT's static set-up.
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  RemoveCopies("step-read");
-  return 0;
-}
+int main(int argc, char** argv) { return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians, "step-read"); }
