@@ -78,53 +78,63 @@ int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgM
     slot->GetSSFs(sides);
     slot->GetSFFs(sff);
     slot->GetVSFs(vsf);
+    AQVList<int> floors, ends;
+    slot->GetCEFs(floors);
+    slot->GetSEFs(ends);
+    // Every situation wants a floor and one or two groups of side faces (ChooseSlotAlternativeState):
+    // without them the wall groups are not asked for.
+    if (sides.GetCount() == 0 || floors.GetCount() == 0)
+        return 0;
+    AQVList<AQVList<int>*> sideGroups;
+    util.SplitIntoConnectedFaceGroups(sides, sideGroups);
+    const int m = sideGroups.GetCount();
+    util.DeleteFaceGroups(sideGroups);
+    if (m == 0 || m > 2)
+        return 0;
     AQVList<int> walls = csf;
     walls.AddAllUnique(vsf);
     AQVList<int> all = walls;
     all.AddAllUnique(sff);
-    AQVList<AQVList<int>*> sideGroups, wallGroups;
-    util.SplitIntoConnectedFaceGroups(sides, sideGroups);
-    util.SplitIntoConnectedFaceGroups(all, wallGroups);
-    const int m = sideGroups.GetCount();
-    int n = wallGroups.GetCount();
-    int state = 0;
-    if (m != 0) {
-        int concaveSide = 0;
-        for (int i = 0; i < record->m_sideFillets.GetCount(); ++i) {
-            CflFeature* x = record->m_sideFillets[i];
-            if (x && x->GetGeom() && x->GetGeom()->GetAngleType() == 1)
-                concaveSide = 1;
-        }
-        if (record->m_pocketIntC != 0 && ((m == 2 && n < 2) || (m <= 2 && n == 0 && !concaveSide)))
+    int concaveSide = 0;
+    for (int i = 0; i < record->m_sideFillets.GetCount(); ++i) {
+        CflFeature* x = record->m_sideFillets[i];
+        if (x && x->GetGeom() && x->GetGeom()->GetAngleType() == 1)
+            concaveSide = 1;
+    }
+    // The wall groups are counted once, over the wall-like blend faces too when they join.
+    auto countGroups = [&util](const AQVList<int>& faces) {
+        if (faces.GetCount() == 0)
+            return 0;
+        AQVList<AQVList<int>*> groups;
+        util.SplitIntoConnectedFaceGroups(faces, groups);
+        const int count = groups.GetCount();
+        util.DeleteFaceGroups(groups);
+        return count;
+    };
+    int n = -1;
+    if (record->m_pocketIntC != 0) {
+        n = countGroups(all);
+        if ((m == 2 && n < 2) || (m <= 2 && n == 0 && !concaveSide))
             CollectWallLikeBlendFaces(slot, record, extra);
         if (extra.GetCount() > 0) {
             walls.AddAllUnique(extra);
             all.AddAllUnique(extra);
-            util.DeleteFaceGroups(wallGroups);
-            wallGroups.RemoveAll();
-            util.SplitIntoConnectedFaceGroups(all, wallGroups);
-            n = wallGroups.GetCount();
-        }
-        AQVList<int> floors, ends;
-        slot->GetCEFs(floors);
-        slot->GetSEFs(ends);
-        if (floors.GetCount() > 0) {
-            AQVList<int> planar;
-            util.CollectPlanarFaces(all, planar);
-            AQVList<int> grouped = walls;
-            GroupWallsBySurface(grouped, surfaces);
-            const int k = surfaces.GetCount();
-            if (k > 0 && k < 4) {
-                const bool opposedCase = sides.GetCount() >= 2 && k == 2 && m == 2 && n == 2;
-                const int noPerpendicular = opposedCase ? NoPerpendicularFloorEdges(slot) : 0;
-                state = ChooseSlotAlternativeState(sides.GetCount(), k, m, n, ends.GetCount() > 0 ? 1 : 0,
-                                                   concaveSide, planar.GetCount(), noPerpendicular);
-            }
+            n = -1;
         }
     }
-    util.DeleteFaceGroups(sideGroups);
-    util.DeleteFaceGroups(wallGroups);
-    return state;
+    AQVList<int> grouped = walls;
+    GroupWallsBySurface(grouped, surfaces);
+    const int k = surfaces.GetCount();
+    if (k < 1 || k > 3)
+        return 0;
+    if (n < 0)
+        n = countGroups(all);
+    AQVList<int> planar;
+    util.CollectPlanarFaces(all, planar);
+    const bool opposedCase = sides.GetCount() >= 2 && k == 2 && m == 2 && n == 2;
+    const int noPerpendicular = opposedCase ? NoPerpendicularFloorEdges(slot) : 0;
+    return ChooseSlotAlternativeState(sides.GetCount(), k, m, n, ends.GetCount() > 0 ? 1 : 0, concaveSide,
+                                      planar.GetCount(), noPerpendicular);
 }
 
 void CMfgMcPocketMapper::AddWallGroupAlternatives(CMfgMillingFeature* slot, int state,
