@@ -21,6 +21,17 @@
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <ElSLib.hxx>
+#include <Geom2dAdaptor.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <ProjLib_ProjectedCurve.hxx>
+#include <Standard_Real.hxx>
+#include <TopTools_DataMapOfShapeReal.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
@@ -1398,16 +1409,109 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   }
   map.tags.Bind(map.shape, body);
   SameParameterEdges(map.shape);
-  BRepLib::UpdateTolerances(map.shape);
   KeepPCurves(map.shape);
   return Status{};
 }
 
 }  // namespace
 
+namespace {
+
+// The tolerance an edge needs on a planar face where it has no p-curve: its curve projected onto the
+// plane and compared with the projection at 24 points, 1.5 times the largest distance, as OCCT's
+// same-parameter pass measures it (negative when the edge has a p-curve on the plane).
+double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
+  TopLoc_Location face_loc;
+  const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
+  const TopLoc_Location on_edge = face_loc.Predivided(e.Location());
+  const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+  for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
+    if (it.Value()->IsCurveOnSurface(surf, on_edge)) return -1.0;
+  Handle(Geom_Plane) plane;
+  if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surf))
+    plane = Handle(Geom_Plane)::DownCast(trimmed->BasisSurface());
+  else
+    plane = Handle(Geom_Plane)::DownCast(surf);
+  TopLoc_Location curve_loc;
+  double first = 0, last = 0;
+  Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(BRep_Tool::Curve(e, curve_loc, first, last));
+  curve_loc = face_loc.Predivided(curve_loc);
+  if (!curve_loc.IsIdentity()) plane = Handle(Geom_Plane)::DownCast(plane->Transformed(curve_loc.Transformation()));
+  Handle(GeomAdaptor_Surface) on = new GeomAdaptor_Surface(plane);
+  const ProjLib_ProjectedCurve projection(on, curve);
+  const Handle(Geom2d_Curve) pc = Geom2dAdaptor::MakeCurve(projection);
+  const gp_Pln pln = on->Plane();
+  constexpr int kSteps = 23;
+  double d2 = 0.0;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = (1.0 / kSteps) * i;
+    const double u = first * (1.0 - t) + last * t;
+    const gp_Pnt p = curve->Value(u);
+    const gp_Pnt2d uv = pc->Value(u);
+    const gp_Pnt q = ElSLib::Value(uv.X(), uv.Y(), pln);
+    double d = p.SquareDistance(q);
+    if (d <= Epsilon(std::max(p.XYZ().SquareModulus(), q.XYZ().SquareModulus()))) d = 0.0;
+    d2 = std::max(d2, d);
+  }
+  return 1.5 * std::sqrt(d2);
+}
+
+// A tolerance a vertex or edge is to be raised to, kept when it exceeds the one it has.
+void RaiseTo(const TopoDS_Shape& sh, double tol, TopTools_DataMapOfShapeReal& raise) {
+  const double have = sh.ShapeType() == TopAbs_VERTEX ? BRep_Tool::Tolerance(TopoDS::Vertex(sh))
+                                                      : BRep_Tool::Tolerance(TopoDS::Edge(sh));
+  if (tol <= have) return;
+  if (double* old = raise.ChangeSeek(sh))
+    *old = std::max(*old, tol);
+  else
+    raise.Bind(sh, tol);
+}
+
+// OCCT's same-parameter pass over a shape, done in place: every edge not yet same-parameter made so,
+// the vertices raised to the tolerances that takes, the edges of planar faces without a p-curve there
+// raised to what their projection onto the plane needs, and then the tolerances harmonised over the
+// shape. OCCT's own pass over a shape finds the planar faces by laying out every face's parameter
+// bounds, which costs more than all the rest on a body of many edges; here the surface alone says it.
+void SameParameterShape(const TopoDS_Shape& shape) {
+  TopTools_DataMapOfShapeReal raise;
+  TopTools_MapOfShape done;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (!done.Add(e)) continue;
+    double tol = -1.0;
+    BRepLib::SameParameter(e, 1e-7, tol, Standard_True);
+    if (tol <= 0.0) continue;
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(e, v1, v2);
+    if (!v1.IsNull()) RaiseTo(v1, tol, raise);
+    if (!v2.IsNull()) RaiseTo(v2, tol, raise);
+  }
+  done.Clear();
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    if (!done.Add(f)) continue;
+    TopLoc_Location loc;
+    if (GeomAdaptor_Surface(BRep_Tool::Surface(f, loc)).GetType() != GeomAbs_Plane) continue;
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), f);
+      if (tol >= 0.0) RaiseTo(ex.Current(), tol, raise);
+    }
+  }
+  BRep_Builder bb;
+  for (TopTools_DataMapIteratorOfDataMapOfShapeReal it(raise); it.More(); it.Next()) {
+    if (it.Key().ShapeType() == TopAbs_VERTEX)
+      bb.UpdateVertex(TopoDS::Vertex(it.Key()), it.Value());
+    else
+      bb.UpdateEdge(TopoDS::Edge(it.Key()), it.Value());
+  }
+  BRepLib::UpdateTolerances(shape);
+}
+
+}  // namespace
+
 void SameParameterEdges(const TopoDS_Shape& shape) {
   try {
-    BRepLib::SameParameter(shape, 1e-7);
+    SameParameterShape(shape);
     return;
   } catch (const Standard_Failure&) {
   }
@@ -1428,6 +1532,7 @@ void SameParameterEdges(const TopoDS_Shape& shape) {
       bb.SameParameter(e, false);
     }
   }
+  BRepLib::UpdateTolerances(shape);
 }
 
 void AddPlanePCurves(const TopoDS_Shape& shape) {
