@@ -27,6 +27,8 @@
 #include <Geom2dAdaptor.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ProjLib_ProjectedCurve.hxx>
 #include <Standard_Real.hxx>
@@ -1417,9 +1419,39 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 
 namespace {
 
+// Whether a line or circle lies in the plane so closely that the measure below, exact for these
+// curves but for rounding, stays far under the edge's tolerance and so cannot raise it. Only the
+// distances from the plane are bounded: a line's at its ends, a circle's from its centre and tilt.
+bool LiesInPlane(const Handle(Geom_Curve)& c, double first, double last, const gp_Pln& pln, double tol) {
+  if (c.IsNull()) return false;
+  Handle(Geom_Curve) basis = c;
+  if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = trimmed->BasisCurve();
+  const gp_XYZ o = pln.Location().XYZ(), n = pln.Axis().Direction().XYZ();
+  double off = 0.0, scale = o.Modulus();
+  if (auto line = Handle(Geom_Line)::DownCast(basis)) {
+    const gp_XYZ p = line->Lin().Location().XYZ(), d = line->Lin().Direction().XYZ();
+    const double a = n.Dot(p - o), b = n.Dot(d), reach = std::max(std::fabs(first), std::fabs(last));
+    if (!std::isfinite(reach) || std::fabs(b) > 1e-12) return false;
+    // A line at a slant to the plane projects with a shorter step: reach * b * b bounds the slip.
+    off = std::max(std::fabs(a + first * b), std::fabs(a + last * b)) + reach * b * b;
+    scale = std::max(scale, p.Modulus() + reach);
+  } else if (auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+    const gp_Circ& ci = circle->Circ();
+    const gp_XYZ centre = ci.Location().XYZ();
+    const double tilt = std::hypot(n.Dot(ci.XAxis().Direction().XYZ()), n.Dot(ci.YAxis().Direction().XYZ()));
+    if (tilt > 1e-12) return false;
+    off = std::fabs(n.Dot(centre - o)) + ci.Radius() * tilt;
+    scale = std::max(scale, centre.Modulus() + ci.Radius());
+  } else {
+    return false;
+  }
+  return 1.5 * (off + 1e-11 * (1.0 + scale)) < 0.5 * tol;
+}
+
 // The tolerance an edge needs on a planar face where it has no p-curve: its curve projected onto the
 // plane and compared with the projection at 24 points, 1.5 times the largest distance, as OCCT's
-// same-parameter pass measures it (negative when the edge has a p-curve on the plane).
+// same-parameter pass measures it (negative when the edge has a p-curve on the plane, or is a line or
+// circle lying in it, which the measure cannot raise).
 double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
   TopLoc_Location face_loc;
   const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
@@ -1434,8 +1466,11 @@ double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
     plane = Handle(Geom_Plane)::DownCast(surf);
   TopLoc_Location curve_loc;
   double first = 0, last = 0;
-  Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(BRep_Tool::Curve(e, curve_loc, first, last));
+  const Handle(Geom_Curve) c3d = BRep_Tool::Curve(e, curve_loc, first, last);
   curve_loc = face_loc.Predivided(curve_loc);
+  if (curve_loc.IsIdentity() && !plane.IsNull() && LiesInPlane(c3d, first, last, plane->Pln(), BRep_Tool::Tolerance(e)))
+    return -1.0;
+  Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(c3d);
   if (!curve_loc.IsIdentity()) plane = Handle(Geom_Plane)::DownCast(plane->Transformed(curve_loc.Transformation()));
   Handle(GeomAdaptor_Surface) on = new GeomAdaptor_Surface(plane);
   const ProjLib_ProjectedCurve projection(on, curve);

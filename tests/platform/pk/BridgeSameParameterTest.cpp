@@ -132,11 +132,12 @@ TEST(BridgeSameParameter, AnEdgeOcctCannotReparameteriseLeavesTheOthersDone) {
 }
 
 // A unit square in z = 0 whose right side is a B-curve bowing out of the plane by up to `lift` and
-// whose left side is a half circle, with a rule of the quarter cylinder beside it. On the plane
+// whose left side is a half circle, with a rule of the quarter cylinder beside it; the square's face
+// lies in the plane z = `offset`, so that its lines and circle stand off it too. On the plane
 // itself the edges carry no p-curves (as the conversion leaves a planar face); on its B-surface copy
 // they carry OCCT's projections with the same-parameter flag off, as the conversion makes them.
-TopoDS_Shape SquareAndRule(bool bsurface, double lift) {
-  const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+TopoDS_Shape SquareAndRule(bool bsurface, double lift, double offset) {
+  const Handle(Geom_Surface) plane = new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, offset), gp::DZ()));
   Handle(Geom_Surface) surf = plane;
   if (bsurface)
     surf = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0));
@@ -213,24 +214,30 @@ std::vector<double> Tolerances(const TopoDS_Shape& shape) {
 TEST(BridgeSameParameter, TheConversionsPassLeavesTheTolerancesOcctsPassLeaves) {
   struct Case {
     bool bsurface;
-    double lift;
+    double lift, offset;
     bool raised;  // the bowed side ends above the default tolerance
   };
-  for (const Case& c : {Case{false, 0.0, false}, Case{false, 2e-6, true}, Case{true, 0.0, false}, Case{true, 2e-6, true}}) {
-    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift);
-    const TopoDS_Shape ours = SquareAndRule(c.bsurface, c.lift), occt = SquareAndRule(c.bsurface, c.lift);
+  const Case cases[] = {{false, 0.0, 0.0, false}, {false, 2e-6, 0.0, true}, {false, 0.0, 3e-7, true},
+                        {true, 0.0, 0.0, false},  {true, 2e-6, 0.0, true},  {true, 0.0, 3e-7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift << ", offset " << c.offset);
+    const TopoDS_Shape ours = SquareAndRule(c.bsurface, c.lift, c.offset);
+    const TopoDS_Shape occt = SquareAndRule(c.bsurface, c.lift, c.offset);
     ASSERT_EQ(Tolerances(ours), Tolerances(occt));
     bridge::SameParameterEdges(ours);
     BRepLib::SameParameter(occt, 1e-7);
     BRepLib::UpdateTolerances(occt);
     const std::vector<double> got = Tolerances(ours), want = Tolerances(occt);
     EXPECT_EQ(got, want);
-    // The fixture reaches what matters: the bowed side's tolerance is raised where it stands off the
+    // The fixture reaches what matters: the sides' tolerances are raised where they stand off the
     // plane, and every edge ends same-parameter.
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(ours, TopAbs_EDGE, edges);
     ASSERT_EQ(edges.Extent(), 5);
-    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(2))) > 1e-6, c.raised);
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(2))) > 2e-7, c.raised);
+    // Off the plane, the straight and round sides are raised too.
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(1))) > 2e-7, c.offset > 0);
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(4))) > 2e-7, c.offset > 0);
     for (int i = 1; i <= edges.Extent(); ++i) EXPECT_TRUE(BRep_Tool::SameParameter(TopoDS::Edge(edges(i))));
   }
 }
