@@ -20,35 +20,33 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
+#include <BRep_Tool.hxx>
 #include <ElSLib.hxx>
 #include <Geom2dAdaptor.hxx>
-#include <GeomAdaptor_Curve.hxx>
-#include <GeomAdaptor_Surface.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Line.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
-#include <ProjLib_ProjectedCurve.hxx>
-#include <Standard_Real.hxx>
-#include <TopTools_DataMapOfShapeReal.hxx>
-#include <TopTools_MapOfShape.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
-#include <GeomAPI_Interpolate.hxx>
-#include <GeomProjLib.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <ProjLib_ProjectedCurve.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_Real.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_HArray1OfReal.hxx>
@@ -56,7 +54,9 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeReal.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
@@ -1438,7 +1438,8 @@ bool LiesInPlane(const Handle(Geom_Curve)& c, double first, double last, const g
   } else if (auto circle = Handle(Geom_Circle)::DownCast(basis)) {
     const gp_Circ& ci = circle->Circ();
     const gp_XYZ centre = ci.Location().XYZ();
-    const double tilt = std::hypot(n.Dot(ci.XAxis().Direction().XYZ()), n.Dot(ci.YAxis().Direction().XYZ()));
+    const double tilt =
+        std::hypot(n.Dot(ci.XAxis().Direction().XYZ()), n.Dot(ci.YAxis().Direction().XYZ()));
     if (tilt > 1e-12) return false;
     off = std::fabs(n.Dot(centre - o)) + ci.Radius() * tilt;
     scale = std::max(scale, centre.Modulus() + ci.Radius());
@@ -1468,10 +1469,12 @@ double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
   double first = 0, last = 0;
   const Handle(Geom_Curve) c3d = BRep_Tool::Curve(e, curve_loc, first, last);
   curve_loc = face_loc.Predivided(curve_loc);
-  if (curve_loc.IsIdentity() && !plane.IsNull() && LiesInPlane(c3d, first, last, plane->Pln(), BRep_Tool::Tolerance(e)))
+  if (curve_loc.IsIdentity() && !plane.IsNull() &&
+      LiesInPlane(c3d, first, last, plane->Pln(), BRep_Tool::Tolerance(e)))
     return -1.0;
   Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(c3d);
-  if (!curve_loc.IsIdentity()) plane = Handle(Geom_Plane)::DownCast(plane->Transformed(curve_loc.Transformation()));
+  if (!curve_loc.IsIdentity())
+    plane = Handle(Geom_Plane)::DownCast(plane->Transformed(curve_loc.Transformation()));
   Handle(GeomAdaptor_Surface) on = new GeomAdaptor_Surface(plane);
   const ProjLib_ProjectedCurve projection(on, curve);
   const Handle(Geom2d_Curve) pc = Geom2dAdaptor::MakeCurve(projection);

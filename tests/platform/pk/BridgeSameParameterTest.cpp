@@ -140,7 +140,8 @@ TopoDS_Shape SquareAndRule(bool bsurface, double lift, double offset) {
   const Handle(Geom_Surface) plane = new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, offset), gp::DZ()));
   Handle(Geom_Surface) surf = plane;
   if (bsurface)
-    surf = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0));
+    surf = GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0));
   BRep_Builder bb;
   TopoDS_Face face;
   bb.MakeFace(face, surf, 1e-7);
@@ -205,9 +206,11 @@ std::vector<double> Tolerances(const TopoDS_Shape& shape) {
   TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
   for (int i = 1; i <= edges.Extent(); ++i) {
     const TopoDS_Edge& e = TopoDS::Edge(edges(i));
-    out.insert(out.end(), {BRep_Tool::Tolerance(e), double(BRep_Tool::SameParameter(e)), double(BRep_Tool::SameRange(e))});
+    out.insert(out.end(), {BRep_Tool::Tolerance(e), double(BRep_Tool::SameParameter(e)),
+                           double(BRep_Tool::SameRange(e))});
   }
-  for (int i = 1; i <= vertices.Extent(); ++i) out.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
+  for (int i = 1; i <= vertices.Extent(); ++i)
+    out.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
   return out;
 }
 
@@ -220,7 +223,8 @@ TEST(BridgeSameParameter, TheConversionsPassLeavesTheTolerancesOcctsPassLeaves) 
   const Case cases[] = {{false, 0.0, 0.0, false}, {false, 2e-6, 0.0, true}, {false, 0.0, 3e-7, true},
                         {true, 0.0, 0.0, false},  {true, 2e-6, 0.0, true},  {true, 0.0, 3e-7, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift << ", offset " << c.offset);
+    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift << ", offset "
+                                    << c.offset);
     const TopoDS_Shape ours = SquareAndRule(c.bsurface, c.lift, c.offset);
     const TopoDS_Shape occt = SquareAndRule(c.bsurface, c.lift, c.offset);
     ASSERT_EQ(Tolerances(ours), Tolerances(occt));
