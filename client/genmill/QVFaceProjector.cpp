@@ -95,11 +95,6 @@ QVTagList FacesOf(const QVBody& body) {
     return faces;
 }
 
-QVBox Grown(const QVBox& box, double by) {
-    const QVPosition low = box.low(), high = box.high();
-    return QVBox(QVPosition(low[0] - by, low[1] - by, low[2] - by), QVPosition(high[0] + by, high[1] + by, high[2] + by));
-}
-
 // 1 when the boxes are farther apart than `by` along some axis.
 int BoxesApart(const QVBox& a, const QVBox& b, double by) {
     const QVPosition al = a.low(), ah = a.high(), bl = b.low(), bh = b.high();
@@ -390,101 +385,7 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
     return 0;
 }
 
-// The eight corners of the box.
-std::vector<QVPosition> Corners(const QVBox& box) {
-    const QVPosition low = box.low(), high = box.high();
-    std::vector<QVPosition> corners;
-    for (int i = 0; i < 8; ++i)
-        corners.emplace_back((i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]);
-    return corners;
-}
-
-// 1 when the edge surely does not meet the box: its own box lies apart from it, or the box lies
-// wholly on one side of the edge's line, or wholly inside the cylinder of the edge's circle about the
-// normal (a box being convex, it does when its corners do); `normal` is that of the plane the edge
-// lies in. Edges on other curves are not decided.
-int EdgeSurelyMissesBox(const QVEdge& edge, const QVBox& box, const std::vector<QVPosition>& corners,
-                        const QVUnitVector& normal) {
-    if (BoxesApart(GetEdgeBox(edge), box, 0.0)) return 1;
-    const QVCurve curve = GetCurveOfEdge(edge);
-    if (curve.IsNull()) return 0;
-    double precision = 0.0;
-    if (!GetEdgePrecision(edge, precision)) return 0;
-    // The edge lies within its precision of its curve.
-    const double clear = std::fmax(precision, QV_RESNOR);
-    const int kind = GetCurveKind(curve);
-    if (kind == MIL_CURVE_LINE) {
-        QVUnitVector along;
-        if (!EvalCurveTangent(curve, GetCurveMidParam(curve), along)) return 0;
-        const QVVector n = Vec(normal), d = Vec(along);
-        QVVector across(n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]);
-        const double length = Length(across);
-        if (!(length > 0.5)) return 0;
-        across *= 1.0 / length;
-        const QVPosition on = GetCurvePoint(curve);
-        int above = 0, below = 0;
-        for (const QVPosition& c : corners) {
-            const double side = Dot(Diff(c, on), across);
-            if (side > clear)
-                ++above;
-            else if (side < -clear)
-                ++below;
-        }
-        return above == 8 || below == 8 ? 1 : 0;
-    }
-    if (kind == MIL_CURVE_CIRCLE) {
-        QVPosition centre;
-        QVUnitVector axis;
-        double radius = 0.0;
-        GetCurveCircleData(curve, &centre, &axis, &radius);
-        const QVVector a = Vec(axis);
-        if (!(radius > 0.0) || !(std::fabs(Dot(a, Vec(normal))) > 1.0 - 1e-9)) return 0;
-        for (const QVPosition& c : corners) {
-            const QVVector r = Diff(c, centre);
-            const double h = Dot(r, a);
-            const QVVector off(r[0] - h * a[0], r[1] - h * a[1], r[2] - h * a[2]);
-            if (!(Length(off) < radius - clear)) return 0;
-        }
-        return 1;
-    }
-    return 0;
-}
-
-// 1 when the projection lies inside one of `holders` (projections the silhouette surely holds, in
-// the plane with the normal) and farther than `margin` from its edges: then nothing of it lies
-// outside the silhouette. The projection's box grown by the margin meets no edge of the holder
-// (EdgeSurelyMissesBox), so the part of the plane inside that box lies wholly inside or wholly
-// outside the holder, and a point of the projection inside the holder decides which.
-int IsSurelyInside(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& holders,
-                   const QVUnitVector& normal, double margin) {
-    const QVTagList edges = EdgesOf(QVBody(projection.m_projectedBody));
-    if (edges.num_entry() == 0 || holders.GetCount() == 0) return 0;
-    const QVPosition point = GetEdgeStartPos(QVEdge(edges[0]));
-    const QVBox box = Grown(projection.m_projectedBox, margin);
-    const std::vector<QVPosition> corners = Corners(box);
-    for (int i = 0; i < holders.GetCount(); ++i) {
-        const QVFaceProjection& holder = *holders[i];
-        if (&holder == &projection || holder.m_projectedBody == 0 || BoxesApart(holder.m_projectedBox, box, 0.0))
-            continue;
-        const QVBody body(holder.m_projectedBody);
-        const QVTagList holderEdges = EdgesOf(body);
-        int clear = holderEdges.num_entry() > 0;
-        for (int e = 0; e < holderEdges.num_entry() && clear; ++e)
-            clear = EdgeSurelyMissesBox(QVEdge(holderEdges[e]), box, corners, normal);
-        if (!clear) continue;
-        const QVTagList faces = FacesOf(body);
-        for (int f = 0; f < faces.num_entry(); ++f)
-            if (IsPointOnFace(QVFace(faces[f]), point, 0) != 0) return 1;
-    }
-    return 0;
-}
-
 }  // namespace
-
-int IsSurelyInsideProjections(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& holders,
-                              const QVUnitVector& normal, double margin) {
-    return IsSurelyInside(projection, holders, normal, margin);
-}
 
 // ---- Records ------------------------------------------------------------------------------------
 
@@ -914,50 +815,25 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
     AQVList<int>& pending = set.m_pendingSilhouette;
     if (pending.GetCount() == 0) return;
-    // The projections of the sheets, when they are known, go to those the silhouette holds as
-    // their sheets go into it.
-    AQVList<QVFaceProjection*> of = set.m_pendingProjections;
-    if (of.GetCount() != pending.GetCount()) of.RemoveAll();
-    const auto covered = [&](int i) {
-        if (i < of.GetCount()) set.m_covered.AddUnique(of[i]);
-    };
-    int from = 0;
     if (set.m_silhouette.IsNull()) {
-        set.m_silhouette = QVBody(pending[0]);
-        covered(0);
-        from = 1;
+        const int first = pending[0];
+        set.m_silhouette = QVBody(first);
+        pending.Remove(first);
     }
-    if (pending.GetCount() > from) {
+    if (pending.GetCount() > 0) {
         QVTagList tools;
-        for (int i = from; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
-        if (UniteAllIntoSilhouette(set.m_silhouette, tools)) {
-            for (int i = from; i < pending.GetCount(); ++i) covered(i);
-        } else {
+        for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
+        if (!UniteAllIntoSilhouette(set.m_silhouette, tools)) {
             // The sheets are united one by one; one that will not unite is left out, the silhouette
             // staying as it was.
-            for (int i = from; i < pending.GetCount(); ++i) {
+            for (int i = 0; i < pending.GetCount(); ++i) {
                 QVBody sheet(pending[i]);
-                if (UniteOneIntoSilhouette(set.m_silhouette, sheet)) covered(i);
+                UniteOneIntoSilhouette(set.m_silhouette, sheet);
             }
         }
     }
     pending.RemoveAll();
-    set.m_pendingProjections.RemoveAll();
 }
-
-namespace {
-
-// Sets the copy of the projection's sheet aside for the silhouette, with the projection it was made
-// of.
-void SetAsideForSilhouette(QVProjectionSet& set, const QVBody& copy, QVFaceProjection& projection) {
-    if (set.m_pendingProjections.GetCount() == set.m_pendingSilhouette.GetCount())
-        set.m_pendingProjections.Add(&projection);
-    else
-        set.m_pendingProjections.RemoveAll();
-    set.m_pendingSilhouette.Add(copy.GetTag());
-}
-
-}  // namespace
 
 int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const {
     return m_edgeLimit > 0 && 2 * (EdgesOf(set.m_projectionSheet).num_entry() +
@@ -965,12 +841,11 @@ int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFacePro
                                   m_edgeLimit;
 }
 
-int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, QVFaceProjection& projection,
+int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
                                      const AQVList<QVFaceProjection*>& kept) {
     const QVBody projected(projection.m_projectedBody);
     if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
         set.m_silhouette = projected.Copy();
-        if (!set.m_silhouette.IsNull()) set.m_covered.AddUnique(&projection);
         return 1;
     }
     // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
@@ -1008,17 +883,11 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, QVFaceProjection& pro
     if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
         QVBody copy = projected.Copy();
         if (!copy.IsNull()) {
-            SetAsideForSilhouette(set, copy, projection);
+            set.m_pendingSilhouette.Add(copy.GetTag());
             return 1;
         }
     }
     MakeSilhouetteWhole(set);
-    // A projection well inside one the silhouette holds whole is hidden: the subtraction would leave
-    // nothing of it.
-    if (!apart && IsSurelyInside(projection, set.m_covered, set.m_direction, 1e-5)) {
-        set.m_covered.AddUnique(&projection);
-        return 0;
-    }
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
@@ -1034,21 +903,14 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, QVFaceProjection& pro
         QVBody whole = projected.Copy();
         if (!whole.IsNull()) pieces.PushUnique(whole.GetTag());
     } else if (pieces.num_entry() == 0) {
-        // Hidden: the silhouette holds it whole.
-        set.m_covered.AddUnique(&projection);
         return 0;
     }
     if (pieces.num_entry() > 1) {
         // The pieces lie apart from one another: one union takes them all, and when it cannot be
         // carried out they are united one by one below.
         QVTagList tools = pieces;
-        if (UniteAllIntoSilhouette(set.m_silhouette, tools)) {
-            set.m_covered.AddUnique(&projection);
-            return 1;
-        }
+        if (UniteAllIntoSilhouette(set.m_silhouette, tools)) return 1;
     }
-    // The silhouette holds the projection whole once every piece went into it, or the whole sheet.
-    int united = 1, unitedWhole = 0;
     for (int i = 0; i < pieces.num_entry(); ++i) {
         // A piece may lie apart from the silhouette (the projections of two separate holes), so the
         // union keeps a result in several pieces as one body.
@@ -1057,15 +919,9 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, QVFaceProjection& pro
         // The piece would not unite: the whole projected sheet is united straight into the
         // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
         // behind.
-        QVBody all = projected.Copy();
-        if (!all.IsNull() && set.m_silhouette.UniteAllowingPieces(all)) {
-            unitedWhole = 1;
-        } else {
-            DeleteIfSet(all);
-            united = 0;
-        }
+        QVBody whole = projected.Copy();
+        if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
     }
-    if (united || unitedWhole) set.m_covered.AddUnique(&projection);
     return 1;
 }
 
@@ -1277,8 +1133,6 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             }
         }
     }
-    // The dropped projections go; what the silhouette holds is asked only while projections are added.
-    set->m_covered.RemoveAll();
     for (int i = 0; i < dropped.GetCount(); ++i) {
         set->m_projections.Remove(dropped[i]);
         delete dropped[i];

@@ -54,12 +54,6 @@ struct QVProjectionSet {
     // Copies of projected sheets that surely show, owned until they are united into the silhouette
     // (all in one union, once the silhouette is asked for).
     AQVList<int> m_pendingSilhouette;
-    // The projections those copies were made of, in the same order.
-    AQVList<QVFaceProjection*> m_pendingProjections;
-    // Projections the silhouette surely holds whole (their union into it, or the subtraction that
-    // found them hidden, went through), while the projections are built; a projection lying well
-    // inside one of them is hidden without a subtraction.
-    AQVList<QVFaceProjection*> m_covered;
     QVPosition m_planePoint;
     QVUnitVector m_direction;
     AQVList<int> m_faces;
@@ -140,14 +134,6 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 // make. The sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
-// 1 when the projection surely lies inside one of `holders` (projections in the plane with the
-// normal), farther than `margin` from its edges: the projection's box, grown by the margin, lies on
-// one side of the line of every edge of the holder that comes near it, or inside its circle, and a
-// point of the projection lies in the holder. 0 when that is not sure (an edge on another curve
-// near the box, a box across an edge, or a point outside), which proves nothing.
-int IsSurelyInsideProjections(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& holders,
-                              const QVUnitVector& normal, double margin);
-
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
 // one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer
 // loops or an edge on another curve (a sheet copy of the face has the same); -1 when some edge has
@@ -212,7 +198,8 @@ private:
     // Unites the projected sheet into the silhouette, or sets a copy of it aside for the silhouette
     // when it surely shows; 0 when nothing of it is left outside the silhouette (the projection is
     // hidden). `kept` are the projections the silhouette is the union of.
-    int AddToSilhouette(QVProjectionSet& set, QVFaceProjection& projection, const AQVList<QVFaceProjection*>& kept);
+    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                        const AQVList<QVFaceProjection*>& kept);
     // 1 when the projection sheet and the projection together come near the edge limit: from there
     // on the silhouette is kept whole and checked against the limit at every step.
     int IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const;
