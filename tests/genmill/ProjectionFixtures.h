@@ -29,6 +29,17 @@ int TeeBlock();
 // their tops lie at one depth and apart from each other.
 int BossedPlate();
 
+// A cap 40 x 40 from z = 20 to 25 on a stem x, y in [15, 25] from z = 10, on a base x, y in
+// [10, 30] up to z = 10: seen from above the base's top lies well inside the cap's.
+int CappedStem();
+// The same with a round cap of radius 20 about (20, 20).
+int RoundCappedStem();
+// The capped stem with a hole of radius 2 through it at (20, 20).
+int DrilledCappedStem();
+// A plate 40 x 40 x 20 with a pocket x, y in [10, 30] down to z = 10 and a boss x, y in [18, 22]
+// up to z = 15 on the pocket's floor: the boss's top lies inside the pocket's opening.
+int PocketWithBoss();
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;
