@@ -40,12 +40,6 @@ using genmill::QVVisibleFace;
 
 namespace {
 
-AQVList<int> AllFacesOf(int body) {
-    AQVList<int> faces;
-    for (int f : mdltest::FacesOf(body)) faces.Add(f);
-    return faces;
-}
-
 // The plane lies 10 beyond the body's box along +z.
 QVPosition PlaneAbove(int body) {
     const QVBox box = QVBody(body).GetBox();
@@ -77,6 +71,7 @@ std::vector<const QVVisibleEdge*> InnerEdgesAtX(const QVVisibilityInfo& info, do
     return out;
 }
 
+using gmtest::AllFacesOf;
 using gmtest::kVariants;
 using gmtest::MakeVariant;
 using gmtest::Variant;

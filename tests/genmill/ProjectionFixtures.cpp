@@ -151,4 +151,10 @@ std::vector<int> CurvedFaces(int body) {
     return out;
 }
 
+AQVList<int> AllFacesOf(int body) {
+    AQVList<int> faces;
+    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+    return faces;
+}
+
 }  // namespace gmtest

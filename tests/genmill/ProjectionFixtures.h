@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "containers/AQVList.h"
+
 namespace gmtest {
 
 // A block from (x0, y0, z0) to (x1, y1, z1).
@@ -54,5 +56,7 @@ int MakeVariant(const std::function<int()>& make, const Variant& v);
 int PlaneFace(int body, double nx, double ny, double nz, double z);
 // The faces that are no planes.
 std::vector<int> CurvedFaces(int body);
+// Every face of the body, as the projector takes them.
+AQVList<int> AllFacesOf(int body);
 
 }  // namespace gmtest

@@ -23,17 +23,12 @@
 
 using genmill::QVFaceProjector;
 using genmill::QVProjectionSet;
+using gmtest::AllFacesOf;
 using gmtest::kVariants;
 using gmtest::MakeVariant;
 using gmtest::Variant;
 
 namespace {
-
-AQVList<int> AllFacesOf(int body) {
-    AQVList<int> faces;
-    for (int f : mdltest::FacesOf(body)) faces.Add(f);
-    return faces;
-}
 
 std::vector<double> FaceAreas(int body) {
     std::vector<double> areas;
