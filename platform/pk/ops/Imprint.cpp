@@ -408,6 +408,23 @@ PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interv
   return PK_ERROR_no_errors;
 }
 
+// The general-fuse splitter of `argument` along `edges`, built under the imprint's budget; false when
+// the budget ran out before it was done.
+bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>& edges, double fuzzy,
+                   BRepAlgoAPI_Splitter& splitter) {
+  TopTools_ListOfShape args, tools;
+  args.Append(argument);
+  for (const TopoDS_Edge& e : edges) tools.Append(e);
+  splitter.SetArguments(args);
+  splitter.SetTools(tools);
+  if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
+  splitter.SetRunParallel(false);
+  splitter.SetToFillHistory(true);
+  OperationBudget budget("imprint");
+  splitter.Build(budget.Range());
+  return !budget.Fired();
+}
+
 // The splitter's road through only some faces of a sheet or solid: the faces of the body in `map`
 // whose boxes meet a tool edge's box are split alone, as a shell of their own in the body's order and
 // orientation, and the body's shape is put together again with each of them replaced by its pieces
@@ -459,17 +476,7 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   }
   if (taking_part == 0 || taking_part == static_cast<int>(faces.size())) return false;
   BRepAlgoAPI_Splitter splitter;
-  TopTools_ListOfShape args, tools;
-  args.Append(part);
-  for (const TopoDS_Edge& e : edges) tools.Append(e);
-  splitter.SetArguments(args);
-  splitter.SetTools(tools);
-  if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
-  splitter.SetRunParallel(false);
-  splitter.SetToFillHistory(true);
-  OperationBudget budget("imprint");
-  splitter.Build(budget.Range());
-  if (budget.Fired()) {
+  if (!BuildSplitter(part, edges, fuzzy, splitter)) {
     fired = true;
     return false;
   }
@@ -547,17 +554,8 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
     if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
       if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       BRepAlgoAPI_Splitter splitter;
-      TopTools_ListOfShape args, tools;
-      args.Append(map.shape);
-      for (const TopoDS_Edge& e : edges) tools.Append(e);
-      splitter.SetArguments(args);
-      splitter.SetTools(tools);
-      if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
-      splitter.SetRunParallel(false);
-      splitter.SetToFillHistory(true);
-      OperationBudget budget("imprint");
-      splitter.Build(budget.Range());
-      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
+        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
       h = splitter.History();
       result = splitter.Shape();
