@@ -38,33 +38,6 @@ int AnyConvexity(const AQVList<int>& coedges, int a, int b) {
     return 0;
 }
 
-// The number of groups the faces fall into when faces meeting along an edge join one group. The
-// faces across every proper loop are taken at once, outer and inner loops alike, so no loop is
-// asked whether it is external.
-int CountConnectedFaceGroups(const AQVList<int>& faces) {
-    AQVList<int> work(faces);
-    int count = 0;
-    while (work.GetCount() > 0) {
-        AQVList<int> group;
-        group.Append(work[0]);
-        work.remove(0);
-        // Breadth-first; every face joins the group once, so the walk ends.
-        for (int i = 0; i < group.GetCount(); ++i) {
-            QVTagList across;
-            GetAdjacentFaces(QVFace(group[i]), across);
-            for (int k = 0; k < across.num_entry(); ++k) {
-                const int face = across[k];
-                if (!face || !faces.Find(face) || group.Find(face))
-                    continue;
-                group.Append(face);
-                work.Remove(face);
-            }
-        }
-        ++count;
-    }
-    return count;
-}
-
 void Chain(CMfgFeature* behind, CMfgFeature* made) {
     behind->SetNextFeature(made);
 }
@@ -113,7 +86,7 @@ int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgM
     // without them the wall groups are not asked for.
     if (sides.GetCount() == 0 || floors.GetCount() == 0)
         return 0;
-    const int m = CountConnectedFaceGroups(sides);
+    const int m = QVFaceUtil().CountConnectedFaceGroups(sides);
     if (m == 0 || m > 2)
         return 0;
     AQVList<int> walls = csf;
@@ -129,7 +102,7 @@ int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgM
     // The wall groups are counted once, over the wall-like blend faces too when they join.
     int n = -1;
     if (record->m_pocketIntC != 0) {
-        n = CountConnectedFaceGroups(all);
+        n = QVFaceUtil().CountConnectedFaceGroups(all);
         if ((m == 2 && n < 2) || (m <= 2 && n == 0 && !concaveSide))
             CollectWallLikeBlendFaces(slot, record, extra);
         if (extra.GetCount() > 0) {
@@ -144,7 +117,7 @@ int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgM
     if (k < 1 || k > 3)
         return 0;
     if (n < 0)
-        n = CountConnectedFaceGroups(all);
+        n = QVFaceUtil().CountConnectedFaceGroups(all);
     AQVList<int> planar;
     util.CollectPlanarFaces(all, planar);
     const bool opposedCase = sides.GetCount() >= 2 && k == 2 && m == 2 && n == 2;
@@ -261,7 +234,7 @@ void CMfgMcPocketMapper::GroupWallsBySurface(AQVList<int>& faces, AQVList<AQVLis
     while (faces.GetCount() > 0) {
         AQVList<int> group;
         util.CollectFacesOnSameSurface(faces[0], faces, group);
-        const bool single = group.GetCount() < 2 || CountConnectedFaceGroups(group) == 1;
+        const bool single = group.GetCount() < 2 || QVFaceUtil().CountConnectedFaceGroups(group) == 1;
         faces.RemoveList(group);
         if (group.GetCount() > 0 && single)
             groups.Add(new AQVList<int>(group));
