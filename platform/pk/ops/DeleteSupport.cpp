@@ -7,6 +7,8 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 KIVU_OCCT_HEADERS_END
 
 #include "pk/ops/Budget.h"
@@ -34,7 +36,17 @@ PK_ERROR_code_t FacesOfOneBody(const char* fn, int n, const PK_FACE_t faces[], T
   return PK_ERROR_no_errors;
 }
 
-ShapeVerdict Judge(const TopoDS_Shape& shape) {
+bool AnalysedInParallel(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faces, edges;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  return faces.Extent() + edges.Extent() > kParallelAnalysisSize;
+}
+
+namespace {
+
+// Judge, with the analysis (`analyse`) or without it (Measure).
+ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
   ShapeVerdict v;
   if (shape.IsNull()) return v;
   // Neither the analyzer nor the volume integration takes a progress range: the budget is polled
@@ -47,7 +59,9 @@ ShapeVerdict Judge(const TopoDS_Shape& shape) {
   };
   try {
     if (budget.Expired()) return cut();
-    v.valid = BRepCheck_Analyzer(shape).IsValid();
+    // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
+    // does not depend on how the work was shared.
+    if (analyse) v.valid = BRepCheck_Analyzer(shape, Standard_True, AnalysedInParallel(shape)).IsValid();
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++v.solids;
     if (v.solids > 0) {
       if (budget.Expired()) return cut();
@@ -60,6 +74,12 @@ ShapeVerdict Judge(const TopoDS_Shape& shape) {
   }
   return v;
 }
+
+}  // namespace
+
+ShapeVerdict Judge(const TopoDS_Shape& shape) { return Assess(shape, true); }
+
+ShapeVerdict Measure(const TopoDS_Shape& shape) { return Assess(shape, false); }
 
 PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
                             const BRepTools_History* history, bool merge_edges) {

@@ -42,6 +42,14 @@ struct ShapeVerdict {
   bool cut_off = false;  // the budget of the check fired
 };
 ShapeVerdict Judge(const TopoDS_Shape& shape);
+// The solids and the volume of a shape as Judge finds them, without the analysis: `valid` stays false.
+ShapeVerdict Measure(const TopoDS_Shape& shape);
+
+// Shapes with more faces and edges than this are analysed on several threads by Judge: on smaller
+// ones starting the threads costs more than the analysis.
+inline constexpr int kParallelAnalysisSize = 256;
+// Whether Judge analyses the shape on several threads.
+bool AnalysedInParallel(const TopoDS_Shape& shape);
 
 // Rebuilds `body` from `result` in place, with the algorithm's history from the shape of `map`.
 // A failure is reported through Fail and leaves the body as it was.

@@ -338,16 +338,21 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       const RedundantMerge run = MergeRedundantAround(current, &around, merged, budget);
       if (run.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!merged.IsNull() && !run.shape.IsNull()) {
-        // The merge is kept only when it leaves the healed body what it was.
+        // The merge is kept only when it leaves the healed body what it was. A kept merge stands on
+        // its own analysis: the healed shape is analysed only when the merge is refused, and is
+        // measured to compare with it otherwise.
         const ShapeVerdict v = Judge(run.shape);
-        h.verdict = Judge(current);
+        const bool passed = !v.cut_off && v.valid;
+        const ShapeVerdict healed = passed ? Measure(current) : Judge(current);
         judged = true;
-        if (!v.cut_off && v.valid && v.solids == h.verdict.solids &&
-            std::abs(v.volume - h.verdict.volume) <= 1e-6 * std::max(std::abs(h.verdict.volume), 1e-300)) {
+        if (passed && v.solids == healed.solids &&
+            std::abs(v.volume - healed.volume) <= 1e-6 * std::max(std::abs(healed.volume), 1e-300)) {
           if (h.history.IsNull()) h.history = new BRepTools_History;
           h.history->Merge(merged);
           current = run.shape;
           h.verdict = v;
+        } else {
+          h.verdict = passed ? Judge(current) : healed;
         }
       }
     }

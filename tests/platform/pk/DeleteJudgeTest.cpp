@@ -1,0 +1,138 @@
+// The judgement of the shapes face deletion, sewing and capping make: a sound solid is valid and
+// measured, a faulty one is not valid, whether the shape is small or as large as a healed part (whose
+// analysis is shared among threads); the measure alone gives the same solids and volume.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "pk/ops/DeleteSupport.h"
+
+namespace kivu::pk::judgetest {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The plate [0, 10 nx] x [0, 10 ny] x [0, 5] drilled through by a hole of radius 2 in the middle of
+// each 10 x 10 square; as OCCT's NURBS conversion when asked.
+TopoDS_Shape DrilledPlate(int nx, int ny, bool nurbs) {
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10.0 * nx, 10.0 * ny, 5).Shape();
+  TopTools_ListOfShape tools;
+  for (int i = 0; i < nx; ++i)
+    for (int j = 0; j < ny; ++j)
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10.0 * i + 5, 10.0 * j + 5, -1), gp::DZ()), 2, 7).Shape());
+  TopTools_ListOfShape args;
+  args.Append(plate);
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(args);
+  cut.SetTools(tools);
+  cut.Build();
+  if (!cut.IsDone()) return {};
+  TopoDS_Shape s = cut.Shape();
+  if (nurbs) {
+    BRepBuilderAPI_NurbsConvert convert(s, Standard_True);
+    if (!convert.IsDone()) return {};
+    s = convert.Shape();
+  }
+  return s;
+}
+
+int FacesAndEdges(const TopoDS_Shape& s) {
+  TopTools_IndexedMapOfShape faces, edges;
+  TopExp::MapShapes(s, TopAbs_FACE, faces);
+  TopExp::MapShapes(s, TopAbs_EDGE, edges);
+  return faces.Extent() + edges.Extent();
+}
+
+enum class Fault { None, VertexOffItsEdges, FaceMissing };
+
+// A copy of the solid with the fault: the last vertex moved 0.5 off the edges that end in it, or the
+// solid remade without its last face.
+TopoDS_Shape WithFault(const TopoDS_Shape& solid, Fault fault) {
+  BRepBuilderAPI_Copy copier(solid, Standard_True, Standard_False);
+  TopoDS_Shape s = copier.Shape();
+  BRep_Builder bb;
+  if (fault == Fault::VertexOffItsEdges) {
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(s, TopAbs_VERTEX, vertices);
+    const TopoDS_Vertex v = TopoDS::Vertex(vertices(vertices.Extent()));
+    const gp_Pnt p = BRep_Tool::Pnt(v);
+    bb.UpdateVertex(v, gp_Pnt(p.X() + 0.5, p.Y(), p.Z()), 1e-7);
+  } else if (fault == Fault::FaceMissing) {
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(s, TopAbs_FACE, faces);
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    for (int i = 1; i < faces.Extent(); ++i) bb.Add(shell, faces(i));
+    TopoDS_Solid open;
+    bb.MakeSolid(open);
+    bb.Add(open, shell);
+    s = open;
+  }
+  return s;
+}
+
+TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
+  struct Case {
+    const char* name;
+    int nx, ny;
+    bool large;  // past the size whose analysis is shared among threads
+  };
+  const std::vector<Case> sizes = {{"one hole", 1, 1, false}, {"seventy holes", 10, 7, true}};
+  const std::vector<std::pair<Fault, const char*>> faults = {
+      {Fault::None, "sound"}, {Fault::VertexOffItsEdges, "vertex off its edges"}, {Fault::FaceMissing, "face missing"}};
+  for (const Case& c : sizes)
+    for (bool nurbs : {false, true}) {
+      const TopoDS_Shape plate = DrilledPlate(c.nx, c.ny, nurbs);
+      ASSERT_FALSE(plate.IsNull()) << c.name;
+      // The volume of the plate less its holes; OCCT integrates over B-surfaces to a few parts in a
+      // thousand.
+      const double volume = 100.0 * c.nx * c.ny * 5 - c.nx * c.ny * kPi * 4 * 5;
+      for (const auto& [fault, what] : faults) {
+        const std::string name = std::string(c.name) + (nurbs ? " (B-surfaces), " : ", ") + what;
+        const TopoDS_Shape shape = WithFault(plate, fault);
+        EXPECT_EQ(ops::deleting::AnalysedInParallel(shape), c.large) << name << ": " << FacesAndEdges(shape);
+        const ops::deleting::ShapeVerdict v = ops::deleting::Judge(shape);
+        EXPECT_FALSE(v.cut_off) << name;
+        EXPECT_EQ(v.valid, fault == Fault::None) << name;
+        // The same answer as OCCT's analysis on one thread.
+        EXPECT_EQ(v.valid, BRepCheck_Analyzer(shape, Standard_True, Standard_False).IsValid()) << name;
+        EXPECT_EQ(v.solids, 1) << name;
+        if (fault == Fault::None) {
+          EXPECT_NEAR(v.volume, volume, (nurbs ? 5e-3 : 1e-9) * volume) << name;
+        }
+        // The measure without the analysis finds what the judgement found, and says nothing of validity.
+        const ops::deleting::ShapeVerdict m = ops::deleting::Measure(shape);
+        EXPECT_FALSE(m.valid) << name;
+        EXPECT_FALSE(m.cut_off) << name;
+        EXPECT_EQ(m.solids, v.solids) << name;
+        EXPECT_EQ(m.volume, v.volume) << name;
+      }
+    }
+  // Nothing to judge.
+  const ops::deleting::ShapeVerdict none = ops::deleting::Judge(TopoDS_Shape());
+  EXPECT_FALSE(none.valid);
+  EXPECT_EQ(none.solids, 0);
+}
+
+}  // namespace
+}  // namespace kivu::pk::judgetest
