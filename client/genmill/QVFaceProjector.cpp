@@ -22,6 +22,7 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
+#include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
@@ -49,6 +50,20 @@ QVPosition OnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUn
 double NearestDepth(int face, const QVPosition& planePoint, const QVUnitVector& direction) {
     const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
     return std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+}
+
+// 1 when no face normal at the middle of the face's co-edges points against the direction.
+int EdgeNormalsOnOneSide(int face, const QVUnitVector& direction) {
+    AqvLinkList<int> coedges;
+    QVFace(face).GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        // A point loop (a cone's apex) has no curve and so no middle.
+        if (coedge.GetLoop().IsDegenerate().GetValue() == 1) continue;
+        const QVUnitVector n = CoEdgeFaceNormalAtMid(coedge);
+        if (n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2] < -QV_RESABS) return 0;
+    }
+    return 1;
 }
 
 // Deletes the body when it is still a kernel entity (a boolean may have used it up).
@@ -625,10 +640,24 @@ int QVFaceProjector::ProjectFaceAtDepth(QVFaceProjection& projection, const QVPo
         if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
             projection.m_method = 1;
     }
+    // A face whose normals all lie on one side of the plane projects onto the region its projected
+    // loops bound: those are made exactly in one step, free-form edges and bands without an outer
+    // loop included, where the imprint of each loop on the plane and the subtractions cost more.
+    // The edge class counts the edges' tangents as well, which say nothing about the normals: a
+    // fillet along a straight edge, whose end arcs run down and up, is one-sided when the normals
+    // inside it and at its edges are.
+    const int oneSided = projection.m_edgeClass == 1 && projection.m_normalClass == 1;
+    const int normalsOneSided =
+        oneSided || (projection.m_edgeClass == 2 && projection.m_normalClass == 1 &&
+                     EdgeNormalsOnOneSide(face, m_mode == 1 ? QVUnitVector(-direction[0], -direction[1], -direction[2])
+                                                            : direction));
+    if (projected.IsNull() && normalsOneSided && ProjectLoopsExactly(face, planePoint, direction, projected) &&
+        !projected.IsNull())
+        projection.m_method = 2;
     // A face whose loops the loop method cannot take (an edge on a free-form curve, other than one
     // outer loop) is not tried again on a sheet copy of it, which has the same loops and curves; a
     // face with an edge without a curve is, as the copy may give that edge one.
-    if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1 && LoopsCanProject(face) != 0) {
+    if (projected.IsNull() && oneSided && LoopsCanProject(face) != 0) {
         if (ProjectLoops(face, templateSheet, projected) && !projected.IsNull()) {
             projection.m_method = 2;
         } else {
@@ -737,6 +766,14 @@ int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody&
         if (!result.TrySubtract(hole)) DeleteIfSet(hole);
     }
     out = result;
+    return 1;
+}
+
+int QVFaceProjector::ProjectLoopsExactly(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                         QVBody& out) {
+    QVBody made;
+    if (!TheModelOps().MakeProjectedFaceSheet(QVFace(face), planePoint, Vec(direction), made) || made.IsNull()) return 0;
+    out = made;
     return 1;
 }
 

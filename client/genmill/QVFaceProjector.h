@@ -39,7 +39,7 @@ public:
     int m_isFlat = 0;
     int m_edgeClass = 1;
     int m_normalClass = 1;
-    // 0 none, 1 flat translate, 2 loop imprint, 3 outline, 4 box.
+    // 0 none, 1 flat translate, 2 loops (projected exactly or imprinted), 3 outline, 4 box.
     int m_method = 0;
     // Projected sheet edge to model edge.
     AQVOrderedMap<int, int> m_edgeMap;
@@ -176,6 +176,11 @@ public:
                     const QVBody& templateSheet);
     int ProjectFlatFace(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectLoops(int face, const QVBody& templateSheet, QVBody& out);
+    // The face's loops projected exactly onto the plane (one kernel step, no imprint): for faces
+    // whose normals all lie on one side of it, the outer projected loop less the others; bands
+    // without an outer loop (round a surface of revolution) too, the projected loop enclosing the
+    // others taken as the outer one.
+    int ProjectLoopsExactly(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     void ImprintProjection(const QVBody& projected, const QVBody& projectionSheet);

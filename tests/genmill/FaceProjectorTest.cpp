@@ -297,9 +297,9 @@ TEST(FaceProjector, ASlopedFaceIsProjectedByItsLoopsAndLiesBelowTheFlatFaceBesid
         ASSERT_NE(flat, nullptr);
         ASSERT_NE(slope, nullptr);
         EXPECT_EQ(flat->m_method, 1);
-        // The analytic slope by its loops; the B-surface one, whose edges are B-curves, by its
-        // outline.
-        EXPECT_EQ(slope->m_method, v.nurbs ? 3 : 2);
+        // The slope by its loops, the B-surface one's B-curves projected exactly as well (no outline
+        // traced from a mesh).
+        EXPECT_EQ(slope->m_method, 2);
         EXPECT_NEAR(SheetArea(info->GetSilhouetteBody()), 800.0, 1e-3);
         // Both sides lie at one depth: the flat side is the upper face; the edge is the top's edge at
         // x = 35 and nothing hangs below it.

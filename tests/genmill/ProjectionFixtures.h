@@ -29,6 +29,20 @@ int TeeBlock();
 // their tops lie at one depth and apart from each other.
 int BossedPlate();
 
+// Made with OCCT: 40 x 40 x 10 with a through hole of radius 5 at (20, 20) whose top rim is rounded
+// by radius 1 (a torus band from radius 5 at z = 9 out to radius 6 at z = 10).
+int RimRoundedHoleBlock();
+// Made with OCCT: 40 x 40 x 10 with a through hole of radius 3 at (20, 20) countersunk from radius 3
+// at z = 7 out to radius 6 at z = 10 (a cone band).
+int CountersunkBlock();
+// Made with OCCT: 60 x 40 x 20 with a pocket [10, 50] x [10, 30] from z = 10 up through the top,
+// its floor edge along x at y = 10 rounded by radius 2 (a quarter band from the wall at z = 12 to
+// the floor at y = 12).
+int FloorFilletedPocketBlock();
+// Made with OCCT: the solid cylinder of radius 3 and length 10 from the origin along the axis tilted
+// by 60 degrees from z towards -y; its far disc faces up at 60 degrees.
+int TiltedCylinder();
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;
