@@ -178,6 +178,160 @@ void CollectPlaneSegments(const QVBody& body, const QVPosition& origin, const QV
     }
 }
 
+// A circular edge in the sheet's plane, in the plane's coordinates: the arc runs anticlockwise from
+// the angle `start` through `sweep` (2 pi for a closed circle).
+struct PlaneArc {
+    double cx = 0, cy = 0, radius = 0;
+    double start = 0, sweep = 0;
+    bool full = false;
+    double length = 0;
+    double sagitta = 0;  // how far the arc leaves its chord (the radius past a half circle)
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // its box
+    double precision = 0;
+};
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// The angle brought into [0, 2 pi).
+double Turn(double angle) {
+    double a = std::fmod(angle, kTwoPi);
+    if (a < 0.0) a += kTwoPi;
+    return a >= kTwoPi ? 0.0 : a;
+}
+
+// How far along the arc (arc length from its start) the point of its circle at that angle lies.
+double AlongArc(const PlaneArc& arc, double angle) { return arc.radius * Turn(angle - arc.start); }
+
+// The circular edges of the body whose circles lie across the plane's normal, in the frame
+// (origin, e1, e2) of the plane.
+void CollectPlaneArcs(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2, const QVVector& n,
+                      std::vector<PlaneArc>& out) {
+    const QVTagList edges = EdgesOf(body);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_CIRCLE) continue;
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (!edge.GetCircleParams(centre, axis, radius) || !(radius > 0.0)) continue;
+        const double axisLength = Length(axis);
+        if (!(axisLength > 0.0) || std::fabs(Dot(axis, n)) < (1.0 - 1e-9) * axisLength) continue;
+        PlaneArc arc;
+        arc.radius = radius;
+        GetEdgePrecision(edge, arc.precision);
+        const QVVector c = Diff(centre, origin);
+        arc.cx = Dot(c, e1);
+        arc.cy = Dot(c, e2);
+        const auto angleOf = [&](const QVPosition& p) {
+            const QVVector v = Diff(p, origin);
+            return std::atan2(Dot(v, e2) - arc.cy, Dot(v, e1) - arc.cx);
+        };
+        const QVPosition startPos = GetEdgeStartPos(edge), endPos = edge.GetEndPos();
+        const double from = angleOf(startPos);
+        if (startPos.distance(endPos) <= std::fmax(1e-12, arc.precision)) {
+            arc.full = true;
+            arc.start = 0.0;
+            arc.sweep = kTwoPi;
+        } else {
+            // The edge runs either way round: its middle tells which.
+            const double to = Turn(angleOf(endPos) - from), middle = Turn(angleOf(edge.GetMidPos()) - from);
+            arc.start = middle < to ? Turn(from) : Turn(from + to);
+            arc.sweep = middle < to ? to : kTwoPi - to;
+        }
+        if (!(arc.sweep > 0.0)) continue;
+        arc.length = radius * arc.sweep;
+        arc.sagitta = radius * (1.0 - std::cos(0.5 * std::fmin(arc.sweep, kTwoPi / 2.0)));
+        const double sx = arc.cx + radius * std::cos(arc.start), sy = arc.cy + radius * std::sin(arc.start);
+        const double ex = arc.cx + radius * std::cos(arc.start + arc.sweep), ey = arc.cy + radius * std::sin(arc.start + arc.sweep);
+        arc.x0 = std::fmin(sx, ex);
+        arc.x1 = std::fmax(sx, ex);
+        arc.y0 = std::fmin(sy, ey);
+        arc.y1 = std::fmax(sy, ey);
+        // The circle's extreme points that the arc passes.
+        for (int k = 0; k < 4; ++k) {
+            const double angle = k * kTwoPi / 4.0;
+            if (!arc.full && Turn(angle - arc.start) > arc.sweep) continue;
+            if (k == 0) arc.x1 = arc.cx + radius;
+            if (k == 1) arc.y1 = arc.cy + radius;
+            if (k == 2) arc.x0 = arc.cx - radius;
+            if (k == 3) arc.y0 = arc.cy - radius;
+        }
+        out.push_back(arc);
+    }
+}
+
+// How a circle meets a line or another circle, given the margin beyond which the two are surely
+// apart or surely cross: `points` transversal crossings (0 or 2), or `tangent` when they come
+// within the margin of each other without crossing at a clear angle (then `tx`, `ty` is where they
+// come closest).
+struct CurveMeeting {
+    int points = 0;
+    double px[2] = {0, 0}, py[2] = {0, 0};
+    bool tangent = false;
+    double tx = 0, ty = 0;
+};
+
+// Curves crossing at an angle whose sine is below this are left alone, as for straight edges: an
+// imprint may join them over a stretch instead of crossing them at a point.
+constexpr double kLeastCrossingSine = 1e-2;
+
+CurveMeeting MeetLineCircle(double ax, double ay, double dx, double dy, const PlaneArc& circle, double margin) {
+    CurveMeeting m;
+    // The foot of the perpendicular from the centre, and the centre's distance from the line.
+    const double along = (circle.cx - ax) * dx + (circle.cy - ay) * dy;
+    const double fx = ax + along * dx, fy = ay + along * dy;
+    const double h = std::hypot(circle.cx - fx, circle.cy - fy), r = circle.radius;
+    if (h > r + margin) return m;
+    const double half = std::sqrt(std::fmax(0.0, r * r - h * h));
+    if (r - h <= margin || half < kLeastCrossingSine * r) {
+        m.tangent = true;
+        if (h > 0.0) {
+            m.tx = circle.cx + (fx - circle.cx) * r / h;
+            m.ty = circle.cy + (fy - circle.cy) * r / h;
+        } else {
+            m.tx = fx;
+            m.ty = fy;
+        }
+        return m;
+    }
+    m.points = 2;
+    m.px[0] = fx - half * dx;
+    m.py[0] = fy - half * dy;
+    m.px[1] = fx + half * dx;
+    m.py[1] = fy + half * dy;
+    return m;
+}
+
+CurveMeeting MeetCircles(const PlaneArc& a, const PlaneArc& b, double margin) {
+    CurveMeeting m;
+    const double d = std::hypot(b.cx - a.cx, b.cy - a.cy), ra = a.radius, rb = b.radius;
+    if (d > ra + rb + margin || d < std::fabs(ra - rb) - margin) return m;
+    // Where the circles come closest: on the line of the centres.
+    const double ux = d > 0.0 ? (b.cx - a.cx) / d : 1.0, uy = d > 0.0 ? (b.cy - a.cy) / d : 0.0;
+    const double side = (d >= ra + rb - margin || rb <= ra) ? 1.0 : -1.0;
+    m.tx = a.cx + side * ra * ux;
+    m.ty = a.cy + side * ra * uy;
+    if (d >= ra + rb - margin || d <= std::fabs(ra - rb) + margin || !(d > 0.0)) {
+        m.tangent = true;
+        return m;
+    }
+    const double cosine = (ra * ra + rb * rb - d * d) / (2.0 * ra * rb);
+    if (std::sqrt(std::fmax(0.0, 1.0 - cosine * cosine)) < kLeastCrossingSine) {
+        m.tangent = true;
+        return m;
+    }
+    const double toChord = (d * d + ra * ra - rb * rb) / (2.0 * d);
+    const double half = std::sqrt(std::fmax(0.0, ra * ra - toChord * toChord));
+    const double mx = a.cx + toChord * ux, my = a.cy + toChord * uy;
+    m.points = 2;
+    m.px[0] = mx - half * uy;
+    m.py[0] = my + half * ux;
+    m.px[1] = mx + half * uy;
+    m.py[1] = my - half * ux;
+    return m;
+}
+
 double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
 // The parameters (distances from their starts) where the two segments' lines cross; false when
@@ -258,8 +412,60 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         near[static_cast<size_t>(i)] = std::fmax(near[static_cast<size_t>(i)], oj);
         near[static_cast<size_t>(j)] = std::fmax(near[static_cast<size_t>(j)], oi);
     });
+    // Circular edges: their tolerances widen those of the segments near them, as the segments' own
+    // do.
+    std::vector<PlaneArc> arcs;
+    CollectPlaneArcs(sheet, origin, e1, e2, n, arcs);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, arcs);
+    const int arcCount = static_cast<int>(arcs.size());
+    const auto arcAt = [&](int k) -> const PlaneArc& { return arcs[static_cast<size_t>(k)]; };
+    // Segments and arcs in one numbering: segments first, then arcs.
+    struct PieceBox {
+        double x0, x1, y0, y1;
+    };
+    std::vector<PieceBox> boxes;
+    for (const PlaneSegment& s : segments)
+        boxes.push_back({std::fmin(s.ax, s.bx), std::fmax(s.ax, s.bx), std::fmin(s.ay, s.by), std::fmax(s.ay, s.by)});
+    for (const PlaneArc& a : arcs) boxes.push_back({a.x0, a.x1, a.y0, a.y1});
+    std::vector<double> arcOwn(arcs.size()), arcNear;
+    for (int k = 0; k < arcCount; ++k) {
+        arcOwn[static_cast<size_t>(k)] = 10.0 * std::fmax(1e-7, arcAt(k).precision);
+        largest = std::fmax(largest, arcOwn[static_cast<size_t>(k)]);
+    }
+    arcNear = arcOwn;
+    const auto ownOf = [&](int p) { return p < count ? own[static_cast<size_t>(p)] : arcOwn[static_cast<size_t>(p - count)]; };
+    const auto nearOf = [&](int p) -> double& { return p < count ? near[static_cast<size_t>(p)] : arcNear[static_cast<size_t>(p - count)]; };
+    const auto boxesApart = [&](int p, int q, double by) {
+        const PieceBox& a = boxes[static_cast<size_t>(p)];
+        const PieceBox& b = boxes[static_cast<size_t>(q)];
+        return a.x0 > b.x1 + by || b.x0 > a.x1 + by || a.y0 > b.y1 + by || b.y0 > a.y1 + by;
+    };
+    // Every pair of pieces with an arc among them whose boxes come within `by` along the first
+    // axis, once each (the lower number first), swept as the segments are.
+    std::vector<int> piecesByLow(boxes.size());
+    for (size_t p = 0; p < boxes.size(); ++p) piecesByLow[p] = static_cast<int>(p);
+    std::sort(piecesByLow.begin(), piecesByLow.end(), [&](int x, int y) { return boxes[static_cast<size_t>(x)].x0 < boxes[static_cast<size_t>(y)].x0; });
+    const auto forArcPairs = [&](double by, const std::function<void(int, int)>& f) {
+        if (arcCount == 0) return;
+        for (size_t p = 0; p < piecesByLow.size(); ++p) {
+            const int i = piecesByLow[p];
+            const double reach = boxes[static_cast<size_t>(i)].x1 + by;
+            for (size_t q = p + 1; q < piecesByLow.size() && boxes[static_cast<size_t>(piecesByLow[q])].x0 <= reach; ++q) {
+                const int j = piecesByLow[q];
+                if (i < count && j < count) continue;
+                f(std::min(i, j), std::max(i, j));
+            }
+        }
+    };
+    forArcPairs(2.0 * largest, [&](int i, int j) {
+        const double oi = ownOf(i), oj = ownOf(j);
+        if (boxesApart(i, j, oi + oj)) return;
+        nearOf(i) = std::fmax(nearOf(i), oj);
+        nearOf(j) = std::fmax(nearOf(j), oi);
+    });
     double nearest = 0.0;
     for (double d : near) nearest = std::fmax(nearest, d);
+    for (double d : arcNear) nearest = std::fmax(nearest, d);
     // Runs: segments nearly along one line and within `near` of each other may overlap.
     std::vector<int> parent(segments.size());
     for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
@@ -308,6 +514,90 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             reached = spans[k].first;
         }
     }
+    // Arc runs: arcs on one circle, their centres and radii within `near` of each other.
+    std::vector<int> arcParent(arcs.size());
+    for (int k = 0; k < arcCount; ++k) arcParent[static_cast<size_t>(k)] = k;
+    forArcPairs(nearest, [&](int i, int j) {
+        if (i < count) return;
+        const PlaneArc& a = arcAt(i - count);
+        const PlaneArc& b = arcAt(j - count);
+        const double close = std::fmax(nearOf(i), nearOf(j));
+        if (std::hypot(a.cx - b.cx, a.cy - b.cy) + std::fabs(a.radius - b.radius) > close) return;
+        arcParent[static_cast<size_t>(FindRoot(arcParent, j - count))] = FindRoot(arcParent, i - count);
+    });
+    const auto sameRun = [&](int i, int j) { return i >= count && FindRoot(arcParent, i - count) == FindRoot(arcParent, j - count); };
+    // The middle of a piece, and whether a point lies within `by` of one of its ends.
+    const auto middleOf = [&](int p, double& x, double& y) {
+        if (p < count) {
+            x = 0.5 * (at(p).ax + at(p).bx);
+            y = 0.5 * (at(p).ay + at(p).by);
+            return;
+        }
+        const PlaneArc& a = arcAt(p - count);
+        x = a.cx + a.radius * std::cos(a.start + 0.5 * a.sweep);
+        y = a.cy + a.radius * std::sin(a.start + 0.5 * a.sweep);
+    };
+    const auto nearAnEnd = [&](int p, double x, double y, double by) {
+        if (p < count) return std::hypot(x - at(p).ax, y - at(p).ay) <= by || std::hypot(x - at(p).bx, y - at(p).by) <= by;
+        const PlaneArc& a = arcAt(p - count);
+        if (a.full) return false;
+        for (const double angle : {a.start, a.start + a.sweep})
+            if (std::hypot(x - a.cx - a.radius * std::cos(angle), y - a.cy - a.radius * std::sin(angle)) <= by) return true;
+        return false;
+    };
+    const auto meet = [&](int i, int j, double margin) {
+        if (i < count) return MeetLineCircle(at(i).ax, at(i).ay, at(i).dx, at(i).dy, arcAt(j - count), margin);
+        return MeetCircles(arcAt(i - count), arcAt(j - count), margin);
+    };
+    // An arc that comes as close as the tolerances to a segment or to an arc of another circle
+    // without crossing it at a clear angle may share an edge of the sheet with it and is not
+    // counted; unless the two only meet end to end where they touch, running on to either side.
+    std::vector<char> arcShares(arcs.size(), 0);
+    forArcPairs(2.0 * nearest, [&](int i, int j) {
+        if (sameRun(i, j)) return;
+        const double margin = 2.0 * std::fmax(nearOf(i), nearOf(j));
+        if (boxesApart(i, j, margin)) return;
+        const CurveMeeting m = meet(i, j, margin);
+        if (!m.tangent) return;
+        if (nearAnEnd(i, m.tx, m.ty, margin) && nearAnEnd(j, m.tx, m.ty, margin)) {
+            const PlaneArc& a = arcAt(j - count);
+            const double tx = -(m.ty - a.cy), ty = m.tx - a.cx;
+            double ix = 0, iy = 0, jx = 0, jy = 0;
+            middleOf(i, ix, iy);
+            middleOf(j, jx, jy);
+            if (((ix - m.tx) * tx + (iy - m.ty) * ty) * ((jx - m.tx) * tx + (jy - m.ty) * ty) < 0.0) return;
+        }
+        if (i >= count) arcShares[static_cast<size_t>(i - count)] = 1;
+        arcShares[static_cast<size_t>(j - count)] = 1;
+    });
+    // In each arc run, arcs that overlap one another round the circle by less than the run's
+    // distance; each must hold points well away from its ends and leave its chord by more than the
+    // tolerances (a flatter arc may merge with a straight edge).
+    std::vector<std::vector<int>> arcRuns(arcs.size());
+    for (int k = 0; k < arcCount; ++k) arcRuns[static_cast<size_t>(FindRoot(arcParent, k))].push_back(k);
+    std::vector<char> arcChosen(arcs.size(), 0);
+    for (const std::vector<int>& run : arcRuns) {
+        if (run.empty()) continue;
+        double close = 0.0;
+        for (int k : run) close = std::fmax(close, arcNear[static_cast<size_t>(k)]);
+        std::vector<int> order;
+        for (int k : run)
+            if (!arcShares[static_cast<size_t>(k)] && arcAt(k).length > 4.0 * close && arcAt(k).sagitta > 4.0 * close) order.push_back(k);
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return arcAt(x).start + arcAt(x).sweep < arcAt(y).start + arcAt(y).sweep; });
+        const double slack = close / arcAt(run[0]).radius;
+        double reached = -1e300, first = 0.0;
+        bool any = false;
+        for (int k : order) {
+            const double from = arcAt(k).start, to = from + arcAt(k).sweep;
+            if (from < reached - slack) continue;
+            // Round the circle, the arc must also stop short of the first one chosen.
+            if (any && to > first + kTwoPi + slack) continue;
+            if (!any) first = from;
+            any = true;
+            arcChosen[static_cast<size_t>(k)] = 1;
+            reached = to;
+        }
+    }
     // Each chosen segment is at least one edge, and one more for every point well inside it where a
     // segment crosses it well inside that segment too.
     std::vector<std::vector<double>> cuts(segments.size());
@@ -326,6 +616,38 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
         spacing[static_cast<size_t>(j)] = std::fmax(spacing[static_cast<size_t>(j)], both);
     });
+    // Crossings of arcs with segments and with arcs of other circles, at a clear angle and well
+    // inside both.
+    std::vector<std::vector<double>> arcCuts(arcs.size());
+    std::vector<double> arcSpacing = arcNear;
+    const auto isChosen = [&](int p) { return p < count ? chosen[static_cast<size_t>(p)] != 0 : arcChosen[static_cast<size_t>(p - count)] != 0; };
+    const auto wellInside = [&](int p, double x, double y, double margin, double& along) {
+        if (p < count) {
+            along = (x - at(p).ax) * at(p).dx + (y - at(p).ay) * at(p).dy;
+            return along > margin && along < at(p).length - margin;
+        }
+        const PlaneArc& a = arcAt(p - count);
+        along = AlongArc(a, std::atan2(y - a.cy, x - a.cx));
+        return a.full || (along > margin && along < a.length - margin);
+    };
+    forArcPairs(0.0, [&](int i, int j) {
+        if ((!isChosen(i) && !isChosen(j)) || sameRun(i, j) || boxesApart(i, j, 0.0)) return;
+        const double both = std::fmax(nearOf(i), nearOf(j));
+        const CurveMeeting m = meet(i, j, 2.0 * both);
+        for (int k = 0; k < m.points; ++k) {
+            double onI = 0, onJ = 0;
+            if (!wellInside(i, m.px[k], m.py[k], 2.0 * both, onI) || !wellInside(j, m.px[k], m.py[k], 2.0 * both, onJ)) continue;
+            for (const auto& [p, on] : {std::pair<int, double>(i, onI), std::pair<int, double>(j, onJ)}) {
+                if (p < count) {
+                    cuts[static_cast<size_t>(p)].push_back(on);
+                    spacing[static_cast<size_t>(p)] = std::fmax(spacing[static_cast<size_t>(p)], both);
+                } else {
+                    arcCuts[static_cast<size_t>(p - count)].push_back(on);
+                    arcSpacing[static_cast<size_t>(p - count)] = std::fmax(arcSpacing[static_cast<size_t>(p - count)], both);
+                }
+            }
+        }
+    });
     int total = 0;
     for (int i = 0; i < count; ++i) {
         if (!chosen[static_cast<size_t>(i)]) continue;
@@ -339,6 +661,34 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                 last = t;
             }
         total += pieces;
+    }
+    // An arc is split like a segment; a closed circle is as many edges as the distinct points where
+    // it is crossed, and one when nothing crosses it.
+    for (int k = 0; k < arcCount; ++k) {
+        if (!arcChosen[static_cast<size_t>(k)]) continue;
+        std::vector<double>& along = arcCuts[static_cast<size_t>(k)];
+        std::sort(along.begin(), along.end());
+        const double gap = 2.0 * arcSpacing[static_cast<size_t>(k)];
+        if (!arcAt(k).full) {
+            int pieces = 1;
+            double last = 0.0;
+            for (double t : along)
+                if (t > last + gap) {
+                    ++pieces;
+                    last = t;
+                }
+            total += pieces;
+            continue;
+        }
+        int points = 0;
+        double last = -1e300;
+        for (double t : along)
+            if (t > last + gap) {
+                ++points;
+                last = t;
+            }
+        if (points > 1 && along.front() + arcAt(k).length - last <= gap) --points;
+        total += std::max(1, points);
     }
     return total;
 }

@@ -128,10 +128,13 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 
 // The fewest edges the planar sheet can have once the projected sheets (bodies lying in its plane)
 // are all imprinted on it, in any order; a lower bound that the imprints cannot fall below. It
-// counts the straight edges only: of each run of overlapping straight edges along one line the
-// edges that do not overlap, each split where a straight edge crosses it; so edges that coincide
-// (two faces sharing a boundary) count once, and no vertex is counted that the imprint might not
-// make. The sheet's own edges count as well.
+// counts the straight and the circular edges: of each run of overlapping straight edges along one
+// line, and of each run of arcs on one circle, the edges that do not overlap, each split where a
+// straight edge or an arc crosses it at a clear angle (a closed circle crossed at k points is k
+// edges, uncrossed one); so edges that coincide (two faces sharing a boundary) count once, and no
+// vertex is counted that the imprint might not make. An arc that touches another edge, or runs
+// beside it, is left out unless they only meet end to end; other curves are not counted. The
+// sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has

@@ -131,6 +131,11 @@ int Cylinder(double x, double y, double radius, double z0, double z1) {
     return body;
 }
 
+int Sector(double x, double y, double radius, double from, double sweep) {
+    const gp_Ax2 frame(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(from), std::sin(from), 0));
+    return FromShape(BRepPrimAPI_MakeCylinder(frame, radius, 5.0, sweep).Shape());
+}
+
 int Unite(int target, int tool) { return Boolean(target, tool, true); }
 int Subtract(int target, int tool) { return Boolean(target, tool, false); }
 

@@ -42,6 +42,9 @@ int FloorFilletedPocketBlock();
 // Made with OCCT: the solid cylinder of radius 3 and length 10 from the origin along the axis tilted
 // by 60 degrees from z towards -y; its far disc faces up at 60 degrees.
 int TiltedCylinder();
+// Made with OCCT: the prism from z = 0 to 5 over the circular sector about (x, y) of the radius,
+// from the angle `from` anticlockwise through `sweep` (radians, below a full turn).
+int Sector(double x, double y, double radius, double from, double sweep);
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
