@@ -241,6 +241,8 @@ void CollectPlaneArcs(const QVBody& body, const QVPosition& origin, const QVVect
         }
         if (!(arc.sweep > 0.0)) continue;
         arc.length = radius * arc.sweep;
+        // The edge's own length must agree, or a position asked for was not the edge's.
+        if (!(std::fabs(edge.GetLength() - arc.length) <= 1e-6 * radius + 10.0 * arc.precision)) continue;
         arc.sagitta = radius * (1.0 - std::cos(0.5 * std::fmin(arc.sweep, kTwoPi / 2.0)));
         const double sx = arc.cx + radius * std::cos(arc.start), sy = arc.cy + radius * std::sin(arc.start);
         const double ex = arc.cx + radius * std::cos(arc.start + arc.sweep), ey = arc.cy + radius * std::sin(arc.start + arc.sweep);
@@ -445,16 +447,23 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     std::vector<int> piecesByLow(boxes.size());
     for (size_t p = 0; p < boxes.size(); ++p) piecesByLow[p] = static_cast<int>(p);
     std::sort(piecesByLow.begin(), piecesByLow.end(), [&](int x, int y) { return boxes[static_cast<size_t>(x)].x0 < boxes[static_cast<size_t>(y)].x0; });
+    // From a segment only the arcs after it are visited: where they sit in that order.
+    std::vector<size_t> arcPlaces;
+    for (size_t p = 0; p < piecesByLow.size(); ++p)
+        if (piecesByLow[p] >= count) arcPlaces.push_back(p);
     const auto forArcPairs = [&](double by, const std::function<void(int, int)>& f) {
         if (arcCount == 0) return;
         for (size_t p = 0; p < piecesByLow.size(); ++p) {
             const int i = piecesByLow[p];
             const double reach = boxes[static_cast<size_t>(i)].x1 + by;
-            for (size_t q = p + 1; q < piecesByLow.size() && boxes[static_cast<size_t>(piecesByLow[q])].x0 <= reach; ++q) {
-                const int j = piecesByLow[q];
-                if (i < count && j < count) continue;
-                f(std::min(i, j), std::max(i, j));
+            if (i >= count) {
+                for (size_t q = p + 1; q < piecesByLow.size() && boxes[static_cast<size_t>(piecesByLow[q])].x0 <= reach; ++q)
+                    f(std::min(i, piecesByLow[q]), std::max(i, piecesByLow[q]));
+                continue;
             }
+            for (auto q = std::upper_bound(arcPlaces.begin(), arcPlaces.end(), p);
+                 q != arcPlaces.end() && boxes[static_cast<size_t>(piecesByLow[*q])].x0 <= reach; ++q)
+                f(i, piecesByLow[*q]);
         }
     };
     forArcPairs(2.0 * largest, [&](int i, int j) {
