@@ -323,8 +323,18 @@ void GenerMillRecognizer::KeepFreeInputFaces(AQVList<int>& faces) {
 
 int GenerMillRecognizer::CreateCandidateFeature(AQVList<int>& faces, const AQVList<int>& floor,
                                                 const AQVList<int>& hosts, int through) {
+    int dropped = 0;
+    for (int i = 0; i < faces.GetCount() && !dropped; ++i) dropped = IsOwned(faces[i]) || !m_inputFaces.Find(faces[i]);
     KeepFreeInputFaces(faces);
     if (faces.GetCount() == 0) return 0;
+    // When the walls across the loop belong to features found before (or lie outside the faces
+    // asked for), what is left may be only the chamfers and fillets gathered along their rim. A
+    // blend is no pocket of its own: it stays free for the chamfer and fillet step.
+    if (dropped) {
+        int walls = 0;
+        for (int i = 0; i < faces.GetCount() && !walls; ++i) walls = !IsBlendFace(faces[i]);
+        if (!walls) return 0;
+    }
     GenerMillFeature* feature = CreateFeature(faces, floor, hosts, 0, 0);
     if (!feature) return 0;
     if (feature->m_valid == 0) feature->m_kind = through == 1 ? 3 : 2;

@@ -110,6 +110,14 @@ QVTagList FacesOf(const QVBody& body) {
     return faces;
 }
 
+// 1 when the boxes are farther apart than `by` along some axis.
+int BoxesApart(const QVBox& a, const QVBox& b, double by) {
+    const QVPosition al = a.low(), ah = a.high(), bl = b.low(), bh = b.high();
+    for (int c = 0; c < 3; ++c)
+        if (al[c] > bh[c] + by || bl[c] > ah[c] + by) return 1;
+    return 0;
+}
+
 int CountLoops(const QVFace& face) {
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(face, &outer, &inner);
@@ -1172,8 +1180,26 @@ int QVFaceProjector::ProjectFaceBox(int face, const QVPosition& planePoint, cons
 void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& projectionSheet) {
     if (projected.IsNull()) return;
     // Only the projection sheet is imprinted: the projected sheet is the tool and stays as it is.
+    // The imprint looks for the tool's edges in the target faces and for the one face that may hold
+    // the tool's outline inside it, and splits the whole sheet along what it found: faces of the
+    // sheet far from the tool take no part in either search, so only those whose boxes come near
+    // the tool's are handed to it. Near is far beyond the distances those searches allow (some
+    // hundred times the tolerances of the tool's edges and of the sheet's faces; the sheet's faces
+    // all have the tolerance of the plane sheet they were cut from).
+    const QVBox toolBox = projected.GetBox();
+    const QVTagList toolEdges = EdgesOf(projected);
+    double precision = 1e-7;
+    for (int i = 0; i < toolEdges.num_entry(); ++i) {
+        double p = 0.0;
+        if (GetEdgePrecision(QVEdge(toolEdges[i]), p)) precision = std::fmax(precision, p);
+    }
+    const double reach = 1e3 * precision + 1e-3 * toolBox.low().distance(toolBox.high());
+    const QVTagList sheetFaces = FacesOf(projectionSheet);
+    QVTagList near;
+    for (int i = 0; i < sheetFaces.num_entry(); ++i)
+        if (!BoxesApart(QVFace(sheetFaces[i]).GetBox(), toolBox, reach)) near.push(sheetFaces[i]);
     QVTagList first, second, third, fourth;
-    ImprintFaceSets(FacesOf(projectionSheet), FacesOf(projected), first, second, third, fourth);
+    ImprintFaceSets(near.num_entry() > 0 ? near : sheetFaces, FacesOf(projected), first, second, third, fourth);
     // Faces lying in one plane give the face imprint no section to cut along; the projected sheet's
     // edges, which lie in the projection plane, are then imprinted along the sheet's normal.
     if (first.num_entry() == 0) {

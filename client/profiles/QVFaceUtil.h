@@ -88,6 +88,9 @@ public:
     void GetOuterBoundaryEdges(const AQVList<int>& faces, AQVList<int>& out, int withInnerLoops);
     // Appends one new face set per connected piece (connected across any loop).
     void SplitIntoConnectedFaceGroups(const AQVList<int>& faces, AQVList<AQVList<int>*>& groups);
+    // The number of those pieces, found from the faces across every proper loop at once, without
+    // asking each loop whether it is external.
+    int CountConnectedFaceGroups(const AQVList<int>& faces);
     // Deletes the inner lists (not the outer list's nodes); returns the number of entries.
     int DeleteFaceGroups(AQVList<AQVList<int>*>& groups);
     // Largest group first.

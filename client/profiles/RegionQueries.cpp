@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "modelutil/TopologyAccessors.h"
@@ -98,25 +99,45 @@ void QVFaceUtil::GetOuterBoundaryEdges(const AQVList<int>& faces, AQVList<int>& 
     for (int i = 0; i < coedges.GetCount(); ++i) out.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
 }
 
-void QVFaceUtil::SplitIntoConnectedFaceGroups(const AQVList<int>& faces, AQVList<AQVList<int>*>& groups) {
+namespace {
+
+// Calls `group` with every connected piece of the faces in turn, faces joining a piece through the
+// faces `adjacent` names across them. Breadth-first; every face joins a piece once, so the walk ends.
+template <class Adjacent, class Group>
+void WalkConnectedFaceGroups(const AQVList<int>& faces, Adjacent adjacent, Group group) {
     AQVList<int> work(faces);
     while (work.GetCount() > 0) {
-        AQVList<int> group;
-        group.Append(work[0]);
+        AQVList<int> piece;
+        piece.Append(work[0]);
         work.remove(0);
-        // Breadth-first; every face joins the group once, so the walk ends.
-        for (int i = 0; i < group.GetCount(); ++i) {
+        for (int i = 0; i < piece.GetCount(); ++i) {
             QVTagList across;
-            GetAdjacentFacesByLoop(QVFace(group[i]), across, nullptr, nullptr);
+            adjacent(piece[i], across);
             for (int k = 0; k < across.num_entry(); ++k) {
                 const int face = across[k];
-                if (!face || !faces.Find(face) || group.Find(face)) continue;
-                group.Append(face);
+                if (!face || !faces.Find(face) || piece.Find(face)) continue;
+                piece.Append(face);
                 work.Remove(face);
             }
         }
-        groups.Append(new AQVList<int>(group));
+        group(piece);
     }
+}
+
+}  // namespace
+
+void QVFaceUtil::SplitIntoConnectedFaceGroups(const AQVList<int>& faces, AQVList<AQVList<int>*>& groups) {
+    WalkConnectedFaceGroups(
+        faces, [](int face, QVTagList& across) { GetAdjacentFacesByLoop(QVFace(face), across, nullptr, nullptr); },
+        [&](const AQVList<int>& piece) { groups.Append(new AQVList<int>(piece)); });
+}
+
+int QVFaceUtil::CountConnectedFaceGroups(const AQVList<int>& faces) {
+    int count = 0;
+    WalkConnectedFaceGroups(
+        faces, [](int face, QVTagList& across) { GetAdjacentFaces(QVFace(face), across); },
+        [&](const AQVList<int>&) { ++count; });
+    return count;
 }
 
 int QVFaceUtil::DeleteFaceGroups(AQVList<AQVList<int>*>& groups) {

@@ -40,12 +40,6 @@ using genmill::QVVisibleFace;
 
 namespace {
 
-AQVList<int> AllFacesOf(int body) {
-    AQVList<int> faces;
-    for (int f : mdltest::FacesOf(body)) faces.Add(f);
-    return faces;
-}
-
 // The plane lies 10 beyond the body's box along +z.
 QVPosition PlaneAbove(int body) {
     const QVBox box = QVBody(body).GetBox();
@@ -77,6 +71,7 @@ std::vector<const QVVisibleEdge*> InnerEdgesAtX(const QVVisibilityInfo& info, do
     return out;
 }
 
+using gmtest::AllFacesOf;
 using gmtest::kVariants;
 using gmtest::MakeVariant;
 using gmtest::Variant;
@@ -708,7 +703,9 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"block with a hole", gmtest::BlockWithHole},
                             {"sloped face", gmtest::ChamferedBlock},
                             {"faces behind nearer faces", gmtest::TeeBlock},
-                            {"tops at one depth apart from each other", gmtest::BossedPlate}};
+                            {"tops at one depth apart from each other", gmtest::BossedPlate},
+                            {"a cap over a base well inside it", gmtest::CappedStem},
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss}};
     struct View {
         const char* name;
         int mode;
@@ -795,7 +792,8 @@ TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
                             {"faces behind nearer faces", gmtest::TeeBlock, 800.0, 1},
                             {"tops at one depth apart from each other", gmtest::BossedPlate, 4000.0, 4},
                             {"a cap over part of a lower top", overhang, 800.0, 2},
-                            {"two caps side by side over two lower tops", twoCaps, 800.0, 2}};
+                            {"two caps side by side over two lower tops", twoCaps, 800.0, 2},
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss, 1600.0, 3}};
     struct View {
         const char* name;
         int mode;

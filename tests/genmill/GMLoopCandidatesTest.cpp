@@ -157,6 +157,64 @@ TEST_P(GMLoopPlate, FacesAcrossCoEdgesAreTakenWhenAnyHostListsThemAcrossANonConc
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMLoopPlate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurfaces" : "Analytic"; });
 
+// A passage along z opens in an inner loop of the bottom face and runs up into the top face and a
+// chamfer on the plate's back edge, which the candidate takes as a blend on its rim. When the walls
+// belong to features found before, or are not among the faces asked for, the chamfer alone is no
+// pocket: it stays free, and no feature is made.
+class GMLoopChamferedPassage : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GMLoopChamferedPassage, ARimChamferJoinsThePassageButMakesNoPocketOfItsOwn) {
+    const gmfix::Part part = gmfix::MakePart(gmfix::Shape::ChamferedPassage, GetParam());
+    ASSERT_NE(part.body, 0);
+    const std::vector<int> walls = gmfix::FacesAt(
+        part, {QVPosition(20, 35, 5), QVPosition(30, 35, 5), QVPosition(25, 32, 5), QVPosition(25, 39, 5)});
+    const int chamfer = gmfix::FaceAt(part, QVPosition(10, 38.5, 8.5));
+    const int bottom = gmfix::FaceAt(part, QVPosition(5, 5, 0));
+    for (int f : walls) ASSERT_NE(f, 0);
+    ASSERT_NE(chamfer, 0);
+    ASSERT_NE(bottom, 0);
+
+    enum class Walls { Free, NotAsked, Owned };
+    const struct {
+        const char* what;
+        Walls walls;
+    } cases[] = {{"walls free", Walls::Free}, {"walls not asked for", Walls::NotAsked}, {"walls owned", Walls::Owned}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GenerMillRecognizer r;
+        Start(r, part.body);
+        if (c.walls == Walls::NotAsked)
+            for (int f : walls) r.m_inputFaces.Remove(f);
+        r.BuildFaceInfos();
+        ASSERT_EQ(r.IsBlendFace(chamfer), 1);
+        GenerMillFeature* earlier = nullptr;
+        if (c.walls == Walls::Owned) {
+            earlier = r.CreateFeature(gmfix::ToList(walls), AQVList<int>(), AQVList<int>(), 0, 0);
+            ASSERT_NE(earlier, nullptr);
+        }
+        r.CandidatesFromInnerLoops(bottom);
+        if (c.walls == Walls::Free) {
+            GenerMillFeature* passage = r.GetOwner(walls[0]);
+            ASSERT_NE(passage, nullptr);
+            EXPECT_EQ(Sorted(passage->CSFs), Sorted(Plus(walls, chamfer)));
+            EXPECT_EQ(Sorted(passage->TopFaces), std::vector<int>{bottom});
+            // Only the bottom opening is an inner loop (the top one cuts the outer loops of the top
+            // face and the chamfer), so the candidate has its rims on one boundary.
+            EXPECT_EQ(passage->m_kind, 2);
+        } else {
+            EXPECT_FALSE(r.IsOwned(chamfer));
+            EXPECT_EQ(r.m_features.GetCount(), earlier ? 1 : 0);
+            if (earlier) {
+                EXPECT_EQ(r.GetOwner(walls[0]), earlier);
+            }
+        }
+        r.m_features.DeleteAll();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMLoopChamferedPassage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurfaces" : "Analytic"; });
+
 // The radial directions at the angles (degrees) about +z, in order.
 AQVArray<QVUnitVector> Radials(const std::vector<double>& degrees) {
     AQVArray<QVUnitVector> out;

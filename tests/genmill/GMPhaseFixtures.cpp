@@ -4,6 +4,7 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -94,6 +95,21 @@ Part MakePart(Shape shape, bool bsurfaces) {
         right = GMFixCut(right, GMFixVerticalHole(15, 14, 2, -1, 6));
         result = GMFixFuse(left, right);
         merge = false;
+        break;
+    }
+    case Shape::ChamferedPassage: {
+        const TopoDS_Shape plate = GMFixBox(0, 0, 0, 60, 40, 10);
+        BRepFilletAPI_MakeChamfer chamfer(plate);
+        for (TopExp_Explorer it(plate, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+            const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
+            const gp_Pnt b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            if (GMFixNear(a.Y(), 40) && GMFixNear(b.Y(), 40) && GMFixNear(a.Z(), 10) && GMFixNear(b.Z(), 10))
+                chamfer.Add(3.0, edge);
+        }
+        chamfer.Build();
+        EXPECT_TRUE(chamfer.IsDone());
+        if (chamfer.IsDone()) result = GMFixCut(chamfer.Shape(), GMFixBox(20, 32, -1, 30, 39, 11));
         break;
     }
     case Shape::Ball:

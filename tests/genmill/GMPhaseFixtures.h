@@ -33,6 +33,10 @@ enum class Shape {
     // through hole of radius 2 about (10, 6), whose wall is therefore two faces, and one of the same
     // radius about (15, 14).
     SplitHoles,
+    // The plate [0, 60] x [0, 40] x [0, 10] whose top back edge (y = 40, z = 10) carries a chamfer
+    // of 3, with the rectangular passage [20, 30] x [32, 39] through it along z: the passage opens
+    // in an inner loop of the bottom face and, at the top, into the top face and the chamfer.
+    ChamferedPassage,
     // A ball of radius 5 and a ring (torus of radii 10 and 2): one face each, without edges.
     Ball,
     Ring,

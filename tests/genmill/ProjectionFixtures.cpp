@@ -172,6 +172,25 @@ int BossedPlate() {
     return body;
 }
 
+int CappedStem() {
+    const int base = Block(10, 10, 0, 30, 30, 10);
+    const int stem = Block(15, 15, 10, 25, 25, 20);
+    return Unite(Unite(base, stem), Block(0, 0, 20, 40, 40, 25));
+}
+
+int RoundCappedStem() {
+    const int base = Block(10, 10, 0, 30, 30, 10);
+    const int stem = Block(15, 15, 10, 25, 25, 20);
+    return Unite(Unite(base, stem), Cylinder(20, 20, 20, 20, 25));
+}
+
+int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 26)); }
+
+int PocketWithBoss() {
+    const int plate = Subtract(Block(0, 0, 0, 40, 40, 20), Block(10, 10, 10, 30, 30, 21));
+    return Unite(plate, Block(18, 18, 10, 22, 22, 15));
+}
+
 int ChamferedBlock() {
     const int block = Block(0, 0, 0, 40, 20, 10);
     // A block turned 45 degrees about y, standing on the plane x + z = 45 through the edge's ends
@@ -208,6 +227,12 @@ std::vector<int> CurvedFaces(int body) {
     for (int f : mdltest::FacesOf(body))
         if (GetFaceSurfaceKind(QVFace(f)) != 0) out.push_back(f);
     return out;
+}
+
+AQVList<int> AllFacesOf(int body) {
+    AQVList<int> faces;
+    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+    return faces;
 }
 
 }  // namespace gmtest

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "containers/AQVList.h"
+
 namespace gmtest {
 
 // A block from (x0, y0, z0) to (x1, y1, z1).
@@ -45,6 +47,16 @@ int TiltedCylinder();
 // Made with OCCT: the prism from z = 0 to 5 over the circular sector about (x, y) of the radius,
 // from the angle `from` anticlockwise through `sweep` (radians, below a full turn).
 int Sector(double x, double y, double radius, double from, double sweep);
+// A cap 40 x 40 from z = 20 to 25 on a stem x, y in [15, 25] from z = 10, on a base x, y in
+// [10, 30] up to z = 10: seen from above the base's top lies well inside the cap's.
+int CappedStem();
+// The same with a round cap of radius 20 about (20, 20).
+int RoundCappedStem();
+// The capped stem with a hole of radius 2 through it at (20, 20).
+int DrilledCappedStem();
+// A plate 40 x 40 x 20 with a pocket x, y in [10, 30] down to z = 10 and a boss x, y in [18, 22]
+// up to z = 15 on the pocket's floor: the boss's top lies inside the pocket's opening.
+int PocketWithBoss();
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
@@ -60,5 +72,7 @@ int MakeVariant(const std::function<int()>& make, const Variant& v);
 int PlaneFace(int body, double nx, double ny, double nz, double z);
 // The faces that are no planes.
 std::vector<int> CurvedFaces(int body);
+// Every face of the body, as the projector takes them.
+AQVList<int> AllFacesOf(int body);
 
 }  // namespace gmtest

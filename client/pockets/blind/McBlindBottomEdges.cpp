@@ -73,6 +73,19 @@ void McBlindPocketRecognizer::AnalyseBottomEdges(const QVFace& face, const AQVLi
 }
 
 int McBlindPocketRecognizer::IsShadowedShortEdge(const QVFace& face, const QVCoEdge& coedge) {
+    // A curve is no shorter than the distance between its ends, and an edge's curve meets its
+    // vertices within the tolerance: an edge whose vertices lie farther apart than the short length
+    // and twice the tolerance is not short, and its length is not measured.
+    if (!coedge.IsNull()) {
+        const QVEdge edge = coedge.GetEdge();
+        if (!edge.IsNull() && !edge.GetCurve().IsNull()) {
+            const auto start = coedge.GetStartPos();
+            const auto end = coedge.GetEndPos();
+            if (start.GetStatus() == MIL_OK && end.GetStatus() == MIL_OK &&
+                start.GetValue().distance(end.GetValue()) > 1e-7 + 2.0 * QV_RESABS)
+                return 0;
+        }
+    }
     const double length = GetCoEdgeCurveLength(coedge);
     if (!(length < 1e-7))
         return 0;

@@ -67,7 +67,9 @@ void McBlindPocketRecognizer::CheckOverhang(const QVFace& face, int throughSlot,
     if (throughSlot == 0)
         return;
     const QVUnitVector normal = m_context.GetCachedPlaneNormal(face);
-    const QVPosition inner = McPocketRunCache::GetFaceInnerPoint(face);
+    // The point inside the face is found when a facing wall is first measured from it.
+    bool innerFound = false;
+    QVPosition inner;
     AQVList<int> measured;
     AQVList<int> near;
     std::multimap<double, int> byHeight;
@@ -93,6 +95,10 @@ void McBlindPocketRecognizer::CheckOverhang(const QVFace& face, int throughSlot,
             const QVUnitVector n = m_context.GetCachedPlaneNormal(other);
             if (n.len() < 0.5 || n % normal > -QV_RESABS)
                 continue;
+            if (!innerFound) {
+                inner = McPocketRunCache::GetFaceInnerPoint(face);
+                innerFound = true;
+            }
             const MILResult<QVPosition> nearest = other.GetClosestPointOn(inner);
             const double h = normal % (nearest.GetValue() - inner);
             if (h < QV_RESABS)

@@ -127,16 +127,17 @@ int McBlindPocketRecognizer::SplitOpening(McPocketRecord* candidate, const QVFac
     GetFaceOuterInnerLoops(bottom, &outer, &inner);
     if (inner.num_entry() > 1)
         return 0;
-    const QVPosition point = McPocketRunCache::GetFaceInnerPoint(bottom);
-    const QVUnitVector normal = m_context.GetCachedPlaneNormal(bottom);
     AQVList<int> faces;
     faces.AddAllUnique(candidate->Faces9);
     faces.AddAllUnique(blendFaces);
     QVRegion region(faces, innerLoops);
     AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    if (boundaries.GetCount() > 2 && candidate->CornerEdges.GetCount() != candidate->Faces9.GetCount())
-        return CollectFarFacesPerBoundary(candidate, bottom, point, normal, boundaries);
-    return 0;
+    if (boundaries.GetCount() <= 2 || candidate->CornerEdges.GetCount() == candidate->Faces9.GetCount())
+        return 0;
+    // The bottom's inner point and normal only for an opening split among its boundaries.
+    const QVPosition point = McPocketRunCache::GetFaceInnerPoint(bottom);
+    const QVUnitVector normal = m_context.GetCachedPlaneNormal(bottom);
+    return CollectFarFacesPerBoundary(candidate, bottom, point, normal, boundaries);
 }
 
 int McBlindPocketRecognizer::FindOpening(McPocketRecord* candidate, int& split) {

@@ -95,16 +95,19 @@ int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) 
         }
         return adjacentValue;
     };
-    const double areaA = a->GetArea();
-    const double areaB = b->GetArea();
-    if (a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA < areaB - 1e-8 && adjacent())
+    // The areas too are asked only when a rule needs them: a holed face's area is that of a sheet
+    // made inside its outer loop. A record gives the same area whenever it is first asked.
+    auto areaA = [a] { return a->GetArea(); };
+    auto areaB = [b] { return b->GetArea(); };
+    if (a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA() < areaB() - 1e-8 &&
+        adjacent())
         return -1;
     if (a->Value4 != b->Value4)
         return a->Value4 > b->Value4 ? 1 : -1;
     if (a->Value4 == 0 && b->Value4 == 0) {
-        if (b->Value6 < a->Value6 && areaA > areaB + 1e-8)
+        if (b->Value6 < a->Value6 && areaA() > areaB() + 1e-8)
             return 1;
-        if (a->Value6 < b->Value6 && areaA < areaB - 1e-8)
+        if (a->Value6 < b->Value6 && areaA() < areaB() - 1e-8)
             return -1;
     }
     if (adjacent()) {

@@ -419,6 +419,9 @@ public:
                          AQVOrderedMap<McPocketBottomFace*, McPocketAxisInfo*>& groupOf);
     void RankAxisGroups(AQVList<McPocketAxisInfo*>& groups);
     void NumberLargestAxisGroups(AQVList<McPocketAxisInfo*>& groups, int field);
+    // Gives the groups of the largest amount whose axis is none of the settings' directions the
+    // indices after those directions, in list order (field 0: Value4Copy, else Value4).
+    void NumberAxisGroups(const AQVList<McPocketAxisInfo*>& largest, int field);
 
     // --- Pocket pair merging -------------------------------------------------------------------
     // 1 when a kind-9 pocket was made of the opposed pair (the merge option on, no machining axis).

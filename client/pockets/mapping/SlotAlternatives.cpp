@@ -8,6 +8,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -78,53 +79,51 @@ int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgM
     slot->GetSSFs(sides);
     slot->GetSFFs(sff);
     slot->GetVSFs(vsf);
+    AQVList<int> floors, ends;
+    slot->GetCEFs(floors);
+    slot->GetSEFs(ends);
+    // Every situation wants a floor and one or two groups of side faces (ChooseSlotAlternativeState):
+    // without them the wall groups are not asked for.
+    if (sides.GetCount() == 0 || floors.GetCount() == 0)
+        return 0;
+    const int m = QVFaceUtil().CountConnectedFaceGroups(sides);
+    if (m == 0 || m > 2)
+        return 0;
     AQVList<int> walls = csf;
     walls.AddAllUnique(vsf);
     AQVList<int> all = walls;
     all.AddAllUnique(sff);
-    AQVList<AQVList<int>*> sideGroups, wallGroups;
-    util.SplitIntoConnectedFaceGroups(sides, sideGroups);
-    util.SplitIntoConnectedFaceGroups(all, wallGroups);
-    const int m = sideGroups.GetCount();
-    int n = wallGroups.GetCount();
-    int state = 0;
-    if (m != 0) {
-        int concaveSide = 0;
-        for (int i = 0; i < record->m_sideFillets.GetCount(); ++i) {
-            CflFeature* x = record->m_sideFillets[i];
-            if (x && x->GetGeom() && x->GetGeom()->GetAngleType() == 1)
-                concaveSide = 1;
-        }
-        if (record->m_pocketIntC != 0 && ((m == 2 && n < 2) || (m <= 2 && n == 0 && !concaveSide)))
+    int concaveSide = 0;
+    for (int i = 0; i < record->m_sideFillets.GetCount(); ++i) {
+        CflFeature* x = record->m_sideFillets[i];
+        if (x && x->GetGeom() && x->GetGeom()->GetAngleType() == 1)
+            concaveSide = 1;
+    }
+    // The wall groups are counted once, over the wall-like blend faces too when they join.
+    int n = -1;
+    if (record->m_pocketIntC != 0) {
+        n = QVFaceUtil().CountConnectedFaceGroups(all);
+        if ((m == 2 && n < 2) || (m <= 2 && n == 0 && !concaveSide))
             CollectWallLikeBlendFaces(slot, record, extra);
         if (extra.GetCount() > 0) {
             walls.AddAllUnique(extra);
             all.AddAllUnique(extra);
-            util.DeleteFaceGroups(wallGroups);
-            wallGroups.RemoveAll();
-            util.SplitIntoConnectedFaceGroups(all, wallGroups);
-            n = wallGroups.GetCount();
-        }
-        AQVList<int> floors, ends;
-        slot->GetCEFs(floors);
-        slot->GetSEFs(ends);
-        if (floors.GetCount() > 0) {
-            AQVList<int> planar;
-            util.CollectPlanarFaces(all, planar);
-            AQVList<int> grouped = walls;
-            GroupWallsBySurface(grouped, surfaces);
-            const int k = surfaces.GetCount();
-            if (k > 0 && k < 4) {
-                const bool opposedCase = sides.GetCount() >= 2 && k == 2 && m == 2 && n == 2;
-                const int noPerpendicular = opposedCase ? NoPerpendicularFloorEdges(slot) : 0;
-                state = ChooseSlotAlternativeState(sides.GetCount(), k, m, n, ends.GetCount() > 0 ? 1 : 0,
-                                                   concaveSide, planar.GetCount(), noPerpendicular);
-            }
+            n = -1;
         }
     }
-    util.DeleteFaceGroups(sideGroups);
-    util.DeleteFaceGroups(wallGroups);
-    return state;
+    AQVList<int> grouped = walls;
+    GroupWallsBySurface(grouped, surfaces);
+    const int k = surfaces.GetCount();
+    if (k < 1 || k > 3)
+        return 0;
+    if (n < 0)
+        n = QVFaceUtil().CountConnectedFaceGroups(all);
+    AQVList<int> planar;
+    util.CollectPlanarFaces(all, planar);
+    const bool opposedCase = sides.GetCount() >= 2 && k == 2 && m == 2 && n == 2;
+    const int noPerpendicular = opposedCase ? NoPerpendicularFloorEdges(slot) : 0;
+    return ChooseSlotAlternativeState(sides.GetCount(), k, m, n, ends.GetCount() > 0 ? 1 : 0, concaveSide,
+                                      planar.GetCount(), noPerpendicular);
 }
 
 void CMfgMcPocketMapper::AddWallGroupAlternatives(CMfgMillingFeature* slot, int state,
@@ -235,10 +234,7 @@ void CMfgMcPocketMapper::GroupWallsBySurface(AQVList<int>& faces, AQVList<AQVLis
     while (faces.GetCount() > 0) {
         AQVList<int> group;
         util.CollectFacesOnSameSurface(faces[0], faces, group);
-        AQVList<AQVList<int>*> pieces;
-        util.SplitIntoConnectedFaceGroups(group, pieces);
-        const bool single = group.GetCount() < 2 || pieces.GetCount() == 1;
-        util.DeleteFaceGroups(pieces);
+        const bool single = group.GetCount() < 2 || QVFaceUtil().CountConnectedFaceGroups(group) == 1;
         faces.RemoveList(group);
         if (group.GetCount() > 0 && single)
             groups.Add(new AQVList<int>(group));

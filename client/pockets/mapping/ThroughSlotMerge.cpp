@@ -20,6 +20,7 @@
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "profiles/QVFaceUtil.h"
 
 namespace {
 
@@ -421,7 +422,8 @@ int CMfgMcPocketMapper::BuildMergedRecord(CMfgMcPocketInfo* record, const AQVLis
     record->m_builtFromFaces = 1;
     for (int i = 0; i < ends.GetCount(); ++i) {
         const QVFace face(ends[i]);
-        const QVPosition inside = GetFaceInteriorPoint(face);
+        // The end faces are the part's own: their inner points are kept for the run.
+        const QVPosition inside = QVFaceUtil().GetFaceInnerPointCached(ends[i]);
         const double along = direction % QVVector(McPocketRecognitionContext().GetFaceNormalAtPosition(face, inside));
         if (along > 0.0)
             record->m_faceIds6.AddUnique(ends[i]);

@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "modelutil/TopologyAccessors.h"
+#include "profiles/QVFaceUtil.h"
 
 namespace {
 
@@ -157,8 +158,10 @@ QVPosition McPocketRunCache::GetFaceInnerPoint(const QVFace& face) {
     if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
         return ::GetFaceInnerPoint(face);
     auto it = cache->faceInnerPoints.find(face.GetTag());
+    // The face-property cache finds the same point and keeps it beyond the run: the pocket
+    // features built later ask it there for their floors.
     if (it == cache->faceInnerPoints.end())
-        it = cache->faceInnerPoints.emplace(face.GetTag(), ::GetFaceInnerPoint(face)).first;
+        it = cache->faceInnerPoints.emplace(face.GetTag(), QVFaceUtil().GetFaceInnerPointCached(face.GetTag())).first;
     return it->second;
 }
 

@@ -215,7 +215,10 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
             const QVBox profileBox = GetProjectedBox(profileFace.GetBox(), sheetPoint, axis);
             PickImprintedFaceByLoops(newEdges, profileBox, chosen);
             QVPosition reference;
-            const int hasReference = ProjectPocketPointOnSheet(pocket, bottom, reference);
+            // The floor is a face of the part: its interior point may have been found already for
+            // this cluster (tying islands asks for it too).
+            const int hasReference = ProjectPocketPointOnSheet(
+                pocket, bottom, reference, [this](const QVFace& f) { return FloorInteriorPoint(f); });
             if (chosen.IsNull() || (hasReference && IsPointOnFace(chosen, reference, 1) != 1)) {
                 QVFace found;
                 if (!(hasReference && FindImprintFaceAtPoint(newEdges, reference, found)))

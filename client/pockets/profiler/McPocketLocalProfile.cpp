@@ -1,5 +1,7 @@
 // The local profile of a pocket: the strategies in their order, the first that stores a profile
 // sheet ends the search.
+#include <optional>
+
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "modelutil/TopologyAccessors.h"
@@ -66,9 +68,6 @@ void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McP
         return;
     }
 
-    QVRegion region(floors, 1);
-    const int loops = region.GetBoundaryList().GetCount();
-
     if (pocket->HasCoEdgeLoop() == 1 && MakeCoEdgeLoopProfile(pocket, model) == 1)
         return;
 
@@ -78,11 +77,18 @@ void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McP
         singleFace = 0;
         edgeSheet = 0;
     }
-    if (loops > 1 && m_settings.GetReferenceBodyMode() == 0 && m_settings.GetSkipSheetModel() == 0)
-        singleFace = 0;
 
     if (walls.GetCount() > 0 && sides.GetCount() > 0 && MakeSingleSurfaceWallProfile(pocket, model) != 0)
         return;
+
+    // The floors' region only where a strategy below reads it: the strategies above make new
+    // sheets and leave the floors as they were, so the region is the same built here.
+    std::optional<QVRegion> region;
+    if (singleFace || edgeSheet)
+        region.emplace(floors, 1);
+    if (singleFace && region->GetBoundaryList().GetCount() > 1 && m_settings.GetReferenceBodyMode() == 0 &&
+        m_settings.GetSkipSheetModel() == 0)
+        singleFace = 0;
 
     if (singleFace && floors.GetCount() > 0) {
         QVBody sheet = CreateFaceSheetBody(QVFace(floors[0]));
@@ -92,7 +98,7 @@ void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McP
 
     if (edgeSheet) {
         AQVList<int> outer;
-        QVBoundary* boundary = region.GetLargestOuterBoundary();
+        QVBoundary* boundary = region->GetLargestOuterBoundary();
         // The edges of the one outer loop, or of the largest of several.
         if (boundary)
             mcprofiler::GetBoundingEdgeTags(*boundary, outer);

@@ -72,13 +72,20 @@ int FindImprintFaceAtPoint(const QVTagList& edges, const QVPosition& point, QVFa
 }
 
 int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSheet, QVPosition& point) {
+    return ProjectPocketPointOnSheet(pocket, clusterSheet, point,
+                                     [](const QVFace& f) { return GetFaceInteriorPoint(f); });
+}
+
+int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSheet, QVPosition& point,
+                              const std::function<QVPosition(const QVFace&)>& floorPoint) {
     if (!pocket || clusterSheet.IsNull())
         return 0;
     const QVFace sheetFace = clusterSheet.GetFirstFace();
     if (sheetFace.IsNull() || GetFaceSurfaceKind(sheetFace) != 0)
         return 0;
     QVFace reference;
-    if (pocket->GetFaceList4().GetCount() > 0)
+    const bool floor = pocket->GetFaceList4().GetCount() > 0;
+    if (floor)
         reference = QVFace(pocket->GetFaceList4()[0]);
     else if (pocket->GetSheetBodyTag() != 0)
         reference = QVBody(pocket->GetSheetBodyTag()).GetFirstFace();
@@ -88,7 +95,7 @@ int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSh
     QVUnitVector normal;
     if (!GetPlanarFaceParams(sheetFace, planePoint, normal))
         return 0;
-    const QVPosition inside = GetFaceInteriorPoint(reference);
+    const QVPosition inside = floor ? floorPoint(reference) : GetFaceInteriorPoint(reference);
     point = inside - ((inside - planePoint) % normal) * normal;
     return 1;
 }

@@ -2,6 +2,8 @@
 // an imprint gave the pocket. Free functions without state.
 #pragma once
 
+#include <functional>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -26,6 +28,10 @@ int FindImprintFaceAtPoint(const QVTagList& edges, const QVPosition& point, QVFa
 // has no floor) projected on the plane of the cluster sheet's first face; 0 with the point left
 // as it was when the sheet is not planar or there is no such face.
 int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSheet, QVPosition& point);
+// The same with the floor face's interior point given by `floorPoint` (a caller that keeps those
+// of the part's faces); a profile sheet's face is always measured afresh.
+int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSheet, QVPosition& point,
+                              const std::function<QVPosition(const QVFace&)>& floorPoint);
 // 1 when the sheet face agrees in size with the profile face (box diagonals within a tenth of the
 // profile face's, outer-loop areas within the square of that tenth) or either is null; else 0
 // with the sheet face cleared.

@@ -89,6 +89,7 @@ void AddPlanePCurves(const TopoDS_Shape& shape);
 // cannot re-parameterise (its C0 split throws on some approximated p-curves on B-surfaces) stopped the
 // whole pass, and the conversion failed: then each edge is taken alone, and an edge whose pass throws
 // keeps the p-curves it has, with its same-parameter flag off, as an edge OCCT's algorithms still fix.
+// Either way the shape's tolerances are harmonised after (BRepLib::UpdateTolerances).
 void SameParameterEdges(const TopoDS_Shape& shape);
 
 struct FromShapeOptions {

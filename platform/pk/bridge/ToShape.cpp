@@ -20,22 +20,33 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <ElSLib.hxx>
+#include <Geom2dAdaptor.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
-#include <GeomAPI_Interpolate.hxx>
-#include <GeomProjLib.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <ProjLib_ProjectedCurve.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_Real.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_HArray1OfReal.hxx>
@@ -43,7 +54,9 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeReal.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
@@ -1398,16 +1411,145 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   }
   map.tags.Bind(map.shape, body);
   SameParameterEdges(map.shape);
-  BRepLib::UpdateTolerances(map.shape);
   KeepPCurves(map.shape);
   return Status{};
 }
 
 }  // namespace
 
+namespace {
+
+// Whether a line or circle lies in the plane so closely that the measure below, exact for these
+// curves but for rounding, stays far under the edge's tolerance and so cannot raise it. Only the
+// distances from the plane are bounded: a line's at its ends, a circle's from its centre and tilt.
+bool LiesInPlane(const Handle(Geom_Curve)& c, double first, double last, const gp_Pln& pln, double tol) {
+  if (c.IsNull()) return false;
+  Handle(Geom_Curve) basis = c;
+  if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = trimmed->BasisCurve();
+  const gp_XYZ o = pln.Location().XYZ(), n = pln.Axis().Direction().XYZ();
+  double off = 0.0, scale = o.Modulus();
+  if (auto line = Handle(Geom_Line)::DownCast(basis)) {
+    const gp_XYZ p = line->Lin().Location().XYZ(), d = line->Lin().Direction().XYZ();
+    const double a = n.Dot(p - o), b = n.Dot(d), reach = std::max(std::fabs(first), std::fabs(last));
+    if (!std::isfinite(reach) || std::fabs(b) > 1e-12) return false;
+    // A line at a slant to the plane projects with a shorter step: reach * b * b bounds the slip.
+    off = std::max(std::fabs(a + first * b), std::fabs(a + last * b)) + reach * b * b;
+    scale = std::max(scale, p.Modulus() + reach);
+  } else if (auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+    const gp_Circ& ci = circle->Circ();
+    const gp_XYZ centre = ci.Location().XYZ();
+    const double tilt =
+        std::hypot(n.Dot(ci.XAxis().Direction().XYZ()), n.Dot(ci.YAxis().Direction().XYZ()));
+    if (tilt > 1e-12) return false;
+    off = std::fabs(n.Dot(centre - o)) + ci.Radius() * tilt;
+    scale = std::max(scale, centre.Modulus() + ci.Radius());
+  } else {
+    return false;
+  }
+  return 1.5 * (off + 1e-11 * (1.0 + scale)) < 0.5 * tol;
+}
+
+// The tolerance an edge needs on a planar face where it has no p-curve: its curve projected onto the
+// plane and compared with the projection at 24 points, 1.5 times the largest distance, as OCCT's
+// same-parameter pass measures it (negative when the edge has a p-curve on the plane, or is a line or
+// circle lying in it, which the measure cannot raise).
+double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
+  TopLoc_Location face_loc;
+  const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
+  const TopLoc_Location on_edge = face_loc.Predivided(e.Location());
+  const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+  for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
+    if (it.Value()->IsCurveOnSurface(surf, on_edge)) return -1.0;
+  Handle(Geom_Plane) plane;
+  if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surf))
+    plane = Handle(Geom_Plane)::DownCast(trimmed->BasisSurface());
+  else
+    plane = Handle(Geom_Plane)::DownCast(surf);
+  TopLoc_Location curve_loc;
+  double first = 0, last = 0;
+  const Handle(Geom_Curve) c3d = BRep_Tool::Curve(e, curve_loc, first, last);
+  curve_loc = face_loc.Predivided(curve_loc);
+  if (curve_loc.IsIdentity() && !plane.IsNull() &&
+      LiesInPlane(c3d, first, last, plane->Pln(), BRep_Tool::Tolerance(e)))
+    return -1.0;
+  Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(c3d);
+  if (!curve_loc.IsIdentity())
+    plane = Handle(Geom_Plane)::DownCast(plane->Transformed(curve_loc.Transformation()));
+  Handle(GeomAdaptor_Surface) on = new GeomAdaptor_Surface(plane);
+  const ProjLib_ProjectedCurve projection(on, curve);
+  const Handle(Geom2d_Curve) pc = Geom2dAdaptor::MakeCurve(projection);
+  const gp_Pln pln = on->Plane();
+  constexpr int kSteps = 23;
+  double d2 = 0.0;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = (1.0 / kSteps) * i;
+    const double u = first * (1.0 - t) + last * t;
+    const gp_Pnt p = curve->Value(u);
+    const gp_Pnt2d uv = pc->Value(u);
+    const gp_Pnt q = ElSLib::Value(uv.X(), uv.Y(), pln);
+    double d = p.SquareDistance(q);
+    if (d <= Epsilon(std::max(p.XYZ().SquareModulus(), q.XYZ().SquareModulus()))) d = 0.0;
+    d2 = std::max(d2, d);
+  }
+  return 1.5 * std::sqrt(d2);
+}
+
+// A tolerance a vertex or edge is to be raised to, kept when it exceeds the one it has.
+void RaiseTo(const TopoDS_Shape& sh, double tol, TopTools_DataMapOfShapeReal& raise) {
+  const double have = sh.ShapeType() == TopAbs_VERTEX ? BRep_Tool::Tolerance(TopoDS::Vertex(sh))
+                                                      : BRep_Tool::Tolerance(TopoDS::Edge(sh));
+  if (tol <= have) return;
+  if (double* old = raise.ChangeSeek(sh))
+    *old = std::max(*old, tol);
+  else
+    raise.Bind(sh, tol);
+}
+
+// OCCT's same-parameter pass over a shape, done in place: every edge not yet same-parameter made so,
+// the vertices raised to the tolerances that takes, the edges of planar faces without a p-curve there
+// raised to what their projection onto the plane needs, and then the tolerances harmonised over the
+// shape. OCCT's own pass over a shape finds the planar faces by laying out every face's parameter
+// bounds, which costs more than all the rest on a body of many edges; here the surface alone says it.
+void SameParameterShape(const TopoDS_Shape& shape) {
+  TopTools_DataMapOfShapeReal raise;
+  TopTools_MapOfShape done;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (!done.Add(e)) continue;
+    double tol = -1.0;
+    BRepLib::SameParameter(e, 1e-7, tol, Standard_True);
+    if (tol <= 0.0) continue;
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(e, v1, v2);
+    if (!v1.IsNull()) RaiseTo(v1, tol, raise);
+    if (!v2.IsNull()) RaiseTo(v2, tol, raise);
+  }
+  done.Clear();
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    if (!done.Add(f)) continue;
+    TopLoc_Location loc;
+    if (GeomAdaptor_Surface(BRep_Tool::Surface(f, loc)).GetType() != GeomAbs_Plane) continue;
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), f);
+      if (tol >= 0.0) RaiseTo(ex.Current(), tol, raise);
+    }
+  }
+  BRep_Builder bb;
+  for (TopTools_DataMapIteratorOfDataMapOfShapeReal it(raise); it.More(); it.Next()) {
+    if (it.Key().ShapeType() == TopAbs_VERTEX)
+      bb.UpdateVertex(TopoDS::Vertex(it.Key()), it.Value());
+    else
+      bb.UpdateEdge(TopoDS::Edge(it.Key()), it.Value());
+  }
+  BRepLib::UpdateTolerances(shape);
+}
+
+}  // namespace
+
 void SameParameterEdges(const TopoDS_Shape& shape) {
   try {
-    BRepLib::SameParameter(shape, 1e-7);
+    SameParameterShape(shape);
     return;
   } catch (const Standard_Failure&) {
   }
@@ -1428,6 +1570,7 @@ void SameParameterEdges(const TopoDS_Shape& shape) {
       bb.SameParameter(e, false);
     }
   }
+  BRepLib::UpdateTolerances(shape);
 }
 
 void AddPlanePCurves(const TopoDS_Shape& shape) {

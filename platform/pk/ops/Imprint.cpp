@@ -44,7 +44,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TopExp.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Iterator.hxx>
 KIVU_OCCT_HEADERS_END
 
@@ -55,6 +60,7 @@ using namespace deleting;
 namespace {
 
 std::atomic<long> g_section_runs{0};
+std::atomic<long> g_local_splits{0};
 
 // What an imprint added to one body.
 struct Added {
@@ -402,10 +408,139 @@ PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interv
   return PK_ERROR_no_errors;
 }
 
+// The general-fuse splitter of `argument` along `edges`, built under the imprint's budget; false when
+// the budget ran out before it was done.
+bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>& edges, double fuzzy,
+                   BRepAlgoAPI_Splitter& splitter) {
+  TopTools_ListOfShape args, tools;
+  args.Append(argument);
+  for (const TopoDS_Edge& e : edges) tools.Append(e);
+  splitter.SetArguments(args);
+  splitter.SetTools(tools);
+  if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
+  splitter.SetRunParallel(false);
+  splitter.SetToFillHistory(true);
+  OperationBudget budget("imprint");
+  splitter.Build(budget.Range());
+  return !budget.Fired();
+}
+
+// The splitter's road through only some faces of a sheet or solid: the faces of the body in `map`
+// whose boxes meet a tool edge's box are split alone, as a shell of their own in the body's order and
+// orientation, and the body's shape is put together again with each of them replaced by its pieces
+// in the order the splitter gives them. A face whose box misses every tool edge is left unsplit by the
+// splitter on the whole body too, and so is every edge and vertex of it; the shape made here is the
+// one the whole body's split gives. False, with `out` untouched, where that cannot be made sure of:
+// the body is not one shell or one solid of one shell, every face takes part anyway, or the split
+// changed an edge or vertex that a face left out also uses (then that face would have to be split
+// too). Throws what OCCT throws; `fired` is set when the budget ran out.
+bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges, double fuzzy,
+                    TopoDS_Shape& out, opencascade::handle<BRepTools_History>& history, bool& fired) {
+  if (!ImprintLocalSplits()) return false;
+  TopoDS_Shape shell = map.shape;
+  if (shell.ShapeType() == TopAbs_SOLID) {
+    TopoDS_Iterator it(shell);
+    if (!it.More()) return false;
+    const TopoDS_Shape first = it.Value();
+    it.Next();
+    if (it.More() || first.ShapeType() != TopAbs_SHELL) return false;
+    shell = first;
+  }
+  if (shell.ShapeType() != TopAbs_SHELL) return false;
+  // Boxes grown by the largest tolerance of their vertices besides their own, and by the fuzzy
+  // value: wider than the splitter's, which only ever meets shapes within their tolerances.
+  auto grown_box = [&](const TopoDS_Shape& sh) {
+    Bnd_Box box;
+    BRepBndLib::Add(sh, box, false);
+    box.SetGap(box.GetGap() + BRep_Tool::MaxTolerance(sh, TopAbs_VERTEX) + fuzzy + Precision::Confusion());
+    return box;
+  };
+  std::vector<Bnd_Box> tool_boxes;
+  for (const TopoDS_Edge& e : edges) tool_boxes.push_back(grown_box(e));
+  // The faces of the shell in order, each with whether it takes part.
+  std::vector<std::pair<TopoDS_Shape, bool>> faces;
+  TopoDS_Shell part;
+  BRep_Builder bb;
+  bb.MakeShell(part);
+  int taking_part = 0;
+  for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
+    const TopoDS_Shape& f = it.Value();
+    if (f.ShapeType() != TopAbs_FACE) return false;
+    const Bnd_Box box = grown_box(f);
+    const bool meets = std::any_of(tool_boxes.begin(), tool_boxes.end(), [&](const Bnd_Box& t) { return !box.IsOut(t); });
+    faces.emplace_back(f, meets);
+    if (meets) {
+      bb.Add(part, f);
+      ++taking_part;
+    }
+  }
+  if (taking_part == 0 || taking_part == static_cast<int>(faces.size())) return false;
+  BRepAlgoAPI_Splitter splitter;
+  if (!BuildSplitter(part, edges, fuzzy, splitter)) {
+    fired = true;
+    return false;
+  }
+  if (!splitter.IsDone() || splitter.HasErrors()) return false;
+  const opencascade::handle<BRepTools_History> h = splitter.History();
+  // Edges and vertices of the faces left out must come through unchanged.
+  TopTools_MapOfShape outside;
+  for (const auto& [f, meets] : faces)
+    if (!meets)
+      for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+        for (TopExp_Explorer ex(f, type); ex.More(); ex.Next()) outside.Add(ex.Current());
+  for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+    for (TopExp_Explorer ex(part, type); ex.More(); ex.Next())
+      if (outside.Contains(ex.Current()) && (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()))
+        return false;
+  // The pieces of each face taking part, in the order and orientation of the split shell.
+  TopTools_DataMapOfShapeInteger origin;
+  std::vector<std::vector<TopoDS_Shape>> pieces(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (!faces[i].second) continue;
+    const TopoDS_Shape& f = faces[i].first;
+    if (h->IsRemoved(f)) return false;
+    const TopTools_ListOfShape& images = h->Modified(f);
+    if (images.IsEmpty()) origin.Bind(f, static_cast<int>(i));
+    for (TopTools_ListOfShape::Iterator m(images); m.More(); m.Next()) origin.Bind(m.Value(), static_cast<int>(i));
+  }
+  for (TopExp_Explorer ex(splitter.Shape(), TopAbs_FACE); ex.More(); ex.Next()) {
+    const int* i = origin.Seek(ex.Current());
+    if (!i) return false;
+    pieces[static_cast<size_t>(*i)].push_back(ex.Current());
+  }
+  TopoDS_Shell whole;
+  bb.MakeShell(whole);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (!faces[i].second) {
+      bb.Add(whole, faces[i].first);
+      continue;
+    }
+    if (pieces[i].empty()) return false;
+    for (const TopoDS_Shape& p : pieces[i]) bb.Add(whole, p);
+  }
+  whole.Closed(BRep_Tool::IsClosed(whole));
+  TopoDS_Shape body = whole;
+  if (map.shape.ShapeType() == TopAbs_SOLID) {
+    TopoDS_Solid solid;
+    bb.MakeSolid(solid);
+    bb.Add(solid, whole);
+    body = solid;
+  }
+  // As the splitter hands back a split argument: in a compound of its own.
+  TopoDS_Compound c;
+  bb.MakeCompound(c);
+  bb.Add(c, body);
+  out = c;
+  history = h;
+  ++g_local_splits;
+  return true;
+}
+
 // Edges imprinted on the body (converted as `map`) by the general-fuse splitter: the faces they lie
 // on are split, and where they close a loop on a face the face is split into the part inside and the
 // rest. Ends of edges within `fuzzy` of each other or of an edge of the face meet there (0: the
-// shapes' own tolerances).
+// shapes' own tolerances). Where it can (SplitSomeFaces), the splitter works only on the faces near
+// the edges; otherwise on the whole body.
 PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges,
                              double fuzzy, Added& added) {
   store::Session& s = store::TheSession();
@@ -413,27 +548,25 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
   const store::Body* b0 = s.Get<store::Body>(body);
   const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
   try {
-    BRepAlgoAPI_Splitter splitter;
-    TopTools_ListOfShape args, tools;
-    args.Append(map.shape);
-    for (const TopoDS_Edge& e : edges) tools.Append(e);
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
-    splitter.SetRunParallel(false);
-    splitter.SetToFillHistory(true);
-    OperationBudget budget("imprint");
-    splitter.Build(budget.Range());
-    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-    if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
-    opencascade::handle<BRepTools_History> h = splitter.History();
+    TopoDS_Shape result;
+    opencascade::handle<BRepTools_History> h;
+    bool fired = false;
+    if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
+      if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      BRepAlgoAPI_Splitter splitter;
+      if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
+        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
+      h = splitter.History();
+      result = splitter.Shape();
+    }
     bridge::FromShapeOptions o;
     o.replace = body;
     o.old_map = &map;
     o.history = h.get();
     o.merge_faces = false;
     Tag out = 0;
-    const bridge::Status st2 = bridge::ShapeToBody(s, splitter.Shape(), o, out);
+    const bridge::Status st2 = bridge::ShapeToBody(s, result, o, out);
     if (!st2.ok()) return Fail(fn, st2.code, body, st2.message.c_str());
   } catch (const Standard_Failure& e) {
     return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
@@ -1090,11 +1223,18 @@ bool& ImprintDirectPaths() {
   return on;
 }
 
+bool& ImprintLocalSplits() {
+  static bool on = true;
+  return on;
+}
+
 namespace {
 long made_directly = 0;
 }  // namespace
 
 long ImprintsMadeDirectly() { return made_directly; }
+
+long ImprintsSplitLocally() { return g_local_splits.load(); }
 
 namespace {
 

@@ -13,4 +13,10 @@ bool& ImprintDirectPaths();
 // How many imprints the direct paths have made in this process.
 long ImprintsMadeDirectly();
 
+// Switch of the splitter's road through only the faces near the imprinted edges (the rest of the body
+// passed by), on by default; tests turn it off to compare with the splitter on the whole body.
+bool& ImprintLocalSplits();
+// How many imprints the splitter has made on only some faces in this process.
+long ImprintsSplitLocally();
+
 }  // namespace kivu::pk::ops

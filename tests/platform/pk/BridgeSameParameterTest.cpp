@@ -2,27 +2,41 @@
 // a small quarter circle onto the B-surface of a quarter cylinder, at the tolerance the conversion
 // falls back to, is a degree-7 curve with C0 knots and a run of coincident poles, and OCCT's pass
 // throws on it. The pass over the whole shape then keeps every other edge made same-parameter and the
-// troublesome one as it was, instead of failing the shape.
+// troublesome one as it was, instead of failing the shape. And on shapes OCCT's pass handles, the
+// conversion's pass leaves every tolerance and flag as OCCT's pass over the shape followed by its
+// tolerance harmonisation leaves them.
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepLib.hxx>
 #include <BRepLib_MakeEdge.hxx>
 #include <BRepLib_MakeFace.hxx>
-#include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeSegment.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <GeomConvert.hxx>
 #include <GeomProjLib.hxx>
 #include <Standard_Failure.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include "pk/bridge/Bridge.h"
 
@@ -115,6 +129,121 @@ TEST(BridgeSameParameter, AnEdgeOcctCannotReparameteriseLeavesTheOthersDone) {
   // The troublesome edge keeps its p-curve.
   double a = 0, b = 0;
   EXPECT_FALSE(BRep_Tool::CurveOnSurface(bad, face, a, b).IsNull());
+}
+
+// A unit square in z = 0 whose right side is a B-curve bowing out of the plane by up to `lift` and
+// whose left side is a half circle, with a rule of the quarter cylinder beside it; the square's face
+// lies in the plane z = `offset`, so that its lines and circle stand off it too. On the plane
+// itself the edges carry no p-curves (as the conversion leaves a planar face); on its B-surface copy
+// they carry OCCT's projections with the same-parameter flag off, as the conversion makes them.
+TopoDS_Shape SquareAndRule(bool bsurface, double lift, double offset) {
+  const Handle(Geom_Surface) plane = new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, offset), gp::DZ()));
+  Handle(Geom_Surface) surf = plane;
+  if (bsurface)
+    surf = GeomConvert::SurfaceToBSplineSurface(
+        new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0));
+  BRep_Builder bb;
+  TopoDS_Face face;
+  bb.MakeFace(face, surf, 1e-7);
+  TColgp_Array1OfPnt poles(1, 3);
+  poles(1) = gp_Pnt(1, 0, 0);
+  poles(2) = gp_Pnt(1.2, 0.5, 2 * lift);
+  poles(3) = gp_Pnt(1, 1, 0);
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = mults(2) = 3;
+  const Handle(Geom_Curve) curves[4] = {
+      Handle(Geom_Curve)(GC_MakeSegment(gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0)).Value()),
+      Handle(Geom_Curve)(new Geom_BSplineCurve(poles, knots, mults, 2)),
+      Handle(Geom_Curve)(GC_MakeSegment(gp_Pnt(1, 1, 0), gp_Pnt(0, 1, 0)).Value()),
+      Handle(Geom_Curve)(GC_MakeArcOfCircle(gp_Pnt(0, 1, 0), gp_Pnt(-0.5, 0.5, 0), gp_Pnt(0, 0, 0)).Value())};
+  TopoDS_Wire wire;
+  bb.MakeWire(wire);
+  const gp_Pnt corners[4] = {gp_Pnt(0, 0, 0), gp_Pnt(1, 0, 0), gp_Pnt(1, 1, 0), gp_Pnt(0, 1, 0)};
+  TopoDS_Vertex v[4];
+  for (int i = 0; i < 4; ++i) bb.MakeVertex(v[i], corners[i], 1e-7);
+  for (int i = 0; i < 4; ++i) {
+    const Handle(Geom_Curve)& c = curves[i];
+    const double a = c->FirstParameter(), b = c->LastParameter();
+    TopoDS_Edge e = BRepLib_MakeEdge(c, v[i], v[(i + 1) % 4], a, b);
+    if (bsurface) {
+      double tol = 1e-7;
+      const Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, surf, tol);
+      bb.UpdateEdge(e, pc, face, 1e-7);
+      bb.SameParameter(e, false);
+    }
+    bb.Add(wire, e);
+  }
+  TopoDS_Face square = face;
+  bb.Add(square, wire);
+
+  const Handle(Geom_BSplineSurface) cyl = QuarterCylinder();
+  TopoDS_Face side;
+  bb.MakeFace(side, cyl, 1e-7);
+  Handle(Geom_Curve) rule = cyl->UIso(0.0);
+  double rule_tol = 1e-5;
+  const Handle(Geom2d_Curve) rule_pc = GeomProjLib::Curve2d(rule, -1.84288, -1.04288, cyl, rule_tol);
+  TopoDS_Wire rule_wire;
+  bb.MakeWire(rule_wire);
+  bb.Add(rule_wire, EdgeOn(rule, -1.84288, -1.04288, rule_pc, side));
+  TopoDS_Face side_face = side;
+  bb.Add(side_face, rule_wire);
+
+  TopoDS_Compound both;
+  bb.MakeCompound(both);
+  bb.Add(both, square);
+  bb.Add(both, side_face);
+  return both;
+}
+
+// Every edge's tolerance and flags and every vertex's tolerance, in the shape's order.
+std::vector<double> Tolerances(const TopoDS_Shape& shape) {
+  std::vector<double> out;
+  TopTools_IndexedMapOfShape edges, vertices;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    out.insert(out.end(), {BRep_Tool::Tolerance(e), double(BRep_Tool::SameParameter(e)),
+                           double(BRep_Tool::SameRange(e))});
+  }
+  for (int i = 1; i <= vertices.Extent(); ++i)
+    out.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i))));
+  return out;
+}
+
+TEST(BridgeSameParameter, TheConversionsPassLeavesTheTolerancesOcctsPassLeaves) {
+  struct Case {
+    bool bsurface;
+    double lift, offset;
+    bool raised;  // the bowed side ends above the default tolerance
+  };
+  const Case cases[] = {{false, 0.0, 0.0, false}, {false, 2e-6, 0.0, true}, {false, 0.0, 3e-7, true},
+                        {true, 0.0, 0.0, false},  {true, 2e-6, 0.0, true},  {true, 0.0, 3e-7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift << ", offset "
+                                    << c.offset);
+    const TopoDS_Shape ours = SquareAndRule(c.bsurface, c.lift, c.offset);
+    const TopoDS_Shape occt = SquareAndRule(c.bsurface, c.lift, c.offset);
+    ASSERT_EQ(Tolerances(ours), Tolerances(occt));
+    bridge::SameParameterEdges(ours);
+    BRepLib::SameParameter(occt, 1e-7);
+    BRepLib::UpdateTolerances(occt);
+    const std::vector<double> got = Tolerances(ours), want = Tolerances(occt);
+    EXPECT_EQ(got, want);
+    // The fixture reaches what matters: the sides' tolerances are raised where they stand off the
+    // plane, and every edge ends same-parameter.
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(ours, TopAbs_EDGE, edges);
+    ASSERT_EQ(edges.Extent(), 5);
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(2))) > 2e-7, c.raised);
+    // Off the plane, the straight and round sides are raised too.
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(1))) > 2e-7, c.offset > 0);
+    EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(4))) > 2e-7, c.offset > 0);
+    for (int i = 1; i <= edges.Extent(); ++i) EXPECT_TRUE(BRep_Tool::SameParameter(TopoDS::Edge(edges(i))));
+  }
 }
 
 }  // namespace

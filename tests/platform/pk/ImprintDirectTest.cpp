@@ -8,7 +8,11 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeArcOfEllipse.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -195,20 +199,48 @@ struct Imprinted {
   int target_edges = 0, target_faces = 0, tool_edges = 0, tool_faces = 0;
   int faults = 0;
   bool made_directly = false;
+  bool split_locally = false;
 };
 
-Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<PK_BODY_t()>& tool, bool direct) {
-  const bool was = ops::ImprintDirectPaths();
+// The target's faces that lie wholly in the plane z = `z`.
+std::vector<PK_FACE_t> FacesAt(PK_BODY_t body, double z) {
+  const store::Session& s = bridgetest::Session();
+  std::vector<PK_FACE_t> out;
+  for (store::Tag f : s.Get<store::Body>(body)->faces) {
+    bool on = true;
+    for (store::Tag l : s.Get<store::Face>(f)->loops)
+      for (store::Tag fin : store::LoopFins(s, l)) {
+        const store::Edge* e = s.Get<store::Edge>(s.Get<store::Fin>(fin)->edge);
+        for (store::Tag v : {e ? e->start : 0, e ? e->end : 0})
+          if (v && std::fabs(s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec().z - z) > 1e-9) on = false;
+      }
+    if (on) out.push_back(f);
+  }
+  return out;
+}
+
+// The target imprinted with the tool both ways (the target's faces in the plane z = `only_z` alone
+// when given, else all), on the direct road when `direct`, by the splitter on the faces near the
+// tool's edges when `local`, else on the whole body.
+Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<PK_BODY_t()>& tool, bool direct,
+                  bool local = true, double only_z = NAN) {
+  const bool was = ops::ImprintDirectPaths(), was_local = ops::ImprintLocalSplits();
   ops::ImprintDirectPaths() = direct;
+  ops::ImprintLocalSplits() = local;
   const PK_BODY_t a = target(), b = tool();
   // Read after the bodies are made: a fixture may imprint outlines of its own.
-  const long made_before = ops::ImprintsMadeDirectly();
+  const long made_before = ops::ImprintsMadeDirectly(), local_before = ops::ImprintsSplitLocally();
   Imprinted r;
   EXPECT_NE(a, 0);
   EXPECT_NE(b, 0);
   int na = 0, nb = 0;
   PK_FACE_t *fa = nullptr, *fb = nullptr;
   PK_BODY_ask_faces(a, &na, &fa);
+  if (!std::isnan(only_z)) {
+    const std::vector<PK_FACE_t> at = FacesAt(a, only_z);
+    na = static_cast<int>(at.size());
+    std::copy(at.begin(), at.end(), fa);
+  }
   PK_BODY_ask_faces(b, &nb, &fb);
   PK_imprint_o_t o;
   PK_imprint_o_m(o);
@@ -241,6 +273,7 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
     }
   }
   r.made_directly = ops::ImprintsMadeDirectly() > made_before;
+  r.split_locally = ops::ImprintsSplitLocally() > local_before;
   PK_MEMORY_free(fa);
   PK_MEMORY_free(fb);
   r.target = Describe(a);
@@ -256,6 +289,7 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
   if (PK_BODY_check(a, nullptr, &n_faults, &faults) == PK_ERROR_no_errors) r.faults = n_faults;
   PK_MEMORY_free(faults);
   ops::ImprintDirectPaths() = was;
+  ops::ImprintLocalSplits() = was_local;
   return r;
 }
 
@@ -437,6 +471,7 @@ struct Projected {
   std::string target, areas;
   int products = 0, faults = 0;
   bool made_directly = false;
+  bool split_locally = false;
 };
 
 Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves, bool direct) {
@@ -915,6 +950,89 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       EXPECT_EQ(direct.faults, 0);
       EXPECT_EQ(split.faults, 0);
     }
+}
+
+// Three squares of 100 side by side along x on z = 0, sewn into one sheet along their shared edges;
+// or, as `solid`, the box of 300 by 100 by 50 whose top (z = 50) is split into three such squares.
+PK_BODY_t Squares(bool solid, bool nurbs) {
+  TopoDS_Shape shape;
+  if (solid) {
+    BRepAlgoAPI_Splitter split;
+    TopTools_ListOfShape args, tools;
+    args.Append(BRepPrimAPI_MakeBox(300, 100, 50).Shape());
+    for (const double x : {100.0, 200.0}) tools.Append(BRepBuilderAPI_MakeEdge(gp_Pnt(x, 0, 50), gp_Pnt(x, 100, 50)).Edge());
+    split.SetArguments(args);
+    split.SetTools(tools);
+    split.Build();
+    EXPECT_TRUE(split.IsDone());
+    shape = split.Shape();
+  } else {
+    BRepBuilderAPI_Sewing sew;
+    for (const double x : {0.0, 100.0, 200.0})
+      sew.Add(BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), Polygon(Rect(x, 0, x + 100, 100)), true).Face());
+    sew.Perform();
+    shape = sew.SewedShape();
+  }
+  if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
+  bridge::FromShapeOptions options;
+  options.merge_faces = false;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+// The rectangle's outline on the plane z = `z` as a one-face sheet.
+PK_BODY_t SheetAt(double x0, double y0, double x1, double y1, double z) {
+  TopoDS_Shape shape = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, z), gp::DZ()),
+                                               BRepBuilderAPI_MakePolygon(gp_Pnt(x0, y0, z), gp_Pnt(x1, y0, z),
+                                                                          gp_Pnt(x1, y1, z), gp_Pnt(x0, y1, z), true)
+                                                   .Wire(),
+                                               true)
+                           .Face();
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintLocal, SplittingTheFacesNearTheEdgesGivesTheWholeBodysSplit) {
+  struct LocalCase {
+    const char* name;
+    double x0, y0, x1, y1;
+    int pieces;  // faces the target has after
+  };
+  // Tools reaching outside the squares (y < 0) leave their edges there out of the imprint.
+  const std::vector<LocalCase> cases = {
+      {"an edge inside one face", 20, -10, 50, 50, 3},
+      {"an edge ending on a shared edge", 50, -10, 100, 50, 3},
+      {"an outline running along a shared edge", 60, 20, 100, 80, 4},
+      {"an outline across two faces", 50, 20, 150, 80, 5},
+      {"an outline across two faces from an outer edge", 150, 0, 250, 50, 5},
+  };
+  for (const LocalCase& c : cases)
+    for (const bool solid : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (solid ? " on a solid" : " on a sheet") + (nurbs ? " (B-surface copy)" : ""));
+        const double z = solid ? 50.0 : 0.0;
+        auto target = [&] { return Squares(solid, nurbs); };
+        auto tool = [&] { return SheetAt(c.x0, c.y0, c.x1, c.y1, z); };
+        const Imprinted local = Imprint(target, tool, true, true, z);
+        const Imprinted whole = Imprint(target, tool, true, false, z);
+        EXPECT_TRUE(local.split_locally);
+        EXPECT_FALSE(whole.split_locally);
+        EXPECT_FALSE(local.made_directly);
+        EXPECT_EQ(local.error, PK_ERROR_no_errors);
+        EXPECT_EQ(whole.error, PK_ERROR_no_errors);
+        EXPECT_EQ(local.target, whole.target);
+        EXPECT_EQ(local.new_edges, whole.new_edges);
+        EXPECT_EQ(local.tool, whole.tool);
+        EXPECT_EQ(local.target_edges, whole.target_edges);
+        EXPECT_EQ(local.target_faces, whole.target_faces);
+        EXPECT_EQ(local.tool_edges, whole.tool_edges);
+        EXPECT_EQ(local.tool_faces, whole.tool_faces);
+        EXPECT_EQ(local.tags, whole.tags);
+        EXPECT_EQ(local.areas, whole.areas);
+        EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), c.pieces + (solid ? 5 : 0));
+        EXPECT_EQ(local.faults, 0);
+      }
 }
 
 }  // namespace

@@ -141,5 +141,100 @@ TEST_F(AxisGroupingTest, AnalysedPartsGroupTheirBottomFaces) {
     recognizer.DeleteBottomFaces(work.m_bottomFaces);
 }
 
+// --- Holed floors: the areas inside their outer loops asked only when the groups need them -------
+
+struct HoledCase {
+    const char* name;
+    double tolerance;  // QV_RESABS while the grouping runs
+    double otherArea;  // the area of the other group's floor (axis -x)
+    bool sheetsMade;   // whether the areas inside the holed floors' outer loops were asked
+};
+
+// The round-boss pocket scaled by 1e-3 (lengths as in metres): its top (outer loop 0.02 x 0.02, a
+// square hole 0.01 x 0.01) and its floor (0.01 x 0.01 around a boss of radius 0.002).
+constexpr double kScale = 1e-3;
+
+// The top and the floor form one group (axis -z); a floor of the given area on axis -x forms the
+// other (the first group, tested against no amount, may start the list or join it, and either way
+// the second decides). Returns the records' marker, rank and index, and in `sheets` whether the
+// holed floors had their areas asked. With `exact` the holed floors come with the areas that
+// McPocketBottomFace::GetArea gives them, as the grouping saw them before it used bounds.
+std::vector<Ranked> GroupHoled(int top, int floor, double otherArea, double tolerance, bool exact,
+                               std::vector<bool>& sheets) {
+    McBlindPocketRecognizer recognizer;
+    McBlindPocketRecognizer work;
+    std::vector<std::unique_ptr<McPocketBottomFace>> owned;
+    for (const int face : {top, floor}) {
+        owned.emplace_back(new McPocketBottomFace(face, 4, 0, 0, 1, 1, 1, AQVList<int>(), 1, 0, 100));
+        owned.back()->Normal = QVFace(face).GetPlaneNormal();
+        if (exact) {
+            McPocketBottomFace fresh(face, 4, 0, 0, 1, 1, 1, AQVList<int>(), 1, 0, 100);
+            owned.back()->Area = fresh.GetArea();
+            owned.back()->SheetTried = true;
+        }
+    }
+    owned.emplace_back(new McPocketBottomFace(0, 4, 0, 0, 1, 0, 1, AQVList<int>(), 1, 0, 100));
+    owned.back()->Normal = kX;
+    owned.back()->Area = otherArea;
+    for (const auto& record : owned)
+        work.m_bottomFaces.Add(record.get());
+    const double saved = QV_RESABS;
+    QV_RESABS = tolerance;
+    recognizer.GroupBottomFacesByAxis(work);
+    QV_RESABS = saved;
+    std::vector<Ranked> ranked;
+    sheets.clear();
+    for (const auto& record : owned) {
+        ranked.push_back({record->Marker, record->Rank1, record->Rank2});
+        sheets.push_back(record->SheetTried);
+    }
+    work.m_bottomFaces.RemoveAll();
+    return ranked;
+}
+
+TEST_F(AxisGroupingTest, HoledFloorsGroupAsWithTheirAreas) {
+    const double r = QV_RESABS;
+    const HoledCase cases[] = {
+        // Every amount (5e-4 inside the outer loops) within the tolerance of none: every group is
+        // among the largest.
+        {"all groups below the tolerance", 6e-4, 5e-5, false},
+        // The other floor outgrows the holed ones' faces and the boxes of their holes.
+        {"a floor above every bound", r, 2e-3, false},
+        // 4.5e-4 lies between the holed faces' own areas and their bounds: the areas decide.
+        {"a floor inside the bounds", r, 4.5e-4, true},
+        // 4e-4 + 1e-4 inside the outer loops: the groups tie within the tolerance.
+        {"a tie within the tolerance", r, 5e-4, true},
+        {"a floor just short of the tie", r, 5e-4 - 10 * r, true},
+    };
+    for (const bool nurbs : {false, true}) {
+        const Part part = MakeRoundBossPocket(nurbs, kScale);
+        const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10) * kScale);
+        const int floor = PlanarFace(part, kUp, QVPosition(6, 6, 5) * kScale);
+        ASSERT_NE(top, 0);
+        ASSERT_NE(floor, 0);
+        for (const HoledCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? " (B-surfaces)" : ""));
+            std::vector<bool> sheets;
+            std::vector<bool> unused;
+            const std::vector<Ranked> grouped = GroupHoled(top, floor, c.otherArea, c.tolerance, false, sheets);
+            const std::vector<Ranked> expected = GroupHoled(top, floor, c.otherArea, c.tolerance, true, unused);
+            ExpectRanks(grouped, expected);
+            EXPECT_EQ(sheets[0], c.sheetsMade);
+            EXPECT_EQ(sheets[1], c.sheetsMade);
+        }
+    }
+}
+
+TEST_F(AxisGroupingTest, HoledFloorAreasMatchTheirOuterLoops) {
+    // The areas the bounds stand in for: 4e-4 and 1e-4 inside the outer loops of the analytic part.
+    const Part part = MakeRoundBossPocket(false, kScale);
+    const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10) * kScale);
+    const int floor = PlanarFace(part, kUp, QVPosition(6, 6, 5) * kScale);
+    McPocketBottomFace topRecord(top, 4, 0, 0, 1, 1, 1, AQVList<int>(), 1, 0, 100);
+    McPocketBottomFace floorRecord(floor, 4, 0, 0, 1, 1, 1, AQVList<int>(), 1, 0, 100);
+    EXPECT_NEAR(topRecord.GetArea(), 4e-4, 1e-12);
+    EXPECT_NEAR(floorRecord.GetArea(), 1e-4, 1e-12);
+}
+
 } // namespace
 } // namespace blindtest

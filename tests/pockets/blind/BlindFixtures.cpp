@@ -174,10 +174,15 @@ Part MakeSidePocket(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 5, 3, 10, 15, 7)), nurbs);
 }
 
-Part MakeRoundBossPocket(bool nurbs) {
+Part MakeRoundBossPocket(bool nurbs, double scale) {
     const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
-    return ToPart(Fuse(pocket, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 2.0, 3.0).Shape()),
-                  nurbs);
+    const TopoDS_Shape part =
+        Fuse(pocket, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 2.0, 3.0).Shape());
+    if (scale == 1.0)
+        return ToPart(part, nurbs);
+    gp_Trsf scaling;
+    scaling.SetScale(gp_Pnt(0, 0, 0), scale);
+    return ToPart(BRepBuilderAPI_Transform(part, scaling, true).Shape(), nurbs);
 }
 
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {

@@ -112,8 +112,9 @@ Part MakeLeaningSideSlot(bool nurbs);
 // under an overhang, its floor the end face x = 10 (normal -x), its walls a ring of four faces
 // whose edges run along x.
 Part MakeSidePocket(bool nurbs);
-// The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8.
-Part MakeRoundBossPocket(bool nurbs);
+// The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8
+// (the whole part scaled about the origin by the given factor).
+Part MakeRoundBossPocket(bool nurbs, double scale = 1.0);
 
 // --- Wall-chain pockets ----------------------------------------------------------------------------
 // The block with [0, 20] x [10, 20] x [5, 10] cut away: a step with the floor z = 5 and the wall

@@ -191,6 +191,50 @@ TEST_F(BottomFaceBodiesTest, EdgeWallLookupPrefersTheWallMap) {
 // The sample part with tolerant edges: their lengths come from their coedges, equal for both
 // coedges and close to the chord of the (short, nearly straight) edges; the overhang probe samples
 // them too. No query reports a failure.
+// The short-edge test answers as its definition does (an edge shorter than 1e-7 beside a longer
+// edge shared with the same face), whether the ends of an edge already tell it is long or its
+// length is measured: with the usual tolerance the tiny features' sides (5e-4) are long by their
+// ends, with a tolerance of 1e-3 they are measured; closed circular edges are always measured.
+TEST_F(BottomFaceBodiesTest, ShortEdgeTestAnswersAsItsDefinition) {
+    auto definition = [](const QVFace& face, const QVCoEdge& c) {
+        const double length = GetCoEdgeCurveLength(c);
+        if (!(length < 1e-7) || c.GetAdjacentFace().IsNull())
+            return 0;
+        const QVTagList shared = GetSharedEdges(face, c.GetAdjacentFace());
+        for (int i = 0; i < shared.num_entry(); ++i)
+            if (GetCoEdgeCurveLength(QVCoEdge(shared[i])) > length + QV_RESABS)
+                return 1;
+        return 0;
+    };
+    const double tolerance = QV_RESABS;
+    int closed = 0;
+    int asked = 0;
+    for (const bool nurbs : {false, true}) {
+        const Part parts[] = {MakeTinyFeatures(), MakePart(Shape::Round, nurbs), MakePart(Shape::FloorFillets, nurbs)};
+        for (const Part& part : parts) {
+            for (const double t : {tolerance, 1e-3}) {
+                SCOPED_TRACE(testing::Message() << "tolerance " << t << (nurbs ? " (B-surfaces)" : ""));
+                QV_RESABS = t;
+                McBlindPocketRecognizer recognizer;
+                for (const int f : part.faces) {
+                    QVTagList coedges;
+                    GetFaceAllLoopEdges(QVFace(f), &coedges);
+                    for (int i = 0; i < coedges.num_entry(); ++i) {
+                        const QVCoEdge c(coedges[i]);
+                        closed += GetCoEdgeStartPos(c).distance(GetCoEdgeEndPos(c)) < 1e-9 ? 1 : 0;
+                        EXPECT_EQ(recognizer.IsShadowedShortEdge(QVFace(f), c), definition(QVFace(f), c))
+                            << "coedge " << coedges[i];
+                        ++asked;
+                    }
+                }
+                QV_RESABS = tolerance;
+            }
+        }
+    }
+    EXPECT_GT(closed, 0);
+    EXPECT_GT(asked, 100);
+}
+
 TEST_F(BottomFaceBodiesTest, TolerantEdgesAreMeasuredOnTheirCoEdges) {
     std::vector<PK_PART_t> parts;
     const std::string path = std::string(KIVU_DATA_DIR) + "/xt/gingerbread.x_t";

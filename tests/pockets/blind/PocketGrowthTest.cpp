@@ -305,6 +305,61 @@ TEST_F(PocketGrowthTest, SuppressorRebuildsTheInnerPocketWithTheBlindRebuild) {
     }
 }
 
+// The order of two holed floors (the round-boss pocket's top and floor, scaled as in metres): their
+// areas, those of sheets inside their outer loops, are asked only by the rules that weigh areas, and
+// the answer is the one of the same records with their areas known beforehand.
+TEST_F(PocketGrowthTest, BottomFaceOrderAsksAreasOnlyForAreaRules) {
+    const AQVList<int> none;
+    struct Case {
+        const char* name;
+        void (*tweak)(McPocketBottomFace&);
+        int answer; // of (tweaked top, plain floor)
+        bool asked;
+    };
+    const Case cases[] = {
+        {"direction index decides first", [](McPocketBottomFace& r) { r.Rank1 = 2; }, -1, false},
+        {"wall axes decide first", [](McPocketBottomFace& r) { r.Value7 = 0; }, -1, false},
+        {"larger with the looser fillet flag", [](McPocketBottomFace& r) { r.Value6 = 2; }, 1, true},
+        {"smaller fillet flag: later rules",
+         [](McPocketBottomFace& r) {
+             r.Value6 = 0;
+             r.Value1 = 3;
+         },
+         -1, true},
+        {"blended wall over a lower rank",
+         [](McPocketBottomFace& r) {
+             r.Value4 = 1;
+             r.Marker = 2;
+             r.Rank2 = 2;
+         },
+         1, true},
+    };
+    for (const bool nurbs : {false, true}) {
+        const Part part = MakeRoundBossPocket(nurbs, 1e-3);
+        const int top = PlanarFace(part, kUp, QVPosition(1e-3, 1e-3, 1e-2));
+        const int floor = PlanarFace(part, kUp, QVPosition(6e-3, 6e-3, 5e-3));
+        ASSERT_NE(top, 0);
+        ASSERT_NE(floor, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? " (B-surfaces)" : ""));
+            McPocketBottomFace a(top, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+            McPocketBottomFace b(floor, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+            a.Marker = b.Marker = 1;
+            c.tweak(a);
+            McPocketBottomFace knownA(a);
+            McPocketBottomFace knownB(b);
+            EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), c.answer);
+            EXPECT_EQ(a.SheetTried, c.asked);
+            EXPECT_EQ(b.SheetTried, c.asked);
+            knownA.Area = McPocketBottomFace(top, 4, 0, 0, 0, 0, 1, none, 1, 0, 1).GetArea();
+            knownB.Area = McPocketBottomFace(floor, 4, 0, 0, 0, 0, 1, none, 1, 0, 1).GetArea();
+            EXPECT_NEAR(knownA.Area, 4e-4, 1e-12);
+            EXPECT_NEAR(knownB.Area, 1e-4, 1e-12);
+            EXPECT_EQ(CompareBottomFacesForPhaseOne(&knownA, &knownB), c.answer);
+        }
+    }
+}
+
 // The order of the bottom faces: each rule decides when the ones before it tie.
 TEST_F(PocketGrowthTest, BottomFaceOrder) {
     const Part part = MakePart(Shape::Stepped, false);

@@ -13,6 +13,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketCflLookup.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
@@ -225,5 +226,51 @@ TEST_F(SlotAlternativeFaces, SideBlendsTouchingFewerThanTwoWallsAreDropped) {
         AQVList<int> blends = Ints(c.blends);
         mapper.DropLooseSideBlends(&slot, blends);
         EXPECT_EQ(Sorted(blends), c.kept);
+    }
+}
+
+TEST_F(SlotAlternativeFaces, TheSituationComesFromTheGroupsOfSidesAndWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const Part part = MakePart(Shape::Sharp, nurbs);
+        // y = 5, x = 15, y = 15, x = 5: neighbours meet along the pocket's corners, opposite
+        // walls do not meet.
+        const std::vector<int> w = PocketWalls(part);
+        const int top = PlanarFace(part, blindtest::kUp, QVPosition(2, 2, 10));
+        const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+        ASSERT_EQ(w.size(), 4u);
+        ASSERT_NE(top, 0);
+        ASSERT_NE(floor, 0);
+        struct Case {
+            const char* name;
+            std::vector<int> sides, walls, floors, ends;
+            int state;
+        };
+        const Case cases[] = {
+            {"two opposite sides, two opposite walls", {w[0], w[2]}, {w[1], w[3]}, {floor}, {}, 4},
+            {"... without the floor", {w[0], w[2]}, {w[1], w[3]}, {}, {}, 0},
+            {"walls without sides", {}, {w[1], w[3]}, {floor}, {}, 0},
+            {"two sides meeting, two walls meeting", {w[0], w[1]}, {w[2], w[3]}, {floor}, {}, 1},
+            {"one side, walls on three planes, an end", {w[0]}, {w[1], w[2], w[3]}, {floor}, {top}, 2},
+            {"two opposite sides, one wall, an end", {w[0], w[2]}, {w[1]}, {floor}, {w[3]}, 3},
+            {"... without the end", {w[0], w[2]}, {w[1]}, {floor}, {}, 0},
+            {"one side, one planar wall", {w[0]}, {w[1]}, {floor}, {}, 5},
+            {"one side, two walls apart", {w[0]}, {w[1], w[3]}, {floor}, {}, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMfgMcPocketMapper mapper;
+            CMfgMcPocketInfo record;
+            CMfgMillingFeature slot;
+            slot.SetSSFs(Ints(c.sides));
+            slot.SetCSFs(Ints(c.walls));
+            slot.SetCEFs(Ints(c.floors));
+            slot.SetSEFs(Ints(c.ends));
+            AQVList<int> extra;
+            AQVList<AQVList<int>*> surfaces;
+            EXPECT_EQ(mapper.FindSlotAlternativeState(&slot, &record, extra, surfaces), c.state);
+            EXPECT_EQ(extra.GetCount(), 0);
+            QVFaceUtil().DeleteFaceGroups(surfaces);
+        }
     }
 }

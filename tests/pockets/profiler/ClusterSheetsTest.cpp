@@ -401,6 +401,77 @@ TEST(ClusterSheetsTest, PlacementProjectionAndFaceSizeChecks) {
     }
 }
 
+// The reference point on the sheet comes from the floor's interior point as the caller hands it
+// (the profiler keeps those of the part's faces for a cluster), asked once per floor; a pocket
+// without a floor is measured on its profile sheet as it stands now, never from a point kept for
+// an earlier sheet, whose tag a later sheet may take.
+TEST(ClusterSheetsTest, ReferencePointTakesTheFloorPointGivenAndMeasuresAProfileSheetAfresh) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+        QVBody cluster = CreateFaceSheetBody(QVFace(top));
+        cluster.Transform(GetTranslateTransf(QVVector(3, 4, 6))); // the sheet at z = 16
+
+        std::vector<int> asked;
+        auto given = [&asked](const QVPosition& at) {
+            return [&asked, at](const QVFace& f) {
+                asked.push_back(f.GetTag());
+                return at;
+            };
+        };
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, 5)));
+        QVPosition fresh;
+        ASSERT_EQ(ProjectPocketPointOnSheet(pocket.get(), cluster, fresh), 1);
+        struct Case {
+            const char* name;
+            QVPosition floorPoint;
+            QVPosition expected;
+        };
+        const Case cases[] = {
+            {"the floor's own interior point", GetFaceInteriorPoint(QVFace(floor)), fresh},
+            {"a point kept elsewhere on the floor", QVPosition(12, 8, 5), QVPosition(12, 8, 16)},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            asked.clear();
+            QVPosition point;
+            ASSERT_EQ(ProjectPocketPointOnSheet(pocket.get(), cluster, point, given(c.floorPoint)), 1);
+            EXPECT_EQ(point, c.expected);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], floor);
+        }
+
+        // No floor: the profile sheet's face, followed when another sheet replaces it (the pocket
+        // deletes the sheet it held, so the next may well take its tags).
+        QVMcPocketFeature bare;
+        const struct {
+            double shift;
+            double low;
+            double high;
+        } sheets[] = {{0.0, 5.0, 15.0}, {20.0, 25.0, 35.0}};
+        for (const auto& s : sheets) {
+            QVBody profile = CreateFaceSheetBody(QVFace(floor));
+            profile.Transform(GetTranslateTransf(QVVector(s.shift, 0, 0)));
+            bare.SetSheetBodyTag(profile.GetTag());
+            asked.clear();
+            QVPosition point;
+            QVPosition plain;
+            ASSERT_EQ(ProjectPocketPointOnSheet(&bare, cluster, point, given(QVPosition(12, 8, 5))), 1);
+            ASSERT_EQ(ProjectPocketPointOnSheet(&bare, cluster, plain), 1);
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(point, plain);
+            EXPECT_NEAR(point.z(), 16.0, 1e-9);
+            EXPECT_GT(point.x(), s.low);
+            EXPECT_LT(point.x(), s.high);
+            // Setting the next sheet deletes this one; the last goes with the pocket.
+        }
+        cluster.DeleteBody();
+    }
+}
+
 // The nested pockets' sheets on the B-surface copy are those of the analytic part: the same area,
 // loops and plane for each pocket's sheet and the top sheet. The profiles moved onto the bottom
 // sheet lie in its plane, on the copy on B-surfaces lying exactly in it, so the imprints work out no

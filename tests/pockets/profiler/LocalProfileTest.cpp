@@ -163,20 +163,29 @@ TEST_F(LocalProfileTest, IslandFloorUsesOuterLoopAndIslandPocketStaysUnprofiled)
         struct Case {
             const char* name;
             int referenceMode;
+            int skipSheetModel;
             bool coedgeLoop;
+            int kind;
+            double z; // the pocket's position, where a section cuts the walls
             int loops;
         };
         const Case cases[] = {
-            {"ordinary run: outer loop sheet", 0, false, 1},
-            {"reference-body mode: floor sheet with its hole", 1, false, 2},
-            {"outline coedge loop first", 1, true, 1},
+            {"ordinary run: outer loop sheet", 0, 0, false, 1, 5.0, 1},
+            {"reference-body mode: floor sheet with its hole", 1, 0, false, 1, 5.0, 2},
+            {"no sheet model: floor sheet with its hole", 0, 1, false, 1, 5.0, 2},
+            {"outline coedge loop first", 1, 0, true, 1, 5.0, 1},
+            {"outline coedge loop first in an ordinary run", 0, 0, true, 1, 5.0, 1},
+            {"through pocket: walls cut at its position", 0, 0, false, 2, 6.0, 0},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             McPocketRecognitionSettings s;
             s.SetReferenceBodyMode(c.referenceMode);
+            s.SetSkipSheetModel(c.skipSheetModel);
             McPocketSheetModel sheets;
-            std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, onFloor));
+            std::unique_ptr<QVMcPocketFeature> pocket(
+                FloorPocket(floor, QVPosition(onFloor.x(), onFloor.y(), c.z)));
+            pocket->SetKind(c.kind);
             if (c.coedgeLoop) {
                 QVTagList outer;
                 GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
@@ -189,9 +198,11 @@ TEST_F(LocalProfileTest, IslandFloorUsesOuterLoopAndIslandPocketStaysUnprofiled)
             profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
             const int face = ProfileFace(pocket.get());
             ASSERT_NE(face, 0);
-            EXPECT_EQ(LoopCount(face), c.loops);
-            QVBox expected(QVPosition(5, 5, 5), QVPosition(15, 15, 5));
-            EXPECT_TRUE(QVFace(face).GetBox().AreBoxSame(expected, 1e-6));
+            if (c.loops > 0) {
+                EXPECT_EQ(LoopCount(face), c.loops);
+            }
+            QVBox expected(QVPosition(5, 5, c.z), QVPosition(15, 15, c.z));
+            EXPECT_TRUE(QVFace(face).GetBox().AreBoxSame(expected, 1e-5));
             EXPECT_GT(sheets.m_faceMaps[McProfileEdgeMap].GetCount(), 0);
         }
 

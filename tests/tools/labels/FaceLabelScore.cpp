@@ -125,16 +125,24 @@ std::string KindOf(const FeatureRecord& f) {
     }
 }
 
+bool IsOuterWallFeature(const FeatureRecord& f) {
+    const std::string kind = KindOf(f);
+    return kind == "perimeter" || kind == "open-profile";
+}
+
 std::string TypeOf(const FeatureRecord& f) { return f.display.empty() ? f.cls : f.display; }
 
 double Ratio(int part, int whole) { return whole == 0 ? 1.0 : static_cast<double>(part) / whole; }
 
-void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<FeatureRecord>& features) {
+void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<FeatureRecord>& features,
+                    const std::string& name) {
     ++m_parts;
     const int n = static_cast<int>(labels.size());
     m_faces += n;
-    // The kinds and types that claim each face, each once however many of its features do.
+    // The kinds and types that claim each face, each once however many of its features do, and the
+    // features themselves for the detail lines.
     std::vector<std::set<std::string>> kinds(labels.size()), types(labels.size());
+    std::vector<std::vector<std::string>> claims(labels.size());
     for (const FeatureRecord& f : features)
         for (const auto& face : f.faces) {
             if (face.index < 0 || face.index >= n) {
@@ -145,6 +153,7 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
             // A corner slot is also counted as a kind of its own, for the blind steps it means.
             if (f.type == 6 && f.milling && f.milling->slotType == "CORNER") kinds[face.index].insert("corner-slot");
             types[face.index].insert(TypeOf(f));
+            claims[face.index].push_back(TypeOf(f) + "#" + std::to_string(f.id) + " " + KindOf(f));
         }
     for (int i = 0; i < n; ++i) {
         if (labels[i].empty()) {
@@ -162,6 +171,11 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
         bool meant = false;
         for (const std::string& k : kinds[i]) meant = meant || c->meanings.count(k);
         if (meant) ++score.meant;
+        if (!name.empty() && !meant && (c->machined || !kinds[i].empty())) {
+            std::string line = name + ": face " + std::to_string(i) + " (" + c->name + "):";
+            for (size_t k = 0; k < claims[i].size(); ++k) line += (k ? ", " : " ") + claims[i][k];
+            m_detail += line + (claims[i].empty() ? " none\n" : "\n");
+        }
         for (const std::string& t : types[i]) ++score.types[t];
         for (const std::string& k : kinds[i]) {
             KindScore& ks = m_kinds[k];

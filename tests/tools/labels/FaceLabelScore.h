@@ -36,6 +36,10 @@ const DataSet& Hcadnet();
 // "pocket", "through-pocket" (also a pocket of the through end type), "groove", "boss", "milling",
 // "chamfer", "fillet", "pattern", "perimeter", "open-profile", "edge", "sweep", or "other".
 std::string KindOf(const kivu::recognize::FeatureRecord& feature);
+// Whether the feature is one of the perimeter step's: a perimeter or an open-profile feature. Its
+// faces are the part's outer walls as seen along the set-up direction (closed round the part or
+// not), which the labelled sets call stock.
+bool IsOuterWallFeature(const kivu::recognize::FeatureRecord& feature);
 // The name a feature is counted under among the types that claimed a face: its display name, or its
 // class when it has none.
 std::string TypeOf(const kivu::recognize::FeatureRecord& feature);
@@ -59,8 +63,11 @@ public:
 
     // One part: the label of each face in the body's face order ("" for a face without one), and the
     // features recognized on the body. Faces the features name outside the list are counted in
-    // StrayFaces(); labels not in the class list in UnknownLabels().
-    void AddPart(const std::vector<std::string>& labels, const std::vector<kivu::recognize::FeatureRecord>& features);
+    // StrayFaces(); labels not in the class list in UnknownLabels(). A part with a name adds to
+    // Detail() a line per face that a kind its class means does not claim: a machined face claimed by
+    // nothing or by other kinds only, and a stock face that some feature claims.
+    void AddPart(const std::vector<std::string>& labels, const std::vector<kivu::recognize::FeatureRecord>& features,
+                 const std::string& name = "");
 
     const ClassScore& Of(const std::string& label) const;
     const std::map<std::string, KindScore>& Kinds() const { return m_kinds; }
@@ -79,12 +86,16 @@ public:
     // The per-class table, the per-kind table and the summary line, for a person.
     std::string Table(double goal) const;
     std::string Summary() const;
+    // The lines of the faces missed or claimed by a kind their class does not mean, part by part:
+    // "part: face 12 (6sides_passage): Slot#3 slot, Pocket#5 pocket".
+    const std::string& Detail() const { return m_detail; }
 
 private:
     const DataSet& m_data;
     std::map<std::string, ClassScore> m_classes;
     std::map<std::string, KindScore> m_kinds;
     int m_parts = 0, m_faces = 0, m_unlabelled = 0, m_stray = 0, m_unknown = 0;
+    std::string m_detail;
 };
 
 // A share as a fraction, 1 when there is nothing to share.

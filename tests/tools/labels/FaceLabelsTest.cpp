@@ -5,7 +5,8 @@
 // The tests print the per-class table, write it to the process's scratch folder and hold the figures
 // reached so far as floors.
 //
-// By default every 8th MFCAD part runs; KIVU_FACE_LABELS_ALL=1 runs all 240.
+// By default every 8th MFCAD part runs; KIVU_FACE_LABELS_ALL=1 runs all 240. KIVU_FACE_LABELS_OUT=DIR
+// keeps the reports, and the per-face detail of what was missed, in DIR.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,9 +44,10 @@ constexpr double kGoal = 0.99;
 struct Floors {
     std::vector<std::pair<std::string, double>> classes;
     std::vector<std::pair<std::string, double>> kinds;
-    // Precision of the features other than perimeter features, and of all of them. A perimeter
-    // feature is the part's outline seen along the set-up direction: its walls are the outer walls,
-    // which the labelled sets call stock, so it is held to a floor of its own.
+    // Precision of the features other than the perimeter step's (perimeter and open-profile
+    // features), and of all of them. Those features are the part's outline seen along the set-up
+    // direction: their walls are the outer walls, which the labelled sets call stock, so they are held
+    // to a floor of their own.
     double precision = 0.0;
     double precisionWithPerimeter = 0.0;
 };
@@ -54,7 +56,7 @@ struct Floors {
 // feature (the generic recognizer's blend phase gives it its blends), so those faces count for
 // recall but not as chamfer or fillet features: the chamfer and round classes stand lower than the
 // pocket classes.
-const Floors kMfcadFloors = {{{"0", 0.40},
+const Floors kMfcadFloors = {{{"0", 0.60},
                               {"1", 0.95},
                               {"2", 0.95},
                               {"3", 0.85},
@@ -68,7 +70,7 @@ const Floors kMfcadFloors = {{{"0", 0.40},
                               {"11", 0.95},
                               {"12", 0.95}},
                              {{"chamfer", 0.95}, {"through-pocket", 0.95}},
-                             0.95,
+                             0.99,
                              0.78};
 const Floors kHcadnetFloors = {{{"0", 0.05},
                                 {"1", 0.95},
@@ -76,10 +78,10 @@ const Floors kHcadnetFloors = {{{"0", 0.05},
                                 {"3", 0.95},
                                 {"12", 0.95},
                                 {"16", 0.95},
-                                {"23", 0.20}},
+                                {"23", 0.40}},
                                {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95},
                                 {"through-pocket", 0.95}},
-                               0.95,
+                               0.98,
                                0.88};
 
 std::string ReadText(const fs::path& path) {
@@ -128,18 +130,37 @@ std::vector<std::string> StepFaceNames(const fs::path& file) {
     return names;
 }
 
-// Writes the report beside the other files of this process and prints it.
+// The folder the reports are written to: KIVU_FACE_LABELS_OUT when set (kept after the run), else
+// this process's scratch folder (removed when it ends).
+fs::path ReportFolder() {
+    const char* v = std::getenv("KIVU_FACE_LABELS_OUT");
+    if (v && *v) {
+        std::error_code ec;
+        fs::create_directories(v, ec);
+        return v;
+    }
+    return kivu::test::ProcessTempDir();
+}
+
+// Writes the report to the report folder and prints it.
 void Publish(const std::string& name, const std::string& report) {
-    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (name + ".txt");
+    const fs::path file = ReportFolder() / (name + ".txt");
     std::ofstream(file) << report;
     std::printf("%s(written to %s)\n", report.c_str(), file.string().c_str());
 }
 
-// The features other than perimeter features.
+// Writes the per-face detail lines beside the report and names the file.
+void PublishDetail(const std::string& name, const Tally& tally) {
+    const fs::path file = ReportFolder() / (name + ".txt");
+    std::ofstream(file) << tally.Detail();
+    std::printf("(faces missed or claimed by a kind their class does not mean: %s)\n", file.string().c_str());
+}
+
+// The features other than the perimeter step's (perimeter and open-profile features).
 std::vector<FeatureRecord> WithoutPerimeters(const std::vector<FeatureRecord>& features) {
     std::vector<FeatureRecord> kept;
     for (const FeatureRecord& f : features)
-        if (facelabels::KindOf(f) != "perimeter") kept.push_back(f);
+        if (!facelabels::IsOuterWallFeature(f)) kept.push_back(f);
     return kept;
 }
 
@@ -155,13 +176,14 @@ void ExpectFloors(const Tally& tally, const Tally& withoutPerimeters, const Floo
         EXPECT_GE(Ratio(k.machined, k.faces), floor) << kind << ": " << k.machined << " of " << k.faces;
     }
     EXPECT_GE(Ratio(withoutPerimeters.MachinedClaimed(), withoutPerimeters.ClaimedFaces()), floors.precision)
-        << "precision without perimeter features";
+        << "precision without perimeter and open-profile features";
     EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.ClaimedFaces()), floors.precisionWithPerimeter) << "precision";
 }
 
 std::string PrecisionWithoutPerimeters(const Tally& t) {
     char line[160];
-    std::snprintf(line, sizeof line, "without perimeter features: precision %.3f (%d of %d claimed faces machined)\n",
+    std::snprintf(line, sizeof line,
+                  "without perimeter and open-profile features: precision %.3f (%d of %d claimed faces machined)\n",
                   Ratio(t.MachinedClaimed(), t.ClaimedFaces()), t.MachinedClaimed(), t.ClaimedFaces());
     return line;
 }
@@ -228,6 +250,7 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         {5, "CAxis Slot", "CMfgCAxisFeature", "slot"},
         {45, "Edge Feature", "CMfgEdgeFeature", "edge"},
         {0, "Perimeter Feature", "CMfgPerimeterFeature", "perimeter"},
+        {57, "Open Profile Feature", "CMfgOpenProfileFeature", "open-profile"},
         {37, "Rectangular-Pattern", "CMfgPatternFeature", "pattern"},
         {99, "", "CMfgSomething", "other"},
     };
@@ -241,6 +264,9 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         EXPECT_EQ(facelabels::KindOf(f), c.kind)
             << c.type << " " << c.display << " " << c.endType << " " << c.slotType;
         EXPECT_EQ(facelabels::TypeOf(f), *c.display ? c.display : c.cls);
+        // The perimeter step's two kinds, and only they, are the part's outer walls.
+        const std::string kind = c.kind;
+        EXPECT_EQ(facelabels::IsOuterWallFeature(f), kind == "perimeter" || kind == "open-profile") << c.display;
     }
 }
 
@@ -294,6 +320,25 @@ TEST(FaceLabelScore, RecallByMeaningAndPrecision) {
     EXPECT_NE(table.find("Chamfer 1, Chamfer Chain 1"), std::string::npos) << table;
     EXPECT_NE(tally.Summary().find("recall 0.500, by meaning 0.250; precision 0.667"), std::string::npos)
         << tally.Summary();
+}
+
+// The detail names, part by part, each face that no kind its class means claims: a machined face
+// missed or claimed by other kinds (with the features that claimed it), a stock face some feature
+// claims; a part added without a name adds no line.
+TEST(FaceLabelScore, DetailListsTheFacesNotClaimedAsTheirClassMeans) {
+    Tally tally(facelabels::Mfcad());
+    const std::vector<std::string> labels = {"0", "3", "3", "15", "15"};
+    std::vector<FeatureRecord> features = {Feature(9, "Chamfer", "CMfgFilletFeature", {0}),
+                                           Feature(6, "Slot", "CMfgMillingFeature", {1}),
+                                           Feature(56, "Perimeter Feature", "CMfgPerimeterFeature", {3})};
+    for (size_t i = 0; i < features.size(); ++i) features[i].id = static_cast<int>(i) + 1;
+    tally.AddPart(labels, features, "part-a");
+    tally.AddPart(labels, features);
+    EXPECT_EQ(tally.Detail(),
+              "part-a: face 1 (6sides_passage): Slot#2 slot\n"
+              "part-a: face 2 (6sides_passage): none\n"
+              "part-a: face 3 (stock): Perimeter Feature#3 perimeter\n");
+    EXPECT_EQ(tally.Parts(), 2);
 }
 
 // A blind step is met by a pocket or by a slot of the corner slot type (the step the pocket mapper
@@ -461,10 +506,11 @@ TEST(FaceLabels, MfcadSample) {
             ++failed;
             continue;
         }
-        tally.AddPart(labels, features);
+        tally.AddPart(labels, features, step.stem().string());
         withoutPerimeters.AddPart(labels, WithoutPerimeters(features));
     }
     Publish("face-labels-mfcad", tally.Table(kGoal) + tally.Summary() + "\n" + PrecisionWithoutPerimeters(withoutPerimeters));
+    PublishDetail("face-labels-mfcad-detail", tally);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
@@ -490,10 +536,11 @@ TEST(FaceLabels, HcadnetCases) {
         const std::vector<std::string> names = StepFaceNames(step);
         std::vector<FeatureRecord> features;
         ASSERT_TRUE(RecognizePart(step, names, features));
-        tally.AddPart(names, features);
+        tally.AddPart(names, features, step.stem().string());
         withoutPerimeters.AddPart(names, WithoutPerimeters(features));
     }
     Publish("face-labels-hcadnet", tally.Table(kGoal) + tally.Summary() + "\n" + PrecisionWithoutPerimeters(withoutPerimeters));
+    PublishDetail("face-labels-hcadnet-detail", tally);
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 

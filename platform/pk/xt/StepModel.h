@@ -1,0 +1,95 @@
+// The data section of a STEP file (ISO 10303-21) as a flat, read-only graph: every entity instance
+// with its id, its type names and its parameters, exactly as written, nothing interpreted. The text is
+// parsed once, without recursion, into three arrays (instances, records, values); the parser holds no
+// OCCT types, so that the direct shape reader (StepDirect.h) and tests can walk the graph freely.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kivu::pk::xt::step {
+
+// One parameter value. Lists and typed values (`LENGTH_MEASURE(2.5)`) keep their members as a run of
+// values in the model's value array.
+struct Value {
+  enum class Kind : std::uint8_t {
+    Unset,    // $
+    Derived,  // *
+    Integer,
+    Real,
+    String,   // '...' with '' and the \X\ \X2\ \S\ escapes undone (UTF-8)
+    Enum,     // .NAME. (name without the dots)
+    Binary,   // "..." (hex digits as written)
+    Ref,      // #123
+    List,     // ( ... ): `first`, `count` in the value array
+    Typed,    // NAME( ... ): the name in `text`, its parameters as `first`, `count`
+  };
+  Kind kind = Kind::Unset;
+  std::uint32_t first = 0;  // List, Typed: index of the first member in StepModel::values
+  std::uint32_t count = 0;  // List, Typed: number of members
+  std::uint64_t ref = 0;    // Ref: the instance id
+  double real = 0;          // Real, Integer (as a double too)
+  std::int64_t integer = 0; // Integer
+  std::string_view text;    // String, Enum, Binary, Typed: points into StepModel's own storage
+
+  bool IsNumber() const { return kind == Kind::Real || kind == Kind::Integer; }
+};
+
+// One simple record: a type name and its parameters. A simple instance has one record; a complex
+// instance `#5 = (A(...) B(...) C(...));` has one per part, in file order.
+struct Record {
+  std::string_view type;    // upper case as written
+  std::uint32_t first = 0;  // index of the first parameter in StepModel::values
+  std::uint32_t count = 0;
+};
+
+struct Instance {
+  std::uint64_t id = 0;
+  std::uint32_t firstRecord = 0;  // index in StepModel::records
+  std::uint32_t recordCount = 0;  // 1 for a simple instance
+};
+
+class StepModel {
+ public:
+  // Parses the whole text of a file (header and data sections). False, with a one-line message that
+  // gives the line, on anything that is not well-formed exchange structure: a syntax error, an
+  // unterminated string or list, an instance id given twice, nesting deeper than `maxNesting`, more
+  // than `maxInstances` instances. Never throws on bad input, never reads past `text`.
+  bool Parse(std::string_view text, std::string& message, int maxNesting = 256,
+             std::size_t maxInstances = 50'000'000);
+
+  // The FILE_SCHEMA names of the header, upper case.
+  const std::vector<std::string>& Schemas() const { return schemas_; }
+
+  // The instance with this id, or null.
+  const Instance* Find(std::uint64_t id) const;
+  // The record of `instance` of type `type` (any part of a complex instance), or null.
+  const Record* RecordOf(const Instance& instance, std::string_view type) const;
+  // The single record of a simple instance, or the first of a complex one.
+  const Record& FirstRecord(const Instance& instance) const { return records[instance.firstRecord]; }
+  // Parameter `i` of `record`, or null past its end.
+  const Value* Param(const Record& record, std::uint32_t i) const {
+    return i < record.count ? &values[record.first + i] : nullptr;
+  }
+  // Member `i` of a List or Typed value, or null past its end.
+  const Value* Member(const Value& list, std::uint32_t i) const {
+    return i < list.count ? &values[list.first + i] : nullptr;
+  }
+
+  // Every instance in file order, every record, every value.
+  std::vector<Instance> instances;
+  std::vector<Record> records;
+  std::vector<Value> values;
+
+ private:
+  std::vector<std::string> schemas_;
+  std::unordered_map<std::uint64_t, std::uint32_t> index_;  // id -> position in `instances`
+  std::vector<std::unique_ptr<std::string>> strings_;       // storage of unescaped strings
+  std::string text_;                                        // the file's text, owned
+};
+
+}  // namespace kivu::pk::xt::step
