@@ -759,6 +759,88 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
     return 0;
 }
 
+// 1 when the point lies inside the projection by more than `margin` from its edges.
+int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
+    const QVTagList faces = FacesOf(body);
+    int inside = 0;
+    for (int f = 0; f < faces.num_entry() && !inside; ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) inside = 1;
+    if (!inside) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// 1 when the point lies outside the projected sheet and farther than `margin` from its edges.
+int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, double margin) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    if (!(box >> p)) return 1;
+    const QVBody body(projection.m_projectedBody);
+    const QVTagList faces = FacesOf(body);
+    for (int f = 0; f < faces.num_entry(); ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
+// its faces, lies well inside the projection and surely outside every projection that can come
+// before it (`holding` lists, made, those whose boxes may hold a point): the projection then shows
+// through a hole of an earlier one, or through a gap between earlier ones, even where its own
+// edges all lie under them.
+int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
+                       const QVUnitVector& normal, double margin,
+                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
+    const QVBody body(projection.m_projectedBody);
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    const QVVector n(normal[0], normal[1], normal[2]);
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
+        for (int e = 0; e < edges.num_entry(); ++e) {
+            const QVEdge edge(edges[e]);
+            const QVPosition mid = edge.GetMidPos();
+            if (!(box >> mid)) continue;
+            // Across the edge at its middle: square to the chord, which for a circular arc runs
+            // along its tangent there; a closed edge's middle lies across from its start.
+            const QVPosition start = GetEdgeStartPos(edge), end = edge.GetEndPos();
+            QVVector across;
+            if (start.distance(end) > 10.0 * margin) {
+                const QVVector chord = Diff(end, start);
+                across = QVVector(n[1] * chord[2] - n[2] * chord[1], n[2] * chord[0] - n[0] * chord[2],
+                                  n[0] * chord[1] - n[1] * chord[0]);
+            } else {
+                across = Diff(mid, start);
+            }
+            const double length = Length(across);
+            if (!(length > 0.0)) continue;
+            // Ten times the margin off the edge, or a thousandth of the edge's length when more.
+            const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+            for (const double side : {1.0, -1.0}) {
+                const QVPosition p = Moved(mid, across, side * off / length);
+                if (!(box >> p) || !IsWellInside(body, p, margin)) continue;
+                AQVList<QVFaceProjection*> others;
+                holding(p, others);
+                int outside = 1;
+                for (int k = 0; k < others.GetCount() && outside; ++k)
+                    if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) outside = 0;
+                if (outside) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- Records ------------------------------------------------------------------------------------
@@ -1322,7 +1404,8 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
 }
 
 int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                                  AQVList<QVFaceProjection*>& dropped) {
+                                                  AQVList<QVFaceProjection*>& dropped,
+                                                  AQVList<QVFaceProjection*>& surelyShown) {
     const int count = set.m_projections.GetCount();
     if (m_edgeLimit <= 0 || count == 0) return 0;
     // The projection order without projecting: a projection that is made takes the depth of the
@@ -1420,10 +1503,26 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
                     if (!dropped.Find(other)) before.Add(other);
                 }
                 surely = IsSurelyShown(*projection, before, margin);
+                if (!surely) {
+                    // Where the projection's own edges all lie under earlier ones, it may still
+                    // show through a hole of one of them or a gap between them.
+                    const auto madeBefore = [&](const QVPosition& p, AQVList<QVFaceProjection*>& holding) {
+                        for (size_t c = 0; c < candidates.size(); ++c) {
+                            QVFaceProjection* other = set.m_projections[candidates[c]];
+                            const int made = projected.Find(other);
+                            if (!((made ? grown(other->m_projectedBox) : reach[static_cast<size_t>(candidates[c])]) >> p))
+                                continue;
+                            if (!made) project(candidates[c]);
+                            if (!dropped.Find(other)) holding.AddUnique(other);
+                        }
+                    };
+                    surely = ShowsBesideEarlier(*projection, before, set.m_direction, margin, madeBefore);
+                }
             }
         }
         if (!surely) continue;
         shown.Add(projection->m_projectedBody);
+        surelyShown.Add(projection);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made.
@@ -1463,7 +1562,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // rest of the faces are projected and before the silhouette and the imprints (which grow dearer
     // with every step) are worked out.
     AQVList<QVFaceProjection*> projected, dropped;
-    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped)) {
+    AQVList<QVFaceProjection*> ahead;
+    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped, ahead)) {
         m_tooComplex = 1;
         return 1;
     }
@@ -1483,10 +1583,30 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     };
     // The projections kept so far: the silhouette lies within their union.
     AQVList<QVFaceProjection*> kept;
+    // Those that surely show and are still to come will be imprinted on the sheet as it stands
+    // (unless the analysis stops before), which already holds the exact imprints of the kept ones:
+    // where the fewest edges the sheet can have once they are imprinted exceed the limit, the
+    // analysis stops before the subtractions and unions that would lead there.
+    int aheadEdges = 0;
+    for (int i = 0; i < ahead.GetCount(); ++i) aheadEdges += EdgesOf(QVBody(ahead[i]->m_projectedBody)).num_entry();
+    int sheetEdgesCounted = EdgesOf(set->m_projectionSheet).num_entry();
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
         const QVBody projected(projection->m_projectedBody);
+        if (ahead.GetCount() > 0) {
+            const int sheetEdges = EdgesOf(set->m_projectionSheet).num_entry();
+            if (sheetEdges != sheetEdgesCounted && sheetEdges + aheadEdges > m_edgeLimit) {
+                sheetEdgesCounted = sheetEdges;
+                AQVList<int> bodies;
+                for (int k = 0; k < ahead.GetCount(); ++k) bodies.Add(ahead[k]->m_projectedBody);
+                if (CountLeastImprintedEdges(set->m_projectionSheet, bodies) > m_edgeLimit) {
+                    m_tooComplex = 1;
+                    break;
+                }
+            }
+            if (ahead.Remove(projection)) aheadEdges -= EdgesOf(projected).num_entry();
+        }
         // The silhouette step and the imprint work on different bodies, and the analysis stops once
         // either outgrows the limit. A projection that surely shows is imprinted in any case, so
         // near the limit it is imprinted first: when that takes the sheet beyond the limit, the

@@ -216,16 +216,17 @@ private:
     // is imprinted in any case): it is then imprinted before the silhouette step.
     int ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
                          const AQVList<QVFaceProjection*>& kept) const;
-    // Projects the set's faces in projection order until those that surely show beside the ones
-    // that can come before them give the projection sheet more edges than the limit once they are
-    // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers
-    // 0. The projections made go into `projected`, those that could not be made also into
-    // `dropped`.
     // ProjectFace, with the depth of the face's point nearest the plane given when it is known.
     int ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
                            const QVBody& templateSheet, const double* nearDepth);
+    // Projects the set's faces in projection order until those that surely show beside the ones
+    // that can come before them (or through a hole of one of them, or a gap between them) give the
+    // projection sheet more edges than the limit once they are imprinted (CountLeastImprintedEdges),
+    // and then answers 1; else projects them all and answers 0. The projections made go into
+    // `projected`, those that could not be made also into `dropped`, those that surely show into
+    // `surelyShown`.
     int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                     AQVList<QVFaceProjection*>& dropped);
+                                     AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;

@@ -655,6 +655,60 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
     PK_ENTITY_delete(1, &body);
 }
 
+// A face seen only through a hole of a nearer one, its own edges all under that face, surely shows
+// all the same: with the limit one below the edge count of the sheet the unlimited analysis
+// imprints, the outlines sure to be imprinted already exceed it and the analysis stops before any
+// imprint or silhouette step (the sheet keeps its own edges, no silhouette is made); at that count
+// it imprints the whole sheet. The floor's exact circle gives the sheet one edge where a traced
+// outline gave it dozens, so only the projections counted decide. The count takes lines and
+// circles only: on the B-surface copy the analysis stops as well, but once the sheet outgrows the
+// limit.
+TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::UndercutHoleBlock, v);
+        ASSERT_NE(body, 0);
+        int full = 0;
+        {
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+            delete info;
+        }
+        ASSERT_GT(full, 4);
+        int partsBefore = 0, partsAfter = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+        for (const int limit : {full - 1, full}) {
+            SCOPED_TRACE(limit);
+            QVFaceProjector projector;
+            projector.SetEdgeLimit(limit);
+            QVProjectionSet* set = nullptr;
+            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+            ASSERT_NE(set, nullptr);
+            const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            ASSERT_EQ(projector.BuildProjections(set), 1);
+            const int stopped = limit < full ? 1 : 0;
+            EXPECT_EQ(projector.WasTooComplex(), stopped);
+            const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            if (stopped && !v.nurbs) {
+                EXPECT_EQ(edges, own);
+                EXPECT_TRUE(set->m_silhouette.IsNull());
+            } else if (stopped) {
+                EXPECT_GT(edges, static_cast<size_t>(limit));
+            } else {
+                EXPECT_EQ(edges, static_cast<size_t>(full));
+            }
+            projector.ReleaseProjectionSet(set);
+        }
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(partsAfter, partsBefore);
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
 namespace {
 
 // What an analysis shows, in terms that do not depend on the tags of its own sheets: the model
@@ -705,7 +759,8 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"faces behind nearer faces", gmtest::TeeBlock},
                             {"tops at one depth apart from each other", gmtest::BossedPlate},
                             {"a cap over a base well inside it", gmtest::CappedStem},
-                            {"a boss in a pocket's opening", gmtest::PocketWithBoss}};
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
+                            {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock}};
     struct View {
         const char* name;
         int mode;

@@ -191,6 +191,11 @@ int PocketWithBoss() {
     return Unite(plate, Block(18, 18, 10, 22, 22, 15));
 }
 
+int UndercutHoleBlock() {
+    const int cavity = Subtract(Block(0, 0, 0, 40, 40, 20), Cylinder(20, 20, 10, 5, 12));
+    return Subtract(cavity, Cylinder(20, 20, 5, 11, 21));
+}
+
 int ChamferedBlock() {
     const int block = Block(0, 0, 0, 40, 20, 10);
     // A block turned 45 degrees about y, standing on the plane x + z = 45 through the edge's ends

@@ -57,6 +57,10 @@ int DrilledCappedStem();
 // A plate 40 x 40 x 20 with a pocket x, y in [10, 30] down to z = 10 and a boss x, y in [18, 22]
 // up to z = 15 on the pocket's floor: the boss's top lies inside the pocket's opening.
 int PocketWithBoss();
+// A block 40 x 40 x 20 with a round cavity of radius 10 about (20, 20) from z = 5 to 12, opened
+// to the top by a hole of radius 5: seen from above the cavity's floor shows through the opening,
+// its edge lying under the top face.
+int UndercutHoleBlock();
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
