@@ -1535,15 +1535,16 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
 }
 
 int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
-                                      const AQVList<QVFaceProjection*>& kept) const {
+                                      const AQVList<QVFaceProjection*>& kept, int surelyShown) const {
     if (m_edgeLimit <= 0 || projection.m_projectedBody == 0 || set.m_projectionSheet.IsNull()) return 0;
     // Only where the sheet and the projection together come near the limit: below that the
     // imprint will hardly stop the analysis, and the test is not worth its cost.
     if (2 * (EdgesOf(set.m_projectionSheet).num_entry() + EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) <=
         m_edgeLimit)
         return 0;
-    // As in the projection pass before: far beyond the modeller's confusion distance.
-    return IsSurelyShown(projection, kept, 1e-5);
+    // Known to show beside all that can come before it, the kept ones among them; else tested as in
+    // the projection pass before, far beyond the modeller's confusion distance.
+    return surelyShown || IsSurelyShown(projection, kept, 1e-5);
 }
 
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
@@ -1590,39 +1591,47 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     int aheadEdges = 0;
     for (int i = 0; i < ahead.GetCount(); ++i) aheadEdges += EdgesOf(QVBody(ahead[i]->m_projectedBody)).num_entry();
     int sheetEdgesCounted = EdgesOf(set->m_projectionSheet).num_entry();
+    // Counted again whenever the sheet has gained edges and could, with all the edges still to
+    // come, outgrow the limit.
+    const auto surelyOutgrows = [&] {
+        if (ahead.GetCount() == 0) return false;
+        const int sheetEdges = EdgesOf(set->m_projectionSheet).num_entry();
+        if (sheetEdges == sheetEdgesCounted || sheetEdges + aheadEdges <= m_edgeLimit) return false;
+        sheetEdgesCounted = sheetEdges;
+        AQVList<int> bodies;
+        for (int k = 0; k < ahead.GetCount(); ++k) bodies.Add(ahead[k]->m_projectedBody);
+        return CountLeastImprintedEdges(set->m_projectionSheet, bodies) > m_edgeLimit;
+    };
+    // A projection imprinted, or dropped after all, is no longer to come.
+    const auto passed = [&](QVFaceProjection* projection) {
+        if (ahead.Remove(projection)) aheadEdges -= EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+    };
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
         const QVBody projected(projection->m_projectedBody);
-        if (ahead.GetCount() > 0) {
-            const int sheetEdges = EdgesOf(set->m_projectionSheet).num_entry();
-            if (sheetEdges != sheetEdgesCounted && sheetEdges + aheadEdges > m_edgeLimit) {
-                sheetEdgesCounted = sheetEdges;
-                AQVList<int> bodies;
-                for (int k = 0; k < ahead.GetCount(); ++k) bodies.Add(ahead[k]->m_projectedBody);
-                if (CountLeastImprintedEdges(set->m_projectionSheet, bodies) > m_edgeLimit) {
-                    m_tooComplex = 1;
-                    break;
-                }
-            }
-            if (ahead.Remove(projection)) aheadEdges -= EdgesOf(projected).num_entry();
+        if (surelyOutgrows()) {
+            m_tooComplex = 1;
+            break;
         }
         // The silhouette step and the imprint work on different bodies, and the analysis stops once
         // either outgrows the limit. A projection that surely shows is imprinted in any case, so
-        // near the limit it is imprinted first: when that takes the sheet beyond the limit, the
-        // subtraction and the unions, the dearest steps of a large silhouette, are not made only
-        // to be thrown away.
-        int imprinted = 0;
-        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept)) {
+        // near the limit it is imprinted first: when that takes the sheet beyond the limit, or the
+        // sheet with the projections still to come surely will, the subtraction and the unions, the
+        // dearest steps of a large silhouette, are not made only to be thrown away.
+        int imprintedFirst = 0;
+        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, ahead.Find(projection))) {
             ImprintProjection(projected, set->m_projectionSheet);
-            if (overLimit(set->m_projectionSheet)) {
+            passed(projection);
+            if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
                 m_tooComplex = 1;
                 break;
             }
-            imprinted = 1;
+            imprintedFirst = 1;
         }
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept)) {
             dropped.Add(projection);
+            passed(projection);
             continue;
         }
         kept.Add(projection);
@@ -1631,7 +1640,10 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             m_tooComplex = 1;
             break;
         }
-        if (!imprinted) ImprintProjection(projected, set->m_projectionSheet);
+        if (!imprintedFirst) {
+            ImprintProjection(projected, set->m_projectionSheet);
+            passed(projection);
+        }
         if (overLimit(set->m_projectionSheet)) {
             m_tooComplex = 1;
             break;

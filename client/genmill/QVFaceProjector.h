@@ -213,9 +213,10 @@ private:
     int IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const;
     // 1 when the projection sheet and the projection together come near the edge limit and the
     // projection surely shows beside the kept ones (so that the silhouette step keeps it and it
-    // is imprinted in any case): it is then imprinted before the silhouette step.
+    // is imprinted in any case; `surelyShown` when that is known already): it is then imprinted
+    // before the silhouette step.
     int ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
-                         const AQVList<QVFaceProjection*>& kept) const;
+                         const AQVList<QVFaceProjection*>& kept, int surelyShown) const;
     // ProjectFace, with the depth of the face's point nearest the plane given when it is known.
     int ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
                            const QVBody& templateSheet, const double* nearDepth);
