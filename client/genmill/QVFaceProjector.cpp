@@ -22,6 +22,7 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
+#include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
@@ -49,6 +50,20 @@ QVPosition OnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUn
 double NearestDepth(int face, const QVPosition& planePoint, const QVUnitVector& direction) {
     const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
     return std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+}
+
+// 1 when no face normal at the middle of the face's co-edges points against the direction.
+int EdgeNormalsOnOneSide(int face, const QVUnitVector& direction) {
+    AqvLinkList<int> coedges;
+    QVFace(face).GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        // A point loop (a cone's apex) has no curve and so no middle.
+        if (coedge.GetLoop().IsDegenerate().GetValue() == 1) continue;
+        const QVUnitVector n = CoEdgeFaceNormalAtMid(coedge);
+        if (n[0] * direction[0] + n[1] * direction[1] + n[2] * direction[2] < -QV_RESABS) return 0;
+    }
+    return 1;
 }
 
 // Deletes the body when it is still a kernel entity (a boolean may have used it up).
@@ -171,6 +186,162 @@ void CollectPlaneSegments(const QVBody& body, const QVPosition& origin, const QV
     }
 }
 
+// A circular edge in the sheet's plane, in the plane's coordinates: the arc runs anticlockwise from
+// the angle `start` through `sweep` (2 pi for a closed circle).
+struct PlaneArc {
+    double cx = 0, cy = 0, radius = 0;
+    double start = 0, sweep = 0;
+    bool full = false;
+    double length = 0;
+    double sagitta = 0;  // how far the arc leaves its chord (the radius past a half circle)
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // its box
+    double precision = 0;
+};
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// The angle brought into [0, 2 pi).
+double Turn(double angle) {
+    double a = std::fmod(angle, kTwoPi);
+    if (a < 0.0) a += kTwoPi;
+    return a >= kTwoPi ? 0.0 : a;
+}
+
+// How far along the arc (arc length from its start) the point of its circle at that angle lies.
+double AlongArc(const PlaneArc& arc, double angle) { return arc.radius * Turn(angle - arc.start); }
+
+// The circular edges of the body whose circles lie across the plane's normal, in the frame
+// (origin, e1, e2) of the plane.
+void CollectPlaneArcs(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2, const QVVector& n,
+                      std::vector<PlaneArc>& out) {
+    const QVTagList edges = EdgesOf(body);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_CIRCLE) continue;
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (!edge.GetCircleParams(centre, axis, radius) || !(radius > 0.0)) continue;
+        const double axisLength = Length(axis);
+        if (!(axisLength > 0.0) || std::fabs(Dot(axis, n)) < (1.0 - 1e-9) * axisLength) continue;
+        PlaneArc arc;
+        arc.radius = radius;
+        GetEdgePrecision(edge, arc.precision);
+        const QVVector c = Diff(centre, origin);
+        arc.cx = Dot(c, e1);
+        arc.cy = Dot(c, e2);
+        const auto angleOf = [&](const QVPosition& p) {
+            const QVVector v = Diff(p, origin);
+            return std::atan2(Dot(v, e2) - arc.cy, Dot(v, e1) - arc.cx);
+        };
+        const QVPosition startPos = GetEdgeStartPos(edge), endPos = edge.GetEndPos();
+        const double from = angleOf(startPos);
+        if (startPos.distance(endPos) <= std::fmax(1e-12, arc.precision)) {
+            arc.full = true;
+            arc.start = 0.0;
+            arc.sweep = kTwoPi;
+        } else {
+            // The edge runs either way round: its middle tells which.
+            const double to = Turn(angleOf(endPos) - from), middle = Turn(angleOf(edge.GetMidPos()) - from);
+            arc.start = middle < to ? Turn(from) : Turn(from + to);
+            arc.sweep = middle < to ? to : kTwoPi - to;
+        }
+        if (!(arc.sweep > 0.0)) continue;
+        arc.length = radius * arc.sweep;
+        // The edge's own length must agree, or a position asked for was not the edge's.
+        if (!(std::fabs(edge.GetLength() - arc.length) <= 1e-6 * radius + 10.0 * arc.precision)) continue;
+        arc.sagitta = radius * (1.0 - std::cos(0.5 * std::fmin(arc.sweep, kTwoPi / 2.0)));
+        const double sx = arc.cx + radius * std::cos(arc.start), sy = arc.cy + radius * std::sin(arc.start);
+        const double ex = arc.cx + radius * std::cos(arc.start + arc.sweep), ey = arc.cy + radius * std::sin(arc.start + arc.sweep);
+        arc.x0 = std::fmin(sx, ex);
+        arc.x1 = std::fmax(sx, ex);
+        arc.y0 = std::fmin(sy, ey);
+        arc.y1 = std::fmax(sy, ey);
+        // The circle's extreme points that the arc passes.
+        for (int k = 0; k < 4; ++k) {
+            const double angle = k * kTwoPi / 4.0;
+            if (!arc.full && Turn(angle - arc.start) > arc.sweep) continue;
+            if (k == 0) arc.x1 = arc.cx + radius;
+            if (k == 1) arc.y1 = arc.cy + radius;
+            if (k == 2) arc.x0 = arc.cx - radius;
+            if (k == 3) arc.y0 = arc.cy - radius;
+        }
+        out.push_back(arc);
+    }
+}
+
+// How a circle meets a line or another circle, given the margin beyond which the two are surely
+// apart or surely cross: `points` transversal crossings (0 or 2), or `tangent` when they come
+// within the margin of each other without crossing at a clear angle (then `tx`, `ty` is where they
+// come closest).
+struct CurveMeeting {
+    int points = 0;
+    double px[2] = {0, 0}, py[2] = {0, 0};
+    bool tangent = false;
+    double tx = 0, ty = 0;
+};
+
+// Curves crossing at an angle whose sine is below this are left alone, as for straight edges: an
+// imprint may join them over a stretch instead of crossing them at a point.
+constexpr double kLeastCrossingSine = 1e-2;
+
+CurveMeeting MeetLineCircle(double ax, double ay, double dx, double dy, const PlaneArc& circle, double margin) {
+    CurveMeeting m;
+    // The foot of the perpendicular from the centre, and the centre's distance from the line.
+    const double along = (circle.cx - ax) * dx + (circle.cy - ay) * dy;
+    const double fx = ax + along * dx, fy = ay + along * dy;
+    const double h = std::hypot(circle.cx - fx, circle.cy - fy), r = circle.radius;
+    if (h > r + margin) return m;
+    const double half = std::sqrt(std::fmax(0.0, r * r - h * h));
+    if (r - h <= margin || half < kLeastCrossingSine * r) {
+        m.tangent = true;
+        if (h > 0.0) {
+            m.tx = circle.cx + (fx - circle.cx) * r / h;
+            m.ty = circle.cy + (fy - circle.cy) * r / h;
+        } else {
+            m.tx = fx;
+            m.ty = fy;
+        }
+        return m;
+    }
+    m.points = 2;
+    m.px[0] = fx - half * dx;
+    m.py[0] = fy - half * dy;
+    m.px[1] = fx + half * dx;
+    m.py[1] = fy + half * dy;
+    return m;
+}
+
+CurveMeeting MeetCircles(const PlaneArc& a, const PlaneArc& b, double margin) {
+    CurveMeeting m;
+    const double d = std::hypot(b.cx - a.cx, b.cy - a.cy), ra = a.radius, rb = b.radius;
+    if (d > ra + rb + margin || d < std::fabs(ra - rb) - margin) return m;
+    // Where the circles come closest: on the line of the centres.
+    const double ux = d > 0.0 ? (b.cx - a.cx) / d : 1.0, uy = d > 0.0 ? (b.cy - a.cy) / d : 0.0;
+    const double side = (d >= ra + rb - margin || rb <= ra) ? 1.0 : -1.0;
+    m.tx = a.cx + side * ra * ux;
+    m.ty = a.cy + side * ra * uy;
+    if (d >= ra + rb - margin || d <= std::fabs(ra - rb) + margin || !(d > 0.0)) {
+        m.tangent = true;
+        return m;
+    }
+    const double cosine = (ra * ra + rb * rb - d * d) / (2.0 * ra * rb);
+    if (std::sqrt(std::fmax(0.0, 1.0 - cosine * cosine)) < kLeastCrossingSine) {
+        m.tangent = true;
+        return m;
+    }
+    const double toChord = (d * d + ra * ra - rb * rb) / (2.0 * d);
+    const double half = std::sqrt(std::fmax(0.0, ra * ra - toChord * toChord));
+    const double mx = a.cx + toChord * ux, my = a.cy + toChord * uy;
+    m.points = 2;
+    m.px[0] = mx - half * uy;
+    m.py[0] = my + half * ux;
+    m.px[1] = mx + half * uy;
+    m.py[1] = my - half * ux;
+    return m;
+}
+
 double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
 // The parameters (distances from their starts) where the two segments' lines cross; false when
@@ -251,8 +422,67 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         near[static_cast<size_t>(i)] = std::fmax(near[static_cast<size_t>(i)], oj);
         near[static_cast<size_t>(j)] = std::fmax(near[static_cast<size_t>(j)], oi);
     });
+    // Circular edges: their tolerances widen those of the segments near them, as the segments' own
+    // do.
+    std::vector<PlaneArc> arcs;
+    CollectPlaneArcs(sheet, origin, e1, e2, n, arcs);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, arcs);
+    const int arcCount = static_cast<int>(arcs.size());
+    const auto arcAt = [&](int k) -> const PlaneArc& { return arcs[static_cast<size_t>(k)]; };
+    // Segments and arcs in one numbering: segments first, then arcs.
+    struct PieceBox {
+        double x0, x1, y0, y1;
+    };
+    std::vector<PieceBox> boxes;
+    for (const PlaneSegment& s : segments)
+        boxes.push_back({std::fmin(s.ax, s.bx), std::fmax(s.ax, s.bx), std::fmin(s.ay, s.by), std::fmax(s.ay, s.by)});
+    for (const PlaneArc& a : arcs) boxes.push_back({a.x0, a.x1, a.y0, a.y1});
+    std::vector<double> arcOwn(arcs.size()), arcNear;
+    for (int k = 0; k < arcCount; ++k) {
+        arcOwn[static_cast<size_t>(k)] = 10.0 * std::fmax(1e-7, arcAt(k).precision);
+        largest = std::fmax(largest, arcOwn[static_cast<size_t>(k)]);
+    }
+    arcNear = arcOwn;
+    const auto ownOf = [&](int p) { return p < count ? own[static_cast<size_t>(p)] : arcOwn[static_cast<size_t>(p - count)]; };
+    const auto nearOf = [&](int p) -> double& { return p < count ? near[static_cast<size_t>(p)] : arcNear[static_cast<size_t>(p - count)]; };
+    const auto boxesApart = [&](int p, int q, double by) {
+        const PieceBox& a = boxes[static_cast<size_t>(p)];
+        const PieceBox& b = boxes[static_cast<size_t>(q)];
+        return a.x0 > b.x1 + by || b.x0 > a.x1 + by || a.y0 > b.y1 + by || b.y0 > a.y1 + by;
+    };
+    // Every pair of pieces with an arc among them whose boxes come within `by` along the first
+    // axis, once each (the lower number first), swept as the segments are.
+    std::vector<int> piecesByLow(boxes.size());
+    for (size_t p = 0; p < boxes.size(); ++p) piecesByLow[p] = static_cast<int>(p);
+    std::sort(piecesByLow.begin(), piecesByLow.end(), [&](int x, int y) { return boxes[static_cast<size_t>(x)].x0 < boxes[static_cast<size_t>(y)].x0; });
+    // From a segment only the arcs after it are visited: where they sit in that order.
+    std::vector<size_t> arcPlaces;
+    for (size_t p = 0; p < piecesByLow.size(); ++p)
+        if (piecesByLow[p] >= count) arcPlaces.push_back(p);
+    const auto forArcPairs = [&](double by, const std::function<void(int, int)>& f) {
+        if (arcCount == 0) return;
+        for (size_t p = 0; p < piecesByLow.size(); ++p) {
+            const int i = piecesByLow[p];
+            const double reach = boxes[static_cast<size_t>(i)].x1 + by;
+            if (i >= count) {
+                for (size_t q = p + 1; q < piecesByLow.size() && boxes[static_cast<size_t>(piecesByLow[q])].x0 <= reach; ++q)
+                    f(std::min(i, piecesByLow[q]), std::max(i, piecesByLow[q]));
+                continue;
+            }
+            for (auto q = std::upper_bound(arcPlaces.begin(), arcPlaces.end(), p);
+                 q != arcPlaces.end() && boxes[static_cast<size_t>(piecesByLow[*q])].x0 <= reach; ++q)
+                f(i, piecesByLow[*q]);
+        }
+    };
+    forArcPairs(2.0 * largest, [&](int i, int j) {
+        const double oi = ownOf(i), oj = ownOf(j);
+        if (boxesApart(i, j, oi + oj)) return;
+        nearOf(i) = std::fmax(nearOf(i), oj);
+        nearOf(j) = std::fmax(nearOf(j), oi);
+    });
     double nearest = 0.0;
     for (double d : near) nearest = std::fmax(nearest, d);
+    for (double d : arcNear) nearest = std::fmax(nearest, d);
     // Runs: segments nearly along one line and within `near` of each other may overlap.
     std::vector<int> parent(segments.size());
     for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
@@ -301,6 +531,90 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             reached = spans[k].first;
         }
     }
+    // Arc runs: arcs on one circle, their centres and radii within `near` of each other.
+    std::vector<int> arcParent(arcs.size());
+    for (int k = 0; k < arcCount; ++k) arcParent[static_cast<size_t>(k)] = k;
+    forArcPairs(nearest, [&](int i, int j) {
+        if (i < count) return;
+        const PlaneArc& a = arcAt(i - count);
+        const PlaneArc& b = arcAt(j - count);
+        const double close = std::fmax(nearOf(i), nearOf(j));
+        if (std::hypot(a.cx - b.cx, a.cy - b.cy) + std::fabs(a.radius - b.radius) > close) return;
+        arcParent[static_cast<size_t>(FindRoot(arcParent, j - count))] = FindRoot(arcParent, i - count);
+    });
+    const auto sameRun = [&](int i, int j) { return i >= count && FindRoot(arcParent, i - count) == FindRoot(arcParent, j - count); };
+    // The middle of a piece, and whether a point lies within `by` of one of its ends.
+    const auto middleOf = [&](int p, double& x, double& y) {
+        if (p < count) {
+            x = 0.5 * (at(p).ax + at(p).bx);
+            y = 0.5 * (at(p).ay + at(p).by);
+            return;
+        }
+        const PlaneArc& a = arcAt(p - count);
+        x = a.cx + a.radius * std::cos(a.start + 0.5 * a.sweep);
+        y = a.cy + a.radius * std::sin(a.start + 0.5 * a.sweep);
+    };
+    const auto nearAnEnd = [&](int p, double x, double y, double by) {
+        if (p < count) return std::hypot(x - at(p).ax, y - at(p).ay) <= by || std::hypot(x - at(p).bx, y - at(p).by) <= by;
+        const PlaneArc& a = arcAt(p - count);
+        if (a.full) return false;
+        for (const double angle : {a.start, a.start + a.sweep})
+            if (std::hypot(x - a.cx - a.radius * std::cos(angle), y - a.cy - a.radius * std::sin(angle)) <= by) return true;
+        return false;
+    };
+    const auto meet = [&](int i, int j, double margin) {
+        if (i < count) return MeetLineCircle(at(i).ax, at(i).ay, at(i).dx, at(i).dy, arcAt(j - count), margin);
+        return MeetCircles(arcAt(i - count), arcAt(j - count), margin);
+    };
+    // An arc that comes as close as the tolerances to a segment or to an arc of another circle
+    // without crossing it at a clear angle may share an edge of the sheet with it and is not
+    // counted; unless the two only meet end to end where they touch, running on to either side.
+    std::vector<char> arcShares(arcs.size(), 0);
+    forArcPairs(2.0 * nearest, [&](int i, int j) {
+        if (sameRun(i, j)) return;
+        const double margin = 2.0 * std::fmax(nearOf(i), nearOf(j));
+        if (boxesApart(i, j, margin)) return;
+        const CurveMeeting m = meet(i, j, margin);
+        if (!m.tangent) return;
+        if (nearAnEnd(i, m.tx, m.ty, margin) && nearAnEnd(j, m.tx, m.ty, margin)) {
+            const PlaneArc& a = arcAt(j - count);
+            const double tx = -(m.ty - a.cy), ty = m.tx - a.cx;
+            double ix = 0, iy = 0, jx = 0, jy = 0;
+            middleOf(i, ix, iy);
+            middleOf(j, jx, jy);
+            if (((ix - m.tx) * tx + (iy - m.ty) * ty) * ((jx - m.tx) * tx + (jy - m.ty) * ty) < 0.0) return;
+        }
+        if (i >= count) arcShares[static_cast<size_t>(i - count)] = 1;
+        arcShares[static_cast<size_t>(j - count)] = 1;
+    });
+    // In each arc run, arcs that overlap one another round the circle by less than the run's
+    // distance; each must hold points well away from its ends and leave its chord by more than the
+    // tolerances (a flatter arc may merge with a straight edge).
+    std::vector<std::vector<int>> arcRuns(arcs.size());
+    for (int k = 0; k < arcCount; ++k) arcRuns[static_cast<size_t>(FindRoot(arcParent, k))].push_back(k);
+    std::vector<char> arcChosen(arcs.size(), 0);
+    for (const std::vector<int>& run : arcRuns) {
+        if (run.empty()) continue;
+        double close = 0.0;
+        for (int k : run) close = std::fmax(close, arcNear[static_cast<size_t>(k)]);
+        std::vector<int> order;
+        for (int k : run)
+            if (!arcShares[static_cast<size_t>(k)] && arcAt(k).length > 4.0 * close && arcAt(k).sagitta > 4.0 * close) order.push_back(k);
+        std::sort(order.begin(), order.end(), [&](int x, int y) { return arcAt(x).start + arcAt(x).sweep < arcAt(y).start + arcAt(y).sweep; });
+        const double slack = close / arcAt(run[0]).radius;
+        double reached = -1e300, first = 0.0;
+        bool any = false;
+        for (int k : order) {
+            const double from = arcAt(k).start, to = from + arcAt(k).sweep;
+            if (from < reached - slack) continue;
+            // Round the circle, the arc must also stop short of the first one chosen.
+            if (any && to > first + kTwoPi + slack) continue;
+            if (!any) first = from;
+            any = true;
+            arcChosen[static_cast<size_t>(k)] = 1;
+            reached = to;
+        }
+    }
     // Each chosen segment is at least one edge, and one more for every point well inside it where a
     // segment crosses it well inside that segment too.
     std::vector<std::vector<double>> cuts(segments.size());
@@ -319,6 +633,38 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
         spacing[static_cast<size_t>(j)] = std::fmax(spacing[static_cast<size_t>(j)], both);
     });
+    // Crossings of arcs with segments and with arcs of other circles, at a clear angle and well
+    // inside both.
+    std::vector<std::vector<double>> arcCuts(arcs.size());
+    std::vector<double> arcSpacing = arcNear;
+    const auto isChosen = [&](int p) { return p < count ? chosen[static_cast<size_t>(p)] != 0 : arcChosen[static_cast<size_t>(p - count)] != 0; };
+    const auto wellInside = [&](int p, double x, double y, double margin, double& along) {
+        if (p < count) {
+            along = (x - at(p).ax) * at(p).dx + (y - at(p).ay) * at(p).dy;
+            return along > margin && along < at(p).length - margin;
+        }
+        const PlaneArc& a = arcAt(p - count);
+        along = AlongArc(a, std::atan2(y - a.cy, x - a.cx));
+        return a.full || (along > margin && along < a.length - margin);
+    };
+    forArcPairs(0.0, [&](int i, int j) {
+        if ((!isChosen(i) && !isChosen(j)) || sameRun(i, j) || boxesApart(i, j, 0.0)) return;
+        const double both = std::fmax(nearOf(i), nearOf(j));
+        const CurveMeeting m = meet(i, j, 2.0 * both);
+        for (int k = 0; k < m.points; ++k) {
+            double onI = 0, onJ = 0;
+            if (!wellInside(i, m.px[k], m.py[k], 2.0 * both, onI) || !wellInside(j, m.px[k], m.py[k], 2.0 * both, onJ)) continue;
+            for (const auto& [p, on] : {std::pair<int, double>(i, onI), std::pair<int, double>(j, onJ)}) {
+                if (p < count) {
+                    cuts[static_cast<size_t>(p)].push_back(on);
+                    spacing[static_cast<size_t>(p)] = std::fmax(spacing[static_cast<size_t>(p)], both);
+                } else {
+                    arcCuts[static_cast<size_t>(p - count)].push_back(on);
+                    arcSpacing[static_cast<size_t>(p - count)] = std::fmax(arcSpacing[static_cast<size_t>(p - count)], both);
+                }
+            }
+        }
+    });
     int total = 0;
     for (int i = 0; i < count; ++i) {
         if (!chosen[static_cast<size_t>(i)]) continue;
@@ -332,6 +678,34 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                 last = t;
             }
         total += pieces;
+    }
+    // An arc is split like a segment; a closed circle is as many edges as the distinct points where
+    // it is crossed, and one when nothing crosses it.
+    for (int k = 0; k < arcCount; ++k) {
+        if (!arcChosen[static_cast<size_t>(k)]) continue;
+        std::vector<double>& along = arcCuts[static_cast<size_t>(k)];
+        std::sort(along.begin(), along.end());
+        const double gap = 2.0 * arcSpacing[static_cast<size_t>(k)];
+        if (!arcAt(k).full) {
+            int pieces = 1;
+            double last = 0.0;
+            for (double t : along)
+                if (t > last + gap) {
+                    ++pieces;
+                    last = t;
+                }
+            total += pieces;
+            continue;
+        }
+        int points = 0;
+        double last = -1e300;
+        for (double t : along)
+            if (t > last + gap) {
+                ++points;
+                last = t;
+            }
+        if (points > 1 && along.front() + arcAt(k).length - last <= gap) --points;
+        total += std::max(1, points);
     }
     return total;
 }
@@ -381,6 +755,88 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
             }
         }
         if (outside) return 1;
+    }
+    return 0;
+}
+
+// 1 when the point lies inside the projection by more than `margin` from its edges.
+int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
+    const QVTagList faces = FacesOf(body);
+    int inside = 0;
+    for (int f = 0; f < faces.num_entry() && !inside; ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) inside = 1;
+    if (!inside) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// 1 when the point lies outside the projected sheet and farther than `margin` from its edges.
+int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, double margin) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    if (!(box >> p)) return 1;
+    const QVBody body(projection.m_projectedBody);
+    const QVTagList faces = FacesOf(body);
+    for (int f = 0; f < faces.num_entry(); ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
+// its faces, lies well inside the projection and surely outside every projection that can come
+// before it (`holding` lists, made, those whose boxes may hold a point): the projection then shows
+// through a hole of an earlier one, or through a gap between earlier ones, even where its own
+// edges all lie under them.
+int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
+                       const QVUnitVector& normal, double margin,
+                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
+    const QVBody body(projection.m_projectedBody);
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    const QVVector n(normal[0], normal[1], normal[2]);
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
+        for (int e = 0; e < edges.num_entry(); ++e) {
+            const QVEdge edge(edges[e]);
+            const QVPosition mid = edge.GetMidPos();
+            if (!(box >> mid)) continue;
+            // Across the edge at its middle: square to the chord, which for a circular arc runs
+            // along its tangent there; a closed edge's middle lies across from its start.
+            const QVPosition start = GetEdgeStartPos(edge), end = edge.GetEndPos();
+            QVVector across;
+            if (start.distance(end) > 10.0 * margin) {
+                const QVVector chord = Diff(end, start);
+                across = QVVector(n[1] * chord[2] - n[2] * chord[1], n[2] * chord[0] - n[0] * chord[2],
+                                  n[0] * chord[1] - n[1] * chord[0]);
+            } else {
+                across = Diff(mid, start);
+            }
+            const double length = Length(across);
+            if (!(length > 0.0)) continue;
+            // Ten times the margin off the edge, or a thousandth of the edge's length when more.
+            const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+            for (const double side : {1.0, -1.0}) {
+                const QVPosition p = Moved(mid, across, side * off / length);
+                if (!(box >> p) || !IsWellInside(body, p, margin)) continue;
+                AQVList<QVFaceProjection*> others;
+                holding(p, others);
+                int outside = 1;
+                for (int k = 0; k < others.GetCount() && outside; ++k)
+                    if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) outside = 0;
+                if (outside) return 1;
+            }
+        }
     }
     return 0;
 }
@@ -633,10 +1089,24 @@ int QVFaceProjector::ProjectFaceAtDepth(QVFaceProjection& projection, const QVPo
         if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
             projection.m_method = 1;
     }
+    // A face whose normals all lie on one side of the plane projects onto the region its projected
+    // loops bound: those are made exactly in one step, free-form edges and bands without an outer
+    // loop included, where the imprint of each loop on the plane and the subtractions cost more.
+    // The edge class counts the edges' tangents as well, which say nothing about the normals: a
+    // fillet along a straight edge, whose end arcs run down and up, is one-sided when the normals
+    // inside it and at its edges are.
+    const int oneSided = projection.m_edgeClass == 1 && projection.m_normalClass == 1;
+    const int normalsOneSided =
+        oneSided || (projection.m_edgeClass == 2 && projection.m_normalClass == 1 &&
+                     EdgeNormalsOnOneSide(face, m_mode == 1 ? QVUnitVector(-direction[0], -direction[1], -direction[2])
+                                                            : direction));
+    if (projected.IsNull() && normalsOneSided && ProjectLoopsExactly(face, planePoint, direction, projected) &&
+        !projected.IsNull())
+        projection.m_method = 2;
     // A face whose loops the loop method cannot take (an edge on a free-form curve, other than one
     // outer loop) is not tried again on a sheet copy of it, which has the same loops and curves; a
     // face with an edge without a curve is, as the copy may give that edge one.
-    if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1 && LoopsCanProject(face) != 0) {
+    if (projected.IsNull() && oneSided && LoopsCanProject(face) != 0) {
         if (ProjectLoops(face, templateSheet, projected) && !projected.IsNull()) {
             projection.m_method = 2;
         } else {
@@ -745,6 +1215,14 @@ int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody&
         if (!result.TrySubtract(hole)) DeleteIfSet(hole);
     }
     out = result;
+    return 1;
+}
+
+int QVFaceProjector::ProjectLoopsExactly(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                         QVBody& out) {
+    QVBody made;
+    if (!TheModelOps().MakeProjectedFaceSheet(QVFace(face), planePoint, Vec(direction), made) || made.IsNull()) return 0;
+    out = made;
     return 1;
 }
 
@@ -926,7 +1404,8 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
 }
 
 int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                                  AQVList<QVFaceProjection*>& dropped) {
+                                                  AQVList<QVFaceProjection*>& dropped,
+                                                  AQVList<QVFaceProjection*>& surelyShown) {
     const int count = set.m_projections.GetCount();
     if (m_edgeLimit <= 0 || count == 0) return 0;
     // The projection order without projecting: a projection that is made takes the depth of the
@@ -1024,10 +1503,26 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
                     if (!dropped.Find(other)) before.Add(other);
                 }
                 surely = IsSurelyShown(*projection, before, margin);
+                if (!surely) {
+                    // Where the projection's own edges all lie under earlier ones, it may still
+                    // show through a hole of one of them or a gap between them.
+                    const auto madeBefore = [&](const QVPosition& p, AQVList<QVFaceProjection*>& holding) {
+                        for (size_t c = 0; c < candidates.size(); ++c) {
+                            QVFaceProjection* other = set.m_projections[candidates[c]];
+                            const int made = projected.Find(other);
+                            if (!((made ? grown(other->m_projectedBox) : reach[static_cast<size_t>(candidates[c])]) >> p))
+                                continue;
+                            if (!made) project(candidates[c]);
+                            if (!dropped.Find(other)) holding.AddUnique(other);
+                        }
+                    };
+                    surely = ShowsBesideEarlier(*projection, before, set.m_direction, margin, madeBefore);
+                }
             }
         }
         if (!surely) continue;
         shown.Add(projection->m_projectedBody);
+        surelyShown.Add(projection);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made.
@@ -1040,15 +1535,16 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
 }
 
 int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
-                                      const AQVList<QVFaceProjection*>& kept) const {
+                                      const AQVList<QVFaceProjection*>& kept, int surelyShown) const {
     if (m_edgeLimit <= 0 || projection.m_projectedBody == 0 || set.m_projectionSheet.IsNull()) return 0;
     // Only where the sheet and the projection together come near the limit: below that the
     // imprint will hardly stop the analysis, and the test is not worth its cost.
     if (2 * (EdgesOf(set.m_projectionSheet).num_entry() + EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) <=
         m_edgeLimit)
         return 0;
-    // As in the projection pass before: far beyond the modeller's confusion distance.
-    return IsSurelyShown(projection, kept, 1e-5);
+    // Known to show beside all that can come before it, the kept ones among them; else tested as in
+    // the projection pass before, far beyond the modeller's confusion distance.
+    return surelyShown || IsSurelyShown(projection, kept, 1e-5);
 }
 
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
@@ -1067,7 +1563,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // rest of the faces are projected and before the silhouette and the imprints (which grow dearer
     // with every step) are worked out.
     AQVList<QVFaceProjection*> projected, dropped;
-    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped)) {
+    AQVList<QVFaceProjection*> ahead;
+    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped, ahead)) {
         m_tooComplex = 1;
         return 1;
     }
@@ -1087,26 +1584,54 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     };
     // The projections kept so far: the silhouette lies within their union.
     AQVList<QVFaceProjection*> kept;
+    // Those that surely show and are still to come will be imprinted on the sheet as it stands
+    // (unless the analysis stops before), which already holds the exact imprints of the kept ones:
+    // where the fewest edges the sheet can have once they are imprinted exceed the limit, the
+    // analysis stops before the subtractions and unions that would lead there.
+    int aheadEdges = 0;
+    for (int i = 0; i < ahead.GetCount(); ++i) aheadEdges += EdgesOf(QVBody(ahead[i]->m_projectedBody)).num_entry();
+    int sheetEdgesCounted = EdgesOf(set->m_projectionSheet).num_entry();
+    // Counted again whenever the sheet has gained edges and could, with all the edges still to
+    // come, outgrow the limit.
+    const auto surelyOutgrows = [&] {
+        if (ahead.GetCount() == 0) return false;
+        const int sheetEdges = EdgesOf(set->m_projectionSheet).num_entry();
+        if (sheetEdges == sheetEdgesCounted || sheetEdges + aheadEdges <= m_edgeLimit) return false;
+        sheetEdgesCounted = sheetEdges;
+        AQVList<int> bodies;
+        for (int k = 0; k < ahead.GetCount(); ++k) bodies.Add(ahead[k]->m_projectedBody);
+        return CountLeastImprintedEdges(set->m_projectionSheet, bodies) > m_edgeLimit;
+    };
+    // A projection imprinted, or dropped after all, is no longer to come.
+    const auto passed = [&](QVFaceProjection* projection) {
+        if (ahead.Remove(projection)) aheadEdges -= EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+    };
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
         const QVBody projected(projection->m_projectedBody);
+        if (surelyOutgrows()) {
+            m_tooComplex = 1;
+            break;
+        }
         // The silhouette step and the imprint work on different bodies, and the analysis stops once
         // either outgrows the limit. A projection that surely shows is imprinted in any case, so
-        // near the limit it is imprinted first: when that takes the sheet beyond the limit, the
-        // subtraction and the unions, the dearest steps of a large silhouette, are not made only
-        // to be thrown away.
-        int imprinted = 0;
-        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept)) {
+        // near the limit it is imprinted first: when that takes the sheet beyond the limit, or the
+        // sheet with the projections still to come surely will, the subtraction and the unions, the
+        // dearest steps of a large silhouette, are not made only to be thrown away.
+        int imprintedFirst = 0;
+        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, ahead.Find(projection))) {
             ImprintProjection(projected, set->m_projectionSheet);
-            if (overLimit(set->m_projectionSheet)) {
+            passed(projection);
+            if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
                 m_tooComplex = 1;
                 break;
             }
-            imprinted = 1;
+            imprintedFirst = 1;
         }
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept)) {
             dropped.Add(projection);
+            passed(projection);
             continue;
         }
         kept.Add(projection);
@@ -1115,7 +1640,10 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             m_tooComplex = 1;
             break;
         }
-        if (!imprinted) ImprintProjection(projected, set->m_projectionSheet);
+        if (!imprintedFirst) {
+            ImprintProjection(projected, set->m_projectionSheet);
+            passed(projection);
+        }
         if (overLimit(set->m_projectionSheet)) {
             m_tooComplex = 1;
             break;

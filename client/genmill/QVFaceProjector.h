@@ -39,7 +39,7 @@ public:
     int m_isFlat = 0;
     int m_edgeClass = 1;
     int m_normalClass = 1;
-    // 0 none, 1 flat translate, 2 loop imprint, 3 outline, 4 box.
+    // 0 none, 1 flat translate, 2 loops (projected exactly or imprinted), 3 outline, 4 box.
     int m_method = 0;
     // Projected sheet edge to model edge.
     AQVOrderedMap<int, int> m_edgeMap;
@@ -128,10 +128,13 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 
 // The fewest edges the planar sheet can have once the projected sheets (bodies lying in its plane)
 // are all imprinted on it, in any order; a lower bound that the imprints cannot fall below. It
-// counts the straight edges only: of each run of overlapping straight edges along one line the
-// edges that do not overlap, each split where a straight edge crosses it; so edges that coincide
-// (two faces sharing a boundary) count once, and no vertex is counted that the imprint might not
-// make. The sheet's own edges count as well.
+// counts the straight and the circular edges: of each run of overlapping straight edges along one
+// line, and of each run of arcs on one circle, the edges that do not overlap, each split where a
+// straight edge or an arc crosses it at a clear angle (a closed circle crossed at k points is k
+// edges, uncrossed one); so edges that coincide (two faces sharing a boundary) count once, and no
+// vertex is counted that the imprint might not make. An arc that touches another edge, or runs
+// beside it, is left out unless they only meet end to end; other curves are not counted. The
+// sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
@@ -176,6 +179,11 @@ public:
                     const QVBody& templateSheet);
     int ProjectFlatFace(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectLoops(int face, const QVBody& templateSheet, QVBody& out);
+    // The face's loops projected exactly onto the plane (one kernel step, no imprint): for faces
+    // whose normals all lie on one side of it, the outer projected loop less the others; bands
+    // without an outer loop (round a surface of revolution) too, the projected loop enclosing the
+    // others taken as the outer one.
+    int ProjectLoopsExactly(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     void ImprintProjection(const QVBody& projected, const QVBody& projectionSheet);
@@ -205,19 +213,21 @@ private:
     int IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const;
     // 1 when the projection sheet and the projection together come near the edge limit and the
     // projection surely shows beside the kept ones (so that the silhouette step keeps it and it
-    // is imprinted in any case): it is then imprinted before the silhouette step.
+    // is imprinted in any case; `surelyShown` when that is known already): it is then imprinted
+    // before the silhouette step.
     int ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
-                         const AQVList<QVFaceProjection*>& kept) const;
-    // Projects the set's faces in projection order until those that surely show beside the ones
-    // that can come before them give the projection sheet more edges than the limit once they are
-    // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers
-    // 0. The projections made go into `projected`, those that could not be made also into
-    // `dropped`.
+                         const AQVList<QVFaceProjection*>& kept, int surelyShown) const;
     // ProjectFace, with the depth of the face's point nearest the plane given when it is known.
     int ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
                            const QVBody& templateSheet, const double* nearDepth);
+    // Projects the set's faces in projection order until those that surely show beside the ones
+    // that can come before them (or through a hole of one of them, or a gap between them) give the
+    // projection sheet more edges than the limit once they are imprinted (CountLeastImprintedEdges),
+    // and then answers 1; else projects them all and answers 0. The projections made go into
+    // `projected`, those that could not be made also into `dropped`, those that surely show into
+    // `surelyShown`.
     int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                     AQVList<QVFaceProjection*>& dropped);
+                                     AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;

@@ -292,9 +292,9 @@ TEST(FaceProjector, ASlopedFaceIsProjectedByItsLoopsAndLiesBelowTheFlatFaceBesid
         ASSERT_NE(flat, nullptr);
         ASSERT_NE(slope, nullptr);
         EXPECT_EQ(flat->m_method, 1);
-        // The analytic slope by its loops; the B-surface one, whose edges are B-curves, by its
-        // outline.
-        EXPECT_EQ(slope->m_method, v.nurbs ? 3 : 2);
+        // The slope by its loops, the B-surface one's B-curves projected exactly as well (no outline
+        // traced from a mesh).
+        EXPECT_EQ(slope->m_method, 2);
         EXPECT_NEAR(SheetArea(info->GetSilhouetteBody()), 800.0, 1e-3);
         // Both sides lie at one depth: the flat side is the upper face; the edge is the top's edge at
         // x = 35 and nothing hangs below it.
@@ -531,6 +531,90 @@ TEST(FaceProjector, TheLeastImprintedEdgeCountNeverExceedsTheImprintedSheet) {
     }
 }
 
+// The least edge count where circles and arcs take part, against the sheet the imprints really give
+// (made from solids and from their B-surface copies, whose curves it may leave uncounted): never
+// above it, and for the solids as made exactly the arcs and crossings that are sure.
+TEST(FaceProjector, TheLeastImprintedEdgeCountCountsArcsAndTheirSureCrossings) {
+    mdltest::StartKernel();
+    const QVPosition origin(0, 0, 0);
+    const QVUnitVector z(0, 0, 1);
+    const double pi = std::acos(-1.0);
+    QVFaceProjector projector;
+    auto rectangle = [&](double x0, double y0, double x1, double y1) {
+        QVBody sheet;
+        EXPECT_EQ(projector.MakeBoundedPlaneSheet(origin, z, QVBox(QVPosition(x0, y0, 0), QVPosition(x1, y1, 0)), sheet), 1);
+        return sheet.GetTag();
+    };
+    // The bottom face of the solid, as a sheet.
+    auto bottom = [&](const std::function<int()>& make, const Variant& v) {
+        const int solid = MakeVariant(make, v);
+        const QVBody sheet = CreateFaceSheetBody(QVFace(gmtest::PlaneFace(solid, 0, 0, -1, 0.0)));
+        PK_ENTITY_delete(1, &solid);
+        return sheet.GetTag();
+    };
+    auto disc = [&](double x, double y, double radius, const Variant& v) {
+        return bottom([=] { return gmtest::Cylinder(x, y, radius, 0.0, 5.0); }, v);
+    };
+    auto sector = [&](double from, double sweep, const Variant& v) {
+        return bottom([=] { return gmtest::Sector(0, 0, 3, from, sweep); }, v);
+    };
+    // The left side of the rectangle crosses the sector's arc so far from its end along the arc.
+    auto crossingNearTheEnd = [&](double along) { return 3.0 * std::cos(pi / 4 + along / 3.0); };
+    struct Case {
+        const char* name;
+        std::function<std::vector<int>(const Variant&)> make;
+        int least;  // for the solids as made; the bounding sheet's four edges included
+    };
+    const Case cases[] = {
+        // Each circle split in two where they cross.
+        {"two crossing circles", [&](const Variant& v) { return std::vector<int>{disc(0, 0, 3, v), disc(4, 0, 3, v)}; }, 8},
+        // A circle touching a straight edge may share a stretch with it: it is left out.
+        {"a circle tangent to a line",
+         [&](const Variant& v) { return std::vector<int>{rectangle(0, 0, 10, 10), disc(13, 5, 3, v)}; }, 8},
+        {"concentric circles", [&](const Variant& v) { return std::vector<int>{disc(5, 5, 4, v), disc(5, 5, 2, v)}; }, 6},
+        // Arcs of one circle overlapping by a third of a turn: one counted, besides the four radii.
+        {"two overlapping arcs of one circle",
+         [&](const Variant& v) { return std::vector<int>{sector(0, 2 * pi / 3, v), sector(pi / 3, 2 * pi / 3, v)}; }, 9},
+        // The rectangle's side crosses the arc and its radius within the tolerances of their ends:
+        // no crossing is sure.
+        {"an arc crossed by a segment near its end",
+         [&](const Variant& v) {
+             return std::vector<int>{rectangle(crossingNearTheEnd(6e-7), -1, 10, 10), sector(pi / 4, 2 * pi / 3, v)};
+         },
+         11},
+        // Crossed well inside, the arc, its radius and the side are each split: the side twice.
+        {"an arc crossed by a segment well inside",
+         [&](const Variant& v) {
+             return std::vector<int>{rectangle(crossingNearTheEnd(0.6), -1, 10, 10), sector(pi / 4, 2 * pi / 3, v)};
+         },
+         15},
+    };
+    for (const Variant& v : kVariants) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            QVBody sheet;
+            ASSERT_EQ(projector.MakeBoundedPlaneSheet(origin, z, QVBox(QVPosition(-10, -10, 0), QVPosition(40, 40, 0)), sheet), 1);
+            const std::vector<int> projected = c.make(v);
+            AQVList<int> list;
+            for (int p : projected) {
+                ASSERT_NE(p, 0);
+                list.Add(p);
+            }
+            const int least = genmill::CountLeastImprintedEdges(sheet, list);
+            for (int p : projected) projector.ImprintProjection(QVBody(p), sheet);
+            const int actual = static_cast<int>(mdltest::EdgesOf(sheet.GetTag()).size());
+            EXPECT_LE(least, actual);
+            if (!v.nurbs) {
+                EXPECT_EQ(least, c.least);
+            }
+            EXPECT_GE(least, 4);
+            for (int p : projected) PK_ENTITY_delete(1, &p);
+            const int tag = sheet.GetTag();
+            PK_ENTITY_delete(1, &tag);
+        }
+    }
+}
+
 // The edge limit of the projection sheet: an analysis stops (too complex) for every limit below the
 // edge count of the sheet the unlimited analysis imprints, whether the outlines sure to be imprinted
 // already exceed it or only the imprints themselves reach it, and goes through at that count.
@@ -569,6 +653,60 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
     ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
     EXPECT_EQ(after, before);
     PK_ENTITY_delete(1, &body);
+}
+
+// A face seen only through a hole of a nearer one, its own edges all under that face, surely shows
+// all the same: with the limit one below the edge count of the sheet the unlimited analysis
+// imprints, the outlines sure to be imprinted already exceed it and the analysis stops before any
+// imprint or silhouette step (the sheet keeps its own edges, no silhouette is made); at that count
+// it imprints the whole sheet. The floor's exact circle gives the sheet one edge where a traced
+// outline gave it dozens, so only the projections counted decide. The count takes lines and
+// circles only: on the B-surface copy the analysis stops as well, but once the sheet outgrows the
+// limit.
+TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::UndercutHoleBlock, v);
+        ASSERT_NE(body, 0);
+        int full = 0;
+        {
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+            delete info;
+        }
+        ASSERT_GT(full, 4);
+        int partsBefore = 0, partsAfter = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+        for (const int limit : {full - 1, full}) {
+            SCOPED_TRACE(limit);
+            QVFaceProjector projector;
+            projector.SetEdgeLimit(limit);
+            QVProjectionSet* set = nullptr;
+            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+            ASSERT_NE(set, nullptr);
+            const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            ASSERT_EQ(projector.BuildProjections(set), 1);
+            const int stopped = limit < full ? 1 : 0;
+            EXPECT_EQ(projector.WasTooComplex(), stopped);
+            const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            if (stopped && !v.nurbs) {
+                EXPECT_EQ(edges, own);
+                EXPECT_TRUE(set->m_silhouette.IsNull());
+            } else if (stopped) {
+                EXPECT_GT(edges, static_cast<size_t>(limit));
+            } else {
+                EXPECT_EQ(edges, static_cast<size_t>(full));
+            }
+            projector.ReleaseProjectionSet(set);
+        }
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(partsAfter, partsBefore);
+        PK_ENTITY_delete(1, &body);
+    }
 }
 
 namespace {
@@ -621,7 +759,8 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"faces behind nearer faces", gmtest::TeeBlock},
                             {"tops at one depth apart from each other", gmtest::BossedPlate},
                             {"a cap over a base well inside it", gmtest::CappedStem},
-                            {"a boss in a pocket's opening", gmtest::PocketWithBoss}};
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
+                            {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock}};
     struct View {
         const char* name;
         int mode;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -14,7 +15,17 @@
 #include "pk/api/pk_ops.h"
 #include "pk/bridge/Bridge.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
 
 namespace gmtest {
 
@@ -40,7 +51,69 @@ int Boolean(int target, int tool, bool unite) {
     return result;
 }
 
+// The OCCT shape as a body of the session.
+int FromShape(const TopoDS_Shape& shape) {
+    mdltest::StartKernel();
+    namespace bridge = kivu::pk::bridge;
+    if (shape.IsNull()) return 0;
+    kivu::pk::store::Tag body = 0;
+    const bridge::Status st = bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(st.ok()) << st.message;
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+// The shape with its edges for which `pick` holds (given the edge's middle) rounded by the radius.
+TopoDS_Shape Rounded(const TopoDS_Shape& shape, double radius, const std::function<bool(const gp_Pnt&)>& pick) {
+    BRepFilletAPI_MakeFillet fillet(shape);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+        if (!curve.IsNull() && pick(curve->Value(0.5 * (first + last)))) fillet.Add(radius, edge);
+    }
+    fillet.Build();
+    EXPECT_TRUE(fillet.IsDone());
+    return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+}
+
+TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepAlgoAPI_Cut cut(a, b);
+    return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
 }  // namespace
+
+int RimRoundedHoleBlock() {
+    const TopoDS_Shape holed = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
+                                   BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -1), gp::DZ()), 5, 12).Shape());
+    // The rim: the hole's circle on the top face.
+    return FromShape(Rounded(holed, 1.0, [](const gp_Pnt& m) {
+        return std::fabs(m.Z() - 10) < 1e-7 && std::fabs(std::hypot(m.X() - 20, m.Y() - 20) - 5) < 1e-7;
+    }));
+}
+
+int CountersunkBlock() {
+    TopoDS_Shape body = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
+                            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -1), gp::DZ()), 3, 12).Shape());
+    // The cone runs on above the top so that it cuts the rim cleanly.
+    body = Cut(body, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(20, 20, 7), gp::DZ()), 3, 7, 4).Shape());
+    return FromShape(body);
+}
+
+int FloorFilletedPocketBlock() {
+    const TopoDS_Shape pocketed = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 20).Shape(),
+                                      BRepPrimAPI_MakeBox(gp_Pnt(10, 10, 10), 40, 20, 11).Shape());
+    return FromShape(Rounded(pocketed, 2.0, [](const gp_Pnt& m) {
+        return std::fabs(m.Z() - 10) < 1e-7 && std::fabs(m.Y() - 10) < 1e-7 && m.X() > 10 && m.X() < 50;
+    }));
+}
+
+int TiltedCylinder() {
+    const double a = M_PI / 3.0;
+    return FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp_Dir(0, -std::sin(a), std::cos(a))), 3, 10).Shape());
+}
 
 int Block(double x0, double y0, double z0, double x1, double y1, double z1) {
     mdltest::StartKernel();
@@ -56,6 +129,11 @@ int Cylinder(double x, double y, double radius, double z0, double z1) {
     PK_BODY_t body = PK_ENTITY_null;
     EXPECT_EQ(PK_BODY_create_solid_cyl(radius, z1 - z0, &frame, &body), PK_ERROR_no_errors);
     return body;
+}
+
+int Sector(double x, double y, double radius, double from, double sweep) {
+    const gp_Ax2 frame(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(from), std::sin(from), 0));
+    return FromShape(BRepPrimAPI_MakeCylinder(frame, radius, 5.0, sweep).Shape());
 }
 
 int Unite(int target, int tool) { return Boolean(target, tool, true); }
@@ -111,6 +189,11 @@ int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 
 int PocketWithBoss() {
     const int plate = Subtract(Block(0, 0, 0, 40, 40, 20), Block(10, 10, 10, 30, 30, 21));
     return Unite(plate, Block(18, 18, 10, 22, 22, 15));
+}
+
+int UndercutHoleBlock() {
+    const int cavity = Subtract(Block(0, 0, 0, 40, 40, 20), Cylinder(20, 20, 10, 5, 12));
+    return Subtract(cavity, Cylinder(20, 20, 5, 11, 21));
 }
 
 int ChamferedBlock() {

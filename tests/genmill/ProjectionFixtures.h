@@ -31,6 +31,22 @@ int TeeBlock();
 // their tops lie at one depth and apart from each other.
 int BossedPlate();
 
+// Made with OCCT: 40 x 40 x 10 with a through hole of radius 5 at (20, 20) whose top rim is rounded
+// by radius 1 (a torus band from radius 5 at z = 9 out to radius 6 at z = 10).
+int RimRoundedHoleBlock();
+// Made with OCCT: 40 x 40 x 10 with a through hole of radius 3 at (20, 20) countersunk from radius 3
+// at z = 7 out to radius 6 at z = 10 (a cone band).
+int CountersunkBlock();
+// Made with OCCT: 60 x 40 x 20 with a pocket [10, 50] x [10, 30] from z = 10 up through the top,
+// its floor edge along x at y = 10 rounded by radius 2 (a quarter band from the wall at z = 12 to
+// the floor at y = 12).
+int FloorFilletedPocketBlock();
+// Made with OCCT: the solid cylinder of radius 3 and length 10 from the origin along the axis tilted
+// by 60 degrees from z towards -y; its far disc faces up at 60 degrees.
+int TiltedCylinder();
+// Made with OCCT: the prism from z = 0 to 5 over the circular sector about (x, y) of the radius,
+// from the angle `from` anticlockwise through `sweep` (radians, below a full turn).
+int Sector(double x, double y, double radius, double from, double sweep);
 // A cap 40 x 40 from z = 20 to 25 on a stem x, y in [15, 25] from z = 10, on a base x, y in
 // [10, 30] up to z = 10: seen from above the base's top lies well inside the cap's.
 int CappedStem();
@@ -41,6 +57,10 @@ int DrilledCappedStem();
 // A plate 40 x 40 x 20 with a pocket x, y in [10, 30] down to z = 10 and a boss x, y in [18, 22]
 // up to z = 15 on the pocket's floor: the boss's top lies inside the pocket's opening.
 int PocketWithBoss();
+// A block 40 x 40 x 20 with a round cavity of radius 10 about (20, 20) from z = 5 to 12, opened
+// to the top by a hole of radius 5: seen from above the cavity's floor shows through the opening,
+// its edge lying under the top face.
+int UndercutHoleBlock();
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {

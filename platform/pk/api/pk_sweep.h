@@ -320,6 +320,21 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
                                             const PK_BODY_make_curves_outline_o_t* options, int* n_curves,
                                             PK_CURVE_t** curves, PK_INTERVAL_t** intervals, int** indices);
 
+/* ---- Projected faces --------------------------------------------------------------------------------
+ * The parallel projection of the face along the direction onto the plane through the point with the
+ * direction as normal, made exactly from the face's loops, as a new sheet body of one planar face in the
+ * current partition whose normal is along the direction: lines project onto lines, circles and ellipses
+ * onto ellipses (circles when they face the direction), B-curves onto the B-curves of their projected
+ * poles. Edges the face uses twice (seams) and edges that project onto a point are left out; the
+ * projected loop that encloses the most is the outer loop, the others holes. Meant for faces whose
+ * normals all lie on one side of the plane, where the projection is the region the projected loops
+ * bound. Errors: PK_ERROR_not_an_entity / PK_ERROR_wrong_entity (not a face), PK_ERROR_bad_value (a
+ * direction without length), PK_ERROR_operation_failed (an edge on a curve of another kind, a conic
+ * seen edge on, loops that do not close, meet, cross or lie outside the outer one, the budget spent);
+ * on failure nothing is made. */
+PK_ERROR_code_t PK_FACE_make_projected_sheet(PK_FACE_t face, PK_VECTOR_t point, PK_VECTOR1_t direction,
+                                             PK_BODY_t* sheet);
+
 /* ---- Old-style taper -------------------------------------------------------------------------------
  * TAPFAS: tapers the faces of the old-style tag list (made with CRLIST) about the neutral plane through
  * the point with the direction as normal, by the angle, as PK_FACE_taper does. state receives

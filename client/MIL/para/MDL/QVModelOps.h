@@ -168,6 +168,12 @@ public:
     // ---- Outline sheets -------------------------------------------------------------------------
     int MakeOutlineSheets(const QVBody& body, const QVPosition& point, const QVVector& direction, QVTagList& outer,
                           QVTagList& inner);
+    // The face's parallel projection along the direction onto the plane through the point, made
+    // exactly from its loops (seams and edges along the direction left out; the projected loop
+    // enclosing the others is the outer one): a planar sheet whose normal is along the direction.
+    // For faces whose normals all lie on one side of the plane; 0, with nothing made, when the
+    // loops do not project onto the boundary of one region.
+    int MakeProjectedFaceSheet(const QVFace& face, const QVPosition& point, const QVVector& direction, QVBody& out);
 
     // ---- Radial extent of a face about an axis --------------------------------------------------
     int GetFaceRadialExtent(const QVFace& face, const QVPosition& axisPoint, const QVVector& axisDirection,

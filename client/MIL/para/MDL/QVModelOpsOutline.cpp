@@ -1,5 +1,5 @@
 // Outline sheets of a body seen along a direction: one planar sheet per outline loop, the largest
-// one the outer outline.
+// one the outer outline; and the exact projection of one face's loops.
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOps.h"
@@ -79,4 +79,17 @@ int QVModelOps::MakeOutlineSheets(const QVBody& body, const QVPosition& point, c
         DeleteEntity(doomed);
     }
     return 0;
+}
+
+int QVModelOps::MakeProjectedFaceSheet(const QVFace& face, const QVPosition& point, const QVVector& direction,
+                                       QVBody& out) {
+    out = QVBody();
+    if (face.IsNull() || !IsEntity(face.GetTag())) return 0;
+    const QVUnitVector d = normalise(direction);
+    PK_BODY_t sheet = 0;
+    if (PK_FACE_make_projected_sheet(face.GetTag(), ToVector(point), ToVector(d), &sheet) != PK_ERROR_no_errors ||
+        sheet == 0)
+        return 0;
+    out = QVBody(sheet);
+    return 1;
 }
