@@ -1412,6 +1412,10 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   map.tags.Bind(map.shape, body);
   SameParameterEdges(map.shape);
   KeepPCurves(map.shape);
+  // Edges of planar faces carry their p-curve on the plane as OCCT derives it, made once here and
+  // after the same-parameter pass (whose tolerances stand on edges without one): otherwise OCCT
+  // projects the edge onto the plane again at every question about it (classifiers, the splitter).
+  AddPlanePCurves(map.shape);
   return Status{};
 }
 

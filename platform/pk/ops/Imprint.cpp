@@ -596,7 +596,7 @@ void HandOutResult(const Added& target, const Added& tool, PK_imprint_r_t* r) {
   HandOut(tool.faces, &r->n_tool_faces, &r->tool_faces);
 }
 
-bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol);
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol, double angle = 1e-6);
 
 // The projection of an open edge along the normal of `plane` as the B-curve whose poles are the feet
 // of the edge's curve's poles (its B-curve form over the edge: exact for conics too). False when a
@@ -888,6 +888,7 @@ struct InteriorOutline {
   TagList enclosed;          // inner loops of the target face inside the outline, in the face's order
   std::vector<std::pair<Tag, Tag>> starts;  // each tool loop with the vertex its new loops start at
                                             // (0 for a ring edge)
+  TagList joined;            // tool vertices between two edges on one curve, left out
 
   Tag StartOf(Tag loop) const {
     for (const auto& [l, v] : starts)
@@ -899,13 +900,18 @@ struct InteriorOutline {
   }
 };
 
+// Within these, separate lines, circles or ellipses in a row are surely joined where a shape comes
+// back into the store (it joins within ten times a vertex's tolerance, at least the modelling
+// resolution's, and at an angle of 1e-9).
+constexpr double kJoinedCurveTolerance = 10.0 * 1e-7;
+constexpr double kJoinedCurveAngle = 1e-9;
+
 // Whether two edges next to each other in a loop lie on one curve: one record, or lines, circles or
-// ellipses that coincide (loosely: anything the store import might join goes to the splitter).
-bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol) {
+// ellipses that coincide within `tol` and `angle` (loosely: anything the store import might join).
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol, double angle) {
   if (one_record) return true;
   const BRepAdaptor_Curve ca(a), cb(b);
   if (ca.GetType() != cb.GetType()) return false;
-  const double angle = 1e-6;
   if (ca.GetType() == GeomAbs_Line)
     return ca.Line().Direction().IsParallel(cb.Line().Direction(), angle) &&
            ca.Line().Distance(cb.Line().Location()) < tol;
@@ -987,15 +993,6 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   for (const auto& [v, ends] : vertex_ends)
     if (ends != 2) return false;
   const double join_tol = 100.0 * tol;
-  for (size_t l = 0; l < loop_edges.size(); ++l) {
-    if (ring_loops.count(tfr->loops[l])) continue;
-    const std::vector<TopoDS_Edge>& edges = loop_edges[l];
-    const std::vector<Tag>& curves = loop_curves[l];
-    for (size_t i = 0; i < edges.size(); ++i) {
-      const size_t j = (i + 1) % edges.size();
-      if (OnOneCurve(edges[i], edges[j], curves[i] == curves[j], join_tol)) return false;
-    }
-  }
   // Where the splitter starts each loop: the first vertex of the first edge of its wire.
   for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
     if (wi.Value().ShapeType() != TopAbs_WIRE) return false;
@@ -1014,6 +1011,35 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     out.starts.emplace_back(ff->loop, first_vertex);
   }
   if (out.starts.size() != tfr->loops.size()) return false;
+  // Edges next to each other on one curve come back from the splitter as one edge where their
+  // vertex bounds nothing else. They are joined here the same way, except at the vertex the loop
+  // starts at. Curves that coincide only loosely, and a loop wholly on one curve (which would close
+  // into a ring), go to the splitter.
+  for (size_t l = 0; l < loop_edges.size(); ++l) {
+    if (ring_loops.count(tfr->loops[l])) continue;
+    const std::vector<TopoDS_Edge>& edges = loop_edges[l];
+    const std::vector<Tag>& curves = loop_curves[l];
+    const TagList fins = store::LoopFins(s, tfr->loops[l]);
+    const Tag start = out.StartOf(tfr->loops[l]);
+    auto end_of = [&](size_t i) {
+      const store::Fin* f = s.Get<store::Fin>(fins[i]);
+      const store::Edge* e = s.Get<store::Edge>(f->edge);
+      return f->positive ? e->end : e->start;
+    };
+    std::vector<Tag> joined;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const size_t j = (i + 1) % edges.size();
+      const bool record = curves[i] == curves[j];
+      if (!OnOneCurve(edges[i], edges[j], record, join_tol)) continue;
+      // Curves that coincide only loosely may or may not be joined: the splitter decides.
+      if (!OnOneCurve(edges[i], edges[j], record, kJoinedCurveTolerance, kJoinedCurveAngle)) return false;
+      joined.push_back(end_of(i));
+    }
+    if (joined.empty()) continue;
+    if (joined.size() == edges.size()) return false;
+    if (std::find(joined.begin(), joined.end(), start) != joined.end()) return false;
+    out.joined.insert(out.joined.end(), joined.begin(), joined.end());
+  }
   // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.
   for (Tag loop : tfr->loops) {
     double area = 0.0;
@@ -1067,24 +1093,31 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   // inside such a loop. An outline with holes of its own takes no loop of the target inside it: the
   // splitter orders the inner loops of the piece its own way there, and a loop of the target inside
   // one of the outline's holes would go to the piece that hole bounds.
-  BRepTopAdaptor_FClass2d tool_class(tool_face, margin);
   TopoDS_Compound tool_wires;
   BRep_Builder bb;
   bb.MakeCompound(tool_wires);
   for (const TopoDS_Edge& e : tool_edges) bb.Add(tool_wires, e);
-  // With holes in the outline, an edge outside the tool's face may still lie in a hole, inside the
-  // outer loop: there the outer loop alone decides (the tool's face with that wire only).
-  std::unique_ptr<BRepTopAdaptor_FClass2d> outer_class;
-  if (!out.inner.empty()) {
-    TopoDS_Face outer_only = TopoDS::Face(tool_face.EmptyCopied());
-    for (TopoDS_Iterator wi(tool_face, false, false); wi.More(); wi.Next()) {
-      TopoDS_Iterator ei(wi.Value());
-      const Tag first_edge = ei.More() ? mb.TagOf(ei.Value()) : 0;
-      const TagList fins = first_edge ? store::EdgeFins(s, first_edge) : TagList{};
-      if (!fins.empty() && s.Get<store::Fin>(fins.front())->loop == out.outer) bb.Add(outer_only, wi.Value());
+  // The classifier that places the target's edges near the tool against its outline, built when the
+  // first such edge comes: an outline away from all the target's edges needs none. With holes in the
+  // outline, an edge outside the tool's face may still lie in a hole, inside the outer loop: there
+  // the outer loop alone decides (the tool's face with that wire only).
+  std::unique_ptr<BRepTopAdaptor_FClass2d> outline_class;
+  auto outline_state = [&](const gp_Pnt2d& uv) {
+    if (!outline_class) {
+      TopoDS_Face outline = tool_face;
+      if (!out.inner.empty()) {
+        outline = TopoDS::Face(tool_face.EmptyCopied());
+        for (TopoDS_Iterator wi(tool_face, false, false); wi.More(); wi.Next()) {
+          TopoDS_Iterator ei(wi.Value());
+          const Tag first_edge = ei.More() ? mb.TagOf(ei.Value()) : 0;
+          const TagList fins = first_edge ? store::EdgeFins(s, first_edge) : TagList{};
+          if (!fins.empty() && s.Get<store::Fin>(fins.front())->loop == out.outer) bb.Add(outline, wi.Value());
+        }
+      }
+      outline_class = std::make_unique<BRepTopAdaptor_FClass2d>(outline, margin);
     }
-    outer_class = std::make_unique<BRepTopAdaptor_FClass2d>(outer_only, margin);
-  }
+    return outline_class->Perform(uv);
+  };
   const Tag host_tag = ma.TagOf(host);
   const store::Face* host_record = host_tag ? s.Get<store::Face>(host_tag) : nullptr;
   if (!host_record || host_record->loops.empty()) return false;
@@ -1117,7 +1150,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       if (!dist.IsDone() || !(dist.Value() > margin)) return false;
       double u = 0.0, v = 0.0;
       ElSLib::Parameters(tool_plane, EdgePointAt(edge, 0.0), u, v);
-      const TopAbs_State state = (outer_class ? *outer_class : tool_class).Perform(gp_Pnt2d(u, v));
+      const TopAbs_State state = outline_state(gp_Pnt2d(u, v));
       const Tag edge_tag = ma.TagOf(edge);
       const auto in_host = host_loop_of.find(edge_tag);
       if (state == TopAbs_OUT) {
@@ -1158,14 +1191,46 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     vertex_copies.emplace_back(v, nv);
     return nv;
   };
+  // The tool's edges, for the runs of edges on one curve that become one edge.
+  TagList tool_loops{o.outer}, tool_edges;
+  tool_loops.insert(tool_loops.end(), o.inner.begin(), o.inner.end());
+  for (Tag l : tool_loops)
+    for (Tag fin : store::LoopFins(s, l)) tool_edges.push_back(s.Get<store::Fin>(fin)->edge);
+  auto is_joined = [&](Tag v) { return v && std::find(o.joined.begin(), o.joined.end(), v) != o.joined.end(); };
+  // The copy of a tool edge: of the run of edges it lies in, edges on one curve joined at their
+  // vertices, as the splitter's result comes back into the store, from the run's start to its end.
+  // The store keeps the curve and the direction of the run's edge met first, which is the one this
+  // is first asked for (the new edges are made in the order the import meets them); `with_run` tells
+  // for each edge of a run whether it runs the joined edge's way.
+  std::map<Tag, bool> with_run;
   auto edge = [&](Tag e) -> Tag {
     for (const auto& [from, to] : edge_copies)
       if (from == e) return to;
     const store::Edge er = *s.Get<store::Edge>(e);
-    const Tag ne = er.start ? b.Edge(body, vertex(er.start), vertex(er.end), CopyGeometryInto(b, body, er.curve, copies))
+    TagList run{e};
+    with_run[e] = true;
+    Tag first = er.start, last = er.end;
+    double tolerance = er.tolerance;
+    auto extend = [&](Tag& end, bool forward) {
+      while (is_joined(end)) {
+        const auto next = std::find_if(tool_edges.begin(), tool_edges.end(), [&](Tag t) {
+          const store::Edge* te = s.Get<store::Edge>(t);
+          return std::find(run.begin(), run.end(), t) == run.end() && (te->start == end || te->end == end);
+        });
+        if (next == tool_edges.end()) break;
+        const store::Edge* te = s.Get<store::Edge>(*next);
+        run.push_back(*next);
+        with_run[*next] = (te->start == end) == forward;
+        tolerance = std::max(tolerance, te->tolerance);
+        end = te->start == end ? te->end : te->start;
+      }
+    };
+    extend(last, true);
+    extend(first, false);
+    const Tag ne = er.start ? b.Edge(body, vertex(first), vertex(last), CopyGeometryInto(b, body, er.curve, copies))
                             : b.Edge(body, 0, 0, CopyGeometryInto(b, body, er.curve, copies));
-    s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
-    edge_copies.emplace_back(e, ne);
+    s.Mut<store::Edge>(ne)->tolerance = tolerance;
+    for (Tag t : run) edge_copies.emplace_back(t, ne);
     return ne;
   };
   // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
@@ -1185,7 +1250,15 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     });
     std::rotate(uses.begin(), first, uses.end());
     const Tag loop = b.Loop(face);
-    for (const auto& [e, positive] : uses) b.Fin(loop, edge(e), positive);
+    // A run of edges joined into one takes one fin (the runs lie away from the loop's start).
+    std::vector<std::pair<Tag, bool>> fins;
+    for (const auto& [e, positive] : uses) {
+      const Tag ne = edge(e);
+      if (fins.empty() || fins.back().first != ne) fins.emplace_back(ne, with_run[e] ? positive : !positive);
+    }
+    // A run through the fin the loop starts with ends the list too: its fin stays first.
+    if (fins.size() > 1 && fins.back().first == fins.front().first) fins.pop_back();
+    for (const auto& [ne, positive] : fins) b.Fin(loop, ne, positive);
   };
   auto new_face = [&]() {
     const Tag f = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);

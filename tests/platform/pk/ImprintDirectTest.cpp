@@ -1,7 +1,9 @@
 // Outlines imprinted inside one face of a coplanar target: the direct road gives the faces, loops
 // (each from the same first fin), fins, vertices and new edges the general-fuse splitter gives on the
-// same shapes; shapes it cannot decide (touching or crossing the target's edges, holding a hole of
-// the target, on a B-surface, with edges the store would join) go the splitter's way.
+// same shapes, edges in a row on one curve joined into one as the store joins the splitter's;
+// shapes it cannot decide (touching or crossing the target's edges, holding a hole of the target,
+// on a B-surface, with edges the store would join next to where a loop starts or into a ring) go
+// the splitter's way.
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -402,8 +404,33 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
          return SplitAt(ring, {{35, 30, 0}, {25, 30, 0}});
        },
        false},
+      // The direct road joins them too.
       {"two edges in a row on one line", square,
-       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false), {{20, 10, 0}}); }, false},
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false), {{20, 10, 0}}); }, true},
+      {"two edges in a row on one line, away from the start", square,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false), {{20, 20, 0}}); }, true},
+      {"two edges in a row on one line, facing down", square,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false), {{30, 15, 0}}); }, true},
+      {"two edges in a row next to the start, facing down", square,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false), {{20, 20, 0}}); }, true},
+      {"three edges in a row on one line", square,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 40, 20)), {}, false, false), {{20, 20, 0}, {30, 20, 0}}); },
+       true},
+      {"two rows on two sides", square,
+       [](bool) {
+         return SplitAt(Sheet(Polygon(Rect(10, 10, 40, 20)), {}, false, false), {{20, 20, 0}, {40, 15, 0}});
+       },
+       true},
+      {"two arcs in a row", square,
+       [](bool) { return SplitAt(Sheet(Obround(20, 50, 70, 5), {}, false, false), {{55, 70, 0}}); }, true},
+      {"two edges in a row round the target's hole", holed,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(30, 30, 70, 70)), {}, false, false), {{50, 70, 0}}); }, true},
+      {"two edges in a row in a ring's hole", square,
+       [](bool) {
+         return SplitAt(Sheet(Polygon(Rect(10, 10, 50, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false),
+                        {{25, 30, 0}});
+       },
+       true},
   };
   for (const Case& c : cases)
     for (const bool nurbs : {false, true}) {
