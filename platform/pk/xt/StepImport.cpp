@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include <BRep_Builder.hxx>
@@ -54,6 +57,7 @@
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/StepDirect.h"
 #include "pk/xt/StepHealing.h"
 
 namespace kivu::pk::xt {
@@ -363,6 +367,132 @@ void Abandon(std::unique_ptr<STEPControl_Reader> reader) {
   kept->push_back(std::move(reader));
 }
 
+// The store bodies of a transferred shape: one body per solid, per shell or face outside solids, per
+// wire or edge outside faces, with the names of the faces in `name_of`. The bodies made are in `made`
+// (deleted by the caller on failure).
+PK_ERROR_code_t BodiesFromShape(store::Session& session, const std::string& path, const TopoDS_Shape& shape,
+                                const std::vector<std::string>& names, const TopTools_DataMapOfShapeInteger& name_of,
+                                std::vector<PK_PART_t>& made, std::string& message) {
+  // One body per solid, per shell or face outside solids, per wire or edge outside faces.
+  std::vector<TopoDS_Shape> body_shapes;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next())
+    body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next())
+    body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  if (body_shapes.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
+
+  const store::Tag name_def = names.empty() ? 0 : bridge::NameAttDef(session);
+  store::Builder builder(session);
+  for (const TopoDS_Shape& sub : body_shapes) {
+    bridge::FromShapeOptions o;
+    bridge::ShapeMap map;
+    store::Tag body = 0;
+    const bridge::Status st = bridge::ShapeToBody(session, sub, o, body, &map);
+    if (!st.ok()) {
+      for (PK_PART_t p : made) store::DeletePart(session, p);
+      return Failed(message, st.code, "'" + path + "': " + st.message);
+    }
+    made.push_back(body);
+    if (!name_def) continue;
+    // Names: a face merged from several named faces keeps the first name.
+    for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
+      const int* n = name_of.Seek(ex.Current());
+      const store::Tag face = n ? map.TagOf(ex.Current()) : 0;
+      if (!face || !session.Get<store::Face>(face)) continue;
+      bool named = false;
+      for (store::Tag a : store::HeaderOf(*session.Find(face)).attribs)
+        if (const store::Attrib* at = session.Get<store::Attrib>(a); at && at->attdef == name_def) named = true;
+      if (named) continue;
+      store::AttribField field;
+      field.type = store::FieldType::String;
+      field.chars = names[*n];
+      builder.Attribute(face, name_def, {field});
+    }
+  }
+  return PK_ERROR_no_errors;
+}
+
+// KIVU_STEP_DIRECT=0 reads every file through OCCT's road, for comparisons.
+bool DirectRoadOff() {
+  const char* d = std::getenv("KIVU_STEP_DIRECT");
+  return d && std::string(d) == "0";
+}
+
+
+// Shapes the direct road made before a fault inside OCCT broke it off: their data are in an unknown
+// state and destroying them could fault again, outside any guard; they are kept for the life of the
+// process.
+void AbandonShape(StepDirectShape&& shape) {
+  static std::mutex mutex;
+  static std::vector<StepDirectShape>* kept = new std::vector<StepDirectShape>;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept->push_back(std::move(shape));
+}
+
+// The file read by the direct road into bodies of `session`; no answer when the road does not handle
+// the file (OCCT's road then reads it as if the direct one had not been tried).
+std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path,
+                                             const StepReceiveOptions& options, std::vector<PK_PART_t>& parts,
+                                             std::string& message) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  step::StepModel model;
+  std::string why;
+  if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
+  text.clear();
+  QuietMessages quiet;
+  ops::OperationBudget budget("STEP transfer");
+  StepDirectShape direct;
+  bool handled = false;
+  std::string fault;
+  try {
+    if (!RunWithFaultGuard(
+            [&] {
+              handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why);
+              if (handled) WalkLikeTheConversion(direct.shape, budget);
+            },
+            fault)) {
+      AbandonShape(std::move(direct));
+      return std::nullopt;
+    }
+  } catch (const Standard_Failure&) {
+    return std::nullopt;
+  }
+  if (budget.Fired())
+    return Failed(message, PK_ERROR_operation_failed,
+                  "'" + path + "': the transfer stopped at its time limit (operation budget)");
+  if (!handled) return std::nullopt;
+
+  std::vector<std::string> names;
+  TopTools_DataMapOfShapeInteger name_of;
+  for (const auto& [face, name] : direct.names) {
+    names.push_back(name);
+    name_of.Bind(face, static_cast<int>(names.size()) - 1);
+  }
+  std::vector<PK_PART_t> made;
+  PK_ERROR_code_t code = PK_ERROR_no_errors;
+  try {
+    code = BodiesFromShape(session, path, direct.shape, names, name_of, made, message);
+  } catch (const Standard_Failure& f) {
+    code = Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: " + f.GetMessageString());
+  } catch (const std::exception& e) {
+    code = Failed(message, PK_ERROR_internal_error, "'" + path + "' cannot be read: " + e.what());
+  }
+  if (code != PK_ERROR_no_errors) {
+    for (PK_PART_t p : made) store::DeletePart(session, p);
+    return code;
+  }
+  parts.insert(parts.end(), made.begin(), made.end());
+  message.clear();
+  return PK_ERROR_no_errors;
+}
 }  // namespace
 
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
@@ -381,6 +511,8 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
   }
+  if (!DirectRoadOff())
+    if (const std::optional<PK_ERROR_code_t> direct = ReceiveDirect(session, path, options, parts, message)) return *direct;
   std::vector<PK_PART_t> made;
   auto owned = std::make_unique<STEPControl_Reader>();
   try {
@@ -452,44 +584,10 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
       }
     }
 
-    // One body per solid, per shell or face outside solids, per wire or edge outside faces.
-    std::vector<TopoDS_Shape> body_shapes;
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next())
-      body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next())
-      body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    if (body_shapes.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
-
-    const store::Tag name_def = names.empty() ? 0 : bridge::NameAttDef(session);
-    store::Builder builder(session);
-    for (const TopoDS_Shape& sub : body_shapes) {
-      bridge::FromShapeOptions o;
-      bridge::ShapeMap map;
-      store::Tag body = 0;
-      const bridge::Status st = bridge::ShapeToBody(session, sub, o, body, &map);
-      if (!st.ok()) {
-        for (PK_PART_t p : made) store::DeletePart(session, p);
-        return Failed(message, st.code, "'" + path + "': " + st.message);
-      }
-      made.push_back(body);
-      if (!name_def) continue;
-      // Names: a face merged from several named faces keeps the first name.
-      for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
-        const int* n = name_of.Seek(ex.Current());
-        const store::Tag face = n ? map.TagOf(ex.Current()) : 0;
-        if (!face || !session.Get<store::Face>(face)) continue;
-        bool named = false;
-        for (store::Tag a : store::HeaderOf(*session.Find(face)).attribs)
-          if (const store::Attrib* at = session.Get<store::Attrib>(a); at && at->attdef == name_def) named = true;
-        if (named) continue;
-        store::AttribField field;
-        field.type = store::FieldType::String;
-        field.chars = names[*n];
-        builder.Attribute(face, name_def, {field});
-      }
+    const PK_ERROR_code_t made_code = BodiesFromShape(session, path, shape, names, name_of, made, message);
+    if (made_code != PK_ERROR_no_errors) {
+      for (PK_PART_t p : made) store::DeletePart(session, p);
+      return made_code;
     }
   } catch (const Standard_Failure& f) {
     for (PK_PART_t p : made) store::DeletePart(session, p);
