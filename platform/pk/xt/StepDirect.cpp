@@ -73,9 +73,6 @@ struct Units {
   double lengthMm = 0;  // millimetres per file length unit
   double angle = 1;     // radians per file plane-angle unit
   double uncertainty = -1;  // in file length units, -1 when the context gives none
-  bool operator==(const Units& o) const {
-    return lengthMm == o.lengthMm && angle == o.angle && uncertainty == o.uncertainty;
-  }
 };
 
 // The translator: one per file. Geometry is made once per curve entity (as OCCT's transfer binds it);
@@ -323,28 +320,47 @@ class Direct {
         if (u.uncertainty < 0) u.uncertainty = AsNumber(m_.values[value.first]);
       }
     }
-    if (!(u.uncertainty > 0)) Refuse("a context without a length uncertainty");
     return u;
   }
-  // The units of every representation context; all must agree.
+  // The units of every geometric representation context (each must be one this reader knows); the
+  // largest length unit sets the far limit.
   void FindUnits() {
-    bool found = false;
     for (const Instance& in : m_.instances) {
       if (!m_.RecordOf(in, "GLOBAL_UNIT_ASSIGNED_CONTEXT")) continue;
       if (!m_.RecordOf(in, "GEOMETRIC_REPRESENTATION_CONTEXT")) continue;
       const Units u = ContextUnits(in);
-      if (found && !(u == units_)) Refuse("representation contexts with different units");
-      units_ = u;
-      found = true;
+      contexts_.emplace(in.id, u);
+      largestMm_ = std::max(largestMm_, u.lengthMm);
     }
-    if (!found) Refuse("no representation context with units");
-    length_ = units_.lengthMm / targetMm_;
-    precision_ = units_.uncertainty * length_;
+    if (contexts_.empty()) Refuse("no representation context with units");
+  }
+  // Makes the units of representation `rep`'s context the current ones (as OCCT's transfer does for
+  // the items of each representation); returns the units that were current.
+  struct Current {
+    double length, angle, precision;
+  };
+  Current UseUnitsOf(std::uint64_t rep) {
+    const Current old{length_, angle_, precision_};
+    const Instance& in = Inst(rep);
+    if (in.recordCount != 1) Refuse("a complex representation " + Label(rep));
+    const std::uint64_t context = AsRef(P(m_.FirstRecord(in), 2));
+    auto c = contexts_.find(context);
+    if (c == contexts_.end()) Refuse("a representation whose context has no units");
+    if (!(c->second.uncertainty > 0)) Refuse("a context without a length uncertainty");
+    length_ = c->second.lengthMm / targetMm_;
+    angle_ = c->second.angle;
+    precision_ = c->second.uncertainty * length_;
+    return old;
+  }
+  void Restore(const Current& c) {
+    length_ = c.length;
+    angle_ = c.angle;
+    precision_ = c.precision;
   }
 
   // Points, radii and vector lengths beyond the far limit anywhere in the file.
   void CheckFarLengths() const {
-    const double limit = kFarMetres * 1000.0 / units_.lengthMm;
+    const double limit = kFarMetres * 1000.0 / largestMm_;
     auto check = [&](double v, std::uint64_t id) {
       if (!(std::fabs(v) <= limit)) Refuse(Label(id) + " has a length far outside the size box");
     };
@@ -526,7 +542,7 @@ class Direct {
     if (t == "CONICAL_SURFACE") {
       const gp_Ax3 ax(Placement(AsRef(P(r, 1))));
       const double radius = Length(AsNumber(P(r, 2)));
-      const double angle = AsNumber(P(r, 3)) * units_.angle;
+      const double angle = AsNumber(P(r, 3)) * angle_;
       if (radius < 0 || !(angle > -M_PI / 2 && angle < M_PI / 2)) Refuse(Label(id) + " is a cone out of range");
       return new Geom_ConicalSurface(ax, std::max(angle, Precision::Angular()), radius);
     }
@@ -836,6 +852,7 @@ class Direct {
         r.type != "MANIFOLD_SURFACE_SHAPE_REPRESENTATION")
       Refuse("a representation of type " + std::string(r.type));
     if (!depth_.insert(id).second) Refuse("representations that refer to themselves");
+    const Current saved = UseUnitsOf(id);
     std::vector<TopoDS_Shape> shapes;
     for (std::uint64_t item : RefList(P(r, 1))) {
       const std::string_view t = TypeOf(item);
@@ -843,6 +860,7 @@ class Direct {
       if (t != "MANIFOLD_SOLID_BREP") Refuse("a representation item of type " + std::string(t));
       shapes.push_back(Solid(item));
     }
+    Restore(saved);
     depth_.erase(id);
     TopoDS_Shape result;
     if (shapes.size() == 1) {
@@ -871,7 +889,7 @@ class Direct {
   }
 
   // The placement of a component: from axis placement `from` (in rep1) to `to` (in rep2).
-  bool Transformation(std::uint64_t relation, gp_Trsf& trsf) const {
+  bool Transformation(std::uint64_t relation, gp_Trsf& trsf) {
     trsf = gp_Trsf();
     const Instance& in = Inst(relation);
     const Record* rrwt = m_.RecordOf(in, "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION");
@@ -890,7 +908,12 @@ class Direct {
     };
     const bool okOrigin = holds(rep1, a1), okTarget = holds(rep2, a2);
     if ((!okOrigin || !okTarget) && holds(rep2, a1) && holds(rep1, a2)) std::swap(a1, a2);
-    trsf.SetTransformation(gp_Ax3(Placement(a2)), gp_Ax3(Placement(a1)));
+    const Current saved = UseUnitsOf(rep1);
+    const gp_Ax2 origin = Placement(a1);
+    UseUnitsOf(rep2);
+    const gp_Ax2 target = Placement(a2);
+    Restore(saved);
+    trsf.SetTransformation(gp_Ax3(target), gp_Ax3(origin));
     return trsf.Form() != gp_Identity;
   }
 
@@ -936,10 +959,35 @@ class Direct {
     return shape;
   }
 
+  // The shape definition representations that name `id` through a property definition.
+  std::vector<std::uint64_t> SdrsThroughProperties(std::uint64_t id) const {
+    std::vector<std::uint64_t> found;
+    for (std::uint32_t a : Sharing(id)) {
+      const Instance& prop = m_.instances[a];
+      if (!IsSimple(prop, "PROPERTY_DEFINITION") || RefAt(m_.FirstRecord(prop), 2) != id) continue;
+      for (std::uint32_t b : Sharing(prop.id))
+        if (IsSimple(m_.instances[b], "SHAPE_DEFINITION_REPRESENTATION") &&
+            RefAt(m_.FirstRecord(m_.instances[b]), 0) == prop.id)
+          found.push_back(m_.instances[b].id);
+    }
+    return found;
+  }
+  // Whether a geometric tolerance names the shape aspect `id`.
+  bool UsedByTolerance(std::uint64_t id) const {
+    for (std::uint32_t a : Sharing(id)) {
+      const Instance& user = m_.instances[a];
+      for (std::uint32_t k = 0; k < user.recordCount; ++k) {
+        const std::string_view t = m_.records[user.firstRecord + k].type;
+        if (t.size() > 10 && t.substr(t.size() - 10) == "_TOLERANCE" && t != "PLUS_MINUS_TOLERANCE") return true;
+      }
+    }
+    return false;
+  }
+
   TopoDS_Shape Product(std::uint64_t pd) {
     if (auto s = products_.find(pd); s != products_.end()) return s->second;
     if (!depth_.insert(pd).second) Refuse("an assembly that contains itself");
-    std::vector<std::uint64_t> sdrs, usages;
+    std::vector<std::uint64_t> sdrs, aspects, usages;
     for (std::uint32_t s : Sharing(pd)) {
       const Instance& user = m_.instances[s];
       if (IsSimple(user, "PRODUCT_DEFINITION_SHAPE")) {
@@ -949,13 +997,11 @@ class Direct {
             sdrs.push_back(u2.id);
           } else if (IsSimple(u2, "NEXT_ASSEMBLY_USAGE_OCCURRENCE")) {
             if (RefAt(m_.FirstRecord(u2), 3) == pd) usages.push_back(u2.id);
-          } else if (m_.RecordOf(u2, "SHAPE_ASPECT") || IsSimple(u2, "SHAPE_ASPECT")) {
-            // Shapes given through aspects of the product are not handled.
-            for (std::uint32_t a : Sharing(u2.id))
-              if (IsSimple(m_.instances[a], "PROPERTY_DEFINITION"))
-                for (std::uint32_t b : Sharing(m_.instances[a].id))
-                  if (IsSimple(m_.instances[b], "SHAPE_DEFINITION_REPRESENTATION"))
-                    Refuse("a shape given through a shape aspect");
+          } else if (const std::vector<std::uint64_t> found = SdrsThroughProperties(u2.id); !found.empty()) {
+            // Shapes given through an aspect of the product's shape (as some systems write the solid);
+            // aspects a geometric tolerance names are left out.
+            if (!IsSimple(u2, "SHAPE_ASPECT")) Refuse("a shape given through " + std::string(TypeOf(u2.id)));
+            if (!UsedByTolerance(u2.id)) aspects.insert(aspects.end(), found.begin(), found.end());
           }
         }
       } else if (IsSimple(user, "NEXT_ASSEMBLY_USAGE_OCCURRENCE")) {
@@ -963,7 +1009,7 @@ class Direct {
       }
     }
     TopoDS_Shape result;
-    if (!sdrs.empty() || !usages.empty()) {
+    if (!sdrs.empty() || !aspects.empty() || !usages.empty()) {
       TopoDS_Compound all;
       builder_.MakeCompound(all);
       TopoDS_Shape one;
@@ -997,6 +1043,31 @@ class Direct {
           ++shapes;
         }
       }
+      // Aspects' representations count only when their items are not translated already (they then
+      // name parts of the product's own shape).
+      for (std::uint64_t sdr : aspects) {
+        const std::uint64_t rep = AsRef(P(m_.FirstRecord(Inst(sdr)), 1));
+        if (reps_.count(rep)) continue;
+        const Instance& ri = Inst(rep);
+        if (ri.recordCount != 1) Refuse("a complex representation " + Label(rep));
+        bool recognized = false, bound = false;
+        for (std::uint64_t item : RefList(P(m_.FirstRecord(ri), 1))) {
+          const std::string_view t = TypeOf(item);
+          if (t == "MANIFOLD_SOLID_BREP") {
+            recognized = true;
+            if (items_.count(item)) bound = true;
+          } else if (t == "ADVANCED_FACE" || t == "FACE_SURFACE") {
+            recognized = true;
+            if (faces_.count(item)) bound = true;
+          }
+        }
+        if (!recognized || bound) continue;
+        const TopoDS_Shape s = Representation(rep);
+        if (s.IsNull()) continue;
+        one = s;
+        builder_.Add(all, s);
+        ++shapes;
+      }
       result = shapes == 1 && components == 0 ? one : TopoDS_Shape(all);
     }
     depth_.erase(pd);
@@ -1008,8 +1079,9 @@ class Direct {
   const double targetMm_;
   ops::OperationBudget& budget_;
   BRep_Builder builder_;
-  Units units_;
-  double length_ = 1, precision_ = 1e-7;
+  std::unordered_map<std::uint64_t, Units> contexts_;
+  double largestMm_ = 0;
+  double length_ = 1, angle_ = 1, precision_ = 1e-7;
   std::unordered_map<std::uint64_t, std::uint32_t> position_;
   std::vector<std::uint32_t> sharings_, sharingStart_;
   std::unordered_map<std::uint64_t, Handle(Geom_Curve)> curves_;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,22 +197,38 @@ std::string Difference(const std::vector<BodyDigest>& a, const std::vector<BodyD
 
 // ---- Parts made here ------------------------------------------------------------------------------
 
-// Writes `shape` as STEP (edges without p-curves, as most CAD systems write them) in `unit`.
-std::string WritePart(const std::string& name, const TopoDS_Shape& shape, const char* unit = "MM",
+// The text of a millimetre file with its length unit made the inch (defined over the millimetre, as
+// CAD systems write it): the same numbers now mean inches.
+std::string InInches(const std::string& text) {
+  const std::regex mm(R"(\(\s*LENGTH_UNIT\s*\(\s*\)\s*NAMED_UNIT\s*\(\s*\*\s*\)\s*SI_UNIT\s*\(\s*\.MILLI\.\s*,\s*\.METRE\.\s*\)\s*\))");
+  std::string out = std::regex_replace(text, mm, "(CONVERSION_BASED_UNIT('INCH',#900001) LENGTH_UNIT() NAMED_UNIT(#900002))");
+  EXPECT_NE(out, text) << "no millimetre unit";
+  const std::size_t end = out.rfind("ENDSEC;");
+  out.insert(end,
+             "#900001=LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4),#900003);\n"
+             "#900002=DIMENSIONAL_EXPONENTS(1.,0.,0.,0.,0.,0.,0.);\n"
+             "#900003=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n");
+  return out;
+}
+
+// Writes `shape` as STEP (edges without p-curves, as most CAD systems write them), in millimetres or
+// in inches.
+std::string WritePart(const std::string& name, const TopoDS_Shape& shape, bool inches = false,
                       bool assembly = false) {
   const std::string path = bridgetest::Scratch(name);
+  STEPControl_Writer writer;  // sets up the writer's parameters first
   const int pcurves = Interface_Static::IVal("write.surfacecurve.mode");
   const int asm_mode = Interface_Static::IVal("write.step.assembly");
-  const std::string old_unit = Interface_Static::CVal("write.step.unit");
   Interface_Static::SetIVal("write.surfacecurve.mode", 0);
   Interface_Static::SetIVal("write.step.assembly", assembly ? 1 : 0);
-  Interface_Static::SetCVal("write.step.unit", unit);
-  STEPControl_Writer writer;
   const bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
   Interface_Static::SetIVal("write.surfacecurve.mode", pcurves);
   Interface_Static::SetIVal("write.step.assembly", asm_mode);
-  Interface_Static::SetCVal("write.step.unit", old_unit.c_str());
   EXPECT_TRUE(ok) << name;
+  if (inches) {
+    const std::string text = InInches(FileText(path));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
   return path;
 }
 
@@ -248,10 +265,12 @@ struct MadePart {
   const char* name;
   TopoDS_Shape (*make)();
   bool nurbs;
-  const char* unit;
+  bool inches;
   bool assembly;
   bool metres;
 };
+
+void PrintTo(const MadePart& m, std::ostream* os) { *os << m.name; }
 
 class StepDirectMadeParts : public ::testing::TestWithParam<MadePart> {};
 
@@ -259,9 +278,9 @@ TEST_P(StepDirectMadeParts, ReadAlikeBothWays) {
   const MadePart& m = GetParam();
   TopoDS_Shape shape = m.make();
   if (m.nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
-  const std::string path = WritePart(std::string(m.name) + ".step", shape, m.unit, m.assembly);
+  const std::string path = WritePart(std::string(m.name) + ".step", shape, m.inches, m.assembly);
   std::string why;
-  ASSERT_TRUE(DirectHandles(path, why, m.metres)) << why;
+  ASSERT_TRUE(DirectHandles(path, why, m.metres)) << path << ": " << why;
   xt::StepReceiveOptions o;
   o.metres = m.metres;
   std::vector<BodyDigest> direct, occt;
@@ -273,14 +292,14 @@ TEST_P(StepDirectMadeParts, ReadAlikeBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, StepDirectMadeParts,
-    ::testing::Values(MadePart{"block_hole", BlockWithHole, false, "MM", false, true},
-                      MadePart{"block_hole_mm", BlockWithHole, false, "MM", false, false},
-                      MadePart{"cone_torus", ConeAndTorus, false, "MM", false, true},
-                      MadePart{"block_hole_bsurface", BlockWithHole, true, "MM", false, true},
-                      MadePart{"cone_torus_bsurface", ConeAndTorus, true, "MM", false, true},
-                      MadePart{"block_hole_inch", BlockWithHole, false, "INCH", false, true},
-                      MadePart{"block_hole_inch_mm", BlockWithHole, false, "INCH", false, false},
-                      MadePart{"two_blocks", TwoPlacedBlocks, false, "MM", true, true}),
+    ::testing::Values(MadePart{"block_hole", BlockWithHole, false, false, false, true},
+                      MadePart{"block_hole_mm", BlockWithHole, false, false, false, false},
+                      MadePart{"cone_torus", ConeAndTorus, false, false, false, true},
+                      MadePart{"block_hole_bsurface", BlockWithHole, true, false, false, true},
+                      MadePart{"cone_torus_bsurface", ConeAndTorus, true, false, false, true},
+                      MadePart{"block_hole_inch", BlockWithHole, false, true, false, true},
+                      MadePart{"block_hole_inch_mm", BlockWithHole, false, true, false, false},
+                      MadePart{"two_blocks", TwoPlacedBlocks, false, false, true, true}),
     [](const ::testing::TestParamInfo<MadePart>& info) { return std::string(info.param.name); });
 
 // ---- Sample parts ---------------------------------------------------------------------------------
