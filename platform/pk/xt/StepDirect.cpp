@@ -9,6 +9,7 @@
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepLib_MakeEdge.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -21,6 +22,7 @@
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Trsf.hxx>
@@ -580,6 +582,82 @@ class Direct {
     return new Geom_BSplineCurve(poles, knots, mults, d);
   }
 
+  // A trimming parameter of a trimmed curve: a parameter value (scaled by `factor`) or a point
+  // projected onto the curve, whichever the master representation prefers (OCCT's rules).
+  bool TrimParameter(const Handle(Geom_Curve)& curve, const Value& selects, int master, double factor,
+                     double& t) const {
+    const Value& list = AsList(selects);
+    auto parameter = [&](const Value& v, double& out) {
+      if (v.kind != Value::Kind::Typed || v.text != "PARAMETER_VALUE" || v.count != 1) return false;
+      out = factor * AsNumber(m_.values[v.first]);
+      return true;
+    };
+    auto point = [&](const Value& v, double& out) {
+      if (v.kind != Value::Kind::Ref) return false;
+      ShapeAnalysis_Curve sac;
+      gp_Pnt proj;
+      sac.Project(curve, Point(v.ref), Precision::Confusion(), proj, out);
+      return true;
+    };
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+      const Value& v = Member(list, i);
+      if (master == 2 && parameter(v, t)) return true;
+      if (master == 1 && point(v, t)) return true;
+    }
+    for (std::uint32_t i = 0; i < list.count; ++i)
+      if (parameter(Member(list, i), t)) return true;
+    for (std::uint32_t i = 0; i < list.count; ++i)
+      if (point(Member(list, i), t)) return true;
+    return false;
+  }
+  Handle(Geom_Curve) TrimmedCurve(const Record& r) {
+    const std::uint64_t basisId = AsRef(P(r, 1));
+    const std::string_view bt = TypeOf(basisId);
+    if (bt != "LINE" && bt != "CIRCLE" && bt != "ELLIPSE" && bt != "B_SPLINE_CURVE_WITH_KNOTS")
+      Refuse("a trimmed curve on a curve of type " + std::string(bt));
+    const Handle(Geom_Curve) basis = Curve(basisId);
+    const Value& trim1 = AsList(P(r, 2));
+    const Value& trim2 = AsList(P(r, 3));
+    const bool sense = AsBool(P(r, 4));
+    const Value& mr = P(r, 5);
+    int master = 0;
+    if (mr.kind == Value::Kind::Enum && mr.text == "CARTESIAN") master = 1;
+    if (mr.kind == Value::Kind::Enum && mr.text == "PARAMETER") master = 2;
+    auto hasPoint = [&](const Value& list) {
+      for (std::uint32_t i = 0; i < list.count; ++i)
+        if (Member(list, i).kind == Value::Kind::Ref) return true;
+      return false;
+    };
+    bool isPoint = false;
+    if (master == 0 || (master == 2 && trim1.count > 1 && trim2.count > 1)) isPoint = hasPoint(trim1) && hasPoint(trim2);
+    double factor = 1;
+    const Record& b = m_.FirstRecord(Inst(basisId));
+    if (bt == "LINE") {
+      factor = AsNumber(P(Simple(AsRef(P(b, 2)), "VECTOR"), 2)) * length_;
+    } else if (bt == "CIRCLE" || bt == "ELLIPSE") {
+      factor = angle_;
+      const Record& ax = Simple(AsRef(P(b, 1)), "AXIS2_PLACEMENT_3D");
+      if (master != 1 && P(ax, 3).kind == Value::Kind::Unset) {
+        if (isPoint) {
+          master = 1;
+        } else {
+          return sense ? new Geom_TrimmedCurve(basis, 0., 2. * M_PI, true)
+                       : new Geom_TrimmedCurve(basis, 2. * M_PI, 0., false);
+        }
+      }
+    }
+    double t1 = 0, t2 = 0;
+    if (!TrimParameter(basis, trim1, master, factor, t1) || !TrimParameter(basis, trim2, master, factor, t2))
+      Refuse("a trimmed curve without its trimming");
+    const double cf = basis->FirstParameter(), cl = basis->LastParameter();
+    if (!basis->IsPeriodic()) {
+      t1 = std::clamp(t1, cf, cl);
+      t2 = std::clamp(t2, cf, cl);
+    }
+    if (std::fabs(t1 - t2) < Precision::PConfusion()) Refuse("a trimmed curve of no length");
+    return sense ? new Geom_TrimmedCurve(basis, t1, t2, true) : new Geom_TrimmedCurve(basis, t2, t1, false);
+  }
+
   // The 3D curve of an edge, made once per curve entity.
   Handle(Geom_Curve) Curve(std::uint64_t id) {
     if (auto c = curves_.find(id); c != curves_.end()) return c->second;
@@ -602,6 +680,8 @@ class Direct {
         curve = new Geom_Ellipse(Placement(AsRef(P(r, 1))), a, b);
       } else if (t == "B_SPLINE_CURVE_WITH_KNOTS") {
         curve = BSplineCurve(id);
+      } else if (t == "TRIMMED_CURVE") {
+        curve = TrimmedCurve(r);
       } else {
         Refuse("a curve of type " + std::string(t));
       }
@@ -840,6 +920,41 @@ class Direct {
     return so;
   }
 
+  // A set of curves and points: a compound of an edge per curve (over the curve's whole range) and a
+  // vertex per point; placements in it give nothing.
+  TopoDS_Shape GeometricSet(std::uint64_t id) {
+    if (auto s = items_.find(id); s != items_.end()) return s->second;
+    const Record& r = m_.FirstRecord(Inst(id));
+    TopoDS_Compound c;
+    builder_.MakeCompound(c);
+    for (std::uint64_t e : RefList(P(r, 1))) {
+      if (auto done = elements_.find(e); done != elements_.end()) {
+        builder_.Add(c, done->second);
+        continue;
+      }
+      const std::string_view t = TypeOf(e);
+      TopoDS_Shape made;
+      if (t == "CARTESIAN_POINT") {
+        TopoDS_Vertex v;
+        builder_.MakeVertex(v, Point(e), Precision::Confusion());
+        made = v;
+      } else if (t == "TRIMMED_CURVE" || t == "CIRCLE" || t == "ELLIPSE" || t == "B_SPLINE_CURVE_WITH_KNOTS") {
+        const Handle(Geom_Curve) curve = Curve(e);
+        BRepBuilderAPI_MakeEdge edge(curve, curve->FirstParameter(), curve->LastParameter());
+        if (!edge.IsDone()) Refuse("a curve of a set that makes no edge " + Label(e));
+        made = edge.Edge();
+      } else if (t == "AXIS2_PLACEMENT_3D") {
+        continue;
+      } else {
+        Refuse("an element of a geometric set of type " + std::string(t));
+      }
+      builder_.Add(c, made);
+      elements_.emplace(e, made);
+    }
+    items_.emplace(id, c);
+    return c;
+  }
+
   // ---- Representations and products -------------------------------------------------------------
 
   // The shape of a shape representation's items: none, one, or a compound of several.
@@ -849,7 +964,9 @@ class Direct {
     if (in.recordCount != 1) Refuse("a complex representation " + Label(id));
     const Record& r = m_.FirstRecord(in);
     if (r.type != "SHAPE_REPRESENTATION" && r.type != "ADVANCED_BREP_SHAPE_REPRESENTATION" &&
-        r.type != "MANIFOLD_SURFACE_SHAPE_REPRESENTATION")
+        r.type != "MANIFOLD_SURFACE_SHAPE_REPRESENTATION" &&
+        r.type != "GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION" &&
+        r.type != "GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION")
       Refuse("a representation of type " + std::string(r.type));
     if (!depth_.insert(id).second) Refuse("representations that refer to themselves");
     const Current saved = UseUnitsOf(id);
@@ -857,6 +974,10 @@ class Direct {
     for (std::uint64_t item : RefList(P(r, 1))) {
       const std::string_view t = TypeOf(item);
       if (t == "AXIS2_PLACEMENT_3D" || t == "CARTESIAN_POINT" || t == "DIRECTION") continue;
+      if (t == "GEOMETRIC_CURVE_SET" || t == "GEOMETRIC_SET") {
+        shapes.push_back(GeometricSet(item));
+        continue;
+      }
       if (t != "MANIFOLD_SOLID_BREP") Refuse("a representation item of type " + std::string(t));
       shapes.push_back(Solid(item));
     }
@@ -1089,7 +1210,7 @@ class Direct {
   std::unordered_map<std::uint64_t, TopoDS_Edge> edges_;
   std::unordered_map<std::uint64_t, TopoDS_Wire> wires_;
   std::unordered_set<std::uint64_t> faces_, depth_;
-  std::unordered_map<std::uint64_t, TopoDS_Shape> items_, reps_, products_;
+  std::unordered_map<std::uint64_t, TopoDS_Shape> items_, elements_, reps_, products_;
   std::vector<std::pair<TopoDS_Face, std::string>> names_;
 };
 
