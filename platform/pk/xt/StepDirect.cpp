@@ -8,6 +8,21 @@
 #include <unordered_set>
 
 #include <BRep_Builder.hxx>
+#include <ElCLib.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2dConvert.hxx>
+#include <gp_GTrsf2d.hxx>
+#include <ShapeAlgo_ToolContainer.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <ShapeBuild_Edge.hxx>
+#include <ShapeExtend_WireData.hxx>
+#include <ShapeFix_EdgeProjAux.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopAbs.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -577,9 +592,16 @@ class Direct {
         if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
         weights.SetValue(i + 1, w[i]);
       }
-      return new Geom_BSplineCurve(poles, weights, knots, mults, d);
+      return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, weights, knots, mults, d)), *s.spline,
+                            s.so);
     }
-    return new Geom_BSplineCurve(poles, knots, mults, d);
+    return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
+  }
+  // OCCT's transfer makes a B-curve periodic when the file calls it closed and it is.
+  template <class C>
+  Handle(C) ClosedPeriodic(const Handle(C)& curve, const Record& spline, std::uint32_t so) const {
+    if (AsBool(P(spline, so + 3)) && curve->Degree() > 1 && curve->IsClosed()) curve->SetPeriodic();
+    return curve;
   }
 
   // A trimming parameter of a trimmed curve: a parameter value (scaled by `factor`) or a point
@@ -671,7 +693,10 @@ class Direct {
       if (t == "LINE") {
         const gp_Pnt p = Point(AsRef(P(r, 1)));
         const Record& v = Simple(AsRef(P(r, 2)), "VECTOR");
-        curve = new Geom_Line(p, Direction(AsRef(P(v, 1))));
+        // The direction as OCCT's transfer makes it: of the vector scaled to length units.
+        const gp_XYZ d = Direction(AsRef(P(v, 1))).XYZ() * AsNumber(P(v, 2)) * length_;
+        if (d.SquareModulus() < Precision::Confusion() * Precision::Confusion()) Refuse(Label(id) + " is a line without a direction");
+        curve = new Geom_Line(p, gp_Dir(d));
       } else if (t == "CIRCLE") {
         curve = new Geom_Circle(Placement(AsRef(P(r, 1))), PositiveLength(P(r, 2), id));
       } else if (t == "ELLIPSE") {
@@ -716,31 +741,200 @@ class Direct {
     e.sameSense = AsBool(P(r, 4));
     return e;
   }
-  // The 3D curve entity of an edge's geometry; surface curves carry theirs first. Edges whose curve
-  // carries p-curves on the face's surface (which OCCT's transfer would use and check) are not handled.
-  std::uint64_t Curve3d(std::uint64_t geometry, std::uint64_t surface, bool plane) const {
+  // The 3D curve entity of an edge's geometry; surface curves carry theirs first.
+  std::uint64_t Curve3d(std::uint64_t geometry) const {
     const Instance& in = Inst(geometry);
     if (in.recordCount != 1) return geometry;
     const Record& r = m_.FirstRecord(in);
     if (r.type == "PCURVE") Refuse("an edge given by a p-curve alone");
-    if (r.type != "SURFACE_CURVE" && r.type != "SEAM_CURVE" && r.type != "INTERSECTION_CURVE") return geometry;
-    if (r.type == "SEAM_CURVE" && !plane) Refuse("a seam curve");
-    for (std::uint64_t g : RefList(P(r, 2))) {
-      const Instance& a = Inst(g);
-      if (IsSimple(a, "PCURVE") && RefAt(m_.FirstRecord(a), 1) == surface && !plane)
-        Refuse("an edge with a p-curve on its face");
-    }
+    if (!IsSurfaceCurve(r.type)) return geometry;
     return AsRef(P(r, 1));
+  }
+  static bool IsSurfaceCurve(std::string_view type) {
+    return type == "SURFACE_CURVE" || type == "SEAM_CURVE" || type == "INTERSECTION_CURVE";
+  }
+
+  // ---- P-curves ---------------------------------------------------------------------------------
+
+  gp_Pnt2d Point2d(std::uint64_t id) const {
+    const std::vector<double> c = Numbers(P(Simple(id, "CARTESIAN_POINT"), 1));
+    if (c.size() != 2) Refuse(Label(id) + " is not a point in a plane");
+    return gp_Pnt2d(c[0], c[1]);
+  }
+  gp_Dir2d Direction2d(std::uint64_t id) const {
+    const std::vector<double> c = Numbers(P(Simple(id, "DIRECTION"), 1));
+    if (c.size() != 2) Refuse(Label(id) + " is not a direction in a plane");
+    if (gp_XY(c[0], c[1]).Modulus() <= gp::Resolution()) Refuse(Label(id) + " is a null direction");
+    return gp_Dir2d(c[0], c[1]);
+  }
+  Handle(Geom2d_Curve) Curve2d(std::uint64_t id) const {
+    const Instance& in = Inst(id);
+    const std::string_view t = in.recordCount == 1 ? m_.FirstRecord(in).type : std::string_view();
+    if (t == "LINE") {
+      const Record& r = m_.FirstRecord(in);
+      const Record& v = Simple(AsRef(P(r, 2)), "VECTOR");
+      const gp_Vec2d d(Direction2d(AsRef(P(v, 1))).XY() * AsNumber(P(v, 2)));
+      if (d.SquareMagnitude() <= gp::Resolution() * gp::Resolution()) Refuse(Label(id) + " is a line without a direction");
+      return new Geom2d_Line(Point2d(AsRef(P(r, 1))), gp_Dir2d(d));
+    }
+    if (t == "CIRCLE") {
+      const Record& r = m_.FirstRecord(in);
+      const Record& ax = Simple(AsRef(P(r, 1)), "AXIS2_PLACEMENT_2D");
+      gp_Dir2d x(1, 0);
+      if (P(ax, 2).kind != Value::Kind::Unset) x = Direction2d(AsRef(P(ax, 2)));
+      const double radius = AsNumber(P(r, 2));
+      if (!(radius > 0)) Refuse(Label(id) + " has a radius that is not positive");
+      return new Geom2d_Circle(gp_Ax2d(Point2d(AsRef(P(ax, 1))), x), radius);
+    }
+    if (t == "B_SPLINE_CURVE_WITH_KNOTS" || in.recordCount > 1) {
+      const SplineParts s = Spline(id, false);
+      const int d = Degree(P(*s.spline, s.so));
+      const std::vector<std::uint64_t> pts = RefList(P(*s.spline, s.so + 1));
+      const int n = static_cast<int>(pts.size());
+      if (n < 2) Refuse("a B-curve with too few poles");
+      TColgp_Array1OfPnt2d poles(1, n);
+      for (int i = 0; i < n; ++i) poles.SetValue(i + 1, Point2d(pts[i]));
+      TColStd_Array1OfReal knots(1, 2);
+      TColStd_Array1OfInteger mults(1, 2);
+      Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 1), d, n, knots, mults);
+      if (s.rational) {
+        const std::vector<double> w = Numbers(P(*s.rational, 0));
+        if (static_cast<int>(w.size()) != n) Refuse("weights that do not fit the poles");
+        TColStd_Array1OfReal weights(1, n);
+        for (int i = 0; i < n; ++i) {
+          if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
+          weights.SetValue(i + 1, w[i]);
+        }
+        return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, weights, knots, mults, d)),
+                              *s.spline, s.so);
+      }
+      return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
+    }
+    Refuse("a p-curve of type " + std::string(TypeOf(id)));
+  }
+  // The p-curve of a PCURVE entity in the parameters of `surface`: the file gives angles in its
+  // plane-angle unit and lengths in its length unit; circles become B-curves (OCCT's rules).
+  Handle(Geom2d_Curve) PCurve(std::uint64_t id, const Handle(Geom_Surface)& surface) const {
+    const Record& pc = Simple(id, "PCURVE");
+    const Record& dr = Simple(AsRef(P(pc, 2)), "DEFINITIONAL_REPRESENTATION");
+    const std::vector<std::uint64_t> items = RefList(P(dr, 1));
+    if (items.empty()) Refuse("a p-curve without a curve");
+    Handle(Geom2d_Curve) c = Curve2d(items.front());
+    double uf = 1, vf = 1;
+    if (surface->IsKind(STANDARD_TYPE(Geom_SphericalSurface)) || surface->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))) {
+      uf = vf = angle_;
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) {
+      uf = angle_;
+      vf = length_;
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) {
+      uf = angle_;
+      vf = length_ / std::cos(Handle(Geom_ConicalSurface)::DownCast(surface)->SemiAngle());
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) {
+      Refuse("a p-curve on a plane");
+    } else {
+      return c;
+    }
+    if (c->IsKind(STANDARD_TYPE(Geom2d_Circle))) c = Geom2dConvert::CurveToBSplineCurve(c);
+    gp_GTrsf2d tu, tv;
+    tu.SetAffinity(gp::OY2d(), uf);
+    tv.SetAffinity(gp::OX2d(), vf);
+    if (const Handle(Geom2d_Line) line = Handle(Geom2d_Line)::DownCast(c)) {
+      const gp_Pnt2d loc = line->Location();
+      const gp_Dir2d dir = line->Direction();
+      line->SetLocation(gp_Pnt2d(loc.X() * uf, loc.Y() * vf));
+      line->SetDirection(gp_Dir2d(dir.X() * uf, dir.Y() * vf));
+    } else if (const Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+      for (int i = 1; i <= bs->NbPoles(); ++i) {
+        gp_XY xy = bs->Pole(i).XY();
+        tu.Transforms(xy);
+        tv.Transforms(xy);
+        bs->SetPole(i, gp_Pnt2d(xy));
+      }
+    }
+    return c;
+  }
+
+  // The p-curves an edge's surface curve gives on the face of `surfaceId` (the last of several), or
+  // its two when it is a seam of the face: OCCT's rules for edges whose curve carries p-curves. False
+  // when the edge has none there, and the loop's ranges are then left to the healing.
+  bool AddPCurves(const TopoDS_Edge& e, std::uint64_t geometry, std::uint64_t surfaceId,
+                  const Handle(Geom_Surface)& surface, bool plane, const TopoDS_Face& f, bool forwardWire,
+                  bool sameSense, int uses) {
+    const Instance& gi = Inst(geometry);
+    if (gi.recordCount != 1 || !IsSurfaceCurve(m_.FirstRecord(gi).type)) return false;
+    const Record& sc = m_.FirstRecord(gi);
+    const std::vector<std::uint64_t> assoc = RefList(P(sc, 2));
+    auto onSurface = [&](std::uint64_t g) {
+      const Instance& a = Inst(g);
+      return IsSimple(a, "PCURVE") && RefAt(m_.FirstRecord(a), 1) == surfaceId;
+    };
+    std::uint64_t last = 0;
+    for (std::uint64_t g : assoc)
+      if (onSurface(g)) last = g;
+    const bool two = assoc.size() == 2 && onSurface(assoc[0]) && onSurface(assoc[1]);
+    if (two && uses < 2) Refuse("an edge like a seam");
+    const bool seam = m_.FirstRecord(gi).type == "SEAM_CURVE" || (two && uses == 2);
+    if (seam) {
+      if (plane) Refuse("a seam on a plane");
+      auto pcurveAt = [&](std::size_t i) -> std::uint64_t {
+        return i < assoc.size() && IsSimple(Inst(assoc[i]), "PCURVE") ? assoc[i] : 0;
+      };
+      const std::uint64_t p1 = pcurveAt(0), p2 = pcurveAt(1);
+      if (!p1 || !p2) return false;
+      const Handle(Geom2d_Curve) c1 = PCurve(p1, surface), c2 = PCurve(p2, surface);
+      TopAbs_Orientation o = TopAbs::Compose(e.Orientation(), forwardWire ? TopAbs_FORWARD : TopAbs_REVERSED);
+      o = TopAbs::Compose(o, sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+      int forward = ShapeAnalysis_Curve().SelectForwardSeam(c1, c2);
+      if (forward == 0) Refuse("a seam whose p-curves do not tell their sides");
+      if (o != TopAbs_FORWARD) forward = 3 - forward;
+      if (forward == 1) builder_.UpdateEdge(e, c1, c2, f, 0.);
+      else builder_.UpdateEdge(e, c2, c1, f, 0.);
+      return true;
+    }
+    if (plane || !last) return false;
+    builder_.UpdateEdge(e, PCurve(last, surface), f, 0.);
+    return true;
+  }
+
+  // OCCT's check of the p-curves of a wire on a face that is not a plane: ranges of no length drop the
+  // p-curve, ranges past a bounded p-curve are cut to it, reversed ranges on a periodic surface are
+  // shifted by the period, and each p-curve is checked against its 3D curve.
+  void CheckPCurves(const TopoDS_Wire& w, const TopoDS_Face& f) {
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+    const Handle(ShapeExtend_WireData) data = new ShapeExtend_WireData(w);
+    for (int i = 1; i <= data->NbEdges(); ++i) {
+      const TopoDS_Edge& e = data->Edge(i);
+      Handle(Geom2d_Curve) pc;
+      double w1 = 0, w2 = 0;
+      if (!ShapeAnalysis_Edge().PCurve(e, f, pc, w1, w2, false)) continue;
+      const double cf = pc->FirstParameter(), cl = pc->LastParameter();
+      if (w1 == w2) {
+        ShapeBuild_Edge().RemovePCurve(e, f);
+        continue;
+      }
+      if (w1 < cf) {
+        builder_.Range(e, f, cf, w2);
+        w1 = cf;
+      }
+      if (w2 > cl) {
+        builder_.Range(e, f, w1, cl);
+        w2 = cf;
+      }
+      if (w1 > w2 && surface->IsUPeriodic()) {
+        double u1, u2, v1, v2;
+        surface->Bounds(u1, u2, v1, v2);
+        ElCLib::AdjustPeriodic(u1, u2, std::min(std::fabs(w2 - w1) / 2, Precision::PConfusion()), w1, w2);
+        builder_.Range(e, f, w1, w2);
+      }
+      XSAlgo::AlgoContainer()->CheckPCurve(e, f, precision_, data->IsSeam(i));
+    }
   }
 
   // The edge of an EDGE_CURVE, made once per solid, forward along its curve.
-  TopoDS_Edge Edge(std::uint64_t id, std::uint64_t surface, bool plane) {
-    if (auto e = edges_.find(id); e != edges_.end()) {
-      Curve3d(EdgeOf(id).geometry, surface, plane);
-      return e->second;
-    }
+  TopoDS_Edge Edge(std::uint64_t id) {
+    if (auto e = edges_.find(id); e != edges_.end()) return e->second;
     const EdgeCurve ec = EdgeOf(id);
-    const Handle(Geom_Curve) c = Curve(Curve3d(ec.geometry, surface, plane));
+    const Handle(Geom_Curve) c = Curve(Curve3d(ec.geometry));
     const std::uint64_t vs = ec.sameSense ? ec.start : ec.end, ve = ec.sameSense ? ec.end : ec.start;
     TopoDS_Vertex v1 = Vertex((vs)), v2;
     v1.Orientation(TopAbs_FORWARD);
@@ -787,7 +981,8 @@ class Direct {
     return {AsRef(P(r, 3)), AsBool(P(r, 4))};
   }
 
-  TopoDS_Wire EdgeLoop(std::uint64_t id, std::uint64_t surface, bool plane) {
+  TopoDS_Wire EdgeLoop(std::uint64_t id, std::uint64_t surfaceId, const Handle(Geom_Surface)& surface, bool plane,
+                       const TopoDS_Face& f, bool forwardWire, bool sameSense) {
     if (auto w = wires_.find(id); w != wires_.end()) return w->second;
     const Record& r = Simple(id, "EDGE_LOOP");
     std::vector<OrientedEdge> list;
@@ -823,13 +1018,34 @@ class Direct {
     }
     TopoDS_Wire w;
     builder_.MakeWire(w);
+    bool allPCurves = true;
     for (const OrientedEdge& oe : list) {
-      TopoDS_Edge e = Edge(oe.edge, surface, plane);
-      const bool same = EdgeOf(oe.edge).sameSense;
-      e.Orientation(oe.orientation == same ? TopAbs_FORWARD : TopAbs_REVERSED);
+      TopoDS_Edge e = Edge(oe.edge);
+      const EdgeCurve ec = EdgeOf(oe.edge);
+      e.Orientation(oe.orientation == ec.sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+      const int uses = static_cast<int>(std::count_if(list.begin(), list.end(),
+                                                      [&](const OrientedEdge& o) { return o.edge == oe.edge; }));
+      if (!AddPCurves(e, ec.geometry, surfaceId, surface, plane, f, forwardWire, sameSense, uses)) allPCurves = false;
       builder_.Add(w, e);
     }
     w.Closed(BRep_Tool::IsClosed(w));
+    if (!plane) {
+      // Every edge has its p-curve from the file: their ranges come from projecting the vertices.
+      if (allPCurves)
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) {
+          const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+          const Handle(ShapeFix_EdgeProjAux) projection = ShapeAlgo::AlgoContainer()->ToolContainer()->EdgeProjAux();
+          projection->Init(f, e);
+          projection->Compute(precision_);
+          if (projection->IsFirstDone() && projection->IsLastDone()) {
+            if (std::fabs(projection->FirstParam() - projection->LastParam()) < Precision::PConfusion()) continue;
+            builder_.Range(e, f, projection->FirstParam(), projection->LastParam());
+          } else {
+            ShapeBuild_Edge().RemovePCurve(e, f);
+          }
+        }
+      CheckPCurves(w, f);
+    }
     wires_.emplace(id, w);
     return w;
   }
@@ -882,7 +1098,7 @@ class Direct {
         continue;
       }
       if (lt != "EDGE_LOOP") Refuse("a loop of type " + std::string(lt));
-      TopoDS_Wire w = EdgeLoop(loop, surfaceId, plane);
+      TopoDS_Wire w = EdgeLoop(loop, surfaceId, surface, plane, f, forward, sameSense);
       w.Orientation(forward == sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
       builder_.Add(f, w);
     }

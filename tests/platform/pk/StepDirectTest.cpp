@@ -211,18 +211,18 @@ std::string InInches(const std::string& text) {
   return out;
 }
 
-// Writes `shape` as STEP (edges without p-curves, as most CAD systems write them), in millimetres or
-// in inches.
+// Writes `shape` as STEP, in millimetres or in inches, its edges without p-curves (as most CAD systems
+// write them) or with them (as OCCT writes them by default).
 std::string WritePart(const std::string& name, const TopoDS_Shape& shape, bool inches = false,
-                      bool assembly = false) {
+                      bool assembly = false, bool pcurves = false) {
   const std::string path = bridgetest::Scratch(name);
   STEPControl_Writer writer;  // sets up the writer's parameters first
-  const int pcurves = Interface_Static::IVal("write.surfacecurve.mode");
+  const int old_pcurves = Interface_Static::IVal("write.surfacecurve.mode");
   const int asm_mode = Interface_Static::IVal("write.step.assembly");
-  Interface_Static::SetIVal("write.surfacecurve.mode", 0);
+  Interface_Static::SetIVal("write.surfacecurve.mode", pcurves ? 1 : 0);
   Interface_Static::SetIVal("write.step.assembly", assembly ? 1 : 0);
   const bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
-  Interface_Static::SetIVal("write.surfacecurve.mode", pcurves);
+  Interface_Static::SetIVal("write.surfacecurve.mode", old_pcurves);
   Interface_Static::SetIVal("write.step.assembly", asm_mode);
   EXPECT_TRUE(ok) << name;
   if (inches) {
@@ -268,6 +268,7 @@ struct MadePart {
   bool inches;
   bool assembly;
   bool metres;
+  bool pcurves = false;
 };
 
 void PrintTo(const MadePart& m, std::ostream* os) { *os << m.name; }
@@ -278,7 +279,7 @@ TEST_P(StepDirectMadeParts, ReadAlikeBothWays) {
   const MadePart& m = GetParam();
   TopoDS_Shape shape = m.make();
   if (m.nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
-  const std::string path = WritePart(std::string(m.name) + ".step", shape, m.inches, m.assembly);
+  const std::string path = WritePart(std::string(m.name) + ".step", shape, m.inches, m.assembly, m.pcurves);
   std::string why;
   ASSERT_TRUE(DirectHandles(path, why, m.metres)) << path << ": " << why;
   xt::StepReceiveOptions o;
@@ -299,7 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
                       MadePart{"cone_torus_bsurface", ConeAndTorus, true, false, false, true},
                       MadePart{"block_hole_inch", BlockWithHole, false, true, false, true},
                       MadePart{"block_hole_inch_mm", BlockWithHole, false, true, false, false},
-                      MadePart{"two_blocks", TwoPlacedBlocks, false, false, true, true}),
+                      MadePart{"two_blocks", TwoPlacedBlocks, false, false, true, true},
+                      MadePart{"block_hole_pcurves", BlockWithHole, false, false, false, true, true},
+                      MadePart{"cone_torus_pcurves", ConeAndTorus, false, false, false, true, true},
+                      MadePart{"cone_torus_bsurface_pcurves", ConeAndTorus, true, false, false, true, true},
+                      MadePart{"two_blocks_pcurves", TwoPlacedBlocks, false, false, true, true, true}),
     [](const ::testing::TestParamInfo<MadePart>& info) { return std::string(info.param.name); });
 
 // ---- Sample parts ---------------------------------------------------------------------------------
