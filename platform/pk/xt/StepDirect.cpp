@@ -683,6 +683,8 @@ class Direct {
   // The 3D curve of an edge, made once per curve entity.
   Handle(Geom_Curve) Curve(std::uint64_t id) {
     if (auto c = curves_.find(id); c != curves_.end()) return c->second;
+    // A trimmed curve names its basis: a file whose curves name each other round is not handled.
+    if (!depth_.insert(id).second) Refuse("curves that refer to themselves");
     Handle(Geom_Curve) curve;
     const Instance& in = Inst(id);
     if (in.recordCount != 1) {
@@ -711,6 +713,7 @@ class Direct {
         Refuse("a curve of type " + std::string(t));
       }
     }
+    depth_.erase(id);
     curves_.emplace(id, curve);
     return curve;
   }

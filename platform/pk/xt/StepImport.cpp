@@ -464,6 +464,8 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
     }
   } catch (const Standard_Failure&) {
     return std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
   if (budget.Fired())
     return Failed(message, PK_ERROR_operation_failed,

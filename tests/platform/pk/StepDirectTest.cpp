@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -306,6 +307,75 @@ INSTANTIATE_TEST_SUITE_P(
                       MadePart{"cone_torus_bsurface_pcurves", ConeAndTorus, true, false, false, true, true},
                       MadePart{"two_blocks_pcurves", TwoPlacedBlocks, false, false, true, true, true}),
     [](const ::testing::TestParamInfo<MadePart>& info) { return std::string(info.param.name); });
+
+// ---- Graphs the direct road leaves to OCCT -----------------------------------------------------------
+
+// A change of a written part's text: the first match of `pattern` replaced by `replacement` (with
+// $1... for its groups, and $ID for the id of the instance it is in).
+struct Damage {
+  const char* name;
+  const char* pattern;
+  const char* replacement;
+};
+
+std::string Damaged(const std::string& text, const Damage& d) {
+  const std::regex re(d.pattern);
+  std::smatch m;
+  if (!std::regex_search(text, m, re)) return "";
+  std::string with = m.format(d.replacement);
+  const std::size_t start = text.rfind('#', static_cast<std::size_t>(m.position(0)));
+  std::size_t end = start + 1;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  const std::string id = text.substr(start, end - start);
+  for (std::size_t at; (at = with.find("$ID")) != std::string::npos;) with.replace(at, 3, id);
+  return text.substr(0, static_cast<std::size_t>(m.position(0))) + with +
+         text.substr(static_cast<std::size_t>(m.position(0) + m.length(0)));
+}
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
+class StepDirectDamage : public ::testing::TestWithParam<Damage> {};
+
+// Graphs that parse but that the translator does not take (entities of the wrong type where a curve,
+// point or vertex belongs, curves and units that name themselves, B-curves whose knots do not fit)
+// are answered "not handled", and the file then reads exactly as OCCT's road reads it.
+TEST_P(StepDirectDamage, GoesOcctsRoad) {
+  const Damage& d = GetParam();
+  const std::string clean = WritePart(std::string("damage_") + d.name + ".step",
+                                      BRepBuilderAPI_NurbsConvert(BlockWithHole(), true).Shape(), true);
+  const std::string text = Damaged(FileText(clean), d);
+  ASSERT_FALSE(text.empty()) << "no match for " << d.pattern;
+  const std::string path = bridgetest::Scratch(std::string("damaged_") + d.name + ".step");
+  std::ofstream(path, std::ios::binary) << text;
+  std::string why;
+  xt::step::StepModel model;
+  ASSERT_TRUE(model.Parse(text, why)) << why;
+  EXPECT_FALSE(DirectHandles(path, why));
+  EXPECT_FALSE(why.empty());
+  std::vector<BodyDigest> direct, occt;
+  std::string why_direct, why_occt;
+  const bool a = ReadBodies(path, true, false, direct, why_direct);
+  const bool b = ReadBodies(path, false, false, occt, why_occt);
+  ASSERT_EQ(a, b) << why_direct << " / " << why_occt;
+  EXPECT_EQ(Difference(direct, occt), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Graphs, StepDirectDamage,
+    ::testing::Values(
+        // An edge whose curve is the edge itself.
+        Damage{"edge_curve_self", R"((EDGE_CURVE\s*\(\s*'[^']*'\s*,\s*#\d+\s*,\s*#\d+\s*,\s*)#\d+)", "$1$ID"},
+        // A vertex whose point is a direction.
+        Damage{"vertex_direction", R"((VERTEX_POINT\s*\(\s*'[^']*'\s*,\s*)#\d+)", "$1#900002"},
+        // A conversion-based unit defined over itself.
+        Damage{"unit_self", R"(LENGTH_MEASURE_WITH_UNIT\(LENGTH_MEASURE\(25\.4\),#900003\))",
+               "LENGTH_MEASURE_WITH_UNIT(LENGTH_MEASURE(25.4),$ID)"},
+        // A B-curve with one multiplicity too many.
+        Damage{"bcurve_knots", R"((B_SPLINE_CURVE_WITH_KNOTS\s*\([^;]*?\.\w+\.\s*,\s*\.\w\.\s*,\s*\.\w\.\s*,\s*\()(\d+))",
+               "$1$2,1"},
+        // A face bound whose loop is a vertex point.
+        Damage{"bound_vertex", R"((FACE_(?:OUTER_)?BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+)", "$1#900002"}),
+    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 // ---- Sample parts ---------------------------------------------------------------------------------
 
