@@ -8,6 +8,9 @@
 #include <unordered_set>
 
 #include <BRep_Builder.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
 #include <ElCLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
@@ -96,8 +99,9 @@ struct Units {
 // vertices, edges and wires once per solid (as OCCT's topology tool maps them).
 class Direct {
  public:
-  Direct(const StepModel& model, double unitMetres, ops::OperationBudget& budget)
-      : m_(model), targetMm_(unitMetres * 1000.0), budget_(budget) {}
+  Direct(const StepModel& model, double unitMetres, ops::OperationBudget& budget, const StepShapeProcessing* heal,
+         double maxTolerance)
+      : m_(model), targetMm_(unitMetres * 1000.0), budget_(budget), heal_(heal), maxTolerance_(maxTolerance) {}
 
   void Run(StepDirectShape& result) {
     CheckReferences();
@@ -1127,6 +1131,7 @@ class Direct {
   TopoDS_Shape Solid(std::uint64_t id) {
     if (auto s = items_.find(id); s != items_.end()) return s->second;
     const Record& r = Simple(id, "MANIFOLD_SOLID_BREP");
+    const std::size_t firstName = names_.size();
     vertices_.clear();
     edges_.clear();
     wires_.clear();
@@ -1135,8 +1140,37 @@ class Direct {
     TopoDS_Solid so;
     builder_.MakeSolid(so);
     builder_.Add(so, sh);
-    items_.emplace(id, so);
-    return so;
+    const TopoDS_Shape healed = Heal(so, firstName);
+    items_.emplace(id, healed);
+    return healed;
+  }
+
+  // The shape processing OCCT's transfer applies to each translated item, with the faces named so far
+  // in this item following it to the faces it made of them (OCCT's rules: a face it replaced becomes
+  // its replacement; a face only some of whose edges it replaced matches no face of the result).
+  TopoDS_Shape Heal(const TopoDS_Shape& shape, std::size_t firstName) {
+    if (!heal_ || !*heal_) return shape;
+    Handle(Standard_Transient) info;
+    const TopoDS_Shape healed = (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info);
+    if (healed.IsNull()) Refuse("a shape the processing lost");
+    const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(info);
+    if (context.IsNull()) return healed;
+    const TopTools_DataMapOfShapeShape& map = context->Map();
+    if (map.IsEmpty()) return healed;
+    for (std::size_t i = firstName; i < names_.size(); ++i) {
+      TopoDS_Shape& face = names_[i].first;
+      if (face.IsNull()) continue;
+      if (map.IsBound(face)) {
+        face = map.Find(face);
+        continue;
+      }
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+        if (map.IsBound(ex.Current())) {
+          face.Nullify();
+          break;
+        }
+    }
+    return healed;
   }
 
   // A set of curves and points: a compound of an edge per curve (over the curve's whole range) and a
@@ -1170,8 +1204,9 @@ class Direct {
       builder_.Add(c, made);
       elements_.emplace(e, made);
     }
-    items_.emplace(id, c);
-    return c;
+    const TopoDS_Shape healed = Heal(c, names_.size());
+    items_.emplace(id, healed);
+    return healed;
   }
 
   // ---- Representations and products -------------------------------------------------------------
@@ -1430,16 +1465,19 @@ class Direct {
   std::unordered_map<std::uint64_t, TopoDS_Wire> wires_;
   std::unordered_set<std::uint64_t> faces_, depth_;
   std::unordered_map<std::uint64_t, TopoDS_Shape> items_, elements_, reps_, products_;
-  std::vector<std::pair<TopoDS_Face, std::string>> names_;
+  std::vector<std::pair<TopoDS_Shape, std::string>> names_;
+  const StepShapeProcessing* heal_ = nullptr;
+  double maxTolerance_ = 0;
 };
 
 }  // namespace
 
 bool StepShapeFromModel(const step::StepModel& model, double unitMetres, ops::OperationBudget& budget,
-                        StepDirectShape& result, std::string& why) {
+                        StepDirectShape& result, std::string& why, const StepShapeProcessing* processing,
+                        double maxTolerance) {
   result = {};
   try {
-    Direct direct(model, unitMetres, budget);
+    Direct direct(model, unitMetres, budget, processing, maxTolerance);
     direct.Run(result);
   } catch (const NotHandled& n) {
     result = {};

@@ -26,6 +26,8 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Standard_Failure.hxx>
+#include <Message_ProgressScope.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
@@ -51,6 +53,8 @@
 #include <TransferBRep.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
@@ -448,23 +452,38 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
   if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
   text.clear();
   QuietMessages quiet;
+  STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
   ops::OperationBudget budget("STEP transfer");
   StepDirectShape direct;
   bool handled = false;
   std::string fault;
+  // Each solid is processed as OCCT's transfer processes it (with the plane p-curves stored, and
+  // not at all under KIVU_STEP_HEALING=0), within the transfer's budget.
+  Message_ProgressScope scope(budget.Range(), "STEP transfer", 1, true);
+  const StepShapeProcessing processing = [&](const TopoDS_Shape& shape, double precision, double maxTolerance,
+                                             Handle(Standard_Transient)& info) {
+    return XSAlgo::AlgoContainer()->ProcessShape(shape, precision, maxTolerance, "read.step.resource.name",
+                                                 "read.step.sequence", info, scope.Next());
+  };
+  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing();
   try {
-    if (!RunWithFaultGuard(
-            [&] {
-              handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why);
-              if (handled) WalkLikeTheConversion(direct.shape, budget);
-            },
-            fault)) {
+    const bool ran = RunWithFaultGuard(
+        [&] {
+          handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why, &processing,
+                                       Interface_Static::RVal("read.maxprecision.val"));
+          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget);
+        },
+        fault);
+    RestoreHealing(healing);
+    if (!ran) {
       AbandonShape(std::move(direct));
       return std::nullopt;
     }
   } catch (const Standard_Failure&) {
+    RestoreHealing(healing);
     return std::nullopt;
   } catch (const std::exception&) {
+    RestoreHealing(healing);
     return std::nullopt;
   }
   if (budget.Fired())

@@ -146,12 +146,12 @@ BodyDigest Digest(Tag body, bool areas) {
   return d;
 }
 
-// The bodies of a file read by one road (direct, or OCCT's without healing); the parts are deleted
+// The bodies of a file read by one road (direct, or OCCT's), healed or not; the parts are deleted
 // again. False when the read fails (the message in `why`).
 bool ReadBodies(const std::string& path, bool direct, bool areas, std::vector<BodyDigest>& out, std::string& why,
-                const xt::StepReceiveOptions& options = {}) {
+                const xt::StepReceiveOptions& options = {}, bool healed = false) {
   EnvSetting road("KIVU_STEP_DIRECT", direct ? "1" : "0");
-  EnvSetting healing("KIVU_STEP_HEALING", "0");
+  EnvSetting healing("KIVU_STEP_HEALING", healed ? "1" : "0");
   store::Session& s = bridgetest::Session();
   std::vector<PK_PART_t> parts;
   if (xt::ReceiveStep(path, parts, why, options) != PK_ERROR_no_errors) return false;
@@ -166,10 +166,10 @@ bool Near(const geom::Vec3& a, const geom::Vec3& b, double tol) {
 
 // The first difference between two readings, or "".
 std::string Difference(const std::vector<BodyDigest>& a, const std::vector<BodyDigest>& b) {
-  std::ostringstream why;
   if (a.size() != b.size()) return "bodies " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     const BodyDigest &x = a[i], &y = b[i];
+    std::ostringstream why;
     why << "body " << i << ": ";
     if (x.type != y.type) return why.str() + "type";
     if (x.faces != y.faces || x.edges != y.edges || x.vertices != y.vertices) {
@@ -179,11 +179,24 @@ std::string Difference(const std::vector<BodyDigest>& a, const std::vector<BodyD
     }
     for (std::size_t f = 0; f < x.face.size(); ++f) {
       const FaceDigest &p = x.face[f], &q = y.face[f];
-      why << "face " << f << ": ";
+      why.str("");
+      why << "body " << i << ": face " << f << ": ";
       if (p.surface != q.surface) return why.str() + "surface class " + std::to_string(p.surface) + " vs " + std::to_string(q.surface);
       if (p.positive != q.positive) return why.str() + "sense";
       if (p.name != q.name) return why.str() + "name '" + p.name + "' vs '" + q.name + "'";
-      if (p.loops != q.loops) return why.str() + "loops or their curve classes";
+      if (p.loops != q.loops) {
+        why << "loops or their curve classes:";
+        for (const auto* side : {&p.loops, &q.loops}) {
+          why << " [";
+          for (const auto& l : *side) {
+            why << "(";
+            for (int c : l) why << c << " ";
+            why << ")";
+          }
+          why << "]";
+        }
+        return why.str();
+      }
       if (std::fabs(p.area - q.area) > 1e-6 * std::max(1e-12, std::fabs(q.area)))
         return why.str() + "area " + std::to_string(p.area) + " vs " + std::to_string(q.area);
       for (std::size_t l = 0; l < p.starts.size(); ++l) {
@@ -290,6 +303,11 @@ TEST_P(StepDirectMadeParts, ReadAlikeBothWays) {
   ASSERT_TRUE(ReadBodies(path, false, true, occt, why, o)) << why;
   ASSERT_FALSE(direct.empty());
   EXPECT_EQ(Difference(direct, occt), "");
+  // Healed as OCCT's transfer heals, the two roads give the same bodies too.
+  std::vector<BodyDigest> directHealed, occtHealed;
+  ASSERT_TRUE(ReadBodies(path, true, true, directHealed, why, o, true)) << why;
+  ASSERT_TRUE(ReadBodies(path, false, true, occtHealed, why, o, true)) << why;
+  EXPECT_EQ(Difference(directHealed, occtHealed), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,6 +418,7 @@ std::vector<std::string> SampleParts() {
   return files;
 }
 
+// Every sample part reads into the same bodies both ways, without healing and healed.
 TEST(StepDirect, SamplePartsReadAlikeBothWays) {
   const std::vector<std::string> files = SampleParts();
   ASSERT_GE(files.size(), 30u);
@@ -416,6 +435,11 @@ TEST(StepDirect, SamplePartsReadAlikeBothWays) {
     const bool b = ReadBodies(path, false, true, occt, why_occt);
     ASSERT_EQ(a, b) << why_direct << " / " << why_occt;
     EXPECT_EQ(Difference(direct, occt), "");
+    std::vector<BodyDigest> directHealed, occtHealed;
+    ASSERT_EQ(ReadBodies(path, true, true, directHealed, why_direct, {}, true),
+              ReadBodies(path, false, true, occtHealed, why_occt, {}, true))
+        << why_direct << " / " << why_occt;
+    EXPECT_EQ(Difference(directHealed, occtHealed), "") << "healed";
   }
   RecordProperty("handled", handled);
 }
