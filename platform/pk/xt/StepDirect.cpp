@@ -729,7 +729,7 @@ class Direct {
     if (auto v = vertices_.find(id); v != vertices_.end()) return v->second;
     const Record& r = Simple(id, "VERTEX_POINT");
     TopoDS_Vertex v;
-    builder_.MakeVertex(v, Point(AsRef(P(r, 1))), precision_);
+    builder_.MakeVertex(v, Point(AsRef(P(r, 1))), Precision::Confusion());
     vertices_.emplace(id, v);
     return v;
   }
@@ -1476,6 +1476,9 @@ bool StepShapeFromModel(const step::StepModel& model, double unitMetres, ops::Op
                         StepDirectShape& result, std::string& why, const StepShapeProcessing* processing,
                         double maxTolerance) {
   result = {};
+  // The shape-healing tools the translation calls (periodic B-surfaces, p-curve checks).
+  ShapeAlgo::Init();
+  XSAlgo::Init();
   try {
     Direct direct(model, unitMetres, budget, processing, maxTolerance);
     direct.Run(result);

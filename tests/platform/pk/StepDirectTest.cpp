@@ -104,6 +104,7 @@ struct FaceDigest {
 struct BodyDigest {
   int type = 0;
   std::size_t faces = 0, edges = 0, vertices = 0;
+  std::vector<double> tolerances;  // of the edges, then of the vertices, in body order
   std::vector<FaceDigest> face;
 };
 
@@ -116,6 +117,8 @@ BodyDigest Digest(Tag body, bool areas) {
   d.faces = b->faces.size();
   d.edges = b->edges.size();
   d.vertices = b->vertices.size();
+  for (Tag e : b->edges) d.tolerances.push_back(s.Get<store::Edge>(e)->tolerance);
+  for (Tag v : b->vertices) d.tolerances.push_back(s.Get<store::Vertex>(v)->tolerance);
   for (Tag f : b->faces) {
     const store::Face* face = s.Get<store::Face>(f);
     FaceDigest fd;
@@ -177,6 +180,11 @@ std::string Difference(const std::vector<BodyDigest>& a, const std::vector<BodyD
           << y.edges << "/" << y.vertices;
       return why.str();
     }
+    for (std::size_t k = 0; k < x.tolerances.size(); ++k)
+      if (std::fabs(x.tolerances[k] - y.tolerances[k]) > 1e-12 + 1e-9 * y.tolerances[k]) {
+        why << "tolerance " << k << ": " << x.tolerances[k] << " vs " << y.tolerances[k];
+        return why.str();
+      }
     for (std::size_t f = 0; f < x.face.size(); ++f) {
       const FaceDigest &p = x.face[f], &q = y.face[f];
       why.str("");
