@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -96,6 +97,22 @@ std::int64_t HexRun(const char* p, int digits) {
     v = v * 16 + d;
   }
   return v;
+}
+
+// Whether the eight bytes at `p` are all decimal digits; if so their value.
+bool EightDigits(const char* p, std::uint64_t& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, 8);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  if ((chunk & kHigh) != kZeros || ((chunk + 0x0606060606060606ull) & kHigh) != kZeros) return false;
+  // The first digit is the lowest byte (little-endian load): pairs, then quadruples, then all eight.
+  chunk -= kZeros;
+  chunk = (chunk * 10) + (chunk >> 8);
+  chunk = (((chunk & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+           (((chunk >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+  value = chunk & 0xFFFFFFFFull;
+  return true;
 }
 
 // The end of a `\X2\` (group 4) or `\X4\` (group 8) escape whose hex digits start at `p`: the position
@@ -210,7 +227,13 @@ class StepModelParser {
   }
   std::string Where() const { return hasId_ ? " in #" + std::to_string(id_) : std::string(); }
 
-  bool SkipSpace();
+  // Skips white space and comments; false (with the message) on an unterminated comment.
+  bool SkipSpace() {
+    if (p_ < e_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != '/') return true;
+    return SkipSpaceAndComments();
+  }
+  bool SkipSpaceAndComments();
+  bool Digits(const char* at, std::uint64_t& out);
   std::string_view Name();
   bool Literal(std::string_view word);
   bool Expect(char c, const char* what);
@@ -233,11 +256,12 @@ class StepModelParser {
   std::vector<Value> scratch_;
   std::vector<Frame> frames_;
   std::vector<const char*> starts_;  // where each instance starts, for messages
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> refs_;  // every reference and its instance
   bool hasId_ = false;
   std::uint64_t id_ = 0;
 };
 
-bool StepModelParser::SkipSpace() {
+bool StepModelParser::SkipSpaceAndComments() {
   for (;;) {
     while (p_ < e_ && IsSpace(*p_)) ++p_;
     if (e_ - p_ < 2 || p_[0] != '/' || p_[1] != '*') return true;
@@ -256,6 +280,21 @@ bool StepModelParser::SkipSpace() {
       }
     }
   }
+}
+
+// The decimal digits at p_ (after a '#' at `at`) as an id, consumed.
+bool StepModelParser::Digits(const char* at, std::uint64_t& out) {
+  const char* d = p_;
+  std::uint64_t v = 0;
+  while (p_ < e_ && IsDigit(*p_)) {
+    const auto digit = static_cast<std::uint64_t>(*p_ - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return Fail(at, "instance id out of range" + Where());
+    v = v * 10 + digit;
+    ++p_;
+  }
+  if (p_ == d) return Fail(at, "expected digits after '#'" + Where());
+  out = v;
+  return true;
 }
 
 // A keyword (type name) at p_, empty if none: letters, digits, underscores, an optional '!' first.
@@ -290,29 +329,72 @@ bool StepModelParser::Expect(char c, const char* what) {
 bool StepModelParser::Number(Value& v) {
   const char* s = p_;
   const char* q = p_;
+  const bool negative = *q == '-';
   if (*q == '+' || *q == '-') ++q;
-  const char* digits = q;
-  while (q < e_ && IsDigit(*q)) ++q;
-  if (q == digits) return Fail(s, "malformed number" + Where());
+  // The significant digits gathered as the number is scanned, eight at a time where they come in
+  // runs, while they fit in 64 bits, and the power of ten of the last one, for the exact
+  // conversion below.
+  std::uint64_t mantissa = 0;
+  int scale = 0;
+  bool wide = false;  // more significant digits than `mantissa` holds
+  const auto run = [&](int& shift) {
+    for (;;) {
+      std::uint64_t eight = 0;
+      if (e_ - q >= 8 && mantissa < 100'000'000'000ull && EightDigits(q, eight)) {
+        mantissa = mantissa * 100'000'000 + eight;
+        q += 8;
+        shift += 8;
+        continue;
+      }
+      if (q >= e_ || !IsDigit(*q)) return;
+      if (mantissa < 1'000'000'000'000'000'000ull)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+      else
+        wide = true;
+      ++q;
+      ++shift;
+    }
+  };
+  int integerDigits = 0, fractionDigits = 0;
+  run(integerDigits);
+  if (integerDigits == 0) return Fail(s, "malformed number" + Where());
   bool real = false;
   if (q < e_ && *q == '.') {
     real = true;
     ++q;
-    while (q < e_ && IsDigit(*q)) ++q;
+    run(fractionDigits);
+    scale = -fractionDigits;
   }
+  int exponent = 0;
   if (q < e_ && (*q == 'E' || *q == 'e')) {
     real = true;
     ++q;
+    const bool down = q < e_ && *q == '-';
     if (q < e_ && (*q == '+' || *q == '-')) ++q;
     const char* exp = q;
-    while (q < e_ && IsDigit(*q)) ++q;
+    while (q < e_ && IsDigit(*q)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+      ++q;
+    }
     if (q == exp) return Fail(s, "malformed number (exponent without digits)" + Where());
+    if (down) exponent = -exponent;
   }
   p_ = q;
-  // from_chars takes no '+'; it converts exactly as strtod does (correctly rounded).
-  const char* from = *s == '+' ? s + 1 : s;
   if (real) {
     v.kind = Value::Kind::Real;
+    // A mantissa of at most 53 bits times or over an exact power of ten is one correctly rounded
+    // operation on exact operands: the same double as strtod's.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int power = scale + exponent;
+    if (!wide && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
+      const auto m = static_cast<double>(mantissa);
+      const double x = power >= 0 ? m * kPow10[power] : m / kPow10[-power];
+      v.real = negative ? -x : x;
+      return true;
+    }
+    // from_chars takes no '+'; it converts exactly as strtod does (correctly rounded).
+    const char* from = *s == '+' ? s + 1 : s;
     const auto r = std::from_chars(from, q, v.real, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
       v.real = CLocaleStrtod(s, q);  // overflow and underflow as the C library has them
@@ -322,8 +404,13 @@ bool StepModelParser::Number(Value& v) {
     return true;
   }
   v.kind = Value::Kind::Integer;
-  const auto r = std::from_chars(from, q, v.integer);
-  if (r.ec != std::errc() || r.ptr != q) return Fail(s, "integer out of range" + Where());
+  if (!wide && mantissa <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    v.integer = negative ? -static_cast<std::int64_t>(mantissa) : static_cast<std::int64_t>(mantissa);
+  } else {
+    const char* from = *s == '+' ? s + 1 : s;
+    const auto r = std::from_chars(from, q, v.integer);
+    if (r.ec != std::errc() || r.ptr != q) return Fail(s, "integer out of range" + Where());
+  }
   v.real = static_cast<double>(v.integer);
   return true;
 }
@@ -439,11 +526,9 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         break;
       case '#': {
         const char* s = p_++;
-        const char* d = p_;
-        while (p_ < e_ && IsDigit(*p_)) ++p_;
-        if (p_ == d) return Fail(s, "expected digits after '#'" + Where());
-        if (std::from_chars(d, p_, v.ref).ec != std::errc()) return Fail(s, "instance id out of range" + Where());
+        if (!Digits(s, v.ref)) return false;
         v.kind = Value::Kind::Ref;
+        if (hasId_) refs_.emplace_back(v.ref, static_cast<std::uint32_t>(m_.instances.size()));
         break;
       }
       case '\'':
@@ -517,11 +602,8 @@ bool StepModelParser::Header() {
 bool StepModelParser::InstanceDef() {
   const char* start = p_;
   ++p_;  // '#'
-  const char* d = p_;
-  while (p_ < e_ && IsDigit(*p_)) ++p_;
-  if (p_ == d) return Fail(start, "expected digits after '#'");
   std::uint64_t id = 0;
-  if (std::from_chars(d, p_, id).ec != std::errc()) return Fail(start, "instance id out of range");
+  if (!Digits(start, id)) return false;
   hasId_ = true;
   id_ = id;
   if (m_.instances.size() >= maxInstances_)
@@ -609,21 +691,10 @@ bool StepModelParser::Index() {
                                       std::to_string(1 + std::count(b_, starts_[earlier], '\n')) + ")");
     }
   }
-  // The values of instance i end where its last record's parameters end.
-  std::size_t inst = 0;
-  for (std::size_t v = 0; v < m_.values.size(); ++v) {
-    const Value& value = m_.values[v];
-    if (value.kind != Value::Kind::Ref) continue;
-    for (;;) {
-      const step::Instance& in = m_.instances[inst];
-      const Record& last = m_.records[in.firstRecord + in.recordCount - 1];
-      if (v < static_cast<std::size_t>(last.first) + last.count) break;
-      ++inst;
-    }
-    if (!m_.Find(value.ref))
-      return Fail(starts_[inst], "#" + std::to_string(m_.instances[inst].id) + " refers to #" +
-                                     std::to_string(value.ref) + ", which is not in the file");
-  }
+  for (const auto& [ref, inst] : refs_)
+    if (!m_.Find(ref))
+      return Fail(starts_[inst], "#" + std::to_string(m_.instances[inst].id) + " refers to #" + std::to_string(ref) +
+                                     ", which is not in the file");
   return true;
 }
 
@@ -633,11 +704,17 @@ bool StepModelParser::Run(std::size_t size) {
   if (size == 0) return Fail(p_, "the file is empty");
   if (size >= kNone) return Fail(p_, "the file is too large");
   if (size >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a UTF-8 byte order mark
-  // Exporters write about one instance per 60 bytes and four values per instance.
-  m_.instances.reserve(size / 64);
-  m_.records.reserve(size / 64);
-  m_.values.reserve(size / 16);
-  starts_.reserve(size / 64);
+  // Exporters write an instance in 50 to 120 bytes and a value in 8 to 12; the reserve takes the
+  // dense end, so that the arrays seldom grow (memory that is reserved but not used is not touched),
+  // up to a bound past which growing costs little beside the parse.
+  const std::size_t bytes = std::min<std::size_t>(size, std::size_t{1} << 26);
+  m_.instances.reserve(bytes / 48);
+  m_.records.reserve(bytes / 48);
+  m_.values.reserve(bytes / 8);
+  starts_.reserve(bytes / 48);
+  refs_.reserve(bytes / 32);
+  scratch_.reserve(1024);
+  frames_.reserve(64);
   if (!SkipSpace()) return false;
   if (!Literal("ISO-10303-21")) return Fail(p_, "not a STEP file: expected ISO-10303-21, found " + Shown(p_));
   if (!Expect(';', "';' after ISO-10303-21")) return false;
