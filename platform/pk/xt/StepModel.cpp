@@ -28,9 +28,20 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+// Character classes by table: a name starts with a letter or '_' and goes on with digits too.
+constexpr std::uint8_t kDigit = 1, kAlpha = 2;
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = kAlpha;
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = kAlpha;
+  t['_'] = kAlpha;
+  return t;
+}();
+std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsAlpha(c) || IsDigit(c); }
+bool IsAlpha(char c) { return ClassOf(c) == kAlpha; }
+bool IsNameChar(char c) { return ClassOf(c) != 0; }
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -201,7 +212,7 @@ class StepModelParser {
   StepModelParser(StepModel& model, std::string& message, int maxNesting, std::size_t maxInstances)
       : m_(model), message_(message), maxNesting_(maxNesting), maxInstances_(maxInstances) {}
 
-  bool Run(std::size_t size);
+  bool Run(std::string_view text);
 
  private:
   enum class Section { Header, Data };
@@ -224,6 +235,16 @@ class StepModelParser {
     if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
     static const char hex[] = "0123456789ABCDEF";
     return std::string("byte 0x") + hex[c >> 4] + hex[c & 15];
+  }
+  // `part` of the text copied into the model's storage.
+  std::string_view Keep(std::string_view part) {
+    char* at = kept_;
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    kept_ += part.size();
+    return {at, part.size()};
+  }
+  std::size_t LineOf(std::uint32_t offset) const {
+    return 1 + static_cast<std::size_t>(std::count(b_, b_ + offset, '\n'));
   }
   std::string Where() const { return hasId_ ? " in #" + std::to_string(id_) : std::string(); }
 
@@ -252,11 +273,24 @@ class StepModelParser {
   const char* b_ = nullptr;
   const char* p_ = nullptr;
   const char* e_ = nullptr;
-  char* strings_ = nullptr;  // next free byte of the model's unescaped strings
+  char* kept_ = nullptr;  // next free byte of the model's storage of the texts that values show
+  // The members of the open lists, and the open lists, as stacks over arrays that only grow (their
+  // tops are `top_` and `depth_`), so that a push is a store.
   std::vector<Value> scratch_;
   std::vector<Frame> frames_;
-  std::vector<const char*> starts_;  // where each instance starts, for messages
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> refs_;  // every reference and its instance
+  std::size_t top_ = 0, depth_ = 0;
+  Value& PushValue() {
+    if (top_ == scratch_.size()) scratch_.resize(std::max<std::size_t>(256, 2 * top_));
+    Value& v = scratch_[top_++];
+    v = Value{};
+    return v;
+  }
+  void PushFrame(const Frame& f) {
+    if (depth_ == frames_.size()) frames_.resize(std::max<std::size_t>(16, 2 * depth_));
+    frames_[depth_++] = f;
+  }
+  std::vector<std::uint32_t> starts_;  // where each instance starts in the text, for messages
+  std::vector<std::uint64_t> refs_;    // every reference of the data sections, in file order
   bool hasId_ = false;
   std::uint64_t id_ = 0;
 };
@@ -286,6 +320,9 @@ bool StepModelParser::SkipSpaceAndComments() {
 bool StepModelParser::Digits(const char* at, std::uint64_t& out) {
   const char* d = p_;
   std::uint64_t v = 0;
+  // Nineteen digits always fit; past them each one is checked.
+  const char* safe = e_ - p_ > 19 ? p_ + 19 : e_;
+  while (p_ < safe && IsDigit(*p_)) v = v * 10 + static_cast<std::uint64_t>(*p_++ - '0');
   while (p_ < e_ && IsDigit(*p_)) {
     const auto digit = static_cast<std::uint64_t>(*p_ - '0');
     if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return Fail(at, "instance id out of range" + Where());
@@ -338,21 +375,17 @@ bool StepModelParser::Number(Value& v) {
   int scale = 0;
   bool wide = false;  // more significant digits than `mantissa` holds
   const auto run = [&](int& shift) {
-    for (;;) {
-      std::uint64_t eight = 0;
-      if (e_ - q >= 8 && mantissa < 100'000'000'000ull && EightDigits(q, eight)) {
-        mantissa = mantissa * 100'000'000 + eight;
-        q += 8;
-        shift += 8;
-        continue;
-      }
-      if (q >= e_ || !IsDigit(*q)) return;
+    std::uint64_t eight = 0;
+    while (e_ - q >= 8 && mantissa < 100'000'000'000ull && EightDigits(q, eight)) {
+      mantissa = mantissa * 100'000'000 + eight;
+      q += 8;
+      shift += 8;
+    }
+    for (; q < e_ && IsDigit(*q); ++q, ++shift) {
       if (mantissa < 1'000'000'000'000'000'000ull)
         mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
       else
         wide = true;
-      ++q;
-      ++shift;
     }
   };
   int integerDigits = 0, fractionDigits = 0;
@@ -438,52 +471,50 @@ bool StepModelParser::String(Value& v) {
   p_ = q + 1;
   v.kind = Value::Kind::String;
   if (plain) {
-    v.text = {s, static_cast<std::size_t>(q - s)};
+    v.text = Keep({s, static_cast<std::size_t>(q - s)});
     return true;
   }
-  if (!strings_) {
-    m_.strings_.reset(new char[static_cast<std::size_t>(e_ - b_)]);
-    strings_ = m_.strings_.get();
-  }
-  char* end = Unescape(s, q, strings_);
-  v.text = {strings_, static_cast<std::size_t>(end - strings_)};
-  strings_ = end;
+  char* end = Unescape(s, q, kept_);
+  v.text = {kept_, static_cast<std::size_t>(end - kept_)};
+  kept_ = end;
   return true;
 }
 
 // A parenthesised parameter list at p_ (on its '('), its members and everything nested in them
 // appended to `values`; `first`, `count` give its own members.
 bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
-  scratch_.clear();
-  frames_.clear();
-  frames_.push_back({0, Value::Kind::List, {}, p_});
+  top_ = depth_ = 0;
+  PushFrame({0, Value::Kind::List, {}, p_});
   ++p_;
   bool afterValue = false, afterOpen = true;
   for (;;) {
     if (!SkipSpace()) return false;
-    if (p_ >= e_) return Fail(frames_.back().open, "unterminated list (the file ends inside it)" + Where());
+    if (p_ >= e_) return Fail(frames_[depth_ - 1].open, "unterminated list (the file ends inside it)" + Where());
     const char c = *p_;
     if (c == ')' && (afterValue || afterOpen)) {
-      const Frame f = frames_.back();
-      frames_.pop_back();
-      const auto n = static_cast<std::uint32_t>(scratch_.size() - f.start);
+      const Frame f = frames_[--depth_];
+      const auto n = static_cast<std::uint32_t>(top_ - f.start);
       const auto at = static_cast<std::uint32_t>(m_.values.size());
       if (m_.values.size() + n > kNone) return Fail(p_, "too many values");
-      m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.end());
-      scratch_.resize(f.start);
+      m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
+      top_ = f.start;
       ++p_;
-      if (frames_.empty()) {
+      if (depth_ == 0) {
         first = at;
         count = n;
         return true;
       }
-      Value& v = scratch_.emplace_back();
+      Value& v = PushValue();
       v.kind = f.kind;
       v.first = at;
       v.count = n;
       v.text = f.name;
-      afterValue = true;
       afterOpen = false;
+      afterValue = true;
+      if (p_ < e_ && *p_ == ',') {
+        ++p_;
+        afterValue = false;
+      }
       continue;
     }
     if (afterValue) {
@@ -507,14 +538,14 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         if (p_ >= e_ || *p_ != '(')
           return Fail(p_, "expected '(' after " + std::string(name) + ", found " + Shown(p_) + Where());
       }
-      if (static_cast<int>(frames_.size()) >= maxNesting_)
+      if (static_cast<int>(depth_) >= maxNesting_)
         return Fail(p_, "lists nested deeper than " + std::to_string(maxNesting_) + Where());
-      frames_.push_back({static_cast<std::uint32_t>(scratch_.size()), kind, name, p_});
+      PushFrame({static_cast<std::uint32_t>(top_), kind, Keep(name), p_});
       ++p_;
       afterOpen = true;
       continue;
     }
-    Value& v = scratch_.emplace_back();
+    Value& v = PushValue();
     afterValue = true;
     switch (c) {
       case '$':
@@ -528,7 +559,7 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         const char* s = p_++;
         if (!Digits(s, v.ref)) return false;
         v.kind = Value::Kind::Ref;
-        if (hasId_) refs_.emplace_back(v.ref, static_cast<std::uint32_t>(m_.instances.size()));
+        if (hasId_) refs_.push_back(v.ref);
         break;
       }
       case '\'':
@@ -542,7 +573,7 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         }
         if (p_ >= e_) return Fail(s - 1, "unterminated binary" + Where());
         v.kind = Value::Kind::Binary;
-        v.text = {s, static_cast<std::size_t>(p_ - s)};
+        v.text = Keep({s, static_cast<std::size_t>(p_ - s)});
         ++p_;
         break;
       }
@@ -552,7 +583,7 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         while (p_ < e_ && IsNameChar(*p_)) ++p_;
         if (p_ >= e_ || *p_ != '.') return Fail(s - 1, "unterminated enumeration" + Where());
         v.kind = Value::Kind::Enum;
-        v.text = {s, static_cast<std::size_t>(p_ - s)};
+        v.text = Keep({s, static_cast<std::size_t>(p_ - s)});
         ++p_;
         break;
       }
@@ -564,6 +595,11 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         if (c == ',') return Fail(p_, "missing value before ','" + Where());
         if (c == ')') return Fail(p_, "missing value before ')'" + Where());
         return Fail(p_, "unexpected " + Shown(p_) + Where());
+    }
+    // Most values are followed at once by a comma: take it here.
+    if (p_ < e_ && *p_ == ',') {
+      ++p_;
+      afterValue = false;
     }
   }
 }
@@ -629,7 +665,7 @@ bool StepModelParser::InstanceDef() {
     if (p_ >= e_ || *p_ != '(')
       return Fail(p_, "expected '(' after " + std::string(name) + ", found " + Shown(p_) + Where());
     Record r;
-    r.type = name;
+    r.type = Keep(name);
     if (!Params(r.first, r.count)) return false;
     if (m_.records.size() >= kNone) return Fail(start, "too many records");
     m_.records.push_back(r);
@@ -640,7 +676,7 @@ bool StepModelParser::InstanceDef() {
   if (p_ >= e_ || *p_ != ';') return Fail(p_, "missing ';' after #" + std::to_string(id) + ", found " + Shown(p_));
   ++p_;
   m_.instances.push_back(inst);
-  starts_.push_back(start);
+  starts_.push_back(static_cast<std::uint32_t>(start - b_));
   hasId_ = false;
   return true;
 }
@@ -676,8 +712,8 @@ bool StepModelParser::Index() {
     for (std::size_t i = 0; i < n; ++i) {
       std::uint32_t& slot = m_.dense_[static_cast<std::size_t>(m_.instances[i].id)];
       if (slot != kNone)
-        return Fail(starts_[i], "instance #" + std::to_string(m_.instances[i].id) + " defined twice (first on line " +
-                                    std::to_string(1 + std::count(b_, starts_[slot], '\n')) + ")");
+        return Fail(b_ + starts_[i], "instance #" + std::to_string(m_.instances[i].id) +
+                                         " defined twice (first on line " + std::to_string(LineOf(starts_[slot])) + ")");
       slot = static_cast<std::uint32_t>(i);
     }
   } else if (n > 0) {
@@ -687,23 +723,42 @@ bool StepModelParser::Index() {
     for (std::size_t i = 1; i < n; ++i) {
       if (m_.sparse_[i].first != m_.sparse_[i - 1].first) continue;
       const std::uint32_t later = m_.sparse_[i].second, earlier = m_.sparse_[i - 1].second;
-      return Fail(starts_[later], "instance #" + std::to_string(m_.sparse_[i].first) + " defined twice (first on line " +
-                                      std::to_string(1 + std::count(b_, starts_[earlier], '\n')) + ")");
+      return Fail(b_ + starts_[later], "instance #" + std::to_string(m_.sparse_[i].first) +
+                                           " defined twice (first on line " + std::to_string(LineOf(starts_[earlier])) + ")");
     }
   }
-  for (const auto& [ref, inst] : refs_)
-    if (!m_.Find(ref))
-      return Fail(starts_[inst], "#" + std::to_string(m_.instances[inst].id) + " refers to #" + std::to_string(ref) +
-                                     ", which is not in the file");
+  for (const std::uint64_t ref : refs_) {
+    if (m_.Find(ref)) continue;
+    // The first instance that refers to it is the one whose reference came first: the values of
+    // instance i end where its last record's parameters end.
+    std::size_t inst = 0;
+    for (std::size_t v = 0; v < m_.values.size(); ++v) {
+      for (;;) {
+        const Instance& in = m_.instances[inst];
+        const Record& last = m_.records[in.firstRecord + in.recordCount - 1];
+        if (v < static_cast<std::size_t>(last.first) + last.count) break;
+        ++inst;
+      }
+      if (m_.values[v].kind == Value::Kind::Ref && m_.values[v].ref == ref) break;
+    }
+    std::string what = "#";
+    what.append(std::to_string(m_.instances[inst].id)).append(" refers to #").append(std::to_string(ref));
+    return Fail(b_ + starts_[inst], what.append(", which is not in the file"));
+  }
   return true;
 }
 
-bool StepModelParser::Run(std::size_t size) {
-  b_ = p_ = m_.text_.get();
+bool StepModelParser::Run(std::string_view text) {
+  b_ = p_ = text.data();
+  const std::size_t size = text.size();
   e_ = b_ + size;
   if (size == 0) return Fail(p_, "the file is empty");
   if (size >= kNone) return Fail(p_, "the file is too large");
   if (size >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a UTF-8 byte order mark
+  // Every text a value shows is a part of the file's text, copied (or unescaped, never longer):
+  // their storage never outgrows the file, and only the part used is touched.
+  m_.kept_.reset(new char[size]);
+  kept_ = m_.kept_.get();
   // Exporters write an instance in 50 to 120 bytes and a value in 8 to 12; the reserve takes the
   // dense end, so that the arrays seldom grow (memory that is reserved but not used is not touched),
   // up to a bound past which growing costs little beside the parse.
@@ -713,8 +768,6 @@ bool StepModelParser::Run(std::size_t size) {
   m_.values.reserve(bytes / 8);
   starts_.reserve(bytes / 48);
   refs_.reserve(bytes / 32);
-  scratch_.reserve(1024);
-  frames_.reserve(64);
   if (!SkipSpace()) return false;
   if (!Literal("ISO-10303-21")) return Fail(p_, "not a STEP file: expected ISO-10303-21, found " + Shown(p_));
   if (!Expect(';', "';' after ISO-10303-21")) return false;
@@ -745,8 +798,7 @@ void StepModel::Clear() {
   schemas_.clear();
   dense_.clear();
   sparse_.clear();
-  text_.reset();
-  strings_.reset();
+  kept_.reset();
 }
 
 bool StepModel::Parse(std::string_view text, std::string& message, int maxNesting, std::size_t maxInstances) {
@@ -754,10 +806,8 @@ bool StepModel::Parse(std::string_view text, std::string& message, int maxNestin
   bool ok = false;
   try {
     Clear();
-    text_.reset(new char[std::max<std::size_t>(text.size(), 1)]);
-    if (!text.empty()) std::memcpy(text_.get(), text.data(), text.size());
     StepModelParser parser(*this, message, maxNesting, maxInstances);
-    ok = parser.Run(text.size());
+    ok = parser.Run(text);
   } catch (const std::bad_alloc&) {
     message = "out of memory while parsing the STEP file";
   } catch (const std::exception& e) {

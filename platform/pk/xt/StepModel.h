@@ -107,8 +107,9 @@ class StepModel {
   // them), else (id, position) pairs sorted by id.
   std::vector<std::uint32_t> dense_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sparse_;
-  std::unique_ptr<char[]> text_;     // the file's text, owned
-  std::unique_ptr<char[]> strings_;  // unescaped strings (never longer than the text they come from)
+  // The texts that values and records show (type names, strings unescaped, enumerations, binaries),
+  // copied from the file's text, which the model does not keep.
+  std::unique_ptr<char[]> kept_;
 };
 
 }  // namespace kivu::pk::xt::step

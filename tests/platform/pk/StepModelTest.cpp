@@ -209,7 +209,12 @@ TEST(StepModel, ParsesEveryConstruct) {
     SCOPED_TRACE(c.name);
     StepModel m;
     std::string message;
-    ASSERT_TRUE(m.Parse(c.text, message)) << message;
+    {
+      std::string text = c.text;
+      ASSERT_TRUE(m.Parse(text, message)) << message;
+      // The model keeps no view of the text it parsed.
+      std::fill(text.begin(), text.end(), '?');
+    }
     EXPECT_TRUE(message.empty());
     c.check(m);
     // Moving the model keeps its views valid.
