@@ -216,9 +216,14 @@ class StepModelParser {
 
  private:
   enum class Section { Header, Data };
+  // An open list. The innermost one writes its members straight into `values` (`direct`, from
+  // `start` on) until a list opens inside it; then its members move to the scratch stack (from
+  // `start` on there), so that the inner list's members can go straight into `values` in turn. A
+  // list without lists inside, and a record without lists, is thus written once, in place.
   struct Frame {
-    std::uint32_t start;  // first member on the scratch stack
-    Value::Kind kind;     // List or Typed
+    std::uint32_t start;
+    Value::Kind kind;  // List or Typed
+    bool direct;
     std::string_view name;
     const char* open;
   };
@@ -484,7 +489,7 @@ bool StepModelParser::String(Value& v) {
 // appended to `values`; `first`, `count` give its own members.
 bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
   top_ = depth_ = 0;
-  PushFrame({0, Value::Kind::List, {}, p_});
+  PushFrame({static_cast<std::uint32_t>(m_.values.size()), Value::Kind::List, true, {}, p_});
   ++p_;
   bool afterValue = false, afterOpen = true;
   for (;;) {
@@ -493,11 +498,16 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
     const char c = *p_;
     if (c == ')' && (afterValue || afterOpen)) {
       const Frame f = frames_[--depth_];
-      const auto n = static_cast<std::uint32_t>(top_ - f.start);
-      const auto at = static_cast<std::uint32_t>(m_.values.size());
-      if (m_.values.size() + n > kNone) return Fail(p_, "too many values");
-      m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
-      top_ = f.start;
+      std::uint32_t at = f.start, n = 0;
+      if (m_.values.size() >= kNone - (f.direct ? 0 : top_ - f.start)) return Fail(p_, "too many values");
+      if (f.direct) {
+        n = static_cast<std::uint32_t>(m_.values.size() - f.start);
+      } else {
+        n = static_cast<std::uint32_t>(top_ - f.start);
+        at = static_cast<std::uint32_t>(m_.values.size());
+        m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
+        top_ = f.start;
+      }
       ++p_;
       if (depth_ == 0) {
         first = at;
@@ -540,12 +550,23 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
       }
       if (static_cast<int>(depth_) >= maxNesting_)
         return Fail(p_, "lists nested deeper than " + std::to_string(maxNesting_) + Where());
-      PushFrame({static_cast<std::uint32_t>(top_), kind, Keep(name), p_});
+      Frame& outer = frames_[depth_ - 1];
+      if (outer.direct) {  // its members so far move to the scratch stack
+        const auto from = m_.values.begin() + outer.start;
+        const std::size_t moved = m_.values.size() - outer.start;
+        if (top_ + moved > scratch_.size()) scratch_.resize(std::max<std::size_t>(256, 2 * (top_ + moved)));
+        std::copy(from, m_.values.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
+        m_.values.erase(from, m_.values.end());
+        outer.start = static_cast<std::uint32_t>(top_);
+        outer.direct = false;
+        top_ += moved;
+      }
+      PushFrame({static_cast<std::uint32_t>(m_.values.size()), kind, true, Keep(name), p_});
       ++p_;
       afterOpen = true;
       continue;
     }
-    Value& v = PushValue();
+    Value& v = frames_[depth_ - 1].direct ? m_.values.emplace_back() : PushValue();
     afterValue = true;
     switch (c) {
       case '$':

@@ -45,6 +45,31 @@ const Record& RecordOfId(const StepModel& m, std::uint64_t id) {
   return m.FirstRecord(*inst);
 }
 
+// A record written back: integers, references, strings, enumerations, lists and typed values as in
+// the file, without spaces.
+std::string Render(const StepModel& m, const Value& v) {
+  switch (v.kind) {
+    case Kind::Integer: return std::to_string(v.integer);
+    case Kind::Ref: return "#" + std::to_string(v.ref);
+    case Kind::String: return "'" + std::string(v.text) + "'";
+    case Kind::Enum: return "." + std::string(v.text) + ".";
+    case Kind::Unset: return "$";
+    case Kind::Derived: return "*";
+    case Kind::List:
+    case Kind::Typed: {
+      std::string out = std::string(v.text) + "(";
+      for (std::uint32_t i = 0; i < v.count; ++i) out += (i ? "," : "") + Render(m, *m.Member(v, i));
+      return out + ")";
+    }
+    default: return "?";
+  }
+}
+std::string Render(const StepModel& m, const Record& r) {
+  std::string out = std::string(r.type) + "(";
+  for (std::uint32_t i = 0; i < r.count; ++i) out += (i ? "," : "") + Render(m, *m.Param(r, i));
+  return out + ")";
+}
+
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -197,6 +222,18 @@ std::vector<Accepted> AcceptedCases() {
                      EXPECT_EQ(m.Member(*m.Member(list, 1), 0)->text, "X");
                      EXPECT_EQ(m.Param(r, 1)->text, "!USER");
                      EXPECT_EQ(RecordOfId(m, 2).type, "!ENT");
+                   }});
+  cases.push_back({"lists beside lists at every depth",
+                   File("#1=A(1,(2,3),(4,(5,6),7),8,B((9),(10,C(11))),());\n#2=(D((1,(2))) E(('x',.Y.),$,*) F());\n"
+                        "#3=G((((1),2),3),((4)));\n"),
+                   [](const StepModel& m) {
+                     EXPECT_EQ(Render(m, RecordOfId(m, 1)), "A(1,(2,3),(4,(5,6),7),8,B((9),(10,C(11))),())");
+                     const Instance& two = *m.Find(2);
+                     ASSERT_EQ(two.recordCount, 3u);
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord]), "D((1,(2)))");
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord + 1]), "E(('x',.Y.),$,*)");
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord + 2]), "F()");
+                     EXPECT_EQ(Render(m, RecordOfId(m, 3)), "G((((1),2),3),((4)))");
                    }});
   cases.push_back({"a byte order mark and text after the end",
                    "\xEF\xBB\xBF" + File("#1=A();\n") + "trailing words\n",
