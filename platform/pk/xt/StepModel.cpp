@@ -1,16 +1,15 @@
 // The parser of a STEP file's exchange structure (ISO 10303-21) into StepModel's flat arrays. One pass
-// over the text with an explicit stack of open lists: the members of a list are gathered on a scratch
-// stack and moved into `values` as one run when the list closes, so that every list's members are
-// adjacent (inner lists come before the list that holds them). Ids and references are checked after
-// the pass, over a table indexed by id (or a sorted one when the ids are sparse), in linear time.
+// over the text with an explicit stack of open lists, so that every list's members are adjacent in
+// `values`: the innermost open list writes into `values` directly, the lists around it gather their
+// members on a scratch stack and move them into `values` as one run when they close (inner lists come
+// before the list that holds them). Ids and references are checked after the pass, over a table
+// indexed by id (or a sorted one when the ids are sparse), in linear time.
 #include "pk/xt/StepModel.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -215,7 +214,6 @@ class StepModelParser {
   bool Run(std::string_view text);
 
  private:
-  enum class Section { Header, Data };
   // An open list. The innermost one writes its members straight into `values` (`direct`, from
   // `start` on) until a list opens inside it; then its members move to the scratch stack (from
   // `start` on there), so that the inner list's members can go straight into `values` in turn. A
