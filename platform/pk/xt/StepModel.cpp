@@ -1,15 +1,15 @@
 // The parser of a STEP file's exchange structure (ISO 10303-21) into StepModel's flat arrays. One pass
-// over the text with an explicit stack of open lists: the members of a list are gathered on a scratch
-// stack and moved into `values` as one run when the list closes, so that every list's members are
-// adjacent (inner lists come before the list that holds them). Ids and references are checked after
-// the pass, over a table indexed by id (or a sorted one when the ids are sparse), in linear time.
+// over the text with an explicit stack of open lists, so that every list's members are adjacent in
+// `values`: the innermost open list writes into `values` directly, the lists around it gather their
+// members on a scratch stack and move them into `values` as one run when they close (inner lists come
+// before the list that holds them). Ids and references are checked after the pass, over a table
+// indexed by id (or a sorted one when the ids are sparse), in linear time.
 #include "pk/xt/StepModel.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <bit>
 #include <charconv>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,9 +27,20 @@ namespace {
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+// Character classes by table: a name starts with a letter or '_' and goes on with digits too.
+constexpr std::uint8_t kDigit = 1, kAlpha = 2;
+constexpr std::array<std::uint8_t, 256> kClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = kDigit;
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = kAlpha;
+  for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = kAlpha;
+  t['_'] = kAlpha;
+  return t;
+}();
+std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsAlpha(c) || IsDigit(c); }
+bool IsAlpha(char c) { return ClassOf(c) == kAlpha; }
+bool IsNameChar(char c) { return ClassOf(c) != 0; }
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -96,6 +107,22 @@ std::int64_t HexRun(const char* p, int digits) {
     v = v * 16 + d;
   }
   return v;
+}
+
+// Whether the eight bytes at `p` are all decimal digits; if so their value.
+bool EightDigits(const char* p, std::uint64_t& value) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t chunk = 0;
+  std::memcpy(&chunk, p, 8);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+  if ((chunk & kHigh) != kZeros || ((chunk + 0x0606060606060606ull) & kHigh) != kZeros) return false;
+  // The first digit is the lowest byte (little-endian load): pairs, then quadruples, then all eight.
+  chunk -= kZeros;
+  chunk = (chunk * 10) + (chunk >> 8);
+  chunk = (((chunk & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+           (((chunk >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+  value = chunk & 0xFFFFFFFFull;
+  return true;
 }
 
 // The end of a `\X2\` (group 4) or `\X4\` (group 8) escape whose hex digits start at `p`: the position
@@ -184,13 +211,17 @@ class StepModelParser {
   StepModelParser(StepModel& model, std::string& message, int maxNesting, std::size_t maxInstances)
       : m_(model), message_(message), maxNesting_(maxNesting), maxInstances_(maxInstances) {}
 
-  bool Run(std::size_t size);
+  bool Run(std::string_view text);
 
  private:
-  enum class Section { Header, Data };
+  // An open list. The innermost one writes its members straight into `values` (`direct`, from
+  // `start` on) until a list opens inside it; then its members move to the scratch stack (from
+  // `start` on there), so that the inner list's members can go straight into `values` in turn. A
+  // list without lists inside, and a record without lists, is thus written once, in place.
   struct Frame {
-    std::uint32_t start;  // first member on the scratch stack
-    Value::Kind kind;     // List or Typed
+    std::uint32_t start;
+    Value::Kind kind;  // List or Typed
+    bool direct;
     std::string_view name;
     const char* open;
   };
@@ -208,9 +239,25 @@ class StepModelParser {
     static const char hex[] = "0123456789ABCDEF";
     return std::string("byte 0x") + hex[c >> 4] + hex[c & 15];
   }
+  // `part` of the text copied into the model's storage.
+  std::string_view Keep(std::string_view part) {
+    char* at = kept_;
+    if (!part.empty()) std::memcpy(at, part.data(), part.size());
+    kept_ += part.size();
+    return {at, part.size()};
+  }
+  std::size_t LineOf(std::uint32_t offset) const {
+    return 1 + static_cast<std::size_t>(std::count(b_, b_ + offset, '\n'));
+  }
   std::string Where() const { return hasId_ ? " in #" + std::to_string(id_) : std::string(); }
 
-  bool SkipSpace();
+  // Skips white space and comments; false (with the message) on an unterminated comment.
+  bool SkipSpace() {
+    if (p_ < e_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != '/') return true;
+    return SkipSpaceAndComments();
+  }
+  bool SkipSpaceAndComments();
+  bool Digits(const char* at, std::uint64_t& out);
   std::string_view Name();
   bool Literal(std::string_view word);
   bool Expect(char c, const char* what);
@@ -229,15 +276,29 @@ class StepModelParser {
   const char* b_ = nullptr;
   const char* p_ = nullptr;
   const char* e_ = nullptr;
-  char* strings_ = nullptr;  // next free byte of the model's unescaped strings
+  char* kept_ = nullptr;  // next free byte of the model's storage of the texts that values show
+  // The members of the open lists, and the open lists, as stacks over arrays that only grow (their
+  // tops are `top_` and `depth_`), so that a push is a store.
   std::vector<Value> scratch_;
   std::vector<Frame> frames_;
-  std::vector<const char*> starts_;  // where each instance starts, for messages
+  std::size_t top_ = 0, depth_ = 0;
+  Value& PushValue() {
+    if (top_ == scratch_.size()) scratch_.resize(std::max<std::size_t>(256, 2 * top_));
+    Value& v = scratch_[top_++];
+    v = Value{};
+    return v;
+  }
+  void PushFrame(const Frame& f) {
+    if (depth_ == frames_.size()) frames_.resize(std::max<std::size_t>(16, 2 * depth_));
+    frames_[depth_++] = f;
+  }
+  std::vector<std::uint32_t> starts_;  // where each instance starts in the text, for messages
+  std::vector<std::uint64_t> refs_;    // every reference of the data sections, in file order
   bool hasId_ = false;
   std::uint64_t id_ = 0;
 };
 
-bool StepModelParser::SkipSpace() {
+bool StepModelParser::SkipSpaceAndComments() {
   for (;;) {
     while (p_ < e_ && IsSpace(*p_)) ++p_;
     if (e_ - p_ < 2 || p_[0] != '/' || p_[1] != '*') return true;
@@ -256,6 +317,24 @@ bool StepModelParser::SkipSpace() {
       }
     }
   }
+}
+
+// The decimal digits at p_ (after a '#' at `at`) as an id, consumed.
+bool StepModelParser::Digits(const char* at, std::uint64_t& out) {
+  const char* d = p_;
+  std::uint64_t v = 0;
+  // Nineteen digits always fit; past them each one is checked.
+  const char* safe = e_ - p_ > 19 ? p_ + 19 : e_;
+  while (p_ < safe && IsDigit(*p_)) v = v * 10 + static_cast<std::uint64_t>(*p_++ - '0');
+  while (p_ < e_ && IsDigit(*p_)) {
+    const auto digit = static_cast<std::uint64_t>(*p_ - '0');
+    if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return Fail(at, "instance id out of range" + Where());
+    v = v * 10 + digit;
+    ++p_;
+  }
+  if (p_ == d) return Fail(at, "expected digits after '#'" + Where());
+  out = v;
+  return true;
 }
 
 // A keyword (type name) at p_, empty if none: letters, digits, underscores, an optional '!' first.
@@ -290,29 +369,68 @@ bool StepModelParser::Expect(char c, const char* what) {
 bool StepModelParser::Number(Value& v) {
   const char* s = p_;
   const char* q = p_;
+  const bool negative = *q == '-';
   if (*q == '+' || *q == '-') ++q;
-  const char* digits = q;
-  while (q < e_ && IsDigit(*q)) ++q;
-  if (q == digits) return Fail(s, "malformed number" + Where());
+  // The significant digits gathered as the number is scanned, eight at a time where they come in
+  // runs, while they fit in 64 bits, and the power of ten of the last one, for the exact
+  // conversion below.
+  std::uint64_t mantissa = 0;
+  int scale = 0;
+  bool wide = false;  // more significant digits than `mantissa` holds
+  const auto run = [&](int& shift) {
+    std::uint64_t eight = 0;
+    while (e_ - q >= 8 && mantissa < 100'000'000'000ull && EightDigits(q, eight)) {
+      mantissa = mantissa * 100'000'000 + eight;
+      q += 8;
+      shift += 8;
+    }
+    for (; q < e_ && IsDigit(*q); ++q, ++shift) {
+      if (mantissa < 1'000'000'000'000'000'000ull)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+      else
+        wide = true;
+    }
+  };
+  int integerDigits = 0, fractionDigits = 0;
+  run(integerDigits);
+  if (integerDigits == 0) return Fail(s, "malformed number" + Where());
   bool real = false;
   if (q < e_ && *q == '.') {
     real = true;
     ++q;
-    while (q < e_ && IsDigit(*q)) ++q;
+    run(fractionDigits);
+    scale = -fractionDigits;
   }
+  int exponent = 0;
   if (q < e_ && (*q == 'E' || *q == 'e')) {
     real = true;
     ++q;
+    const bool down = q < e_ && *q == '-';
     if (q < e_ && (*q == '+' || *q == '-')) ++q;
     const char* exp = q;
-    while (q < e_ && IsDigit(*q)) ++q;
+    while (q < e_ && IsDigit(*q)) {
+      if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+      ++q;
+    }
     if (q == exp) return Fail(s, "malformed number (exponent without digits)" + Where());
+    if (down) exponent = -exponent;
   }
   p_ = q;
-  // from_chars takes no '+'; it converts exactly as strtod does (correctly rounded).
-  const char* from = *s == '+' ? s + 1 : s;
   if (real) {
     v.kind = Value::Kind::Real;
+    // A mantissa of at most 53 bits times or over an exact power of ten is one correctly rounded
+    // operation on exact operands: the same double as strtod's.
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int power = scale + exponent;
+    if (!wide && mantissa <= (std::uint64_t{1} << 53) && power >= -22 && power <= 22) {
+      const auto m = static_cast<double>(mantissa);
+      const double x = power >= 0 ? m * kPow10[power] : m / kPow10[-power];
+      v.real = negative ? -x : x;
+      return true;
+    }
+    // from_chars takes no '+'; it converts exactly as strtod does (correctly rounded).
+    const char* from = *s == '+' ? s + 1 : s;
     const auto r = std::from_chars(from, q, v.real, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
       v.real = CLocaleStrtod(s, q);  // overflow and underflow as the C library has them
@@ -322,8 +440,13 @@ bool StepModelParser::Number(Value& v) {
     return true;
   }
   v.kind = Value::Kind::Integer;
-  const auto r = std::from_chars(from, q, v.integer);
-  if (r.ec != std::errc() || r.ptr != q) return Fail(s, "integer out of range" + Where());
+  if (!wide && mantissa <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    v.integer = negative ? -static_cast<std::int64_t>(mantissa) : static_cast<std::int64_t>(mantissa);
+  } else {
+    const char* from = *s == '+' ? s + 1 : s;
+    const auto r = std::from_chars(from, q, v.integer);
+    if (r.ec != std::errc() || r.ptr != q) return Fail(s, "integer out of range" + Where());
+  }
   v.real = static_cast<double>(v.integer);
   return true;
 }
@@ -351,52 +474,55 @@ bool StepModelParser::String(Value& v) {
   p_ = q + 1;
   v.kind = Value::Kind::String;
   if (plain) {
-    v.text = {s, static_cast<std::size_t>(q - s)};
+    v.text = Keep({s, static_cast<std::size_t>(q - s)});
     return true;
   }
-  if (!strings_) {
-    m_.strings_.reset(new char[static_cast<std::size_t>(e_ - b_)]);
-    strings_ = m_.strings_.get();
-  }
-  char* end = Unescape(s, q, strings_);
-  v.text = {strings_, static_cast<std::size_t>(end - strings_)};
-  strings_ = end;
+  char* end = Unescape(s, q, kept_);
+  v.text = {kept_, static_cast<std::size_t>(end - kept_)};
+  kept_ = end;
   return true;
 }
 
 // A parenthesised parameter list at p_ (on its '('), its members and everything nested in them
 // appended to `values`; `first`, `count` give its own members.
 bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
-  scratch_.clear();
-  frames_.clear();
-  frames_.push_back({0, Value::Kind::List, {}, p_});
+  top_ = depth_ = 0;
+  PushFrame({static_cast<std::uint32_t>(m_.values.size()), Value::Kind::List, true, {}, p_});
   ++p_;
   bool afterValue = false, afterOpen = true;
   for (;;) {
     if (!SkipSpace()) return false;
-    if (p_ >= e_) return Fail(frames_.back().open, "unterminated list (the file ends inside it)" + Where());
+    if (p_ >= e_) return Fail(frames_[depth_ - 1].open, "unterminated list (the file ends inside it)" + Where());
     const char c = *p_;
     if (c == ')' && (afterValue || afterOpen)) {
-      const Frame f = frames_.back();
-      frames_.pop_back();
-      const auto n = static_cast<std::uint32_t>(scratch_.size() - f.start);
-      const auto at = static_cast<std::uint32_t>(m_.values.size());
-      if (m_.values.size() + n > kNone) return Fail(p_, "too many values");
-      m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.end());
-      scratch_.resize(f.start);
+      const Frame f = frames_[--depth_];
+      std::uint32_t at = f.start, n = 0;
+      if (m_.values.size() >= kNone - (f.direct ? 0 : top_ - f.start)) return Fail(p_, "too many values");
+      if (f.direct) {
+        n = static_cast<std::uint32_t>(m_.values.size() - f.start);
+      } else {
+        n = static_cast<std::uint32_t>(top_ - f.start);
+        at = static_cast<std::uint32_t>(m_.values.size());
+        m_.values.insert(m_.values.end(), scratch_.begin() + f.start, scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
+        top_ = f.start;
+      }
       ++p_;
-      if (frames_.empty()) {
+      if (depth_ == 0) {
         first = at;
         count = n;
         return true;
       }
-      Value& v = scratch_.emplace_back();
+      Value& v = PushValue();
       v.kind = f.kind;
       v.first = at;
       v.count = n;
       v.text = f.name;
-      afterValue = true;
       afterOpen = false;
+      afterValue = true;
+      if (p_ < e_ && *p_ == ',') {
+        ++p_;
+        afterValue = false;
+      }
       continue;
     }
     if (afterValue) {
@@ -420,14 +546,25 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         if (p_ >= e_ || *p_ != '(')
           return Fail(p_, "expected '(' after " + std::string(name) + ", found " + Shown(p_) + Where());
       }
-      if (static_cast<int>(frames_.size()) >= maxNesting_)
+      if (static_cast<int>(depth_) >= maxNesting_)
         return Fail(p_, "lists nested deeper than " + std::to_string(maxNesting_) + Where());
-      frames_.push_back({static_cast<std::uint32_t>(scratch_.size()), kind, name, p_});
+      Frame& outer = frames_[depth_ - 1];
+      if (outer.direct) {  // its members so far move to the scratch stack
+        const auto from = m_.values.begin() + outer.start;
+        const std::size_t moved = m_.values.size() - outer.start;
+        if (top_ + moved > scratch_.size()) scratch_.resize(std::max<std::size_t>(256, 2 * (top_ + moved)));
+        std::copy(from, m_.values.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(top_));
+        m_.values.erase(from, m_.values.end());
+        outer.start = static_cast<std::uint32_t>(top_);
+        outer.direct = false;
+        top_ += moved;
+      }
+      PushFrame({static_cast<std::uint32_t>(m_.values.size()), kind, true, Keep(name), p_});
       ++p_;
       afterOpen = true;
       continue;
     }
-    Value& v = scratch_.emplace_back();
+    Value& v = frames_[depth_ - 1].direct ? m_.values.emplace_back() : PushValue();
     afterValue = true;
     switch (c) {
       case '$':
@@ -439,11 +576,9 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         break;
       case '#': {
         const char* s = p_++;
-        const char* d = p_;
-        while (p_ < e_ && IsDigit(*p_)) ++p_;
-        if (p_ == d) return Fail(s, "expected digits after '#'" + Where());
-        if (std::from_chars(d, p_, v.ref).ec != std::errc()) return Fail(s, "instance id out of range" + Where());
+        if (!Digits(s, v.ref)) return false;
         v.kind = Value::Kind::Ref;
+        if (hasId_) refs_.push_back(v.ref);
         break;
       }
       case '\'':
@@ -457,7 +592,7 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         }
         if (p_ >= e_) return Fail(s - 1, "unterminated binary" + Where());
         v.kind = Value::Kind::Binary;
-        v.text = {s, static_cast<std::size_t>(p_ - s)};
+        v.text = Keep({s, static_cast<std::size_t>(p_ - s)});
         ++p_;
         break;
       }
@@ -467,7 +602,7 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         while (p_ < e_ && IsNameChar(*p_)) ++p_;
         if (p_ >= e_ || *p_ != '.') return Fail(s - 1, "unterminated enumeration" + Where());
         v.kind = Value::Kind::Enum;
-        v.text = {s, static_cast<std::size_t>(p_ - s)};
+        v.text = Keep({s, static_cast<std::size_t>(p_ - s)});
         ++p_;
         break;
       }
@@ -479,6 +614,11 @@ bool StepModelParser::Params(std::uint32_t& first, std::uint32_t& count) {
         if (c == ',') return Fail(p_, "missing value before ','" + Where());
         if (c == ')') return Fail(p_, "missing value before ')'" + Where());
         return Fail(p_, "unexpected " + Shown(p_) + Where());
+    }
+    // Most values are followed at once by a comma: take it here.
+    if (p_ < e_ && *p_ == ',') {
+      ++p_;
+      afterValue = false;
     }
   }
 }
@@ -517,11 +657,8 @@ bool StepModelParser::Header() {
 bool StepModelParser::InstanceDef() {
   const char* start = p_;
   ++p_;  // '#'
-  const char* d = p_;
-  while (p_ < e_ && IsDigit(*p_)) ++p_;
-  if (p_ == d) return Fail(start, "expected digits after '#'");
   std::uint64_t id = 0;
-  if (std::from_chars(d, p_, id).ec != std::errc()) return Fail(start, "instance id out of range");
+  if (!Digits(start, id)) return false;
   hasId_ = true;
   id_ = id;
   if (m_.instances.size() >= maxInstances_)
@@ -547,7 +684,7 @@ bool StepModelParser::InstanceDef() {
     if (p_ >= e_ || *p_ != '(')
       return Fail(p_, "expected '(' after " + std::string(name) + ", found " + Shown(p_) + Where());
     Record r;
-    r.type = name;
+    r.type = Keep(name);
     if (!Params(r.first, r.count)) return false;
     if (m_.records.size() >= kNone) return Fail(start, "too many records");
     m_.records.push_back(r);
@@ -558,7 +695,7 @@ bool StepModelParser::InstanceDef() {
   if (p_ >= e_ || *p_ != ';') return Fail(p_, "missing ';' after #" + std::to_string(id) + ", found " + Shown(p_));
   ++p_;
   m_.instances.push_back(inst);
-  starts_.push_back(start);
+  starts_.push_back(static_cast<std::uint32_t>(start - b_));
   hasId_ = false;
   return true;
 }
@@ -594,8 +731,8 @@ bool StepModelParser::Index() {
     for (std::size_t i = 0; i < n; ++i) {
       std::uint32_t& slot = m_.dense_[static_cast<std::size_t>(m_.instances[i].id)];
       if (slot != kNone)
-        return Fail(starts_[i], "instance #" + std::to_string(m_.instances[i].id) + " defined twice (first on line " +
-                                    std::to_string(1 + std::count(b_, starts_[slot], '\n')) + ")");
+        return Fail(b_ + starts_[i], "instance #" + std::to_string(m_.instances[i].id) +
+                                         " defined twice (first on line " + std::to_string(LineOf(starts_[slot])) + ")");
       slot = static_cast<std::uint32_t>(i);
     }
   } else if (n > 0) {
@@ -605,39 +742,51 @@ bool StepModelParser::Index() {
     for (std::size_t i = 1; i < n; ++i) {
       if (m_.sparse_[i].first != m_.sparse_[i - 1].first) continue;
       const std::uint32_t later = m_.sparse_[i].second, earlier = m_.sparse_[i - 1].second;
-      return Fail(starts_[later], "instance #" + std::to_string(m_.sparse_[i].first) + " defined twice (first on line " +
-                                      std::to_string(1 + std::count(b_, starts_[earlier], '\n')) + ")");
+      return Fail(b_ + starts_[later], "instance #" + std::to_string(m_.sparse_[i].first) +
+                                           " defined twice (first on line " + std::to_string(LineOf(starts_[earlier])) + ")");
     }
   }
-  // The values of instance i end where its last record's parameters end.
-  std::size_t inst = 0;
-  for (std::size_t v = 0; v < m_.values.size(); ++v) {
-    const Value& value = m_.values[v];
-    if (value.kind != Value::Kind::Ref) continue;
-    for (;;) {
-      const step::Instance& in = m_.instances[inst];
-      const Record& last = m_.records[in.firstRecord + in.recordCount - 1];
-      if (v < static_cast<std::size_t>(last.first) + last.count) break;
-      ++inst;
+  for (const std::uint64_t ref : refs_) {
+    if (m_.Find(ref)) continue;
+    // The first instance that refers to it is the one whose reference came first: the values of
+    // instance i end where its last record's parameters end.
+    std::size_t inst = 0;
+    for (std::size_t v = 0; v < m_.values.size(); ++v) {
+      for (;;) {
+        const Instance& in = m_.instances[inst];
+        const Record& last = m_.records[in.firstRecord + in.recordCount - 1];
+        if (v < static_cast<std::size_t>(last.first) + last.count) break;
+        ++inst;
+      }
+      if (m_.values[v].kind == Value::Kind::Ref && m_.values[v].ref == ref) break;
     }
-    if (!m_.Find(value.ref))
-      return Fail(starts_[inst], "#" + std::to_string(m_.instances[inst].id) + " refers to #" +
-                                     std::to_string(value.ref) + ", which is not in the file");
+    std::string what = "#";
+    what.append(std::to_string(m_.instances[inst].id)).append(" refers to #").append(std::to_string(ref));
+    return Fail(b_ + starts_[inst], what.append(", which is not in the file"));
   }
   return true;
 }
 
-bool StepModelParser::Run(std::size_t size) {
-  b_ = p_ = m_.text_.get();
+bool StepModelParser::Run(std::string_view text) {
+  b_ = p_ = text.data();
+  const std::size_t size = text.size();
   e_ = b_ + size;
   if (size == 0) return Fail(p_, "the file is empty");
   if (size >= kNone) return Fail(p_, "the file is too large");
   if (size >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3;  // a UTF-8 byte order mark
-  // Exporters write about one instance per 60 bytes and four values per instance.
-  m_.instances.reserve(size / 64);
-  m_.records.reserve(size / 64);
-  m_.values.reserve(size / 16);
-  starts_.reserve(size / 64);
+  // Every text a value shows is a part of the file's text, copied (or unescaped, never longer):
+  // their storage never outgrows the file, and only the part used is touched.
+  m_.kept_.reset(new char[size]);
+  kept_ = m_.kept_.get();
+  // Exporters write an instance in 50 to 120 bytes and a value in 8 to 12; the reserve takes the
+  // dense end, so that the arrays seldom grow (memory that is reserved but not used is not touched),
+  // up to a bound past which growing costs little beside the parse.
+  const std::size_t bytes = std::min<std::size_t>(size, std::size_t{1} << 26);
+  m_.instances.reserve(bytes / 48);
+  m_.records.reserve(bytes / 48);
+  m_.values.reserve(bytes / 8);
+  starts_.reserve(bytes / 48);
+  refs_.reserve(bytes / 32);
   if (!SkipSpace()) return false;
   if (!Literal("ISO-10303-21")) return Fail(p_, "not a STEP file: expected ISO-10303-21, found " + Shown(p_));
   if (!Expect(';', "';' after ISO-10303-21")) return false;
@@ -668,8 +817,7 @@ void StepModel::Clear() {
   schemas_.clear();
   dense_.clear();
   sparse_.clear();
-  text_.reset();
-  strings_.reset();
+  kept_.reset();
 }
 
 bool StepModel::Parse(std::string_view text, std::string& message, int maxNesting, std::size_t maxInstances) {
@@ -677,10 +825,8 @@ bool StepModel::Parse(std::string_view text, std::string& message, int maxNestin
   bool ok = false;
   try {
     Clear();
-    text_.reset(new char[std::max<std::size_t>(text.size(), 1)]);
-    if (!text.empty()) std::memcpy(text_.get(), text.data(), text.size());
     StepModelParser parser(*this, message, maxNesting, maxInstances);
-    ok = parser.Run(text.size());
+    ok = parser.Run(text);
   } catch (const std::bad_alloc&) {
     message = "out of memory while parsing the STEP file";
   } catch (const std::exception& e) {

@@ -31,9 +31,12 @@ struct Value {
   Kind kind = Kind::Unset;
   std::uint32_t first = 0;  // List, Typed: index of the first member in StepModel::values
   std::uint32_t count = 0;  // List, Typed: number of members
-  std::uint64_t ref = 0;    // Ref: the instance id
+  // A reference and an integer share their place (a file holds many values: the array stays small).
+  union {
+    std::uint64_t ref = 0;  // Ref: the instance id
+    std::int64_t integer;   // Integer
+  };
   double real = 0;          // Real, Integer (as a double too)
-  std::int64_t integer = 0; // Integer
   std::string_view text;    // String, Enum, Binary, Typed: points into StepModel's own storage
 
   bool IsNumber() const { return kind == Kind::Real || kind == Kind::Integer; }
@@ -104,8 +107,9 @@ class StepModel {
   // them), else (id, position) pairs sorted by id.
   std::vector<std::uint32_t> dense_;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> sparse_;
-  std::unique_ptr<char[]> text_;     // the file's text, owned
-  std::unique_ptr<char[]> strings_;  // unescaped strings (never longer than the text they come from)
+  // The texts that values and records show (type names, strings unescaped, enumerations, binaries),
+  // copied from the file's text, which the model does not keep.
+  std::unique_ptr<char[]> kept_;
 };
 
 }  // namespace kivu::pk::xt::step

@@ -19,6 +19,7 @@
 #include <Interface_InterfaceModel.hxx>
 #include <STEPControl_Reader.hxx>
 
+#include "StepParseFuzzStep.h"
 #include "pk/xt/StepModel.h"
 
 namespace kivu::pk::xt::step {
@@ -42,6 +43,31 @@ const Record& RecordOfId(const StepModel& m, std::uint64_t id) {
   const Instance* inst = m.Find(id);
   if (!inst) throw std::runtime_error("no instance #" + std::to_string(id));
   return m.FirstRecord(*inst);
+}
+
+// A record written back: integers, references, strings, enumerations, lists and typed values as in
+// the file, without spaces.
+std::string Render(const StepModel& m, const Value& v) {
+  switch (v.kind) {
+    case Kind::Integer: return std::to_string(v.integer);
+    case Kind::Ref: return "#" + std::to_string(v.ref);
+    case Kind::String: return "'" + std::string(v.text) + "'";
+    case Kind::Enum: return "." + std::string(v.text) + ".";
+    case Kind::Unset: return "$";
+    case Kind::Derived: return "*";
+    case Kind::List:
+    case Kind::Typed: {
+      std::string out = std::string(v.text) + "(";
+      for (std::uint32_t i = 0; i < v.count; ++i) out += (i ? "," : "") + Render(m, *m.Member(v, i));
+      return out + ")";
+    }
+    default: return "?";
+  }
+}
+std::string Render(const StepModel& m, const Record& r) {
+  std::string out = std::string(r.type) + "(";
+  for (std::uint32_t i = 0; i < r.count; ++i) out += (i ? "," : "") + Render(m, *m.Param(r, i));
+  return out + ")";
 }
 
 std::string ReadText(const fs::path& path) {
@@ -197,6 +223,18 @@ std::vector<Accepted> AcceptedCases() {
                      EXPECT_EQ(m.Param(r, 1)->text, "!USER");
                      EXPECT_EQ(RecordOfId(m, 2).type, "!ENT");
                    }});
+  cases.push_back({"lists beside lists at every depth",
+                   File("#1=A(1,(2,3),(4,(5,6),7),8,B((9),(10,C(11))),());\n#2=(D((1,(2))) E(('x',.Y.),$,*) F());\n"
+                        "#3=G((((1),2),3),((4)));\n"),
+                   [](const StepModel& m) {
+                     EXPECT_EQ(Render(m, RecordOfId(m, 1)), "A(1,(2,3),(4,(5,6),7),8,B((9),(10,C(11))),())");
+                     const Instance& two = *m.Find(2);
+                     ASSERT_EQ(two.recordCount, 3u);
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord]), "D((1,(2)))");
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord + 1]), "E(('x',.Y.),$,*)");
+                     EXPECT_EQ(Render(m, m.records[two.firstRecord + 2]), "F()");
+                     EXPECT_EQ(Render(m, RecordOfId(m, 3)), "G((((1),2),3),((4)))");
+                   }});
   cases.push_back({"a byte order mark and text after the end",
                    "\xEF\xBB\xBF" + File("#1=A();\n") + "trailing words\n",
                    [](const StepModel& m) { EXPECT_EQ(m.instances.size(), 1u); }});
@@ -208,7 +246,12 @@ TEST(StepModel, ParsesEveryConstruct) {
     SCOPED_TRACE(c.name);
     StepModel m;
     std::string message;
-    ASSERT_TRUE(m.Parse(c.text, message)) << message;
+    {
+      std::string text = c.text;
+      ASSERT_TRUE(m.Parse(text, message)) << message;
+      // The model keeps no view of the text it parsed.
+      std::fill(text.begin(), text.end(), '?');
+    }
     EXPECT_TRUE(message.empty());
     c.check(m);
     // Moving the model keeps its views valid.
@@ -324,16 +367,21 @@ TEST(StepModel, RealsEqualTheCLibrarysConversion) {
                                     "2.2250738585072011E-308", "2.2250738585072014E-308", "4.9E-324", "2.4E-324",
                                     "1.7976931348623157E308", "1.7976931348623158E308", "1.E400", "-1.E400",
                                     "1.E-400", "-0.", "123456789012345678901234567890.", "7.0E-10",
-                                    "0.000000000000000000000000000000000000000001", "+5.", "1.00000000000000011102230246251565404236316680908203125"};
+                                    "0.000000000000000000000000000000000000000001", "+5.", "1.00000000000000011102230246251565404236316680908203125",
+                                    "9007199254740992.", "9007199254740993E-22", "12345678901234567890.", "0.12345678", "1.E22",
+                                    "1.E23", "00000000000000000000001.5", "1844674407370955161.6"};
   std::mt19937_64 random(43);
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
+    // Half of them short, with small exponents, as exporters write them.
+    const bool small = i % 2 == 0;
     std::string s = random() % 2 ? "-" : "";
-    const int digits = 1 + static_cast<int>(random() % 25);
+    if (random() % 4 == 0) s += std::string(1 + random() % 10, '0');
+    const int digits = 1 + static_cast<int>(random() % (small ? 8 : 25));
     for (int d = 0; d < digits; ++d) s += static_cast<char>('0' + random() % 10);
     s += '.';
-    const int fraction = static_cast<int>(random() % 20);
+    const int fraction = static_cast<int>(random() % (small ? 18 : 30));
     for (int d = 0; d < fraction; ++d) s += static_cast<char>('0' + random() % 10);
-    if (random() % 2) s += "E" + std::to_string(static_cast<int>(random() % 700) - 350);
+    if (random() % 2) s += "E" + std::to_string(static_cast<int>(random() % (small ? 50 : 700)) - (small ? 25 : 350));
     reals.push_back(s);
   }
   std::string data = "#1=R(";
@@ -377,6 +425,42 @@ TEST(StepModel, SampleFilesHaveOcctsInstanceCount) {
     ASSERT_EQ(reader.ReadFile(file.string().c_str()), IFSelect_RetDone);
     EXPECT_EQ(static_cast<int>(m.instances.size()), reader.Model()->NbEntities());
   }
+}
+
+// The fuzzer's check on damaged copies of small sample files: bytes replaced by syntax characters,
+// runs deleted or repeated, the text cut. Each copy is parsed or refused soundly.
+TEST(StepModel, DamagedCopiesPassTheFuzzCheck) {
+  const fs::path data(KIVU_DATA_DIR);
+  const std::string syntax = "();,'#=$*.\\/\"E+-019 \nX";
+  std::mt19937_64 random(21);
+  int parsed = 0, refused = 0;
+  for (const fs::path& file : {data / "step-real/caxif-sg1-c5-214.stp", data / "step-real/nist_ftc_11_asme1_rb.stp",
+                               data / "step/hcadnet-case3.stp"}) {
+    const std::string text = ReadText(file);
+    ASSERT_FALSE(text.empty()) << file;
+    for (int i = 0; i < 150; ++i) {
+      std::string copy = text;
+      for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+        const std::size_t at = random() % copy.size(), len = 1 + random() % 64;
+        switch (random() % 4) {
+          case 0: copy[at] = syntax[random() % syntax.size()]; break;
+          case 1: copy.erase(at, len); break;
+          case 2: copy.insert(at, copy.substr(at, len)); break;
+          default: copy.resize(at); break;
+        }
+        if (copy.empty()) copy = "#";
+      }
+      const std::string problem =
+          fuzz::StepParseCheck(reinterpret_cast<const std::uint8_t*>(copy.data()), copy.size());
+      EXPECT_TRUE(problem.empty()) << file.filename() << " copy " << i << ": " << problem;
+      StepModel m;
+      std::string message;
+      (m.Parse(copy, message) ? parsed : refused) += 1;
+    }
+  }
+  // Both outcomes occur: the damage is neither always harmless nor always fatal.
+  EXPECT_GT(parsed, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
