@@ -29,6 +29,8 @@
 #include <gp_Trsf.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Compound.hxx>
@@ -238,6 +240,10 @@ std::string InInches(const std::string& text) {
 std::string WritePart(const std::string& name, const TopoDS_Shape& shape, bool inches = false,
                       bool assembly = false, bool pcurves = false) {
   const std::string path = bridgetest::Scratch(name);
+  // The writer reports its statistics on the default messenger; the test output stays quiet.
+  const Handle(Message_Messenger)& messenger = Message::DefaultMessenger();
+  const Message_SequenceOfPrinters printers = messenger->Printers();
+  messenger->ChangePrinters().Clear();
   STEPControl_Writer writer;  // sets up the writer's parameters first
   const int old_pcurves = Interface_Static::IVal("write.surfacecurve.mode");
   const int asm_mode = Interface_Static::IVal("write.step.assembly");
@@ -246,6 +252,7 @@ std::string WritePart(const std::string& name, const TopoDS_Shape& shape, bool i
   const bool ok = writer.Transfer(shape, STEPControl_AsIs) == IFSelect_RetDone && writer.Write(path.c_str()) == IFSelect_RetDone;
   Interface_Static::SetIVal("write.surfacecurve.mode", old_pcurves);
   Interface_Static::SetIVal("write.step.assembly", asm_mode);
+  messenger->ChangePrinters() = printers;
   EXPECT_TRUE(ok) << name;
   if (inches) {
     const std::string text = InInches(FileText(path));
