@@ -1,5 +1,6 @@
 #include "pk/xt/StepHealing.h"
 
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -89,7 +90,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
                             const Standard_CString resources, const Standard_CString sequence,
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
-    if (shape.IsNull()) return shape;
+    if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
     StoredPCurves stored;
     StorePlanePCurves(shape, range, stored);
     const TopoDS_Shape result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence,

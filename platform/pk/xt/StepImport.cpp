@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include <BRep_Builder.hxx>
@@ -23,6 +26,8 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Standard_Failure.hxx>
+#include <Message_ProgressScope.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
@@ -48,12 +53,15 @@
 #include <TransferBRep.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/StepDirect.h"
 #include "pk/xt/StepHealing.h"
 
 namespace kivu::pk::xt {
@@ -363,6 +371,149 @@ void Abandon(std::unique_ptr<STEPControl_Reader> reader) {
   kept->push_back(std::move(reader));
 }
 
+// The store bodies of a transferred shape: one body per solid, per shell or face outside solids, per
+// wire or edge outside faces, with the names of the faces in `name_of`. The bodies made are in `made`
+// (deleted by the caller on failure).
+PK_ERROR_code_t BodiesFromShape(store::Session& session, const std::string& path, const TopoDS_Shape& shape,
+                                const std::vector<std::string>& names, const TopTools_DataMapOfShapeInteger& name_of,
+                                std::vector<PK_PART_t>& made, std::string& message) {
+  // One body per solid, per shell or face outside solids, per wire or edge outside faces.
+  std::vector<TopoDS_Shape> body_shapes;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next())
+    body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next())
+    body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+  if (body_shapes.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
+
+  const store::Tag name_def = names.empty() ? 0 : bridge::NameAttDef(session);
+  store::Builder builder(session);
+  for (const TopoDS_Shape& sub : body_shapes) {
+    bridge::FromShapeOptions o;
+    bridge::ShapeMap map;
+    store::Tag body = 0;
+    const bridge::Status st = bridge::ShapeToBody(session, sub, o, body, &map);
+    if (!st.ok()) {
+      for (PK_PART_t p : made) store::DeletePart(session, p);
+      return Failed(message, st.code, "'" + path + "': " + st.message);
+    }
+    made.push_back(body);
+    if (!name_def) continue;
+    // Names: a face merged from several named faces keeps the first name.
+    for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
+      const int* n = name_of.Seek(ex.Current());
+      const store::Tag face = n ? map.TagOf(ex.Current()) : 0;
+      if (!face || !session.Get<store::Face>(face)) continue;
+      bool named = false;
+      for (store::Tag a : store::HeaderOf(*session.Find(face)).attribs)
+        if (const store::Attrib* at = session.Get<store::Attrib>(a); at && at->attdef == name_def) named = true;
+      if (named) continue;
+      store::AttribField field;
+      field.type = store::FieldType::String;
+      field.chars = names[*n];
+      builder.Attribute(face, name_def, {field});
+    }
+  }
+  return PK_ERROR_no_errors;
+}
+
+// KIVU_STEP_DIRECT=0 reads every file through OCCT's road, for comparisons.
+bool DirectRoadOff() {
+  const char* d = std::getenv("KIVU_STEP_DIRECT");
+  return d && std::string(d) == "0";
+}
+
+
+// Shapes the direct road made before a fault inside OCCT broke it off: their data are in an unknown
+// state and destroying them could fault again, outside any guard; they are kept for the life of the
+// process.
+void AbandonShape(StepDirectShape&& shape) {
+  static std::mutex mutex;
+  static std::vector<StepDirectShape>* kept = new std::vector<StepDirectShape>;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept->push_back(std::move(shape));
+}
+
+// The file read by the direct road into bodies of `session`; no answer when the road does not handle
+// the file (OCCT's road then reads it as if the direct one had not been tried).
+std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path,
+                                             const StepReceiveOptions& options, std::vector<PK_PART_t>& parts,
+                                             std::string& message) {
+  std::string text;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  step::StepModel model;
+  std::string why;
+  if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
+  text.clear();
+  QuietMessages quiet;
+  STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
+  ops::OperationBudget budget("STEP transfer");
+  StepDirectShape direct;
+  bool handled = false;
+  std::string fault;
+  // Each solid is processed as OCCT's transfer processes it (with the plane p-curves stored, and
+  // not at all under KIVU_STEP_HEALING=0), within the transfer's budget.
+  Message_ProgressScope scope(budget.Range(), "STEP transfer", 1, true);
+  const StepShapeProcessing processing = [&](const TopoDS_Shape& shape, double precision, double maxTolerance,
+                                             Handle(Standard_Transient)& info) {
+    return XSAlgo::AlgoContainer()->ProcessShape(shape, precision, maxTolerance, "read.step.resource.name",
+                                                 "read.step.sequence", info, scope.Next());
+  };
+  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing();
+  try {
+    const bool ran = RunWithFaultGuard(
+        [&] {
+          handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why, &processing,
+                                       Interface_Static::RVal("read.maxprecision.val"));
+          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget);
+        },
+        fault);
+    RestoreHealing(healing);
+    if (!ran) {
+      AbandonShape(std::move(direct));
+      return std::nullopt;
+    }
+  } catch (const Standard_Failure&) {
+    RestoreHealing(healing);
+    return std::nullopt;
+  } catch (const std::exception&) {
+    RestoreHealing(healing);
+    return std::nullopt;
+  }
+  if (budget.Fired())
+    return Failed(message, PK_ERROR_operation_failed,
+                  "'" + path + "': the transfer stopped at its time limit (operation budget)");
+  if (!handled) return std::nullopt;
+
+  std::vector<std::string> names;
+  TopTools_DataMapOfShapeInteger name_of;
+  for (const auto& [face, name] : direct.names) {
+    names.push_back(name);
+    name_of.Bind(face, static_cast<int>(names.size()) - 1);
+  }
+  std::vector<PK_PART_t> made;
+  PK_ERROR_code_t code = PK_ERROR_no_errors;
+  try {
+    code = BodiesFromShape(session, path, direct.shape, names, name_of, made, message);
+  } catch (const Standard_Failure& f) {
+    code = Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: " + f.GetMessageString());
+  } catch (const std::exception& e) {
+    code = Failed(message, PK_ERROR_internal_error, "'" + path + "' cannot be read: " + e.what());
+  }
+  if (code != PK_ERROR_no_errors) {
+    for (PK_PART_t p : made) store::DeletePart(session, p);
+    return code;
+  }
+  parts.insert(parts.end(), made.begin(), made.end());
+  message.clear();
+  return PK_ERROR_no_errors;
+}
 }  // namespace
 
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
@@ -381,6 +532,8 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
   }
+  if (!DirectRoadOff())
+    if (const std::optional<PK_ERROR_code_t> direct = ReceiveDirect(session, path, options, parts, message)) return *direct;
   std::vector<PK_PART_t> made;
   auto owned = std::make_unique<STEPControl_Reader>();
   try {
@@ -452,44 +605,10 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
       }
     }
 
-    // One body per solid, per shell or face outside solids, per wire or edge outside faces.
-    std::vector<TopoDS_Shape> body_shapes;
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next())
-      body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next())
-      body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
-    if (body_shapes.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
-
-    const store::Tag name_def = names.empty() ? 0 : bridge::NameAttDef(session);
-    store::Builder builder(session);
-    for (const TopoDS_Shape& sub : body_shapes) {
-      bridge::FromShapeOptions o;
-      bridge::ShapeMap map;
-      store::Tag body = 0;
-      const bridge::Status st = bridge::ShapeToBody(session, sub, o, body, &map);
-      if (!st.ok()) {
-        for (PK_PART_t p : made) store::DeletePart(session, p);
-        return Failed(message, st.code, "'" + path + "': " + st.message);
-      }
-      made.push_back(body);
-      if (!name_def) continue;
-      // Names: a face merged from several named faces keeps the first name.
-      for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
-        const int* n = name_of.Seek(ex.Current());
-        const store::Tag face = n ? map.TagOf(ex.Current()) : 0;
-        if (!face || !session.Get<store::Face>(face)) continue;
-        bool named = false;
-        for (store::Tag a : store::HeaderOf(*session.Find(face)).attribs)
-          if (const store::Attrib* at = session.Get<store::Attrib>(a); at && at->attdef == name_def) named = true;
-        if (named) continue;
-        store::AttribField field;
-        field.type = store::FieldType::String;
-        field.chars = names[*n];
-        builder.Attribute(face, name_def, {field});
-      }
+    const PK_ERROR_code_t made_code = BodiesFromShape(session, path, shape, names, name_of, made, message);
+    if (made_code != PK_ERROR_no_errors) {
+      for (PK_PART_t p : made) store::DeletePart(session, p);
+      return made_code;
     }
   } catch (const Standard_Failure& f) {
     for (PK_PART_t p : made) store::DeletePart(session, p);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kivu::pk::xt::step {
@@ -21,7 +21,7 @@ struct Value {
     Derived,  // *
     Integer,
     Real,
-    String,   // '...' with '' and the \X\ \X2\ \S\ escapes undone (UTF-8)
+    String,   // '...' with '' and the \X\ \X2\ \X4\ \S\ \P?\ escapes undone (UTF-8)
     Enum,     // .NAME. (name without the dots)
     Binary,   // "..." (hex digits as written)
     Ref,      // #123
@@ -31,9 +31,12 @@ struct Value {
   Kind kind = Kind::Unset;
   std::uint32_t first = 0;  // List, Typed: index of the first member in StepModel::values
   std::uint32_t count = 0;  // List, Typed: number of members
-  std::uint64_t ref = 0;    // Ref: the instance id
+  // A reference and an integer share their place (a file holds many values: the array stays small).
+  union {
+    std::uint64_t ref = 0;  // Ref: the instance id
+    std::int64_t integer;   // Integer
+  };
   double real = 0;          // Real, Integer (as a double too)
-  std::int64_t integer = 0; // Integer
   std::string_view text;    // String, Enum, Binary, Typed: points into StepModel's own storage
 
   bool IsNumber() const { return kind == Kind::Real || kind == Kind::Integer; }
@@ -55,10 +58,20 @@ struct Instance {
 
 class StepModel {
  public:
+  StepModel() = default;
+  // The views of the arrays point into the model's own storage, which moves with it; a copy would
+  // point into the original, so there is none.
+  StepModel(const StepModel&) = delete;
+  StepModel& operator=(const StepModel&) = delete;
+  StepModel(StepModel&&) noexcept = default;
+  StepModel& operator=(StepModel&&) noexcept = default;
+
   // Parses the whole text of a file (header and data sections). False, with a one-line message that
   // gives the line, on anything that is not well-formed exchange structure: a syntax error, an
-  // unterminated string or list, an instance id given twice, nesting deeper than `maxNesting`, more
-  // than `maxInstances` instances. Never throws on bad input, never reads past `text`.
+  // unterminated string, list or comment, an instance id given twice, a reference to an instance that
+  // is not in the file, nesting deeper than `maxNesting`, more than `maxInstances` instances, or
+  // memory that cannot be had. Never throws, never reads past `text`; time and memory grow linearly
+  // with the text. A refused parse leaves the model empty.
   bool Parse(std::string_view text, std::string& message, int maxNesting = 256,
              std::size_t maxInstances = 50'000'000);
 
@@ -86,10 +99,17 @@ class StepModel {
   std::vector<Value> values;
 
  private:
+  friend class StepModelParser;
+  void Clear();
+
   std::vector<std::string> schemas_;
-  std::unordered_map<std::uint64_t, std::uint32_t> index_;  // id -> position in `instances`
-  std::vector<std::unique_ptr<std::string>> strings_;       // storage of unescaped strings
-  std::string text_;                                        // the file's text, owned
+  // id -> position in `instances`: a table indexed by id when the ids are dense (as exporters write
+  // them), else (id, position) pairs sorted by id.
+  std::vector<std::uint32_t> dense_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> sparse_;
+  // The texts that values and records show (type names, strings unescaped, enumerations, binaries),
+  // copied from the file's text, which the model does not keep.
+  std::unique_ptr<char[]> kept_;
 };
 
 }  // namespace kivu::pk::xt::step

@@ -1,0 +1,1498 @@
+#include "pk/xt/StepDirect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <BRep_Builder.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <ElCLib.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2dConvert.hxx>
+#include <gp_GTrsf2d.hxx>
+#include <ShapeAlgo_ToolContainer.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <ShapeBuild_Edge.hxx>
+#include <ShapeExtend_WireData.hxx>
+#include <ShapeFix_EdgeProjAux.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopAbs.hxx>
+#include <XSAlgo.hxx>
+#include <XSAlgo_AlgoContainer.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepLib_MakeEdge.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Trsf.hxx>
+#include <Precision.hxx>
+#include <ShapeAlgo.hxx>
+#include <ShapeAlgo_AlgoContainer.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <StepToTopoDS_GeometricTool.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+namespace kivu::pk::xt {
+
+namespace {
+
+using step::Instance;
+using step::Record;
+using step::StepModel;
+using step::Value;
+
+// What the reader does not translate; caught at the top, where it becomes the "not handled" answer.
+struct NotHandled {
+  std::string why;
+};
+
+[[noreturn]] void Refuse(std::string why) { throw NotHandled{std::move(why)}; }
+
+std::string Label(std::uint64_t id) { return "#" + std::to_string(id); }
+
+// Lengths beyond ten size boxes (500 m about the origin) come only from damaged numbers; OCCT's road
+// refuses such files, so they are left to it.
+constexpr double kFarMetres = 5000.0;
+
+// Nesting of unit definitions (a conversion-based unit defined over another) followed at most.
+constexpr int kMaxUnitDepth = 4;
+
+struct Units {
+  double lengthMm = 0;  // millimetres per file length unit
+  double angle = 1;     // radians per file plane-angle unit
+  double uncertainty = -1;  // in file length units, -1 when the context gives none
+};
+
+// The translator: one per file. Geometry is made once per curve entity (as OCCT's transfer binds it);
+// vertices, edges and wires once per solid (as OCCT's topology tool maps them).
+class Direct {
+ public:
+  Direct(const StepModel& model, double unitMetres, ops::OperationBudget& budget, const StepShapeProcessing* heal,
+         double maxTolerance)
+      : m_(model), targetMm_(unitMetres * 1000.0), budget_(budget), heal_(heal), maxTolerance_(maxTolerance) {}
+
+  void Run(StepDirectShape& result) {
+    CheckReferences();
+    FindUnits();
+    CheckFarLengths();
+    IndexSharings();
+    // Roots: product definitions that no assembly uses as a component, in file order.
+    std::vector<TopoDS_Shape> shapes;
+    bool anyDefinition = false;
+    for (const Instance& in : m_.instances) {
+      if (in.recordCount == 1 && m_.FirstRecord(in).type.substr(0, 23) == "PRODUCT_DEFINITION_WITH")
+        Refuse("a product definition of type " + std::string(m_.FirstRecord(in).type));
+      if (!IsSimple(in, "PRODUCT_DEFINITION")) continue;
+      anyDefinition = true;
+      bool component = false;
+      for (std::uint32_t s : Sharing(in.id)) {
+        const Instance& user = m_.instances[s];
+        const Record* r = user.recordCount == 1 ? &m_.FirstRecord(user) : nullptr;
+        if (r && IsUsage(r->type) && RefAt(*r, 4) == in.id) component = true;
+        if (!r && (m_.RecordOf(user, "PRODUCT_DEFINITION_RELATIONSHIP") ||
+                   m_.RecordOf(user, "PRODUCT_DEFINITION_USAGE")))
+          Refuse("a complex product relationship " + Label(user.id));
+      }
+      if (component) continue;
+      const TopoDS_Shape s = Product(in.id);
+      if (!s.IsNull()) shapes.push_back(s);
+    }
+    if (!anyDefinition) Refuse("no product definition");
+    if (shapes.size() == 1) {
+      result.shape = shapes.front();
+    } else if (shapes.size() > 1) {
+      TopoDS_Compound c;
+      builder_.MakeCompound(c);
+      for (const TopoDS_Shape& s : shapes) builder_.Add(c, s);
+      result.shape = c;
+    }
+    result.names = std::move(names_);
+  }
+
+ private:
+  // ---- Access to the graph ----------------------------------------------------------------------
+
+  const Instance& Inst(std::uint64_t id) const {
+    const Instance* in = m_.Find(id);
+    if (!in) Refuse("a reference to " + Label(id) + ", which the file does not hold");
+    return *in;
+  }
+  bool IsSimple(const Instance& in, std::string_view type) const {
+    return in.recordCount == 1 && m_.FirstRecord(in).type == type;
+  }
+  std::string_view TypeOf(std::uint64_t id) const {
+    const Instance& in = Inst(id);
+    return in.recordCount == 1 ? m_.FirstRecord(in).type : std::string_view("(complex)");
+  }
+  // The record of a simple instance of type `type`; anything else is not handled.
+  const Record& Simple(std::uint64_t id, std::string_view type) const {
+    const Instance& in = Inst(id);
+    if (!IsSimple(in, type)) Refuse(Label(id) + " is " + std::string(TypeOf(id)) + ", not " + std::string(type));
+    return m_.FirstRecord(in);
+  }
+  const Value& P(const Record& r, std::uint32_t i) const {
+    const Value* v = m_.Param(r, i);
+    if (!v) Refuse(std::string(r.type) + " with too few parameters");
+    return *v;
+  }
+  std::uint64_t AsRef(const Value& v) const {
+    if (v.kind != Value::Kind::Ref) Refuse("a parameter that should be a reference");
+    return v.ref;
+  }
+  std::uint64_t RefAt(const Record& r, std::uint32_t i) const {
+    const Value* v = m_.Param(r, i);
+    return v && v->kind == Value::Kind::Ref ? v->ref : 0;
+  }
+  double AsNumber(const Value& v) const {
+    if (!v.IsNumber() || !std::isfinite(v.real)) Refuse("a parameter that should be a number");
+    return v.real;
+  }
+  bool AsBool(const Value& v) const {
+    if (v.kind != Value::Kind::Enum || (v.text != "T" && v.text != "F")) Refuse("a parameter that should be a boolean");
+    return v.text == "T";
+  }
+  const Value& AsList(const Value& v) const {
+    if (v.kind != Value::Kind::List) Refuse("a parameter that should be a list");
+    return v;
+  }
+  const Value& Member(const Value& list, std::uint32_t i) const { return m_.values[list.first + i]; }
+  std::vector<std::uint64_t> RefList(const Value& v) const {
+    const Value& list = AsList(v);
+    std::vector<std::uint64_t> ids;
+    ids.reserve(list.count);
+    for (std::uint32_t i = 0; i < list.count; ++i) ids.push_back(AsRef(Member(list, i)));
+    return ids;
+  }
+  std::vector<double> Numbers(const Value& v) const {
+    const Value& list = AsList(v);
+    std::vector<double> out;
+    out.reserve(list.count);
+    for (std::uint32_t i = 0; i < list.count; ++i) out.push_back(AsNumber(Member(list, i)));
+    return out;
+  }
+  std::vector<int> Integers(const Value& v) const {
+    const Value& list = AsList(v);
+    std::vector<int> out;
+    out.reserve(list.count);
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+      const Value& x = Member(list, i);
+      if (x.kind != Value::Kind::Integer || x.integer < 0 || x.integer > 1000) Refuse("a multiplicity out of range");
+      out.push_back(static_cast<int>(x.integer));
+    }
+    return out;
+  }
+  static bool IsUsage(std::string_view type) {
+    return type == "NEXT_ASSEMBLY_USAGE_OCCURRENCE" || type == "PRODUCT_DEFINITION_USAGE" ||
+           type == "ASSEMBLY_COMPONENT_USAGE" ||
+           type == "SPECIFIED_HIGHER_USAGE_OCCURRENCE" || type == "PROMISSORY_USAGE_OCCURRENCE" ||
+           type == "QUANTIFIED_ASSEMBLY_COMPONENT_USAGE";
+  }
+
+  // ---- Whole-file checks ------------------------------------------------------------------------
+
+  // Every reference names an instance of the file (OCCT's reader refuses the file otherwise).
+  void CheckReferences() const {
+    for (const Value& v : m_.values)
+      if (v.kind == Value::Kind::Ref && !m_.Find(v.ref)) Refuse("a reference to " + Label(v.ref) + ", which the file does not hold");
+  }
+
+  // Who refers to whom: for each instance, the instances whose parameters name it, in file order.
+  void IndexSharings() {
+    std::unordered_map<std::uint64_t, std::uint32_t> position;
+    position.reserve(m_.instances.size());
+    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) position.emplace(m_.instances[i].id, i);
+    sharingStart_.assign(m_.instances.size() + 1, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (shared, sharing)
+    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) {
+      const Instance& in = m_.instances[i];
+      // The references of the instance's parameters, lists and typed values included.
+      std::vector<std::uint32_t> stack;
+      for (std::uint32_t r = 0; r < in.recordCount; ++r) {
+        const Record& rec = m_.records[in.firstRecord + r];
+        for (std::uint32_t k = 0; k < rec.count; ++k) stack.push_back(rec.first + k);
+      }
+      std::unordered_set<std::uint32_t> seen;
+      while (!stack.empty()) {
+        const Value& v = m_.values[stack.back()];
+        stack.pop_back();
+        if (v.kind == Value::Kind::Ref) {
+          auto p = position.find(v.ref);
+          if (p != position.end() && seen.insert(p->second).second) pairs.emplace_back(p->second, i);
+        } else if (v.kind == Value::Kind::List || v.kind == Value::Kind::Typed) {
+          for (std::uint32_t k = 0; k < v.count; ++k) stack.push_back(v.first + k);
+        }
+      }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    sharings_.resize(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      sharings_[k] = pairs[k].second;
+      ++sharingStart_[pairs[k].first + 1];
+    }
+    for (std::size_t k = 1; k < sharingStart_.size(); ++k) sharingStart_[k] += sharingStart_[k - 1];
+    position_ = std::move(position);
+  }
+  // Positions (in `instances`) of the instances that refer to `id`.
+  std::vector<std::uint32_t> Sharing(std::uint64_t id) const {
+    auto p = position_.find(id);
+    if (p == position_.end()) return {};
+    return {sharings_.begin() + sharingStart_[p->second], sharings_.begin() + sharingStart_[p->second + 1]};
+  }
+
+  // ---- Units ------------------------------------------------------------------------------------
+
+  static double SiPrefix(const Value& v) {
+    if (v.kind == Value::Kind::Unset) return 1.0;
+    if (v.kind != Value::Kind::Enum) Refuse("a unit prefix that is not an enumeration");
+    static const std::pair<std::string_view, double> kPrefixes[] = {
+        {"EXA", 1e18},  {"PETA", 1e15}, {"TERA", 1e12},  {"GIGA", 1e9},   {"MEGA", 1e6},   {"KILO", 1e3},
+        {"HECTO", 1e2}, {"DECA", 1e1},  {"DECI", 1e-1},  {"CENTI", 1e-2}, {"MILLI", 1e-3}, {"MICRO", 1e-6},
+        {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15}, {"ATTO", 1e-18}};
+    for (const auto& [name, factor] : kPrefixes)
+      if (v.text == name) return factor;
+    Refuse("an unknown unit prefix");
+  }
+  // Millimetres per unit (a length unit) or radians per unit (a plane-angle unit).
+  double UnitFactor(std::uint64_t id, std::string_view kind, int depth) const {
+    if (depth > kMaxUnitDepth) Refuse("units defined too deep");
+    const Instance& in = Inst(id);
+    if (!m_.RecordOf(in, kind)) Refuse(Label(id) + " is not a " + std::string(kind));
+    if (const Record* si = m_.RecordOf(in, "SI_UNIT")) {
+      const double prefix = SiPrefix(P(*si, 0));
+      const Value& name = P(*si, 1);
+      if (kind == "LENGTH_UNIT" && name.kind == Value::Kind::Enum && name.text == "METRE") return prefix * 1000.0;
+      if (kind == "PLANE_ANGLE_UNIT" && name.kind == Value::Kind::Enum && name.text == "RADIAN" && prefix == 1.0)
+        return 1.0;
+      Refuse("an SI unit this reader does not know");
+    }
+    if (const Record* cb = m_.RecordOf(in, "CONVERSION_BASED_UNIT")) {
+      const Instance& measure = Inst(AsRef(P(*cb, 1)));
+      if (measure.recordCount != 1) Refuse("a complex conversion factor");
+      const Record& mr = m_.FirstRecord(measure);
+      if (mr.type != "LENGTH_MEASURE_WITH_UNIT" && mr.type != "PLANE_ANGLE_MEASURE_WITH_UNIT" &&
+          mr.type != "MEASURE_WITH_UNIT")
+        Refuse("a conversion factor of type " + std::string(mr.type));
+      const Value& value = P(mr, 0);
+      if (value.kind != Value::Kind::Typed || value.count != 1) Refuse("a conversion factor without a measure");
+      const double v = AsNumber(m_.values[value.first]);
+      const double base = UnitFactor(AsRef(P(mr, 1)), kind, depth + 1);
+      const double f = v * base;
+      if (!(f > 0) || !std::isfinite(f)) Refuse("a conversion factor that is not positive");
+      return f;
+    }
+    Refuse("a unit this reader does not know");
+  }
+  Units ContextUnits(const Instance& in) const {
+    Units u;
+    const Record* guac = m_.RecordOf(in, "GLOBAL_UNIT_ASSIGNED_CONTEXT");
+    if (!guac) Refuse("a context without units");
+    for (std::uint64_t id : RefList(P(*guac, 0))) {
+      const Instance& unit = Inst(id);
+      if (m_.RecordOf(unit, "LENGTH_UNIT")) {
+        if (u.lengthMm != 0) Refuse("a context with two length units");
+        u.lengthMm = UnitFactor(id, "LENGTH_UNIT", 0);
+      } else if (m_.RecordOf(unit, "PLANE_ANGLE_UNIT")) {
+        u.angle = UnitFactor(id, "PLANE_ANGLE_UNIT", 0);
+      }
+    }
+    if (u.lengthMm == 0) Refuse("a context without a length unit");
+    if (const Record* gua = m_.RecordOf(in, "GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT")) {
+      for (std::uint64_t id : RefList(P(*gua, 0))) {
+        const Record& r = Simple(id, "UNCERTAINTY_MEASURE_WITH_UNIT");
+        const Value& value = P(r, 0);
+        if (value.kind != Value::Kind::Typed || value.count != 1) Refuse("an uncertainty without a measure");
+        const Instance& unit = Inst(AsRef(P(r, 1)));
+        if (!m_.RecordOf(unit, "LENGTH_UNIT")) continue;
+        if (UnitFactor(unit.id, "LENGTH_UNIT", 0) != u.lengthMm) Refuse("an uncertainty in another length unit");
+        if (u.uncertainty < 0) u.uncertainty = AsNumber(m_.values[value.first]);
+      }
+    }
+    return u;
+  }
+  // The units of every geometric representation context (each must be one this reader knows); the
+  // largest length unit sets the far limit.
+  void FindUnits() {
+    for (const Instance& in : m_.instances) {
+      if (!m_.RecordOf(in, "GLOBAL_UNIT_ASSIGNED_CONTEXT")) continue;
+      if (!m_.RecordOf(in, "GEOMETRIC_REPRESENTATION_CONTEXT")) continue;
+      const Units u = ContextUnits(in);
+      contexts_.emplace(in.id, u);
+      largestMm_ = std::max(largestMm_, u.lengthMm);
+    }
+    if (contexts_.empty()) Refuse("no representation context with units");
+  }
+  // Makes the units of representation `rep`'s context the current ones (as OCCT's transfer does for
+  // the items of each representation); returns the units that were current.
+  struct Current {
+    double length, angle, precision;
+  };
+  Current UseUnitsOf(std::uint64_t rep) {
+    const Current old{length_, angle_, precision_};
+    const Instance& in = Inst(rep);
+    if (in.recordCount != 1) Refuse("a complex representation " + Label(rep));
+    const std::uint64_t context = AsRef(P(m_.FirstRecord(in), 2));
+    auto c = contexts_.find(context);
+    if (c == contexts_.end()) Refuse("a representation whose context has no units");
+    if (!(c->second.uncertainty > 0)) Refuse("a context without a length uncertainty");
+    length_ = c->second.lengthMm / targetMm_;
+    angle_ = c->second.angle;
+    precision_ = c->second.uncertainty * length_;
+    return old;
+  }
+  void Restore(const Current& c) {
+    length_ = c.length;
+    angle_ = c.angle;
+    precision_ = c.precision;
+  }
+
+  // Points, radii and vector lengths beyond the far limit anywhere in the file.
+  void CheckFarLengths() const {
+    const double limit = kFarMetres * 1000.0 / largestMm_;
+    auto check = [&](double v, std::uint64_t id) {
+      if (!(std::fabs(v) <= limit)) Refuse(Label(id) + " has a length far outside the size box");
+    };
+    for (const Instance& in : m_.instances) {
+      for (std::uint32_t k = 0; k < in.recordCount; ++k) {
+        const Record& r = m_.records[in.firstRecord + k];
+        const bool simple = in.recordCount == 1;
+        const std::uint32_t o = simple ? 1 : 0;  // a simple record starts with its name
+        auto num = [&](std::uint32_t i) {
+          const Value* v = m_.Param(r, i);
+          if (v && v->IsNumber()) check(v->real, in.id);
+        };
+        if (r.type == "CARTESIAN_POINT") {
+          if (const Value* c = m_.Param(r, o); c && c->kind == Value::Kind::List)
+            for (std::uint32_t i = 0; i < c->count; ++i)
+              if (m_.values[c->first + i].IsNumber()) check(m_.values[c->first + i].real, in.id);
+        } else if (r.type == "CIRCLE" || r.type == "CYLINDRICAL_SURFACE" || r.type == "SPHERICAL_SURFACE" ||
+                   r.type == "CONICAL_SURFACE") {
+          num(o + 1);
+        } else if (r.type == "ELLIPSE" || r.type == "TOROIDAL_SURFACE") {
+          num(o + 1);
+          num(o + 2);
+        } else if (r.type == "VECTOR") {
+          num(o + 1);
+        }
+      }
+    }
+  }
+
+  // ---- Geometry ---------------------------------------------------------------------------------
+
+  double Length(double v) const { return v * length_; }
+
+  gp_Pnt Point(std::uint64_t id) const {
+    const Record& r = Simple(id, "CARTESIAN_POINT");
+    const std::vector<double> c = Numbers(P(r, 1));
+    if (c.size() != 3) Refuse(Label(id) + " is not a point in space");
+    return gp_Pnt(Length(c[0]), Length(c[1]), Length(c[2]));
+  }
+  gp_Dir Direction(std::uint64_t id) const {
+    const Record& r = Simple(id, "DIRECTION");
+    const std::vector<double> c = Numbers(P(r, 1));
+    if (c.size() != 3) Refuse(Label(id) + " is not a direction in space");
+    const gp_XYZ xyz(c[0], c[1], c[2]);
+    if (xyz.Modulus() <= gp::Resolution()) Refuse(Label(id) + " is a null direction");
+    return gp_Dir(xyz);
+  }
+  gp_Ax2 Placement(std::uint64_t id) const {
+    const Record& r = Simple(id, "AXIS2_PLACEMENT_3D");
+    const gp_Pnt p = Point(AsRef(P(r, 1)));
+    gp_Dir d(0, 0, 1);
+    if (P(r, 2).kind != Value::Kind::Unset) d = Direction(AsRef(P(r, 2)));
+    if (P(r, 3).kind != Value::Kind::Unset) {
+      const gp_Dir x = Direction(AsRef(P(r, 3)));
+      if (!d.IsParallel(x, Precision::Angular())) return gp_Ax2(p, d, x);
+    }
+    return gp_Ax2(p, d);
+  }
+  double PositiveLength(const Value& v, std::uint64_t id) const {
+    const double x = AsNumber(v);
+    if (!(x > 0)) Refuse(Label(id) + " has a length that is not positive");
+    return Length(x);
+  }
+
+  // The record of each part of a B-spline instance: simple (one record, name first) or complex.
+  struct SplineParts {
+    const Record* spline = nullptr;  // degree(s), points, form, closure, self-intersection
+    const Record* knots = nullptr;   // multiplicities, knots, knot type
+    const Record* rational = nullptr;
+    std::uint32_t so = 0, ko = 0;    // offsets of the first parameter in each
+  };
+  SplineParts Spline(std::uint64_t id, bool surface) const {
+    const Instance& in = Inst(id);
+    const std::string_view withKnots = surface ? "B_SPLINE_SURFACE_WITH_KNOTS" : "B_SPLINE_CURVE_WITH_KNOTS";
+    SplineParts s;
+    if (in.recordCount == 1) {
+      const Record& r = m_.FirstRecord(in);
+      if (r.type != withKnots) Refuse(Label(id) + " is " + std::string(r.type));
+      s.spline = s.knots = &r;
+      s.so = 1;
+      s.ko = surface ? 8 : 6;
+      return s;
+    }
+    static const std::string_view kSurfaceParts[] = {"BOUNDED_SURFACE", "B_SPLINE_SURFACE", "B_SPLINE_SURFACE_WITH_KNOTS",
+                                                     "GEOMETRIC_REPRESENTATION_ITEM", "RATIONAL_B_SPLINE_SURFACE",
+                                                     "REPRESENTATION_ITEM", "SURFACE"};
+    static const std::string_view kCurveParts[] = {"BOUNDED_CURVE", "B_SPLINE_CURVE", "B_SPLINE_CURVE_WITH_KNOTS", "CURVE",
+                                                   "GEOMETRIC_REPRESENTATION_ITEM", "RATIONAL_B_SPLINE_CURVE",
+                                                   "REPRESENTATION_ITEM"};
+    for (std::uint32_t k = 0; k < in.recordCount; ++k) {
+      const std::string_view t = m_.records[in.firstRecord + k].type;
+      const std::string_view* b = surface ? std::begin(kSurfaceParts) : std::begin(kCurveParts);
+      const std::string_view* e = surface ? std::end(kSurfaceParts) : std::end(kCurveParts);
+      const bool known = std::find(b, e, t) != e;
+      if (!known) Refuse("a complex " + Label(id) + " with a part " + std::string(t));
+    }
+    s.spline = m_.RecordOf(in, surface ? "B_SPLINE_SURFACE" : "B_SPLINE_CURVE");
+    s.knots = m_.RecordOf(in, withKnots);
+    s.rational = m_.RecordOf(in, surface ? "RATIONAL_B_SPLINE_SURFACE" : "RATIONAL_B_SPLINE_CURVE");
+    if (!s.spline || !s.knots) Refuse("a complex B-spline " + Label(id) + " without its knots");
+    return s;
+  }
+  // Knots and multiplicities, checked as a clamped, non-periodic description of `poles` poles.
+  void Knots(const Value& multsValue, const Value& knotsValue, int degree, int poles, TColStd_Array1OfReal& knots,
+             TColStd_Array1OfInteger& mults) const {
+    const std::vector<int> m = Integers(multsValue);
+    const std::vector<double> k = Numbers(knotsValue);
+    if (m.size() != k.size() || k.size() < 2) Refuse("knots and multiplicities that do not match");
+    int sum = 0;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      const bool end = i == 0 || i + 1 == m.size();
+      if (m[i] < 1 || m[i] > degree + (end ? 1 : 0)) Refuse("a knot multiplicity out of range");
+      if (i > 0 && !(k[i] > k[i - 1])) Refuse("knots that do not increase");
+      sum += m[i];
+    }
+    if (sum != poles + degree + 1) Refuse("knots that do not fit the poles");
+    knots.Resize(1, static_cast<int>(k.size()), false);
+    mults.Resize(1, static_cast<int>(m.size()), false);
+    for (std::size_t i = 0; i < k.size(); ++i) {
+      knots.SetValue(static_cast<int>(i) + 1, k[i]);
+      mults.SetValue(static_cast<int>(i) + 1, m[i]);
+    }
+  }
+  int Degree(const Value& v) const {
+    if (v.kind != Value::Kind::Integer || v.integer < 1 || v.integer > Geom_BSplineSurface::MaxDegree())
+      Refuse("a B-spline degree out of range");
+    return static_cast<int>(v.integer);
+  }
+
+  Handle(Geom_Surface) BSplineSurface(std::uint64_t id) const {
+    const SplineParts s = Spline(id, true);
+    const int ud = Degree(P(*s.spline, s.so)), vd = Degree(P(*s.spline, s.so + 1));
+    const Value& rows = AsList(P(*s.spline, s.so + 2));
+    if (rows.count < 2) Refuse("a B-surface with too few poles");
+    const int nu = static_cast<int>(rows.count);
+    const int nv = static_cast<int>(AsList(Member(rows, 0)).count);
+    if (nv < 2) Refuse("a B-surface with too few poles");
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    for (int i = 0; i < nu; ++i) {
+      const std::vector<std::uint64_t> row = RefList(Member(rows, i));
+      if (static_cast<int>(row.size()) != nv) Refuse("a B-surface with rows of different lengths");
+      for (int j = 0; j < nv; ++j) poles.SetValue(i + 1, j + 1, Point(row[j]));
+    }
+    TColStd_Array1OfReal uk(1, 2), vk(1, 2);
+    TColStd_Array1OfInteger um(1, 2), vm(1, 2);
+    Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 2), ud, nu, uk, um);
+    Knots(P(*s.knots, s.ko + 1), P(*s.knots, s.ko + 3), vd, nv, vk, vm);
+    Handle(Geom_BSplineSurface) bs;
+    if (s.rational) {
+      const Value& wrows = AsList(P(*s.rational, 0));
+      if (static_cast<int>(wrows.count) != nu) Refuse("weights that do not fit the poles");
+      TColStd_Array2OfReal weights(1, nu, 1, nv);
+      for (int i = 0; i < nu; ++i) {
+        const std::vector<double> w = Numbers(Member(wrows, i));
+        if (static_cast<int>(w.size()) != nv) Refuse("weights that do not fit the poles");
+        for (int j = 0; j < nv; ++j) {
+          if (!(w[j] > gp::Resolution())) Refuse("a weight that is not positive");
+          weights.SetValue(i + 1, j + 1, w[j]);
+        }
+      }
+      bs = new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, ud, vd);
+    } else {
+      bs = new Geom_BSplineSurface(poles, uk, vk, um, vm, ud, vd);
+    }
+    // OCCT's transfer makes a B-surface periodic where it closes on itself.
+    const Handle(Geom_Surface) periodic = ShapeAlgo::AlgoContainer()->ConvertToPeriodic(bs);
+    return periodic.IsNull() ? Handle(Geom_Surface)(bs) : periodic;
+  }
+
+  Handle(Geom_Surface) Surface(std::uint64_t id) const {
+    const Instance& in = Inst(id);
+    if (in.recordCount != 1) return BSplineSurface(id);
+    const Record& r = m_.FirstRecord(in);
+    const std::string_view t = r.type;
+    if (t == "B_SPLINE_SURFACE_WITH_KNOTS") return BSplineSurface(id);
+    if (t == "PLANE") return new Geom_Plane(gp_Ax3(Placement(AsRef(P(r, 1)))));
+    if (t == "CYLINDRICAL_SURFACE")
+      return new Geom_CylindricalSurface(gp_Ax3(Placement(AsRef(P(r, 1)))), PositiveLength(P(r, 2), id));
+    if (t == "CONICAL_SURFACE") {
+      const gp_Ax3 ax(Placement(AsRef(P(r, 1))));
+      const double radius = Length(AsNumber(P(r, 2)));
+      const double angle = AsNumber(P(r, 3)) * angle_;
+      if (radius < 0 || !(angle > -M_PI / 2 && angle < M_PI / 2)) Refuse(Label(id) + " is a cone out of range");
+      return new Geom_ConicalSurface(ax, std::max(angle, Precision::Angular()), radius);
+    }
+    if (t == "SPHERICAL_SURFACE")
+      return new Geom_SphericalSurface(gp_Ax3(Placement(AsRef(P(r, 1)))), PositiveLength(P(r, 2), id));
+    if (t == "TOROIDAL_SURFACE") {
+      const gp_Ax3 ax(Placement(AsRef(P(r, 1))));
+      const double major = PositiveLength(P(r, 2), id), minor = PositiveLength(P(r, 3), id);
+      return new Geom_ToroidalSurface(ax, major, minor);
+    }
+    Refuse("a surface of type " + std::string(t));
+  }
+
+  Handle(Geom_Curve) BSplineCurve(std::uint64_t id) const {
+    const SplineParts s = Spline(id, false);
+    const int d = Degree(P(*s.spline, s.so));
+    const std::vector<std::uint64_t> pts = RefList(P(*s.spline, s.so + 1));
+    const int n = static_cast<int>(pts.size());
+    if (n < 2) Refuse("a B-curve with too few poles");
+    TColgp_Array1OfPnt poles(1, n);
+    for (int i = 0; i < n; ++i) poles.SetValue(i + 1, Point(pts[i]));
+    TColStd_Array1OfReal knots(1, 2);
+    TColStd_Array1OfInteger mults(1, 2);
+    Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 1), d, n, knots, mults);
+    if (s.rational) {
+      const std::vector<double> w = Numbers(P(*s.rational, 0));
+      if (static_cast<int>(w.size()) != n) Refuse("weights that do not fit the poles");
+      TColStd_Array1OfReal weights(1, n);
+      for (int i = 0; i < n; ++i) {
+        if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
+        weights.SetValue(i + 1, w[i]);
+      }
+      return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, weights, knots, mults, d)), *s.spline,
+                            s.so);
+    }
+    return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
+  }
+  // OCCT's transfer makes a B-curve periodic when the file calls it closed and it is.
+  template <class C>
+  Handle(C) ClosedPeriodic(const Handle(C)& curve, const Record& spline, std::uint32_t so) const {
+    if (AsBool(P(spline, so + 3)) && curve->Degree() > 1 && curve->IsClosed()) curve->SetPeriodic();
+    return curve;
+  }
+
+  // A trimming parameter of a trimmed curve: a parameter value (scaled by `factor`) or a point
+  // projected onto the curve, whichever the master representation prefers (OCCT's rules).
+  bool TrimParameter(const Handle(Geom_Curve)& curve, const Value& selects, int master, double factor,
+                     double& t) const {
+    const Value& list = AsList(selects);
+    auto parameter = [&](const Value& v, double& out) {
+      if (v.kind != Value::Kind::Typed || v.text != "PARAMETER_VALUE" || v.count != 1) return false;
+      out = factor * AsNumber(m_.values[v.first]);
+      return true;
+    };
+    auto point = [&](const Value& v, double& out) {
+      if (v.kind != Value::Kind::Ref) return false;
+      ShapeAnalysis_Curve sac;
+      gp_Pnt proj;
+      sac.Project(curve, Point(v.ref), Precision::Confusion(), proj, out);
+      return true;
+    };
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+      const Value& v = Member(list, i);
+      if (master == 2 && parameter(v, t)) return true;
+      if (master == 1 && point(v, t)) return true;
+    }
+    for (std::uint32_t i = 0; i < list.count; ++i)
+      if (parameter(Member(list, i), t)) return true;
+    for (std::uint32_t i = 0; i < list.count; ++i)
+      if (point(Member(list, i), t)) return true;
+    return false;
+  }
+  Handle(Geom_Curve) TrimmedCurve(const Record& r) {
+    const std::uint64_t basisId = AsRef(P(r, 1));
+    const std::string_view bt = TypeOf(basisId);
+    if (bt != "LINE" && bt != "CIRCLE" && bt != "ELLIPSE" && bt != "B_SPLINE_CURVE_WITH_KNOTS")
+      Refuse("a trimmed curve on a curve of type " + std::string(bt));
+    const Handle(Geom_Curve) basis = Curve(basisId);
+    const Value& trim1 = AsList(P(r, 2));
+    const Value& trim2 = AsList(P(r, 3));
+    const bool sense = AsBool(P(r, 4));
+    const Value& mr = P(r, 5);
+    int master = 0;
+    if (mr.kind == Value::Kind::Enum && mr.text == "CARTESIAN") master = 1;
+    if (mr.kind == Value::Kind::Enum && mr.text == "PARAMETER") master = 2;
+    auto hasPoint = [&](const Value& list) {
+      for (std::uint32_t i = 0; i < list.count; ++i)
+        if (Member(list, i).kind == Value::Kind::Ref) return true;
+      return false;
+    };
+    bool isPoint = false;
+    if (master == 0 || (master == 2 && trim1.count > 1 && trim2.count > 1)) isPoint = hasPoint(trim1) && hasPoint(trim2);
+    double factor = 1;
+    const Record& b = m_.FirstRecord(Inst(basisId));
+    if (bt == "LINE") {
+      factor = AsNumber(P(Simple(AsRef(P(b, 2)), "VECTOR"), 2)) * length_;
+    } else if (bt == "CIRCLE" || bt == "ELLIPSE") {
+      factor = angle_;
+      const Record& ax = Simple(AsRef(P(b, 1)), "AXIS2_PLACEMENT_3D");
+      if (master != 1 && P(ax, 3).kind == Value::Kind::Unset) {
+        if (isPoint) {
+          master = 1;
+        } else {
+          return sense ? new Geom_TrimmedCurve(basis, 0., 2. * M_PI, true)
+                       : new Geom_TrimmedCurve(basis, 2. * M_PI, 0., false);
+        }
+      }
+    }
+    double t1 = 0, t2 = 0;
+    if (!TrimParameter(basis, trim1, master, factor, t1) || !TrimParameter(basis, trim2, master, factor, t2))
+      Refuse("a trimmed curve without its trimming");
+    const double cf = basis->FirstParameter(), cl = basis->LastParameter();
+    if (!basis->IsPeriodic()) {
+      t1 = std::clamp(t1, cf, cl);
+      t2 = std::clamp(t2, cf, cl);
+    }
+    if (std::fabs(t1 - t2) < Precision::PConfusion()) Refuse("a trimmed curve of no length");
+    return sense ? new Geom_TrimmedCurve(basis, t1, t2, true) : new Geom_TrimmedCurve(basis, t2, t1, false);
+  }
+
+  // The 3D curve of an edge, made once per curve entity.
+  Handle(Geom_Curve) Curve(std::uint64_t id) {
+    if (auto c = curves_.find(id); c != curves_.end()) return c->second;
+    // A trimmed curve names its basis: a file whose curves name each other round is not handled.
+    if (!depth_.insert(id).second) Refuse("curves that refer to themselves");
+    Handle(Geom_Curve) curve;
+    const Instance& in = Inst(id);
+    if (in.recordCount != 1) {
+      curve = BSplineCurve(id);
+    } else {
+      const Record& r = m_.FirstRecord(in);
+      const std::string_view t = r.type;
+      if (t == "LINE") {
+        const gp_Pnt p = Point(AsRef(P(r, 1)));
+        const Record& v = Simple(AsRef(P(r, 2)), "VECTOR");
+        // The direction as OCCT's transfer makes it: of the vector scaled to length units.
+        const gp_XYZ d = Direction(AsRef(P(v, 1))).XYZ() * AsNumber(P(v, 2)) * length_;
+        if (d.SquareModulus() < Precision::Confusion() * Precision::Confusion()) Refuse(Label(id) + " is a line without a direction");
+        curve = new Geom_Line(p, gp_Dir(d));
+      } else if (t == "CIRCLE") {
+        curve = new Geom_Circle(Placement(AsRef(P(r, 1))), PositiveLength(P(r, 2), id));
+      } else if (t == "ELLIPSE") {
+        const double a = PositiveLength(P(r, 2), id), b = PositiveLength(P(r, 3), id);
+        if (a < b) Refuse(Label(id) + " is an ellipse with its axes swapped");
+        curve = new Geom_Ellipse(Placement(AsRef(P(r, 1))), a, b);
+      } else if (t == "B_SPLINE_CURVE_WITH_KNOTS") {
+        curve = BSplineCurve(id);
+      } else if (t == "TRIMMED_CURVE") {
+        curve = TrimmedCurve(r);
+      } else {
+        Refuse("a curve of type " + std::string(t));
+      }
+    }
+    depth_.erase(id);
+    curves_.emplace(id, curve);
+    return curve;
+  }
+
+  // ---- Topology ---------------------------------------------------------------------------------
+
+  // The vertex bound to a VERTEX_POINT, made on first use in a solid.
+  TopoDS_Vertex Vertex(std::uint64_t id) {
+    if (auto v = vertices_.find(id); v != vertices_.end()) return v->second;
+    const Record& r = Simple(id, "VERTEX_POINT");
+    TopoDS_Vertex v;
+    builder_.MakeVertex(v, Point(AsRef(P(r, 1))), Precision::Confusion());
+    vertices_.emplace(id, v);
+    return v;
+  }
+  gp_Pnt VertexPoint(std::uint64_t id) const { return Point(AsRef(P(Simple(id, "VERTEX_POINT"), 1))); }
+
+  struct EdgeCurve {
+    std::uint64_t start = 0, end = 0, geometry = 0;
+    bool sameSense = true;
+  };
+  EdgeCurve EdgeOf(std::uint64_t id) const {
+    const Record& r = Simple(id, "EDGE_CURVE");
+    EdgeCurve e;
+    e.start = AsRef(P(r, 1));
+    e.end = AsRef(P(r, 2));
+    e.geometry = AsRef(P(r, 3));
+    e.sameSense = AsBool(P(r, 4));
+    return e;
+  }
+  // The 3D curve entity of an edge's geometry; surface curves carry theirs first.
+  std::uint64_t Curve3d(std::uint64_t geometry) const {
+    const Instance& in = Inst(geometry);
+    if (in.recordCount != 1) return geometry;
+    const Record& r = m_.FirstRecord(in);
+    if (r.type == "PCURVE") Refuse("an edge given by a p-curve alone");
+    if (!IsSurfaceCurve(r.type)) return geometry;
+    return AsRef(P(r, 1));
+  }
+  static bool IsSurfaceCurve(std::string_view type) {
+    return type == "SURFACE_CURVE" || type == "SEAM_CURVE" || type == "INTERSECTION_CURVE";
+  }
+
+  // ---- P-curves ---------------------------------------------------------------------------------
+
+  gp_Pnt2d Point2d(std::uint64_t id) const {
+    const std::vector<double> c = Numbers(P(Simple(id, "CARTESIAN_POINT"), 1));
+    if (c.size() != 2) Refuse(Label(id) + " is not a point in a plane");
+    return gp_Pnt2d(c[0], c[1]);
+  }
+  gp_Dir2d Direction2d(std::uint64_t id) const {
+    const std::vector<double> c = Numbers(P(Simple(id, "DIRECTION"), 1));
+    if (c.size() != 2) Refuse(Label(id) + " is not a direction in a plane");
+    if (gp_XY(c[0], c[1]).Modulus() <= gp::Resolution()) Refuse(Label(id) + " is a null direction");
+    return gp_Dir2d(c[0], c[1]);
+  }
+  Handle(Geom2d_Curve) Curve2d(std::uint64_t id) const {
+    const Instance& in = Inst(id);
+    const std::string_view t = in.recordCount == 1 ? m_.FirstRecord(in).type : std::string_view();
+    if (t == "LINE") {
+      const Record& r = m_.FirstRecord(in);
+      const Record& v = Simple(AsRef(P(r, 2)), "VECTOR");
+      const gp_Vec2d d(Direction2d(AsRef(P(v, 1))).XY() * AsNumber(P(v, 2)));
+      if (d.SquareMagnitude() <= gp::Resolution() * gp::Resolution()) Refuse(Label(id) + " is a line without a direction");
+      return new Geom2d_Line(Point2d(AsRef(P(r, 1))), gp_Dir2d(d));
+    }
+    if (t == "CIRCLE") {
+      const Record& r = m_.FirstRecord(in);
+      const Record& ax = Simple(AsRef(P(r, 1)), "AXIS2_PLACEMENT_2D");
+      gp_Dir2d x(1, 0);
+      if (P(ax, 2).kind != Value::Kind::Unset) x = Direction2d(AsRef(P(ax, 2)));
+      const double radius = AsNumber(P(r, 2));
+      if (!(radius > 0)) Refuse(Label(id) + " has a radius that is not positive");
+      return new Geom2d_Circle(gp_Ax2d(Point2d(AsRef(P(ax, 1))), x), radius);
+    }
+    if (t == "B_SPLINE_CURVE_WITH_KNOTS" || in.recordCount > 1) {
+      const SplineParts s = Spline(id, false);
+      const int d = Degree(P(*s.spline, s.so));
+      const std::vector<std::uint64_t> pts = RefList(P(*s.spline, s.so + 1));
+      const int n = static_cast<int>(pts.size());
+      if (n < 2) Refuse("a B-curve with too few poles");
+      TColgp_Array1OfPnt2d poles(1, n);
+      for (int i = 0; i < n; ++i) poles.SetValue(i + 1, Point2d(pts[i]));
+      TColStd_Array1OfReal knots(1, 2);
+      TColStd_Array1OfInteger mults(1, 2);
+      Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 1), d, n, knots, mults);
+      if (s.rational) {
+        const std::vector<double> w = Numbers(P(*s.rational, 0));
+        if (static_cast<int>(w.size()) != n) Refuse("weights that do not fit the poles");
+        TColStd_Array1OfReal weights(1, n);
+        for (int i = 0; i < n; ++i) {
+          if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
+          weights.SetValue(i + 1, w[i]);
+        }
+        return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, weights, knots, mults, d)),
+                              *s.spline, s.so);
+      }
+      return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
+    }
+    Refuse("a p-curve of type " + std::string(TypeOf(id)));
+  }
+  // The p-curve of a PCURVE entity in the parameters of `surface`: the file gives angles in its
+  // plane-angle unit and lengths in its length unit; circles become B-curves (OCCT's rules).
+  Handle(Geom2d_Curve) PCurve(std::uint64_t id, const Handle(Geom_Surface)& surface) const {
+    const Record& pc = Simple(id, "PCURVE");
+    const Record& dr = Simple(AsRef(P(pc, 2)), "DEFINITIONAL_REPRESENTATION");
+    const std::vector<std::uint64_t> items = RefList(P(dr, 1));
+    if (items.empty()) Refuse("a p-curve without a curve");
+    Handle(Geom2d_Curve) c = Curve2d(items.front());
+    double uf = 1, vf = 1;
+    if (surface->IsKind(STANDARD_TYPE(Geom_SphericalSurface)) || surface->IsKind(STANDARD_TYPE(Geom_ToroidalSurface))) {
+      uf = vf = angle_;
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_CylindricalSurface))) {
+      uf = angle_;
+      vf = length_;
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_ConicalSurface))) {
+      uf = angle_;
+      vf = length_ / std::cos(Handle(Geom_ConicalSurface)::DownCast(surface)->SemiAngle());
+    } else if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) {
+      Refuse("a p-curve on a plane");
+    } else {
+      return c;
+    }
+    if (c->IsKind(STANDARD_TYPE(Geom2d_Circle))) c = Geom2dConvert::CurveToBSplineCurve(c);
+    gp_GTrsf2d tu, tv;
+    tu.SetAffinity(gp::OY2d(), uf);
+    tv.SetAffinity(gp::OX2d(), vf);
+    if (const Handle(Geom2d_Line) line = Handle(Geom2d_Line)::DownCast(c)) {
+      const gp_Pnt2d loc = line->Location();
+      const gp_Dir2d dir = line->Direction();
+      line->SetLocation(gp_Pnt2d(loc.X() * uf, loc.Y() * vf));
+      line->SetDirection(gp_Dir2d(dir.X() * uf, dir.Y() * vf));
+    } else if (const Handle(Geom2d_BSplineCurve) bs = Handle(Geom2d_BSplineCurve)::DownCast(c)) {
+      for (int i = 1; i <= bs->NbPoles(); ++i) {
+        gp_XY xy = bs->Pole(i).XY();
+        tu.Transforms(xy);
+        tv.Transforms(xy);
+        bs->SetPole(i, gp_Pnt2d(xy));
+      }
+    }
+    return c;
+  }
+
+  // The p-curves an edge's surface curve gives on the face of `surfaceId` (the last of several), or
+  // its two when it is a seam of the face: OCCT's rules for edges whose curve carries p-curves. False
+  // when the edge has none there, and the loop's ranges are then left to the healing.
+  bool AddPCurves(const TopoDS_Edge& e, std::uint64_t geometry, std::uint64_t surfaceId,
+                  const Handle(Geom_Surface)& surface, bool plane, const TopoDS_Face& f, bool forwardWire,
+                  bool sameSense, int uses) {
+    const Instance& gi = Inst(geometry);
+    if (gi.recordCount != 1 || !IsSurfaceCurve(m_.FirstRecord(gi).type)) return false;
+    const Record& sc = m_.FirstRecord(gi);
+    const std::vector<std::uint64_t> assoc = RefList(P(sc, 2));
+    auto onSurface = [&](std::uint64_t g) {
+      const Instance& a = Inst(g);
+      return IsSimple(a, "PCURVE") && RefAt(m_.FirstRecord(a), 1) == surfaceId;
+    };
+    std::uint64_t last = 0;
+    for (std::uint64_t g : assoc)
+      if (onSurface(g)) last = g;
+    const bool two = assoc.size() == 2 && onSurface(assoc[0]) && onSurface(assoc[1]);
+    if (two && uses < 2) Refuse("an edge like a seam");
+    const bool seam = m_.FirstRecord(gi).type == "SEAM_CURVE" || (two && uses == 2);
+    if (seam) {
+      if (plane) Refuse("a seam on a plane");
+      auto pcurveAt = [&](std::size_t i) -> std::uint64_t {
+        return i < assoc.size() && IsSimple(Inst(assoc[i]), "PCURVE") ? assoc[i] : 0;
+      };
+      const std::uint64_t p1 = pcurveAt(0), p2 = pcurveAt(1);
+      if (!p1 || !p2) return false;
+      const Handle(Geom2d_Curve) c1 = PCurve(p1, surface), c2 = PCurve(p2, surface);
+      TopAbs_Orientation o = TopAbs::Compose(e.Orientation(), forwardWire ? TopAbs_FORWARD : TopAbs_REVERSED);
+      o = TopAbs::Compose(o, sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+      int forward = ShapeAnalysis_Curve().SelectForwardSeam(c1, c2);
+      if (forward == 0) Refuse("a seam whose p-curves do not tell their sides");
+      if (o != TopAbs_FORWARD) forward = 3 - forward;
+      if (forward == 1) builder_.UpdateEdge(e, c1, c2, f, 0.);
+      else builder_.UpdateEdge(e, c2, c1, f, 0.);
+      return true;
+    }
+    if (plane || !last) return false;
+    builder_.UpdateEdge(e, PCurve(last, surface), f, 0.);
+    return true;
+  }
+
+  // OCCT's check of the p-curves of a wire on a face that is not a plane: ranges of no length drop the
+  // p-curve, ranges past a bounded p-curve are cut to it, reversed ranges on a periodic surface are
+  // shifted by the period, and each p-curve is checked against its 3D curve.
+  void CheckPCurves(const TopoDS_Wire& w, const TopoDS_Face& f) {
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+    const Handle(ShapeExtend_WireData) data = new ShapeExtend_WireData(w);
+    for (int i = 1; i <= data->NbEdges(); ++i) {
+      const TopoDS_Edge& e = data->Edge(i);
+      Handle(Geom2d_Curve) pc;
+      double w1 = 0, w2 = 0;
+      if (!ShapeAnalysis_Edge().PCurve(e, f, pc, w1, w2, false)) continue;
+      const double cf = pc->FirstParameter(), cl = pc->LastParameter();
+      if (w1 == w2) {
+        ShapeBuild_Edge().RemovePCurve(e, f);
+        continue;
+      }
+      if (w1 < cf) {
+        builder_.Range(e, f, cf, w2);
+        w1 = cf;
+      }
+      if (w2 > cl) {
+        builder_.Range(e, f, w1, cl);
+        w2 = cf;
+      }
+      if (w1 > w2 && surface->IsUPeriodic()) {
+        double u1, u2, v1, v2;
+        surface->Bounds(u1, u2, v1, v2);
+        ElCLib::AdjustPeriodic(u1, u2, std::min(std::fabs(w2 - w1) / 2, Precision::PConfusion()), w1, w2);
+        builder_.Range(e, f, w1, w2);
+      }
+      XSAlgo::AlgoContainer()->CheckPCurve(e, f, precision_, data->IsSeam(i));
+    }
+  }
+
+  // The edge of an EDGE_CURVE, made once per solid, forward along its curve.
+  TopoDS_Edge Edge(std::uint64_t id) {
+    if (auto e = edges_.find(id); e != edges_.end()) return e->second;
+    const EdgeCurve ec = EdgeOf(id);
+    const Handle(Geom_Curve) c = Curve(Curve3d(ec.geometry));
+    const std::uint64_t vs = ec.sameSense ? ec.start : ec.end, ve = ec.sameSense ? ec.end : ec.start;
+    TopoDS_Vertex v1 = Vertex((vs)), v2;
+    v1.Orientation(TopAbs_FORWARD);
+    if (ve == vs) {
+      v2 = v1;
+    } else {
+      v2 = Vertex((ve));
+    }
+    v2.Orientation(TopAbs_REVERSED);
+    gp_Pnt p1 = BRep_Tool::Pnt(v1), p2 = BRep_Tool::Pnt(v2);
+    if (v1.IsSame(v2)) {
+      p1 = VertexPoint(vs);
+      p2 = VertexPoint(ve);
+    }
+    ShapeAnalysis_Curve sac;
+    gp_Pnt proj;
+    double u1 = 0, u2 = 0;
+    sac.Project(c, p1, precision_, proj, u1, false);
+    sac.Project(c, p2, precision_, proj, u2, false);
+    StepToTopoDS_GeometricTool::UpdateParam3d(c, u1, u2, precision_);
+    GeomAdaptor_Curve adaptor(c);
+    const double d1 = adaptor.Value(u1).Distance(BRep_Tool::Pnt(v1));
+    const double d2 = adaptor.Value(u2).Distance(BRep_Tool::Pnt(v2));
+    builder_.UpdateVertex(v1, 1.000001 * d1);
+    builder_.UpdateVertex(v2, 1.000001 * d2);
+    BRepLib_MakeEdge make(c, v1, v2, u1, u2);
+    if (!make.IsDone()) Refuse("an edge OCCT's edge maker refuses " + Label(id));
+    TopoDS_Edge e = make.Edge();
+    builder_.Range(e, u1, u2);
+    edges_.emplace(id, e);
+    return e;
+  }
+
+  bool IsBound(std::uint64_t id) const { return vertices_.count(id) != 0; }
+  // Binds vertex entity `id` to `vertex`, as OCCT's loop translation merges vertices at one point.
+  void BindVertex(std::uint64_t id, const TopoDS_Vertex& vertex) { vertices_[id] = vertex; }
+
+  struct OrientedEdge {
+    std::uint64_t edge;
+    bool orientation;
+  };
+  OrientedEdge Oriented(std::uint64_t id) const {
+    const Record& r = Simple(id, "ORIENTED_EDGE");
+    return {AsRef(P(r, 3)), AsBool(P(r, 4))};
+  }
+
+  TopoDS_Wire EdgeLoop(std::uint64_t id, std::uint64_t surfaceId, const Handle(Geom_Surface)& surface, bool plane,
+                       const TopoDS_Face& f, bool forwardWire, bool sameSense) {
+    if (auto w = wires_.find(id); w != wires_.end()) return w->second;
+    const Record& r = Simple(id, "EDGE_LOOP");
+    std::vector<OrientedEdge> list;
+    for (std::uint64_t oe : RefList(P(r, 1))) list.push_back(Oriented(oe));
+    if (list.empty()) Refuse("an empty edge loop");
+    // Vertices at one point at the two ends of an edge are one vertex.
+    for (const OrientedEdge& oe : list) {
+      const EdgeCurve ec = EdgeOf(oe.edge);
+      const std::uint64_t vs = ec.sameSense ? ec.start : ec.end, ve = ec.sameSense ? ec.end : ec.start;
+      const bool boundStart = IsBound(vs), boundEnd = IsBound(ve);
+      const TopoDS_Vertex v1 = Vertex((vs)), v2 = Vertex((ve));
+      if (BRep_Tool::Pnt(v1).Distance(BRep_Tool::Pnt(v2)) <= Precision::Confusion()) {
+        if (!boundEnd) BindVertex(ve, v1);
+        else if (!boundStart) BindVertex(vs, v2);
+        else BindVertex(ve, v1);
+      }
+    }
+    // Consecutive edges meet at one vertex; where they do not but their vertices lie at one point,
+    // the vertex of an edge not yet made becomes the other.
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      const OrientedEdge& a = list[j];
+      const OrientedEdge& b = list[(j + 1) % list.size()];
+      const EdgeCurve ea = EdgeOf(a.edge), eb = EdgeOf(b.edge);
+      const std::uint64_t vs1 = a.orientation ? ea.end : ea.start, vs2 = b.orientation ? eb.start : eb.end;
+      const std::uint64_t vs11 = a.orientation ? ea.start : ea.end, vs22 = b.orientation ? eb.end : eb.start;
+      if (vs1 == vs2 || vs1 == vs22 || vs2 == vs11 || vs22 == vs11) continue;
+      const TopoDS_Vertex v1 = Vertex((vs1)), v2 = Vertex((vs2));
+      if (v1.IsSame(v2)) continue;
+      if (BRep_Tool::Pnt(v1).Distance(BRep_Tool::Pnt(v2)) <= precision_) {
+        if (!edges_.count(a.edge)) BindVertex(vs1, v2);
+        else if (!edges_.count(b.edge)) BindVertex(vs2, v1);
+      }
+    }
+    TopoDS_Wire w;
+    builder_.MakeWire(w);
+    bool allPCurves = true;
+    for (const OrientedEdge& oe : list) {
+      TopoDS_Edge e = Edge(oe.edge);
+      const EdgeCurve ec = EdgeOf(oe.edge);
+      e.Orientation(oe.orientation == ec.sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+      const int uses = static_cast<int>(std::count_if(list.begin(), list.end(),
+                                                      [&](const OrientedEdge& o) { return o.edge == oe.edge; }));
+      if (!AddPCurves(e, ec.geometry, surfaceId, surface, plane, f, forwardWire, sameSense, uses)) allPCurves = false;
+      builder_.Add(w, e);
+    }
+    w.Closed(BRep_Tool::IsClosed(w));
+    if (!plane) {
+      // Every edge has its p-curve from the file: their ranges come from projecting the vertices.
+      if (allPCurves)
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) {
+          const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+          const Handle(ShapeFix_EdgeProjAux) projection = ShapeAlgo::AlgoContainer()->ToolContainer()->EdgeProjAux();
+          projection->Init(f, e);
+          projection->Compute(precision_);
+          if (projection->IsFirstDone() && projection->IsLastDone()) {
+            if (std::fabs(projection->FirstParam() - projection->LastParam()) < Precision::PConfusion()) continue;
+            builder_.Range(e, f, projection->FirstParam(), projection->LastParam());
+          } else {
+            ShapeBuild_Edge().RemovePCurve(e, f);
+          }
+        }
+      CheckPCurves(w, f);
+    }
+    wires_.emplace(id, w);
+    return w;
+  }
+
+  TopoDS_Face Face(std::uint64_t id) {
+    const Instance& in = Inst(id);
+    if (!IsSimple(in, "ADVANCED_FACE") && !IsSimple(in, "FACE_SURFACE"))
+      Refuse("a face of type " + std::string(TypeOf(id)));
+    const Record& r = m_.FirstRecord(in);
+    const std::uint64_t surfaceId = AsRef(P(r, 2));
+    const Handle(Geom_Surface) surface = Surface(surfaceId);
+    const bool plane = surface->IsKind(STANDARD_TYPE(Geom_Plane));
+    const bool sameSense = AsBool(P(r, 3));
+    TopoDS_Face f;
+    builder_.MakeFace(f, surface, Precision::Confusion());
+    const std::vector<std::uint64_t> bounds = RefList(P(r, 1));
+    for (std::uint64_t b : bounds) {
+      const Instance& bi = Inst(b);
+      if (!IsSimple(bi, "FACE_OUTER_BOUND") && !IsSimple(bi, "FACE_BOUND"))
+        Refuse("a face bound of type " + std::string(TypeOf(b)));
+      const Record& br = m_.FirstRecord(bi);
+      const std::uint64_t loop = AsRef(P(br, 1));
+      const bool forward = AsBool(P(br, 2));
+      const std::string_view lt = TypeOf(loop);
+      if (lt == "VERTEX_LOOP") {
+        if (surface->IsKind(STANDARD_TYPE(Geom_SphericalSurface)) || surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) {
+          // The face is the whole surface.
+          if (bounds.size() == 1) {
+            BRepBuilderAPI_MakeFace natural(surface, precision_);
+            for (TopoDS_Iterator it(natural.Face()); it.More(); it.Next()) builder_.Add(f, it.Value());
+          }
+          continue;
+        }
+        if (surface->IsKind(STANDARD_TYPE(Geom_ToroidalSurface)) || plane) continue;
+        // A loop of one vertex: a degenerate edge at the vertex.
+        const TopoDS_Vertex v = Vertex((AsRef(P(Simple(loop, "VERTEX_LOOP"), 1))));
+        TopoDS_Edge e;
+        builder_.MakeEdge(e);
+        TopoDS_Vertex v1 = v, v2 = v;
+        v1.Orientation(TopAbs_FORWARD);
+        v2.Orientation(TopAbs_REVERSED);
+        builder_.Add(e, v1);
+        builder_.Add(e, v2);
+        builder_.Degenerated(e, true);
+        TopoDS_Wire w;
+        builder_.MakeWire(w);
+        w.Closed(true);
+        builder_.Add(w, e);
+        builder_.Add(f, w);
+        continue;
+      }
+      if (lt != "EDGE_LOOP") Refuse("a loop of type " + std::string(lt));
+      TopoDS_Wire w = EdgeLoop(loop, surfaceId, surface, plane, f, forward, sameSense);
+      w.Orientation(forward == sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+      builder_.Add(f, w);
+    }
+    f.Orientation(sameSense ? TopAbs_FORWARD : TopAbs_REVERSED);
+    if (const Value& name = P(r, 0); name.kind == Value::Kind::String && !name.text.empty())
+      names_.emplace_back(f, std::string(name.text));
+    return f;
+  }
+
+  TopoDS_Shell Shell(std::uint64_t id) {
+    const Instance& in = Inst(id);
+    if (!IsSimple(in, "CLOSED_SHELL")) Refuse("a shell of type " + std::string(TypeOf(id)));
+    TopoDS_Shell sh;
+    builder_.MakeShell(sh);
+    for (std::uint64_t f : RefList(P(m_.FirstRecord(in), 1))) {
+      if (budget_.Expired()) Refuse("the time limit");
+      if (!faces_.insert(f).second) Refuse("a face used twice");
+      builder_.Add(sh, Face(f));
+    }
+    return sh;
+  }
+
+  TopoDS_Shape Solid(std::uint64_t id) {
+    if (auto s = items_.find(id); s != items_.end()) return s->second;
+    const Record& r = Simple(id, "MANIFOLD_SOLID_BREP");
+    const std::size_t firstName = names_.size();
+    vertices_.clear();
+    edges_.clear();
+    wires_.clear();
+    TopoDS_Shell sh = Shell(AsRef(P(r, 1)));
+    sh.Closed(true);
+    TopoDS_Solid so;
+    builder_.MakeSolid(so);
+    builder_.Add(so, sh);
+    const TopoDS_Shape healed = Heal(so, firstName);
+    items_.emplace(id, healed);
+    return healed;
+  }
+
+  // The shape processing OCCT's transfer applies to each translated item, with the faces named so far
+  // in this item following it to the faces it made of them (OCCT's rules: a face it replaced becomes
+  // its replacement; a face only some of whose edges it replaced matches no face of the result).
+  TopoDS_Shape Heal(const TopoDS_Shape& shape, std::size_t firstName) {
+    if (!heal_ || !*heal_) return shape;
+    Handle(Standard_Transient) info;
+    const TopoDS_Shape healed = (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info);
+    if (healed.IsNull()) Refuse("a shape the processing lost");
+    const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(info);
+    if (context.IsNull()) return healed;
+    const TopTools_DataMapOfShapeShape& map = context->Map();
+    if (map.IsEmpty()) return healed;
+    for (std::size_t i = firstName; i < names_.size(); ++i) {
+      TopoDS_Shape& face = names_[i].first;
+      if (face.IsNull()) continue;
+      if (map.IsBound(face)) {
+        face = map.Find(face);
+        continue;
+      }
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+        if (map.IsBound(ex.Current())) {
+          face.Nullify();
+          break;
+        }
+    }
+    return healed;
+  }
+
+  // A set of curves and points: a compound of an edge per curve (over the curve's whole range) and a
+  // vertex per point; placements in it give nothing.
+  TopoDS_Shape GeometricSet(std::uint64_t id) {
+    if (auto s = items_.find(id); s != items_.end()) return s->second;
+    const Record& r = m_.FirstRecord(Inst(id));
+    TopoDS_Compound c;
+    builder_.MakeCompound(c);
+    for (std::uint64_t e : RefList(P(r, 1))) {
+      if (auto done = elements_.find(e); done != elements_.end()) {
+        builder_.Add(c, done->second);
+        continue;
+      }
+      const std::string_view t = TypeOf(e);
+      TopoDS_Shape made;
+      if (t == "CARTESIAN_POINT") {
+        TopoDS_Vertex v;
+        builder_.MakeVertex(v, Point(e), Precision::Confusion());
+        made = v;
+      } else if (t == "TRIMMED_CURVE" || t == "CIRCLE" || t == "ELLIPSE" || t == "B_SPLINE_CURVE_WITH_KNOTS") {
+        const Handle(Geom_Curve) curve = Curve(e);
+        BRepBuilderAPI_MakeEdge edge(curve, curve->FirstParameter(), curve->LastParameter());
+        if (!edge.IsDone()) Refuse("a curve of a set that makes no edge " + Label(e));
+        made = edge.Edge();
+      } else if (t == "AXIS2_PLACEMENT_3D") {
+        continue;
+      } else {
+        Refuse("an element of a geometric set of type " + std::string(t));
+      }
+      builder_.Add(c, made);
+      elements_.emplace(e, made);
+    }
+    const TopoDS_Shape healed = Heal(c, names_.size());
+    items_.emplace(id, healed);
+    return healed;
+  }
+
+  // ---- Representations and products -------------------------------------------------------------
+
+  // The shape of a shape representation's items: none, one, or a compound of several.
+  TopoDS_Shape Representation(std::uint64_t id) {
+    if (auto s = reps_.find(id); s != reps_.end()) return s->second;
+    const Instance& in = Inst(id);
+    if (in.recordCount != 1) Refuse("a complex representation " + Label(id));
+    const Record& r = m_.FirstRecord(in);
+    if (r.type != "SHAPE_REPRESENTATION" && r.type != "ADVANCED_BREP_SHAPE_REPRESENTATION" &&
+        r.type != "MANIFOLD_SURFACE_SHAPE_REPRESENTATION" &&
+        r.type != "GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION" &&
+        r.type != "GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION")
+      Refuse("a representation of type " + std::string(r.type));
+    if (!depth_.insert(id).second) Refuse("representations that refer to themselves");
+    const Current saved = UseUnitsOf(id);
+    std::vector<TopoDS_Shape> shapes;
+    for (std::uint64_t item : RefList(P(r, 1))) {
+      const std::string_view t = TypeOf(item);
+      if (t == "AXIS2_PLACEMENT_3D" || t == "CARTESIAN_POINT" || t == "DIRECTION") continue;
+      if (t == "GEOMETRIC_CURVE_SET" || t == "GEOMETRIC_SET") {
+        shapes.push_back(GeometricSet(item));
+        continue;
+      }
+      if (t != "MANIFOLD_SOLID_BREP") Refuse("a representation item of type " + std::string(t));
+      shapes.push_back(Solid(item));
+    }
+    Restore(saved);
+    depth_.erase(id);
+    TopoDS_Shape result;
+    if (shapes.size() == 1) {
+      result = shapes.front();
+    } else if (shapes.size() > 1) {
+      TopoDS_Compound c;
+      builder_.MakeCompound(c);
+      for (const TopoDS_Shape& s : shapes) builder_.Add(c, s);
+      result = c;
+    }
+    reps_.emplace(id, result);
+    return result;
+  }
+
+  // The product definition of the shape definition representation that uses `rep`, or 0.
+  std::uint64_t ProductOfRepresentation(std::uint64_t rep) const {
+    for (std::uint32_t s : Sharing(rep)) {
+      const Instance& sdr = m_.instances[s];
+      if (!IsSimple(sdr, "SHAPE_DEFINITION_REPRESENTATION")) continue;
+      const std::uint64_t pds = RefAt(m_.FirstRecord(sdr), 0);
+      if (!pds || !IsSimple(Inst(pds), "PRODUCT_DEFINITION_SHAPE")) continue;
+      const std::uint64_t pd = RefAt(m_.FirstRecord(Inst(pds)), 2);
+      if (pd && IsSimple(Inst(pd), "PRODUCT_DEFINITION")) return pd;
+    }
+    return 0;
+  }
+
+  // The placement of a component: from axis placement `from` (in rep1) to `to` (in rep2).
+  bool Transformation(std::uint64_t relation, gp_Trsf& trsf) {
+    trsf = gp_Trsf();
+    const Instance& in = Inst(relation);
+    const Record* rrwt = m_.RecordOf(in, "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION");
+    const Record* rr = m_.RecordOf(in, "REPRESENTATION_RELATIONSHIP");
+    if (!rrwt) return false;
+    const std::uint64_t op = AsRef(P(*rrwt, 0));
+    const Record& idt = Simple(op, "ITEM_DEFINED_TRANSFORMATION");
+    std::uint64_t a1 = AsRef(P(idt, 2)), a2 = AsRef(P(idt, 3));
+    const std::uint64_t rep1 = AsRef(P(*rr, 2)), rep2 = AsRef(P(*rr, 3));
+    auto holds = [&](std::uint64_t rep, std::uint64_t item) {
+      const Instance& ri = Inst(rep);
+      if (ri.recordCount != 1) Refuse("a complex representation " + Label(rep));
+      for (std::uint64_t i : RefList(P(m_.FirstRecord(ri), 1)))
+        if (i == item) return true;
+      return false;
+    };
+    const bool okOrigin = holds(rep1, a1), okTarget = holds(rep2, a2);
+    if ((!okOrigin || !okTarget) && holds(rep2, a1) && holds(rep1, a2)) std::swap(a1, a2);
+    const Current saved = UseUnitsOf(rep1);
+    const gp_Ax2 origin = Placement(a1);
+    UseUnitsOf(rep2);
+    const gp_Ax2 target = Placement(a2);
+    Restore(saved);
+    trsf.SetTransformation(gp_Ax3(target), gp_Ax3(origin));
+    return trsf.Form() != gp_Identity;
+  }
+
+  // Whether the relationship of a component's placement names the representations the other way round
+  // from the assembly usage.
+  bool Reversed(std::uint64_t rep1, std::uint64_t rep2, std::uint64_t nauo) const {
+    const Record& n = m_.FirstRecord(Inst(nauo));
+    const std::uint64_t relating = RefAt(n, 3), related = RefAt(n, 4);
+    const std::uint64_t pd1 = ProductOfRepresentation(rep1), pd2 = ProductOfRepresentation(rep2);
+    if (pd1 == related || pd2 == relating) return false;
+    if (pd2 == related || pd1 == relating) return true;
+    return false;
+  }
+
+  TopoDS_Shape Usage(std::uint64_t nauo) {
+    bool depends = false;
+    std::uint64_t pd = 0;
+    gp_Trsf trsf;
+    bool moved = false, reversed = false;
+    for (std::uint32_t s : Sharing(nauo)) {
+      const Instance& pds = m_.instances[s];
+      if (!IsSimple(pds, "PRODUCT_DEFINITION_SHAPE")) continue;
+      for (std::uint32_t t : Sharing(pds.id)) {
+        const Instance& cdsr = m_.instances[t];
+        if (!IsSimple(cdsr, "CONTEXT_DEPENDENT_SHAPE_REPRESENTATION")) continue;
+        depends = true;
+        const std::uint64_t relation = AsRef(P(m_.FirstRecord(cdsr), 0));
+        const Instance& ri = Inst(relation);
+        const Record* rr = m_.RecordOf(ri, "REPRESENTATION_RELATIONSHIP");
+        if (!rr || !m_.RecordOf(ri, "SHAPE_REPRESENTATION_RELATIONSHIP"))
+          Refuse("a component placed by " + std::string(TypeOf(relation)));
+        const std::uint64_t rep1 = AsRef(P(*rr, 2)), rep2 = AsRef(P(*rr, 3));
+        reversed = Reversed(rep1, rep2, nauo);
+        const std::uint64_t rep = reversed ? rep2 : rep1;
+        moved = Transformation(relation, trsf);
+        if (!pd) pd = ProductOfRepresentation(rep);
+      }
+    }
+    if (!depends) return {};
+    if (!pd) Refuse("a component without a product definition");
+    TopoDS_Shape shape = Product(pd);
+    if (!shape.IsNull() && moved) shape.Move(TopLoc_Location(reversed ? trsf.Inverted() : trsf));
+    return shape;
+  }
+
+  // The shape definition representations that name `id` through a property definition.
+  std::vector<std::uint64_t> SdrsThroughProperties(std::uint64_t id) const {
+    std::vector<std::uint64_t> found;
+    for (std::uint32_t a : Sharing(id)) {
+      const Instance& prop = m_.instances[a];
+      if (!IsSimple(prop, "PROPERTY_DEFINITION") || RefAt(m_.FirstRecord(prop), 2) != id) continue;
+      for (std::uint32_t b : Sharing(prop.id))
+        if (IsSimple(m_.instances[b], "SHAPE_DEFINITION_REPRESENTATION") &&
+            RefAt(m_.FirstRecord(m_.instances[b]), 0) == prop.id)
+          found.push_back(m_.instances[b].id);
+    }
+    return found;
+  }
+  // Whether a geometric tolerance names the shape aspect `id`.
+  bool UsedByTolerance(std::uint64_t id) const {
+    for (std::uint32_t a : Sharing(id)) {
+      const Instance& user = m_.instances[a];
+      for (std::uint32_t k = 0; k < user.recordCount; ++k) {
+        const std::string_view t = m_.records[user.firstRecord + k].type;
+        if (t.size() > 10 && t.substr(t.size() - 10) == "_TOLERANCE" && t != "PLUS_MINUS_TOLERANCE") return true;
+      }
+    }
+    return false;
+  }
+
+  TopoDS_Shape Product(std::uint64_t pd) {
+    if (auto s = products_.find(pd); s != products_.end()) return s->second;
+    if (!depth_.insert(pd).second) Refuse("an assembly that contains itself");
+    std::vector<std::uint64_t> sdrs, aspects, usages;
+    for (std::uint32_t s : Sharing(pd)) {
+      const Instance& user = m_.instances[s];
+      if (IsSimple(user, "PRODUCT_DEFINITION_SHAPE")) {
+        for (std::uint32_t t : Sharing(user.id)) {
+          const Instance& u2 = m_.instances[t];
+          if (IsSimple(u2, "SHAPE_DEFINITION_REPRESENTATION")) {
+            sdrs.push_back(u2.id);
+          } else if (IsSimple(u2, "NEXT_ASSEMBLY_USAGE_OCCURRENCE")) {
+            if (RefAt(m_.FirstRecord(u2), 3) == pd) usages.push_back(u2.id);
+          } else if (const std::vector<std::uint64_t> found = SdrsThroughProperties(u2.id); !found.empty()) {
+            // Shapes given through an aspect of the product's shape (as some systems write the solid);
+            // aspects a geometric tolerance names are left out.
+            if (!IsSimple(u2, "SHAPE_ASPECT")) Refuse("a shape given through " + std::string(TypeOf(u2.id)));
+            if (!UsedByTolerance(u2.id)) aspects.insert(aspects.end(), found.begin(), found.end());
+          }
+        }
+      } else if (IsSimple(user, "NEXT_ASSEMBLY_USAGE_OCCURRENCE")) {
+        if (RefAt(m_.FirstRecord(user), 3) == pd) usages.push_back(user.id);
+      }
+    }
+    TopoDS_Shape result;
+    if (!sdrs.empty() || !aspects.empty() || !usages.empty()) {
+      TopoDS_Compound all;
+      builder_.MakeCompound(all);
+      TopoDS_Shape one;
+      int components = 0, shapes = 0;
+      for (std::uint64_t u : usages) {
+        const TopoDS_Shape s = Usage(u);
+        if (s.IsNull()) continue;
+        builder_.Add(all, s);
+        ++components;
+      }
+      for (std::uint64_t sdr : sdrs) {
+        const std::uint64_t rep = AsRef(P(m_.FirstRecord(Inst(sdr)), 1));
+        const Instance& ri = Inst(rep);
+        if (ri.recordCount != 1) Refuse("a complex representation " + Label(rep));
+        const TopoDS_Shape s = Representation(rep);
+        if (!s.IsNull()) {
+          one = s;
+          builder_.Add(all, s);
+          ++shapes;
+        }
+        // Representations related to this one (hybrid models, or the solid's own representation).
+        for (std::uint32_t t : Sharing(rep)) {
+          const Instance& srr = m_.instances[t];
+          if (!IsSimple(srr, "SHAPE_REPRESENTATION_RELATIONSHIP")) continue;
+          const Record& sr = m_.FirstRecord(srr);
+          const std::uint64_t other = RefAt(sr, 2) == rep ? RefAt(sr, 3) : RefAt(sr, 2);
+          const TopoDS_Shape o = Representation(other);
+          if (o.IsNull()) continue;
+          one = o;
+          builder_.Add(all, o);
+          ++shapes;
+        }
+      }
+      // Aspects' representations count only when their items are not translated already (they then
+      // name parts of the product's own shape).
+      for (std::uint64_t sdr : aspects) {
+        const std::uint64_t rep = AsRef(P(m_.FirstRecord(Inst(sdr)), 1));
+        if (reps_.count(rep)) continue;
+        const Instance& ri = Inst(rep);
+        if (ri.recordCount != 1) Refuse("a complex representation " + Label(rep));
+        bool recognized = false, bound = false;
+        for (std::uint64_t item : RefList(P(m_.FirstRecord(ri), 1))) {
+          const std::string_view t = TypeOf(item);
+          if (t == "MANIFOLD_SOLID_BREP") {
+            recognized = true;
+            if (items_.count(item)) bound = true;
+          } else if (t == "ADVANCED_FACE" || t == "FACE_SURFACE") {
+            recognized = true;
+            if (faces_.count(item)) bound = true;
+          }
+        }
+        if (!recognized || bound) continue;
+        const TopoDS_Shape s = Representation(rep);
+        if (s.IsNull()) continue;
+        one = s;
+        builder_.Add(all, s);
+        ++shapes;
+      }
+      result = shapes == 1 && components == 0 ? one : TopoDS_Shape(all);
+    }
+    depth_.erase(pd);
+    products_.emplace(pd, result);
+    return result;
+  }
+
+  const StepModel& m_;
+  const double targetMm_;
+  ops::OperationBudget& budget_;
+  BRep_Builder builder_;
+  std::unordered_map<std::uint64_t, Units> contexts_;
+  double largestMm_ = 0;
+  double length_ = 1, angle_ = 1, precision_ = 1e-7;
+  std::unordered_map<std::uint64_t, std::uint32_t> position_;
+  std::vector<std::uint32_t> sharings_, sharingStart_;
+  std::unordered_map<std::uint64_t, Handle(Geom_Curve)> curves_;
+  std::unordered_map<std::uint64_t, TopoDS_Vertex> vertices_;
+  std::unordered_map<std::uint64_t, TopoDS_Edge> edges_;
+  std::unordered_map<std::uint64_t, TopoDS_Wire> wires_;
+  std::unordered_set<std::uint64_t> faces_, depth_;
+  std::unordered_map<std::uint64_t, TopoDS_Shape> items_, elements_, reps_, products_;
+  std::vector<std::pair<TopoDS_Shape, std::string>> names_;
+  const StepShapeProcessing* heal_ = nullptr;
+  double maxTolerance_ = 0;
+};
+
+}  // namespace
+
+bool StepShapeFromModel(const step::StepModel& model, double unitMetres, ops::OperationBudget& budget,
+                        StepDirectShape& result, std::string& why, const StepShapeProcessing* processing,
+                        double maxTolerance) {
+  result = {};
+  // The shape-healing tools the translation calls (periodic B-surfaces, p-curve checks).
+  ShapeAlgo::Init();
+  XSAlgo::Init();
+  try {
+    Direct direct(model, unitMetres, budget, processing, maxTolerance);
+    direct.Run(result);
+  } catch (const NotHandled& n) {
+    result = {};
+    why = n.why;
+    return false;
+  }
+  if (result.shape.IsNull()) {
+    why = "no shape";
+    return false;
+  }
+  why.clear();
+  return true;
+}
+
+}  // namespace kivu::pk::xt
