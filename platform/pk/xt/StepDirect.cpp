@@ -84,7 +84,7 @@ std::string Label(std::uint64_t id) { return "#" + std::to_string(id); }
 
 // Lengths beyond ten size boxes (500 m about the origin) come only from damaged numbers; OCCT's road
 // refuses such files, so they are left to it.
-constexpr double kFarMetres = 5000.0;
+constexpr double kDirectFarMetres = 5000.0;
 
 // Nesting of unit definitions (a conversion-based unit defined over another) followed at most.
 constexpr int kMaxUnitDepth = 4;
@@ -381,7 +381,7 @@ class Direct {
 
   // Points, radii and vector lengths beyond the far limit anywhere in the file.
   void CheckFarLengths() const {
-    const double limit = kFarMetres * 1000.0 / largestMm_;
+    const double limit = kDirectFarMetres * 1000.0 / largestMm_;
     auto check = [&](double v, std::uint64_t id) {
       if (!(std::fabs(v) <= limit)) Refuse(Label(id) + " has a length far outside the size box");
     };
