@@ -22,6 +22,7 @@
 #include <ShapeBuild_Edge.hxx>
 #include <ShapeExtend_WireData.hxx>
 #include <ShapeFix_EdgeProjAux.hxx>
+#include <ShapeFix_Wire.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopAbs.hxx>
 #include <XSAlgo.hxx>
@@ -105,11 +106,13 @@ class Direct {
 
   void Run(StepDirectShape& result) {
     CheckReferences();
+    CheckTypes();
     FindUnits();
     CheckFarLengths();
     IndexSharings();
-    // Roots: product definitions that no assembly uses as a component, in file order.
-    std::vector<TopoDS_Shape> shapes;
+    // Roots: product definitions that no assembly uses as a component, in file order. All are found
+    // (and the products' structure checked) before any is translated.
+    std::vector<std::uint64_t> roots;
     bool anyDefinition = false;
     for (const Instance& in : m_.instances) {
       if (in.recordCount == 1 && m_.FirstRecord(in).type.substr(0, 23) == "PRODUCT_DEFINITION_WITH")
@@ -125,11 +128,14 @@ class Direct {
                    m_.RecordOf(user, "PRODUCT_DEFINITION_USAGE")))
           Refuse("a complex product relationship " + Label(user.id));
       }
-      if (component) continue;
-      const TopoDS_Shape s = Product(in.id);
-      if (!s.IsNull()) shapes.push_back(s);
+      if (!component) roots.push_back(in.id);
     }
     if (!anyDefinition) Refuse("no product definition");
+    std::vector<TopoDS_Shape> shapes;
+    for (std::uint64_t root : roots) {
+      const TopoDS_Shape s = Product(root);
+      if (!s.IsNull()) shapes.push_back(s);
+    }
     if (shapes.size() == 1) {
       result.shape = shapes.front();
     } else if (shapes.size() > 1) {
@@ -213,6 +219,19 @@ class Direct {
     }
     return out;
   }
+  // A B-curve, simple or complex (rational).
+  bool IsBSplineCurve(std::uint64_t id) const {
+    const Instance& in = Inst(id);
+    if (in.recordCount == 1) return m_.FirstRecord(in).type == "B_SPLINE_CURVE_WITH_KNOTS";
+    return m_.RecordOf(in, "B_SPLINE_CURVE_WITH_KNOTS") != nullptr;
+  }
+  // The curves a trimmed curve may be cut from.
+  bool IsTrimmedBasis(std::uint64_t id) const {
+    const std::string_view t = TypeOf(id);
+    return t == "LINE" || t == "CIRCLE" || t == "ELLIPSE" || IsBSplineCurve(id);
+  }
+  // The 3D curves of edges, surface curves and composite curve segments.
+  bool IsCurve(std::uint64_t id) const { return TypeOf(id) == "TRIMMED_CURVE" || IsTrimmedBasis(id); }
   static bool IsUsage(std::string_view type) {
     return type == "NEXT_ASSEMBLY_USAGE_OCCURRENCE" || type == "PRODUCT_DEFINITION_USAGE" ||
            type == "ASSEMBLY_COMPONENT_USAGE" ||
@@ -226,6 +245,70 @@ class Direct {
   void CheckReferences() const {
     for (const Value& v : m_.values)
       if (v.kind == Value::Kind::Ref && !m_.Find(v.ref)) Refuse("a reference to " + Label(v.ref) + ", which the file does not hold");
+  }
+
+  // The types the translation meets, checked once over the whole graph before anything is made: a
+  // file holding a solid, face, edge, curve or set element of a type the reader does not translate is
+  // refused here, at the cost of this pass alone (the file then goes OCCT's road).
+  void CheckTypes() const {
+    auto refuseIf = [&](bool bad, const char* what, std::uint64_t id) {
+      if (bad) Refuse(std::string(what) + " of type " + std::string(TypeOf(id)));
+    };
+    for (const Instance& in : m_.instances) {
+      if (in.recordCount != 1) continue;
+      const Record& r = m_.FirstRecord(in);
+      const std::string_view t = r.type;
+      if (t == "SHAPE_REPRESENTATION" || t == "ADVANCED_BREP_SHAPE_REPRESENTATION" ||
+          t == "MANIFOLD_SURFACE_SHAPE_REPRESENTATION" || t == "GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION" ||
+          t == "GEOMETRICALLY_BOUNDED_SURFACE_SHAPE_REPRESENTATION") {
+        for (std::uint64_t item : RefList(P(r, 1))) {
+          const std::string_view it = TypeOf(item);
+          refuseIf(it != "AXIS2_PLACEMENT_3D" && it != "CARTESIAN_POINT" && it != "DIRECTION" &&
+                       it != "GEOMETRIC_CURVE_SET" && it != "GEOMETRIC_SET" && it != "MANIFOLD_SOLID_BREP",
+                   "a representation item", item);
+        }
+      } else if (t == "MANIFOLD_SOLID_BREP") {
+        refuseIf(TypeOf(AsRef(P(r, 1))) != "CLOSED_SHELL", "a shell", AsRef(P(r, 1)));
+      } else if (t == "CLOSED_SHELL") {
+        for (std::uint64_t f : RefList(P(r, 1)))
+          refuseIf(TypeOf(f) != "ADVANCED_FACE" && TypeOf(f) != "FACE_SURFACE", "a face", f);
+      } else if (t == "ADVANCED_FACE" || t == "FACE_SURFACE") {
+        const std::uint64_t surface = AsRef(P(r, 2));
+        const std::string_view st = TypeOf(surface);
+        refuseIf(st != "PLANE" && st != "CYLINDRICAL_SURFACE" && st != "CONICAL_SURFACE" && st != "SPHERICAL_SURFACE" &&
+                     st != "TOROIDAL_SURFACE" && st != "B_SPLINE_SURFACE_WITH_KNOTS" &&
+                     !m_.RecordOf(Inst(surface), "B_SPLINE_SURFACE_WITH_KNOTS"),
+                 "a surface", surface);
+        for (std::uint64_t b : RefList(P(r, 1)))
+          refuseIf(TypeOf(b) != "FACE_OUTER_BOUND" && TypeOf(b) != "FACE_BOUND", "a face bound", b);
+      } else if (t == "FACE_OUTER_BOUND" || t == "FACE_BOUND") {
+        const std::uint64_t loop = AsRef(P(r, 1));
+        refuseIf(TypeOf(loop) != "EDGE_LOOP" && TypeOf(loop) != "VERTEX_LOOP", "a loop", loop);
+      } else if (t == "ORIENTED_EDGE") {
+        refuseIf(TypeOf(AsRef(P(r, 3))) != "EDGE_CURVE", "an oriented edge's edge", AsRef(P(r, 3)));
+      } else if (t == "EDGE_CURVE") {
+        const std::uint64_t g = AsRef(P(r, 3));
+        if (TypeOf(g) == "PCURVE") Refuse("an edge given by a p-curve alone");
+        refuseIf(!IsSurfaceCurve(TypeOf(g)) && !IsCurve(g), "a curve", g);
+      } else if (IsSurfaceCurve(t)) {
+        refuseIf(!IsCurve(AsRef(P(r, 1))), "a curve", AsRef(P(r, 1)));
+      } else if (t == "TRIMMED_CURVE") {
+        refuseIf(!IsTrimmedBasis(AsRef(P(r, 1))), "a trimmed curve on a curve", AsRef(P(r, 1)));
+      } else if (t == "GEOMETRIC_CURVE_SET" || t == "GEOMETRIC_SET") {
+        for (std::uint64_t e : RefList(P(r, 1))) {
+          const std::string_view et = TypeOf(e);
+          refuseIf(et != "CARTESIAN_POINT" && et != "AXIS2_PLACEMENT_3D" && et != "COMPOSITE_CURVE" &&
+                       (et == "LINE" || !IsCurve(e)),
+                   "an element of a geometric set", e);
+        }
+      } else if (t == "COMPOSITE_CURVE_SEGMENT") {
+        const std::uint64_t parent = AsRef(P(r, 2));
+        const std::string_view pt = TypeOf(parent);
+        // Lines would make segments without ends.
+        refuseIf(pt == "LINE" || (pt != "COMPOSITE_CURVE" && !IsSurfaceCurve(pt) && !IsCurve(parent)),
+                 "a segment of a composite curve on a curve", parent);
+      }
+    }
   }
 
   // Who refers to whom: for each instance, the instances whose parameters name it, in file order.
@@ -577,17 +660,21 @@ class Direct {
     Refuse("a surface of type " + std::string(t));
   }
 
-  Handle(Geom_Curve) BSplineCurve(std::uint64_t id) const {
+  // A B-curve in space (`BSpline` Geom_BSplineCurve, `point` Point) or in a surface's parameter plane
+  // (Geom2d_BSplineCurve, Point2d): its poles, knots, multiplicities and, when rational, weights.
+  template <class BSpline, class PoleArray, class PointOf>
+  Handle(BSpline) BSplineCurveOf(std::uint64_t id, PointOf point) const {
     const SplineParts s = Spline(id, false);
     const int d = Degree(P(*s.spline, s.so));
     const std::vector<std::uint64_t> pts = RefList(P(*s.spline, s.so + 1));
     const int n = static_cast<int>(pts.size());
     if (n < 2) Refuse("a B-curve with too few poles");
-    TColgp_Array1OfPnt poles(1, n);
-    for (int i = 0; i < n; ++i) poles.SetValue(i + 1, Point(pts[i]));
+    PoleArray poles(1, n);
+    for (int i = 0; i < n; ++i) poles.SetValue(i + 1, point(pts[i]));
     TColStd_Array1OfReal knots(1, 2);
     TColStd_Array1OfInteger mults(1, 2);
     Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 1), d, n, knots, mults);
+    Handle(BSpline) curve;
     if (s.rational) {
       const std::vector<double> w = Numbers(P(*s.rational, 0));
       if (static_cast<int>(w.size()) != n) Refuse("weights that do not fit the poles");
@@ -596,10 +683,14 @@ class Direct {
         if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
         weights.SetValue(i + 1, w[i]);
       }
-      return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, weights, knots, mults, d)), *s.spline,
-                            s.so);
+      curve = new BSpline(poles, weights, knots, mults, d);
+    } else {
+      curve = new BSpline(poles, knots, mults, d);
     }
-    return ClosedPeriodic(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
+    return ClosedPeriodic(curve, *s.spline, s.so);
+  }
+  Handle(Geom_Curve) BSplineCurve(std::uint64_t id) const {
+    return BSplineCurveOf<Geom_BSplineCurve, TColgp_Array1OfPnt>(id, [this](std::uint64_t p) { return Point(p); });
   }
   // OCCT's transfer makes a B-curve periodic when the file calls it closed and it is.
   template <class C>
@@ -639,8 +730,7 @@ class Direct {
   Handle(Geom_Curve) TrimmedCurve(const Record& r) {
     const std::uint64_t basisId = AsRef(P(r, 1));
     const std::string_view bt = TypeOf(basisId);
-    if (bt != "LINE" && bt != "CIRCLE" && bt != "ELLIPSE" && bt != "B_SPLINE_CURVE_WITH_KNOTS")
-      Refuse("a trimmed curve on a curve of type " + std::string(bt));
+    if (!IsTrimmedBasis(basisId)) Refuse("a trimmed curve on a curve of type " + std::string(bt));
     const Handle(Geom_Curve) basis = Curve(basisId);
     const Value& trim1 = AsList(P(r, 2));
     const Value& trim2 = AsList(P(r, 3));
@@ -793,30 +883,8 @@ class Direct {
       if (!(radius > 0)) Refuse(Label(id) + " has a radius that is not positive");
       return new Geom2d_Circle(gp_Ax2d(Point2d(AsRef(P(ax, 1))), x), radius);
     }
-    if (t == "B_SPLINE_CURVE_WITH_KNOTS" || in.recordCount > 1) {
-      const SplineParts s = Spline(id, false);
-      const int d = Degree(P(*s.spline, s.so));
-      const std::vector<std::uint64_t> pts = RefList(P(*s.spline, s.so + 1));
-      const int n = static_cast<int>(pts.size());
-      if (n < 2) Refuse("a B-curve with too few poles");
-      TColgp_Array1OfPnt2d poles(1, n);
-      for (int i = 0; i < n; ++i) poles.SetValue(i + 1, Point2d(pts[i]));
-      TColStd_Array1OfReal knots(1, 2);
-      TColStd_Array1OfInteger mults(1, 2);
-      Knots(P(*s.knots, s.ko), P(*s.knots, s.ko + 1), d, n, knots, mults);
-      if (s.rational) {
-        const std::vector<double> w = Numbers(P(*s.rational, 0));
-        if (static_cast<int>(w.size()) != n) Refuse("weights that do not fit the poles");
-        TColStd_Array1OfReal weights(1, n);
-        for (int i = 0; i < n; ++i) {
-          if (!(w[i] > gp::Resolution())) Refuse("a weight that is not positive");
-          weights.SetValue(i + 1, w[i]);
-        }
-        return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, weights, knots, mults, d)),
-                              *s.spline, s.so);
-      }
-      return ClosedPeriodic(Handle(Geom2d_BSplineCurve)(new Geom2d_BSplineCurve(poles, knots, mults, d)), *s.spline, s.so);
-    }
+    if (t == "B_SPLINE_CURVE_WITH_KNOTS" || in.recordCount > 1)
+      return BSplineCurveOf<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(id, [this](std::uint64_t p) { return Point2d(p); });
     Refuse("a p-curve of type " + std::string(TypeOf(id)));
   }
   // The p-curve of a PCURVE entity in the parameters of `surface`: the file gives angles in its
@@ -1191,7 +1259,9 @@ class Direct {
         TopoDS_Vertex v;
         builder_.MakeVertex(v, Point(e), Precision::Confusion());
         made = v;
-      } else if (t == "TRIMMED_CURVE" || t == "CIRCLE" || t == "ELLIPSE" || t == "B_SPLINE_CURVE_WITH_KNOTS") {
+      } else if (t == "COMPOSITE_CURVE") {
+        made = CompositeWire(e);
+      } else if (t == "TRIMMED_CURVE" || t == "CIRCLE" || t == "ELLIPSE" || IsBSplineCurve(e)) {
         const Handle(Geom_Curve) curve = Curve(e);
         BRepBuilderAPI_MakeEdge edge(curve, curve->FirstParameter(), curve->LastParameter());
         if (!edge.IsDone()) Refuse("a curve of a set that makes no edge " + Label(e));
@@ -1207,6 +1277,55 @@ class Direct {
     const TopoDS_Shape healed = Heal(c, names_.size());
     items_.emplace(id, healed);
     return healed;
+  }
+
+  // The wire of a composite curve, as OCCT's transfer makes it: an edge over each segment's whole
+  // curve (reversed where the segment runs against it), the edges of a segment that is itself a
+  // composite curve taken in its sense, then the edges put in order and their ends joined at the
+  // representation's precision.
+  TopoDS_Wire CompositeWire(std::uint64_t id) {
+    if (!depth_.insert(id).second) Refuse("composite curves that contain themselves");
+    const Record& r = Simple(id, "COMPOSITE_CURVE");
+    const Handle(ShapeExtend_WireData) data = new ShapeExtend_WireData;
+    bool closed = false;
+    for (std::uint64_t segment : RefList(P(r, 1))) {
+      const Record& sr = Simple(segment, "COMPOSITE_CURVE_SEGMENT");
+      const Value& transition = P(sr, 0);
+      if (transition.kind != Value::Kind::Enum) Refuse("a segment transition that is not an enumeration");
+      closed = transition.text != "DISCONTINUOUS";
+      const bool sameSense = AsBool(P(sr, 1));
+      const std::uint64_t parent = AsRef(P(sr, 2));
+      if (TypeOf(parent) == "COMPOSITE_CURVE") {
+        const TopoDS_Wire inner = CompositeWire(parent);
+        const int at = data->NbEdges() + 1;
+        for (TopoDS_Iterator it(inner); it.More(); it.Next()) {
+          TopoDS_Edge e = TopoDS::Edge(it.Value());
+          if (sameSense) {
+            data->Add(e);
+          } else {
+            e.Reverse();
+            data->Add(e, at > data->NbEdges() ? 0 : at);
+          }
+        }
+        continue;
+      }
+      if (TypeOf(parent) == "LINE") Refuse("a segment of a composite curve on a line");
+      const Handle(Geom_Curve) curve = Curve(Curve3d(parent));
+      BRepBuilderAPI_MakeEdge make(curve, curve->FirstParameter(), curve->LastParameter());
+      if (!make.IsDone()) Refuse("a segment of a composite curve that makes no edge " + Label(segment));
+      TopoDS_Edge e = make.Edge();
+      if (!sameSense) e.Reverse();
+      data->Add(e);
+    }
+    if (data->NbEdges() == 0) Refuse("a composite curve without segments " + Label(id));
+    const Handle(ShapeFix_Wire) fix = new ShapeFix_Wire;
+    fix->Load(data);
+    fix->SetPrecision(precision_);
+    fix->ClosedWireMode() = closed;
+    fix->FixReorder();
+    fix->FixConnected(precision_);
+    depth_.erase(id);
+    return data->Wire();
   }
 
   // ---- Representations and products -------------------------------------------------------------

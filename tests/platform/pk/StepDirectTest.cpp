@@ -20,7 +20,10 @@
 
 #include <BRep_Builder.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <gp_Circ.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -107,6 +110,7 @@ struct BodyDigest {
   int type = 0;
   std::size_t faces = 0, edges = 0, vertices = 0;
   std::vector<double> tolerances;  // of the edges, then of the vertices, in body order
+  std::vector<geom::Vec3> points;  // of the vertices, in body order
   std::vector<FaceDigest> face;
 };
 
@@ -120,7 +124,11 @@ BodyDigest Digest(Tag body, bool areas) {
   d.edges = b->edges.size();
   d.vertices = b->vertices.size();
   for (Tag e : b->edges) d.tolerances.push_back(s.Get<store::Edge>(e)->tolerance);
-  for (Tag v : b->vertices) d.tolerances.push_back(s.Get<store::Vertex>(v)->tolerance);
+  for (Tag v : b->vertices) {
+    const store::Vertex* vx = s.Get<store::Vertex>(v);
+    d.tolerances.push_back(vx->tolerance);
+    d.points.push_back(s.Get<store::PointEnt>(vx->point)->geom->Pvec());
+  }
   for (Tag f : b->faces) {
     const store::Face* face = s.Get<store::Face>(f);
     FaceDigest fd;
@@ -187,6 +195,8 @@ std::string Difference(const std::vector<BodyDigest>& a, const std::vector<BodyD
         why << "tolerance " << k << ": " << x.tolerances[k] << " vs " << y.tolerances[k];
         return why.str();
       }
+    for (std::size_t k = 0; k < x.points.size(); ++k)
+      if (!Near(x.points[k], y.points[k], 1e-12)) return why.str() + "vertex " + std::to_string(k) + " position";
     for (std::size_t f = 0; f < x.face.size(); ++f) {
       const FaceDigest &p = x.face[f], &q = y.face[f];
       why.str("");
@@ -290,6 +300,23 @@ TopoDS_Shape TwoPlacedBlocks() {
   return c;
 }
 
+// The block with a hole and, apart from it, an open wire of a line and two quarter circles (a file's
+// construction curves); as B-surfaces, the arcs are written as trimmed rational B-curves.
+TopoDS_Shape BlockAndArcs() {
+  BRepBuilderAPI_MakeWire wire;
+  wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, -10, 0), gp_Pnt(20, -10, 0)).Edge());
+  const gp_Circ first(gp_Ax2(gp_Pnt(20, -20, 0), gp_Dir(0, 0, 1)), 10);
+  wire.Add(BRepBuilderAPI_MakeEdge(first, M_PI / 2, 0).Edge());
+  const gp_Circ second(gp_Ax2(gp_Pnt(40, -20, 0), gp_Dir(0, 0, 1)), 10);
+  wire.Add(BRepBuilderAPI_MakeEdge(second, M_PI, 1.5 * M_PI).Edge());
+  TopoDS_Compound c;
+  BRep_Builder b;
+  b.MakeCompound(c);
+  b.Add(c, BlockWithHole());
+  b.Add(c, wire.Wire());
+  return c;
+}
+
 struct MadePart {
   const char* name;
   TopoDS_Shape (*make)();
@@ -338,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MadePart{"block_hole_pcurves", BlockWithHole, false, false, false, true, true},
                       MadePart{"cone_torus_pcurves", ConeAndTorus, false, false, false, true, true},
                       MadePart{"cone_torus_bsurface_pcurves", ConeAndTorus, true, false, false, true, true},
-                      MadePart{"two_blocks_pcurves", TwoPlacedBlocks, false, false, true, true, true}),
+                      MadePart{"two_blocks_pcurves", TwoPlacedBlocks, false, false, true, true, true},
+                      MadePart{"block_arcs", BlockAndArcs, false, false, false, true},
+                      MadePart{"block_arcs_bsurface", BlockAndArcs, true, false, false, true}),
     [](const ::testing::TestParamInfo<MadePart>& info) { return std::string(info.param.name); });
 
 // ---- Graphs the direct road leaves to OCCT -----------------------------------------------------------
@@ -409,6 +438,144 @@ INSTANTIATE_TEST_SUITE_P(
         // A face bound whose loop is a vertex point.
         Damage{"bound_vertex", R"((FACE_(?:OUTER_)?BOUND\s*\(\s*'[^']*'\s*,\s*)#\d+)", "$1#900002"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// A change of a written part's text: the last `from` made `to`.
+struct LateChange {
+  const char* name;
+  const char* from;
+  const char* to;
+};
+
+void PrintTo(const LateChange& c, std::ostream* os) { *os << c.name; }
+
+class StepDirectEarlyRefusal : public ::testing::TestWithParam<LateChange> {};
+
+// A file holding an entity the reader does not translate, in the second of two solids, is refused
+// before anything of it is made: the shape processing never runs, not even on the first solid.
+TEST_P(StepDirectEarlyRefusal, ProcessesNothing) {
+  const LateChange& c = GetParam();
+  std::string text = FileText(WritePart(std::string("early_") + c.name + ".step", ConeAndTorus()));
+  const std::size_t at = text.rfind(c.from);
+  ASSERT_NE(at, std::string::npos) << c.from;
+  text.replace(at, std::string(c.from).size(), c.to);
+  xt::step::StepModel model;
+  std::string why;
+  ASSERT_TRUE(model.Parse(text, why)) << why;
+  int processed = 0;
+  const xt::StepShapeProcessing processing = [&](const TopoDS_Shape& shape, double, double,
+                                                 Handle(Standard_Transient)&) {
+    ++processed;
+    return shape;
+  };
+  ops::OperationBudget budget("test");
+  xt::StepDirectShape shape;
+  EXPECT_FALSE(xt::StepShapeFromModel(model, 0.001, budget, shape, why, &processing));
+  EXPECT_EQ(processed, 0);
+  EXPECT_NE(why.find(std::string(c.to).substr(0, std::string(c.to).size() - 1)), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entities, StepDirectEarlyRefusal,
+    ::testing::Values(LateChange{"surface", "TOROIDAL_SURFACE(", "DEGENERATE_TOROIDAL_SURFACE("},
+                      LateChange{"edge_curve", "CIRCLE(", "OFFSET_CURVE_3D("},
+                      LateChange{"face", "ADVANCED_FACE(", "ORIENTED_FACE("},
+                      LateChange{"loop", "EDGE_LOOP(", "POLY_LOOP("},
+                      LateChange{"edge", "EDGE_CURVE(", "SUBEDGE("}),
+    [](const ::testing::TestParamInfo<LateChange>& info) { return std::string(info.param.name); });
+
+// ---- Composite curves ------------------------------------------------------------------------------
+
+// Curves and composite curve segments (in millimetres and radians) for the composite curves below: a
+// line from the origin to (10,0,0), a quarter circle on to (15,5,0), a line on to (15,13,0), a
+// B-curve on to (5,20,0); the third also as a line running back, used against its sense.
+constexpr const char* kCompositePieces = R"(#900001=CARTESIAN_POINT('',(0.,0.,0.));
+#900002=DIRECTION('',(1.,0.,0.));
+#900003=DIRECTION('',(0.,0.,1.));
+#900004=VECTOR('',#900002,1.);
+#900005=LINE('',#900001,#900004);
+#900006=TRIMMED_CURVE('',#900005,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(10.)),.T.,.PARAMETER.);
+#900007=CARTESIAN_POINT('',(10.,5.,0.));
+#900008=AXIS2_PLACEMENT_3D('',#900007,#900003,#900002);
+#900009=CIRCLE('',#900008,5.);
+#900010=TRIMMED_CURVE('',#900009,(PARAMETER_VALUE(4.71238898038469)),(PARAMETER_VALUE(6.28318530717959)),.T.,.PARAMETER.);
+#900011=CARTESIAN_POINT('',(15.,5.,0.));
+#900012=DIRECTION('',(0.,1.,0.));
+#900013=VECTOR('',#900012,1.);
+#900014=LINE('',#900011,#900013);
+#900015=TRIMMED_CURVE('',#900014,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(8.)),.T.,.PARAMETER.);
+#900016=CARTESIAN_POINT('',(15.,13.,0.));
+#900017=CARTESIAN_POINT('',(15.,20.,0.));
+#900018=CARTESIAN_POINT('',(5.,20.,0.));
+#900019=B_SPLINE_CURVE_WITH_KNOTS('',2,(#900016,#900017,#900018),.UNSPECIFIED.,.F.,.F.,(3,3),(0.,1.),.UNSPECIFIED.);
+#900020=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900006);
+#900021=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900010);
+#900022=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900015);
+#900023=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900019);
+#900025=DIRECTION('',(0.,-1.,0.));
+#900026=VECTOR('',#900025,1.);
+#900027=LINE('',#900016,#900026);
+#900028=TRIMMED_CURVE('',#900027,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(8.)),.T.,.PARAMETER.);
+#900029=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.F.,#900028);
+)";
+
+struct CompositeCase {
+  const char* name;
+  const char* curves;  // entities from #900100 on; #900100 is the curve the geometric set holds
+};
+
+void PrintTo(const CompositeCase& c, std::ostream* os) { *os << c.name; }
+
+class StepDirectComposite : public ::testing::TestWithParam<CompositeCase> {};
+
+// A geometric set beside the solid holds a composite curve: both roads make the same wire of it (its
+// edges in order, reversed where a segment runs against its curve, joined at their ends).
+TEST_P(StepDirectComposite, ReadsAlikeBothWays) {
+  const CompositeCase& c = GetParam();
+  const std::string clean = WritePart(std::string("composite_") + c.name + ".step", BlockWithHole());
+  std::string text = FileText(clean);
+  const std::regex rep(R"((ADVANCED_BREP_SHAPE_REPRESENTATION\s*\(\s*'[^']*'\s*,\s*\())");
+  std::string with = std::regex_replace(text, rep, "$1#900200,", std::regex_constants::format_first_only);
+  ASSERT_NE(with, text) << "no solid representation";
+  with.insert(with.rfind("ENDSEC;"),
+              std::string(kCompositePieces) + c.curves + "\n#900200=GEOMETRIC_SET('',(#900100,#900006));\n");
+  const std::string path = bridgetest::Scratch(std::string("composite_") + c.name + "_set.step");
+  std::ofstream(path, std::ios::binary) << with;
+  std::string why;
+  ASSERT_TRUE(DirectHandles(path, why, false)) << why;
+  xt::StepReceiveOptions o;
+  o.metres = false;
+  for (const bool healed : {false, true}) {
+    SCOPED_TRACE(healed ? "healed" : "not healed");
+    std::vector<BodyDigest> direct, occt;
+    ASSERT_TRUE(ReadBodies(path, true, true, direct, why, o, healed)) << why;
+    ASSERT_TRUE(ReadBodies(path, false, true, occt, why, o, healed)) << why;
+    // The solid, and a wire body or two besides.
+    ASSERT_GE(occt.size(), 2u);
+    EXPECT_EQ(Difference(direct, occt), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Curves, StepDirectComposite,
+    ::testing::Values(
+        CompositeCase{"chain", "#900100=COMPOSITE_CURVE('',(#900020,#900021,#900022,#900023),.F.);"},
+        CompositeCase{"against_sense", "#900100=COMPOSITE_CURVE('',(#900020,#900021,#900029,#900023),.F.);"},
+        CompositeCase{"disordered", "#900100=COMPOSITE_CURVE('',(#900022,#900020,#900023,#900021),.F.);"},
+        CompositeCase{"last_discontinuous",
+                      "#900101=COMPOSITE_CURVE_SEGMENT(.DISCONTINUOUS.,.T.,#900019);\n"
+                      "#900100=COMPOSITE_CURVE('',(#900020,#900021,#900022,#900101),.F.);"},
+        CompositeCase{"whole_circle",
+                      "#900101=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900009);\n"
+                      "#900100=COMPOSITE_CURVE('',(#900101),.F.);"},
+        // A segment that is a composite curve itself, taken in its sense and against it.
+        CompositeCase{"nested",
+                      "#900101=COMPOSITE_CURVE('',(#900020,#900021),.F.);\n"
+                      "#900102=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900101);\n"
+                      "#900103=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#900028);\n"
+                      "#900104=COMPOSITE_CURVE('',(#900103),.F.);\n"
+                      "#900105=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.F.,#900104);\n"
+                      "#900100=COMPOSITE_CURVE('',(#900102,#900105,#900023),.F.);"}),
+    [](const ::testing::TestParamInfo<CompositeCase>& info) { return std::string(info.param.name); });
 
 // ---- Sample parts ---------------------------------------------------------------------------------
 
