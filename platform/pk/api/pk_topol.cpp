@@ -275,9 +275,10 @@ double UnwrapAlongLoop(const std::vector<geom::Vec2>& raw, double geom::Vec2::*c
   std::size_t start = 0;
   while (start < n && collapsed[start]) ++start;
   if (start == n) {
-    // Nothing but collapsed points: no stretch of the side to tell, the values as they are.
+    // Nothing but collapsed points (a surface too thin to tell its parameter anywhere on the loop):
+    // the values unwrapped as they are, with their turn.
     for (std::size_t i = 0; i < n; ++i) first[i] = second[i] = near(raw[i].*coord, i ? first[i - 1] : raw[i].*coord);
-    return 0.0;
+    return n ? near(raw[0].*coord, first[n - 1]) - raw[0].*coord : 0.0;
   }
   // Walk positions k = 0 .. n - 1 name the points from `start` on; position n is the closing step back
   // to `start`.
