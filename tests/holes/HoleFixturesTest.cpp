@@ -20,7 +20,8 @@ struct FixtureFaces {
 const FixtureFaces kFixtureFaces[] = {
     {HoleFixture::ThroughHole, 7, 1, 0, 0},       {HoleFixture::SplitThroughHole, 8, 2, 0, 0},
     {HoleFixture::BlindFlat, 8, 1, 0, 0},         {HoleFixture::BlindFillet, 9, 1, 0, 1},
-    {HoleFixture::BlindDrillPoint, 8, 1, 1, 0},   {HoleFixture::Counterbore, 9, 2, 0, 0},
+    {HoleFixture::BlindDrillPoint, 8, 1, 1, 0},   {HoleFixture::SplitBlindDrillPoint, 10, 2, 2, 0},
+    {HoleFixture::Counterbore, 9, 2, 0, 0},
     {HoleFixture::FilletedCounterbore, 10, 2, 0, 1},
     {HoleFixture::Countersink60, 8, 1, 1, 0},     {HoleFixture::Countersink90, 8, 1, 1, 0},
     {HoleFixture::Counterdrill, 9, 2, 1, 0},      {HoleFixture::TaperThrough, 7, 0, 1, 0},

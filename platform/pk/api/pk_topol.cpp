@@ -253,6 +253,72 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   return type;
 }
 
+// The speed |dS/du| or |dS/dv| (length per unit parameter) below which the surface is taken to
+// collapse along that direction at a point of a loop: a cone's apex, a sphere's pole, within the
+// distance of a vertex tolerance of them.
+constexpr double kCollapsedSpeed = 1e-6;
+
+// One parameter of a loop's points, unwrapped along the loop in a periodic direction (period > 0),
+// into the value at which the loop arrives at each point (first) and the one at which it leaves
+// (second): the same but at points where the surface collapses along this direction, which arrive
+// with the value of the point before and leave with that of the point after. The loop's turn (the
+// value it comes back to its first point with, less its start) is returned. A loop through a
+// collapsed side is closed there: it does not wind, its step across the side taking up what the
+// rest of the loop turns.
+double UnwrapAlongLoop(const std::vector<geom::Vec2>& raw, double geom::Vec2::*coord,
+                       const std::vector<unsigned char>& collapsed, double period, std::vector<double>& first,
+                       std::vector<double>& second) {
+  const std::size_t n = raw.size();
+  first.assign(n, 0.0);
+  second.assign(n, 0.0);
+  auto near = [&](double x, double ref) { return period > 0.0 ? x + period * std::round((ref - x) / period) : x; };
+  std::size_t start = 0;
+  while (start < n && collapsed[start]) ++start;
+  if (start == n) {
+    // Nothing but collapsed points (a surface too thin to tell its parameter anywhere on the loop):
+    // the values unwrapped as they are, with their turn.
+    for (std::size_t i = 0; i < n; ++i) first[i] = second[i] = near(raw[i].*coord, i ? first[i - 1] : raw[i].*coord);
+    return n ? near(raw[0].*coord, first[n - 1]) - raw[0].*coord : 0.0;
+  }
+  // Walk positions k = 0 .. n - 1 name the points from `start` on; position n is the closing step back
+  // to `start`.
+  auto at = [&](std::size_t k) { return (start + k) % n; };
+  double last = raw[start].*coord;
+  first[start] = second[start] = last;
+  std::size_t crossing_end = 0;  // walk position of the ordinary point after the last collapsed run; 0: none
+  std::size_t run = 0;           // collapsed points since the last ordinary one
+  double closing = last;
+  for (std::size_t k = 1; k <= n; ++k) {
+    const std::size_t i = at(k);
+    if (k < n && collapsed[i]) {
+      ++run;
+      continue;
+    }
+    const double value = near(raw[i].*coord, last);
+    for (std::size_t r = 1; r <= run; ++r) {
+      first[at(k - r)] = last;
+      second[at(k - r)] = value;
+    }
+    if (run) crossing_end = k;
+    run = 0;
+    if (k == n) {
+      closing = value;
+      break;
+    }
+    first[i] = second[i] = value;
+    last = value;
+  }
+  double turn = closing - raw[start].*coord;
+  if (crossing_end && turn != 0.0) {
+    // Closed across the collapsed side: the last crossing takes up the turn, the values after it
+    // moving back by the turn.
+    for (std::size_t k = crossing_end; k < n; ++k) first[at(k)] = second[at(k)] = first[at(k)] - turn;
+    for (std::size_t k = crossing_end - 1; collapsed[at(k)]; --k) second[at(k)] -= turn;
+    turn = 0.0;
+  }
+  return turn;
+}
+
 PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::SurfaceEnt& seRec, Tag loop,
                                      const std::vector<geom::Vec3>& pts, bool& fell_back) {
   const store::Face* face = &faceRec;
@@ -262,28 +328,38 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::Su
   const double pu = spi.u.periodic ? spi.u.range.Length() : 0.0;
   const double pv = spi.v.periodic ? spi.v.range.Length() : 0.0;
 
-  // Parameters of the polygon, unwrapped along it in periodic directions.
-  std::vector<geom::Vec2> uv;
-  uv.reserve(pts.size() + 1);
+  // Parameters of the polygon, unwrapped along it in periodic directions. Where the surface collapses
+  // along a direction (a cone's apex, a sphere's pole) the parameter in that direction names no place
+  // of the loop; such a point stands for the stretch of the collapsed side between the parameters of
+  // the loop's points before and after it.
+  std::vector<geom::Vec2> raw;
+  std::vector<unsigned char> collapsed_u, collapsed_v;
+  raw.reserve(pts.size());
   for (const geom::Vec3& p : pts) {
     geom::Vec2 q;
     if (!surf.Parameterise(p, q)) {
       fell_back = true;
       return ClassifyWithoutSurface(*face, loop);
     }
-    if (!uv.empty()) {
-      if (pu > 0.0) q.u += pu * std::round((uv.back().u - q.u) / pu);
-      if (pv > 0.0) q.v += pv * std::round((uv.back().v - q.v) / pv);
-    }
-    uv.push_back(q);
+    geom::Vec3 d[4];
+    const bool eval = surf.Eval(q.u, q.v, 1, 1, d);
+    collapsed_u.push_back(eval && geom::Norm(d[1]) <= kCollapsedSpeed);
+    collapsed_v.push_back(eval && geom::Norm(d[2]) <= kCollapsedSpeed);
+    raw.push_back(q);
   }
-  // Closing step back to the first point: a loop that winds ends a whole period away from its start.
-  geom::Vec2 close = uv.front();
-  if (pu > 0.0) close.u += pu * std::round((uv.back().u - close.u) / pu);
-  if (pv > 0.0) close.v += pv * std::round((uv.back().v - close.v) / pv);
-  const bool winds_u = pu > 0.0 && std::abs(close.u - uv.front().u) > pu * 0.5;
-  const bool winds_v = pv > 0.0 && std::abs(close.v - uv.front().v) > pv * 0.5;
+  std::vector<double> u0, u1, v0, v1;
+  const double turn_u = UnwrapAlongLoop(raw, &geom::Vec2::u, collapsed_u, pu, u0, u1);
+  const double turn_v = UnwrapAlongLoop(raw, &geom::Vec2::v, collapsed_v, pv, v0, v1);
+  // A loop that winds ends a whole period away from its start.
+  const bool winds_u = pu > 0.0 && std::abs(turn_u) > pu * 0.5;
+  const bool winds_v = pv > 0.0 && std::abs(turn_v) > pv * 0.5;
   if (winds_u || winds_v) return PK_LOOP_type_winding_c;
+  std::vector<geom::Vec2> uv;
+  uv.reserve(pts.size() + 4);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    uv.push_back({u0[i], v0[i]});
+    if (u1[i] != u0[i] || v1[i] != v0[i]) uv.push_back({u1[i], v1[i]});
+  }
   if (pts.size() < 3 && face->loops.size() > 1) {
     // A loop that shrinks to a point (a cone apex, a pole) bounds a singularity.
     return PK_LOOP_type_inner_sing_c;

@@ -45,6 +45,9 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::BlindFillet, {{1, 4, 0, 12, 20, 2, 8, 1, 2, 0, 0, 0}}},
         {HoleFixture::BlindDrillPoint,
          {{1, 4, 0, 12, 20, 2, 8, 1, 0, 0, 0, 0}, {3, 0, 59, kDrillDepth, 8, 1, 8 - kDrillDepth, 1, 0, 0, 0, 0}}},
+        // A drill point in two halves meeting at the apex is one segment, as the wall in two halves is.
+        {HoleFixture::SplitBlindDrillPoint,
+         {{1, 4, 0, 12, 20, 2, 8, 1, 0, 0, 0, 0}, {3, 0, 59, kDrillDepth, 8, 1, 8 - kDrillDepth, 1, 0, 0, 0, 0}}},
         {HoleFixture::Counterbore, {{1, 5, 0, 5, 20, 2, 15, 1, 1, 0, 0, 0}, {1, 2.5, 0, 15, 15, 2, 0, 2, 0, 0, 0, 0}}},
         // The step's fillet joins the step as a bottom face of the bore, which reaches the step.
         {HoleFixture::FilletedCounterbore,

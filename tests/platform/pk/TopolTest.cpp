@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk_delete.h"
 #include "pk/api/pk_geom.h"
@@ -274,6 +276,38 @@ TEST(TopolCone, ApexLoopIsOneFinOnAnEdgeWithoutCurve) {
   EXPECT_NE(senses[0], senses[1]);
   PK_MEMORY_free(edges);
   PK_MEMORY_free(senses);
+}
+
+// A face running into a cone's apex or a sphere's pole through an ordinary vertex (a sector cut
+// out of the surface, as the two halves of a drill point are) has one loop, and it is outer: the
+// collapsed side of the parameter box belongs to the loop, wherever the sector lies on the surface
+// and whatever parameter the point on the collapsed side is given.
+TEST(TopolCone, SectorLoopThroughTheApexIsOuter) {
+  const double pi = 3.14159265358979323846;
+  const struct {
+    const char* name;
+    bool sphere;
+    double u0, u1;
+  } cases[] = {
+      {"cone upper half", false, 0.0, pi},          {"cone lower half", false, pi, 2 * pi},
+      {"cone half across the seam", false, -0.5 * pi, 0.5 * pi},
+      {"cone quarter", false, 0.5 * pi, pi},        {"cone three quarters", false, 0.5, 0.5 + 1.5 * pi},
+      {"sphere cap half", true, 0.0, pi},           {"sphere cap half across the seam", true, -1.0, pi - 1.0},
+      {"sphere cap quarter", true, pi, 1.5 * pi},
+  };
+  for (bool nurbs : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      FreshSession();
+      const PK_BODY_t sheet =
+          c.sphere ? occttest::SphereCapSheet(c.u0, c.u1, nurbs) : occttest::ConeSectorSheet(c.u0, c.u1, nurbs);
+      ASSERT_NE(sheet, 0);
+      const TagList faces = FacesOf(sheet);
+      ASSERT_EQ(faces.size(), 1u);
+      const TagList loops = LoopsOf(faces[0]);
+      ASSERT_EQ(loops.size(), 1u);
+      EXPECT_EQ(LoopType(loops[0]), PK_LOOP_type_outer_c);
+    }
 }
 
 TEST(TopolVertexLoop, IsolatedLoopHasNoFinsAndReportsItsVertex) {
