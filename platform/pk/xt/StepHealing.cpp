@@ -8,6 +8,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveOnSurface.hxx>
@@ -120,10 +121,23 @@ void DropStoredPCurves(const TopoDS_Shape& shape, const StoredPCurves& stored) {
 // and shell through its history) leaves a sound solid as it is; a solid whose shell the checks find
 // faulty is healed in full.
 
-// Whether a face's surface closes on itself in either direction (a seam edge is then due).
-bool ClosedSurface(const TopoDS_Face& face) {
+// Whether a face without a seam edge wraps round its surface in a direction the surface closes in (a
+// full cylinder bounded by two circles): its wires' p-curves then span the whole period, and the face
+// needs the seam the store and OCCT's tools expect of it.
+bool WrapsWithoutSeam(const TopoDS_Face& face) {
   const BRepAdaptor_Surface surface(face, Standard_False);
-  return surface.IsUClosed() || surface.IsVClosed();
+  const bool u = surface.IsUClosed(), v = surface.IsVClosed();
+  if (!u && !v) return false;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  const auto spans = [](bool periodic, double period, double first, double last, double low, double high) {
+    const double whole = periodic ? period : last - first;
+    return high - low >= whole * (1 - 1e-6);
+  };
+  return (u && spans(surface.IsUPeriodic(), surface.IsUPeriodic() ? surface.UPeriod() : 0, surface.FirstUParameter(),
+                     surface.LastUParameter(), u0, u1)) ||
+         (v && spans(surface.IsVPeriodic(), surface.IsVPeriodic() ? surface.VPeriod() : 0, surface.FirstVParameter(),
+                     surface.LastVParameter(), v0, v1));
 }
 
 // Gives every edge of a curved face its p-curve where the file brought none, by the projection the
@@ -141,8 +155,8 @@ void AddMissingPCurves(const TopoDS_Face& face, double precision) {
 }
 
 // Whether the checks find the face needing a mend of its own: a wire out of order, open, with gaps,
-// small or crossing edges, a lacking or missing degenerated edge; no wire at all; a closed surface
-// without its seam; or wires running so that the face is not bounded.
+// small or crossing edges, a lacking or missing degenerated edge; no wire at all; a face wrapping
+// round its surface without a seam; or wires running so that the face is not bounded.
 bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
   int wires = 0;
   bool seam = false;
@@ -157,7 +171,7 @@ bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
       seam = BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), face);
   }
   if (wires == 0) return true;
-  if (!seam && ClosedSurface(face)) return true;
+  if (!seam && WrapsWithoutSeam(face)) return true;
   BRepTopAdaptor_FClass2d inside(face, precision);
   return inside.PerformInfinitePoint() != TopAbs_OUT;
 }
