@@ -350,6 +350,14 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
     ++did.faces_mended;
   }
   TopoDS_Shape healed = did.faces_mended ? context->Apply(shape) : shape;
+  // A p-curve taken back from a mended face is gone from the faces that share its edge and its
+  // surface (the halves of a split cylinder): they get it again.
+  if (did.faces_mended) {
+    TopTools_MapOfShape again;
+    for (TopExp_Explorer fx(healed, TopAbs_FACE); fx.More(); fx.Next())
+      if (again.Add(fx.Current()))
+        did.pcurves_added += static_cast<int>(AddMissingPCurves(TopoDS::Face(fx.Current()), precision).size());
+  }
   if (!ShellsSound(healed)) return LightHealing{};
 
   for (TopExp_Explorer sx(healed, TopAbs_SOLID); sx.More(); sx.Next()) {
