@@ -206,13 +206,17 @@ bool WiresRunRight(const TopoDS_Face& face) {
 // Whether the checks find the face needing a mend of its own: a wire out of order, open, with gaps
 // (in space or on the surface), small or crossing edges, a lacking or missing degenerated edge; no
 // wire at all; a face wrapping round its surface without a seam; or wires running the wrong way.
+// The wires are analysed on the face turned forward, as OCCT's face fix takes them: on a reversed
+// face OCCT's wire analysis does not tell a seam whose two p-curves are swapped (the wire then jumps
+// a period on the surface at each end of the seam) from a sound one.
 bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
+  const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
   int wires = 0;
   bool seam = false;
-  for (TopoDS_Iterator it(face); it.More(); it.Next()) {
+  for (TopoDS_Iterator it(forward); it.More(); it.Next()) {
     if (it.Value().ShapeType() != TopAbs_WIRE) return true;
     ++wires;
-    ShapeAnalysis_Wire wire(TopoDS::Wire(it.Value()), face, precision);
+    ShapeAnalysis_Wire wire(TopoDS::Wire(it.Value()), forward, precision);
     if (wire.CheckOrder() || wire.CheckConnected() || wire.CheckSmall(precision) || wire.CheckDegenerated() ||
         wire.CheckClosed() || wire.CheckLacking() || wire.CheckGaps2d() || wire.CheckSelfIntersection())
       return true;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -527,6 +528,72 @@ TEST(LightHealingSeam, AFaceWrappingWithoutASeamGetsOne) {
       seams += BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current())) ? 1 : 0;
   EXPECT_EQ(seams, 2);  // the seam, once each way
   ExpectHealedLike(result, BRepPrimAPI_MakeCylinder(5.0, 12.0).Shape());
+}
+
+// A solid with one cylindrical face whose seam is cut short: a block with a through hole (the hole's
+// face reversed in the shell) or a cylinder standing on its base (its side forward), notched from the
+// top where the seam runs, so that the face reaches higher than the seam. Written to STEP with its
+// p-curves and transferred without healing, as it is or with every face a B-surface.
+TopoDS_Shape SeamSolid(bool hole, bool bsurface) {
+  const auto make = [hole, bsurface] {
+    const TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(2, -1.5, 8), 8.0, 3.0, 6.0).Shape();
+    const TopoDS_Shape body =
+        hole ? BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20.0, 20.0, 12.0).Shape(),
+                               BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp::DZ()), 5.0, 14.0).Shape())
+                   .Shape()
+             : BRepPrimAPI_MakeCylinder(5.0, 12.0).Shape();
+    const TopoDS_Shape solid = BRepAlgoAPI_Cut(body, notch).Shape();
+    if (!bsurface) return solid;
+    BRepBuilderAPI_NurbsConvert convert(solid, Standard_True);
+    return convert.Shape();
+  };
+  const std::string name = std::string("seam_") + (hole ? "hole" : "cylinder") + (bsurface ? "_bsurface" : "");
+  return TransferredWithoutHealing(WriteHealingFixture(HealingFixture{name.c_str(), make, false, true, false, 0}));
+}
+
+// A copy of the solid whose seam edges have their two p-curves swapped, each use of the seam given
+// the other's: the wire then jumps a period on the surface at each end of the seam, and where the face
+// reaches higher than the seam it still encloses an area of the right sign.
+TopoDS_Shape WithSwappedSeams(const TopoDS_Shape& base) {
+  const TopoDS_Shape copy = BRepBuilderAPI_Copy(base).Shape();
+  for (TopExp_Explorer fx(copy, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face face = TopoDS::Face(fx.Current().Oriented(TopAbs_FORWARD));
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      const TopoDS_Edge edge = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
+      if (!BRep_Tool::IsClosed(edge, face)) continue;
+      double a = 0, b = 0;
+      const Handle(Geom2d_Curve) first = BRep_Tool::CurveOnSurface(edge, face, a, b);
+      const Handle(Geom2d_Curve) second = BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Reversed()), face, a, b);
+      BRep_Builder().UpdateEdge(edge, second, first, face, BRep_Tool::Tolerance(edge));
+    }
+  }
+  return copy;
+}
+
+// A seam with swapped p-curves is mended whichever way its face lies in the shell (the hole's face
+// is reversed), on analytic and B-surface faces; the sound solid is left as it is, its seam too.
+TEST(LightHealingSeam, SwappedSeamPCurvesAreMendedOnFacesEitherWayRound) {
+  for (const bool hole : {true, false})
+    for (const bool bsurface : {false, true}) {
+      SCOPED_TRACE(std::string(hole ? "hole" : "cylinder") + (bsurface ? ", B-surfaces" : ""));
+      const TopoDS_Shape sound = SeamSolid(hole, bsurface);
+      ASSERT_FALSE(sound.IsNull());
+      ASSERT_TRUE(BRepCheck_Analyzer(sound).IsValid()) << "the fixture is not what it claims";
+      TopoDS_Shape result;
+      xt::LightHealing did = xt::HealLightly(sound, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+      ASSERT_TRUE(did.done);
+      EXPECT_EQ(did.faces_mended, 0);
+      EXPECT_TRUE(result.IsEqual(sound)) << "a sound solid was rebuilt";
+
+      const TopoDS_Shape swapped = WithSwappedSeams(sound);
+      ASSERT_FALSE(BRepCheck_Analyzer(swapped).IsValid()) << "the fixture is not what it claims";
+      did = xt::HealLightly(swapped, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+      ASSERT_TRUE(did.done);
+      EXPECT_EQ(did.faces_mended, 1);
+      ExpectHealedLike(result, sound);
+    }
 }
 
 // The shape a transfer of the file gives, healed by `road`.
