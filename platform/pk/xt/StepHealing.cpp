@@ -207,8 +207,9 @@ bool WiresRunRight(const TopoDS_Face& face) {
 // (in space or on the surface), small or crossing edges, a lacking or missing degenerated edge; no
 // wire at all; a face wrapping round its surface without a seam; or wires running the wrong way.
 // The wires are analysed on the face turned forward, as OCCT's face fix takes them: on a reversed
-// face OCCT's wire analysis does not tell a seam whose two p-curves are swapped (the wire then jumps
-// a period on the surface at each end of the seam) from a sound one.
+// face OCCT's wire analysis reads a seam's two p-curves the other way round, so that a seam whose
+// p-curves are swapped (the wire then jumps a period on the surface at each end of the seam) passes
+// and a sound one fails.
 bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
   const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
   int wires = 0;
