@@ -1,21 +1,41 @@
 #include "pk/xt/StepHealing.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveOnSurface.hxx>
 #include <BRep_ListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Plane.hxx>
+#include <ShapeAnalysis_Edge.hxx>
+#include <ShapeAnalysis_Shell.hxx>
+#include <ShapeAnalysis_Wire.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <ShapeFix_Face.hxx>
+#include <ShapeFix_Wire.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <XSAlgo.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
@@ -25,6 +45,9 @@
 namespace kivu::pk::xt {
 
 namespace {
+
+// The least tolerance the healing gives a sub-shape, as in the reader's resource for STEP.
+constexpr double kMinTolerance = 1e-7;
 
 // The p-curves stored before a healing, by address; the handles keep the addresses from being reused.
 struct StoredPCurves {
@@ -83,9 +106,199 @@ void DropStoredPCurves(const TopoDS_Shape& shape, const StoredPCurves& stored) {
   }
 }
 
-// The reader's shape processing, run on the shape with its plane p-curves stored.
+// ---- The light healing --------------------------------------------------------------------------
+//
+// The store keeps a solid's 3D geometry, topology, orientations and tolerances; the shape's p-curves
+// serve the conversions that follow. A solid as the translation makes it needs, for that: the
+// p-curves of the edges of its curved faces (the file often has none), the faces whose wires the
+// checks below find faulty mended, the solid turned outwards, and edge and vertex tolerances that
+// cover the p-curves' deviations. Everything else the full healing does (rebuilding every wire, face
+// and shell through its history) leaves a sound solid as it is; a solid whose shell the checks find
+// faulty is healed in full.
+
+// Whether a face without a seam edge wraps round its surface in a direction the surface closes in (a
+// full cylinder bounded by two circles): its wires' p-curves then span the whole period, and the face
+// needs the seam the store and OCCT's tools expect of it.
+bool WrapsWithoutSeam(const TopoDS_Face& face) {
+  const BRepAdaptor_Surface surface(face, Standard_False);
+  const bool u = surface.IsUClosed(), v = surface.IsVClosed();
+  if (!u && !v) return false;
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  const auto spans = [](bool periodic, double period, double first, double last, double low, double high) {
+    const double whole = periodic ? period : last - first;
+    return high - low >= whole * (1 - 1e-6);
+  };
+  return (u && spans(surface.IsUPeriodic(), surface.IsUPeriodic() ? surface.UPeriod() : 0, surface.FirstUParameter(),
+                     surface.LastUParameter(), u0, u1)) ||
+         (v && spans(surface.IsVPeriodic(), surface.IsVPeriodic() ? surface.VPeriod() : 0, surface.FirstVParameter(),
+                     surface.LastVParameter(), v0, v1));
+}
+
+// Gives every edge of a curved face its p-curve where the file brought none, by the projection the
+// full healing makes, and returns those edges. Edges of planes are left to the on-demand projection.
+std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double precision) {
+  std::vector<TopoDS_Edge> added;
+  TopLoc_Location where;
+  if (BRep_Tool::Surface(face, where)->IsKind(STANDARD_TYPE(Geom_Plane))) return added;
+  ShapeAnalysis_Edge edges;
+  ShapeFix_Edge fix;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(edge) || edges.HasPCurve(edge, face)) continue;
+    fix.FixAddPCurve(edge, face, Standard_False, precision);
+    added.push_back(edge);
+  }
+  return added;
+}
+
+// Takes back the p-curves AddMissingPCurves gave the face's edges: a face to mend is mended from the
+// state the file gave it, where the full healing projects each edge knowing its neighbours in the
+// wire (a lone projection can go wrong where an edge runs through a pole of the surface).
+void DropAddedPCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& added) {
+  BRep_Builder builder;
+  for (const TopoDS_Edge& edge : added) builder.UpdateEdge(edge, Handle(Geom2d_Curve)(), face, 0.0);
+}
+
+// The signed area the wire encloses in the face's parameter plane (positive when it runs round
+// anticlockwise): the sum over its edges, each the way the wire runs it, of the integral of
+// (u dv - v du) / 2 along the edge's p-curve, taken over chords of samples. The sum needs no order
+// of the edges, only a closed wire. `scale` gets the sum of the terms' sizes, against which an area
+// is told from none.
+double WireArea2d(const TopoDS_Wire& wire, const TopoDS_Face& face, double& scale) {
+  constexpr int kSamples = 8;
+  double area = 0;
+  scale = 0;
+  for (TopoDS_Iterator it(wire); it.More(); it.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
+    double a = 0, b = 0;
+    const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, a, b);
+    if (pcurve.IsNull()) continue;
+    if (edge.Orientation() == TopAbs_REVERSED) std::swap(a, b);
+    gp_Pnt2d last = pcurve->Value(a);
+    for (int i = 1; i <= kSamples; ++i) {
+      const gp_Pnt2d p = pcurve->Value(a + (b - a) * i / kSamples);
+      const double term = last.X() * p.Y() - p.X() * last.Y();
+      area += term;
+      scale += std::fabs(term);
+      last = p;
+    }
+  }
+  scale /= 2;
+  return area / 2;
+}
+
+// Whether the face's wires run as a bounded face's do: one round its outside anticlockwise, every
+// other one (a hole) clockwise, none enclosing no area (a seam whose two p-curves are swapped runs
+// the wire back over itself).
+bool WiresRunRight(const TopoDS_Face& face) {
+  const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+  int outer = 0;
+  for (TopoDS_Iterator it(forward); it.More(); it.Next()) {
+    double scale = 0;
+    const double area = WireArea2d(TopoDS::Wire(it.Value()), forward, scale);
+    if (std::fabs(area) <= 1e-6 * scale) return false;
+    if (area > 0) ++outer;
+  }
+  return outer == 1;
+}
+
+// Whether the checks find the face needing a mend of its own: a wire out of order, open, with gaps
+// (in space or on the surface), small or crossing edges, a lacking or missing degenerated edge; no
+// wire at all; a face wrapping round its surface without a seam; or wires running the wrong way.
+// The wires are analysed on the face turned forward, as OCCT's face fix takes them: on a reversed
+// face OCCT's wire analysis reads a seam's two p-curves the other way round, so that a seam whose
+// p-curves are swapped (the wire then jumps a period on the surface at each end of the seam) passes
+// and a sound one fails.
+bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
+  const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+  int wires = 0;
+  bool seam = false;
+  for (TopoDS_Iterator it(forward); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_WIRE) return true;
+    ++wires;
+    ShapeAnalysis_Wire wire(TopoDS::Wire(it.Value()), forward, precision);
+    if (wire.CheckOrder() || wire.CheckConnected() || wire.CheckSmall(precision) || wire.CheckDegenerated() ||
+        wire.CheckClosed() || wire.CheckLacking() || wire.CheckGaps2d() || wire.CheckSelfIntersection())
+      return true;
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More() && !seam; ex.Next())
+      seam = BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), face);
+  }
+  if (wires == 0) return true;
+  if (!seam && WrapsWithoutSeam(face)) return true;
+  return !WiresRunRight(face);
+}
+
+// Mends one face as the full healing would, its replacement recorded in `context`.
+void MendFace(const TopoDS_Face& face, double precision, double max_tolerance,
+              const Handle(ShapeBuild_ReShape)& context) {
+  Handle(ShapeFix_Face) fix = new ShapeFix_Face;
+  fix->SetContext(context);
+  fix->SetPrecision(precision);
+  fix->SetMinTolerance(kMinTolerance);
+  fix->SetMaxTolerance(max_tolerance);
+  const Handle(ShapeFix_Wire)& wire = fix->FixWireTool();
+  wire->ModifyTopologyMode() = Standard_False;
+  wire->ModifyGeometryMode() = Standard_True;
+  wire->ClosedWireMode() = Standard_True;
+  wire->PreferencePCurveMode() = Standard_True;
+  wire->FixSameParameterMode() = 0;
+  wire->FixTailMode() = 0;
+  fix->Init(face);
+  fix->Perform();
+}
+
+// Whether every shell of `shape` is closed, manifold (no edge on more than two faces) and uses each
+// edge once each way.
+bool ShellsSound(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer sx(shape, TopAbs_SHELL); sx.More(); sx.Next()) {
+    ShapeAnalysis_Shell check;
+    if (check.CheckOrientedShells(sx.Current(), Standard_True) || check.HasFreeEdges()) return false;
+    TopTools_IndexedDataMapOfShapeListOfShape faces_of;
+    TopExp::MapShapesAndUniqueAncestors(sx.Current(), TopAbs_EDGE, TopAbs_FACE, faces_of);
+    for (int i = 1; i <= faces_of.Extent(); ++i)
+      if (faces_of(i).Extent() > 2) return false;
+  }
+  return true;
+}
+
+// The solid with its shell turned outwards (the finite side inside).
+TopoDS_Shape OutwardSolid(const TopoDS_Solid& solid, double precision) {
+  BRepClass3d_SolidClassifier classifier(solid);
+  classifier.PerformInfinitePoint(precision);
+  if (classifier.State() != TopAbs_IN) return solid;
+  TopoDS_Solid turned;
+  BRep_Builder builder;
+  builder.MakeSolid(turned);
+  for (TopoDS_Iterator it(solid); it.More(); it.Next()) builder.Add(turned, it.Value().Reversed());
+  return turned;
+}
+
+// The shape is a solid or a compound of solids, each of one shell: what the light healing covers.
+bool OneShellSolids(const TopoDS_Shape& shape) {
+  if (shape.ShapeType() == TopAbs_SOLID) {
+    int shells = 0;
+    for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+      if (it.Value().ShapeType() != TopAbs_SHELL) return false;
+      ++shells;
+    }
+    return shells == 1;
+  }
+  if (shape.ShapeType() != TopAbs_COMPOUND) return false;
+  int solids = 0;
+  for (TopoDS_Iterator it(shape); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_SOLID || !OneShellSolids(it.Value())) return false;
+    ++solids;
+  }
+  return solids > 0;
+}
+
+// The reader's shape processing: the light healing, or the full one where that does not do (or where
+// the full one is asked for), both run on the shape with its plane p-curves stored.
 class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
  public:
+  explicit StoredPlanePCurvesContainer(StepHealingRoad road) : road_(road) {}
+
   TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision, const Standard_Real maxTolerance,
                             const Standard_CString resources, const Standard_CString sequence,
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
@@ -93,19 +306,84 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
     StoredPCurves stored;
     StorePlanePCurves(shape, range, stored);
-    const TopoDS_Shape result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence,
-                                                                   info, range, nonManifold);
+    TopoDS_Shape result;
+    bool light = false;
+    if (road_ == StepHealingRoad::light && !nonManifold) {
+      const Handle(ShapeProcess_ShapeContext) history = new ShapeProcess_ShapeContext(shape, resources);
+      history->SetDetalisation(TopAbs_EDGE);
+      try {
+        light = HealLightly(shape, precision, maxTolerance, range, history, result).done;
+      } catch (const Standard_Failure&) {
+        light = false;
+      }
+      if (light) info = history;
+    }
+    if (!light)
+      result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence, info, range,
+                                                  nonManifold);
     DropStoredPCurves(result, stored);
     if (!result.IsSame(shape)) DropStoredPCurves(shape, stored);
     return result;
   }
+
+ private:
+  StepHealingRoad road_;
 };
 
 }  // namespace
 
-Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing() {
+LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max_tolerance,
+                         const Message_ProgressRange& range, const Handle(ShapeProcess_ShapeContext)& history,
+                         TopoDS_Shape& result) {
+  LightHealing did;
+  if (shape.IsNull() || !OneShellSolids(shape)) return did;
+
+  const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    if (range.UserBreak()) return LightHealing{};
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    if (!seen.Add(face)) continue;
+    const std::vector<TopoDS_Edge> added = AddMissingPCurves(face, precision);
+    if (!FaceNeedsMend(face, precision)) {
+      did.pcurves_added += static_cast<int>(added.size());
+      continue;
+    }
+    DropAddedPCurves(face, added);
+    MendFace(face, precision, max_tolerance, context);
+    ++did.faces_mended;
+  }
+  TopoDS_Shape healed = did.faces_mended ? context->Apply(shape) : shape;
+  // A p-curve taken back from a mended face is gone from the faces that share its edge and its
+  // surface (the halves of a split cylinder): they get it again.
+  if (did.faces_mended) {
+    TopTools_MapOfShape again;
+    for (TopExp_Explorer fx(healed, TopAbs_FACE); fx.More(); fx.Next())
+      if (again.Add(fx.Current()))
+        did.pcurves_added += static_cast<int>(AddMissingPCurves(TopoDS::Face(fx.Current()), precision).size());
+  }
+  if (!ShellsSound(healed)) return LightHealing{};
+
+  for (TopExp_Explorer sx(healed, TopAbs_SOLID); sx.More(); sx.Next()) {
+    const TopoDS_Solid& solid = TopoDS::Solid(sx.Current());
+    const TopoDS_Shape outward = OutwardSolid(solid, precision);
+    if (outward.IsEqual(solid)) continue;
+    context->Replace(solid, outward);
+    ++did.solids_turned;
+  }
+  if (did.solids_turned) healed = context->Apply(healed);
+  if (range.UserBreak()) return LightHealing{};
+  ShapeFix::SameParameter(healed, Standard_False, precision, range);
+  if (range.UserBreak()) return LightHealing{};
+  if (!history.IsNull() && (did.faces_mended || did.solids_turned)) history->RecordModification(context);
+  result = healed;
+  did.done = true;
+  return did;
+}
+
+Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road) {
   const Handle(XSAlgo_AlgoContainer) previous = XSAlgo::AlgoContainer();
-  XSAlgo::SetAlgoContainer(new StoredPlanePCurvesContainer);
+  XSAlgo::SetAlgoContainer(new StoredPlanePCurvesContainer(road));
   return previous;
 }
 

@@ -1,5 +1,12 @@
 // The transfer of a STEP file's roots with OCCT's healing, made cheaper. Internal to the kernel layer.
 //
+// The store keeps a solid's 3D geometry, topology, orientations and tolerances, not its p-curves; the
+// conversions that follow want the p-curves of curved faces. The light healing does only what that
+// needs: it gives the edges of curved faces their missing p-curves, mends (as OCCT's healing would)
+// the faces whose wires fail OCCT's cheap checks, turns inside-out solids outwards and widens the
+// tolerances the p-curves need; a shape it does not cover (not a set of one-shell solids, or a shell
+// whose faces disagree on their edges) takes OCCT's full healing.
+//
 // OCCT's transfer leaves the edges of plane faces without stored p-curves: BRep_Tool makes one by
 // projecting the edge's curve onto the plane at every ask, and the healing that ends the transfer
 // (ShapeFix_Shape under the reader's shape processing) asks for each such p-curve many times. Here
@@ -10,14 +17,37 @@
 // and an edge whose projection fails is left unstored, for the healing to meet as it does by default.
 #pragma once
 
+#include <Message_ProgressRange.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
+#include <TopoDS_Shape.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
 
 namespace kivu::pk::xt {
 
-// Makes every STEP transfer of the process heal with the plane p-curves stored, until RestoreHealing;
-// returns the shape processing it replaced. Callers restore it on every way out of the transfer
-// (a fault that broke the transfer off included), so that other readers heal by OCCT's default.
-Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing();
+// Which healing a transfer runs: the light one (falling back to the full one where it does not do),
+// or OCCT's full healing for every shape.
+enum class StepHealingRoad { light, full };
+
+// Makes every STEP transfer of the process heal by `road` with the plane p-curves stored, until
+// RestoreHealing; returns the shape processing it replaced. Callers restore it on every way out of
+// the transfer (a fault that broke the transfer off included), so that other readers heal by OCCT's
+// default. KIVU_STEP_HEALING=0 leaves the transferred shapes as the translation made them.
+Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road = StepHealingRoad::light);
 void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
+
+// What the light healing did to one shape.
+struct LightHealing {
+  bool done = false;      // false: the shape needs the full healing (`result` is then unset)
+  int pcurves_added = 0;  // p-curves given to edges of curved faces not mended
+  int faces_mended = 0;   // faces the checks found faulty, mended
+  int solids_turned = 0;  // solids turned outwards
+};
+
+// The light healing of one transferred shape, at the transfer's precision and largest tolerance. It
+// adds p-curves to the shape's own edges; every replacement is recorded in `history` (when given),
+// for the transfer's map. Stops with done false when `range` is broken off.
+LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max_tolerance,
+                         const Message_ProgressRange& range, const Handle(ShapeProcess_ShapeContext)& history,
+                         TopoDS_Shape& result);
 
 }  // namespace kivu::pk::xt

@@ -1,11 +1,15 @@
 // The healing of STEP reads: small solids made with OCCT and written to STEP with the faults CAD
 // exports carry (a face whose wire runs the wrong way, a face turned against its shell, vertices off
-// their edges, edges crossing near a corner, B-surface edges written without p-curves) read into sound
-// bodies; and the transfer with the plane p-curves stored while it heals gives, on those solids and
-// on the real exports, the very shape OCCT's default transfer gives.
+// their edges, edges crossing near a corner, B-surface edges written without p-curves, a solid inside
+// out, a cone without an edge at its apex, a cylinder without its seam) read into sound bodies; the
+// full healing with the plane p-curves stored gives, on those solids and on the real exports, the very
+// shape OCCT's default transfer gives; the light healing mends just the faulty faces and solids it
+// meets (a sound solid it leaves as it is), hands a faulty shell to the full healing, and gives the
+// counts, tolerances and volumes of the full healing on every fixture and real export.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -13,7 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -21,7 +31,13 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <gp_Pln.hxx>
 #include <Geom_Surface.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Static.hxx>
@@ -37,11 +53,14 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
 #include <XSAlgo.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
+#include <utility>
 
 #include "BridgeTestSupport.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/ShapeReport.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/store/PartOps.h"
@@ -104,6 +123,46 @@ TopoDS_Shape HealingMovedCorner(const gp_Vec& offset) {
   return box;
 }
 
+// The solid `base` with its shell turned inwards.
+TopoDS_Shape HealingInsideOut(const TopoDS_Shape& base) {
+  BRep_Builder b;
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  for (TopExp_Explorer sx(base, TopAbs_SHELL); sx.More(); sx.Next()) b.Add(solid, sx.Current().Reversed());
+  return solid;
+}
+
+// A cone standing on its base, pointed at the top: the written file has no edge at the apex.
+TopoDS_Shape HealingCone() { return BRepPrimAPI_MakeCone(5.0, 0.0, 10.0).Shape(); }
+
+// A cylinder (radius 5, height 12) whose side is bounded by its two circles alone, without a seam
+// edge, as some exporters write it.
+TopoDS_Shape HealingCylinderWithoutSeam() {
+  const double r = 5.0, h = 12.0;
+  const Handle(Geom_CylindricalSurface) side = new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), r);
+  const TopoDS_Edge low = BRepBuilderAPI_MakeEdge(new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), r));
+  const TopoDS_Edge high = BRepBuilderAPI_MakeEdge(new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, h), gp::DZ()), r));
+  BRep_Builder b;
+  TopoDS_Face face;
+  b.MakeFace(face, side, 1e-7);
+  b.UpdateEdge(low, new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), face, 1e-7);
+  b.UpdateEdge(high, new Geom2d_Line(gp_Pnt2d(0, h), gp_Dir2d(1, 0)), face, 1e-7);
+  b.Add(face, BRepBuilderAPI_MakeWire(low).Wire());
+  b.Add(face, BRepBuilderAPI_MakeWire(TopoDS::Edge(high.Reversed())).Wire());
+  const TopoDS_Shape bottom =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), BRepBuilderAPI_MakeWire(low).Wire()).Face().Reversed();
+  const TopoDS_Shape top = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, h), gp::DZ()), BRepBuilderAPI_MakeWire(high).Wire());
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  b.Add(shell, face);
+  b.Add(shell, bottom);
+  b.Add(shell, top);
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
+}
+
 // A cylinder with every face a B-surface (written without p-curves, see HealingFixture::pcurves).
 TopoDS_Shape HealingNurbsCylinder() {
   BRepBuilderAPI_NurbsConvert convert(BRepPrimAPI_MakeCylinder(5.0, 12.0).Shape(), Standard_True);
@@ -130,6 +189,9 @@ const std::vector<HealingFixture>& HealingFixtures() {
       {"corner_off_its_edges", [] { return HealingMovedCorner(gp_Vec(0, 0, 0.05)); }, true, true, false, 6},
       {"edges_crossing_at_a_corner", [] { return HealingMovedCorner(gp_Vec(0.02, 0.02, 0.02)); }, true, true, true, 6},
       {"bsurface_edges_without_pcurves", HealingNurbsCylinder, false, false, true, 3},
+      {"inside_out", [] { return HealingInsideOut(HealingBox()); }, false, true, false, 6},
+      {"cone_apex_without_edge", HealingCone, false, true, true, 2},
+      {"cylinder_without_seam", HealingCylinderWithoutSeam, true, true, true, 3},
   };
   return fixtures;
 }
@@ -189,14 +251,14 @@ void DropProjectedPlanePCurves(const TopoDS_Shape& shape) {
 
 // The shape a transfer of the file gives, as OCCT writes it out in full (every sub-shape, flag,
 // tolerance and curve representation), the plane p-curves BRep_Tool projects when none is stored left
-// out; with `stored`, healed with the plane p-curves stored.
+// out; with `stored`, healed in full with the plane p-curves stored.
 std::string HealingTransferredShape(const std::string& path, bool stored) {
   HealingQuiet quiet;
   STEPControl_Reader reader;
   if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return "not read";
   reader.SetSystemLengthUnit(1000.0);
   Handle(XSAlgo_AlgoContainer) healing;
-  if (stored) healing = xt::StorePlanePCurvesWhileHealing();
+  if (stored) healing = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::full);
   reader.TransferRoots();
   if (stored) xt::RestoreHealing(healing);
   const TopoDS_Shape shape = reader.OneShape();
@@ -216,16 +278,22 @@ class NoHealing : public XSAlgo_AlgoContainer {
   }
 };
 
-// Whether OCCT's check passes the file's shape as the transfer makes it before any healing.
-bool ValidBeforeHealing(const std::string& path) {
+// The file's shape as the transfer makes it before any healing.
+TopoDS_Shape TransferredWithoutHealing(const std::string& path) {
   HealingQuiet quiet;
   STEPControl_Reader reader;
-  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return false;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return TopoDS_Shape();
   const Handle(XSAlgo_AlgoContainer) healing = XSAlgo::AlgoContainer();
   XSAlgo::SetAlgoContainer(new NoHealing);
   reader.TransferRoots();
   XSAlgo::SetAlgoContainer(healing);
-  return reader.NbShapes() > 0 && BRepCheck_Analyzer(reader.OneShape()).IsValid();
+  return reader.NbShapes() > 0 ? reader.OneShape() : TopoDS_Shape();
+}
+
+// Whether OCCT's check passes the file's shape as the transfer makes it before any healing.
+bool ValidBeforeHealing(const std::string& path) {
+  const TopoDS_Shape shape = TransferredWithoutHealing(path);
+  return !shape.IsNull() && BRepCheck_Analyzer(shape).IsValid();
 }
 
 // ---- Mends ------------------------------------------------------------------------------------------
@@ -276,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, StepHealing, ::testing::ValuesIn(HealingFixtu
 
 // Every real export, and the NURBS copies of the small ones (the healing of B-surface faces takes
 // other ways through the fixes).
-TEST(StepHealingRealParts, StoredPlanePCurvesHealToTheDefaultShape) {
+std::vector<std::string> RealHealingFiles() {
   const std::filesystem::path dir = std::filesystem::path(KIVU_DATA_DIR) / "step-real";
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
@@ -284,7 +352,7 @@ TEST(StepHealingRealParts, StoredPlanePCurvesHealToTheDefaultShape) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".step" || ext == ".stp") files.push_back(e.path().string());
   }
-  ASSERT_FALSE(files.empty());
+  EXPECT_FALSE(files.empty());
   std::sort(files.begin(), files.end());
   for (const char* small : {"caxif-sg1-c5-214.stp", "nist_ftc_11_asme1_rb.stp", "trimesh-base_interface_AP214.STEP"}) {
     const std::string copy = bridgetest::Scratch(std::string("healing-nurbs-") + small);
@@ -292,13 +360,308 @@ TEST(StepHealingRealParts, StoredPlanePCurvesHealToTheDefaultShape) {
     if (ops::WriteNurbsStepCopy((dir / small).string(), copy, message)) files.push_back(copy);
     else ADD_FAILURE() << small << ": " << message;
   }
-  for (const std::string& path : files) {
+  return files;
+}
+
+TEST(StepHealingRealParts, StoredPlanePCurvesHealToTheDefaultShape) {
+  for (const std::string& path : RealHealingFiles()) {
     SCOPED_TRACE(path);
     const std::string healed = HealingTransferredShape(path, false);
     ASSERT_NE(healed, "not read");
     EXPECT_TRUE(healed == HealingTransferredShape(path, true));
   }
 }
+
+// ---- The light healing ------------------------------------------------------------------------
+
+// A solid made with OCCT, on the box as it is or with every face a B-surface, damaged by `damage`.
+struct LightCase {
+  const char* name;
+  std::function<TopoDS_Shape(const TopoDS_Shape& base)> damage;
+  bool bsurface;  // the box with every face a B-surface
+  bool done;      // the light healing covers it (false: the full healing is due)
+  int mended;     // faces it mends
+  int turned;     // solids it turns outwards
+  bool pcurves;   // it adds p-curves
+};
+
+void PrintTo(const LightCase& c, std::ostream* os) { *os << c.name; }
+
+// The box as a transfer of its STEP file translates it, before any healing (OCCT's own box lists the
+// edges of its wires out of running order, which the light healing takes for a wire to mend), as it
+// is or with every face a B-surface.
+TopoDS_Shape LightBase(bool bsurface) {
+  static const TopoDS_Shape bases[2] = {
+      [] {
+        const std::string path = WriteHealingFixture(HealingFixture{"light_box", HealingBox, false, true, false, 6});
+        return TransferredWithoutHealing(path);
+      }(),
+      [] {
+        const std::string path = WriteHealingFixture(HealingFixture{"light_bsurface_box", [] {
+          BRepBuilderAPI_NurbsConvert convert(HealingBox(), Standard_True);
+          return convert.Shape();
+        }, false, true, false, 6});
+        return TransferredWithoutHealing(path);
+      }()};
+  return bases[bsurface ? 1 : 0];
+}
+
+// The solid's faces in a new shell and solid, the first face as `change` gives it (left out when
+// it gives a null shape).
+TopoDS_Shape WithFirstFace(const TopoDS_Shape& base, const std::function<TopoDS_Shape(const TopoDS_Face&)>& change) {
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  bool first = true;
+  for (TopExp_Explorer fx(base, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    const TopoDS_Shape put = first ? change(f) : TopoDS_Shape(f);
+    first = false;
+    if (!put.IsNull()) b.Add(shell, put);
+  }
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
+}
+
+// A copy of the solid whose edges have no p-curves on its B-surface faces (the file brought none).
+TopoDS_Shape WithoutPCurves(const TopoDS_Shape& base) {
+  const TopoDS_Shape copy = BRepBuilderAPI_Copy(base).Shape();
+  for (TopExp_Explorer fx(copy, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    TopLoc_Location where;
+    if (BRep_Tool::Surface(face, where)->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (!BRep_Tool::IsClosed(edge, face)) BRep_Builder().UpdateEdge(edge, Handle(Geom2d_Curve)(), face, 0.0);
+    }
+  }
+  return copy;
+}
+
+const std::vector<LightCase>& LightCases() {
+  static const std::vector<LightCase> cases = [] {
+    const auto sound = [](const TopoDS_Shape& base) { return base; };
+    const auto reversed_wire = [](const TopoDS_Shape& base) {
+      return WithFirstFace(base, [](const TopoDS_Face& f) {
+        TopoDS_Shape bad = f.EmptyCopied();
+        for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+        return bad;
+      });
+    };
+    const auto inside_out = [](const TopoDS_Shape& base) { return HealingInsideOut(base); };
+    const auto reversed_face = [](const TopoDS_Shape& base) {
+      return WithFirstFace(base, [](const TopoDS_Face& f) { return f.Reversed(); });
+    };
+    const auto open_shell = [](const TopoDS_Shape& base) {
+      return WithFirstFace(base, [](const TopoDS_Face&) { return TopoDS_Shape(); });
+    };
+    std::vector<LightCase> all;
+    for (const bool bs : {false, true}) {
+      all.push_back({bs ? "bsurface_sound" : "sound", sound, bs, true, 0, 0, false});
+      all.push_back({bs ? "bsurface_reversed_wire" : "reversed_wire", reversed_wire, bs, true, 1, 0, false});
+      all.push_back({bs ? "bsurface_inside_out" : "inside_out", inside_out, bs, true, 0, 1, false});
+      all.push_back({bs ? "bsurface_reversed_face" : "reversed_face", reversed_face, bs, false, 0, 0, false});
+      all.push_back({bs ? "bsurface_open_shell" : "open_shell", open_shell, bs, false, 0, 0, false});
+    }
+    all.push_back({"bsurface_without_pcurves", WithoutPCurves, true, true, 0, 0, true});
+    return all;
+  }();
+  return cases;
+}
+
+double SignedVolume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return props.Mass();
+}
+
+int CountOf(const TopoDS_Shape& shape, TopAbs_ShapeEnum type) {
+  TopTools_IndexedMapOfShape all;
+  TopExp::MapShapes(shape, type, all);
+  return all.Extent();
+}
+
+// Checks a light healing that covered `shape`: a valid solid with the counts and volume of `sound`.
+void ExpectHealedLike(const TopoDS_Shape& result, const TopoDS_Shape& sound) {
+  EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+  EXPECT_EQ(CountOf(result, TopAbs_FACE), CountOf(sound, TopAbs_FACE));
+  EXPECT_EQ(CountOf(result, TopAbs_EDGE), CountOf(sound, TopAbs_EDGE));
+  const double volume = SignedVolume(sound);
+  EXPECT_NEAR(SignedVolume(result), volume, 1e-6 * volume);
+}
+
+class LightHealing : public ::testing::TestWithParam<LightCase> {};
+
+TEST_P(LightHealing, MendsWhatTheChecksFindAndLeavesTheRest) {
+  const LightCase& c = GetParam();
+  const TopoDS_Shape base = LightBase(c.bsurface);
+  const TopoDS_Shape shape = c.damage(base);
+  TopoDS_Shape result;
+  const xt::LightHealing did = xt::HealLightly(shape, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+  ASSERT_EQ(did.done, c.done);
+  if (!c.done) return;
+  EXPECT_EQ(did.faces_mended, c.mended);
+  EXPECT_EQ(did.solids_turned, c.turned);
+  EXPECT_EQ(did.pcurves_added > 0, c.pcurves);
+  if (c.mended == 0 && c.turned == 0) {
+    EXPECT_TRUE(result.IsEqual(shape)) << "a sound solid was rebuilt";
+  }
+  ExpectHealedLike(result, base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LightHealing, ::testing::ValuesIn(LightCases()),
+                         [](const ::testing::TestParamInfo<LightCase>& i) { return std::string(i.param.name); });
+
+// A face that wraps round its cylinder without a seam gets one, and the solid is valid.
+TEST(LightHealingSeam, AFaceWrappingWithoutASeamGetsOne) {
+  const TopoDS_Shape shape = HealingCylinderWithoutSeam();
+  ASSERT_FALSE(BRepCheck_Analyzer(shape).IsValid()) << "the fixture is not what it claims";
+  TopoDS_Shape result;
+  const xt::LightHealing did = xt::HealLightly(shape, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+  ASSERT_TRUE(did.done);
+  EXPECT_EQ(did.faces_mended, 1);
+  int seams = 0;
+  for (TopExp_Explorer fx(result, TopAbs_FACE); fx.More(); fx.Next())
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
+      seams += BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current())) ? 1 : 0;
+  EXPECT_EQ(seams, 2);  // the seam, once each way
+  ExpectHealedLike(result, BRepPrimAPI_MakeCylinder(5.0, 12.0).Shape());
+}
+
+// A solid with one cylindrical face whose seam is cut short: a block with a through hole (the hole's
+// face reversed in the shell) or a cylinder standing on its base (its side forward), notched from the
+// top where the seam runs, so that the face reaches higher than the seam. Written to STEP with its
+// p-curves and transferred without healing, as it is or with every face a B-surface.
+TopoDS_Shape SeamSolid(bool hole, bool bsurface) {
+  const auto make = [hole, bsurface] {
+    const TopoDS_Shape notch = BRepPrimAPI_MakeBox(gp_Pnt(2, -1.5, 8), 8.0, 3.0, 6.0).Shape();
+    const TopoDS_Shape body =
+        hole ? BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 0), 20.0, 20.0, 12.0).Shape(),
+                               BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp::DZ()), 5.0, 14.0).Shape())
+                   .Shape()
+             : BRepPrimAPI_MakeCylinder(5.0, 12.0).Shape();
+    const TopoDS_Shape solid = BRepAlgoAPI_Cut(body, notch).Shape();
+    if (!bsurface) return solid;
+    BRepBuilderAPI_NurbsConvert convert(solid, Standard_True);
+    return convert.Shape();
+  };
+  const std::string name = std::string("seam_") + (hole ? "hole" : "cylinder") + (bsurface ? "_bsurface" : "");
+  return TransferredWithoutHealing(WriteHealingFixture(HealingFixture{name.c_str(), make, false, true, false, 0}));
+}
+
+// A copy of the solid whose seam edges have their two p-curves swapped, each use of the seam given
+// the other's: the wire then jumps a period on the surface at each end of the seam, and where the face
+// reaches higher than the seam it still encloses an area of the right sign.
+TopoDS_Shape WithSwappedSeams(const TopoDS_Shape& base) {
+  const TopoDS_Shape copy = BRepBuilderAPI_Copy(base).Shape();
+  for (TopExp_Explorer fx(copy, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face face = TopoDS::Face(fx.Current().Oriented(TopAbs_FORWARD));
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      const TopoDS_Edge edge = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
+      if (!BRep_Tool::IsClosed(edge, face)) continue;
+      double a = 0, b = 0;
+      const Handle(Geom2d_Curve) first = BRep_Tool::CurveOnSurface(edge, face, a, b);
+      const Handle(Geom2d_Curve) second = BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Reversed()), face, a, b);
+      BRep_Builder().UpdateEdge(edge, second, first, face, BRep_Tool::Tolerance(edge));
+    }
+  }
+  return copy;
+}
+
+// A seam with swapped p-curves is mended whichever way its face lies in the shell (the hole's face
+// is reversed), on analytic and B-surface faces; the sound solid is left as it is, its seam too.
+TEST(LightHealingSeam, SwappedSeamPCurvesAreMendedOnFacesEitherWayRound) {
+  for (const bool hole : {true, false})
+    for (const bool bsurface : {false, true}) {
+      SCOPED_TRACE(std::string(hole ? "hole" : "cylinder") + (bsurface ? ", B-surfaces" : ""));
+      const TopoDS_Shape sound = SeamSolid(hole, bsurface);
+      ASSERT_FALSE(sound.IsNull());
+      ASSERT_TRUE(BRepCheck_Analyzer(sound).IsValid()) << "the fixture is not what it claims";
+      TopoDS_Shape result;
+      xt::LightHealing did = xt::HealLightly(sound, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+      ASSERT_TRUE(did.done);
+      EXPECT_EQ(did.faces_mended, 0);
+      EXPECT_TRUE(result.IsEqual(sound)) << "a sound solid was rebuilt";
+
+      const TopoDS_Shape swapped = WithSwappedSeams(sound);
+      ASSERT_FALSE(BRepCheck_Analyzer(swapped).IsValid()) << "the fixture is not what it claims";
+      did = xt::HealLightly(swapped, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+      ASSERT_TRUE(did.done);
+      EXPECT_EQ(did.faces_mended, 1);
+      ExpectHealedLike(result, sound);
+    }
+}
+
+// The shape a transfer of the file gives, healed by `road`.
+TopoDS_Shape TransferredBy(const std::string& path, xt::StepHealingRoad road) {
+  HealingQuiet quiet;
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return TopoDS_Shape();
+  reader.SetSystemLengthUnit(1000.0);
+  const Handle(XSAlgo_AlgoContainer) healing = xt::StorePlanePCurvesWhileHealing(road);
+  reader.TransferRoots();
+  xt::RestoreHealing(healing);
+  return reader.NbShapes() > 0 ? reader.OneShape() : TopoDS_Shape();
+}
+
+// What the store takes from a shape, in an order of its own: the counts, every edge's and vertex's
+// tolerance (as the store keeps it: one within the store's accuracy is none), the signed volume and
+// OCCT's check.
+struct KeptOfShape {
+  int faces = 0, edges = 0, vertices = 0;
+  std::vector<double> edge_tolerances, vertex_tolerances;
+  double volume = 0;
+  bool valid = false;
+};
+
+KeptOfShape KeptOf(const TopoDS_Shape& shape) {
+  KeptOfShape k;
+  TopTools_IndexedMapOfShape edges, vertices;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  k.faces = CountOf(shape, TopAbs_FACE);
+  k.edges = edges.Extent();
+  k.vertices = vertices.Extent();
+  const auto kept = [](double t) { return std::max(t, bridge::kAccurateTolerance); };
+  for (int i = 1; i <= edges.Extent(); ++i) k.edge_tolerances.push_back(kept(BRep_Tool::Tolerance(TopoDS::Edge(edges(i)))));
+  for (int i = 1; i <= vertices.Extent(); ++i)
+    k.vertex_tolerances.push_back(kept(BRep_Tool::Tolerance(TopoDS::Vertex(vertices(i)))));
+  std::sort(k.edge_tolerances.begin(), k.edge_tolerances.end());
+  std::sort(k.vertex_tolerances.begin(), k.vertex_tolerances.end());
+  k.volume = SignedVolume(shape);
+  k.valid = BRepCheck_Analyzer(shape).IsValid();
+  return k;
+}
+
+void ExpectSameKept(const std::string& path) {
+  SCOPED_TRACE(path);
+  const TopoDS_Shape light = TransferredBy(path, xt::StepHealingRoad::light);
+  const TopoDS_Shape full = TransferredBy(path, xt::StepHealingRoad::full);
+  ASSERT_FALSE(light.IsNull());
+  ASSERT_FALSE(full.IsNull());
+  const KeptOfShape l = KeptOf(light), f = KeptOf(full);
+  EXPECT_EQ(l.valid, f.valid);
+  EXPECT_EQ(l.faces, f.faces);
+  EXPECT_EQ(l.edges, f.edges);
+  EXPECT_EQ(l.vertices, f.vertices);
+  EXPECT_NEAR(l.volume, f.volume, 1e-6 * std::fabs(f.volume));
+  for (const auto& [a, b] : {std::pair(&l.edge_tolerances, &f.edge_tolerances),
+                             std::pair(&l.vertex_tolerances, &f.vertex_tolerances)}) {
+    ASSERT_EQ(a->size(), b->size());
+    for (size_t i = 0; i < a->size(); ++i) ASSERT_NEAR((*a)[i], (*b)[i], 1e-9 + 1e-6 * (*b)[i]) << "tolerance " << i;
+  }
+}
+
+TEST_P(StepHealing, LightHealingKeepsWhatTheFullOneGivesTheStore) { ExpectSameKept(WriteHealingFixture(GetParam())); }
+
+TEST(StepHealingRealParts, LightHealingKeepsWhatTheFullOneGivesTheStore) {
+  for (const std::string& path : RealHealingFiles()) ExpectSameKept(path);
+}
+
 
 }  // namespace
 }  // namespace kivu::pk
