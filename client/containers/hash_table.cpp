@@ -25,14 +25,23 @@ void hash_table::clear() {
 
 std::uint64_t hash_table::fit_in_size(std::uint64_t i) const { return i % m_capacity; }
 
+// The home slot of a key: (key / 10) modulo the capacity (fitting that into the size again would
+// change nothing, so it is done once). A grown table's capacity is a power of two (8, 64, ...), where
+// the remainder is the low bits; only a table sized from a hint needs the division.
 std::uint64_t hash_table::hash_function(std::uint64_t key) const {
-    return fit_in_size((key / 10) % m_capacity);
+    const std::uint64_t home = key / 10;
+    if ((m_capacity & (m_capacity - 1)) == 0) return home & (m_capacity - 1);
+    return home % m_capacity;
 }
 
+// The next slot of a probe sequence: i + step modulo the capacity. Both i (a slot) and the step lie
+// below the capacity, so one subtraction takes the sum back into the table; probes are the hot path
+// of every add and lookup and spare a division each this way.
 std::uint64_t hash_table::jump_index(std::uint64_t i) const {
     std::uint64_t step = m_capacity / 8 - 1;
     if (step == 0) step = m_capacity - 1;
-    return (i + step) % m_capacity;
+    const std::uint64_t next = i + step;
+    return next >= m_capacity ? next - m_capacity : next;
 }
 
 std::uint64_t hash_table::get_free_index(std::uint64_t key) {

@@ -72,6 +72,33 @@ TEST(HashTable, CollidingKeysProbeOneStepBackwardsInTheSmallTable) {
     EXPECT_EQ(walk[1], V(1));
 }
 
+TEST(HashTable, ASizedTableOfAnyCapacityPlacesKeysByTheRemainderAndWrapsItsProbes) {
+    // A hint of 3 gives capacity 48 and probe step 48 / 8 - 1 = 5. Each case adds two keys of one
+    // home slot (key / 10 modulo 48) and finds the second one step on, modulo 48.
+    struct Case {
+        std::uint64_t first, second;
+        std::uint64_t home, next;
+    };
+    const Case cases[] = {
+        {500, 505, 2, 7},   // home 50 mod 48
+        {470, 479, 47, 4},  // the step past the last slot wraps to the start
+    };
+    for (const Case& c : cases) {
+        UTILHashTable t(3);
+        ASSERT_EQ(t.capacity(), 48u);
+        t.add(V(1), c.first);
+        t.add(V(2), c.second);
+        EXPECT_EQ(t.get(c.first), V(1));
+        EXPECT_EQ(t.get(c.second), V(2));
+        // The slot of each live entry, as iteration passes it.
+        std::map<void*, std::uint64_t> slots;
+        for (std::uint64_t pos = 0; pos < t.capacity();)
+            if (void* v = t.getnext(pos)) slots[v] = pos - 1;
+        EXPECT_EQ(slots[V(1)], c.home) << "key " << c.first;
+        EXPECT_EQ(slots[V(2)], c.next) << "key " << c.second;
+    }
+}
+
 TEST(HashTable, AddOverADeletionMarkLeavesTheOlderEntryOfTheKeyLive) {
     // Key 19 lives at position 0 because 10 held its home position 1. Once 10 is removed, a new
     // add of 19 stops at the deletion mark in position 1, and the older entry at position 0
@@ -151,24 +178,37 @@ TEST(HashTable, CopiesAreEmpty) {
 }
 
 TEST(HashTable, AgreesWithAMapOverManyAddsAndRemovals) {
-    std::mt19937 rng(7);
-    hash_table t;
-    std::map<std::uint64_t, std::uintptr_t> model;
-    for (int step = 0; step < 20000; ++step) {
-        const std::uint64_t key = rng() % 3000;
-        if (rng() % 3 == 0) {
-            const int expected = model.erase(key) ? 1 : 0;
-            ASSERT_EQ(t.remove(key), expected) << "step " << step;
-        } else if (model.count(key) == 0) {
-            // Adding only absent keys keeps one live entry per key.
-            const std::uintptr_t value = static_cast<std::uintptr_t>(step) + 1;
-            t.add(V(value), key);
-            model[key] = value;
+    // A table grown from empty has a power-of-two capacity all along; one sized from a hint of 3 or
+    // 5 starts at 48 or 80 and keeps a capacity of that kind through its growth, so that both ways
+    // of finding a key's home slot and both ends of a probe sequence's wrap are taken.
+    struct Case {
+        const char* name;
+        std::uint64_t hint;  // 0: grown from empty
+    };
+    const Case cases[] = {{"grown", 0}, {"hint 3", 3}, {"hint 5", 5}};
+    for (const Case& c : cases) {
+        UTILHashTable t(c.hint);
+        std::mt19937 rng(7);
+        std::map<std::uint64_t, std::uintptr_t> model;
+        for (int step = 0; step < 20000; ++step) {
+            const std::uint64_t key = rng() % 3000;
+            if (rng() % 3 == 0) {
+                const int expected = model.erase(key) ? 1 : 0;
+                ASSERT_EQ(t.remove(key), expected) << c.name << ", step " << step;
+            } else if (model.count(key) == 0) {
+                // Adding only absent keys keeps one live entry per key.
+                const std::uintptr_t value = static_cast<std::uintptr_t>(step) + 1;
+                t.add(V(value), key);
+                model[key] = value;
+            }
         }
-    }
-    for (std::uint64_t key = 0; key < 3000; ++key) {
-        auto it = model.find(key);
-        ASSERT_EQ(t.get(key), it == model.end() ? nullptr : V(it->second)) << "key " << key;
+        for (std::uint64_t key = 0; key < 3000; ++key) {
+            auto it = model.find(key);
+            ASSERT_EQ(t.get(key), it == model.end() ? nullptr : V(it->second)) << c.name << ", key " << key;
+        }
+        if (c.hint != 0) {
+            EXPECT_NE(t.capacity() & (t.capacity() - 1), 0u) << c.name << ": not a power of two";
+        }
     }
 }
 
