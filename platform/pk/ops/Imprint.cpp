@@ -14,6 +14,7 @@
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
+#include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -38,12 +39,10 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
-#include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -609,36 +608,16 @@ bool ProjectedBCurve(const TopoDS_Edge& edge, const gp_Pln& plane, double max_di
   if (curve.IsNull() || !(last > first)) return false;
   if (!loc.IsIdentity()) curve = opencascade::handle<Geom_Curve>::DownCast(curve->Transformed(loc.Transformation()));
   opencascade::handle<Geom_BSplineCurve> b;
-  try {
-    b = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, first, last));
-  } catch (const Standard_Failure&) {
-    return false;
-  }
-  if (b.IsNull()) return false;
-  const gp_Vec normal(plane.Axis().Direction());
-  Bnd_Box feet;
-  for (int i = 1; i <= b->NbPoles(); ++i) {
-    const gp_Pnt pole = b->Pole(i);
-    const double h = gp_Vec(plane.Location(), pole).Dot(normal);
-    if (!(std::fabs(h) <= max_distance)) return false;
-    const gp_Pnt foot = pole.Translated(normal * -h);
-    b->SetPole(i, foot);
-    feet.Add(foot);
-  }
+  double size = 0.0;
+  if (!ProjectBCurveOntoPlane(curve, first, last, plane, max_distance, b, size)) return false;
   const double tol = std::max(BRep_Tool::Tolerance(edge), Precision::Confusion());
-  if (!(feet.SquareExtent() > 1e4 * tol * tol)) return false;
+  if (!(size > 100.0 * tol)) return false;
   // A curve whose plane holds the normal may fold back on itself in the projection, or close: its
-  // projection's tangent turns back somewhere between samples, or its ends meet.
-  const double t0 = b->FirstParameter(), t1 = b->LastParameter();
-  if (!(b->Value(t0).Distance(b->Value(t1)) > 100.0 * tol)) return false;
-  gp_Vec previous;
-  const int samples = 32;
-  for (int k = 0; k <= samples; ++k) {
-    const gp_Vec d = b->DN(t0 + (t1 - t0) * k / samples, 1);
-    if (!(d.Magnitude() > Precision::Confusion())) return false;
-    if (k > 0 && !(d.Dot(previous) > 0.0)) return false;
-    previous = d;
-  }
+  // projection's tangent turns back somewhere between samples, or its ends meet. An arc seen edge on
+  // up to where its tangent lies along the normal projects onto a segment whose tangent vanishes at
+  // that end only: it does not fold.
+  if (!(b->Value(b->FirstParameter()).Distance(b->Value(b->LastParameter())) > 100.0 * tol)) return false;
+  if (TurnsBack(*b, size)) return false;
   BRepBuilderAPI_MakeEdge me(b, b->FirstParameter(), b->LastParameter());
   if (!me.IsDone()) return false;
   projected = TopoDS::Edge(me.Edge().Oriented(edge.Orientation()));

@@ -630,6 +630,20 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
        {{true, {95, 50, 5}, {}, 10, -M_PI / 2, M_PI / 2, gp_Dir(0, 0.3, 1)}}, false},
       {"arc about a leaning axis reaching too far", square,
        {{true, {50, 50, 9}, {}, 20, M_PI, 2 * M_PI, gp_Dir(0, 0.3, 1)}}, false},
+      // An upright quarter circle whose tangent at one end lies along the normal projects onto a
+      // segment whose tangent vanishes at that end: it does not fold there.
+      {"upright quarter circle down to the sheet's height, closed by lines", square,
+       {{true, {50, 50, 5}, {}, 5, 0, M_PI / 2, gp::DX()},
+        {false, {50, 45, 5}, {60, 45, 5}},
+        {false, {60, 45, 5}, {60, 50, 10}},
+        {false, {60, 50, 10}, {50, 50, 10}}},
+       true},
+      {"upright quarter circle as a B-curve, closed by lines", square,
+       {{true, {50, 50, 5}, {}, 5, 0, M_PI / 2, gp::DX(), true},
+        {false, {50, 45, 5}, {60, 45, 5}},
+        {false, {60, 45, 5}, {60, 50, 10}},
+        {false, {60, 50, 10}, {50, 50, 10}}},
+       true},
       {"tilted circle", square, {{true, {50, 50, 5}, {}, 10, 0, 0, gp_Dir(0, 0.1, 1)}}, false},
       {"rectangle too far", square, rect(10, 10, 30, 20, 20), false},
   };
