@@ -991,15 +991,15 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   }
   if (out.starts.size() != tfr->loops.size()) return false;
   // Edges next to each other on one curve come back from the splitter as one edge where their
-  // vertex bounds nothing else. They are joined here the same way, except at the vertex the loop
-  // starts at. Curves that coincide only loosely, and a loop wholly on one curve (which would close
-  // into a ring), go to the splitter.
+  // vertex bounds nothing else. They are joined here the same way, at the vertex the loop starts at
+  // too: the loop then starts with the joined edge's fin, as the splitter's does. Curves that
+  // coincide only loosely, and a loop wholly on one curve (which would close into a ring), go to the
+  // splitter.
   for (size_t l = 0; l < loop_edges.size(); ++l) {
     if (ring_loops.count(tfr->loops[l])) continue;
     const std::vector<TopoDS_Edge>& edges = loop_edges[l];
     const std::vector<Tag>& curves = loop_curves[l];
     const TagList fins = store::LoopFins(s, tfr->loops[l]);
-    const Tag start = out.StartOf(tfr->loops[l]);
     auto end_of = [&](size_t i) {
       const store::Fin* f = s.Get<store::Fin>(fins[i]);
       const store::Edge* e = s.Get<store::Edge>(f->edge);
@@ -1016,7 +1016,6 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     }
     if (joined.empty()) continue;
     if (joined.size() == edges.size()) return false;
-    if (std::find(joined.begin(), joined.end(), start) != joined.end()) return false;
     out.joined.insert(out.joined.end(), joined.begin(), joined.end());
   }
   // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.
