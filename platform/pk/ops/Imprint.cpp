@@ -775,16 +775,35 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
   if (!EdgesLyingOn(body, tool, lying) || lying.size() != moved.size()) return false;
   // Lying in the faces at its sample points, an edge may still cross a hole between them: it meets
   // the body's edges at its ends only.
-  TopoDS_Compound body_edges;
-  bb.MakeCompound(body_edges);
+  // Each is measured against the body's edges whose boxes come within its tolerance of its box only:
+  // an edge farther off cannot hold a point that near, and the extrema between curves are costly
+  // (between B-curves most of all), so an outline of many edges is not measured against every edge
+  // of a large sheet. An edge with no box is measured always.
+  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> body_edges;
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(body, TopAbs_EDGE); ex.More(); ex.Next())
-    if (seen.Add(ex.Current())) bb.Add(body_edges, ex.Current());
+    if (seen.Add(ex.Current())) {
+      Bnd_Box box;
+      BRepBndLib::Add(ex.Current(), box, false);
+      body_edges.emplace_back(ex.Current(), box);
+    }
   OperationBudget budget("projected edges against the body's edges");
   for (const TopoDS_Edge& e : moved) {
     if (budget.Expired()) return false;
     const double tol = 100.0 * BRep_Tool::Tolerance(e);
-    BRepExtrema_DistShapeShape dist(e, body_edges);
+    Bnd_Box reach;
+    BRepBndLib::Add(e, reach, false);
+    reach.Enlarge(2.0 * tol);
+    TopoDS_Compound near;
+    bb.MakeCompound(near);
+    bool any = false;
+    for (const auto& [edge, box] : body_edges)
+      if (box.IsVoid() || reach.IsVoid() || !box.IsOut(reach)) {
+        bb.Add(near, edge);
+        any = true;
+      }
+    if (!any) continue;
+    BRepExtrema_DistShapeShape dist(e, near);
     if (!dist.IsDone()) return false;
     if (dist.Value() > tol) continue;
     const gp_Pnt ends[2] = {BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))};
