@@ -14,6 +14,7 @@
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
+#include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -38,12 +39,10 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
-#include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -609,36 +608,16 @@ bool ProjectedBCurve(const TopoDS_Edge& edge, const gp_Pln& plane, double max_di
   if (curve.IsNull() || !(last > first)) return false;
   if (!loc.IsIdentity()) curve = opencascade::handle<Geom_Curve>::DownCast(curve->Transformed(loc.Transformation()));
   opencascade::handle<Geom_BSplineCurve> b;
-  try {
-    b = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, first, last));
-  } catch (const Standard_Failure&) {
-    return false;
-  }
-  if (b.IsNull()) return false;
-  const gp_Vec normal(plane.Axis().Direction());
-  Bnd_Box feet;
-  for (int i = 1; i <= b->NbPoles(); ++i) {
-    const gp_Pnt pole = b->Pole(i);
-    const double h = gp_Vec(plane.Location(), pole).Dot(normal);
-    if (!(std::fabs(h) <= max_distance)) return false;
-    const gp_Pnt foot = pole.Translated(normal * -h);
-    b->SetPole(i, foot);
-    feet.Add(foot);
-  }
+  double size = 0.0;
+  if (!ProjectBCurveOntoPlane(curve, first, last, plane, max_distance, b, size)) return false;
   const double tol = std::max(BRep_Tool::Tolerance(edge), Precision::Confusion());
-  if (!(feet.SquareExtent() > 1e4 * tol * tol)) return false;
+  if (!(size > 100.0 * tol)) return false;
   // A curve whose plane holds the normal may fold back on itself in the projection, or close: its
-  // projection's tangent turns back somewhere between samples, or its ends meet.
-  const double t0 = b->FirstParameter(), t1 = b->LastParameter();
-  if (!(b->Value(t0).Distance(b->Value(t1)) > 100.0 * tol)) return false;
-  gp_Vec previous;
-  const int samples = 32;
-  for (int k = 0; k <= samples; ++k) {
-    const gp_Vec d = b->DN(t0 + (t1 - t0) * k / samples, 1);
-    if (!(d.Magnitude() > Precision::Confusion())) return false;
-    if (k > 0 && !(d.Dot(previous) > 0.0)) return false;
-    previous = d;
-  }
+  // projection's tangent turns back somewhere between samples, or its ends meet. An arc seen edge on
+  // up to where its tangent lies along the normal projects onto a segment whose tangent vanishes at
+  // that end only: it does not fold.
+  if (!(b->Value(b->FirstParameter()).Distance(b->Value(b->LastParameter())) > 100.0 * tol)) return false;
+  if (TurnsBack(*b, size)) return false;
   BRepBuilderAPI_MakeEdge me(b, b->FirstParameter(), b->LastParameter());
   if (!me.IsDone()) return false;
   projected = TopoDS::Edge(me.Edge().Oriented(edge.Orientation()));
@@ -796,16 +775,35 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
   if (!EdgesLyingOn(body, tool, lying) || lying.size() != moved.size()) return false;
   // Lying in the faces at its sample points, an edge may still cross a hole between them: it meets
   // the body's edges at its ends only.
-  TopoDS_Compound body_edges;
-  bb.MakeCompound(body_edges);
+  // Each is measured against the body's edges whose boxes come within its tolerance of its box only:
+  // an edge farther off cannot hold a point that near, and the extrema between curves are costly
+  // (between B-curves most of all), so an outline of many edges is not measured against every edge
+  // of a large sheet. An edge with no box is measured always.
+  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> body_edges;
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(body, TopAbs_EDGE); ex.More(); ex.Next())
-    if (seen.Add(ex.Current())) bb.Add(body_edges, ex.Current());
+    if (seen.Add(ex.Current())) {
+      Bnd_Box box;
+      BRepBndLib::Add(ex.Current(), box, false);
+      body_edges.emplace_back(ex.Current(), box);
+    }
   OperationBudget budget("projected edges against the body's edges");
   for (const TopoDS_Edge& e : moved) {
     if (budget.Expired()) return false;
     const double tol = 100.0 * BRep_Tool::Tolerance(e);
-    BRepExtrema_DistShapeShape dist(e, body_edges);
+    Bnd_Box reach;
+    BRepBndLib::Add(e, reach, false);
+    reach.Enlarge(2.0 * tol);
+    TopoDS_Compound near;
+    bb.MakeCompound(near);
+    bool any = false;
+    for (const auto& [edge, box] : body_edges)
+      if (box.IsVoid() || reach.IsVoid() || !box.IsOut(reach)) {
+        bb.Add(near, edge);
+        any = true;
+      }
+    if (!any) continue;
+    BRepExtrema_DistShapeShape dist(e, near);
     if (!dist.IsDone()) return false;
     if (dist.Value() > tol) continue;
     const gp_Pnt ends[2] = {BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))};
@@ -1012,15 +1010,15 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   }
   if (out.starts.size() != tfr->loops.size()) return false;
   // Edges next to each other on one curve come back from the splitter as one edge where their
-  // vertex bounds nothing else. They are joined here the same way, except at the vertex the loop
-  // starts at. Curves that coincide only loosely, and a loop wholly on one curve (which would close
-  // into a ring), go to the splitter.
+  // vertex bounds nothing else. They are joined here the same way, at the vertex the loop starts at
+  // too: the loop then starts with the joined edge's fin, as the splitter's does. Curves that
+  // coincide only loosely, and a loop wholly on one curve (which would close into a ring), go to the
+  // splitter.
   for (size_t l = 0; l < loop_edges.size(); ++l) {
     if (ring_loops.count(tfr->loops[l])) continue;
     const std::vector<TopoDS_Edge>& edges = loop_edges[l];
     const std::vector<Tag>& curves = loop_curves[l];
     const TagList fins = store::LoopFins(s, tfr->loops[l]);
-    const Tag start = out.StartOf(tfr->loops[l]);
     auto end_of = [&](size_t i) {
       const store::Fin* f = s.Get<store::Fin>(fins[i]);
       const store::Edge* e = s.Get<store::Edge>(f->edge);
@@ -1037,7 +1035,6 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     }
     if (joined.empty()) continue;
     if (joined.size() == edges.size()) return false;
-    if (std::find(joined.begin(), joined.end(), start) != joined.end()) return false;
     out.joined.insert(out.joined.end(), joined.begin(), joined.end());
   }
   // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.

@@ -17,12 +17,10 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAdaptor_Curve.hxx>
-#include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
-#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -42,6 +40,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/ops/ShapeCache.h"
 
 namespace kivu::pk::ops {
@@ -171,44 +170,17 @@ bool ProjectCurve(const TopoDS_Edge& edge, const Projection& p, Projected& out, 
     case GeomAbs_Parabola:
     case GeomAbs_Hyperbola: {
       opencascade::handle<Geom_BSplineCurve> b;
-      try {
-        b = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, first, last));
-      } catch (const Standard_Failure&) {
-        return false;
-      }
-      if (b.IsNull()) return false;
-      gp_Pnt low, high;
-      for (int i = 1; i <= b->NbPoles(); ++i) {
-        const gp_Pnt foot = p.Foot(b->Pole(i));
-        b->SetPole(i, foot);
-        if (i == 1) low = high = foot;
-        low.SetCoord(std::min(low.X(), foot.X()), std::min(low.Y(), foot.Y()), std::min(low.Z(), foot.Z()));
-        high.SetCoord(std::max(high.X(), foot.X()), std::max(high.Y(), foot.Y()), std::max(high.Z(), foot.Z()));
-      }
+      double size = 0.0;
+      if (!ProjectBCurveOntoPlane(curve, first, last, p.plane, Precision::Infinite(), b, size)) return false;
       // The curve lies in its poles' hull: poles all within reach of one another, a point.
-      if (!(low.Distance(high) > 10.0 * tol)) {
+      if (!(size > 10.0 * tol)) {
         collapsed = true;
         return true;
       }
-      // A curve in a plane holding the direction may turn back on itself there: its projection's
-      // tangent vanishes and turns round between two samples (a sharp turn counts as one too). The
-      // tangent may vanish at a sample (an arc seen edge on, at its end) without turning round.
-      const double t0 = b->FirstParameter(), t1 = b->LastParameter();
-      const int samples = std::max(32, 8 * (b->NbKnots() - 1) * std::max(1, b->Degree()));
-      const double size = low.Distance(high);
-      gp_Vec previous;
-      bool have = false;
-      for (int k = 0; k <= samples; ++k) {
-        const gp_Vec d = b->DN(t0 + (t1 - t0) * k / samples, 1);
-        if (!(d.Magnitude() * (t1 - t0) > 1e-6 * size)) continue;
-        if (have && !(d.Dot(previous) > 0.0)) return false;
-        previous = d;
-        have = true;
-      }
-      if (!have) return false;
+      if (TurnsBack(*b, size)) return false;
       out.curve = b;
-      out.first = t0;
-      out.last = t1;
+      out.first = b->FirstParameter();
+      out.last = b->LastParameter();
       return true;
     }
     default:

@@ -2,7 +2,7 @@
 // (each from the same first fin), fins, vertices and new edges the general-fuse splitter gives on the
 // same shapes, edges in a row on one curve joined into one as the store joins the splitter's;
 // shapes it cannot decide (touching or crossing the target's edges, holding a hole of the target,
-// on a B-surface, with edges the store would join next to where a loop starts or into a ring) go
+// on a B-surface, with edges the store would join into a ring) go
 // the splitter's way.
 #include <gtest/gtest.h>
 
@@ -413,6 +413,19 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
        [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false), {{30, 15, 0}}); }, true},
       {"two edges in a row next to the start, facing down", square,
        [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false), {{20, 20, 0}}); }, true},
+      // Joined through the vertex the splitter starts the loop at: the loop starts with the joined
+      // edge.
+      {"two edges in a row through the start, facing down", square,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false), {{10, 15, 0}}); }, true},
+      {"two edges in a row through the start round the target's hole, facing down", holed,
+       [](bool) { return SplitAt(Sheet(Polygon(Rect(30, 30, 70, 70)), {}, true, false), {{30, 50, 0}}); }, true},
+      {"three edges in a row through the start, facing down", square,
+       [](bool) {
+         return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 40)), {}, true, false), {{10, 20, 0}, {10, 30, 0}});
+       },
+       true},
+      {"two arcs in a row through the start, facing down", square,
+       [](bool) { return SplitAt(Sheet(Obround(20, 50, 70, 5), {}, true, false), {{15, 70, 0}}); }, true},
       {"three edges in a row on one line", square,
        [](bool) { return SplitAt(Sheet(Polygon(Rect(10, 10, 40, 20)), {}, false, false), {{20, 20, 0}, {30, 20, 0}}); },
        true},
@@ -630,6 +643,20 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
        {{true, {95, 50, 5}, {}, 10, -M_PI / 2, M_PI / 2, gp_Dir(0, 0.3, 1)}}, false},
       {"arc about a leaning axis reaching too far", square,
        {{true, {50, 50, 9}, {}, 20, M_PI, 2 * M_PI, gp_Dir(0, 0.3, 1)}}, false},
+      // An upright quarter circle whose tangent at one end lies along the normal projects onto a
+      // segment whose tangent vanishes at that end: it does not fold there.
+      {"upright quarter circle down to the sheet's height, closed by lines", square,
+       {{true, {50, 50, 5}, {}, 5, 0, M_PI / 2, gp::DX()},
+        {false, {50, 45, 5}, {60, 45, 5}},
+        {false, {60, 45, 5}, {60, 50, 10}},
+        {false, {60, 50, 10}, {50, 50, 10}}},
+       true},
+      {"upright quarter circle as a B-curve, closed by lines", square,
+       {{true, {50, 50, 5}, {}, 5, 0, M_PI / 2, gp::DX(), true},
+        {false, {50, 45, 5}, {60, 45, 5}},
+        {false, {60, 45, 5}, {60, 50, 10}},
+        {false, {60, 50, 10}, {50, 50, 10}}},
+       true},
       {"tilted circle", square, {{true, {50, 50, 5}, {}, 10, 0, 0, gp_Dir(0, 0.1, 1)}}, false},
       {"rectangle too far", square, rect(10, 10, 30, 20, 20), false},
   };
