@@ -1890,8 +1890,9 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         surelyShown.Add(projection);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         // The count grows dearer with the edges: it is taken again only when they have grown by a
-        // quarter since the last time, and once all projections are made.
-        if (edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+        // quarter since the last time, and once all projections are made. Crossings split edges,
+        // so it may pass the limit before the edges themselves do: it is taken from half the limit.
+        if (2 * edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
             edgesAtLastCount = edgesShown;
             if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
         }
