@@ -357,6 +357,230 @@ bool CrossingParameters(const PlaneSegment& s, const PlaneSegment& c, double& on
     return true;
 }
 
+// An elliptical or B-curve edge in the sheet's plane: its ends, its middle and a box that surely
+// holds it, in the plane's coordinates.
+struct PlaneCurve {
+    int edge = 0;
+    int kind = 0;
+    int curve = 0;
+    QVPosition start, end, middle;
+    double sx = 0, sy = 0, ex = 0, ey = 0, mx = 0, my = 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    double precision = 0;
+    bool closed = false;
+    QVPosition centre;  // of an ellipse, with its radii along its axes
+    double r1 = 0, r2 = 0;
+    QVVector axis1, axis2;
+};
+
+// The elliptical and B-curve edges of the body. A B-curve lies inside the hull of its poles (their
+// weights are positive), so the box of its poles holds every edge on it; an ellipse lies within
+// its larger radius of its centre. Curves whose bounds cannot be read are left out.
+void CollectPlaneCurves(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
+                        std::vector<PlaneCurve>& out) {
+    const QVTagList edges = EdgesOf(body);
+    const auto inPlane = [&](const QVPosition& p, double& x, double& y) {
+        const QVVector v = Diff(p, origin);
+        x = Dot(v, e1);
+        y = Dot(v, e2);
+    };
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull()) continue;
+        const int kind = GetCurveKind(curve);
+        if (kind != MIL_CURVE_ELLIPSE && kind != MIL_CURVE_BCURVE) continue;
+        PlaneCurve c;
+        c.edge = edges[i];
+        c.kind = kind;
+        c.curve = curve.GetTag();
+        if (edge.GetStartEndParamsPos(nullptr, nullptr, &c.start, &c.end).GetStatus() != MIL_OK) continue;
+        c.middle = edge.GetMidPos();
+        GetEdgePrecision(edge, c.precision);
+        c.closed = c.start.distance(c.end) <= std::fmax(1e-12, c.precision);
+        bool bounded = false;
+        if (kind == MIL_CURVE_ELLIPSE) {
+            QVPosition centre;
+            QVVector d1, d2;
+            double r1 = 0, r2 = 0;
+            if (edge.GetEllipseParams(centre, r1, d1, r2, d2).GetValue() == 1) {
+                double cx = 0, cy = 0;
+                inPlane(centre, cx, cy);
+                const double r = std::fmax(std::fabs(r1), std::fabs(r2));
+                c.centre = centre;
+                c.r1 = std::fabs(r1);
+                c.r2 = std::fabs(r2);
+                const double l1 = Length(d1), l2 = Length(d2);
+                if (l1 > 0.0 && l2 > 0.0) {
+                    c.axis1 = QVVector(d1[0] / l1, d1[1] / l1, d1[2] / l1);
+                    c.axis2 = QVVector(d2[0] / l2, d2[1] / l2, d2[2] / l2);
+                } else {
+                    c.r1 = c.r2 = 0.0;
+                }
+                c.x0 = cx - r;
+                c.x1 = cx + r;
+                c.y0 = cy - r;
+                c.y1 = cy + r;
+                bounded = true;
+            }
+        } else {
+            int* header = nullptr;
+            double* knots = nullptr;
+            double* vertices = nullptr;
+            if (curve.GetBCurveData(header, knots, vertices).GetValue() == 1 && header) {
+                const int dim = header[0], n = header[2];
+                bounded = n > 0 && (dim == 3 || dim == 4);
+                for (int v = 0; v < n && bounded; ++v) {
+                    const double* q = vertices + static_cast<size_t>(v) * static_cast<size_t>(dim);
+                    const double w = dim == 4 ? q[3] : 1.0;
+                    if (!(w > 0.0)) {
+                        bounded = false;
+                        break;
+                    }
+                    double x = 0, y = 0;
+                    inPlane(QVPosition(q[0] / w, q[1] / w, q[2] / w), x, y);
+                    c.x0 = v == 0 ? x : std::fmin(c.x0, x);
+                    c.x1 = v == 0 ? x : std::fmax(c.x1, x);
+                    c.y0 = v == 0 ? y : std::fmin(c.y0, y);
+                    c.y1 = v == 0 ? y : std::fmax(c.y1, y);
+                }
+            }
+            delete[] header;
+            delete[] knots;
+            delete[] vertices;
+        }
+        if (!bounded) continue;
+        inPlane(c.start, c.sx, c.sy);
+        inPlane(c.end, c.ex, c.ey);
+        inPlane(c.middle, c.mx, c.my);
+        out.push_back(c);
+    }
+}
+
+// Points closer than this to one another are one vertex of any imprint: a tenth of the modeller's
+// confusion distance.
+constexpr double kSurelyOnePoint = 1e-8;
+
+// An end of a piece (a segment, an arc or a curve) in the plane's coordinates.
+struct PieceEnd {
+    double x, y;
+    int piece;
+};
+
+// Distance from the point to the segment, in the plane's coordinates.
+double SegmentDistance(const PlaneSegment& s, double x, double y) {
+    const double along = std::fmin(s.length, std::fmax(0.0, (x - s.ax) * s.dx + (y - s.ay) * s.dy));
+    return std::hypot(x - s.ax - along * s.dx, y - s.ay - along * s.dy);
+}
+
+// Distance from the point to the arc, in the plane's coordinates.
+double ArcDistance(const PlaneArc& a, double x, double y) {
+    const double angle = std::atan2(y - a.cy, x - a.cx);
+    if (a.full || Turn(angle - a.start) <= a.sweep) return std::fabs(std::hypot(x - a.cx, y - a.cy) - a.radius);
+    double least = 1e300;
+    for (const double end : {a.start, a.start + a.sweep})
+        least = std::fmin(least, std::hypot(x - a.cx - a.radius * std::cos(end), y - a.cy - a.radius * std::sin(end)));
+    return least;
+}
+
+// The edges the elliptical and B-curve edges surely give the sheet: one for each curve whose middle
+// lies farther than `by` from every other piece, so that no edge counted otherwise can be the same
+// edge; copies of one curve (two faces sharing their boundary) count once, and curves in a row that
+// the imprint may join into one edge (an ellipse continued on the same ellipse, a B-curve continued
+// on the same curve) count as one.
+int CountCurvePieces(const std::vector<PlaneCurve>& curves, const std::vector<PlaneSegment>& segments,
+                     const std::vector<PlaneArc>& arcs, double by, const QVPosition& origin, const QVVector& e1,
+                     const QVVector& e2) {
+    if (curves.empty()) return 0;
+    const size_t n = curves.size();
+    // The pieces in the cells of a grid over the plane that their boxes meet, so that a point is
+    // tried only against those whose boxes may hold it.
+    struct Box {
+        double x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes;  // segments, then arcs, then curves
+    for (const PlaneSegment& s : segments)
+        boxes.push_back({std::fmin(s.ax, s.bx), std::fmax(s.ax, s.bx), std::fmin(s.ay, s.by), std::fmax(s.ay, s.by)});
+    for (const PlaneArc& a : arcs) boxes.push_back({a.x0, a.x1, a.y0, a.y1});
+    for (const PlaneCurve& c : curves) boxes.push_back({c.x0, c.x1, c.y0, c.y1});
+    Box all = boxes[0];
+    for (const Box& b : boxes) all = {std::fmin(all.x0, b.x0), std::fmax(all.x1, b.x1), std::fmin(all.y0, b.y0), std::fmax(all.y1, b.y1)};
+    const int side = std::max(1, std::min(256, static_cast<int>(std::sqrt(static_cast<double>(boxes.size())))));
+    const double cellX = std::fmax((all.x1 - all.x0) / side, 1e-12), cellY = std::fmax((all.y1 - all.y0) / side, 1e-12);
+    const auto cellOf = [&](double v, double from, double size) {
+        return std::max(0, std::min(side - 1, static_cast<int>(std::floor((v - from) / size))));
+    };
+    std::vector<std::vector<int>> cells(static_cast<size_t>(side) * static_cast<size_t>(side));
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const Box& box = boxes[b];
+        for (int i = cellOf(box.x0 - by, all.x0, cellX); i <= cellOf(box.x1 + by, all.x0, cellX); ++i)
+            for (int j = cellOf(box.y0 - by, all.y0, cellY); j <= cellOf(box.y1 + by, all.y0, cellY); ++j)
+                cells[static_cast<size_t>(i) * static_cast<size_t>(side) + static_cast<size_t>(j)].push_back(static_cast<int>(b));
+    }
+    const auto near = [&](double x, double y) -> const std::vector<int>& {
+        return cells[static_cast<size_t>(cellOf(x, all.x0, cellX)) * static_cast<size_t>(side) + static_cast<size_t>(cellOf(y, all.y0, cellY))];
+    };
+    const int firstArc = static_cast<int>(segments.size()), firstCurve = firstArc + static_cast<int>(arcs.size());
+    // Copies: the same ends (either way round) and middle; each copy names the first of its kind.
+    std::vector<int> copyOf(n, -1);
+    for (size_t c = 0; c < n; ++c) {
+        const PlaneCurve& a = curves[c];
+        for (const int piece : near(a.sx, a.sy)) {
+            const int d = piece - firstCurve;
+            if (d < 0 || d >= static_cast<int>(c) || copyOf[static_cast<size_t>(d)] >= 0) continue;
+            const PlaneCurve& b = curves[static_cast<size_t>(d)];
+            const bool same = (a.start.distance(b.start) <= by && a.end.distance(b.end) <= by) ||
+                              (a.start.distance(b.end) <= by && a.end.distance(b.start) <= by);
+            if (same && a.middle.distance(b.middle) <= by) {
+                copyOf[c] = d;
+                break;
+            }
+        }
+    }
+    // Whether the point lies well away from every piece but the curve and its copies.
+    const auto apartFromOthers = [&](size_t self, const QVPosition& p, double x, double y) {
+        for (const int piece : near(x, y)) {
+            const Box& box = boxes[static_cast<size_t>(piece)];
+            if (box.x0 > x + by || box.x1 < x - by || box.y0 > y + by || box.y1 < y - by) continue;
+            if (piece < firstArc) {
+                if (SegmentDistance(segments[static_cast<size_t>(piece)], x, y) <= by) return false;
+            } else if (piece < firstCurve) {
+                if (ArcDistance(arcs[static_cast<size_t>(piece - firstArc)], x, y) <= by) return false;
+            } else {
+                const size_t d = static_cast<size_t>(piece - firstCurve);
+                if (d == self || copyOf[d] == static_cast<int>(self)) continue;
+                QVPosition q;
+                if (!GetClosestPointOnEdge(QVEdge(curves[d].edge), p, q, nullptr) || q.distance(p) <= by) return false;
+            }
+        }
+        return true;
+    };
+    int total = 0;
+    for (size_t c = 0; c < n; ++c) {
+        if (copyOf[c] >= 0) continue;
+        const PlaneCurve& curve = curves[c];
+        const QVVector v = Diff(curve.middle, origin);
+        if (apartFromOthers(c, curve.middle, Dot(v, e1), Dot(v, e2))) ++total;
+        // A curve in a row with another on the same curve may be joined with it.
+        if (curve.closed) continue;
+        for (const QVPosition& p : {curve.start, curve.end}) {
+            const QVVector w = Diff(p, origin);
+            for (const int piece : near(Dot(w, e1), Dot(w, e2))) {
+                const int d = piece - firstCurve;
+                if (d <= static_cast<int>(c)) continue;
+                const PlaneCurve& other = curves[static_cast<size_t>(d)];
+                if (copyOf[static_cast<size_t>(d)] >= 0 || other.closed || other.kind != curve.kind) continue;
+                const bool oneCurve = curve.kind == MIL_CURVE_BCURVE
+                                          ? other.curve == curve.curve
+                                          : curve.centre.distance(other.centre) <= by && std::fabs(curve.r1 - other.r1) <= by &&
+                                                std::fabs(curve.r2 - other.r2) <= by;
+                if (oneCurve && (p.distance(other.start) <= by || p.distance(other.end) <= by)) --total;
+            }
+        }
+    }
+    return std::max(0, total);
+}
+
 int FindRoot(std::vector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
@@ -483,6 +707,36 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     double nearest = 0.0;
     for (double d : near) nearest = std::fmax(nearest, d);
     for (double d : arcNear) nearest = std::fmax(nearest, d);
+    // Elliptical and B-curve edges, numbered after the arcs.
+    std::vector<PlaneCurve> curves;
+    CollectPlaneCurves(sheet, origin, e1, e2, curves);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneCurves(QVBody(projected[i]), origin, e1, e2, curves);
+    const int curveBase = count + arcCount;
+    // The ends of every piece, ordered along the frame's first axis, with the piece they end.
+    std::vector<PieceEnd> ends;
+    for (int i = 0; i < count; ++i) {
+        ends.push_back({at(i).ax, at(i).ay, i});
+        ends.push_back({at(i).bx, at(i).by, i});
+    }
+    for (int k = 0; k < arcCount; ++k) {
+        const PlaneArc& a = arcAt(k);
+        if (a.full) continue;
+        for (const double angle : {a.start, a.start + a.sweep})
+            ends.push_back({a.cx + a.radius * std::cos(angle), a.cy + a.radius * std::sin(angle), count + k});
+    }
+    for (size_t c = 0; c < curves.size(); ++c) {
+        if (curves[c].closed) continue;
+        ends.push_back({curves[c].sx, curves[c].sy, curveBase + static_cast<int>(c)});
+        ends.push_back({curves[c].ex, curves[c].ey, curveBase + static_cast<int>(c)});
+    }
+    std::sort(ends.begin(), ends.end(), [](const PieceEnd& a, const PieceEnd& b) { return a.x < b.x; });
+    // Whether a piece that `other` does not rule out ends within `by` of the point.
+    const auto endsNear = [&](double x, double y, double by, const std::function<bool(int)>& other) {
+        auto it = std::lower_bound(ends.begin(), ends.end(), x - by, [](const PieceEnd& e, double v) { return e.x < v; });
+        for (; it != ends.end() && it->x <= x + by; ++it)
+            if (std::fabs(it->y - y) <= by && std::hypot(it->x - x, it->y - y) <= by && other(it->piece)) return true;
+        return false;
+    };
     // Runs: segments nearly along one line and within `near` of each other may overlap.
     std::vector<int> parent(segments.size());
     for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
@@ -497,8 +751,13 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         // crosses the line.
         const double ta = (b.ax - a.ax) * a.dx + (b.ay - a.ay) * a.dy, tb = (b.bx - a.ax) * a.dx + (b.by - a.ay) * a.dy;
         const double from = std::fmax(0.0, std::fmin(ta, tb)), to = std::fmin(a.length, std::fmax(ta, tb));
-        if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) return;
         const double sa = Cross2(a.dx, a.dy, b.ax - a.ax, b.ay - a.ay), sb = Cross2(a.dx, a.dy, b.bx - a.ax, b.by - a.ay);
+        // Segments end to end on one line are one run too: the imprint may join them.
+        if (!(to - from > close) && to - from > -2.0 * close && std::fabs(sa) <= close && std::fabs(sb) <= close) {
+            parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
+            return;
+        }
+        if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) return;
         const double s1 = sa + (sb - sa) * (from - ta) / (tb - ta), s2 = sa + (sb - sa) * (to - ta) / (tb - ta);
         const double least = (s1 > 0.0) != (s2 > 0.0) ? 0.0 : std::fmin(std::fabs(s1), std::fabs(s2));
         if (least <= close) parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
@@ -508,28 +767,45 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     std::vector<std::vector<int>> runs(segments.size());
     for (int i = 0; i < count; ++i) runs[static_cast<size_t>(FindRoot(parent, i))].push_back(i);
     std::vector<char> chosen(segments.size(), 0);
+    // A chosen segment that continues the run's stretch before it, where nothing else ends, may
+    // become one edge with it: the imprint joins edges in a row on one line where their vertex
+    // bounds nothing else. Each run is at least one edge.
+    std::vector<char> joined(segments.size(), 0);
+    std::vector<int> runOfChosen;
     for (const std::vector<int>& run : runs) {
         if (run.empty()) continue;
         const PlaneSegment& r = at(run[0]);
+        const int root = FindRoot(parent, run[0]);
         double close = 0.0;
         std::vector<std::pair<double, double>> spans;  // (high, low) along the run
+        std::vector<std::pair<double, double>> lowEnds;
         for (int i : run) {
             const PlaneSegment& s = at(i);
             close = std::fmax(close, near[static_cast<size_t>(i)]);
             const double ta = (s.ax - r.ax) * r.dx + (s.ay - r.ay) * r.dy, tb = (s.bx - r.ax) * r.dx + (s.by - r.ay) * r.dy;
             spans.emplace_back(std::fmax(ta, tb), std::fmin(ta, tb));
+            lowEnds.emplace_back(ta <= tb ? s.ax : s.bx, ta <= tb ? s.ay : s.by);
         }
         std::vector<size_t> order(run.size());
         for (size_t k = 0; k < order.size(); ++k) order[k] = k;
         std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return spans[x].first < spans[y].first; });
         double reached = -1e300;
+        bool any = false;
         for (size_t k : order) {
             // Segments too short to hold a point well away from both ends are left out.
             if (at(run[k]).length <= 4.0 * close) continue;
             if (spans[k].second < reached - close) continue;
             chosen[static_cast<size_t>(run[k])] = 1;
             reached = spans[k].first;
+            any = true;
+            bool continues = false;
+            for (size_t m = 0; m < run.size() && !continues; ++m)
+                continues = m != k && spans[m].second < spans[k].second - 2.0 * close && spans[m].first >= spans[k].second - 2.0 * close;
+            if (continues && !endsNear(lowEnds[k].first, lowEnds[k].second, kSurelyOnePoint,
+                                       [&](int piece) { return piece >= count || FindRoot(parent, piece) != root; }))
+                joined[static_cast<size_t>(run[k])] = 1;
         }
+        if (any) runOfChosen.push_back(root);
     }
     // Arc runs: arcs on one circle, their centres and radii within `near` of each other.
     std::vector<int> arcParent(arcs.size());
@@ -592,7 +868,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // tolerances (a flatter arc may merge with a straight edge).
     std::vector<std::vector<int>> arcRuns(arcs.size());
     for (int k = 0; k < arcCount; ++k) arcRuns[static_cast<size_t>(FindRoot(arcParent, k))].push_back(k);
-    std::vector<char> arcChosen(arcs.size(), 0);
+    std::vector<char> arcChosen(arcs.size(), 0), arcJoined(arcs.size(), 0);
     for (const std::vector<int>& run : arcRuns) {
         if (run.empty()) continue;
         double close = 0.0;
@@ -602,6 +878,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             if (!arcShares[static_cast<size_t>(k)] && arcAt(k).length > 4.0 * close && arcAt(k).sagitta > 4.0 * close) order.push_back(k);
         std::sort(order.begin(), order.end(), [&](int x, int y) { return arcAt(x).start + arcAt(x).sweep < arcAt(y).start + arcAt(y).sweep; });
         const double slack = close / arcAt(run[0]).radius;
+        const int root = FindRoot(arcParent, run[0]);
         double reached = -1e300, first = 0.0;
         bool any = false;
         for (int k : order) {
@@ -613,6 +890,24 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             any = true;
             arcChosen[static_cast<size_t>(k)] = 1;
             reached = to;
+        }
+        // As on a line, a chosen arc continuing the stretch of the circle before it (round the
+        // circle too) where nothing else ends may become one edge with it.
+        for (int k : order) {
+            if (!arcChosen[static_cast<size_t>(k)]) continue;
+            const PlaneArc& a = arcAt(k);
+            bool continues = false;
+            for (size_t m = 0; m < run.size() && !continues; ++m) {
+                const int o = run[m];
+                if (o == k) continue;
+                for (const double shift : {0.0, -kTwoPi}) {
+                    const double from = arcAt(o).start + shift, to = from + arcAt(o).sweep;
+                    if (from < a.start - 2.0 * slack && to >= a.start - 2.0 * slack) continues = true;
+                }
+            }
+            if (continues && !endsNear(a.cx + a.radius * std::cos(a.start), a.cy + a.radius * std::sin(a.start), kSurelyOnePoint,
+                                       [&](int piece) { return piece < count || piece >= curveBase || FindRoot(arcParent, piece - count) != root; }))
+                arcJoined[static_cast<size_t>(k)] = 1;
         }
     }
     // Each chosen segment is at least one edge, and one more for every point well inside it where a
@@ -665,36 +960,103 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             }
         }
     });
+    // Segments crossing an elliptical edge, also at a shallow angle (chords of an outline traced
+    // beside an exact one cross its curve at every chord): a crossing is sure where the segment
+    // lies well outside the ellipse on one side of it and well inside on the other, within the
+    // segment, and the point lies within the edge's arc, whose ends lie away from the segment.
+    // Distances to the ellipse are bounded below by the smaller radius times the distance from the
+    // unit circle in the ellipse's own coordinates.
+    for (const PlaneCurve& curve : curves) {
+        if (curve.kind != MIL_CURVE_ELLIPSE || !(curve.r1 > 0.0) || !(curve.r2 > 0.0)) continue;
+        const QVVector a1 = curve.axis1, a2 = curve.axis2;
+        if (std::fabs(Dot(a1, n)) > 1e-9 || std::fabs(Dot(a2, n)) > 1e-9) continue;
+        const double u1x = Dot(a1, e1), u1y = Dot(a1, e2), u2x = Dot(a2, e1), u2y = Dot(a2, e2);
+        const QVVector c3 = Diff(curve.centre, origin);
+        const double cx = Dot(c3, e1), cy = Dot(c3, e2);
+        const auto toUnit = [&](double x, double y, double& u, double& v) {
+            u = ((x - cx) * u1x + (y - cy) * u1y) / curve.r1;
+            v = ((x - cx) * u2x + (y - cy) * u2y) / curve.r2;
+        };
+        // The edge's arc in the ellipse's own angles.
+        double su = 0, sv = 0, eu = 0, ev = 0, mu = 0, mv = 0;
+        toUnit(curve.sx, curve.sy, su, sv);
+        toUnit(curve.ex, curve.ey, eu, ev);
+        toUnit(curve.mx, curve.my, mu, mv);
+        const double from = std::atan2(sv, su), to = Turn(std::atan2(ev, eu) - from), middle = Turn(std::atan2(mv, mu) - from);
+        const double arcStart = middle < to ? from : from + to, arcSweep = curve.closed ? kTwoPi : (middle < to ? to : kTwoPi - to);
+        const double least = std::fmin(curve.r1, curve.r2);
+        const double own = 10.0 * std::fmax(1e-7, curve.precision);
+        for (int i = 0; i < count; ++i) {
+            const PlaneSegment& seg = at(i);
+            if (std::fmax(seg.ax, seg.bx) < curve.x0 || std::fmin(seg.ax, seg.bx) > curve.x1 || std::fmax(seg.ay, seg.by) < curve.y0 ||
+                std::fmin(seg.ay, seg.by) > curve.y1)
+                continue;
+            const double both = std::fmax(near[static_cast<size_t>(i)], own);
+            if (!curve.closed && (SegmentDistance(seg, curve.sx, curve.sy) <= 4.0 * both || SegmentDistance(seg, curve.ex, curve.ey) <= 4.0 * both))
+                continue;
+            double u0 = 0, v0 = 0, uL = 0, vL = 0;
+            toUnit(seg.ax, seg.ay, u0, v0);
+            toUnit(seg.bx, seg.by, uL, vL);
+            const double du = (uL - u0) / seg.length, dv = (vL - v0) / seg.length;
+            const double qa = du * du + dv * dv, qb = 2.0 * (u0 * du + v0 * dv), qc = u0 * u0 + v0 * v0 - 1.0;
+            const double disc = qb * qb - 4.0 * qa * qc;
+            if (!(qa > 0.0) || !(disc > 0.0)) continue;
+            const double root = std::sqrt(disc);
+            const double t1 = (-qb - root) / (2.0 * qa), t2 = (-qb + root) / (2.0 * qa);
+            // How far outside (positive) or inside the ellipse the segment's point lies, at least.
+            const auto side = [&](double t) { return least * (std::hypot(u0 + t * du, v0 + t * dv) - 1.0); };
+            const double far = 2.0 * both;
+            std::vector<double> sure;
+            const bool in1 = t1 > 0.0 && t1 < seg.length, in2 = t2 > 0.0 && t2 < seg.length;
+            if (in1 && in2) {
+                if (side(0.0) > far && side(seg.length) > far && side(0.5 * (t1 + t2)) < -far) sure = {t1, t2};
+            } else if (in1 || in2) {
+                const double s0 = side(0.0), sL = side(seg.length);
+                if ((s0 > far && sL < -far) || (s0 < -far && sL > far)) sure = {in1 ? t1 : t2};
+            }
+            for (const double t : sure) {
+                double u = u0 + t * du, v = v0 + t * dv;
+                if (!curve.closed && Turn(std::atan2(v, u) - arcStart) > arcSweep) continue;
+                if (!(t > 2.0 * both && t < seg.length - 2.0 * both)) continue;
+                cuts[static_cast<size_t>(i)].push_back(t);
+                spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
+            }
+        }
+    }
     int total = 0;
+    std::vector<int> runTotal(segments.size(), 0);
     for (int i = 0; i < count; ++i) {
         if (!chosen[static_cast<size_t>(i)]) continue;
         std::vector<double>& along = cuts[static_cast<size_t>(i)];
         std::sort(along.begin(), along.end());
-        int pieces = 1;
+        int pieces = joined[static_cast<size_t>(i)] ? 0 : 1;
         double last = 0.0;
         for (double t : along)
             if (t > last + 2.0 * spacing[static_cast<size_t>(i)]) {
                 ++pieces;
                 last = t;
             }
-        total += pieces;
+        runTotal[static_cast<size_t>(FindRoot(parent, i))] += pieces;
     }
+    for (const int root : runOfChosen) total += std::max(1, runTotal[static_cast<size_t>(root)]);
     // An arc is split like a segment; a closed circle is as many edges as the distinct points where
     // it is crossed, and one when nothing crosses it.
+    std::vector<int> arcRunTotal(arcs.size(), -1);
     for (int k = 0; k < arcCount; ++k) {
         if (!arcChosen[static_cast<size_t>(k)]) continue;
         std::vector<double>& along = arcCuts[static_cast<size_t>(k)];
         std::sort(along.begin(), along.end());
         const double gap = 2.0 * arcSpacing[static_cast<size_t>(k)];
         if (!arcAt(k).full) {
-            int pieces = 1;
+            int pieces = arcJoined[static_cast<size_t>(k)] ? 0 : 1;
             double last = 0.0;
             for (double t : along)
                 if (t > last + gap) {
                     ++pieces;
                     last = t;
                 }
-            total += pieces;
+            int& sum = arcRunTotal[static_cast<size_t>(FindRoot(arcParent, k))];
+            sum = std::max(sum, 0) + pieces;
             continue;
         }
         int points = 0;
@@ -707,6 +1069,9 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         if (points > 1 && along.front() + arcAt(k).length - last <= gap) --points;
         total += std::max(1, points);
     }
+    for (const int sum : arcRunTotal)
+        if (sum >= 0) total += std::max(1, sum);
+    total += CountCurvePieces(curves, segments, arcs, 2.0 * nearest, origin, e1, e2);
     return total;
 }
 
@@ -1525,8 +1890,9 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         surelyShown.Add(projection);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         // The count grows dearer with the edges: it is taken again only when they have grown by a
-        // quarter since the last time, and once all projections are made.
-        if (edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+        // quarter since the last time, and once all projections are made. Crossings split edges,
+        // so it may pass the limit before the edges themselves do: it is taken from half the limit.
+        if (2 * edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
             edgesAtLastCount = edgesShown;
             if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
         }

@@ -660,9 +660,8 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
 // imprints, the outlines sure to be imprinted already exceed it and the analysis stops before any
 // imprint or silhouette step (the sheet keeps its own edges, no silhouette is made); at that count
 // it imprints the whole sheet. The floor's exact circle gives the sheet one edge where a traced
-// outline gave it dozens, so only the projections counted decide. The count takes lines and
-// circles only: on the B-surface copy the analysis stops as well, but once the sheet outgrows the
-// limit.
+// outline gave it dozens, so only the projections counted decide. The count takes the B-curves of
+// the B-surface copy as well: there too the analysis stops before any imprint.
 TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
     const QVUnitVector z(0, 0, 1);
     for (const Variant& v : kVariants) {
@@ -693,11 +692,9 @@ TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
             const int stopped = limit < full ? 1 : 0;
             EXPECT_EQ(projector.WasTooComplex(), stopped);
             const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
-            if (stopped && !v.nurbs) {
+            if (stopped) {
                 EXPECT_EQ(edges, own);
                 EXPECT_TRUE(set->m_silhouette.IsNull());
-            } else if (stopped) {
-                EXPECT_GT(edges, static_cast<size_t>(limit));
             } else {
                 EXPECT_EQ(edges, static_cast<size_t>(full));
             }

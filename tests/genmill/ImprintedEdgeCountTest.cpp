@@ -1,0 +1,179 @@
+// The least edge count of an imprinted projection sheet on outlines that the imprint joins, splits
+// at shallow crossings, or that run on B-curves: against the sheet the imprints really give, on
+// sheets made with OCCT and on their B-surface copies.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "GenerMillFixtures.h"
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "ProjectionFixtures.h"
+#include "containers/AQVList.h"
+#include "genmill/QVFaceProjector.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_delete.h"
+#include "pk/api/pk_geom.h"
+
+namespace {
+
+using genmill::QVFaceProjector;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A planar face in z = 0 bounded by the wire, with the holes.
+TopoDS_Shape FaceOf(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes = {}) {
+    BRepBuilderAPI_MakeFace make(gp_Pln(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), outer, Standard_True);
+    for (const TopoDS_Wire& hole : holes) make.Add(hole);
+    return make.IsDone() ? make.Shape() : TopoDS_Shape();
+}
+
+// The square [x0, x1] x [y0, y1], its bottom side in `bottomPieces` edges on one line.
+TopoDS_Wire Square(double x0, double y0, double x1, double y1, int bottomPieces = 1) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i < bottomPieces; ++i) polygon.Add(gp_Pnt(x0 + (x1 - x0) * i / bottomPieces, y0, 0));
+    polygon.Add(gp_Pnt(x1, y0, 0));
+    polygon.Add(gp_Pnt(x1, y1, 0));
+    polygon.Add(gp_Pnt(x0, y1, 0));
+    polygon.Close();
+    return polygon.Wire();
+}
+
+// The circle about (x, y) as two half circles on one circle, running clockwise (a hole's loop).
+TopoDS_Wire HalvedCircle(double x, double y, double radius) {
+    const gp_Circ circle(gp_Ax2(gp_Pnt(x, y, 0), gp_Dir(0, 0, -1)), radius);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(circle, 0.0, kPi).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(circle, kPi, 2.0 * kPi).Edge());
+    return wire.Wire();
+}
+
+// The ellipse about (5, 5) with radii 4 and 2, whole.
+gp_Elips Ellipse() { return gp_Elips(gp_Ax2(gp_Pnt(5, 5, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), 4.0, 2.0); }
+
+TopoDS_Wire EllipseWire() { return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(Ellipse()).Edge()).Wire(); }
+
+// A polygon of `n` chords round the ellipse, its corners `out` (relative to the radii) outside it,
+// so that each chord crosses the ellipse twice at an angle whose sine is below a hundredth.
+TopoDS_Wire ChordsRoundTheEllipse(int n, double out) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2.0 * kPi * i / n;
+        polygon.Add(gp_Pnt(5 + 4.0 * (1 + out) * std::cos(angle), 5 + 2.0 * (1 + out) * std::sin(angle), 0));
+    }
+    polygon.Close();
+    return polygon.Wire();
+}
+
+// Splits the edge of the body through the point (x, y, 0) there, as a face's own edges may come
+// split (the import joins edges in a row on one curve); nothing changes where a vertex is there
+// already.
+void SplitAnEdgeAt(int body, double x, double y) {
+    PK_POINT_sf_t sf;
+    sf.position.coord[0] = x;
+    sf.position.coord[1] = y;
+    sf.position.coord[2] = 0.0;
+    PK_POINT_t point = PK_ENTITY_null;
+    ASSERT_EQ(PK_POINT_create(&sf, &point), PK_ERROR_no_errors);
+    for (const int edge : mdltest::EdgesOf(body)) {
+        PK_VERTEX_t vertex = PK_ENTITY_null;
+        PK_EDGE_t after = PK_ENTITY_null;
+        if (PK_EDGE_imprint_point(edge, point, &vertex, &after) == PK_ERROR_no_errors) break;
+    }
+    PK_ENTITY_delete(1, &point);
+}
+
+}  // namespace
+
+// The count never exceeds the sheet the imprints give. Edges in a row on one line or one circle
+// whose vertex bounds nothing else become one edge of the sheet, and count once; chords crossing
+// an ellipse at a shallow angle split at both crossings, and count so; an outline on B-curves counts
+// an edge for each curve apart from all others. The exact counts hold for the sheets as made (the
+// bounding sheet's four edges included).
+TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheImprintedSheet) {
+    mdltest::StartKernel();
+    const QVPosition origin(0, 0, 0);
+    const QVUnitVector z(0, 0, 1);
+    QVFaceProjector projector;
+    constexpr int kChords = 32;
+    struct Case {
+        const char* name;
+        std::function<std::vector<TopoDS_Shape>()> make;
+        int least;  // for the sheets as made
+        int bsurfaceAtLeast;
+        std::vector<std::pair<double, double>> splitAt{};
+    };
+    const Case cases[] = {
+        // The square, and the hole's ring of one edge.
+        {"a hole of two half circles", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10), {HalvedCircle(5, 5, 2)})}; }, 9, 8, {{3, 5}, {7, 5}}},
+        {"a side in two pieces on one line", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10, 2))}; }, 8, 8, {{5, 0}}},
+        // Each chord in three pieces, and the ellipse.
+        {"chords crossing an ellipse at a shallow angle",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(EllipseWire()), FaceOf(ChordsRoundTheEllipse(kChords, 4.8e-3))}; },
+         4 + 3 * kChords + 1, 4},
+        // Two faces side by side sharing their arc: the arc counts once.
+        {"two faces sharing an ellipse's arc",
+         [] {
+             const gp_Elips e = Ellipse();
+             const TopoDS_Edge arc = BRepBuilderAPI_MakeEdge(e, 0.0, kPi).Edge();
+             const TopoDS_Edge across = BRepBuilderAPI_MakeEdge(gp_Pnt(1, 5, 0), gp_Pnt(9, 5, 0)).Edge();
+             BRepBuilderAPI_MakePolygon box;
+             for (const gp_Pnt& p : {gp_Pnt(9, 5, 0), gp_Pnt(9, 9, 0), gp_Pnt(1, 9, 0), gp_Pnt(1, 5, 0)}) box.Add(p);
+             const TopoDS_Wire inside = BRepBuilderAPI_MakeWire(arc, across).Wire();
+             BRepBuilderAPI_MakeWire outside;
+             outside.Add(arc);
+             outside.Add(box.Wire());
+             return std::vector<TopoDS_Shape>{FaceOf(inside), FaceOf(outside.Wire())};
+         },
+         4 + 1 + 1 + 3, 4 + 1 + 1 + 3},
+    };
+    for (const gmtest::Variant& v : gmtest::kVariants) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            QVBody sheet;
+            ASSERT_EQ(projector.MakeBoundedPlaneSheet(origin, z, QVBox(QVPosition(-10, -10, 0), QVPosition(20, 20, 0)), sheet), 1);
+            AQVList<int> list;
+            for (const TopoDS_Shape& shape : c.make()) {
+                ASSERT_FALSE(shape.IsNull());
+                const int body = gmtest::ShapeToBody(shape, v.nurbs);
+                ASSERT_NE(body, 0);
+                for (const auto& [x, y] : c.splitAt) SplitAnEdgeAt(body, x, y);
+                list.Add(body);
+            }
+            const int least = genmill::CountLeastImprintedEdges(sheet, list);
+            for (int i = 0; i < list.GetCount(); ++i) projector.ImprintProjection(QVBody(list[i]), sheet);
+            const int actual = static_cast<int>(mdltest::EdgesOf(sheet.GetTag()).size());
+            EXPECT_LE(least, actual);
+            if (v.nurbs)
+                EXPECT_GE(least, c.bsurfaceAtLeast);
+            else
+                EXPECT_EQ(least, c.least);
+            for (int i = 0; i < list.GetCount(); ++i) {
+                const int tag = list[i];
+                PK_ENTITY_delete(1, &tag);
+            }
+            const int tag = sheet.GetTag();
+            PK_ENTITY_delete(1, &tag);
+        }
+    }
+}
