@@ -326,7 +326,8 @@ bool ClosedFormOnElementary(const Handle(Geom_Curve) & c) {
          c->IsKind(STANDARD_TYPE(Geom_Ellipse));
 }
 
-// Whether a placement keeps the parameters of what it moves (no scaling).
+// Whether a placement keeps the parameters of what it moves: it does not scale (OCCT refuses such
+// placements of shapes, but a location can be made so).
 bool KeepsParameters(const TopLoc_Location& loc) {
   return loc.IsIdentity() || std::fabs(std::fabs(loc.Transformation().ScaleFactor()) - 1.0) <= kSameParameters;
 }
@@ -1643,7 +1644,7 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
 // back from their records as new objects, equal to the shape's but for rounding). A placement moves
 // an edge's curve and its face's surface alike and leaves their parameters as they were, so the
 // p-curves of a placed face (the parts of an assembly) hold for its placed copies too, for edges
-// placed as their face is and placements that do not scale. Edges of records made over one edge's
+// placed as their face is. Edges of records made over one edge's
 // range, merged from others on another curve, or tolerant, and everything on planes, are left out.
 void Importer::KeepShapePCurves() {
   // The conversion's object for a record, when it is built already or cheap to build (the analytic
@@ -1665,8 +1666,7 @@ void Importer::KeepShapePCurves() {
     return SameParameterisation(own, cs.global) ? own : nullptr;
   };
   std::vector<Handle(Geom_Surface)> surfaces(surfaces_.size());
-  for (size_t k = 0; k < surfaces_.size(); ++k)
-    if (KeepsParameters(surfaces_[k].loc)) surfaces[k] = surface_key(surfaces_[k]);
+  for (size_t k = 0; k < surfaces_.size(); ++k) surfaces[k] = surface_key(surfaces_[k]);
   std::vector<Handle(Geom_Curve)> curves(curves_.size());
   std::vector<char> curve_done(curves_.size(), 0);
   for (size_t fi = 0; fi < faces_.size(); ++fi) {
@@ -1675,6 +1675,7 @@ void Importer::KeepShapePCurves() {
     const Handle(Geom_Surface)& surface = surfaces[static_cast<size_t>(face_surface_[fi])];
     if (surface.IsNull()) continue;
     const bool elementary = surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    if (!KeepsParameters(f.loc)) continue;
     for (const TopoDS_Shape& source : f.sources) {
       const TopoDS_Face& face = TopoDS::Face(source);
       for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -1688,7 +1689,7 @@ void Importer::KeepShapePCurves() {
         const size_t ci = static_cast<size_t>(edge_curve_[ei]);
         if (!curve_done[ci]) {
           curve_done[ci] = 1;
-          if (KeepsParameters(curves_[ci].loc)) curves[ci] = curve_key(curves_[ci]);
+          curves[ci] = curve_key(curves_[ci]);
         }
         if (curves[ci].IsNull()) continue;
         // The OCCT edge on the record's curve as the slot took it (not a segment merged in from

@@ -37,6 +37,14 @@ void KeepPCurves(const TopoDS_Shape& shape);
 // the edge qualifies as KeepPCurves takes edges.
 void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
                 const opencascade::handle<Geom_Surface>& surface);
+// The p-curve OCCT derives for an edge of `curve` over [first, last] on `plane` (BRep_Tool's
+// projection onto a plane, made again at every conversion of a body); false when none is kept. The
+// projection is a function of the curve, the plane and the range alone: kept under all three exactly,
+// it is the one OCCT would make again.
+bool FindPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, opencascade::handle<Geom2d_Curve>& out);
+void KeepPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, const opencascade::handle<Geom2d_Curve>& pcurve);
 // Empties the cache (the session's end).
 void ClearPCurves();
 // How many p-curves the cache holds.
