@@ -6,10 +6,11 @@
 // p-curve found once for an OCCT curve on an OCCT surface holds as long as both objects live: the
 // cache keeps them alive with the p-curve, and is emptied when it grows past its bound. It is filled
 // from the shapes that come into the store (every STEP import and every modelling result carries its
-// p-curves) and from each conversion's own projections.
+// p-curves, kept under the OCCT objects of the records made from the shape's curves and surfaces)
+// and from each conversion's own projections, those onto planes included.
 //
-// Only same-parameter p-curves of edges without a location on faces without one are kept, with the
-// tolerance the edge had. Internal to the kernel layer: includes OCCT headers.
+// Of the shapes' p-curves only same-parameter ones are kept, with the tolerance the edge had. Internal
+// to the kernel layer: includes OCCT headers.
 #pragma once
 
 #include <Geom2d_Curve.hxx>
