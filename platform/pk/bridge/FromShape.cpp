@@ -1644,8 +1644,9 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
 // back from their records as new objects, equal to the shape's but for rounding). A placement moves
 // an edge's curve and its face's surface alike and leaves their parameters as they were, so the
 // p-curves of a placed face (the parts of an assembly) hold for its placed copies too, for edges
-// placed as their face is. Edges of records made over one edge's
-// range, merged from others on another curve, or tolerant, and everything on planes, are left out.
+// placed as their face is, by a placement that does not scale. Left out: planes, lines and conics
+// on elementary surfaces (see ClosedFormOnElementary), tolerant edges, segments merged in from
+// another curve, and records whose OCCT object is neither the shape's nor one of the same parameters.
 void Importer::KeepShapePCurves() {
   // The conversion's object for a record, when it is built already or cheap to build (the analytic
   // kinds, whose rebuilt objects are compared with the shape's; a B-spline is the shape's only when
