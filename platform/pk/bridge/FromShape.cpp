@@ -21,9 +21,14 @@
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -40,12 +45,14 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Lin.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/PCurveCache.h"
 #include "pk/bridge/RecordFromOcct.h"
+#include "pk/geometry/OcctCache.h"
 #include "pk/geometry/Point.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
@@ -242,6 +249,89 @@ bool SameCurve(const IrEdge& a, const IrEdge& b, double tol) {
   return false;
 }
 
+// Whether two frames are one up to rounding: origins within `lin`, axes within `ang`. Both Y axes are
+// compared, so a left-handed frame never matches a right-handed one.
+bool SameFrame(const gp_Ax3& a, const gp_Ax3& b, double lin, double ang) {
+  return a.Location().Distance(b.Location()) <= lin &&
+         (a.Direction().XYZ() - b.Direction().XYZ()).Modulus() <= ang &&
+         (a.XDirection().XYZ() - b.XDirection().XYZ()).Modulus() <= ang &&
+         (a.YDirection().XYZ() - b.YDirection().XYZ()).Modulus() <= ang;
+}
+
+// Rounding allowed between an OCCT object and the one a record made from it builds again: far under
+// any edge tolerance, so that a p-curve on the one holds on the other.
+constexpr double kSameParameters = 1e-12;
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kSameParameters * (1.0 + std::fabs(a)); }
+bool SameFrame(const gp_Ax3& a, const gp_Ax3& b) {
+  return SameFrame(a, b, kSameParameters * (1.0 + a.Location().XYZ().Modulus()), kSameParameters);
+}
+
+// Whether two OCCT curves are one parameterised curve but for rounding: one object, or lines, circles
+// or ellipses of the same frame and radii (a point at a parameter on one is the point there on the
+// other).
+bool SameParameterisation(const Handle(Geom_Curve) & a, const Handle(Geom_Curve) & b) {
+  if (a.IsNull() || b.IsNull()) return false;
+  if (a == b) return true;
+  if (a->DynamicType() != b->DynamicType()) return false;
+  if (auto la = Handle(Geom_Line)::DownCast(a)) {
+    const gp_Ax1 p = la->Position(), q = Handle(Geom_Line)::DownCast(b)->Position();
+    return p.Location().Distance(q.Location()) <= kSameParameters * (1.0 + p.Location().XYZ().Modulus()) &&
+           (p.Direction().XYZ() - q.Direction().XYZ()).Modulus() <= kSameParameters;
+  }
+  if (auto ca = Handle(Geom_Circle)::DownCast(a)) {
+    auto cb = Handle(Geom_Circle)::DownCast(b);
+    return Near(ca->Radius(), cb->Radius()) && SameFrame(gp_Ax3(ca->Position()), gp_Ax3(cb->Position()));
+  }
+  if (auto ea = Handle(Geom_Ellipse)::DownCast(a)) {
+    auto eb = Handle(Geom_Ellipse)::DownCast(b);
+    return Near(ea->MajorRadius(), eb->MajorRadius()) && Near(ea->MinorRadius(), eb->MinorRadius()) &&
+           SameFrame(gp_Ax3(ea->Position()), gp_Ax3(eb->Position()));
+  }
+  return false;
+}
+
+// As above for surfaces: one object, or cylinders, cones, spheres or tori of the same frame and sizes.
+bool SameParameterisation(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b) {
+  if (a.IsNull() || b.IsNull()) return false;
+  if (a == b) return true;
+  if (a->DynamicType() != b->DynamicType()) return false;
+  if (auto ca = Handle(Geom_CylindricalSurface)::DownCast(a)) {
+    auto cb = Handle(Geom_CylindricalSurface)::DownCast(b);
+    return Near(ca->Radius(), cb->Radius()) && SameFrame(ca->Position(), cb->Position());
+  }
+  if (auto ka = Handle(Geom_ConicalSurface)::DownCast(a)) {
+    auto kb = Handle(Geom_ConicalSurface)::DownCast(b);
+    return Near(ka->RefRadius(), kb->RefRadius()) && Near(ka->SemiAngle(), kb->SemiAngle()) &&
+           SameFrame(ka->Position(), kb->Position());
+  }
+  if (auto sa = Handle(Geom_SphericalSurface)::DownCast(a)) {
+    auto sb = Handle(Geom_SphericalSurface)::DownCast(b);
+    return Near(sa->Radius(), sb->Radius()) && SameFrame(sa->Position(), sb->Position());
+  }
+  if (auto ta = Handle(Geom_ToroidalSurface)::DownCast(a)) {
+    auto tb = Handle(Geom_ToroidalSurface)::DownCast(b);
+    return Near(ta->MajorRadius(), tb->MajorRadius()) && Near(ta->MinorRadius(), tb->MinorRadius()) &&
+           SameFrame(ta->Position(), tb->Position());
+  }
+  return false;
+}
+
+// Lines, circles and ellipses: curves whose records give them back as new OCCT objects, and whose
+// p-curves on an elementary surface (cylinder, cone, sphere, torus) OCCT mostly finds in closed form.
+// Those p-curves cost the conversion little and come out as it always made them, so the shape's own
+// (equal but for rounding) are not kept for them.
+bool ClosedFormOnElementary(const Handle(Geom_Curve) & c) {
+  return c->IsKind(STANDARD_TYPE(Geom_Line)) || c->IsKind(STANDARD_TYPE(Geom_Circle)) ||
+         c->IsKind(STANDARD_TYPE(Geom_Ellipse));
+}
+
+// Whether a placement keeps the parameters of what it moves: it does not scale (OCCT refuses such
+// placements of shapes, but a location can be made so).
+bool KeepsParameters(const TopLoc_Location& loc) {
+  return loc.IsIdentity() || std::fabs(std::fabs(loc.Transformation().ScaleFactor()) - 1.0) <= kSameParameters;
+}
+
 // A curve whose closed edges can be ring edges: a circle, an ellipse, a periodic curve.
 bool RingCurve(const Handle(Geom_Curve) & c) {
   return !Handle(Geom_Circle)::DownCast(c).IsNull() || !Handle(Geom_Ellipse)::DownCast(c).IsNull() ||
@@ -285,7 +375,7 @@ class Importer {
 
   // Clean-up.
   void MergeFaces();
-  void KeepPlacedPCurves();
+  void KeepShapePCurves();
   bool MergeFaceGroup(const std::vector<int>& group, const std::set<int>& shared);
   void MergeEdges();
   void CountUses();
@@ -1543,32 +1633,74 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   if (map) FillMap(body, *map);
   // The shape's p-curves hold for the records made from (or kept with) its curves and surfaces: the
   // next conversion of the body takes them instead of projecting again.
-  KeepPCurves(shape);
-  KeepPlacedPCurves();
+  KeepShapePCurves();
   return Status{};
 }
 
-// The p-curves of the edges of faces placed by a location (the parts of an assembly): a placement
-// moves an edge's curve and its face's surface alike and leaves their parameters as they were, so
-// the p-curve on the placed surface is the shape's own. They are kept under the placed copies that
-// the records adopted, for edges placed as their face is, each made from one OCCT edge.
-void Importer::KeepPlacedPCurves() {
+// The p-curves of the shape's edges, kept under the OCCT curve and surface that the next conversion
+// of the body gives the records made from (or kept with) their curves and surfaces: the record's own
+// object where it is the shape's (a B-curve or B-surface adopted, a record kept from the old body),
+// or where it is built again with the same parameters (lines, conics and the analytic surfaces come
+// back from their records as new objects, equal to the shape's but for rounding). A placement moves
+// an edge's curve and its face's surface alike and leaves their parameters as they were, so the
+// p-curves of a placed face (the parts of an assembly) hold for its placed copies too, for edges
+// placed as their face is, by a placement that does not scale. Left out: planes, lines and conics
+// on elementary surfaces (see ClosedFormOnElementary), tolerant edges, segments merged in from
+// another curve, and records whose OCCT object is neither the shape's nor one of the same parameters.
+void Importer::KeepShapePCurves() {
+  // The conversion's object for a record, when it is built already or cheap to build (the analytic
+  // kinds, whose rebuilt objects are compared with the shape's; a B-spline is the shape's only when
+  // adopted).
+  auto surface_key = [&](const SurfaceSlot& ss) -> Handle(Geom_Surface) {
+    const store::SurfaceEnt* se = ss.tag ? s_.Get<store::SurfaceEnt>(ss.tag) : nullptr;
+    if (!se || !se->geom || ss.global.IsNull() || ss.global->IsKind(STANDARD_TYPE(Geom_Plane))) return nullptr;
+    const bool analytic = ss.global->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    if (!se->geom->Cache().built && !analytic) return nullptr;
+    const Handle(Geom_Surface) own = geom::OcctSurface(*se->geom).surface;
+    return SameParameterisation(own, ss.global) ? own : nullptr;
+  };
+  auto curve_key = [&](const CurveSlot& cs) -> Handle(Geom_Curve) {
+    const store::CurveEnt* ce = cs.tag && !cs.tolerant ? s_.Get<store::CurveEnt>(cs.tag) : nullptr;
+    if (!ce || !ce->geom || cs.global.IsNull()) return nullptr;
+    if (!ce->geom->Cache().built && !ClosedFormOnElementary(cs.global)) return nullptr;
+    const Handle(Geom_Curve) own = geom::OcctCurve(*ce->geom).curve;
+    return SameParameterisation(own, cs.global) ? own : nullptr;
+  };
+  std::vector<Handle(Geom_Surface)> surfaces(surfaces_.size());
+  for (size_t k = 0; k < surfaces_.size(); ++k) surfaces[k] = surface_key(surfaces_[k]);
+  std::vector<Handle(Geom_Curve)> curves(curves_.size());
+  std::vector<char> curve_done(curves_.size(), 0);
   for (size_t fi = 0; fi < faces_.size(); ++fi) {
     const IrFace& f = faces_[fi];
-    if (!f.alive || f.loc.IsIdentity() || face_surface_[fi] < 0) continue;
-    const SurfaceSlot& ss = surfaces_[static_cast<size_t>(face_surface_[fi])];
-    if (!ss.adopted || ss.global.IsNull() || ss.global->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
-    const TopoDS_Face& face = f.occ;
-    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-      const int k = emap_.FindIndex(e) - 1;
-      if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) continue;
-      const size_t ei = static_cast<size_t>(edge_of_occ_[static_cast<size_t>(k)]);
-      const IrEdge& ie = edges_[ei];
-      if (!ie.alive || ie.apex || ie.segments.size() != 1 || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) continue;
-      const CurveSlot& cs = curves_[static_cast<size_t>(edge_curve_[ei])];
-      if (!cs.adopted || cs.global.IsNull() || cs.global != ie.curve) continue;
-      KeepPCurve(e, face, cs.global, ss.global);
+    if (!f.alive || face_surface_[fi] < 0) continue;
+    const Handle(Geom_Surface)& surface = surfaces[static_cast<size_t>(face_surface_[fi])];
+    if (surface.IsNull()) continue;
+    const bool elementary = surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    if (!KeepsParameters(f.loc)) continue;
+    for (const TopoDS_Shape& source : f.sources) {
+      const TopoDS_Face& face = TopoDS::Face(source);
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+        const int k = emap_.FindIndex(e) - 1;
+        if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) continue;
+        const size_t ei = static_cast<size_t>(edge_of_occ_[static_cast<size_t>(k)]);
+        const IrEdge& ie = edges_[ei];
+        if (!ie.alive || ie.apex || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) continue;
+        if (elementary && ClosedFormOnElementary(ie.curve)) continue;
+        const size_t ci = static_cast<size_t>(edge_curve_[ei]);
+        if (!curve_done[ci]) {
+          curve_done[ci] = 1;
+          curves[ci] = curve_key(curves_[ci]);
+        }
+        if (curves[ci].IsNull()) continue;
+        // The OCCT edge on the record's curve as the slot took it (not a segment merged in from
+        // another curve).
+        TopLoc_Location el;
+        double a = 0, b = 0;
+        const Handle(Geom_Curve)& c = BRep_Tool::Curve(e, el, a, b);
+        if (c.get() != ie.raw || !el.IsEqual(ie.loc)) continue;
+        KeepPCurve(e, face, curves[ci], surface);
+      }
     }
   }
 }

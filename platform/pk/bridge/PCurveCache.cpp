@@ -36,10 +36,15 @@ struct KeyHash {
     return std::hash<const void*>()(k.curve) * 31 + std::hash<const void*>()(k.surface);
   }
 };
+struct PlanePCurve {
+  double first = 0.0, last = 0.0;
+  opencascade::handle<Geom2d_Curve> curve;
+};
 struct Entry {
   opencascade::handle<Geom_Curve> curve;  // keep the keys alive, so that their addresses stay theirs
   opencascade::handle<Geom_Surface> surface;
   std::vector<CachedPCurve> pcurves;
+  std::vector<PlanePCurve> on_plane;  // planes: OCCT's projections by the exact range
 };
 
 size_t& Count();
@@ -63,13 +68,18 @@ bool Covers(const CachedPCurve& p, double first, double last) {
   return p.first <= first + eps && p.last >= last - eps;
 }
 
-void Keep(const opencascade::handle<Geom_Curve>& c, const opencascade::handle<Geom_Surface>& s, CachedPCurve p) {
+Entry& EntryFor(const opencascade::handle<Geom_Curve>& c, const opencascade::handle<Geom_Surface>& s) {
   if (Count() >= kMaxPCurves) ClearPCurves();
   Entry& e = Cache()[Key{c.get(), s.get()}];
   if (e.curve.IsNull()) {
     e.curve = c;
     e.surface = s;
   }
+  return e;
+}
+
+void Keep(const opencascade::handle<Geom_Curve>& c, const opencascade::handle<Geom_Surface>& s, CachedPCurve p) {
+  Entry& e = EntryFor(c, s);
   for (const CachedPCurve& q : e.pcurves)
     if (Covers(q, p.first, p.last)) return;
   e.pcurves.push_back(std::move(p));
@@ -136,6 +146,29 @@ void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencasc
   CachedPCurve p;
   if (curve.IsNull() || surface.IsNull() || surface->IsKind(STANDARD_TYPE(Geom_Plane)) || !KeptForm(edge, face, p)) return;
   Keep(curve, surface, std::move(p));
+}
+
+bool FindPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, opencascade::handle<Geom2d_Curve>& out) {
+  if (curve.IsNull() || plane.IsNull()) return false;
+  auto it = Cache().find(Key{curve.get(), plane.get()});
+  if (it == Cache().end()) return false;
+  for (const PlanePCurve& p : it->second.on_plane)
+    if (p.first == first && p.last == last) {
+      out = p.curve;
+      return true;
+    }
+  return false;
+}
+
+void KeepPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, const opencascade::handle<Geom2d_Curve>& pcurve) {
+  if (curve.IsNull() || plane.IsNull() || pcurve.IsNull()) return;
+  Entry& e = EntryFor(curve, plane);
+  for (const PlanePCurve& p : e.on_plane)
+    if (p.first == first && p.last == last) return;
+  e.on_plane.push_back(PlanePCurve{first, last, pcurve});
+  ++Count();
 }
 
 void ClearPCurves() {

@@ -6,10 +6,11 @@
 // p-curve found once for an OCCT curve on an OCCT surface holds as long as both objects live: the
 // cache keeps them alive with the p-curve, and is emptied when it grows past its bound. It is filled
 // from the shapes that come into the store (every STEP import and every modelling result carries its
-// p-curves) and from each conversion's own projections.
+// p-curves, kept under the OCCT objects of the records made from the shape's curves and surfaces)
+// and from each conversion's own projections, those onto planes included.
 //
-// Only same-parameter p-curves of edges without a location on faces without one are kept, with the
-// tolerance the edge had. Internal to the kernel layer: includes OCCT headers.
+// Of the shapes' p-curves only same-parameter ones are kept, with the tolerance the edge had. Internal
+// to the kernel layer: includes OCCT headers.
 #pragma once
 
 #include <Geom2d_Curve.hxx>
@@ -37,6 +38,14 @@ void KeepPCurves(const TopoDS_Shape& shape);
 // the edge qualifies as KeepPCurves takes edges.
 void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
                 const opencascade::handle<Geom_Surface>& surface);
+// The p-curve OCCT derives for an edge of `curve` over [first, last] on `plane` (BRep_Tool's
+// projection onto a plane, made again at every conversion of a body); false when none is kept. The
+// projection is a function of the curve, the plane and the range alone: kept under all three exactly,
+// it is the one OCCT would make again.
+bool FindPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, opencascade::handle<Geom2d_Curve>& out);
+void KeepPlanePCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& plane,
+                     double first, double last, const opencascade::handle<Geom2d_Curve>& pcurve);
 // Empties the cache (the session's end).
 void ClearPCurves();
 // How many p-curves the cache holds.

@@ -1577,10 +1577,49 @@ void SameParameterEdges(const TopoDS_Shape& shape) {
   BRepLib::UpdateTolerances(shape);
 }
 
+namespace {
+
+// Whether the edge (without a location) holds a p-curve on the surface (of a face without one).
+bool HasPCurveOn(const TopoDS_Edge& e, const Handle(Geom_Surface)& surf) {
+  const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+  for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
+    if (it.Value()->IsCurveOnSurface(surf, TopLoc_Location())) return true;
+  return false;
+}
+
+}  // namespace
+
 void AddPlanePCurves(const TopoDS_Shape& shape) {
-  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
-    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
-      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+  BRep_Builder bb;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    TopLoc_Location face_loc;
+    const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
+    // The projections onto a plane of edges without a location repeat at every conversion of the
+    // body, for the same curve, plane and range: they are kept and given again as OCCT made them.
+    const bool plane = !surf.IsNull() && face_loc.IsIdentity() && surf->IsKind(STANDARD_TYPE(Geom_Plane));
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      TopLoc_Location curve_loc;
+      double first = 0, last = 0;
+      const Handle(Geom_Curve) curve = plane ? BRep_Tool::Curve(e, curve_loc, first, last) : Handle(Geom_Curve)();
+      if (curve.IsNull() || !curve_loc.IsIdentity()) {
+        BRepLib::BuildPCurveForEdgeOnPlane(e, face);
+        continue;
+      }
+      if (HasPCurveOn(e, surf)) continue;  // OCCT adds nothing then either
+      Handle(Geom2d_Curve) pc;
+      if (FindPlanePCurve(curve, surf, first, last, pc)) {
+        bb.UpdateEdge(e, pc, face, BRep_Tool::Tolerance(e));
+        continue;
+      }
+      bool update = false;
+      BRepLib::BuildPCurveForEdgeOnPlane(e, face, pc, update);
+      if (!update) continue;
+      bb.UpdateEdge(e, pc, face, BRep_Tool::Tolerance(e));
+      KeepPlanePCurve(curve, surf, first, last, pc);
+    }
+  }
 }
 
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {

@@ -25,6 +25,8 @@
 #include <gp_Pln.hxx>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -96,42 +98,53 @@ TEST(BridgePlanePCurves, EveryEdgeOfAPlanarFaceCarriesTheProjectionOntoItsPlane)
     SCOPED_TRACE(c.name);
     store::Tag body = 0;
     ASSERT_TRUE(bridge::ShapeToBody(s, c.shape(), bridge::FromShapeOptions{}, body).ok());
-    bridge::ShapeMap map;
-    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
-    int planar = 0, checked = 0;
-    for (TopExp_Explorer fx(map.shape, TopAbs_FACE); fx.More(); fx.Next()) {
-      const TopoDS_Face face = TopoDS::Face(fx.Current());
-      TopLoc_Location loc;
-      const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
-      if (GeomAdaptor_Surface(surface).GetType() != GeomAbs_Plane) continue;
-      ++planar;
-      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
-        bool stored = false;
-        double a = 0, b = 0;
-        const opencascade::handle<Geom2d_Curve> pc = BRep_Tool::CurveOnSurface(edge, face, a, b, &stored);
-        EXPECT_TRUE(stored);
-        ASSERT_FALSE(pc.IsNull());
-        // The projection OCCT derives for an edge without one.
-        double da = 0, db = 0;
-        const opencascade::handle<Geom2d_Curve> derived = BRep_Tool::CurveOnPlane(edge, surface, loc, da, db);
-        ASSERT_FALSE(derived.IsNull());
-        EXPECT_DOUBLE_EQ(a, da);
-        EXPECT_DOUBLE_EQ(b, db);
-        double ca = 0, cb = 0;
-        const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(edge, ca, cb);
-        for (int k = 0; k <= 8; ++k) {
-          const double t = a + (b - a) * k / 8.0;
-          EXPECT_LT(pc->Value(t).Distance(derived->Value(t)), 1e-12) << t;
-          // On the face's surface, where the face is placed, the p-curve runs along the edge.
-          const gp_Pnt on = surface->Value(pc->Value(t).X(), pc->Value(t).Y()).Transformed(loc.Transformation());
-          EXPECT_LT(on.Distance(curve->Value(t)), BRep_Tool::Tolerance(edge)) << t;
+    // Converted again, the body's edges get the projections the first conversion made (the same
+    // objects, as OCCT derives them again).
+    std::map<std::pair<int, int>, const Geom2d_Curve*> first_made;
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "first conversion" : "second conversion");
+      bridge::ShapeMap map;
+      ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+      int planar = 0, checked = 0;
+      for (TopExp_Explorer fx(map.shape, TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face face = TopoDS::Face(fx.Current());
+        TopLoc_Location loc;
+        const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
+        if (GeomAdaptor_Surface(surface).GetType() != GeomAbs_Plane) continue;
+        ++planar;
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
+          bool stored = false;
+          double a = 0, b = 0;
+          const opencascade::handle<Geom2d_Curve> pc = BRep_Tool::CurveOnSurface(edge, face, a, b, &stored);
+          EXPECT_TRUE(stored);
+          ASSERT_FALSE(pc.IsNull());
+          // The projection OCCT derives for an edge without one.
+          double da = 0, db = 0;
+          const opencascade::handle<Geom2d_Curve> derived = BRep_Tool::CurveOnPlane(edge, surface, loc, da, db);
+          ASSERT_FALSE(derived.IsNull());
+          EXPECT_DOUBLE_EQ(a, da);
+          EXPECT_DOUBLE_EQ(b, db);
+          double ca = 0, cb = 0;
+          const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(edge, ca, cb);
+          for (int k = 0; k <= 8; ++k) {
+            const double t = a + (b - a) * k / 8.0;
+            EXPECT_LT(pc->Value(t).Distance(derived->Value(t)), 1e-12) << t;
+            // On the face's surface, where the face is placed, the p-curve runs along the edge.
+            const gp_Pnt on = surface->Value(pc->Value(t).X(), pc->Value(t).Y()).Transformed(loc.Transformation());
+            EXPECT_LT(on.Distance(curve->Value(t)), BRep_Tool::Tolerance(edge)) << t;
+          }
+          const std::pair<int, int> key(map.tags.Find(face), map.tags.Find(edge));
+          if (round == 0)
+            first_made[key] = pc.get();
+          else
+            EXPECT_EQ(pc.get(), first_made[key]);
+          ++checked;
         }
-        ++checked;
       }
+      EXPECT_EQ(planar, c.planar_faces);
+      EXPECT_EQ(checked > 0, c.planar_faces > 0);
     }
-    EXPECT_EQ(planar, c.planar_faces);
-    EXPECT_EQ(checked > 0, c.planar_faces > 0);
   }
 }
 

@@ -17,11 +17,17 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <ShapeCustom.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -34,6 +40,7 @@
 #include <gp_GTrsf.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Trsf.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 
 #include "BridgeFixtures.h"
 #include "BridgeTestSupport.h"
@@ -479,6 +486,95 @@ TEST(BridgePCurves, TheConversionAfterAnImportTakesTheShapesOwnPCurvesAlsoOnPlac
     BRepGProp::VolumeProperties(map.shape, b);
     EXPECT_NEAR(a.Mass(), b.Mass(), 1e-6 * a.Mass());
     EXPECT_LT(a.CentreOfMass().Distance(b.CentreOfMass()), 1e-6);
+  }
+}
+
+// A ring swept three quarters round the z axis from a profile whose outer side is a B-curve, with the
+// swept outer face made a B-surface (its rims stay circles, as on the B-surface copies of real
+// parts), read in place and placed as the parts of an assembly are. The circles come back from their
+// records as new OCCT objects of the same parameters: the first conversion takes the shape's own
+// p-curves for them on the B-surface (the costly projections of a conversion), and every p-curve of
+// the converted body lies on its edge within the edge's tolerance.
+TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOfCirclesOnBSurfaces) {
+  TColgp_Array1OfPnt through(1, 3);
+  through.SetValue(1, gp_Pnt(2, 0, 0));
+  through.SetValue(2, gp_Pnt(2.6, 0, 1));
+  through.SetValue(3, gp_Pnt(2, 0, 2));
+  const Handle(Geom_BSplineCurve) outer = GeomAPI_PointsToBSpline(through).Curve();
+  BRepBuilderAPI_MakePolygon inner(gp_Pnt(2, 0, 2), gp_Pnt(1, 0, 2), gp_Pnt(1, 0, 0), gp_Pnt(2, 0, 0));
+  BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(outer).Edge());
+  wire.Add(inner.Wire());
+  ASSERT_TRUE(wire.IsDone());
+  const TopoDS_Face profile = BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp::Origin(), gp::DY(), gp::DX())), wire.Wire()).Face();
+  const TopoDS_Shape swept = BRepPrimAPI_MakeRevol(profile, gp::OZ(), 1.5 * kPi).Shape();
+  const TopoDS_Shape part = ShapeCustom::ConvertToBSpline(swept, false, true, false, false);
+  // The B-surface face and its circles.
+  auto curved = [](const TopoDS_Shape& shape) {
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+      if (!Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(TopoDS::Face(f.Current()))).IsNull())
+        return TopoDS::Face(f.Current());
+    return TopoDS_Face();
+  };
+  auto circle = [](const TopoDS_Edge& e) {
+    double a = 0, b = 0;
+    return !Handle(Geom_Circle)::DownCast(BRep_Tool::Curve(e, a, b)).IsNull();
+  };
+  gp_Trsf place;
+  place.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+  place.SetTranslationPart(gp_Vec(40, -5, 12));
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "in place");
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const TopoDS_Shape shape = placed ? part.Moved(TopLoc_Location(place)) : part;
+    const TopoDS_Face face = curved(shape);
+    ASSERT_FALSE(face.IsNull());
+    std::set<const Geom2d_Curve*> own;
+    int circles = 0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      if (!circle(TopoDS::Edge(e.Current()))) continue;
+      ++circles;
+      double pa = 0, pb = 0;
+      own.insert(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, pa, pb).get());
+    }
+    ASSERT_EQ(circles, 2);
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, shape, bridge::FromShapeOptions(), body).ok());
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    EXPECT_TRUE(BRepCheck_Analyzer(map.shape).IsValid());
+    const TopoDS_Face converted = curved(map.shape);
+    ASSERT_FALSE(converted.IsNull());
+    int taken = 0;
+    for (TopExp_Explorer e(converted, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
+      double pa = 0, pb = 0;
+      if (circle(oe) && own.count(BRep_Tool::CurveOnSurface(oe, converted, pa, pb).get())) ++taken;
+    }
+    EXPECT_EQ(taken, 2);
+    for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& of = TopoDS::Face(f.Current());
+      const Handle(Geom_Surface) surface = BRep_Tool::Surface(of);
+      for (TopExp_Explorer e(of, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
+        double a = 0, b = 0, pa = 0, pb = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(oe, a, b);
+        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(oe, of, pa, pb);
+        if (curve.IsNull() || pcurve.IsNull()) continue;
+        double worst = 0;
+        for (int k = 0; k <= 32; ++k) {
+          const double t = a + (b - a) * k / 32;
+          const gp_Pnt2d uv = pcurve->Value(t);
+          worst = std::max(worst, surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
+        }
+        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+      }
+    }
+    GProp_GProps a, b;
+    BRepGProp::VolumeProperties(shape, a);
+    BRepGProp::VolumeProperties(map.shape, b);
+    EXPECT_NEAR(a.Mass(), b.Mass(), 1e-6 * a.Mass());
   }
 }
 
