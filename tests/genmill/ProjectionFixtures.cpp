@@ -78,7 +78,7 @@ TopoDS_Shape Rounded(const TopoDS_Shape& shape, double radius, const std::functi
     return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
 }
 
-TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+TopoDS_Shape Subtracted(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     BRepAlgoAPI_Cut cut(a, b);
     return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
 }
@@ -86,7 +86,7 @@ TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 }  // namespace
 
 int RimRoundedHoleBlock() {
-    const TopoDS_Shape holed = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
+    const TopoDS_Shape holed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
                                    BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -1), gp::DZ()), 5, 12).Shape());
     // The rim: the hole's circle on the top face.
     return FromShape(Rounded(holed, 1.0, [](const gp_Pnt& m) {
@@ -95,15 +95,15 @@ int RimRoundedHoleBlock() {
 }
 
 int CountersunkBlock() {
-    TopoDS_Shape body = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
+    TopoDS_Shape body = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(),
                             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, -1), gp::DZ()), 3, 12).Shape());
     // The cone runs on above the top so that it cuts the rim cleanly.
-    body = Cut(body, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(20, 20, 7), gp::DZ()), 3, 7, 4).Shape());
+    body = Subtracted(body, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(20, 20, 7), gp::DZ()), 3, 7, 4).Shape());
     return FromShape(body);
 }
 
 int FloorFilletedPocketBlock() {
-    const TopoDS_Shape pocketed = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 20).Shape(),
+    const TopoDS_Shape pocketed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 20).Shape(),
                                       BRepPrimAPI_MakeBox(gp_Pnt(10, 10, 10), 40, 20, 11).Shape());
     return FromShape(Rounded(pocketed, 2.0, [](const gp_Pnt& m) {
         return std::fabs(m.Z() - 10) < 1e-7 && std::fabs(m.Y() - 10) < 1e-7 && m.X() > 10 && m.X() < 50;
