@@ -14,9 +14,13 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_Pln.hxx>
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"
@@ -30,6 +34,36 @@ namespace kivu::pk::ops {
 using namespace geom;
 
 namespace {
+
+// A B-surface whose poles all lie in one plane (within the modelling resolution), as that plane with
+// the normal the B-surface has at the middle of its parameters. CAD exports often write flat faces
+// so; intersected as planes, they cost what their analytic twins cost instead of a walk over two
+// parametric patches.
+std::optional<gp_Pln> FlatBSurfacePlane(const Surface& s, const OcctSurfaceCache& sc) {
+  if (s.Kind() != SurfaceKind::BSurface || sc.surface.IsNull() ||
+      !sc.surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
+    return std::nullopt;
+  try {
+    const GeomLib_IsPlanarSurface planar(sc.surface, Precision::Confusion());
+    if (!planar.IsPlanar()) return std::nullopt;
+    gp_Pln plane = planar.Plan();
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    sc.surface->Bounds(u0, u1, v0, v1);
+    gp_Pnt p;
+    gp_Vec du, dv;
+    sc.surface->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() < 1e-12) return std::nullopt;
+    if (n.Dot(gp_Vec(plane.Axis().Direction())) < 0) {
+      gp_Ax3 ax = plane.Position();
+      ax.ZReverse();
+      plane.SetPosition(ax);
+    }
+    return plane;
+  } catch (const Standard_Failure&) {
+    return std::nullopt;
+  }
+}
 
 // Distances below this count as meeting: ten times the session precision, which absorbs the rounding
 // of curves made from positions given to the precision.
@@ -420,16 +454,34 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
         fd.kind = PK_intersect_curve_tangent_c;
       found.push_back(std::move(fd));
     };
-    // A plane across a B-surface is traced on the B-surface itself; a section the tracing cannot
-    // decide goes to OCCT's intersector.
+    // A plane across a B-surface is traced on the B-surface itself, and so is a B-surface across a
+    // flat B-surface (CAD exports often write flat faces so), taken as its plane: two parametric
+    // patches would otherwise be walked against each other. A section the tracing cannot decide goes
+    // to OCCT's intersector.
     std::optional<std::vector<PlaneSectionBranch>> traced;
     {
-      const Surface* planeSide = s1->Kind() == SurfaceKind::Plane ? s1.get() : s2.get();
-      const Surface* other = planeSide == s1.get() ? s2.get() : s1.get();
-      if (planeSide->Kind() == SurfaceKind::Plane && other->Kind() == SurfaceKind::BSurface) {
-        const PlaneData& pd = static_cast<const Plane*>(planeSide)->Data();
-        traced = SectionBSurfaceByPlane(static_cast<const BSurface&>(*other), pd.pvec, pd.normal, tol);
+      Vec3 origin, normal;
+      const BSurface* cut = nullptr;
+      if (s1->Kind() == SurfaceKind::Plane && s2->Kind() == SurfaceKind::BSurface) {
+        const PlaneData& pd = static_cast<const Plane*>(s1.get())->Data();
+        origin = pd.pvec;
+        normal = pd.normal;
+        cut = static_cast<const BSurface*>(s2.get());
+      } else if (s2->Kind() == SurfaceKind::Plane && s1->Kind() == SurfaceKind::BSurface) {
+        const PlaneData& pd = static_cast<const Plane*>(s2.get())->Data();
+        origin = pd.pvec;
+        normal = pd.normal;
+        cut = static_cast<const BSurface*>(s1.get());
+      } else if (s1->Kind() == SurfaceKind::BSurface && s2->Kind() == SurfaceKind::BSurface) {
+        for (int side = 0; side < 2 && !cut; ++side) {
+          const std::optional<gp_Pln> flat = side == 0 ? FlatBSurfacePlane(*s1, sc1) : FlatBSurfacePlane(*s2, sc2);
+          if (!flat) continue;
+          origin = bridge::V3(flat->Location());
+          normal = bridge::V3(flat->Axis().Direction());
+          cut = static_cast<const BSurface*>(side == 0 ? s2.get() : s1.get());
+        }
       }
+      if (cut) traced = SectionBSurfaceByPlane(*cut, origin, normal, tol);
     }
     if (traced) {
       for (const PlaneSectionBranch& b : *traced) {

@@ -93,6 +93,7 @@ class Tracer {
   bool FitSpan(const SectionPoint& a, const SectionPoint& b, int depth, std::vector<Vec3>& poles,
                std::vector<double>& knots);
   std::shared_ptr<const BCurve> Fit(std::vector<SectionPoint>& points, bool closed);
+  std::optional<std::vector<PlaneSectionBranch>> BoundaryInPlane() const;
 
   const BSurface& s_;
   SurfaceParamInfo pi_;
@@ -115,6 +116,84 @@ bool Tracer::AllPolesOnOneSide() const {
       side = here;
     }
   return side != 0;
+}
+
+// A patch on one side of the plane but for one whole boundary row of poles in it (a wall whose edge
+// lies on the plane, as CAD exports write them): the section is that boundary, exactly the B-curve of
+// the row where the patch is clamped there. No value for any other patch; the sampling cannot decide
+// such a patch, as every node of the row lies on the plane.
+std::optional<std::vector<PlaneSectionBranch>> Tracer::BoundaryInPlane() const {
+  const NurbsSurfaceData& d = s_.Nurbs();
+  const int nu = d.n_u_vertices, nv = d.n_v_vertices;
+  if (nu < 2 || nv < 2 || d.vertex_dim != (d.rational ? 4 : 3)) return std::nullopt;
+  std::vector<signed char> side(static_cast<size_t>(nu) * nv);
+  int away = 0;
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      if (d.rational && !(s_.Weight(i, j) > 0.0)) return std::nullopt;
+      const double f = Dot(n_, s_.Pole(i, j) - o_);
+      const int here = f > tol_ ? 1 : (f < -tol_ ? -1 : 0);
+      if (here != 0 && away != 0 && here != away) return std::nullopt;
+      if (here != 0) away = here;
+      side[static_cast<size_t>(i) * nv + j] = static_cast<signed char>(here);
+    }
+  if (away == 0) return std::nullopt;
+  auto rowInPlane = [&](bool alongV, int at) {
+    const int n = alongV ? nv : nu;
+    for (int k = 0; k < n; ++k)
+      if (side[alongV ? static_cast<size_t>(at) * nv + k : static_cast<size_t>(k) * nv + at] != 0) return false;
+    return true;
+  };
+  // The rows at the four ends: u = first, u = last (running along v), v = first, v = last (along u).
+  struct Row {
+    bool alongV;
+    int at;
+  };
+  std::vector<Row> rows;
+  if (!d.u_periodic) {
+    if (rowInPlane(true, 0)) rows.push_back({true, 0});
+    if (rowInPlane(true, nu - 1)) rows.push_back({true, nu - 1});
+  }
+  if (!d.v_periodic) {
+    if (rowInPlane(false, 0)) rows.push_back({false, 0});
+    if (rowInPlane(false, nv - 1)) rows.push_back({false, nv - 1});
+  }
+  if (rows.size() != 1) return std::nullopt;
+  const Row row = rows.front();
+  // Every pole in the plane lies on that row.
+  int inPlane = 0;
+  for (signed char c : side) inPlane += c == 0;
+  if (inPlane != (row.alongV ? nv : nu)) return std::nullopt;
+  // Clamped across the row, so that its poles are the boundary's own.
+  const int degreeAcross = row.alongV ? d.u_degree : d.v_degree;
+  const std::vector<int>& multAcross = row.alongV ? d.u_knot_mult : d.v_knot_mult;
+  const int nKnotsAcross = row.alongV ? d.n_u_knots : d.n_v_knots;
+  if (nKnotsAcross < 2 || static_cast<int>(multAcross.size()) < nKnotsAcross) return std::nullopt;
+  if (multAcross[row.at == 0 ? 0 : static_cast<size_t>(nKnotsAcross - 1)] != degreeAcross + 1) return std::nullopt;
+
+  NurbsCurveData c;
+  c.degree = row.alongV ? d.v_degree : d.u_degree;
+  c.n_vertices = row.alongV ? nv : nu;
+  c.vertex_dim = d.vertex_dim;
+  c.rational = d.rational;
+  c.periodic = row.alongV ? d.v_periodic : d.u_periodic;
+  c.closed = row.alongV ? d.v_closed : d.u_closed;
+  c.knot_type = row.alongV ? d.v_knot_type : d.u_knot_type;
+  c.n_knots = row.alongV ? d.n_v_knots : d.n_u_knots;
+  c.knots = row.alongV ? d.v_knots : d.u_knots;
+  c.knot_mult = row.alongV ? d.v_knot_mult : d.u_knot_mult;
+  for (int k = 0; k < c.n_vertices; ++k) {
+    const int index = row.alongV ? s_.VertexIndex(row.at, k) : s_.VertexIndex(k, row.at);
+    const double* v = d.vertices.data() + static_cast<size_t>(index) * d.vertex_dim;
+    c.vertices.insert(c.vertices.end(), v, v + d.vertex_dim);
+  }
+  auto curve = std::make_shared<const BCurve>(std::move(c));
+  if (!curve->IsValid()) return std::nullopt;
+  const ParamInfo pi = curve->Param();
+  Vec3 a, b;
+  if (!curve->Eval(pi.range.low, 0, &a) || !curve->Eval(pi.range.high, 0, &b)) return std::nullopt;
+  const bool closed = pi.periodic || Norm(b - a) <= tol_;
+  return std::vector<PlaneSectionBranch>{PlaneSectionBranch{curve, closed}};
 }
 
 bool Tracer::GradientSteady(const Node* const c[4], double du, double dv) const {
@@ -389,6 +468,7 @@ std::optional<std::vector<PlaneSectionBranch>> Tracer::Run() {
   if (!s_.IsValid()) return std::nullopt;
   std::vector<PlaneSectionBranch> out;
   if (AllPolesOnOneSide()) return out;
+  if (auto boundary = BoundaryInPlane()) return boundary;
   if (!std::isfinite(pi_.u.range.Length()) || !std::isfinite(pi_.v.range.Length()) || !(pi_.u.range.Length() > 0) ||
       !(pi_.v.range.Length() > 0))
     return std::nullopt;

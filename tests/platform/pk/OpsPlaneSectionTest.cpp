@@ -240,3 +240,71 @@ TEST(PlaneSection, BranchesOfBSurfacesMatchOcctsAndLieOnBothSurfaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall whose edge lies on the plane (the patch on one side of it, one boundary row of poles in it):
+// every grid node of that row lies on the plane, and the section is the boundary itself. A flat
+// B-surface across such a wall is taken as its plane.
+TEST(PlaneSection, APatchEndingInThePlaneHasItsBoundaryForSection) {
+  FreshSession();
+  struct EndCase {
+    std::string name;
+    double u1;  // the cylinder patch's angle
+    gp_Pnt point;
+    gp_Dir normal;
+    bool closed;
+  };
+  const EndCase cases[] = {
+      {"cylinder at its top", 2 * kPi, gp_Pnt(0, 0, 10), gp_Dir(0, 0, 1), true},
+      {"cylinder at its foot, normal down", 2 * kPi, gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1), true},
+      {"half cylinder at its top", kPi, gp_Pnt(0, 0, 10), gp_Dir(0, 0, -1), false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Made wall = BCylinder(0, c.u1);
+    ASSERT_NE(wall.surf, 0);
+    const auto* bs =
+        dynamic_cast<const geom::BSurface*>(bridgetest::Session().Get<store::SurfaceEnt>(wall.surf)->geom.get());
+    ASSERT_NE(bs, nullptr);
+    const geom::Vec3 origin{c.point.X(), c.point.Y(), c.point.Z()}, normal{c.normal.X(), c.normal.Y(), c.normal.Z()};
+    const auto traced = ops::SectionBSurfaceByPlane(*bs, origin, normal, 1e-7);
+    ASSERT_TRUE(traced.has_value());
+    ASSERT_EQ(traced->size(), 1u);
+    EXPECT_EQ(traced->front().closed, c.closed);
+
+    // Through the intersection, against the plane and against a flat B-surface on it.
+    const Made flat = OnBSurface(new Geom_Plane(c.point, c.normal), -5, 5, -5, 5);
+    ASSERT_NE(flat.surf, 0);
+    for (PK_SURF_t other : {PlaneTag(c.point, c.normal), flat.surf}) {
+      PK_SURF_intersect_surf_o_t o;
+      PK_SURF_intersect_surf_o_m(o);
+      int np = 0, nc = 0;
+      PK_VECTOR_t* pts = nullptr;
+      PK_CURVE_t* curves = nullptr;
+      PK_INTERVAL_t* bounds = nullptr;
+      PK_intersect_curve_t* kinds = nullptr;
+      ASSERT_EQ(PK_SURF_intersect_surf(other, wall.surf, &o, &np, &pts, &nc, &curves, &bounds, &kinds),
+                PK_ERROR_no_errors);
+      ASSERT_EQ(nc, 1);
+      auto at = [&](double t) {
+        PK_VECTOR_t v;
+        EXPECT_EQ(PK_CURVE_eval(curves[0], t, 0, &v), PK_ERROR_no_errors);
+        return gp_Pnt(v.coord[0], v.coord[1], v.coord[2]);
+      };
+      const double t0 = bounds[0].value[0], t1 = bounds[0].value[1];
+      for (int k = 0; k <= 100; ++k) {
+        const gp_Pnt p = at(t0 + (t1 - t0) * k / 100.0);
+        EXPECT_NEAR(p.Z(), c.point.Z(), 1e-9);
+        EXPECT_NEAR(std::hypot(p.X(), p.Y()), 2.0, 1e-7);
+      }
+      EXPECT_NEAR(Length(at, t0, t1), 2.0 * c.u1, 1e-4);
+      EXPECT_EQ(at(t0).Distance(at(t1)) < 1e-6, c.closed);
+      for (void* p : {static_cast<void*>(pts), static_cast<void*>(curves), static_cast<void*>(bounds),
+                      static_cast<void*>(kinds)})
+        PK_MEMORY_free(p);
+    }
+  }
+}
+
+}  // namespace
