@@ -4,8 +4,10 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "BlendFixtures.h"
 #include "Chamfil/Recognise/CflChamferRecognizer.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MilFixtures.h"
@@ -204,6 +206,43 @@ TEST_F(ChamferRecognizer, WholeBodyRunReportsItsProgress) {
     for (int code : stopping.codes) stoppedFaceEvents += code == perFace ? 1 : 0;
     EXPECT_EQ(stoppedFaceEvents, 1 + 7);
     g_chamferEvents = &events;
+}
+
+// A chamfer wider than the wall left below it fails the strict spring pairing on that side; the
+// relaxed pairing accepts it only to drop it again unless it meets a kept chamfer across one of its
+// edges. The same holds for the B-surface copies.
+TEST_F(ChamferRecognizer, AChamferWiderThanItsWallStandsOnlyBesideAKeptChamfer) {
+    using blendfixtures::BlendFixture;
+    const struct {
+        BlendFixture fixture;
+        int edgeChamfers, vertexChamfers;
+        double width;  // of every edge chamfer found
+    } cases[] = {
+        {BlendFixture::ChamferAboveWall, 1, 0, std::sqrt(2.0)},
+        {BlendFixture::WideChamferAboveWall, 0, 0, 0.0},
+        {BlendFixture::WideChamferCorner, 3, 1, 2 * std::sqrt(2.0)},
+    };
+    for (const auto& c : cases)
+        for (const bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = blendfixtures::MakeBlendFixture(c.fixture, {nurbs});
+            ASSERT_NE(body, 0);
+            CflChamferRecognizer recognizer{CflChamferParams()};
+            recognizer.RecognizeBody(body, found);
+            recognizer.CleanUpBody(body);
+            int edge = 0, vertex = 0;
+            for (int i = 0; i < found.GetCount(); ++i) {
+                const int kind = found[i]->GetGeom()->GetKind();
+                edge += kind == 4;
+                vertex += kind == 5;
+                if (kind == 4)
+                    EXPECT_NEAR(static_cast<const CflEdgeChamfer*>(found[i]->GetGeom())->GetWidth(), c.width,
+                                1e-6);
+            }
+            EXPECT_EQ(edge, c.edgeChamfers);
+            EXPECT_EQ(vertex, c.vertexChamfers);
+            found.DeleteAll();
+        }
 }
 
 TEST_F(ChamferRecognizer, SelectionsGrowOnlyFromAcceptedFaces) {
