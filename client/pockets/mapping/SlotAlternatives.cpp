@@ -1,6 +1,7 @@
 // Slot alternatives: the features in which a wall group of a slot becomes the floor, chained
 // behind the slot, chosen by how the slot's faces group.
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -320,14 +321,19 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
     }
     if (edges.GetCount() < 2)
         return 0;
-    const QVCoEdge first(edges[0]);
-    const QVUnitVector t = first.GetMidTangent();
-    for (int j = 1; j < edges.GetCount(); ++j) {
-        const QVCoEdge other(edges[j]);
-        if (other.GetFace().GetTag() != first.GetFace().GetTag() &&
-            std::abs(t % other.GetMidTangent()) < 1e-8)
-            return 0;
+    // Every pair of concave floor edges is held against each other, not only the pairs with the
+    // first: a square pair on two floor faces is enough.
+    std::vector<QVUnitVector> tangents;
+    std::vector<int> faces;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVCoEdge coedge(edges[i]);
+        tangents.push_back(coedge.GetMidTangent());
+        faces.push_back(coedge.GetFace().GetTag());
     }
+    for (size_t i = 0; i < tangents.size(); ++i)
+        for (size_t j = i + 1; j < tangents.size(); ++j)
+            if (faces[j] != faces[i] && std::abs(tangents[i] % tangents[j]) < 1e-8)
+                return 0;
     return 1;
 }
 

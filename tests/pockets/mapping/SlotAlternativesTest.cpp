@@ -1,18 +1,22 @@
 // The face tests behind the slot alternatives, on pocket parts made with OCCT: wall grouping by
 // surface, concave joins between walls, island loops in a floor and side blends that hold on to
-// fewer than two walls.
+// fewer than two walls, and square pairs of concave floor edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "BlindFixtures.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketCflLookup.h"
@@ -271,6 +275,60 @@ TEST_F(SlotAlternativeFaces, TheSituationComesFromTheGroupsOfSidesAndWalls) {
             EXPECT_EQ(mapper.FindSlotAlternativeState(&slot, &record, extra, surfaces), c.state);
             EXPECT_EQ(extra.GetCount(), 0);
             QVFaceUtil().DeleteFaceGroups(surfaces);
+        }
+    }
+}
+
+// The opposed-wall reading of a slot needs floors without a square pair of concave edges on two
+// different floor faces, whichever of their edges make up the pair.
+TEST_F(SlotAlternativeFaces, ASquarePairOfConcaveEdgesOnTwoFloorsBarsTheOpposedReading) {
+    // The two faces of the bent top meet in one concave edge along y (x = 10), and have no other.
+    const Part kink = blindtest::MakeShallowKink();
+    const int low = PlanarFace(kink, QVVector(0, 0, 1), QVPosition(5, 10, 10));
+    ASSERT_NE(low, 0);
+    int high = 0;
+    for (int f : kink.faces)
+        if (f != low && QVFace(f).GetBox().low().x() > 9.99 && QVFace(f).GetBox().high().z() > 10.01)
+            high = f;
+    ASSERT_NE(high, 0);
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        // The floor of the pocket open through y = 20 meets its walls x = 5 and x = 15 along y and
+        // its wall y = 5 along x.
+        const Part open = MakePart(Shape::Open, nurbs);
+        const int floor = PlanarFace(open, blindtest::kUp, QVPosition(10, 10, 5));
+        ASSERT_NE(floor, 0);
+        // The floor's first concave edge runs along y, parallel to the kink: only a later edge of
+        // the floor stands square to the kink edge.
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
+        QVUnitVector first;
+        for (int c = 0; c < outer.GetCount() && first.len() < 0.5; ++c) {
+            const QVCoEdge coedge(outer[c]);
+            if (coedge.GetConvexity() == 1 || coedge.GetConvexity() == 3)
+                first = coedge.GetMidTangent();
+        }
+        ASSERT_NEAR(std::fabs(first.y()), 1.0, 1e-9);
+
+        struct Case {
+            const char* name;
+            std::vector<int> floors;
+            int expected;
+        };
+        const Case cases[] = {
+            {"the floor, then the kink face", {floor, low}, 0},
+            {"the kink face, then the floor", {low, floor}, 0},
+            {"one floor: its own edges never pair", {floor}, 1},
+            {"both kink faces: one edge seen from either side", {low, high}, 1},
+            {"a single concave edge", {low}, 0},
+            {"no floor", {}, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMfgMcPocketMapper mapper;
+            CMfgMillingFeature slot;
+            slot.SetCEFs(Ints(c.floors));
+            EXPECT_EQ(mapper.NoPerpendicularFloorEdges(&slot), c.expected);
         }
     }
 }
