@@ -235,9 +235,10 @@ TEST_F(ChamferRecognizer, AChamferWiderThanItsWallStandsOnlyBesideAKeptChamfer) 
                 const int kind = found[i]->GetGeom()->GetKind();
                 edge += kind == 4;
                 vertex += kind == 5;
-                if (kind == 4)
+                if (kind == 4) {
                     EXPECT_NEAR(static_cast<const CflEdgeChamfer*>(found[i]->GetGeom())->GetWidth(), c.width,
                                 1e-6);
+                }
             }
             EXPECT_EQ(edge, c.edgeChamfers);
             EXPECT_EQ(vertex, c.vertexChamfers);
