@@ -2,6 +2,8 @@
 // parameter record and of a chain as geometry values, and the tolerant tests the steps use.
 #pragma once
 
+#include <cmath>
+
 #include "featuremodel/QVHoleRecords.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
@@ -61,6 +63,18 @@ inline double UnitDot(const QVVector& a, const QVVector& b) {
 // Equality of two vectors taken as positions within the fixed tolerance.
 inline int SameWithinFixed(const QVVector& a, const QVVector& b) {
     return POSEQ(QVPosition(a.x(), a.y(), a.z()), QVPosition(b.x(), b.y(), b.z()), kFixedTol);
+}
+// The fixed entry side for a chain whose ends tell none (both ends alike and of one size): a chain
+// runs down the Z axis, as a tool entering from above does; one lying across Z runs down Y, and one
+// across both runs down X. 1 when a chain along d runs the other way and is to be turned round. It
+// reads only the axis, so a hole gets the same direction whichever of its end loops a model lists first.
+inline int RunsAgainstFixedEntrySide(const QVVector& d) {
+    const QVVector u = UnitOf(d);
+    const double components[3] = {u.z(), u.y(), u.x()};
+    for (double c : components) {
+        if (std::fabs(c) > kFixedTol) return c > 0.0 ? 1 : 0;
+    }
+    return 0;
 }
 // The foot of the perpendicular from q onto the line through p along d.
 inline QVPosition ProjectOnLine(const QVPosition& q, const QVPosition& p, const QVVector& d) {

@@ -359,9 +359,18 @@ int QVHoleChainBuilder::OrientEqualEndChain(QVHoleFeature* first, QVHoleFeature*
         endSize = last->GetHoleParam()->GetEnd1Radius();
     }
     if (chain->GetHoleCount() == 1 && std::fabs(endSize - startSize) < QV_RESABS) {
+        // A single hole of one size starts at the end without a bottom face; with a bottom face at
+        // both ends or at neither, the fixed entry side decides.
         int firstBottom = 0, lastBottom = 0;
-        if (!first->GetEnd1BottomFace(firstBottom) && last->GetEnd2BottomFace(lastBottom)) ReverseChainOrder(chain);
+        const int startHasBottom = last->GetEnd2BottomFace(lastBottom);
+        const int endHasBottom = first->GetEnd1BottomFace(firstBottom);
+        if (startHasBottom && !endHasBottom) ReverseChainOrder(chain);
+        else if (startHasBottom == endHasBottom && RunsAgainstFixedEntrySide(DirectionOf(chain)))
+            ReverseChainOrder(chain);
     } else if (endSize > startSize + kFixedTol) {
+        ReverseChainOrder(chain);
+    } else if (endSize >= startSize - kFixedTol && RunsAgainstFixedEntrySide(DirectionOf(chain))) {
+        // Ends of one size: neither is the wider entry, so the fixed entry side decides.
         ReverseChainOrder(chain);
     }
     return 1;

@@ -141,7 +141,57 @@ int QVHoleRecognizer::HasEndObstruction(QVHoleCandidate& candidate) const {
         }
     }
     if (HasBottomObstruction(candidate)) return 1;
-    return HasReversedEndFace(candidate);
+    if (HasReversedEndFace(candidate)) return 1;
+    return HasObstructionBeyondEndCone(candidate);
+}
+
+// A closed end may meet its floor through a coaxial cone (a chamfered or countersunk bottom corner)
+// instead of a blend; the floor is then not one of the bottom faces, and what stands on it (the island
+// inside a ring groove, a pin) would go unseen. For each concave end co-edge whose face across is a
+// cylinder or cone on the candidate's axis, the planes square to the axis across that face's other
+// edges are looked at: a concave edge of an inner loop of such a plane that lies within the circle
+// where the cone meets it is the foot of a protrusion.
+int QVHoleRecognizer::HasObstructionBeyondEndCone(QVHoleCandidate& candidate) const {
+    for (int end = 1; end <= 2; ++end) {
+        const AQVList<int>& coedges = end == 1 ? candidate.end1CoEdges : candidate.end2CoEdges;
+        for (int i = 0; i < coedges.GetCount(); ++i) {
+            const QVCoEdge k(coedges[i]);
+            if (ReducedConvexity(k) != convexityCodes[HCR_BOTTOM]) continue;
+            const QVFace cone = k.GetAdjacentFace();
+            if (cone.IsNull() || IsFaceInList(cone, candidate.faces) || GetFaceSurfaceKind(cone) != 1) continue;
+            QVPosition c1, c2;
+            double r1 = 0.0, r2 = 0.0;
+            if (!GetConeFaceEndRadii(cone, c1, c2, r1, r2)) continue;
+            if (!IsPointOnAxis(c1, candidate.axisPoint, candidate.axis) ||
+                !IsPointOnAxis(c2, candidate.axisPoint, candidate.axis))
+                continue;
+            QVTagList outer, inner;
+            GetFaceLoopEdges(cone, &outer, &inner);
+            for (int j = 0; j < outer.GetCount() + inner.GetCount(); ++j) {
+                const QVCoEdge c(j < outer.GetCount() ? outer[j] : inner[j - outer.GetCount()]);
+                const QVFace floor = c.GetAdjacentFace();
+                if (floor.IsNull() || floor == cone || IsFaceInList(floor, candidate.faces) ||
+                    GetFaceSurfaceKind(floor) != 0)
+                    continue;
+                const QVUnitVector n = GetPlaneNormalWithSense(floor);
+                if (parallel(n, candidate.axis, options.GetAngleTolerance()) == 0) continue;
+                QVPosition planePoint;
+                QVUnitVector planeNormal;
+                GetPlanarFaceParams(floor, planePoint, planeNormal);
+                QVPosition o;
+                QVIntersectLinePlane(candidate.axisPoint, candidate.axis, planePoint, candidate.axis, o);
+                const double rim = o.distance(c.GetMidPos());
+                QVTagList floorInner;
+                GetFaceLoopEdges(floor, nullptr, &floorInner);
+                for (int m = 0; m < floorInner.GetCount(); ++m) {
+                    const QVCoEdge f(floorInner[m]);
+                    if (ReducedConvexity(f) == convexityCodes[HCR_RIM]) continue;
+                    if (o.distance(f.GetMidPos()) <= rim + 1e-8) return 1;
+                }
+            }
+        }
+    }
+    return 0;
 }
 
 int QVHoleRecognizer::HasBottomObstruction(QVHoleCandidate& candidate) const {

@@ -262,6 +262,7 @@ public:
     int IsPartialBoundaryClean(QVHoleCandidate& candidate) const;
     int HasEndObstruction(QVHoleCandidate& candidate) const;
     int HasBottomObstruction(QVHoleCandidate& candidate) const;
+    int HasObstructionBeyondEndCone(QVHoleCandidate& candidate) const;
     int HasEdgeInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
     int HasInnerLoopInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
     int HasReversedEndFace(QVHoleCandidate& candidate) const;

@@ -225,6 +225,49 @@ TEST(HoleRelations, PartialHolesLeaveTheTargetList) {
     EXPECT_EQ(2, source.GetCount());
 }
 
+// A through hole of one size whose ends tell no entry side runs down Z; one lying across Z runs
+// down Y, and one across both down X. Each axis is given both ways.
+TEST(CoaxialChains, ThroughHoleOfOneSizeRunsDownZThenYThenX) {
+    const struct {
+        QVVector axis;
+        QVVector expected;
+    } cases[] = {
+        {QVVector(0, 0, 1), QVVector(0, 0, -1)},
+        {QVVector(0.6, 0, 0.8), QVVector(-0.6, 0, -0.8)},
+        {QVVector(0, 1, 0), QVVector(0, -1, 0)},
+        {QVVector(0.8, 0.6, 0), QVVector(-0.8, -0.6, 0)},
+        {QVVector(1, 0, 0), QVVector(-1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        for (const double sense : {1.0, -1.0}) {
+            const QVVector axis = c.axis * sense;
+            HoleLayout through;
+            through.end2 = QVPosition(1, 2, 3);
+            through.end1 = through.end2 + axis * 10.0;
+            through.r1 = through.r2 = 2;
+            through.end1Type = through.end2Type = 2;
+            Pool pool;
+            AQVList<QVHoleFeature*> holes;
+            holes.Add(pool.Hole(through));
+            QVHoleChainBuilder builder;
+            AQVList<QVHoleChain*> chains;
+            ASSERT_EQ(1, builder.ChainCoaxialHoles(holes, chains));
+            pool.Adopt(chains);
+            ASSERT_EQ(1, chains.GetCount());
+            builder.FinishCoaxialChains(chains);
+            double d[3];
+            chains[0]->GetDirection(d);
+            double a[3];
+            holes[0]->GetHoleParam()->GetAxis(a);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(c.expected[k], d[k], 1e-12) << "axis " << axis[0] << " " << axis[1] << " " << axis[2];
+                EXPECT_NEAR(c.expected[k], a[k], 1e-12) << "axis " << axis[0] << " " << axis[1] << " " << axis[2];
+            }
+            EXPECT_EQ(3, chains[0]->GetChainType());
+        }
+    }
+}
+
 namespace {
 
 struct CoaxialCase {
@@ -264,9 +307,10 @@ TEST(CoaxialChains, ChainTypesAndStart) {
     throughHigh.end1Type = 2;
     const CoaxialCase cases[] = {
         {"blind counterbore", {drill, bore}, 1, 1, -1.0},
-        {"plain through hole", {through}, 3, 0, 1.0},
+        // Ends alike and of one size: the chain runs down Z whichever way its holes point.
+        {"plain through hole", {through}, 3, 0, -1.0},
         {"two-step through bore", {step1, step2}, 3, 1, -1.0},
-        {"double blind", {blindLow, blindHigh}, 2, 0, 1.0},
+        {"double blind", {blindLow, blindHigh}, 2, 1, -1.0},
         {"partial blind to through", {partialLow, throughHigh}, 4, 1, -1.0},
     };
     for (const CoaxialCase& c : cases) {

@@ -43,9 +43,11 @@ struct Built {
     }
 };
 
-void BuildFrom(HoleFixture kind, bool nurbs, Built& built, const HoleChainBuilderOptions& options = {}) {
+void BuildFrom(HoleFixture kind, bool nurbs, Built& built, const HoleChainBuilderOptions& options = {},
+               bool reverseLoops = false) {
     holefixtures::HoleFixtureOptions fixture;
     fixture.nurbs = nurbs;
+    fixture.reverseLoops = reverseLoops;
     const int body = holefixtures::MakeHoleFixture(kind, fixture);
     ASSERT_NE(0, body);
     QVHoleRecognizer recognizer;
@@ -67,11 +69,11 @@ class RecognizedChains : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RecognizedChains, EachHoleOfAFixtureBecomesOneClassifiedChain) {
     const OneChainCase cases[] = {
-        {HoleFixture::ThroughHole, 1, 3, 0},        // a through hole may point either way
+        {HoleFixture::ThroughHole, 1, 3, -1},       // through, both ends alike: down from the top
         {HoleFixture::BlindFlat, 1, 1, -1},         // starts at its open top
         {HoleFixture::Counterbore, 2, 3, -1},       // through, from the wide bore
         {HoleFixture::Countersink90, 2, 3, -1},     // through, from the wide sink
-        {HoleFixture::DoubleCounterbore, 3, 3, 0},  // through, both ends equally wide
+        {HoleFixture::DoubleCounterbore, 3, 3, -1}, // through, both ends equally wide: down
     };
     for (const OneChainCase& c : cases) {
         Built built;
@@ -92,6 +94,46 @@ TEST_P(RecognizedChains, EachHoleOfAFixtureBecomesOneClassifiedChain) {
             h->GetHoleParam()->GetAxis(axis);
             EXPECT_NEAR(chaintest::DirZ(chain), axis[2], 1e-6) << name;
         }
+    }
+}
+
+// A through chain whose ends are alike takes its direction from its axis alone: the same whichever
+// loop of each hole face the model lists first, and whichever hole of the chain is met first.
+TEST_P(RecognizedChains, ThroughChainsWithAlikeEndsRunDownWhicheverLoopComesFirst) {
+    const OneChainCase cases[] = {
+        {HoleFixture::ThroughHole, 1, 3, -1},
+        {HoleFixture::SplitThroughHole, 1, 3, -1},   // the wall two half faces
+        {HoleFixture::DoubleCounterbore, 3, 3, -1},  // wide at both ends
+    };
+    for (const OneChainCase& c : cases) {
+        for (const bool reversed : {false, true}) {
+            Built built;
+            BuildFrom(c.kind, GetParam(), built, {}, reversed);
+            const std::string name = std::string(holefixtures::HoleFixtureName(c.kind)) +
+                                     (reversed ? ", loops reversed" : ", loops as built");
+            ASSERT_EQ(1, built.layers.GetCount()) << name << "\n" << built.Dump();
+            ASSERT_EQ(1, built.layers[0]->GetCount()) << name << "\n" << built.Dump();
+            QVHoleChain* chain = (*built.layers[0])[0];
+            EXPECT_EQ(c.holes, chain->GetHoleCount()) << name << "\n" << built.Dump();
+            EXPECT_EQ(c.chainType, chain->GetChainType()) << name << "\n" << built.Dump();
+            EXPECT_NEAR(c.direction, chaintest::DirZ(chain), 1e-6) << name;
+            QVPosition origin, far;
+            chain->GetOrigin(origin);
+            chain->GetAxisPosition(far);
+            EXPECT_GT(origin.z(), far.z()) << name;  // it starts at the top face
+        }
+    }
+    // The two pieces of a bore cut by a slot are chains of one size each, at either side of the
+    // slot: both run down too.
+    for (const bool reversed : {false, true}) {
+        Built built;
+        BuildFrom(HoleFixture::BoreCrossSlot, GetParam(), built, {}, reversed);
+        int chains = 0;
+        for (int l = 0; l < built.layers.GetCount(); ++l)
+            for (int c = 0; c < built.layers[l]->GetCount(); ++c, ++chains)
+                EXPECT_NEAR(-1.0, chaintest::DirZ((*built.layers[l])[c]), 1e-6)
+                    << (reversed ? "loops reversed\n" : "loops as built\n") << built.Dump();
+        EXPECT_GT(chains, 0) << built.Dump();
     }
 }
 

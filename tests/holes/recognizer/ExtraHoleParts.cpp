@@ -3,9 +3,12 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <gp_Ax1.hxx>
@@ -13,6 +16,8 @@
 #include <gp_Trsf.hxx>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "pk/api/pk_part_report.h"
 #include "pk/bridge/Bridge.h"
@@ -34,6 +39,20 @@ bool ExtraCut(TopoDS_Shape& shape, const TopoDS_Shape& tool) {
     BRepAlgoAPI_Cut cut(shape, tool);
     if (!cut.IsDone()) return false;
     shape = cut.Shape();
+    return true;
+}
+
+// The solid swept by a closed profile of (radius, z) points turned once about Z.
+bool TurnedTool(std::initializer_list<std::pair<double, double>> profile, TopoDS_Shape& tool) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& [r, z] : profile) polygon.Add(ExtraPoint(r, 0, z));
+    polygon.Close();
+    if (!polygon.IsDone()) return false;
+    BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
+    if (!face.IsDone()) return false;
+    BRepPrimAPI_MakeRevol revol(face.Face(), gp_Ax1(ExtraPoint(0, 0, 0), gp_Dir(0, 0, 1)));
+    if (!revol.IsDone()) return false;
+    tool = revol.Shape();
     return true;
 }
 
@@ -86,6 +105,20 @@ bool ExtraBuild(ExtraPart kind, TopoDS_Shape& shape) {
             BRepAlgoAPI_Fuse tool(ExtraCylinder(8, r, 13), roof);
             if (!tool.IsDone()) return false;
             return ExtraCut(shape, tool.Shape());
+        }
+        case ExtraPart::ChamferedBlindHole:
+        case ExtraPart::PinInChamferedHole: {
+            TopoDS_Shape tool;
+            if (!TurnedTool({{0, 8}, {3, 8}, {4, 9}, {4, 21}, {0, 21}}, tool) || !ExtraCut(shape, tool)) return false;
+            if (kind == ExtraPart::ChamferedBlindHole) return true;
+            BRepAlgoAPI_Fuse fuse(shape, ExtraCylinder(8, 1, 4));
+            if (!fuse.IsDone()) return false;
+            shape = fuse.Shape();
+            return true;
+        }
+        case ExtraPart::ChamferedRingGroove: {
+            TopoDS_Shape tool;
+            return TurnedTool({{4, 21}, {4, 17}, {5, 16}, {7, 16}, {8, 17}, {8, 21}}, tool) && ExtraCut(shape, tool);
         }
     }
     return false;

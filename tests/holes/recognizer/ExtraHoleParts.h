@@ -20,6 +20,11 @@ enum class ExtraPart {
     // z 8 whose wall wraps 270 degrees and runs on along smooth concave edges into two planes
     // (a 90-degree roof towards +y, its ridge at y 2.12).
     TeardropHole,
+    // Bottom corners chamfered 1 x 1 (a cone between wall and floor, no blend):
+    ChamferedBlindHole,  // an r 4 hole from the top down to a flat bottom at z 8
+    PinInChamferedHole,  // the same with an r 1 pin standing 4 high on its bottom
+    ChamferedRingGroove, // a ring groove 4 deep about Z (an O-ring seat): outer wall r 8, island r 4,
+                         // floor at z 16, both floor corners chamfered
 };
 
 // The body tag (0 when a modelling step failed); with nurbs every face converted to a B-surface.

@@ -145,6 +145,45 @@ TEST(HolesWithProtrusions, APinOnTheBottomIsAProtrusionInTheHole) {
     }
 }
 
+// A floor reached through a chamfer instead of a blend: what stands on it is still a protrusion in
+// the hole, so the wall of a chamfered ring groove around its island is no hole; a chamfered blind
+// hole with a bare floor stays one.
+TEST(HolesWithProtrusions, AnIslandOnAFloorBeyondAChamferIsAProtrusion) {
+    const struct {
+        ExtraPart part;
+        double wallRadius;  // mm; the wall is a cylinder (shape 1, or 2 for a B-surface copy)
+        bool wallIsHole;
+    } cases[] = {
+        {ExtraPart::ChamferedBlindHole, 4, true},
+        {ExtraPart::PinInChamferedHole, 4, false},
+        {ExtraPart::ChamferedRingGroove, 8, false},
+    };
+    for (const auto& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(nurbs ? "nurbs, " : "analytic, ") + "wall radius " +
+                         std::to_string(c.wallRadius));
+            const int body = hrtest::MakeExtraPart(c.part, nurbs);
+            ASSERT_NE(body, 0);
+            PartRun run;
+            RunPart(body, HoleRecognizerOptions(), run);
+            int walls = 0;
+            for (int i = 0; i < run.features.GetCount(); ++i) {
+                QVHoleFeature* h = run.features[i];
+                EXPECT_EQ(h->HasProtrusion(), 0);
+                if (h->GetShape() <= 2 && std::fabs(h->GetHoleParam()->GetRadius() - c.wallRadius * 0.001) < 1e-6) {
+                    ++walls;
+                    EXPECT_EQ(h->GetEnd1Type() == 1 || h->GetEnd2Type() == 1, true);  // closed at the floor
+                }
+            }
+            EXPECT_EQ(walls, c.wallIsHole ? 1 : 0);
+            int refused = 0;
+            for (const auto& [face, name] : run.diagnoses) refused += name == "WHL_PROTRUSION_IN_HOLE";
+            if (c.wallIsHole) EXPECT_EQ(refused, 0);
+            else EXPECT_GE(refused, 1);
+        }
+    }
+}
+
 TEST(HolesWithProtrusions, ACounterboreStepIsNoProtrusion) {
     PartRun run;
     RunPart(holefixtures::MakeHoleFixture(holefixtures::HoleFixture::Counterbore), HoleRecognizerOptions(), run);
