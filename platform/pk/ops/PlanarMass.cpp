@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <vector>
 
 #include "pk/geometry/Curve.h"
@@ -27,45 +28,51 @@ struct Rule {
   std::vector<double> x, w;  // nodes and weights on [-1, 1]
 };
 
-// The n-point rules for n = 1..kMaxPoints, found once by Newton's method on the Legendre polynomials.
-const Rule& GaussRule(int n) {
-  static const std::array<Rule, kMaxPoints + 1> rules = [] {
-    std::array<Rule, kMaxPoints + 1> r;
-    for (int m = 1; m <= kMaxPoints; ++m) {
-      r[m].x.resize(m);
-      r[m].w.resize(m);
-      for (int i = 0; i < (m + 1) / 2; ++i) {
-        double z = std::cos(geom::kPi * (i + 0.75) / (m + 0.5));
-        double dp = 1.0;
-        for (int it = 0; it < 100; ++it) {
-          double p0 = 1.0, p1 = z;
-          for (int k = 2; k <= m; ++k) {
-            const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
-            p0 = p1;
-            p1 = p2;
-          }
-          dp = m * (z * p1 - p0) / (z * z - 1.0);
-          const double dz = p1 / dp;
-          z -= dz;
-          if (std::fabs(dz) < 1e-16) break;
-        }
-        double p0 = 1.0, p1 = z;
-        for (int k = 2; k <= m; ++k) {
-          const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
-          p0 = p1;
-          p1 = p2;
-        }
-        dp = m * (z * p1 - p0) / (z * z - 1.0);
-        const double w = 2.0 / ((1.0 - z * z) * dp * dp);
-        r[m].x[i] = -z;
-        r[m].x[m - 1 - i] = z;
-        r[m].w[i] = r[m].w[m - 1 - i] = w;
+// The m-point rule, found by Newton's method on the Legendre polynomials.
+Rule MakeRule(int m) {
+  Rule r;
+  r.x.resize(m);
+  r.w.resize(m);
+  for (int i = 0; i < (m + 1) / 2; ++i) {
+    double z = std::cos(geom::kPi * (i + 0.75) / (m + 0.5));
+    double dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      double p0 = 1.0, p1 = z;
+      for (int k = 2; k <= m; ++k) {
+        const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+        p0 = p1;
+        p1 = p2;
       }
-      if (m % 2 == 1) r[m].x[m / 2] = 0.0;
+      dp = m * (z * p1 - p0) / (z * z - 1.0);
+      const double dz = p1 / dp;
+      z -= dz;
+      if (std::fabs(dz) < 1e-16) break;
     }
-    return r;
-  }();
-  return rules[std::clamp(n, 1, kMaxPoints)];
+    double p0 = 1.0, p1 = z;
+    for (int k = 2; k <= m; ++k) {
+      const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
+      p0 = p1;
+      p1 = p2;
+    }
+    dp = m * (z * p1 - p0) / (z * z - 1.0);
+    const double w = 2.0 / ((1.0 - z * z) * dp * dp);
+    r.x[i] = -z;
+    r.x[m - 1 - i] = z;
+    r.w[i] = r.w[m - 1 - i] = w;
+  }
+  if (m % 2 == 1) r.x[m / 2] = 0.0;
+  return r;
+}
+
+// The n-point rule for n clamped to 1..kMaxPoints. Each rule is found the first time it is asked
+// for: a run uses a few of them (two points along lines, a few more along B-curves), and finding all
+// of them, most of them never used, took a noticeable part of a short command's time.
+const Rule& GaussRule(int n) {
+  static std::array<Rule, kMaxPoints + 1> rules;
+  static std::array<std::once_flag, kMaxPoints + 1> made;
+  const int m = std::clamp(n, 1, kMaxPoints);
+  std::call_once(made[m], [m] { rules[m] = MakeRule(m); });
+  return rules[m];
 }
 
 // ---- Green's theorem in the plane's frame ----------------------------------------------------------

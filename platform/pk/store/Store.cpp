@@ -160,9 +160,19 @@ bool Session::GeometryInUse(Tag g) const {
   } else if (!stale_.empty()) {
     std::sort(stale_.begin(), stale_.end());
     stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
+    // Most changes leave a record's references as they were (a body moved or transformed changes
+    // every record of it, and none of its references): such a record keeps its entries, and only
+    // one whose references differ from those indexed is taken out of the index and put in again.
+    TagList now;
     for (Tag t : stale_) {
+      now.clear();
+      if (const Record* r = Find(t)) GeometryRefs(*r, now);
+      const auto it = refs_of_.find(t);
+      if (it == refs_of_.end() ? now.empty() : it->second == now) continue;
       UnindexReferences(t);
-      IndexReferences(t);
+      if (now.empty()) continue;
+      for (Tag g : now) users_of_[g].push_back(t);
+      refs_of_[t] = now;
     }
     stale_.clear();
   }

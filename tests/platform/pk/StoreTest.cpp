@@ -769,6 +769,13 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
   EXPECT_TRUE(s.GeometryInUse(ownPlane));
   ExpectIndexAsWalk("records written after their edits");
 
+  // Every record of a body written with its references as they were (as a transform writes them),
+  // one of them then given another curve, before the next query.
+  for (Tag t : store::PartRecords(s, blk.body)) s.Edit(t);
+  s.Mut<store::Edge>(blk.edges[2])->curve = line;
+  EXPECT_TRUE(s.GeometryInUse(line));
+  ExpectIndexAsWalk("a body's records written again, one with another curve");
+
   // Erased and inserted records; a record erased and inserted again under its tag.
   store::Edge copy = *s.Get<store::Edge>(blk.edges[1]);
   s.Erase(blk.edges[1]);
