@@ -406,6 +406,9 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   Vec2 taken[5];
   int nTaken = 0;
   for (Vec2 st : starts) {
+    // A later start replaces the point found only when nearer by more than 1e-15: once the point
+    // found is that near, none can, and the starts left are not run.
+    if (resultD <= 1e-15) break;
     if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
     if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
     bool again = false;
