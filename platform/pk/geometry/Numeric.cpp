@@ -156,6 +156,9 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool 
   double taken[3];
   int nTaken = 0;
   for (double start : {bestT, bestT - 0.5 * h, bestT + 0.5 * h}) {
+    // A later start replaces the point found only when nearer by more than 1e-15: none can be once
+    // the point found is that near.
+    if (resultD <= 1e-15) break;
     if (!periodic) start = std::clamp(start, window.low, window.high);
     if (std::find(taken, taken + nTaken, start) != taken + nTaken) continue;
     taken[nTaken++] = start;
@@ -203,11 +206,38 @@ class SecondOrderEvals {
     return ok;
   }
 
+  // The position at (u, v): a kept evaluation's, or the surface's evaluation of the position alone,
+  // which gives the same bits as its evaluation with derivatives and fails alike, kept apart.
+  bool Position(double u, double v, Vec3& p) {
+    for (int k = 0; k < n_; ++k)
+      if (u_[k] == u && v_[k] == v) {
+        if (ok_[k]) p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+        return ok_[k];
+      }
+    for (int k = 0; k < pn_; ++k)
+      if (pu_[k] == u && pv_[k] == v) {
+        if (pok_[k]) p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
+        return pok_[k];
+      }
+    const bool ok = s_->Eval(u, v, 0, 0, &p);
+    const int k = pn_ < kSize ? pn_++ : (pnext_++ % kSize);
+    pu_[k] = u;
+    pv_[k] = v;
+    pok_[k] = ok;
+    if (ok) pp_[k][0] = p.x, pp_[k][1] = p.y, pp_[k][2] = p.z;
+    return ok;
+  }
+
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
     for (int k = 0; k < n_; ++k)
       if (u_[k] == u && v_[k] == v && ok_[k]) {
         p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+        return true;
+      }
+    for (int k = 0; k < pn_; ++k)
+      if (pu_[k] == u && pv_[k] == v && pok_[k]) {
+        p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
         return true;
       }
     return false;
@@ -226,6 +256,11 @@ class SecondOrderEvals {
   double u_[kSize], v_[kSize];
   bool ok_[kSize];
   double d_[kSize][9][3];
+  // The positions evaluated alone.
+  int pn_ = 0, pnext_ = 0;
+  double pu_[kSize], pv_[kSize];
+  bool pok_[kSize];
+  double pp_[kSize][3];
 };
 
 bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
@@ -248,11 +283,10 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
   Vec3 d[9];
   Vec3 q[1];
   // A B-surface's position comes out of its evaluation with derivatives to the same bits as out of
-  // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
-  // derivatives the next step starts from.
+  // its evaluation alone, and both fail alike: the points a step arrives at are evaluated for their
+  // position alone, and the point it ends at for its derivatives when the next step starts from it.
   // Its steps use the derivatives of total order up to two alone, which it evaluates without the rest.
   const bool reuse = evals != nullptr;
-  Vec3 dn[9];
   bool haveD = false;
   if (reuse) {
     if (!evals->Eval(uv.u, uv.v, d)) return false;
@@ -314,15 +348,12 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
     Vec2 next{uv.u + du, uv.v + dv};
     if (!pi.u.periodic) next.u = std::clamp(next.u, wu.low, wu.high);
     if (!pi.v.periodic) next.v = std::clamp(next.v, wv.low, wv.high);
+    // The point a step arrives at is judged by its position alone: most first arrivals are not
+    // nearer and give way to the half step, and the derivatives at the point the step ends at are
+    // evaluated at the next step's start (none when the iteration ends there).
     double dist = std::numeric_limits<double>::infinity();
-    bool haveNext = false;
     auto arrive = [&](const Vec2& at) {
-      if (reuse) {
-        haveNext = evals->Eval(at.u, at.v, dn);
-        if (haveNext) dist = Distance(dn[0], p);
-      } else if (s.Eval(at.u, at.v, 0, 0, q)) {
-        dist = Distance(q[0], p);
-      }
+      if (reuse ? evals->Position(at.u, at.v, q[0]) : s.Eval(at.u, at.v, 0, 0, q)) dist = Distance(q[0], p);
     };
     arrive(next);
     if (!(dist <= bestD)) {
@@ -337,10 +368,6 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
       bettered = it;
     }
     uv = next;
-    if (haveNext) {
-      std::copy(dn, dn + 9, d);
-      haveD = true;
-    }
     if (small) break;
   }
   uv = best;
@@ -406,6 +433,9 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   Vec2 taken[5];
   int nTaken = 0;
   for (Vec2 st : starts) {
+    // A later start replaces the point found only when nearer by more than 1e-15: once the point
+    // found is that near, none can, and the starts left are not run.
+    if (resultD <= 1e-15) break;
     if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
     if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
     bool again = false;
