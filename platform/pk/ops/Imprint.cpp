@@ -31,8 +31,10 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <ElCLib.hxx>
 #include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 #include <Precision.hxx>
 #include <BRepFeat_SplitShape.hxx>
@@ -185,6 +187,66 @@ TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double 
   return out ? TopAbs_OUT : BRepTopAdaptor_FClass2d(near, margin).Perform(uv);
 }
 
+// A line segment or a circular arc of a face's boundary, for telling at once that a point lies on it.
+struct BoundaryPiece {
+  Bnd_Box box;
+  bool circle = false;
+  gp_Pnt a, b;         // a segment's ends
+  gp_Circ arc;         // an arc's circle, over [t0, t1] of its parameter
+  double t0 = 0.0, t1 = 0.0;
+};
+
+// The lines and circular arcs among the edges of `face`, their boxes grown by `reach` (other curves
+// are left out: for them the classifier alone answers).
+std::vector<BoundaryPiece> BoundaryPieces(const TopoDS_Face& face, double reach) {
+  std::vector<BoundaryPiece> out;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (!seen.Add(ex.Current())) continue;
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(edge)) continue;
+    const BRepAdaptor_Curve curve(edge);
+    BoundaryPiece piece;
+    if (curve.GetType() == GeomAbs_Line) {
+      piece.a = curve.Value(curve.FirstParameter());
+      piece.b = curve.Value(curve.LastParameter());
+    } else if (curve.GetType() == GeomAbs_Circle) {
+      piece.circle = true;
+      piece.arc = curve.Circle();
+      piece.t0 = curve.FirstParameter();
+      piece.t1 = curve.LastParameter();
+    } else {
+      continue;
+    }
+    BRepBndLib::Add(edge, piece.box, false);
+    piece.box.Enlarge(reach);
+    out.push_back(piece);
+  }
+  return out;
+}
+
+// Whether `p` lies within `tol` of the piece (at most the reach its box was grown by).
+bool NearPiece(const BoundaryPiece& piece, const gp_Pnt& p, double tol) {
+  if (piece.box.IsOut(p)) return false;
+  if (!piece.circle) {
+    const gp_Vec ab(piece.a, piece.b), ap(piece.a, p);
+    const double len2 = ab.SquareMagnitude();
+    const double t = len2 > 0.0 ? std::clamp(ap.Dot(ab) / len2, 0.0, 1.0) : 0.0;
+    return piece.a.Translated(ab * t).Distance(p) <= tol;
+  }
+  // Off the circle by the distance from its rim; inside the arc when its parameter lies in the
+  // edge's range (ends within the tolerance included by the ends' own distance).
+  const gp_Circ& c = piece.arc;
+  const gp_Vec n(c.Axis().Direction());
+  const gp_Vec cp(c.Location(), p);
+  const double h = cp.Dot(n);
+  const double r = (cp - n * h).Magnitude();
+  if (std::hypot(r - c.Radius(), h) > tol) return false;
+  const double u = ElCLib::InPeriod(ElCLib::Parameter(c, p), piece.t0, piece.t0 + 2.0 * M_PI);
+  if (u <= piece.t1) return true;
+  return ElCLib::Value(piece.t0, c).Distance(p) <= tol || ElCLib::Value(piece.t1, c).Distance(p) <= tol;
+}
+
 // The edges of `tool` that lie in a face of `target` along their whole length (five points along
 // each within ten times the face's tolerance, inside or on the face). A tool lying in the plane of
 // the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
@@ -205,6 +267,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     gp_Pln plane;
     std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector;
     std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;
+    std::vector<BoundaryPiece> pieces;  // the lines and arcs of the classifier's loops
     int edges = 0;
   };
   std::vector<TargetFace> faces;
@@ -248,8 +311,15 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
       // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
       if (!t.boundary) {
         bool out = false;
-        t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(NearLoops(t.face, tool_box, t.tol, out), t.tol);
+        const TopoDS_Face near = NearLoops(t.face, tool_box, t.tol, out);
+        t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(near, t.tol);
+        t.pieces = BoundaryPieces(near, 0.5 * t.tol);
       }
+      // A point on the boundary (an outline along the edges of outlines imprinted before) is one the
+      // classifier would measure against the face's edges exactly, at length, to find it on them:
+      // within half its tolerance of a line or an arc of the boundary it is on the face at once.
+      for (const BoundaryPiece& piece : t.pieces)
+        if (NearPiece(piece, p, 0.5 * t.tol)) return true;
       const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
       return state == TopAbs_IN || state == TopAbs_ON;
     }
@@ -384,6 +454,54 @@ bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a
   a_plane = out[0];
   b_plane = out[1];
   return true;
+}
+
+// The edges of `lying` less those the target has already: a segment of a line, or an arc of a circle
+// short of a whole turn, between the same two points (within the modelling resolution) as an edge of
+// the target on the same line or circle, an arc through the middle of the target's arc too. The
+// splitter finds such an edge on the target's own and leaves that as it is, so that imprinting it
+// again only costs the splitter the search.
+std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const std::vector<TopoDS_Edge>& lying) {
+  const double tol = Precision::Confusion();
+  struct Present {
+    bool circle = false;
+    gp_Circ c;
+    gp_Pnt a, b, middle;
+  };
+  // A line or an arc short of a whole turn with its ends and its middle; false for any other edge.
+  auto present = [tol](const TopoDS_Edge& e, Present& p) {
+    if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e)) return false;
+    const BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line && c.GetType() != GeomAbs_Circle) return false;
+    p.circle = c.GetType() == GeomAbs_Circle;
+    if (p.circle) p.c = c.Circle();
+    p.a = c.Value(c.FirstParameter());
+    p.b = c.Value(c.LastParameter());
+    p.middle = c.Value((c.FirstParameter() + c.LastParameter()) / 2.0);
+    return p.a.Distance(p.b) > tol;
+  };
+  std::vector<Present> edges;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+    Present p;
+    if (seen.Add(ex.Current()) && present(TopoDS::Edge(ex.Current()), p)) edges.push_back(p);
+  }
+  auto same = [&](const Present& x, const Present& y) {
+    if (x.circle != y.circle) return false;
+    if (!((x.a.Distance(y.a) < tol && x.b.Distance(y.b) < tol) || (x.a.Distance(y.b) < tol && x.b.Distance(y.a) < tol)))
+      return false;
+    if (!x.circle) return true;
+    return x.c.Location().Distance(y.c.Location()) < tol && std::fabs(x.c.Radius() - y.c.Radius()) < tol &&
+           x.c.Axis().Direction().IsParallel(y.c.Axis().Direction(), Precision::Angular()) &&
+           x.middle.Distance(y.middle) < tol;
+  };
+  std::vector<TopoDS_Edge> out;
+  for (const TopoDS_Edge& e : lying) {
+    Present p;
+    if (!present(e, p) || std::none_of(edges.begin(), edges.end(), [&](const Present& t) { return same(p, t); }))
+      out.push_back(e);
+  }
+  return out;
 }
 
 // The OCCT edge of a curve over a record interval.
@@ -1064,6 +1182,25 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   // Closer than this to an edge of the target, the splitter or the lying test might see contact.
   const double margin = 100.0 * tol;
   tool_box.Enlarge(margin);
+  // A vertex of the target's edges within the margin of a vertex of the tool puts such an edge that
+  // close to the outline, which then does not lie away from the target's edges (the search below
+  // would find so only after looking for the host face): the outlines that share corners or edges
+  // with outlines imprinted before are told at once.
+  {
+    std::vector<gp_Pnt> corners;
+    for (const TopoDS_Edge& e : tool_edges)
+      for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next()) corners.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
+    TopTools_MapOfShape seen_vertices;
+    for (const TopoDS_Face& face : target_faces)
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+        for (TopExp_Explorer vx(ex.Current(), TopAbs_VERTEX); vx.More(); vx.Next()) {
+          if (!seen_vertices.Add(vx.Current())) continue;
+          const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vx.Current()));
+          if (tool_box.IsOut(p)) continue;
+          for (const gp_Pnt& q : corners)
+            if (p.Distance(q) < margin) return false;
+        }
+  }
   for (const TopoDS_Face& face : target_faces) {
     if (budget.Expired()) { budget_out = true; return false; }
     Bnd_Box box;
@@ -1377,6 +1514,11 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
                    const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts,
                    const std::vector<TopoDS_Edge>& lying, Added& added) -> PK_ERROR_code_t {
     if (!cuts.empty() || lying.empty()) return SplitAlong(fn, body, map, set, cuts, added);
+    if (ImprintDirectPaths()) {
+      const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(map.shape, lying);
+      if (rest.empty()) return PK_ERROR_no_errors;
+      return ImprintEdges(fn, body, map, rest, 0.0, added);
+    }
     return ImprintEdges(fn, body, map, lying, 0.0, added);
   };
   // The tool is split only in the target's partition: with edges to imprint on a tool of another

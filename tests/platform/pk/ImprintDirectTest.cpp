@@ -922,6 +922,19 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
   auto dotted = [](bool nurbs) {
     return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs), {Sheet(Circle(50, 20, 5), {}, false, false)});
   };
+  // The square with an obround imprinted on it (ends about x = 40 and x = 60, radius 10), and the
+  // outline beside its right end, on that arc.
+  auto rounded = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs), {Sheet(Obround(40, 60, 50, 10), {}, false, false)});
+  };
+  auto on_arc = [](bool) {
+    BRepBuilderAPI_MakeWire mk;
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(60, 40, 0), gp_Pnt(90, 40, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(90, 40, 0), gp_Pnt(90, 60, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(90, 60, 0), gp_Pnt(60, 60, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(60, 60, 0), gp_Pnt(70, 50, 0), gp_Pnt(60, 40, 0)).Value()).Edge());
+    return Sheet(mk.Wire(), {}, false, false);
+  };
   // A pentagon: a square with a roof.
   auto house = [](bool nurbs) {
     return Sheet(Polygon({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), {}, false, nurbs);
@@ -972,6 +985,8 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
        {9400, 500, 100}},
       {{"round an imprinted circle, on the bottom edge", dotted, poly({{0, 0, 0}, {100, 0, 0}, {50, 60, 0}}), false},
        {7000, 3000 - dot, dot}},
+      {{"beside an imprinted obround, on its arc", rounded, on_arc, false},
+       {10000 - 714.1593 - 442.9204, 714.1593, 442.9204}},
   };
   for (const SharingCase& sc : cases)
     for (const bool nurbs : {false, true}) {
