@@ -1508,6 +1508,19 @@ int QVFaceProjector::ProjectFlatFace(int face, const QVPosition& planePoint, con
     QVBody sheet = CreateFaceSheetBody(QVFace(face));
     if (sheet.IsNull()) return 0;
     sheet.Transform(GetTranslateTransf(QVVector(s * direction[0], s * direction[1], s * direction[2])));
+    // A flat face on a B-surface gives its copy that B-surface, and every boolean of the silhouette
+    // would then meet it by numeric search: the copy takes the plane it lies in instead. When the
+    // plane will not take the face's edges, the copy keeps the B-surface.
+    const QVFace copied = sheet.GetFirstFace();
+    QVPosition onPlane;
+    QVUnitVector planeNormal;
+    if (!copied.IsNull() && !GetPlaneSurfaceParams(GetSurfaceOfFace(copied), onPlane, planeNormal)) {
+        QVModelOps& ops = TheModelOps();
+        QVSurface plane;
+        if (ops.CreatePlane(planePoint, Vec(n), plane) && !plane.IsNull() &&
+            !ops.ReplaceFaceSurface(copied, plane, 1))
+            plane.Delete();
+    }
     out = sheet;
     return 1;
 }

@@ -403,6 +403,56 @@ TEST(FaceProjector, AProjectionCopyOwnsItsSheetAndMapsItsOwnEdges) {
     PK_ENTITY_delete(1, &body);
 }
 
+// A flat face on a B-surface projects onto a sheet on the plane itself, so that the silhouette's
+// booleans meet planes, not B-surfaces: the sheet keeps the face's outline, area and side.
+TEST(FaceProjector, AFlatFaceProjectsOntoASheetOnThePlaneInEitherForm) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::SteppedBlock, v);
+        ASSERT_NE(body, 0);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        const QVUnitVector z(0, 0, 1);
+        const QVPosition plane = PlaneAbove(body);
+        QVProjectionSet* set = nullptr;
+        ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), plane, z, set), 1);
+        for (const double top : {20.0, 10.0}) {
+            SCOPED_TRACE(top);
+            QVFaceProjection* projection = nullptr;
+            ASSERT_EQ(projector.CreateProjection(FaceFacing(body, z, top), plane, z, projection), 1);
+            ASSERT_EQ(projector.ProjectFace(*projection, plane, z, set->m_templateSheet), 1);
+            EXPECT_EQ(projection->m_method, 1);
+            const std::vector<int> faces = mdltest::FacesOf(projection->m_projectedBody);
+            ASSERT_EQ(faces.size(), 1u);
+            QVPosition onPlane;
+            QVUnitVector normal;
+            ASSERT_EQ(GetPlaneSurfaceParams(GetSurfaceOfFace(QVFace(faces[0])), onPlane, normal), 1);
+            EXPECT_NEAR(onPlane[2], plane[2], 1e-9);
+            ASSERT_EQ(GetPlanarFaceParams(QVFace(faces[0]), onPlane, normal), 1);
+            EXPECT_NEAR(normal[2], 1.0, 1e-12);
+            EXPECT_NEAR(SheetArea(projection->m_projectedBody), 3000.0, 1e-6);
+            EXPECT_EQ(projection->m_edgeMap.GetCount(), 4);
+            for (int e : mdltest::EdgesOf(projection->m_projectedBody))
+                EXPECT_NEAR(QVEdge(e).GetMidPos()[2], plane[2], 1e-6);
+            delete projection;
+        }
+        set->m_projectionSheet.DeleteBody();
+        projector.ReleaseProjectionSet(set);
+        // The silhouette the flat faces make lies on planes alone.
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), plane, z, info), 1);
+        ASSERT_NE(info, nullptr);
+        for (int f : mdltest::FacesOf(info->GetSilhouetteBody())) {
+            QVPosition p;
+            QVUnitVector n;
+            EXPECT_EQ(GetPlaneSurfaceParams(GetSurfaceOfFace(QVFace(f)), p, n), 1);
+        }
+        delete info;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
 TEST(PerimeterFinder, FacesProjectOntoTheProjectionSheetAsAreasOrTraces) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);

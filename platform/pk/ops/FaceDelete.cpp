@@ -201,14 +201,13 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       return false;
     }
   };
-  // One site on the shape as the earlier sites left it.
+  // One site on the shape as the earlier sites left it. The neighbours that lie in a plane on a
+  // B-surface are put on their planes first, as the healing grows a plane where it cannot grow such
+  // a B-surface past its poles; their tags go with them through a history that leads from each
+  // original face to its copy. When the run on the planes is refused (not stopped by its budget),
+  // the shape as it is is tried.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
-    if (heal(shape, remove, result, history, why)) return PK_ERROR_no_errors;
-    // A run stopped by its budget is not tried again: the second run faces the same openings.
-    if (cut_off) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-    // Once more with the neighbours that lie in a plane on their planes: their tags go with them
-    // through a history that leads from each original face to its copy.
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
       planar = PlanarBSurfaceNeighbours(shape, remove);
@@ -216,26 +215,36 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       raised = true;
       planar.clear();
     }
-    if (planar.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     TopoDS_Shape swapped;
     opencascade::handle<BRepTools_History> swap = new BRepTools_History;
-    try {
-      opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
-      for (const auto& [face, copy] : planar) {
-        reshape->Replace(face, copy);
-        swap->AddModified(face, copy);
+    if (!planar.empty()) {
+      try {
+        opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
+        for (const auto& [face, copy] : planar) {
+          reshape->Replace(face, copy);
+          swap->AddModified(face, copy);
+        }
+        swapped = reshape->Apply(shape);
+      } catch (const Standard_Failure&) {
+        raised = true;
+        swapped.Nullify();
       }
-      swapped = reshape->Apply(shape);
-    } catch (const Standard_Failure&) {
-      raised = true;
-      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     }
-    std::string again;
-    if (swapped.IsNull() || !heal(swapped, remove, result, history, again))
-      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-    swap->Merge(history);
-    history = swap;
-    return PK_ERROR_no_errors;
+    if (!swapped.IsNull()) {
+      std::string onPlanes;
+      if (heal(swapped, remove, result, history, onPlanes)) {
+        swap->Merge(history);
+        history = swap;
+        return PK_ERROR_no_errors;
+      }
+      // A run stopped by its budget is not tried again: the second run faces the same openings.
+      if (cut_off) {
+        why = onPlanes;
+        return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+      }
+    }
+    if (heal(shape, remove, result, history, why)) return PK_ERROR_no_errors;
+    return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
   };
   // Whether the sites healed so far changed a face or an edge around a site: then the healing sees
   // that site otherwise than the records say.

@@ -20,6 +20,7 @@
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/BudgetSetting.h"
+#include "pk/ops/DeleteSupport.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
 
@@ -176,7 +177,7 @@ std::vector<std::pair<PK_FACE_t, PK_CLASS_t>> FaceClasses(PK_BODY_t body) {
 
 // Faces of a sample part (planes only) deleted from the part and from its copy whose faces are
 // all B-surfaces: OCCT's healing cannot grow the bounded B-surfaces around an opening, so the
-// neighbours that lie in a plane go on their planes first. The copy heals where the part heals, to
+// neighbours that lie in a plane go on their planes before the first run of the healing. The copy heals where the part heals, to
 // the same volume, and the faces the part keeps keep their tags; what cannot be healed leaves it as
 // it was.
 TEST(NurbsCopyFaceDelete, FacesAmongPlanarBSurfacesHealAsOnTheAnalyticPart) {
@@ -230,9 +231,14 @@ TEST(NurbsCopyFaceDelete, FacesAmongPlanarBSurfacesHealAsOnTheAnalyticPart) {
     ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
     const double plainBefore = Measure(plain[0]).volume;
     const double nurbsBefore = Measure(nurbs[0]).volume;
+    const long before = ops::deleting::FaceHealingRuns();
     const bool plainHealed = deleteFace(plainFaces[i].first);
+    const long plainRuns = ops::deleting::FaceHealingRuns() - before;
     const bool nurbsHealed = deleteFace(nurbsFaces[i].first);
+    const long nurbsRuns = ops::deleting::FaceHealingRuns() - before - plainRuns;
     EXPECT_EQ(nurbsHealed, plainHealed);
+    // The planes are taken at once: a copy that heals takes no more runs of the healing than the part.
+    if (nurbsHealed) EXPECT_EQ(nurbsRuns, plainRuns);
     EXPECT_EQ(CheckFault(nurbs[0]), "");
     // A face the part keeps, the copy keeps too (the copy may keep more: B-surface faces that end up
     // on one plane are not merged as the part's planes are).
