@@ -238,7 +238,9 @@ TEST(NurbsCopyFaceDelete, FacesAmongPlanarBSurfacesHealAsOnTheAnalyticPart) {
     const long nurbsRuns = ops::deleting::FaceHealingRuns() - before - plainRuns;
     EXPECT_EQ(nurbsHealed, plainHealed);
     // The planes are taken at once: a copy that heals takes no more runs of the healing than the part.
-    if (nurbsHealed) EXPECT_EQ(nurbsRuns, plainRuns);
+    if (nurbsHealed) {
+      EXPECT_EQ(nurbsRuns, plainRuns);
+    }
     EXPECT_EQ(CheckFault(nurbs[0]), "");
     // A face the part keeps, the copy keeps too (the copy may keep more: B-surface faces that end up
     // on one plane are not merged as the part's planes are).
