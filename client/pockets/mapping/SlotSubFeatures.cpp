@@ -227,9 +227,13 @@ int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocke
     CollectParentFilletData(parentRecord, fillets, faces);
     ClassifyBoundaryNeighbours(record, boundary, fillets);
     if (!keepEnds) {
+        // The parent's side faces not at the sub-feature's sides end it, but none that walls or
+        // floors it: a side face of the parent that meets the new floor concavely is found across
+        // the floor's boundary as a wall and cannot also bound the volume as an end.
         AQVList<int> sides;
         parent->GetSSFs(sides);
-        record->m_sefFaces = SubMinus(sides, record->m_ssfFaces);
+        record->m_sefFaces = SubMinus(SubMinus(SubMinus(sides, record->m_ssfFaces), record->m_csfFaces),
+                                      record->m_cefFaces);
         if (record->m_sefFaces.GetCount() == 0)
             SelectSefFallback(record->m_ssfFaces, walls, record->m_sefFaces);
     }

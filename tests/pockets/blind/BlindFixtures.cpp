@@ -326,6 +326,16 @@ Part MakeLeaningSideSlot(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
 }
 
+Part MakeRibOnStep(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(5, 5, 8), gp_Pnt(9, 5, 8), gp_Pnt(7, 5, 10), gp_Pnt(5, 5, 10)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    const TopoDS_Shape rib = BRepPrimAPI_MakePrism(face, gp_Vec(0, 15, 0)).Shape();
+    return ToPart(Fuse(Cut(Box(0, 0, 0, 20, 20, 10), Box(5, -1, 8, 21, 21, 11)), rib), nurbs);
+}
+
 Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) { return MakeBoxPocket(low, high, false); }
 
 Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs) {

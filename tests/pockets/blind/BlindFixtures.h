@@ -129,6 +129,11 @@ Part MakeOpenSlotRoundedRim(bool nurbs);
 // A slot through the block along y whose walls step: 5 < x < 15 down to z = 6, and below it
 // 7 < x < 13 down to z = 3; the ledges z = 6 run along both walls.
 Part MakeSteppedSlot(bool nurbs);
+// The block with x > 5 cut down to z = 8 (a step: the floor z = 8, the wall x = 5) and on that
+// floor the rib 5 < x < 9, 5 < y < 20 against the wall: its top z = 10 (5 < x < 7) is flush with
+// the block's top, its side leans from (9, z = 8) to (7, z = 10), its end is the face y = 5, and
+// the wall shows only in front of it (y < 5).
+Part MakeRibOnStep(bool nurbs);
 // The plain block turned by the angle (radians) about the x axis.
 Part MakeTiltedBlock(double angle, bool nurbs);
 // The block with the box from low to high cut away (a pocket when the box reaches above z = 10).

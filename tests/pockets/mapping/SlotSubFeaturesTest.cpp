@@ -297,6 +297,37 @@ TEST_P(SlotSubFeatures, GroupBoundariesSideFacesAndFloorCandidates) {
     delete slot;
 }
 
+// A rib standing on a step floor against the step's wall: the slot read from the rib's end face
+// carries the wall and then the floor as floors of further slots. Behind the one on the step floor
+// the rib's leaning side is a wall; it borders the floor concavely and was a side face of the
+// slot, yet it is no end face of it: no face both walls and ends a member of the chain.
+TEST_P(SlotSubFeatures, NoMemberHoldsAWallAmongItsEndFaces) {
+    const Part part = blindtest::MakeRibOnStep(GetParam());
+    const int end = PlanarFace(part, QVVector(0, -1, 0), QVPosition(6, 5, 9));
+    const int wall = PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 2, 9));
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(15, 10, 8));
+    const int lean = PlanarFace(part, QVVector(std::sqrt(0.5), 0, std::sqrt(0.5)), QVPosition(8, 10, 9));
+    const int ribTop = PlanarFace(part, blindtest::kUp, QVPosition(6, 10, 10));
+    ASSERT_TRUE(end && wall && floor && lean && ribTop);
+    const auto chains = Run(part.body);
+    const std::vector<Member>* slot = nullptr;
+    for (const auto& c : chains)
+        if (!c.empty() && c[0].cefs.GetCount() == 1 && c[0].cefs[0] == end)
+            slot = &c;
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->size(), 3u);
+    ExpectMember((*slot)[1], QVVector(-1, 0, 0), 4.0, wall);
+    ExpectMember((*slot)[2], QVVector(0, 0, -1), 2.0, floor);
+    EXPECT_TRUE((*slot)[2].csfs.ContainsAll(Ints({wall, lean, end})));
+    EXPECT_EQ(pockettest::Items((*slot)[2].sefs), (std::vector<int>{ribTop}));
+    for (const auto& c : chains)
+        for (const Member& m : c)
+            for (int i = 0; i < m.sefs.GetCount(); ++i) {
+                EXPECT_FALSE(m.csfs.Find(m.sefs[i])) << "face " << m.sefs[i] << " walls and ends a member";
+                EXPECT_FALSE(m.cefs.Find(m.sefs[i])) << "face " << m.sefs[i] << " floors and ends a member";
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SlotSubFeatures, ::testing::Values(false, true));
 
 // A side face square to the first SSF joins the side faces and the wall ring (at the ring's front
