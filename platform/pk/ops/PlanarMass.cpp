@@ -33,28 +33,27 @@ Rule MakeRule(int m) {
   Rule r;
   r.x.resize(m);
   r.w.resize(m);
-  for (int i = 0; i < (m + 1) / 2; ++i) {
-    double z = std::cos(geom::kPi * (i + 0.75) / (m + 0.5));
-    double dp = 1.0;
-    for (int it = 0; it < 100; ++it) {
-      double p0 = 1.0, p1 = z;
-      for (int k = 2; k <= m; ++k) {
-        const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
-        p0 = p1;
-        p1 = p2;
-      }
-      dp = m * (z * p1 - p0) / (z * z - 1.0);
-      const double dz = p1 / dp;
-      z -= dz;
-      if (std::fabs(dz) < 1e-16) break;
-    }
+  // P_m(z) by the three-term recurrence, and its derivative from P_m and P_(m-1).
+  auto legendre = [m](double z, double& p, double& dp) {
     double p0 = 1.0, p1 = z;
     for (int k = 2; k <= m; ++k) {
       const double p2 = ((2.0 * k - 1.0) * z * p1 - (k - 1.0) * p0) / k;
       p0 = p1;
       p1 = p2;
     }
+    p = p1;
     dp = m * (z * p1 - p0) / (z * z - 1.0);
+  };
+  for (int i = 0; i < (m + 1) / 2; ++i) {
+    double z = std::cos(geom::kPi * (i + 0.75) / (m + 0.5));
+    double p = 0.0, dp = 1.0;
+    for (int it = 0; it < 100; ++it) {
+      legendre(z, p, dp);
+      const double dz = p / dp;
+      z -= dz;
+      if (std::fabs(dz) < 1e-16) break;
+    }
+    legendre(z, p, dp);
     const double w = 2.0 / ((1.0 - z * z) * dp * dp);
     r.x[i] = -z;
     r.x[m - 1 - i] = z;

@@ -106,6 +106,34 @@ struct Branch {
   double length = 0.0;
 };
 
+// The section curves PK_SURF_intersect_surf gives for two surfaces, their arrays freed with it.
+struct Sections {
+  PK_ERROR_code_t err = PK_ERROR_no_errors;
+  int np = 0, nc = 0;
+  PK_VECTOR_t* pts = nullptr;
+  PK_CURVE_t* curves = nullptr;
+  PK_INTERVAL_t* bounds = nullptr;
+  PK_intersect_curve_t* kinds = nullptr;
+  Sections(PK_SURF_t a, PK_SURF_t b) {
+    PK_SURF_intersect_surf_o_t o;
+    PK_SURF_intersect_surf_o_m(o);
+    err = PK_SURF_intersect_surf(a, b, &o, &np, &pts, &nc, &curves, &bounds, &kinds);
+  }
+  Sections(const Sections&) = delete;
+  Sections& operator=(const Sections&) = delete;
+  ~Sections() {
+    for (void* p : {static_cast<void*>(pts), static_cast<void*>(curves), static_cast<void*>(bounds),
+                    static_cast<void*>(kinds)})
+      PK_MEMORY_free(p);
+  }
+  // The point of curve i at t.
+  gp_Pnt At(int i, double t) const {
+    PK_VECTOR_t v;
+    EXPECT_EQ(PK_CURVE_eval(curves[i], t, 0, &v), PK_ERROR_no_errors);
+    return gp_Pnt(v.coord[0], v.coord[1], v.coord[2]);
+  }
+};
+
 double Length(const std::function<gp_Pnt(double)>& at, double t0, double t1) {
   double sum = 0.0;
   gp_Pnt last = at(t0);
@@ -195,23 +223,13 @@ TEST(PlaneSection, BranchesOfBSurfacesMatchOcctsAndLieOnBothSurfaces) {
     const geom::Vec3 origin{c.point.X(), c.point.Y(), c.point.Z()}, normal{c.normal.X(), c.normal.Y(), c.normal.Z()};
     EXPECT_EQ(ops::SectionBSurfaceByPlane(*bs, origin, normal, 1e-7).has_value(), c.traced);
 
-    const PK_SURF_t plane = PlaneTag(c.point, c.normal);
-    PK_SURF_intersect_surf_o_t o;
-    PK_SURF_intersect_surf_o_m(o);
-    int np = 0, nc = 0;
-    PK_VECTOR_t* pts = nullptr;
-    PK_CURVE_t* curves = nullptr;
-    PK_INTERVAL_t* bounds = nullptr;
-    PK_intersect_curve_t* kinds = nullptr;
-    ASSERT_EQ(PK_SURF_intersect_surf(plane, m.surf, &o, &np, &pts, &nc, &curves, &bounds, &kinds), PK_ERROR_no_errors);
+    const Sections found(PlaneTag(c.point, c.normal), m.surf);
+    ASSERT_EQ(found.err, PK_ERROR_no_errors);
+    const int nc = found.nc;
     std::vector<Branch> ours;
     for (int i = 0; i < nc; ++i) {
-      auto at = [&](double t) {
-        PK_VECTOR_t v;
-        EXPECT_EQ(PK_CURVE_eval(curves[i], t, 0, &v), PK_ERROR_no_errors);
-        return gp_Pnt(v.coord[0], v.coord[1], v.coord[2]);
-      };
-      const double t0 = bounds[i].value[0], t1 = bounds[i].value[1];
+      auto at = [&](double t) { return found.At(i, t); };
+      const double t0 = found.bounds[i].value[0], t1 = found.bounds[i].value[1];
       for (int k = 0; k <= 200; ++k) {
         const gp_Pnt p = at(t0 + (t1 - t0) * k / 200.0);
         EXPECT_LT(std::fabs(gp_Vec(c.point, p).Dot(gp_Vec(c.normal))), tol);
@@ -223,9 +241,6 @@ TEST(PlaneSection, BranchesOfBSurfacesMatchOcctsAndLieOnBothSurfaces) {
       }
       ours.push_back({at(t0).Distance(at(t1)) < 1e-6, Length(at, t0, t1)});
     }
-    for (void* p : {static_cast<void*>(pts), static_cast<void*>(curves), static_cast<void*>(bounds),
-                    static_cast<void*>(kinds)})
-      PK_MEMORY_free(p);
     if (!c.traced) {
       EXPECT_GT(nc, 0);
       continue;
@@ -277,22 +292,11 @@ TEST(PlaneSection, APatchEndingInThePlaneHasItsBoundaryForSection) {
     const Made flat = OnBSurface(new Geom_Plane(c.point, c.normal), -5, 5, -5, 5);
     ASSERT_NE(flat.surf, 0);
     for (PK_SURF_t other : {PlaneTag(c.point, c.normal), flat.surf}) {
-      PK_SURF_intersect_surf_o_t o;
-      PK_SURF_intersect_surf_o_m(o);
-      int np = 0, nc = 0;
-      PK_VECTOR_t* pts = nullptr;
-      PK_CURVE_t* curves = nullptr;
-      PK_INTERVAL_t* bounds = nullptr;
-      PK_intersect_curve_t* kinds = nullptr;
-      ASSERT_EQ(PK_SURF_intersect_surf(other, wall.surf, &o, &np, &pts, &nc, &curves, &bounds, &kinds),
-                PK_ERROR_no_errors);
-      ASSERT_EQ(nc, 1);
-      auto at = [&](double t) {
-        PK_VECTOR_t v;
-        EXPECT_EQ(PK_CURVE_eval(curves[0], t, 0, &v), PK_ERROR_no_errors);
-        return gp_Pnt(v.coord[0], v.coord[1], v.coord[2]);
-      };
-      const double t0 = bounds[0].value[0], t1 = bounds[0].value[1];
+      const Sections found(other, wall.surf);
+      ASSERT_EQ(found.err, PK_ERROR_no_errors);
+      ASSERT_EQ(found.nc, 1);
+      auto at = [&](double t) { return found.At(0, t); };
+      const double t0 = found.bounds[0].value[0], t1 = found.bounds[0].value[1];
       for (int k = 0; k <= 100; ++k) {
         const gp_Pnt p = at(t0 + (t1 - t0) * k / 100.0);
         EXPECT_NEAR(p.Z(), c.point.Z(), 1e-9);
@@ -300,9 +304,6 @@ TEST(PlaneSection, APatchEndingInThePlaneHasItsBoundaryForSection) {
       }
       EXPECT_NEAR(Length(at, t0, t1), 2.0 * c.u1, 1e-4);
       EXPECT_EQ(at(t0).Distance(at(t1)) < 1e-6, c.closed);
-      for (void* p : {static_cast<void*>(pts), static_cast<void*>(curves), static_cast<void*>(bounds),
-                      static_cast<void*>(kinds)})
-        PK_MEMORY_free(p);
     }
   }
 }
