@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/FlatBSurface.h"
 #include "pk/ops/HealingRefusals.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
@@ -25,7 +27,6 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -97,23 +98,12 @@ std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const 
         double tol = 1e-7;
         for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
           tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
-        GeomLib_IsPlanarSurface planar(surf, tol);
-        if (!planar.IsPlanar()) continue;
-        gp_Pln pln = planar.Plan();
         // The plane's normal is the B-surface's, so the face keeps its orientation in the shell.
         double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
         BRepTools::UVBounds(face, u0, u1, v0, v1);
-        gp_Pnt p;
-        gp_Vec du, dv;
-        surf->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
-        const gp_Vec n = du.Crossed(dv);
-        if (n.Magnitude() < 1e-12) continue;
-        if (n.Dot(gp_Vec(pln.Axis().Direction())) < 0) {
-          gp_Ax3 ax = pln.Position();
-          ax.ZReverse();
-          pln.SetPosition(ax);
-        }
-        opencascade::handle<Geom_Plane> plane = new Geom_Plane(pln);
+        const std::optional<gp_Pln> pln = PlaneOfFlatBSpline(surf, (u0 + u1) / 2, (v0 + v1) / 2, tol);
+        if (!pln) continue;
+        opencascade::handle<Geom_Plane> plane = new Geom_Plane(*pln);
         TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
         BRep_Builder builder;
         builder.UpdateFace(copy, plane, loc, BRep_Tool::Tolerance(face));

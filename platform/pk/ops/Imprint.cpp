@@ -7,11 +7,13 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/FlatBSurface.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
 #include "pk/ops/PlaneProjectedCurve.h"
@@ -40,7 +42,6 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepFeat_SplitShape.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
-#include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
@@ -380,25 +381,16 @@ bool AllFacesOnOnePlane(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 // its orientation on it. False for any other face.
 bool ExactPlaneOfBSurfaceFace(const TopoDS_Face& face, gp_Pln& plane) {
   TopLoc_Location loc;
-  opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
-  if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(surface))
-    surface = trimmed->BasisSurface();
-  if (surface.IsNull() || !surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) return false;
-  const GeomLib_IsPlanarSurface planar(surface, Precision::Confusion());
-  if (!planar.IsPlanar()) return false;
-  plane = planar.Plan();
+  const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
+  // Only a B-surface can be a plane in disguise: no other face pays for its parameter box.
+  opencascade::handle<Geom_Surface> basis = surface;
+  if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(basis)) basis = trimmed->BasisSurface();
+  if (basis.IsNull() || !basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) return false;
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   BRepTools::UVBounds(face, u0, u1, v0, v1);
-  gp_Pnt p;
-  gp_Vec du, dv;
-  surface->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
-  const gp_Vec n = du.Crossed(dv);
-  if (n.Magnitude() < 1e-12) return false;
-  if (n.Dot(gp_Vec(plane.Axis().Direction())) < 0) {
-    gp_Ax3 ax = plane.Position();
-    ax.ZReverse();
-    plane.SetPosition(ax);
-  }
+  const std::optional<gp_Pln> flat = PlaneOfFlatBSpline(surface, (u0 + u1) / 2, (v0 + v1) / 2, Precision::Confusion());
+  if (!flat) return false;
+  plane = *flat;
   if (!loc.IsIdentity()) plane.Transform(loc.Transformation());
   return true;
 }

@@ -14,7 +14,6 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <GeomLProp_SLProps.hxx>
-#include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -26,6 +25,7 @@
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/FlatBSurface.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/PlaneSection.h"
 
@@ -44,22 +44,9 @@ std::optional<gp_Pln> FlatBSurfacePlane(const Surface& s, const OcctSurfaceCache
       !sc.surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
     return std::nullopt;
   try {
-    const GeomLib_IsPlanarSurface planar(sc.surface, Precision::Confusion());
-    if (!planar.IsPlanar()) return std::nullopt;
-    gp_Pln plane = planar.Plan();
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     sc.surface->Bounds(u0, u1, v0, v1);
-    gp_Pnt p;
-    gp_Vec du, dv;
-    sc.surface->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
-    const gp_Vec n = du.Crossed(dv);
-    if (n.Magnitude() < 1e-12) return std::nullopt;
-    if (n.Dot(gp_Vec(plane.Axis().Direction())) < 0) {
-      gp_Ax3 ax = plane.Position();
-      ax.ZReverse();
-      plane.SetPosition(ax);
-    }
-    return plane;
+    return PlaneOfFlatBSpline(sc.surface, (u0 + u1) / 2, (v0 + v1) / 2, Precision::Confusion());
   } catch (const Standard_Failure&) {
     return std::nullopt;
   }

@@ -131,6 +131,10 @@ void Session::IndexReferences(Tag t) const {
   if (!r) return;
   TagList refs;
   GeometryRefs(*r, refs);
+  IndexReferences(t, std::move(refs));
+}
+
+void Session::IndexReferences(Tag t, TagList refs) const {
   if (refs.empty()) return;
   for (Tag g : refs) users_of_[g].push_back(t);
   refs_of_[t] = std::move(refs);
@@ -170,9 +174,7 @@ bool Session::GeometryInUse(Tag g) const {
       const auto it = refs_of_.find(t);
       if (it == refs_of_.end() ? now.empty() : it->second == now) continue;
       UnindexReferences(t);
-      if (now.empty()) continue;
-      for (Tag g : now) users_of_[g].push_back(t);
-      refs_of_[t] = now;
+      IndexReferences(t, now);
     }
     stale_.clear();
   }

@@ -493,6 +493,8 @@ class Session {
   void Changed(Tag t);          // t's record changed, came or went: its references are stale
   void ForgetReferences();      // the index is built again at the next query
   void IndexReferences(Tag t) const;
+  // Indexes `refs` as the geometry references of record t.
+  void IndexReferences(Tag t, TagList refs) const;
   void UnindexReferences(Tag t) const;
 };
 
