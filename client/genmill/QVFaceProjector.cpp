@@ -489,8 +489,7 @@ double ArcDistance(const PlaneArc& a, double x, double y) {
 // the imprint may join into one edge (an ellipse continued on the same ellipse, a B-curve continued
 // on the same curve) count as one.
 int CountCurvePieces(const std::vector<PlaneCurve>& curves, const std::vector<PlaneSegment>& segments,
-                     const std::vector<PlaneArc>& arcs, double by, const QVPosition& origin, const QVVector& e1,
-                     const QVVector& e2) {
+                     const std::vector<PlaneArc>& arcs, double by) {
     if (curves.empty()) return 0;
     const size_t n = curves.size();
     // The pieces in the cells of a grid over the plane that their boxes meet, so that a point is
@@ -559,13 +558,12 @@ int CountCurvePieces(const std::vector<PlaneCurve>& curves, const std::vector<Pl
     for (size_t c = 0; c < n; ++c) {
         if (copyOf[c] >= 0) continue;
         const PlaneCurve& curve = curves[c];
-        const QVVector v = Diff(curve.middle, origin);
-        if (apartFromOthers(c, curve.middle, Dot(v, e1), Dot(v, e2))) ++total;
+        if (apartFromOthers(c, curve.middle, curve.mx, curve.my)) ++total;
         // A curve in a row with another on the same curve may be joined with it.
         if (curve.closed) continue;
-        for (const QVPosition& p : {curve.start, curve.end}) {
-            const QVVector w = Diff(p, origin);
-            for (const int piece : near(Dot(w, e1), Dot(w, e2))) {
+        for (const int side : {0, 1}) {
+            const QVPosition& p = side == 0 ? curve.start : curve.end;
+            for (const int piece : near(side == 0 ? curve.sx : curve.ex, side == 0 ? curve.sy : curve.ey)) {
                 const int d = piece - firstCurve;
                 if (d <= static_cast<int>(c)) continue;
                 const PlaneCurve& other = curves[static_cast<size_t>(d)];
@@ -1071,7 +1069,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     }
     for (const int sum : arcRunTotal)
         if (sum >= 0) total += std::max(1, sum);
-    total += CountCurvePieces(curves, segments, arcs, 2.0 * nearest, origin, e1, e2);
+    total += CountCurvePieces(curves, segments, arcs, 2.0 * nearest);
     return total;
 }
 

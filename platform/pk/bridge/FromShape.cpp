@@ -419,7 +419,6 @@ class Importer {
     Tag reuse = 0;
     RecordGeom rec;
     int normal_sign = 1;
-    bool adopted = false;  // the record's geometry holds `global` as its OCCT surface
     Tag tag = 0;
   };
   struct CurveSlot {
@@ -430,7 +429,6 @@ class Importer {
     Tag reuse = 0;
     bool tolerant = false;  // the curve the bridge made for a tolerant edge (which has no curve record)
     RecordGeom rec;
-    bool adopted = false;  // the record's geometry holds `global` as its OCCT curve
     Tag tag = 0;
   };
   std::vector<SurfaceSlot> surfaces_;
@@ -1166,10 +1164,7 @@ Status Importer::ConvertGeometry() {
         // The surface in global coordinates is the record's OCCT surface: the shape's own when the
         // face has no location, else its placed copy, which the next conversion of the body uses as
         // it is (and under which the p-curves of the face's edges are kept).
-        if (ss.rec.surface && IsIdentity(ss.rec.map)) {
-          geom::AdoptOcctSurface(*ss.rec.surface, f.surf);
-          ss.adopted = true;
-        }
+        if (ss.rec.surface && IsIdentity(ss.rec.map)) geom::AdoptOcctSurface(*ss.rec.surface, f.surf);
       }
       slot = static_cast<int>(surfaces_.size());
       surfaces_.push_back(std::move(ss));
@@ -1210,10 +1205,7 @@ Status Importer::ConvertGeometry() {
       if (!cs.reuse) {
         std::string why;
         if (!CurveFromOcct(e.curve, e.t0, e.t1, cs.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
-        if (cs.rec.curve && IsIdentity(cs.rec.curve_map)) {
-          geom::AdoptOcctCurve(*cs.rec.curve, e.curve);
-          cs.adopted = true;
-        }
+        if (cs.rec.curve && IsIdentity(cs.rec.curve_map)) geom::AdoptOcctCurve(*cs.rec.curve, e.curve);
       }
       slot = static_cast<int>(curves_.size());
       curves_.push_back(std::move(cs));

@@ -148,9 +148,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   for (Tag f : faces)
     if (h.map.ShapeOf(f).IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
-  // The shape is this operation's own conversion of the body: it takes the p-curves of its edges on
-  // planes once, for the healing to use.
-  bridge::AddPlanePCurves(h.map.shape);
+  // The conversion has given the edges on planes their p-curves there, for the healing to use.
   // One run of the healing, under its own budget; the message of its failure, or empty. A run that
   // its budget stopped says so in `cut_off`.
   bool cut_off = false;

@@ -219,11 +219,10 @@ class Direct {
     }
     return out;
   }
-  // A B-curve, simple or complex (rational).
-  bool IsBSplineCurve(std::uint64_t id) const {
-    const Instance& in = Inst(id);
-    if (in.recordCount == 1) return m_.FirstRecord(in).type == "B_SPLINE_CURVE_WITH_KNOTS";
-    return m_.RecordOf(in, "B_SPLINE_CURVE_WITH_KNOTS") != nullptr;
+  // A B-curve or a B-surface, simple or complex (rational).
+  bool IsBSplineCurve(std::uint64_t id) const { return m_.RecordOf(Inst(id), "B_SPLINE_CURVE_WITH_KNOTS") != nullptr; }
+  bool IsBSplineSurface(std::uint64_t id) const {
+    return m_.RecordOf(Inst(id), "B_SPLINE_SURFACE_WITH_KNOTS") != nullptr;
   }
   // The curves a trimmed curve may be cut from.
   bool IsTrimmedBasis(std::uint64_t id) const {
@@ -276,8 +275,7 @@ class Direct {
         const std::uint64_t surface = AsRef(P(r, 2));
         const std::string_view st = TypeOf(surface);
         refuseIf(st != "PLANE" && st != "CYLINDRICAL_SURFACE" && st != "CONICAL_SURFACE" && st != "SPHERICAL_SURFACE" &&
-                     st != "TOROIDAL_SURFACE" && st != "B_SPLINE_SURFACE_WITH_KNOTS" &&
-                     !m_.RecordOf(Inst(surface), "B_SPLINE_SURFACE_WITH_KNOTS"),
+                     st != "TOROIDAL_SURFACE" && !IsBSplineSurface(surface),
                  "a surface", surface);
         for (std::uint64_t b : RefList(P(r, 1)))
           refuseIf(TypeOf(b) != "FACE_OUTER_BOUND" && TypeOf(b) != "FACE_BOUND", "a face bound", b);

@@ -314,7 +314,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
       try {
         light = HealLightly(shape, precision, maxTolerance, range, history, result).done;
       } catch (const Standard_Failure&) {
-        light = false;
+        // The full healing below takes the shape.
       }
       if (light) info = history;
     }
