@@ -86,7 +86,14 @@ using geom::Vec3;
 // An OCCT surface with what the layout needs to know about its parameter plane.
 struct OccSurface {
   Handle(Geom_Surface) surf;
-  Handle(ShapeAnalysis_Surface) analysis;
+  // The projection of points onto the surface, made when first asked for: the layout of most faces
+  // (planes above all) never asks, and making one sets up OCCT's whole point-on-surface extremum.
+  // Reset (to be made again) whenever `surf` is replaced or changed.
+  mutable Handle(ShapeAnalysis_Surface) analysis;
+  ShapeAnalysis_Surface& Analysis() const {
+    if (analysis.IsNull()) analysis = new ShapeAnalysis_Surface(surf);
+    return *analysis;
+  }
   bool closed[2] = {false, false};
   double period[2] = {0.0, 0.0};
   double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
@@ -221,7 +228,6 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   if (c.surface.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
   OccSurface os;
   os.surf = c.surface;
-  os.analysis = new ShapeAnalysis_Surface(os.surf);
   os.plane = !Handle(Geom_Plane)::DownCast(os.surf).IsNull();
   os.surf->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
   os.closed[0] = os.surf->IsUClosed() || os.surf->IsUPeriodic();
@@ -326,7 +332,7 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
         uv = prev;
         uv.SetCoord(pole->fixed + 1, pole->value);
       } else {
-        uv = have ? os.analysis->NextValueOfUV(prev, p, 1e-7) : os.analysis->ValueOfUV(p, 1e-7);
+        uv = have ? os.Analysis().NextValueOfUV(prev, p, 1e-7) : os.Analysis().ValueOfUV(p, 1e-7);
         if (have)
           for (int d = 0; d < 2; ++d)
             if (os.closed[d]) {
@@ -406,7 +412,7 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   if ((os->closed[0] || os->closed[1]) && !surface_users_.insert(f->surface).second) {
     OccSurface copy = *os;
     copy.surf = Handle(Geom_Surface)::DownCast(os->surf->Copy());
-    copy.analysis = new ShapeAnalysis_Surface(copy.surf);
+    copy.analysis.Nullify();
     copies_.push_back(std::make_unique<OccSurface>(copy));
     os = copies_.back().get();
     map_->geometry[os->surf.get()] =
@@ -485,7 +491,7 @@ bool Exporter::MakePeriodic(OccSurface& os, int d) {
   if (auto it = map_->geometry.find(os.surf.get()); it != map_->geometry.end()) record = it->second.tag;
   if (!record) return false;
   os.surf = p;
-  os.analysis = new ShapeAnalysis_Surface(os.surf);
+  os.analysis.Nullify();
   os.period[d] = period;
   map_->geometry[p.get()] = ShapeMap::GeomUse{record, Handle(Standard_Transient)(p), os.normal_sign};
   return true;
@@ -496,6 +502,9 @@ bool Exporter::MakePeriodic(OccSurface& os, int d) {
 void Exporter::StartAt(OccSurface& os, int d, double& at) {
   const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(os.surf);
   if (b.IsNull()) return;
+  // Made on the surface as it stands: where the change below fails halfway the projection goes on
+  // with the surface it was made for.
+  os.Analysis();
   try {
     const double tol = 1e-9 * std::max(1.0, os.period[d]);
     d == 0 ? b->InsertUKnot(at, 1, tol, Standard_True) : b->InsertVKnot(at, 1, tol, Standard_True);
@@ -510,7 +519,7 @@ void Exporter::StartAt(OccSurface& os, int d, double& at) {
     return;
   }
   b->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
-  os.analysis = new ShapeAnalysis_Surface(os.surf);
+  os.analysis.Nullify();
 }
 
 // Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
@@ -586,7 +595,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (const FinUse& u : lp.fins) {
       auto it = splits_.find(u.edge);
       if (it == splits_.end()) continue;
-      for (const gp_Pnt& q : it->second) cands.push_back(along(os.analysis->ValueOfUV(q, 1e-7)));
+      for (const gp_Pnt& q : it->second) cands.push_back(along(os.Analysis().ValueOfUV(q, 1e-7)));
     }
   }
   if (per && cands.empty()) cands.push_back(os.lo[d]);
@@ -629,7 +638,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
           auto it = splits_.find(u.edge);
           if (it == splits_.end() || has) continue;
           for (const gp_Pnt& q : it->second)
-            if (same(along(os.analysis->ValueOfUV(q, 1e-7)), a)) has = true;
+            if (same(along(os.Analysis().ValueOfUV(q, 1e-7)), a)) has = true;
         }
         if (!has) cost += 1;
       } else {
@@ -676,7 +685,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
       for (int it = 0; it < 60; ++it) {
         const double tm = 0.5 * (ta + tb);
         if (!use.geom->Eval(tm, 0, q)) break;
-        gp_Pnt2d pm = os.analysis->NextValueOfUV(pa, Pnt(q[0]), 1e-9);
+        gp_Pnt2d pm = os.Analysis().NextValueOfUV(pa, Pnt(q[0]), 1e-9);
         double am = along(pm);
         am += P * std::round((along(pa) - am) / P);
         pm.SetCoord(d + 1, am);
@@ -1282,7 +1291,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
         }
         std::vector<Use> uses;
         if (!rotated(bd, uses)) return false;
-        gp_Pnt2d hint = os.analysis->ValueOfUV(uses.front().start, 1e-7);
+        gp_Pnt2d hint = os.Analysis().ValueOfUV(uses.front().start, 1e-7);
         hint.SetCoord(d + 1, along_start);
         // Keep the across-coordinate near the band's (periodic across).
         if (os.closed[x]) {
@@ -1322,7 +1331,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   for (Tag iv : fp.isolated) {
     auto it = vertices_.find(iv);
     if (it == vertices_.end()) continue;
-    const gp_Pnt2d uv = os.analysis->ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
+    const gp_Pnt2d uv = os.Analysis().ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
     bb_.UpdateVertex(it->second, uv.X(), uv.Y(), face, BRep_Tool::Tolerance(it->second));
     bb_.Add(face, it->second.Oriented(TopAbs_INTERNAL));
   }
