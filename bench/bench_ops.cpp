@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OpsReference.h"
 #include "pk/ops/DeleteReference.h"
+#include "pk/ops/ImprintReference.h"
 
 namespace {
 
@@ -170,6 +172,73 @@ const bool kFaceDeleteRegistered = [] {
                        return ok;
                      },
                      [](const Fixture& fx) { return kivu::pk::ops::BareSew(fx.others, 1e-5); }});
+  return true;
+}();
+
+// ---- Imprints ----------------------------------------------------------------------------------------------
+// The faces of a body.
+std::vector<PK_FACE_t> FacesOf(PK_BODY_t body) {
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  if (PK_BODY_ask_faces(body, &n, &faces) != 0) return {};
+  std::vector<PK_FACE_t> out(faces, faces + n);
+  PK_MEMORY_free(faces);
+  return out;
+}
+
+// A sheet of the top face of the block [x0, x1] x [y0, y1] x [0, 10], at z = 10 facing up.
+PK_BODY_t TopSheet(double x0, double y0, double x1, double y1) {
+  const PK_BODY_t block = Block(x0, y0, 0, x1, y1, 10);
+  if (!block) return 0;
+  PK_BODY_t sheet = 0;
+  for (PK_FACE_t f : FacesOf(block)) {
+    PK_SURF_t surf = 0;
+    PK_CLASS_t cls = 0;
+    PK_PLANE_sf_t plane{};
+    if (PK_FACE_ask_surf(f, &surf) != 0 || PK_ENTITY_ask_class(surf, &cls) != 0 || cls != PK_CLASS_plane ||
+        PK_PLANE_ask(surf, &plane) != 0)
+      continue;
+    if (std::abs(plane.basis_set.axis.coord[2]) > 0.5 && plane.basis_set.location.coord[2] > 10 - 1e-9) {
+      if (PK_FACE_make_sheet_body(1, &f, &sheet) != 0) sheet = 0;
+      break;
+    }
+  }
+  PK_ENTITY_delete(1, &block);
+  return sheet;
+}
+
+// The target's faces imprinted with the tool's, the target alone changed.
+bool ImprintFaces(PK_BODY_t target, PK_BODY_t tool) {
+  const std::vector<PK_FACE_t> targets = FacesOf(target), tools = FacesOf(tool);
+  PK_imprint_o_t options;
+  PK_imprint_o_init(&options);
+  options.imprint_tool = PK_LOGICAL_false;
+  PK_imprint_r_t result{};
+  if (PK_FACE_imprint_faces(static_cast<int>(targets.size()), targets.data(), static_cast<int>(tools.size()),
+                            tools.data(), &options, &result) != 0)
+    return false;
+  const bool made = result.n_target_edges > 0;
+  PK_imprint_r_f(&result);
+  return made;
+}
+
+// A projection sheet as a pocket's outlines leave it: a 100 x 100 square with a 20 x 20 outline
+// imprinted inside; the tool is the outline of the next pocket beside it, sharing a side with the
+// first, which the splitter imprints.
+bool SheetWithOutline(Fixture& fx) {
+  fx.target = TopSheet(0, 0, 100, 100);
+  const PK_BODY_t first = TopSheet(40, 40, 60, 60);
+  if (!fx.target || !first || !ImprintFaces(fx.target, first)) return false;
+  PK_ENTITY_delete(1, &first);
+  fx.others = {TopSheet(60, 40, 80, 60)};
+  return fx.others.front() != 0 && FacesOf(fx.target).size() == 2;
+}
+
+const bool kImprintRegistered = [] {
+  RegisterOperation({"imprint_faces",
+                     &SheetWithOutline,
+                     [](const Fixture& fx) { return ImprintFaces(fx.target, fx.others.front()); },
+                     [](const Fixture& fx) { return kivu::pk::ops::BareImprint(fx.target, fx.others.front()); }});
   return true;
 }();
 
