@@ -2,26 +2,36 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include <BRepAdaptor_Surface.hxx>
-#include <BRepClass3d_SolidClassifier.hxx>
-#include <BRepTools.hxx>
+#include <Adaptor3d_CurveOnSurface.hxx>
+#include <Bnd_Box.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveOnSurface.hxx>
 #include <BRep_ListOfCurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepClass3d_SolidExplorer.hxx>
+#include <BRepTools.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <gp_Lin.hxx>
+#include <IntCurvesFace_Intersector.hxx>
+#include <math_BullardGenerator.hxx>
+#include <Precision.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <ShapeAnalysis_Shell.hxx>
 #include <ShapeAnalysis_Wire.hxx>
 #include <ShapeBuild_ReShape.hxx>
-#include <ShapeFix.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <ShapeFix_Face.hxx>
 #include <ShapeFix_Wire.hxx>
@@ -29,13 +39,15 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <XSAlgo.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
@@ -262,16 +274,196 @@ bool ShellsSound(const TopoDS_Shape& shape) {
   return true;
 }
 
+// The normal of the face at (u, v), the way the face is turned; false where the surface has none.
+bool FaceNormalAt(const TopoDS_Face& face, double u, double v, gp_Dir& normal) {
+  gp_Pnt p;
+  gp_Vec du, dv;
+  BRep_Tool::Surface(face)->D1(u, v, p, du, dv);
+  gp_Vec n = du.Crossed(dv);
+  if (n.Magnitude() <= gp::Resolution()) return false;
+  n.Normalize();
+  normal.SetXYZ(n.XYZ());
+  if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+  return true;
+}
+
+// Whether the box a face's geometry gives (without triangulation) is sure to hold every point of the
+// face: exact for the elementary surfaces, the poles' hull for B-spline and Bezier ones. The boxes
+// of other surfaces come from samples and may miss a bulge.
+bool BoxHoldsFace(GeomAbs_SurfaceType type) {
+  switch (type) {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone:
+    case GeomAbs_Sphere:
+    case GeomAbs_Torus:
+    case GeomAbs_BezierSurface:
+    case GeomAbs_BSplineSurface:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the solid's shell bounds the infinite side (the solid is inside out), decided as OCCT's
+// classification of the point at infinity decides it: from a point inside each face in turn (up to
+// ten rounds, the points drawn by the same generator) a line runs against the face's normal, and the
+// nearest crossing with the shell tells, by its transition, on which side the start lies. The
+// classification builds a face intersector for every face of the solid up front; here a face meets
+// a line only where its box does, so the intersectors are built only for the faces a line may
+// cross, and the faces that cannot are passed over as the intersection would pass them (no points).
+bool InsideOut(const TopoDS_Solid& solid) {
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer sx(solid, TopAbs_SHELL); sx.More(); sx.Next())
+    for (TopExp_Explorer fx(sx.Current(), TopAbs_FACE); fx.More(); fx.Next()) faces.push_back(TopoDS::Face(fx.Current()));
+  if (faces.empty()) return true;  // a solid without faces is the whole space
+  // A face that comes twice is intersected as its last occurrence in the solid.
+  TopTools_DataMapOfShapeInteger last;
+  for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) last.Bind(fx.Current(), 0);
+  std::vector<TopoDS_Face> keyed;
+  for (TopExp_Explorer fx(solid, TopAbs_FACE); fx.More(); fx.Next()) {
+    last.ChangeFind(fx.Current()) = static_cast<int>(keyed.size());
+    keyed.push_back(TopoDS::Face(fx.Current()));
+  }
+  struct Crossing {
+    bool boxed = false;  // whether `box` holds the face
+    Bnd_Box box;
+    std::unique_ptr<IntCurvesFace_Intersector> intersector;
+  };
+  std::vector<Crossing> crossings(keyed.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) {
+    Crossing& c = crossings[i];
+    if (!BoxHoldsFace(BRepAdaptor_Surface(keyed[i], Standard_False).GetType())) continue;
+    BRepBndLib::Add(keyed[i], c.box, Standard_False);
+    if (c.box.IsVoid() || c.box.IsOpen()) continue;
+    c.box.Enlarge(1e-5 + 1e-6 * std::sqrt(c.box.SquareExtent()));
+    c.boxed = true;
+  }
+  math_BullardGenerator random;
+  for (int round = 0; round < 10; ++round) {
+    for (const TopoDS_Face& face : faces) {
+      double param = 0.1 + 0.8 * random.NextReal(), u = 0, v = 0;
+      gp_Pnt point;
+      gp_Dir normal;
+      if (!BRepClass3d_SolidExplorer::FindAPointInTheFace(face, point, u, v, param) ||
+          !FaceNormalAt(face, u, v, normal))
+        continue;
+      const gp_Lin line(point, -normal);
+      double parmin = RealLast();
+      TopAbs_State state = TopAbs_OUT;
+      IntCurveSurface_TransitionOnCurve transition = IntCurveSurface_Tangent;
+      for (const TopoDS_Face& other : faces) {
+        Crossing& c = crossings[static_cast<std::size_t>(last.Find(other))];
+        if (c.boxed && c.box.IsOut(line)) continue;
+        if (!c.intersector)
+          c.intersector = std::make_unique<IntCurvesFace_Intersector>(keyed[static_cast<std::size_t>(last.Find(other))],
+                                                                      Precision::Confusion(), Standard_True,
+                                                                      Standard_False);
+        IntCurvesFace_Intersector& x = *c.intersector;
+        x.Perform(line, -RealLast(), parmin);
+        if (!x.IsDone() || x.NbPnt() == 0) continue;
+        int nearest = 1;
+        for (int i = 2; i <= x.NbPnt(); ++i)
+          if (x.WParameter(i) < x.WParameter(nearest)) nearest = i;
+        parmin = x.WParameter(nearest);
+        state = x.State(nearest);
+        transition = x.Transition(nearest);
+      }
+      if (state == TopAbs_IN) {
+        if (transition == IntCurveSurface_Out) return true;
+        if (transition == IntCurveSurface_In) return false;
+      }
+    }
+  }
+  return false;
+}
+
 // The solid with its shell turned outwards (the finite side inside).
-TopoDS_Shape OutwardSolid(const TopoDS_Solid& solid, double precision) {
-  BRepClass3d_SolidClassifier classifier(solid);
-  classifier.PerformInfinitePoint(precision);
-  if (classifier.State() != TopAbs_IN) return solid;
+TopoDS_Shape OutwardSolid(const TopoDS_Solid& solid) {
+  if (!InsideOut(solid)) return solid;
   TopoDS_Solid turned;
   BRep_Builder builder;
   builder.MakeSolid(turned);
   for (TopoDS_Iterator it(solid); it.More(); it.Next()) builder.Add(turned, it.Value().Reversed());
   return turned;
+}
+
+// OCCT's same-parameter fix of every edge of `shape` (ShapeFix::SameParameter, not enforced; the
+// precision it is given does not reach the edge fixes, which work to each edge's tolerance), without
+// its repeats. The fix runs through the edges as the shape's explorer meets them,
+// once on each face of an edge at each meeting, and so meets each edge of a shell twice. The second
+// meeting of an edge that was same-parameter at the first only measures again the deviations the
+// first measured on unchanged curves, against tolerances that have only grown since: it changes
+// nothing and is left out. An edge made same-parameter at its first meeting may have been given new
+// p-curves there, measured on its first face only after the second face's fix: the first face's fix
+// runs again, as before. Then, as OCCT's fix does, the tolerances of the edges of plane faces are
+// widened to the distance between each edge's curve and its p-curve. False when the range is broken off.
+bool FixSameParameter(const TopoDS_Shape& shape, const Message_ProgressRange& range) {
+  TopTools_IndexedDataMapOfShapeListOfShape faces_of;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces_of);
+  BRep_Builder builder;
+  const Handle(ShapeFix_Edge) fix = new ShapeFix_Edge;
+  // For each edge met: whether it was same-parameter at its first meeting.
+  TopTools_DataMapOfShapeInteger met;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (range.UserBreak()) return false;
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    const TopTools_ListOfShape* faces = faces_of.Seek(edge);
+    if (const int* first = met.Seek(edge)) {
+      if (*first == 0 && faces && !faces->IsEmpty()) fix->FixSameParameter(edge, TopoDS::Face(faces->First()));
+    } else {
+      met.Bind(edge, BRep_Tool::SameParameter(edge) ? 1 : 0);
+      if (faces && !faces->IsEmpty())
+        for (TopTools_ListIteratorOfListOfShape it(*faces); it.More(); it.Next())
+          fix->FixSameParameter(edge, TopoDS::Face(it.Value()));
+      else
+        fix->FixSameParameter(edge);
+    }
+    if (!BRep_Tool::SameParameter(edge)) {
+      builder.SameRange(edge, Standard_False);
+      builder.SameParameter(edge, Standard_False);
+    }
+  }
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    if (range.UserBreak()) return false;
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface);
+    if (plane.IsNull()) {
+      const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface);
+      if (!trimmed.IsNull()) plane = Handle(Geom_Plane)::DownCast(trimmed->BasisSurface());
+      if (plane.IsNull()) continue;
+    }
+    const Handle(GeomAdaptor_Surface) on = new GeomAdaptor_Surface(plane);
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      double f = 0, l = 0;
+      const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, f, l);
+      if (curve.IsNull()) continue;
+      const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, f, l);
+      if (pcurve.IsNull()) continue;
+      const Handle(Geom2dAdaptor_Curve) along = new Geom2dAdaptor_Curve(pcurve, f, l);
+      const Adaptor3d_CurveOnSurface projected(along, on);
+      const double tol0 = BRep_Tool::Tolerance(edge);
+      double tol2 = tol0 * tol0;
+      bool changed = false;
+      constexpr int kControl = 23;
+      for (int i = 0; i < kControl; ++i) {
+        const double par = (f * (kControl - 1 - i) + l * i) / (kControl - 1);
+        const double dist = curve->Value(par).SquareDistance(projected.Value(par));
+        if (tol2 < dist) {
+          tol2 = dist;
+          changed = true;
+        }
+      }
+      if (!changed) continue;
+      const double tol = 1.00005 * std::sqrt(tol2);
+      if (tol < tol0) continue;
+      builder.UpdateEdge(edge, tol);
+      for (TopoDS_Iterator it(edge); it.More(); it.Next()) builder.UpdateVertex(TopoDS::Vertex(it.Value()), tol);
+    }
+  }
+  return true;
 }
 
 // The shape is a solid or a compound of solids, each of one shell: what the light healing covers.
@@ -366,14 +558,14 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
 
   for (TopExp_Explorer sx(healed, TopAbs_SOLID); sx.More(); sx.Next()) {
     const TopoDS_Solid& solid = TopoDS::Solid(sx.Current());
-    const TopoDS_Shape outward = OutwardSolid(solid, precision);
+    const TopoDS_Shape outward = OutwardSolid(solid);
     if (outward.IsEqual(solid)) continue;
     context->Replace(solid, outward);
     ++did.solids_turned;
   }
   if (did.solids_turned) healed = context->Apply(healed);
   if (range.UserBreak()) return LightHealing{};
-  ShapeFix::SameParameter(healed, Standard_False, precision, range);
+  FixSameParameter(healed, range);
   if (range.UserBreak()) return LightHealing{};
   if (!history.IsNull() && (did.faces_mended || did.solids_turned)) history->RecordModification(context);
   result = healed;

@@ -28,6 +28,13 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -513,6 +520,82 @@ TEST_P(LightHealing, MendsWhatTheChecksFindAndLeavesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LightHealing, ::testing::ValuesIn(LightCases()),
                          [](const ::testing::TestParamInfo<LightCase>& i) { return std::string(i.param.name); });
+
+// Solids of every kind of surface (the elementary ones, B-surfaces, surfaces of revolution and of
+// extrusion; one shell with a hole through it, where a line crosses several faces), each as OCCT
+// makes it and turned inside out: the light healing turns a solid exactly where OCCT's classification
+// of the point at infinity finds it inside out, and only the inside-out ones.
+TEST(LightHealingOrientation, TurnsTheSolidsOcctFindsInsideOut) {
+  const auto profile = [] {
+    TColgp_Array1OfPnt poles(1, 4);
+    poles(1) = gp_Pnt(2, 0, 0);
+    poles(2) = gp_Pnt(5, 0, 3);
+    poles(3) = gp_Pnt(3, 0, 6);
+    poles(4) = gp_Pnt(4, 0, 9);
+    return BRepBuilderAPI_MakeEdge(new Geom_BezierCurve(poles)).Edge();
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> solids = {
+      {"box", [] { return BRepPrimAPI_MakeBox(10, 20, 30).Shape(); }},
+      {"holed_box",
+       [] {
+         const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+         return BRepAlgoAPI_Cut(box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape())
+             .Shape();
+       }},
+      {"sphere", [] { return BRepPrimAPI_MakeSphere(7).Shape(); }},
+      {"torus", [] { return BRepPrimAPI_MakeTorus(8, 2).Shape(); }},
+      {"cone", [] { return BRepPrimAPI_MakeCone(4, 1, 6).Shape(); }},
+      {"bsurface_holed_box",
+       [] {
+         const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+         const TopoDS_Shape holed =
+             BRepAlgoAPI_Cut(box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape()).Shape();
+         return BRepBuilderAPI_NurbsConvert(holed, Standard_True).Shape();
+       }},
+      {"revolution",
+       [&] {
+         const TopoDS_Edge side = profile();
+         const gp_Pnt top = BRep_Tool::Pnt(TopExp::LastVertex(side)), low = BRep_Tool::Pnt(TopExp::FirstVertex(side));
+         BRepBuilderAPI_MakeWire wire;
+         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), low).Edge());
+         wire.Add(side);
+         wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, top.Z())).Edge());
+         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, top.Z()), gp_Pnt(0, 0, 0)).Edge());
+         const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+         return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp::DZ())).Shape();
+       }},
+      {"extrusion",
+       [&] {
+         const TopoDS_Edge side = profile();
+         const gp_Pnt top = BRep_Tool::Pnt(TopExp::LastVertex(side)), low = BRep_Tool::Pnt(TopExp::FirstVertex(side));
+         BRepBuilderAPI_MakeWire wire;
+         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), low).Edge());
+         wire.Add(side);
+         wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, top.Z())).Edge());
+         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, top.Z()), gp_Pnt(0, 0, 0)).Edge());
+         const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+         return BRepPrimAPI_MakePrism(face, gp_Vec(0, 5, 0)).Shape();
+       }},
+  };
+  for (const auto& [name, make] : solids) {
+    const TopoDS_Shape made = make();
+    TopoDS_Shape solid;
+    for (TopExp_Explorer sx(made, TopAbs_SOLID); sx.More() && solid.IsNull(); sx.Next()) solid = sx.Current();
+    ASSERT_FALSE(solid.IsNull()) << name;
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (turned ? " inside out" : ""));
+      const TopoDS_Shape shape = turned ? HealingInsideOut(solid) : solid;
+      BRepClass3d_SolidClassifier occt(shape);
+      occt.PerformInfinitePoint(1e-4);
+      ASSERT_EQ(occt.State() == TopAbs_IN, turned) << "the fixture is not what it claims";
+      TopoDS_Shape result;
+      const xt::LightHealing did = xt::HealLightly(shape, 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+      ASSERT_TRUE(did.done);
+      EXPECT_EQ(did.solids_turned, turned ? 1 : 0);
+      EXPECT_GT(SignedVolume(result), 0);
+    }
+  }
+}
 
 // A face that wraps round its cylinder without a seam gets one, and the solid is valid.
 TEST(LightHealingSeam, AFaceWrappingWithoutASeamGetsOne) {
