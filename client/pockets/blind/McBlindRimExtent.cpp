@@ -13,6 +13,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace {
@@ -218,9 +219,9 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
 
 QVBox McBlindPocketRecognizer::GetExtentBodyBox(const QVBody& body) {
     if (!m_extentBodyBox.active)
-        return body.GetBox();
+        return McPocketPartBox::Of(body);
     if (m_extentBodyBox.body != body.GetTag()) {
-        m_extentBodyBox.box = body.GetBox();
+        m_extentBodyBox.box = McPocketPartBox::Of(body);
         m_extentBodyBox.body = body.GetTag();
     }
     return m_extentBodyBox.box;

@@ -1,5 +1,6 @@
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
+#include <optional>
 #include <vector>
 
 #include "Chamfil/Recognise/CflRecognition.h"
@@ -11,6 +12,7 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/model/McPocketModuleLists.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgMappingContext.h"
@@ -264,6 +266,10 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     // 11: the driver. Work bodies listed before this run are not this run's to delete: their tags
     // may name other bodies by now.
     McPocketWorkBodies().clear();
+    // The recognizers, the profiler and the mapping flow bound their measures and sections by the
+    // part's box: it is found once for the recognition and the mapping flow, which change no face
+    // of the part.
+    std::optional<McPocketPartBox::Scope> partBox(std::in_place, bodyTag);
     AQVList<QVMcPocketCluster*> clusters;
     const bool faceRun = !body && faces;
     if (useDirection) {
@@ -287,6 +293,7 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
 
     // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found.
     const int mapped = MapClusters(clusters, mappedFeatures);
+    partBox.reset();
     aqv_mcpocket_delete_clusters(clusters);
     // The profiler's one-face work bodies have served the mapping flow.
     DeletePocketWorkBodies();

@@ -23,6 +23,7 @@
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/builder/ProfileBuilder.h"
@@ -574,7 +575,7 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
 
 QVBox CMfgMcPocketMapper::RunBodyBox(int body) {
     if (body != sectionBoxBody) {
-        sectionBox = QVBody(body).GetBox();
+        sectionBox = McPocketPartBox::Of(QVBody(body));
         sectionBoxBody = body;
     }
     return sectionBox;

@@ -18,6 +18,7 @@
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
@@ -162,7 +163,7 @@ void CMfgMcPocketMapper::MakeTopPlaneFace(const CMfgMcPocketInfo* record, int fa
     const QVBody owner = GetBodyOfFace(QVFace(face));
     if (owner.IsNull())
         return;
-    const QVBody cap = MakeBoxedPlaneAt(record->m_topCentroid, normalise(axis), owner.GetBox());
+    const QVBody cap = MakeBoxedPlaneAt(record->m_topCentroid, normalise(axis), McPocketPartBox::Of(owner));
     if (!cap.IsNull())
         body = cap.GetTag();
 }

@@ -91,8 +91,9 @@ int McPocketRecognitionContext::GetCode(const QVCoEdge& coedge, double* angle) c
             *angle = 0.0;
         return 8;
     }
+    // Within a recognition run the classifier's answer for an edge of the part is kept by the run.
     double a = 0.0;
-    const int code = QVEdgeClassifier().GetEdgeConvexityCached(coedge.GetEdge(), &a);
+    const int code = McPocketRunCache::GetEdgeConvexity(coedge.GetEdge(), &a);
     if (angle)
         *angle = a;
     return code;

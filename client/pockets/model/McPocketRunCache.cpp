@@ -140,10 +140,14 @@ int McPocketRunCache::GetCoEdgeConvexity(const QVCoEdge& coedge, double* angle) 
 
 int McPocketRunCache::GetEdgeConvexity(const QVEdge& edge, double* angle) {
     McPocketRunCache* cache = Active();
-    if (!cache || edge.IsNull() || !cache->OwnsCoEdge(edge.GetFirstCoEdge().GetTag()))
+    if (!cache || edge.IsNull())
         return QVEdgeClassifier().GetEdgeConvexityCached(edge, angle);
+    // Only edges of the part are kept, and they live as long as the run: a kept tag is looked up
+    // before the edge's owner is asked.
     auto it = cache->edgeConvexities.find(edge.GetTag());
     if (it == cache->edgeConvexities.end()) {
+        if (!cache->OwnsCoEdge(edge.GetFirstCoEdge().GetTag()))
+            return QVEdgeClassifier().GetEdgeConvexityCached(edge, angle);
         double a = 0.0;
         const int code = QVEdgeClassifier().GetEdgeConvexityCached(edge, &a);
         it = cache->edgeConvexities.emplace(edge.GetTag(), std::make_pair(code, a)).first;

@@ -16,6 +16,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -57,7 +58,7 @@ McPocketProfiler::~McPocketProfiler() { DeleteRetiredPockets(); }
 
 const QVBox& McPocketProfiler::GetBodyBox() {
     if (m_bodyBoxTag == 0 || m_bodyBoxTag != m_body.GetTag()) {
-        m_bodyBox = m_body.GetBox();
+        m_bodyBox = McPocketPartBox::Of(m_body);
         m_bodyBoxTag = m_body.GetTag();
     }
     return m_bodyBox;
