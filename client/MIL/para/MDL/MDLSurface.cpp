@@ -53,9 +53,8 @@ MILResult<MDLEntity> MDLSurface::GetEntity() const {
 
 MILResult<MDLSurface> MDLSurface::Copy() const {
     MILResult<MDLSurface> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_ENTITY_t copy = PK_ENTITY_null;
-    MDL_KERNEL(PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLSurface::Copy() ]");
+    MDL_KERNEL_ON(GetTag(), PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLSurface::Copy() ]");
     result.SetValue(MDLSurface(copy));
     return result;
 }
@@ -66,10 +65,15 @@ MILResult<int> MDLSurface::GetType(int* type) const {
         result.SetStatus(MIL_INVALID_INPUT);
         return result;
     }
-    MDL_REQUIRE_ENTITY(GetTag(), result);
-    *type = MIL_SURFACE_UNKNOWN;
     int code = 0;
-    MDL_KERNEL(AskSurfaceCode(GetTag(), &code), result, "PS\tAPI Failure: [ OUTSUR MDLSurface::GetType() ]");
+    if (AskSurfaceCode(GetTag(), &code) != PK_ERROR_no_errors) {
+        // A dead handle leaves the type as it was; a live surface the kernel cannot describe is of no
+        // known type.
+        MDL_REQUIRE_ENTITY(GetTag(), result);
+        *type = MIL_SURFACE_UNKNOWN;
+        MDL_FAIL(result, "PS\tAPI Failure: [ OUTSUR MDLSurface::GetType() ]", MIL_KERNEL_FAILED);
+        return result;
+    }
     *type = TypeOfCode(code);
     result.SetValue(1);
     return result;
@@ -97,9 +101,9 @@ MILResult<int> MDLSurface::GetPlaneParams(QVPosition& origin, QVUnitVector& norm
 MILResult<int> MDLSurface::GetConeParams(QVPosition& origin, double& radius, double& halfAngle,
                                          QVUnitVector& axis) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     int code = 0;
-    MDL_KERNEL(AskSurfaceCode(GetTag(), &code), result, "PS API Failure: [ OUTSUR in MDLSurface::GetConeParams() ]");
+    MDL_KERNEL_ON(GetTag(), AskSurfaceCode(GetTag(), &code), result,
+                  "PS API Failure: [ OUTSUR in MDLSurface::GetConeParams() ]");
     if (code == KI_surf_cone_c) {
         PK_CONE_sf_t sf;
         MDL_KERNEL(PK_CONE_ask(GetTag(), &sf), result, "PS API Failure: [ PK_CONE_ask in MDLSurface::GetConeParams() ]");
@@ -169,9 +173,8 @@ MILResult<int> MDLSurface::GetBSurfParams(int& uOrder, int& vOrder, int& uVertex
     MILResult<int> result;
     uPeriodic = 0;
     vPeriodic = 0;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BSURF_sf_t sf;
-    MDL_KERNEL(PK_BSURF_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_BSURF_ask(GetTag(), &sf), result,
                "PS\tAPI Failure: [ PK_BSURF_ask in MDLSurface::GetBSurfParams() ]");
     uOrder = sf.u_degree + 1;
     vOrder = sf.v_degree + 1;
@@ -357,9 +360,8 @@ MILResult<int> MDLSurface::GetParam(const QVPosition& position, double uv[2]) co
 
 MILResult<int> MDLSurface::GetUVRange(QVParBox& box) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_UVBOX_t uvbox;
-    MDL_KERNEL(PK_SURF_ask_uvbox(GetTag(), &uvbox), result,
+    MDL_KERNEL_ON(GetTag(), PK_SURF_ask_uvbox(GetTag(), &uvbox), result,
                "PS API Failure: [ PK_SURF_ask_uvbox in MDLSurface::GetUVRange() ]");
     box = QVParBox(QVInterval(uvbox.param[0], uvbox.param[2]), QVInterval(uvbox.param[1], uvbox.param[3]));
     result.SetValue(1);
