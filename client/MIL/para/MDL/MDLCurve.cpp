@@ -218,12 +218,11 @@ MILResult<double> MDLCurve::GetLength(double t1, double t2) const {
 
 MILResult<int> MDLCurve::GetClosestPoint(const QVPosition& p, QVPosition& closest, double* t) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_GEOM_range_vector_o_t options;
     PK_GEOM_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_GEOM_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_GEOM_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_GEOM_range_vector in MDLCurve::GetClosestPoint() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);

@@ -128,12 +128,11 @@ MILResult<double> MDLEdge::GetLength() const {
 
 MILResult<int> MDLEdge::GetClosestPointOn(const QVPosition& p, QVPosition& closest, double& t) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TOPOL_range_vector_o_t options;
     PK_TOPOL_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_TOPOL_range_vector in MDLEdge::GetClosestPointOn() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);

@@ -51,12 +51,11 @@ MILResult<int> MDLFace::GetUVBounds(double uv[4]) const {
 
 MILResult<QVPosition> MDLFace::GetClosestPointOn(const QVPosition& p) const {
     MILResult<QVPosition> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TOPOL_range_vector_o_t options;
     PK_TOPOL_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_TOPOL_range_vector in MDLFace::GetClosestPointOn() ]");
     // No nearest point is no answer: status 3 with the origin, never a success at the origin.
     if (found == PK_range_result_found_c) {

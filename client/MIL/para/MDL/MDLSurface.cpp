@@ -81,7 +81,7 @@ MILResult<int> MDLSurface::GetType(int* type) const {
 
 MILResult<int> MDLSurface::GetPlaneParams(QVPosition& origin, QVUnitVector& normal) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -129,7 +129,7 @@ MILResult<int> MDLSurface::GetConeParams(QVPosition& origin, double& radius, dou
 MILResult<int> MDLSurface::GetTorusParams(QVPosition& centre, double& majorRadius, double& minorRadius,
                                           QVUnitVector& axis) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -149,7 +149,7 @@ MILResult<int> MDLSurface::GetTorusParams(QVPosition& centre, double& majorRadiu
 
 MILResult<int> MDLSurface::GetSphereParams(QVPosition& centre, double& radius) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -322,12 +322,11 @@ MILResult<int> MDLSurface::EvalAtPoint(const QVPosition& position, QVVector& dir
 
 MILResult<int> MDLSurface::GetClosestPoint(const QVPosition& position, QVPosition& closest) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_GEOM_range_vector_o_t options;
     PK_GEOM_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_GEOM_range_vector(GetTag(), MDLToVector(position), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_GEOM_range_vector(GetTag(), MDLToVector(position), &options, &found, &range), result,
                "PS API Failure: [ PK_GEOM_range_vector in MDLSurface::GetClosestPoint() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);
@@ -343,7 +342,7 @@ MILResult<int> MDLSurface::GetParam(const QVPosition& position, double uv[2]) co
     }
     uv[0] = 0.0;
     uv[1] = 0.0;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The nearest-point query answers "Not an Entity" for a dead handle.
     QVPosition closest;
     MILResult<int> nearest = GetClosestPoint(position, closest);
     if (nearest.GetStatus() != MIL_OK) return nearest;
