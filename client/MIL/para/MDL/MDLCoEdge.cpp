@@ -37,10 +37,9 @@ MILResult<int> MDLCoEdge::GetParamInfo(double t, QVPosition* position, QVUnitVec
     PK_LOGICAL_t sense = PK_LOGICAL_true;
     MDL_KERNEL_ON(GetTag(), PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_FIN_ask_geometry in MDLCoEdge::GetParamInfo() ]");
-    MDL_REQUIRE_ENTITY(curve, result);
     PK_VECTOR_t p[1];
     PK_VECTOR_t kernelTangent;
-    MDL_KERNEL(PK_CURVE_eval_with_tangent(curve, t, 0, p, &kernelTangent), result,
+    MDL_KERNEL_ON(curve, PK_CURVE_eval_with_tangent(curve, t, 0, p, &kernelTangent), result,
                "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLCoEdge::GetParamInfo() ]");
     if (position) *position = MDLToPosition(p[0]);
     if (tangent) {

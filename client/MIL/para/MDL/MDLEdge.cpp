@@ -71,10 +71,9 @@ MILResult<int> MDLEdge::GetParamInfo(double t, QVPosition* position, QVUnitVecto
         return result;
     }
     const PK_CURVE_t curveTag = curve.GetValue().GetTag();
-    MDL_REQUIRE_ENTITY(curveTag, result);
     PK_VECTOR_t p[1];
     PK_VECTOR_t kernelTangent;
-    MDL_KERNEL(PK_CURVE_eval_with_tangent(curveTag, t, 0, p, &kernelTangent), result,
+    MDL_KERNEL_ON(curveTag, PK_CURVE_eval_with_tangent(curveTag, t, 0, p, &kernelTangent), result,
                "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLEdge::GetParamInfo() ]");
     if (tangent) {
         MILResult<int> sense = GetSense();
