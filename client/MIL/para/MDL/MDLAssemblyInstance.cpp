@@ -7,9 +7,8 @@
 
 MILResult<MDLEntity> MDLAssemblyInstance::GetOwnerAssembly() const {
     MILResult<MDLEntity> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_INSTANCE_sf_t sf;
-    MDL_KERNEL(PK_INSTANCE_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_INSTANCE_ask(GetTag(), &sf), result,
                "PS API Failure: [ PK_INSTANCE_ask in MDLAssemblyInstance::GetOwnerAssembly ]");
     result.SetValue(MDLEntity(sf.assembly));
     return result;
@@ -17,9 +16,8 @@ MILResult<MDLEntity> MDLAssemblyInstance::GetOwnerAssembly() const {
 
 MILResult<MDLEntity> MDLAssemblyInstance::GetPart() const {
     MILResult<MDLEntity> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_INSTANCE_sf_t sf;
-    MDL_KERNEL(PK_INSTANCE_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_INSTANCE_ask(GetTag(), &sf), result,
                "PS API Failure: [ PK_INSTANCE_ask in MDLAssemblyInstance::GetPart ]");
     result.SetValue(MDLEntity(sf.part));
     return result;
@@ -27,9 +25,8 @@ MILResult<MDLEntity> MDLAssemblyInstance::GetPart() const {
 
 MILResult<int> MDLAssemblyInstance::GetTransforms(QVTransf& transform) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_INSTANCE_sf_t sf;
-    MDL_KERNEL(PK_INSTANCE_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_INSTANCE_ask(GetTag(), &sf), result,
                "PS API Failure: [ PK_INSTANCE_ask in MDLAssemblyInstance::GetTransforms ]");
     // An instance without a transform is placed by the identity.
     if (sf.transf == PK_ENTITY_null) {

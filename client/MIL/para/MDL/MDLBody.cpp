@@ -57,9 +57,8 @@ MILResult<int> MDLBody::GetMassProperties(QVPosition* centre, double* amount, do
 
 MILResult<QVBox> MDLBody::GetBox() const {
     MILResult<QVBox> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BOX_t box;
-    MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLBody::GetBox() ]");
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLBody::GetBox() ]");
     result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
                           QVPosition(box.coord[3], box.coord[4], box.coord[5])));
     return result;
@@ -67,9 +66,8 @@ MILResult<QVBox> MDLBody::GetBox() const {
 
 MILResult<int> MDLBody::GetNumFaces() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     int n = 0;
-    MDL_KERNEL(PK_BODY_ask_faces(GetTag(), &n, nullptr), result,
+    MDL_KERNEL_ON(GetTag(), PK_BODY_ask_faces(GetTag(), &n, nullptr), result,
                "PS API Failure: [ PK_BODY_ask_faces in MDLBody::GetNumFaces() ]");
     result.SetValue(n);
     return result;
@@ -77,9 +75,8 @@ MILResult<int> MDLBody::GetNumFaces() const {
 
 MILResult<MDLFace> MDLBody::GetFirstFace() const {
     MILResult<MDLFace> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FACE_t face = PK_ENTITY_null;
-    MDL_KERNEL(PK_BODY_ask_first_face(GetTag(), &face), result,
+    MDL_KERNEL_ON(GetTag(), PK_BODY_ask_first_face(GetTag(), &face), result,
                "PS API Failure: [ PK_BODY_ask_first_face in MDLBody::GetFirstFace() ]");
     result.SetValue(MDLFace(face));
     return result;
@@ -99,9 +96,8 @@ MILResult<int> MDLBody::GetAllFaces(AqvLinkList<int>& faces) const {
 
 MILResult<MDLEdge> MDLBody::GetFirstEdge() const {
     MILResult<MDLEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_EDGE_t edge = PK_ENTITY_null;
-    MDL_KERNEL(PK_BODY_ask_first_edge(GetTag(), &edge), result,
+    MDL_KERNEL_ON(GetTag(), PK_BODY_ask_first_edge(GetTag(), &edge), result,
                "PS API Failure: [ PK_BODY_ask_first_edge in MDLBody::GetFirstEdge() ]");
     result.SetValue(MDLEdge(edge));
     return result;
@@ -169,9 +165,8 @@ MILResult<int> MDLBody::CheckValid() const {
 
 MILResult<MDLBody> MDLBody::Copy() const {
     MILResult<MDLBody> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_ENTITY_t copy = PK_ENTITY_null;
-    MDL_KERNEL(PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLBody::Copy() ]");
+    MDL_KERNEL_ON(GetTag(), PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLBody::Copy() ]");
     result.SetValue(MDLBody(copy));
     return result;
 }
@@ -629,8 +624,7 @@ MILResult<int> MDLBody::AlignToXAxis(const QVPosition& point, const QVVector& di
 
 MILResult<int> MDLBody::RemoveRedundantTopology() {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
-    MDL_KERNEL(PK_TOPOL_delete_redundant(GetTag()), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_delete_redundant(GetTag()), result,
                "PS API Failure: [ PK_TOPOL_delete_redundant in MDLBody::RemoveRedundantTopology() ]");
     result.SetValue(1);
     return result;

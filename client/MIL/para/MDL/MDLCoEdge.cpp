@@ -10,13 +10,12 @@
 MILResult<int> MDLCoEdge::GetStartEndParamsPos(double* startParam, double* endParam, QVPosition* startPos,
                                                QVPosition* endPos) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_FIN_ask_geometry in MDLCoEdge::GetStartEndParamsPos() ]");
     int start = sense ? 0 : 1;
     if (MDLOrientationMode() == 0) start = 1 - start;
@@ -31,18 +30,16 @@ MILResult<int> MDLCoEdge::GetStartEndParamsPos(double* startParam, double* endPa
 
 MILResult<int> MDLCoEdge::GetParamInfo(double t, QVPosition* position, QVUnitVector* tangent) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_FIN_ask_geometry in MDLCoEdge::GetParamInfo() ]");
-    MDL_REQUIRE_ENTITY(curve, result);
     PK_VECTOR_t p[1];
     PK_VECTOR_t kernelTangent;
-    MDL_KERNEL(PK_CURVE_eval_with_tangent(curve, t, 0, p, &kernelTangent), result,
+    MDL_KERNEL_ON(curve, PK_CURVE_eval_with_tangent(curve, t, 0, p, &kernelTangent), result,
                "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLCoEdge::GetParamInfo() ]");
     if (position) *position = MDLToPosition(p[0]);
     if (tangent) {
@@ -57,9 +54,8 @@ MILResult<int> MDLCoEdge::GetParamInfo(double t, QVPosition* position, QVUnitVec
 
 MILResult<int> MDLCoEdge::GetSense() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_LOGICAL_t positive = PK_LOGICAL_false;
-    MDL_KERNEL(PK_FIN_is_positive(GetTag(), &positive), result,
+    MDL_KERNEL_ON(GetTag(), PK_FIN_is_positive(GetTag(), &positive), result,
                "PS API Failure: [ PK_FIN_is_poistive in MDLCoEdge::GetSense() ]");
     result.SetValue(positive ? 1 : 0);
     return result;
@@ -67,13 +63,12 @@ MILResult<int> MDLCoEdge::GetSense() const {
 
 MILResult<MDLCoEdge> MDLCoEdge::GetNext() const {
     MILResult<MDLCoEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FIN_t fin = PK_ENTITY_null;
     if (MDLOrientationMode() != 0) {
-        MDL_KERNEL(PK_FIN_ask_next_in_loop(GetTag(), &fin), result,
+        MDL_KERNEL_ON(GetTag(), PK_FIN_ask_next_in_loop(GetTag(), &fin), result,
                    "PS API Failure: [ PK_FIN_ask_next_in_loop in MDLCoEdge::GetNext() ]");
     } else {
-        MDL_KERNEL(PK_FIN_ask_previous_in_loop(GetTag(), &fin), result,
+        MDL_KERNEL_ON(GetTag(), PK_FIN_ask_previous_in_loop(GetTag(), &fin), result,
                    "PS API Failure: [ PK_FIN_ask_previous_in_loop in MDLCoEdge::GetNext() ]");
     }
     result.SetValue(MDLCoEdge(fin));
@@ -82,13 +77,12 @@ MILResult<MDLCoEdge> MDLCoEdge::GetNext() const {
 
 MILResult<MDLCoEdge> MDLCoEdge::GetPrevious() const {
     MILResult<MDLCoEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FIN_t fin = PK_ENTITY_null;
     if (MDLOrientationMode() != 0) {
-        MDL_KERNEL(PK_FIN_ask_previous_in_loop(GetTag(), &fin), result,
+        MDL_KERNEL_ON(GetTag(), PK_FIN_ask_previous_in_loop(GetTag(), &fin), result,
                    "PS API Failure: [ PK_FIN_ask_previous_in_loop in MDLCoEdge::GetPrevious() ]");
     } else {
-        MDL_KERNEL(PK_FIN_ask_next_in_loop(GetTag(), &fin), result,
+        MDL_KERNEL_ON(GetTag(), PK_FIN_ask_next_in_loop(GetTag(), &fin), result,
                    "PS API Failure: [ PK_FIN_ask_next_in_loop in MDLCoEdge::GetPrevious() ]");
     }
     result.SetValue(MDLCoEdge(fin));
@@ -97,9 +91,8 @@ MILResult<MDLCoEdge> MDLCoEdge::GetPrevious() const {
 
 MILResult<MDLCoEdge> MDLCoEdge::GetPartner() const {
     MILResult<MDLCoEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FIN_t fin = PK_ENTITY_null;
-    MDL_KERNEL(PK_FIN_ask_next_of_edge(GetTag(), &fin), result,
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_next_of_edge(GetTag(), &fin), result,
                "PS API Failure: [ PK_FIN_ask_next_of_edge in MDLCoEdge::GetPartner() ]");
     // An edge used by one face only has no partner: the kernel answers the fin itself.
     if (fin != GetTag()) result.SetValue(MDLCoEdge(fin));
@@ -108,31 +101,28 @@ MILResult<MDLCoEdge> MDLCoEdge::GetPartner() const {
 
 MILResult<MDLLoop> MDLCoEdge::GetLoop() const {
     MILResult<MDLLoop> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_LOOP_t loop = PK_ENTITY_null;
-    MDL_KERNEL(PK_FIN_ask_loop(GetTag(), &loop), result, "PS API Failure: [ PK_FIN_ask_loop in MDLCoEdge::GetLoop() ]");
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_loop(GetTag(), &loop), result, "PS API Failure: [ PK_FIN_ask_loop in MDLCoEdge::GetLoop() ]");
     result.SetValue(MDLLoop(loop));
     return result;
 }
 
 MILResult<MDLEdge> MDLCoEdge::GetEdge() const {
     MILResult<MDLEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_EDGE_t edge = PK_ENTITY_null;
-    MDL_KERNEL(PK_FIN_ask_edge(GetTag(), &edge), result, "PS API Failure: [ PK_FIN_ask_edge in MDLCoEdge::GetEdge() ]");
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_edge(GetTag(), &edge), result, "PS API Failure: [ PK_FIN_ask_edge in MDLCoEdge::GetEdge() ]");
     result.SetValue(MDLEdge(edge));
     return result;
 }
 
 MILResult<MDLCurve> MDLCoEdge::GetCurve() const {
     MILResult<MDLCurve> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_FIN_ask_geometry in MDLCoEdge::GetCurve() ]");
     result.SetValue(MDLCurve(curve));
     return result;

@@ -68,9 +68,8 @@ MILResult<int> MDLCurve::GetType(int& type) const {
 MILResult<int> MDLCurve::GetTrimmedCurveType(int& type) const {
     MILResult<int> result;
     type = MIL_CURVE_TRIMMED;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TRCURVE_sf_t sf;
-    MDL_KERNEL(PK_TRCURVE_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_TRCURVE_ask(GetTag(), &sf), result,
                "PS API Failure: [ PK_TRCURVE_ask in MDLCurve::GetTrimmedCurveType() ]");
     int code = 0;
     MDL_KERNEL(AskCurveCode(sf.basis_curve, &code), result,
@@ -193,10 +192,9 @@ MILResult<int> MDLCurve::EvalDerivatives(double t, int n, QVPosition& point, QVV
 
 MILResult<int> MDLCurve::EvalAtParam(double t, QVPosition& point, QVUnitVector& tangent) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_VECTOR_t p[1];
     PK_VECTOR_t kernelTangent;
-    MDL_KERNEL(PK_CURVE_eval_with_tangent(GetTag(), t, 0, p, &kernelTangent), result,
+    MDL_KERNEL_ON(GetTag(), PK_CURVE_eval_with_tangent(GetTag(), t, 0, p, &kernelTangent), result,
                "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLCurve::EvalAtParam() ]");
     point = MDLToPosition(p[0]);
     tangent = QVUnitVector(Corrected(MDLToQVVector(kernelTangent)).normalize());
@@ -220,12 +218,11 @@ MILResult<double> MDLCurve::GetLength(double t1, double t2) const {
 
 MILResult<int> MDLCurve::GetClosestPoint(const QVPosition& p, QVPosition& closest, double* t) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_GEOM_range_vector_o_t options;
     PK_GEOM_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_GEOM_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_GEOM_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_GEOM_range_vector in MDLCurve::GetClosestPoint() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);
@@ -250,18 +247,16 @@ MILResult<int> MDLCurve::GetParam(const QVPosition& p, double& t) const {
 
 MILResult<MDLCurve> MDLCurve::Copy() const {
     MILResult<MDLCurve> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_ENTITY_t copy = PK_ENTITY_null;
-    MDL_KERNEL(PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLCurve::Copy() ]");
+    MDL_KERNEL_ON(GetTag(), PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLCurve::Copy() ]");
     result.SetValue(MDLCurve(copy));
     return result;
 }
 
 MILResult<MDLCurve> MDLCurve::Reverse() const {
     MILResult<MDLCurve> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t reversed = PK_ENTITY_null;
-    MDL_KERNEL(PK_CURVE_make_curve_reversed(GetTag(), &reversed), result,
+    MDL_KERNEL_ON(GetTag(), PK_CURVE_make_curve_reversed(GetTag(), &reversed), result,
                "PS API Failure: [ PK_CURVE_make_curve_reversed in MDLCurve::Reverse() ]");
     result.SetValue(MDLCurve(reversed));
     return result;

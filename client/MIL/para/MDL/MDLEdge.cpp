@@ -16,13 +16,12 @@ MILResult<MDLEntity> MDLEdge::GetEntity() const {
 
 MILResult<int> MDLEdge::GetCurveParams(double record[8]) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_EDGE_ask_geometry in MDLEdge::GetCurveParams() ]");
     if (curve == PK_ENTITY_null) {
         // An edge without a curve of its own (a tolerant edge) has the geometry of its first fin;
@@ -72,10 +71,9 @@ MILResult<int> MDLEdge::GetParamInfo(double t, QVPosition* position, QVUnitVecto
         return result;
     }
     const PK_CURVE_t curveTag = curve.GetValue().GetTag();
-    MDL_REQUIRE_ENTITY(curveTag, result);
     PK_VECTOR_t p[1];
     PK_VECTOR_t kernelTangent;
-    MDL_KERNEL(PK_CURVE_eval_with_tangent(curveTag, t, 0, p, &kernelTangent), result,
+    MDL_KERNEL_ON(curveTag, PK_CURVE_eval_with_tangent(curveTag, t, 0, p, &kernelTangent), result,
                "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLEdge::GetParamInfo() ]");
     if (tangent) {
         MILResult<int> sense = GetSense();
@@ -90,9 +88,8 @@ MILResult<int> MDLEdge::GetParamInfo(double t, QVPosition* position, QVUnitVecto
 
 MILResult<QVBox> MDLEdge::GetBox() const {
     MILResult<QVBox> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BOX_t box;
-    MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLEdge::GetBox() ]");
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLEdge::GetBox() ]");
     result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
                           QVPosition(box.coord[3], box.coord[4], box.coord[5])));
     return result;
@@ -100,13 +97,12 @@ MILResult<QVBox> MDLEdge::GetBox() const {
 
 MILResult<double> MDLEdge::GetLength() const {
     MILResult<double> result(0.0);
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_EDGE_ask_geometry in MDLEdge::GetLength() ]");
     if (curve == PK_ENTITY_null) {
         // An edge without a curve of its own (a tolerant edge) is as long as its first fin's
@@ -131,12 +127,11 @@ MILResult<double> MDLEdge::GetLength() const {
 
 MILResult<int> MDLEdge::GetClosestPointOn(const QVPosition& p, QVPosition& closest, double& t) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TOPOL_range_vector_o_t options;
     PK_TOPOL_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_TOPOL_range_vector in MDLEdge::GetClosestPointOn() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);
@@ -147,9 +142,8 @@ MILResult<int> MDLEdge::GetClosestPointOn(const QVPosition& p, QVPosition& close
 
 MILResult<int> MDLEdge::IsOnEdge(const QVPosition& p) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TOPOL_t where = PK_ENTITY_null;
-    MDL_KERNEL(PK_EDGE_contains_vector(GetTag(), MDLToVector(p), &where), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_contains_vector(GetTag(), MDLToVector(p), &where), result,
                "PS API Failure: [ PK_EDGE_contains_vector in MDLEdge::IsOnEdge() ]");
     result.SetValue(where != PK_ENTITY_null ? 1 : 0);
     return result;
@@ -180,10 +174,9 @@ MILResult<int> MDLEdge::EdgeInFaceSense(const MDLFace& face) const {
 
 MILResult<int> MDLEdge::GetSense() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_LOGICAL_t orientation = PK_LOGICAL_true;
-    MDL_KERNEL(PK_EDGE_ask_oriented_curve(GetTag(), &curve, &orientation), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_oriented_curve(GetTag(), &curve, &orientation), result,
                "PS API Failure: [ PK_EDGE_ask_oriented_curve in MDLEdge::GetSense() ]");
     if (curve != PK_ENTITY_null) {
         result.SetValue(orientation ? 1 : 0);
@@ -200,13 +193,12 @@ MILResult<int> MDLEdge::GetSense() const {
 
 MILResult<MDLCurve> MDLEdge::GetCurve() const {
     MILResult<MDLCurve> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_CLASS_t cls = PK_CLASS_null;
     PK_VECTOR_t ends[2];
     PK_INTERVAL_t interval;
     PK_LOGICAL_t sense = PK_LOGICAL_true;
-    MDL_KERNEL(PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_false, &curve, &cls, ends, &interval, &sense), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_false, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_EDGE_ask_geometry in MDLEdge::GetCurve() ]");
     result.SetValue(MDLCurve(curve));
     return result;
@@ -214,9 +206,8 @@ MILResult<MDLCurve> MDLEdge::GetCurve() const {
 
 MILResult<MDLCurve> MDLEdge::GetEdgeCurve() const {
     MILResult<MDLCurve> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_CURVE_t curve = PK_ENTITY_null;
-    MDL_KERNEL(PK_EDGE_ask_curve(GetTag(), &curve), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_curve(GetTag(), &curve), result,
                "PS API Failure: [ PK_EDGE_ask_curve in MDLEdge::GetEdgeCurve() ]");
     result.SetValue(MDLCurve(curve));
     return result;
@@ -224,9 +215,8 @@ MILResult<MDLCurve> MDLEdge::GetEdgeCurve() const {
 
 MILResult<MDLCoEdge> MDLEdge::GetFirstCoEdge() const {
     MILResult<MDLCoEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FIN_t fin = PK_ENTITY_null;
-    MDL_KERNEL(PK_EDGE_ask_first_fin(GetTag(), &fin), result,
+    MDL_KERNEL_ON(GetTag(), PK_EDGE_ask_first_fin(GetTag(), &fin), result,
                "PS API Failure: [ PK_EDGE_ask_first_fin in MDLEdge::GetFirstCoEdge() ]");
     result.SetValue(MDLCoEdge(fin));
     return result;

@@ -20,10 +20,9 @@ MILResult<MDLEntity> MDLFace::GetEntity() const {
 
 MILResult<int> MDLFace::GetSense() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_SURF_t surf = PK_ENTITY_null;
     PK_LOGICAL_t orientation = PK_LOGICAL_true;
-    MDL_KERNEL(PK_FACE_ask_oriented_surf(GetTag(), &surf, &orientation), result,
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_oriented_surf(GetTag(), &surf, &orientation), result,
                "PS API Failure: [ PK_FACE_ask_oriented_surf in MDLFace::GetSense() ]");
     result.SetValue(orientation ? 1 : 0);
     return result;
@@ -31,9 +30,8 @@ MILResult<int> MDLFace::GetSense() const {
 
 MILResult<QVBox> MDLFace::GetBox() const {
     MILResult<QVBox> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BOX_t box;
-    MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLFace::GetBox() ]");
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLFace::GetBox() ]");
     result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
                           QVPosition(box.coord[3], box.coord[4], box.coord[5])));
     return result;
@@ -41,9 +39,8 @@ MILResult<QVBox> MDLFace::GetBox() const {
 
 MILResult<int> MDLFace::GetUVBounds(double uv[4]) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_UVBOX_t box;
-    MDL_KERNEL(PK_FACE_find_uvbox(GetTag(), &box), result, "PS API Failure: [ PK_FACE_find_uvbox MDLFace::GetUVBounds() ]");
+    MDL_KERNEL_ON(GetTag(), PK_FACE_find_uvbox(GetTag(), &box), result, "PS API Failure: [ PK_FACE_find_uvbox MDLFace::GetUVBounds() ]");
     uv[0] = box.param[0];
     uv[1] = box.param[2];
     uv[2] = box.param[1];
@@ -54,12 +51,11 @@ MILResult<int> MDLFace::GetUVBounds(double uv[4]) const {
 
 MILResult<QVPosition> MDLFace::GetClosestPointOn(const QVPosition& p) const {
     MILResult<QVPosition> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_TOPOL_range_vector_o_t options;
     PK_TOPOL_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_TOPOL_range_vector in MDLFace::GetClosestPointOn() ]");
     // No nearest point is no answer: status 3 with the origin, never a success at the origin.
     if (found == PK_range_result_found_c) {
@@ -163,18 +159,16 @@ MILResult<int> MDLFace::GetMassCentre(QVPosition* centre, double accuracy) const
 
 MILResult<MDLSurface> MDLFace::GetSurface() const {
     MILResult<MDLSurface> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_SURF_t surf = PK_ENTITY_null;
-    MDL_KERNEL(PK_FACE_ask_surf(GetTag(), &surf), result, "PS API Failure: [ PK_FACE_ask_surf in MDLFace::GetSurface() ]");
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_surf(GetTag(), &surf), result, "PS API Failure: [ PK_FACE_ask_surf in MDLFace::GetSurface() ]");
     result.SetValue(MDLSurface(surf));
     return result;
 }
 
 MILResult<MDLFace> MDLFace::GetNext() const {
     MILResult<MDLFace> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FACE_t next = PK_ENTITY_null;
-    MDL_KERNEL(PK_FACE_ask_next_in_body(GetTag(), &next), result,
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_next_in_body(GetTag(), &next), result,
                "PS API Failure: [ PK_FACE_ask_next_in_body in MDLFace::GetNext() ]");
     result.SetValue(MDLFace(next));
     return result;
@@ -182,18 +176,16 @@ MILResult<MDLFace> MDLFace::GetNext() const {
 
 MILResult<MDLBody> MDLFace::GetBody() const {
     MILResult<MDLBody> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BODY_t body = PK_ENTITY_null;
-    MDL_KERNEL(PK_FACE_ask_body(GetTag(), &body), result, "PS API Failure: [ PK_FACE_ask_body in MDLFace::GetBody() ]");
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_body(GetTag(), &body), result, "PS API Failure: [ PK_FACE_ask_body in MDLFace::GetBody() ]");
     result.SetValue(MDLBody(body));
     return result;
 }
 
 MILResult<MDLLoop> MDLFace::GetFirstLoop() const {
     MILResult<MDLLoop> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_LOOP_t loop = PK_ENTITY_null;
-    MDL_KERNEL(PK_FACE_ask_first_loop(GetTag(), &loop), result,
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_first_loop(GetTag(), &loop), result,
                "PS API Failure: [ PK_FACE_ask_first_loop in MDLFace::GetFirstLoop() ]");
     result.SetValue(MDLLoop(loop));
     return result;
@@ -213,9 +205,8 @@ MILResult<int> MDLFace::GetAllLoops(AqvLinkList<int>& loops) const {
 
 MILResult<int> MDLFace::GetNumEdges() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     int n = 0;
-    MDL_KERNEL(PK_FACE_ask_edges(GetTag(), &n, nullptr), result,
+    MDL_KERNEL_ON(GetTag(), PK_FACE_ask_edges(GetTag(), &n, nullptr), result,
                "PS API Failure: [ PK_FACE_ask_edges in MDLFace::GetNumEdges() ]");
     result.SetValue(n);
     return result;
@@ -236,10 +227,9 @@ MILResult<int> MDLFace::GetEdges(AqvLinkList<int>& edges) const {
 MILResult<int> MDLFace::GetExtremePos(const QVVector& d1, const QVVector& d2, const QVVector& d3,
                                       QVPosition& extreme) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_VECTOR_t point;
     PK_TOPOL_t where = PK_ENTITY_null;
-    MDL_KERNEL(PK_FACE_find_extreme(GetTag(), MDLToVector(d1), MDLToVector(d2), MDLToVector(d3), &point, &where),
+    MDL_KERNEL_ON(GetTag(), PK_FACE_find_extreme(GetTag(), MDLToVector(d1), MDLToVector(d2), MDLToVector(d3), &point, &where),
                result, "PS API Failure: [ PK_FACE_find_extreme in MDLFace::GetExtremePos() ]");
     extreme = MDLToPosition(point);
     result.SetValue(1);
@@ -266,8 +256,7 @@ MILResult<MDLBody> MDLFace::CreateSheetBody() const {
 
 MILResult<int> MDLFace::RemoveRedundantTopology() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
-    MDL_KERNEL(PK_TOPOL_delete_redundant(GetTag()), result,
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_delete_redundant(GetTag()), result,
                "PS API Failure: [ PK_TOPOL_delete_redundant in MDLFace::RemoveRedundantTopology() ]");
     result.SetValue(1);
     return result;

@@ -16,9 +16,8 @@ MILResult<MDLEntity> MDLLoop::GetEntity() const {
 
 MILResult<int> MDLLoop::IsExternal() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_LOOP_type_t type = 0;
-    MDL_KERNEL(PK_LOOP_ask_type(GetTag(), &type), result, "PS API Failure: [ PK_LOOP_ask_type in MDLLoop::IsExternal() ]");
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_type(GetTag(), &type), result, "PS API Failure: [ PK_LOOP_ask_type in MDLLoop::IsExternal() ]");
     switch (type) {
         case PK_LOOP_type_wire_c:
         case PK_LOOP_type_outer_c:
@@ -33,9 +32,8 @@ MILResult<int> MDLLoop::IsExternal() const {
 
 MILResult<int> MDLLoop::GetNumEdges() const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     int n = 0;
-    MDL_KERNEL(PK_LOOP_ask_fins(GetTag(), &n, nullptr), result,
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_fins(GetTag(), &n, nullptr), result,
                "PS API Failure: [ PK_LOOP_ask_fins in MDLLoop::GetNumEdges() ]");
     result.SetValue(n);
     return result;
@@ -43,18 +41,16 @@ MILResult<int> MDLLoop::GetNumEdges() const {
 
 MILResult<MDLFace> MDLLoop::GetFace() const {
     MILResult<MDLFace> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FACE_t face = PK_ENTITY_null;
-    MDL_KERNEL(PK_LOOP_ask_face(GetTag(), &face), result, "PS API Failure: [ PK_LOOP_ask_face in MDLLoop::GetFace() ]");
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_face(GetTag(), &face), result, "PS API Failure: [ PK_LOOP_ask_face in MDLLoop::GetFace() ]");
     result.SetValue(MDLFace(face));
     return result;
 }
 
 MILResult<MDLCoEdge> MDLLoop::GetFirstCoEdge() const {
     MILResult<MDLCoEdge> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_FIN_t fin = PK_ENTITY_null;
-    MDL_KERNEL(PK_LOOP_ask_first_fin(GetTag(), &fin), result,
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_first_fin(GetTag(), &fin), result,
                "PS API Failure: [ PK_LOOP_ask_first_fin in MDLLoop::GetFirstCoEdge() ]");
     result.SetValue(MDLCoEdge(fin));
     return result;
@@ -62,9 +58,8 @@ MILResult<MDLCoEdge> MDLLoop::GetFirstCoEdge() const {
 
 MILResult<MDLLoop> MDLLoop::GetNext() const {
     MILResult<MDLLoop> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_LOOP_t next = PK_ENTITY_null;
-    MDL_KERNEL(PK_LOOP_ask_next_in_face(GetTag(), &next), result,
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_next_in_face(GetTag(), &next), result,
                "PS API Failure: [ PK_LOOP_ask_next_in_face in MDLLoop::GetNext() ]");
     result.SetValue(MDLLoop(next));
     return result;
@@ -72,9 +67,8 @@ MILResult<MDLLoop> MDLLoop::GetNext() const {
 
 MILResult<QVBox> MDLLoop::GetBox() const {
     MILResult<QVBox> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BOX_t box;
-    MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLLoop::GetBox() ]");
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLLoop::GetBox() ]");
     result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
                           QVPosition(box.coord[3], box.coord[4], box.coord[5])));
     return result;

@@ -63,6 +63,20 @@ inline PK_BODY_check_o_t MDLFullCheckOptions() {
         }                                                    \
     } while (0)
 
+// Returns `result` when the kernel call `call` on the entity `tag` fails: with status 6 and the text
+// "Not an Entity" when `tag` is not a live entity, otherwise with status 1 and `text`. The kernel refuses
+// a tag that names no live entity, so the test for one is made only once the call has failed.
+#define MDL_KERNEL_ON(tag, call, result, text)                             \
+    do {                                                                   \
+        if ((call) != PK_ERROR_no_errors) {                                \
+            if (!MDLIsEntity(tag))                                         \
+                MDL_FAIL(result, MIL_TEXT_NOT_AN_ENTITY, MIL_NOT_AN_ENTITY); \
+            else                                                           \
+                MDL_FAIL(result, text, MIL_KERNEL_FAILED);                 \
+            return (result);                                               \
+        }                                                                  \
+    } while (0)
+
 // The path of a wrapper's source file as its failure texts name it.
 #define MDL_SOURCE_PATH(name) "..\\..\\Src\\MIL\\para\\MDL\\" name ".cpp"
 

@@ -53,9 +53,8 @@ MILResult<MDLEntity> MDLSurface::GetEntity() const {
 
 MILResult<MDLSurface> MDLSurface::Copy() const {
     MILResult<MDLSurface> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_ENTITY_t copy = PK_ENTITY_null;
-    MDL_KERNEL(PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLSurface::Copy() ]");
+    MDL_KERNEL_ON(GetTag(), PK_ENTITY_copy(GetTag(), &copy), result, "PS API Failure: [ PK_ENTITY_copy in MDLSurface::Copy() ]");
     result.SetValue(MDLSurface(copy));
     return result;
 }
@@ -66,10 +65,15 @@ MILResult<int> MDLSurface::GetType(int* type) const {
         result.SetStatus(MIL_INVALID_INPUT);
         return result;
     }
-    MDL_REQUIRE_ENTITY(GetTag(), result);
-    *type = MIL_SURFACE_UNKNOWN;
     int code = 0;
-    MDL_KERNEL(AskSurfaceCode(GetTag(), &code), result, "PS\tAPI Failure: [ OUTSUR MDLSurface::GetType() ]");
+    if (AskSurfaceCode(GetTag(), &code) != PK_ERROR_no_errors) {
+        // A dead handle leaves the type as it was; a live surface the kernel cannot describe is of no
+        // known type.
+        MDL_REQUIRE_ENTITY(GetTag(), result);
+        *type = MIL_SURFACE_UNKNOWN;
+        MDL_FAIL(result, "PS\tAPI Failure: [ OUTSUR MDLSurface::GetType() ]", MIL_KERNEL_FAILED);
+        return result;
+    }
     *type = TypeOfCode(code);
     result.SetValue(1);
     return result;
@@ -77,7 +81,7 @@ MILResult<int> MDLSurface::GetType(int* type) const {
 
 MILResult<int> MDLSurface::GetPlaneParams(QVPosition& origin, QVUnitVector& normal) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -97,9 +101,9 @@ MILResult<int> MDLSurface::GetPlaneParams(QVPosition& origin, QVUnitVector& norm
 MILResult<int> MDLSurface::GetConeParams(QVPosition& origin, double& radius, double& halfAngle,
                                          QVUnitVector& axis) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     int code = 0;
-    MDL_KERNEL(AskSurfaceCode(GetTag(), &code), result, "PS API Failure: [ OUTSUR in MDLSurface::GetConeParams() ]");
+    MDL_KERNEL_ON(GetTag(), AskSurfaceCode(GetTag(), &code), result,
+                  "PS API Failure: [ OUTSUR in MDLSurface::GetConeParams() ]");
     if (code == KI_surf_cone_c) {
         PK_CONE_sf_t sf;
         MDL_KERNEL(PK_CONE_ask(GetTag(), &sf), result, "PS API Failure: [ PK_CONE_ask in MDLSurface::GetConeParams() ]");
@@ -125,7 +129,7 @@ MILResult<int> MDLSurface::GetConeParams(QVPosition& origin, double& radius, dou
 MILResult<int> MDLSurface::GetTorusParams(QVPosition& centre, double& majorRadius, double& minorRadius,
                                           QVUnitVector& axis) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -145,7 +149,7 @@ MILResult<int> MDLSurface::GetTorusParams(QVPosition& centre, double& majorRadiu
 
 MILResult<int> MDLSurface::GetSphereParams(QVPosition& centre, double& radius) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The type query answers "Not an Entity" for a dead handle.
     int type = MIL_SURFACE_UNKNOWN;
     MILResult<int> typed = GetType(&type);
     if (typed.GetStatus() != MIL_OK) return typed;
@@ -169,9 +173,8 @@ MILResult<int> MDLSurface::GetBSurfParams(int& uOrder, int& vOrder, int& uVertex
     MILResult<int> result;
     uPeriodic = 0;
     vPeriodic = 0;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_BSURF_sf_t sf;
-    MDL_KERNEL(PK_BSURF_ask(GetTag(), &sf), result,
+    MDL_KERNEL_ON(GetTag(), PK_BSURF_ask(GetTag(), &sf), result,
                "PS\tAPI Failure: [ PK_BSURF_ask in MDLSurface::GetBSurfParams() ]");
     uOrder = sf.u_degree + 1;
     vOrder = sf.v_degree + 1;
@@ -319,12 +322,11 @@ MILResult<int> MDLSurface::EvalAtPoint(const QVPosition& position, QVVector& dir
 
 MILResult<int> MDLSurface::GetClosestPoint(const QVPosition& position, QVPosition& closest) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_GEOM_range_vector_o_t options;
     PK_GEOM_range_vector_o_m(options);
     PK_range_result_t found = PK_range_result_not_found_c;
     PK_range_1_r_t range;
-    MDL_KERNEL(PK_GEOM_range_vector(GetTag(), MDLToVector(position), &options, &found, &range), result,
+    MDL_KERNEL_ON(GetTag(), PK_GEOM_range_vector(GetTag(), MDLToVector(position), &options, &found, &range), result,
                "PS API Failure: [ PK_GEOM_range_vector in MDLSurface::GetClosestPoint() ]");
     if (found != PK_range_result_found_c) return result;
     closest = MDLToPosition(range.end.vector);
@@ -340,7 +342,7 @@ MILResult<int> MDLSurface::GetParam(const QVPosition& position, double uv[2]) co
     }
     uv[0] = 0.0;
     uv[1] = 0.0;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
+    // The nearest-point query answers "Not an Entity" for a dead handle.
     QVPosition closest;
     MILResult<int> nearest = GetClosestPoint(position, closest);
     if (nearest.GetStatus() != MIL_OK) return nearest;
@@ -357,9 +359,8 @@ MILResult<int> MDLSurface::GetParam(const QVPosition& position, double uv[2]) co
 
 MILResult<int> MDLSurface::GetUVRange(QVParBox& box) const {
     MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_UVBOX_t uvbox;
-    MDL_KERNEL(PK_SURF_ask_uvbox(GetTag(), &uvbox), result,
+    MDL_KERNEL_ON(GetTag(), PK_SURF_ask_uvbox(GetTag(), &uvbox), result,
                "PS API Failure: [ PK_SURF_ask_uvbox in MDLSurface::GetUVRange() ]");
     box = QVParBox(QVInterval(uvbox.param[0], uvbox.param[2]), QVInterval(uvbox.param[1], uvbox.param[3]));
     result.SetValue(1);

@@ -13,13 +13,11 @@ MILResult<MDLEntity> MDLVertex::GetEntity() const {
 
 MILResult<QVPosition> MDLVertex::GetPoint() const {
     MILResult<QVPosition> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
     PK_POINT_t point = PK_ENTITY_null;
-    MDL_KERNEL(PK_VERTEX_ask_point(GetTag(), &point), result,
+    MDL_KERNEL_ON(GetTag(), PK_VERTEX_ask_point(GetTag(), &point), result,
                "PS API Failure: [ PK_VERTEX_ask_point in MDLVertex::GetPoint() ]");
-    MDL_REQUIRE_ENTITY(point, result);
     PK_POINT_sf_t sf;
-    MDL_KERNEL(PK_POINT_ask(point, &sf), result, "PS API Failure: [ PK_POINT_ask in MDLVertex::GetPoint() ]");
+    MDL_KERNEL_ON(point, PK_POINT_ask(point, &sf), result, "PS API Failure: [ PK_POINT_ask in MDLVertex::GetPoint() ]");
     result.SetValue(MDLToPosition(sf.position));
     return result;
 }

@@ -60,7 +60,8 @@ namespace {
 // The text of the owner's first attribute of the definition, in kernel memory (freed with
 // PK_MEMORY_free), or null without one.
 char* FirstAttribText(int owner, const MDLAttribDef* definition) {
-    if (!definition || !MDLIsEntity(owner)) return nullptr;
+    // The kernel refuses a handle that names no live entity, which then has no attribute.
+    if (!definition) return nullptr;
     PK_LOGICAL_t found = PK_LOGICAL_false;
     PK_ATTRIB_t attrib = PK_ENTITY_null;
     if (PK_ENTITY_ask_first_attrib(owner, definition->GetTag(), &found, &attrib) != PK_ERROR_no_errors ||

@@ -137,24 +137,22 @@ MILResult<int> MILCoEdge::GetEndConvexity(int& code, double& angle) const {
 MILResult<int> MILCoEdge::GetMidConvexity(int& code, double& angle) const {
     return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool& classify) {
         MILResult<int> r;
-        const MILResult<double> mid = GetMidParam();
-        if (mid.GetStatus() != MIL_OK) {
-            r.SetStatus(mid.GetStatus());
-            return r;
-        }
-        t = mid.GetValue();
+        // One look at the co-edge's ends gives its middle parameter and its end positions.
+        double t0 = 0.0, t1 = 0.0;
         QVPosition start, end;
-        r = GetStartEndParamsPos(nullptr, nullptr, &start, &end);
+        r = GetStartEndParamsPos(&t0, &t1, &start, &end);
         if (r.GetStatus() != MIL_OK) return r;
-        const MILResult<QVPosition> midPos = GetMidPos();
-        if (midPos.GetStatus() != MIL_OK) {
-            r.SetStatus(midPos.GetStatus());
+        t = 0.5 * (t0 + t1);
+        QVPosition midPos;
+        const MILResult<int> evaluated = EvalAtParam(t, &midPos, nullptr, nullptr);
+        if (evaluated.GetStatus() != MIL_OK) {
+            r.SetStatus(evaluated.GetStatus());
             return r;
         }
-        if (start == end && start != midPos.GetValue()) {
+        if (start == end && start != midPos) {
             // A closed co-edge: the partner's own middle need not face this one's.
             QVPosition closest;
-            if (!GetClosestPointOnCurve(partner.GetCurve(), midPos.GetValue(), closest, &tp)) classify = false;
+            if (!GetClosestPointOnCurve(partner.GetCurve(), midPos, closest, &tp)) classify = false;
             return MILResult<int>(1);
         }
         const MILResult<double> partnerMid = partner.GetMidParam();

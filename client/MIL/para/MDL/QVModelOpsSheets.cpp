@@ -38,8 +38,40 @@ int AttachSurface(int face, int surface, bool sense) {
     return PK_FACE_attach_surfs(1, &face, &surface, &s) == PK_ERROR_no_errors ? 1 : 0;
 }
 
+// The wire of the curves with the one face it bounds, the face still without a surface; 0 when the
+// curves make no such wire (whatever was made on the way is deleted).
+PK_BODY_t FacedWire(int n, const std::vector<PK_CURVE_t>& curves, const std::vector<PK_INTERVAL_t>& intervals,
+                    const PK_CURVE_make_wire_body_o_t& options, bool singleCurveMaySplit) {
+    PK_BODY_t wire = 0;
+    int nNew = 0;
+    PK_EDGE_t* newEdges = nullptr;
+    int* index = nullptr;
+    if (PK_CURVE_make_wire_body_2(n, curves.data(), intervals.data(), &options, &wire, &nNew, &newEdges, &index) !=
+            PK_ERROR_no_errors ||
+        wire == 0)
+        return 0;
+    PK_MEMORY_free(newEdges);
+    PK_MEMORY_free(index);
+    const std::vector<int> edges = BodyEdges(wire);
+    const int count = static_cast<int>(edges.size());
+    if (count == 0 || (count != n && !(singleCurveMaySplit && n == 1 && count >= 2))) {
+        DeleteEntity(wire);
+        return 0;
+    }
+    const PK_LOGICAL_t sense = PK_LOGICAL_true;
+    const int shared = -1;
+    PK_FACE_t face = 0;
+    if (PK_EDGE_make_faces_from_wire(1, &edges[0], &sense, &shared, &face) != PK_ERROR_no_errors) {
+        DeleteEntity(wire);
+        return 0;
+    }
+    return wire;
+}
+
 // Steps common to both curve-loop builders: the wire, its face, the plane, the check and the second
-// attempt with the plane's sense turned round.
+// attempt with the plane's sense turned round. The second attempt needs the faced wire as it was before
+// the first attached a surface; it is rarely needed, so the wire is made again for it then rather than
+// copied beforehand for every sheet.
 QVBody SheetFromIntervals(int n, const int* curves, const std::vector<PK_INTERVAL_t>& intervals,
                           const double* planePoint, const QVUnitVector& normal, double tolerance,
                           bool singleCurveMaySplit) {
@@ -52,61 +84,36 @@ QVBody SheetFromIntervals(int n, const int* curves, const std::vector<PK_INTERVA
     options.check = PK_LOGICAL_false;
     options.want_edges = PK_LOGICAL_false;
     options.mode = 23460;
-    PK_BODY_t wire = 0;
-    int nNew = 0;
-    PK_EDGE_t* newEdges = nullptr;
-    int* index = nullptr;
     const std::vector<PK_CURVE_t> tags(curves, curves + n);
-    if (PK_CURVE_make_wire_body_2(n, tags.data(), intervals.data(), &options, &wire, &nNew, &newEdges, &index) !=
-            PK_ERROR_no_errors ||
-        wire == 0)
-        return QVBody();
-    PK_MEMORY_free(newEdges);
-    PK_MEMORY_free(index);
+    PK_BODY_t wire = FacedWire(n, tags, intervals, options, singleCurveMaySplit);
+    if (wire == 0) return QVBody();
     SheetTemporaries made;
     made.Add(wire);
-    const std::vector<int> edges = BodyEdges(wire);
-    const int count = static_cast<int>(edges.size());
-    if (count == 0 || (count != n && !(singleCurveMaySplit && n == 1 && count >= 2))) {
-        made.DeleteAll();
-        return QVBody();
-    }
-    const PK_LOGICAL_t sense = PK_LOGICAL_true;
-    const int shared = -1;
-    PK_FACE_t face = 0;
-    if (PK_EDGE_make_faces_from_wire(1, &edges[0], &sense, &shared, &face) != PK_ERROR_no_errors) {
-        made.DeleteAll();
-        return QVBody();
-    }
     const int plane = MakePlaneThrough(planePoint, normal);
     made.Add(plane);
     const std::vector<int> faces = BodyFaces(wire);
-    PK_ENTITY_t copy = 0;
-    PK_ENTITY_copy(wire, &copy);
-    made.Add(copy);
     bool passed = false;
     if (!faces.empty() && plane != 0) {
-        passed = AttachSurface(faces[0], plane, true) && BodyPassesCheck(wire);
+        passed = AttachSurface(faces[0], plane, true) && SheetPassesCheck(wire);
         if (!passed) {
             PK_local_check_t result = 0;
             passed = PK_FACE_attach_surf_fitting(faces[0], PK_LOGICAL_false, &result) == PK_ERROR_no_errors &&
-                     BodyPassesCheck(wire);
+                     SheetPassesCheck(wire);
         }
     }
-    if (passed) {
-        DeleteEntity(copy);
-        return QVBody(wire);
-    }
+    if (passed) return QVBody(wire);
+    const PK_BODY_t again = FacedWire(n, tags, intervals, options, singleCurveMaySplit);
+    made.Add(again);
     const int second = MakePlaneThrough(planePoint, normal);
     made.Add(second);
-    const std::vector<int> copyFaces = BodyFaces(copy);
-    if (second != 0 && !copyFaces.empty() && AttachSurface(copyFaces[0], second, false) && BodyPassesCheck(copy)) {
+    const std::vector<int> againFaces = BodyFaces(again);
+    if (second != 0 && !againFaces.empty() && AttachSurface(againFaces[0], second, false) && SheetPassesCheck(again)) {
         int first = wire;
         DeleteEntity(first);
         // The first plane went with the first body unless it never got attached.
         int orphan = plane;
         DeleteEntity(orphan);
-        return QVBody(copy);
+        return QVBody(again);
     }
     made.DeleteAll();
     return QVBody();

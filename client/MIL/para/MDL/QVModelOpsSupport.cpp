@@ -206,6 +206,22 @@ int BodyPassesCheck(int body) {
     return err == PK_ERROR_no_errors && nFaults == 0 ? 1 : 0;
 }
 
+int SheetPassesCheck(int body) {
+    if (!IsEntity(body)) return 0;
+    PK_BODY_check_o_t options = MDLFullCheckOptions();
+    options.max_faults = 1;
+    // The sheet's edges hold copies of the caller's curves and its one face a plane through them: the
+    // sheet lies where those curves lie, so the size-box test finds nothing the curves did not already
+    // have, and one face has no other face to cross.
+    options.size_box = PK_check_size_box_no_c;
+    options.fa_fa = PK_check_fa_fa_no_c;
+    int nFaults = 0;
+    PK_check_fault_t* faults = nullptr;
+    const PK_ERROR_code_t err = PK_BODY_check(body, &options, &nFaults, &faults);
+    PK_MEMORY_free(faults);
+    return err == PK_ERROR_no_errors && nFaults == 0 ? 1 : 0;
+}
+
 std::vector<int> BodyFaces(int body) {
     int n = 0;
     PK_FACE_t* faces = nullptr;

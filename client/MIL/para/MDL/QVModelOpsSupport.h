@@ -72,6 +72,10 @@ int FaceUVBox(int face, double& ulo, double& uhi, double& vlo, double& vhi);
 // The body check of the recognition layer (the options of the body's full check): 1 when it ran
 // and found no fault.
 int BodyPassesCheck(int body);
+// The check of a planar sheet just made from one closed loop of curves with a plane attached: the
+// tests that can find a fault in such a sheet (its records, its geometry, the fit of the loop to the
+// plane and its orientation, and the loop's soundness); 1 when it ran and found no fault.
+int SheetPassesCheck(int body);
 // The faces and edges of a body in kernel order.
 std::vector<int> BodyFaces(int body);
 std::vector<int> BodyEdges(int body);

@@ -146,6 +146,15 @@ TEST(MDLFailureTexts, ADeadHandleIsNotAnEntity) {
     mdltest::StartKernel();
     ExpectEachFailsWith(KernelRefusals(), mdltest::kDeadTag, MIL_NOT_AN_ENTITY, "Not an Entity");
     ExpectEachFailsWith(CurveRefusals(), mdltest::kDeadTag, MIL_NOT_AN_ENTITY, "Not an Entity");
+    // The null handle and the tag of an entity deleted since are no entities either.
+    const int deleted = mdltest::MakeLine(QVPosition(0, 0, 0), QVVector(1, 0, 0));
+    PK_ENTITY_t doomed = deleted;
+    ASSERT_EQ(PK_ENTITY_delete(1, &doomed), PK_ERROR_no_errors);
+    for (const int tag : {0, deleted}) {
+        SCOPED_TRACE(tag);
+        ExpectEachFailsWith(KernelRefusals(), tag, MIL_NOT_AN_ENTITY, "Not an Entity");
+        ExpectEachFailsWith(CurveRefusals(), tag, MIL_NOT_AN_ENTITY, "Not an Entity");
+    }
 }
 
 TEST(MDLFailureTexts, TheAssemblyInstanceTextsNameTheirOwnSourceSpelling) {

@@ -68,6 +68,19 @@ TEST(MDLSurfaceType, KindsAndTheirDefiningData) {
     EXPECT_EQ(cone.GetSphereParams(p, radius).GetStatus(), MIL_NOT_APPLICABLE);
     EXPECT_EQ(p, untouched);
     EXPECT_TRUE(recorder.Texts().empty());
+
+    // A dead handle leaves the type as it was; a live entity that is no surface is of no known type.
+    const struct {
+        int tag;
+        int status, type;
+    } refusals[] = {{mdltest::kDeadTag, MIL_NOT_AN_ENTITY, -1}, {0, MIL_NOT_AN_ENTITY, -1},
+                    {MakeLine(o, z), MIL_KERNEL_FAILED, MIL_SURFACE_UNKNOWN}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.tag);
+        int type = -1;
+        EXPECT_EQ(MDLSurface(r.tag).GetType(&type).GetStatus(), r.status);
+        EXPECT_EQ(type, r.type);
+    }
 }
 
 TEST(MDLSurfaceEvaluation, GlobalModeThreeNegatesNormalsAndFirstDerivatives) {
