@@ -165,9 +165,38 @@ void Session::Changed(Tag t) {
 
 void Session::ForgetReferences() {
   refs_valid_ = false;
-  refs_of_.clear();
-  users_of_.clear();
+  refs_of_.Clear();
+  users_of_.Clear();
   stale_.clear();
+}
+
+const TagList& Session::TagLists::Of(Tag t) const {
+  static const TagList kNone;
+  if (t > 0 && static_cast<std::size_t>(t) < dense_.size()) return dense_[static_cast<std::size_t>(t)];
+  if (far_.empty()) return kNone;
+  auto it = far_.find(t);
+  return it == far_.end() ? kNone : it->second;
+}
+
+TagList& Session::TagLists::Set(Tag t) {
+  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+  if (t > 0 && i >= dense_.size() && i < 2 * dense_.size() + kSlotReach) {
+    dense_.resize(std::max(i + 1, 2 * dense_.size()));
+    for (auto it = far_.begin(); it != far_.end();) {
+      if (it->first > 0 && static_cast<std::size_t>(it->first) < dense_.size()) {
+        dense_[static_cast<std::size_t>(it->first)] = std::move(it->second);
+        it = far_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
+}
+
+void Session::TagLists::Clear() {
+  dense_.clear();
+  far_.clear();
 }
 
 void Session::IndexReferences(Tag t) const {
@@ -180,27 +209,26 @@ void Session::IndexReferences(Tag t) const {
 
 void Session::IndexReferences(Tag t, TagList refs) const {
   if (refs.empty()) return;
-  for (Tag g : refs) users_of_[g].push_back(t);
-  refs_of_[t] = std::move(refs);
+  for (Tag g : refs) users_of_.Set(g).push_back(t);
+  refs_of_.Set(t) = std::move(refs);
 }
 
 void Session::UnindexReferences(Tag t) const {
-  auto it = refs_of_.find(t);
-  if (it == refs_of_.end()) return;
-  for (Tag g : it->second) {
-    auto u = users_of_.find(g);
-    if (u == users_of_.end()) continue;
-    auto at = std::find(u->second.begin(), u->second.end(), t);
-    if (at != u->second.end()) u->second.erase(at);
-    if (u->second.empty()) users_of_.erase(u);
+  if (refs_of_.Of(t).empty()) return;
+  TagList& refs = refs_of_.Set(t);
+  for (Tag g : refs) {
+    if (users_of_.Of(g).empty()) continue;
+    TagList& u = users_of_.Set(g);
+    auto at = std::find(u.begin(), u.end(), t);
+    if (at != u.end()) u.erase(at);
   }
-  refs_of_.erase(it);
+  refs.clear();
 }
 
 bool Session::GeometryInUse(Tag g) const {
   if (!refs_valid_) {
-    refs_of_.clear();
-    users_of_.clear();
+    refs_of_.Clear();
+    users_of_.Clear();
     stale_.clear();
     for (const auto& [ptag, part] : partitions_)
       for (const auto& [tag, rec] : part.state.records) IndexReferences(tag);
@@ -215,19 +243,18 @@ bool Session::GeometryInUse(Tag g) const {
     for (Tag t : stale_) {
       now.clear();
       if (const Record* r = Find(t)) GeometryRefs(*r, now);
-      const auto it = refs_of_.find(t);
-      if (it == refs_of_.end() ? now.empty() : it->second == now) continue;
+      if (refs_of_.Of(t) == now) continue;
       UnindexReferences(t);
       IndexReferences(t, now);
     }
     stale_.clear();
   }
-  auto u = users_of_.find(g);
-  if (u == users_of_.end()) return false;
+  const TagList& users = users_of_.Of(g);
+  if (users.empty()) return false;
   const Slot* slot = SlotOf(g);
   if (!slot) return false;
   const Partition* partition = slot->partition;
-  for (Tag t : u->second)
+  for (Tag t : users)
     if (t != g)
       if (const Slot* user = SlotOf(t); user && user->partition == partition) return true;
   return false;

@@ -487,8 +487,20 @@ class Session {
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
   // valid it is built again from every record at the next query.
-  mutable std::unordered_map<Tag, TagList> refs_of_;
-  mutable std::unordered_map<Tag, TagList> users_of_;
+  // A list of tags per tag, empty unless set: held in a table indexed by tag, a tag far above the
+  // table's end in a hash map.
+  class TagLists {
+   public:
+    const TagList& Of(Tag t) const;
+    TagList& Set(Tag t);  // grows the table to take t when t is near enough
+    void Clear();
+
+   private:
+    std::vector<TagList> dense_;
+    std::unordered_map<Tag, TagList> far_;
+  };
+  mutable TagLists refs_of_;
+  mutable TagLists users_of_;
   mutable std::vector<Tag> stale_;
   mutable bool refs_valid_ = false;
 
