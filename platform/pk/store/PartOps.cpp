@@ -1,6 +1,7 @@
 #include "pk/store/PartOps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,69 @@ namespace {
 void Each(TagList& l, const std::function<void(Tag&)>& f) {
   for (Tag& t : l) f(t);
 }
+
+// A map from tags to values for the length of one walk over a part, without a hash lookup per tag:
+// a table indexed by tag whose entries count as empty unless they carry the current walk's stamp. The
+// table is the thread's own and kept from walk to walk; a tag beyond its reach goes to a hash map.
+// One walk at a time per table: a walk does not start another of the same kind.
+template <class V, int Kind>
+class WalkMap {
+ public:
+  WalkMap() : t_(Table()) {
+    if (++t_.stamp == 0) {  // the stamps went round: forget every entry
+      for (Entry& e : t_.entries) e.stamp = 0;
+      t_.stamp = 1;
+    }
+    t_.far.clear();
+  }
+  WalkMap(const WalkMap&) = delete;
+  WalkMap& operator=(const WalkMap&) = delete;
+
+  // Sets t's value unless t has one; returns whether it had none.
+  bool Insert(Tag t, V v) {
+    if (Entry* e = Dense(t)) {
+      if (e->stamp == t_.stamp) return false;
+      *e = Entry{t_.stamp, v};
+      return true;
+    }
+    return t_.far.emplace(t, v).second;
+  }
+  // t's value, or null.
+  const V* Get(Tag t) const {
+    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+    if (t > 0 && i < t_.entries.size()) {
+      const Entry& e = t_.entries[i];
+      return e.stamp == t_.stamp ? &e.value : nullptr;
+    }
+    auto it = t_.far.find(t);
+    return it == t_.far.end() ? nullptr : &it->second;
+  }
+
+ private:
+  static constexpr std::size_t kReach = std::size_t{1} << 24;
+  struct Entry {
+    std::uint32_t stamp = 0;
+    V value{};
+  };
+  struct Tables {
+    std::vector<Entry> entries;
+    std::uint32_t stamp = 0;
+    std::unordered_map<Tag, V> far;
+  };
+  static Tables& Table() {
+    thread_local Tables tables;
+    return tables;
+  }
+  Entry* Dense(Tag t) {
+    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+    if (t <= 0 || i >= kReach) return nullptr;
+    if (i >= t_.entries.size()) t_.entries.resize(std::min(kReach, std::max(i + 1, 2 * t_.entries.size())));
+    return &t_.entries[i];
+  }
+  Tables& t_;
+};
+
+struct Unit {};
 
 bool IsGeometryRecord(const Record* r) {
   return r && (std::holds_alternative<PointEnt>(*r) || std::holds_alternative<CurveEnt>(*r) ||
@@ -99,9 +163,12 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
 
 TagList PartRecords(const Session& s, Tag part) {
   TagList out;
-  std::unordered_set<Tag> seen;
+  WalkMap<Unit, 0> seen;
   auto add = [&](Tag t) {
-    if (t && s.Find(t) && seen.insert(t).second) out.push_back(t);
+    if (t && !seen.Get(t) && s.Find(t)) {
+      seen.Insert(t, Unit{});
+      out.push_back(t);
+    }
   };
   if (const Body* b = s.Get<Body>(part)) {
     add(part);
@@ -119,9 +186,18 @@ TagList PartRecords(const Session& s, Tag part) {
       if (const Face* face = s.Get<Face>(f))
         for (Tag l : face->loops) {
           add(l);
-          for (Tag fin : LoopFins(s, l)) {
-            add(fin);
-            fins.push_back(fin);
+          // The loop's fin ring, walked as LoopFins walks it.
+          const Loop* loop = s.Get<Loop>(l);
+          if (!loop || !loop->first_fin) continue;
+          const std::size_t limit = s.PartitionSize(l) + 1;
+          std::size_t n = 0;
+          for (Tag f = loop->first_fin; f && n < limit; ++n) {
+            const Fin* fin = s.Get<Fin>(f);
+            if (!fin) break;
+            add(f);
+            fins.push_back(f);
+            f = fin->forward;
+            if (f == loop->first_fin) break;
           }
         }
     }
@@ -189,22 +265,20 @@ Tag CopyPart(Session& s, Tag part) {
   const TagList old = PartRecords(s, part);
   if (old.empty()) return 0;
   const Tag partition = s.PartitionOf(part);
-  std::unordered_map<Tag, Tag> map;
-  map.reserve(old.size());
-  for (Tag t : old) map[t] = s.NewTag();
+  WalkMap<Tag, 1> map;
+  for (Tag t : old) map.Insert(t, s.NewTag());
   auto remap = [&](Tag& t) {
-    auto it = map.find(t);
-    if (it != map.end()) t = it->second;
+    if (const Tag* to = map.Get(t)) t = *to;
   };
   for (Tag t : old) {
     Record rec = *s.Find(t);
-    HeaderOf(rec).tag = map[t];
+    HeaderOf(rec).tag = *map.Get(t);
     ForEachTagRef(rec, remap);
     if (Body* b = std::get_if<Body>(&rec)) b->ref_instances.clear();
     if (Assembly* a = std::get_if<Assembly>(&rec)) a->ref_instances.clear();
     s.Insert(partition, std::move(rec));
   }
-  const Tag copy = map[part];
+  const Tag copy = *map.Get(part);
   s.PartsOf(partition)->push_back(copy);
   // Instances of the copied assembly reference the same parts as the original's.
   if (const Assembly* a = s.Get<Assembly>(copy)) {

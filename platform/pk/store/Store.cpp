@@ -43,19 +43,6 @@ int OwnerIndexOfClass(PK_CLASS_t cls) {
   return -1;
 }
 
-PK_CLASS_t ClassOf(const Record& r) {
-  return std::visit(
-      [](const auto& rec) -> PK_CLASS_t {
-        using T = std::decay_t<decltype(rec)>;
-        if constexpr (std::is_same_v<T, CurveEnt> || std::is_same_v<T, SurfaceEnt>) {
-          return rec.cls;
-        } else {
-          return T::kClass;
-        }
-      },
-      r);
-}
-
 const Header& HeaderOf(const Record& r) {
   return std::visit([](const auto& rec) -> const Header& { return rec; }, r);
 }
@@ -75,18 +62,75 @@ std::uint64_t NextRevision() {
 
 }  // namespace
 
-Session::Session() : revision_(NextRevision()), shape_revision_(revision_), found_(kFoundSlots) {}
+Session::Session() : revision_(NextRevision()), shape_revision_(revision_) {}
 
 void Session::Touch() {
   revision_ = NextRevision();
   shape_revision_ = revision_;
-  ++found_generation_;
 }
 
-void Session::TouchRecord(Tag t, const Record* now, bool shape) {
+void Session::TouchRecord(bool shape) {
   revision_ = NextRevision();
   if (shape) shape_revision_ = revision_;
-  FoundSlot(t) = FoundRecord{t, found_generation_, now};
+}
+
+// ---- Where the records live ---------------------------------------------------------------------------
+
+namespace {
+
+// The table of slots grows to take a tag that lies at most this far above its end; a tag further up
+// is kept aside.
+constexpr std::size_t kSlotReach = std::size_t{1} << 16;
+
+}  // namespace
+
+const Session::Slot* Session::FarSlotOf(Tag t) const {
+  auto it = far_.find(t);
+  return it == far_.end() ? nullptr : &it->second;
+}
+
+void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
+  const Slot now{&p, &holder, holder.get()};
+  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+  if (t > 0 && i >= slots_.size() && i < 2 * slots_.size() + kSlotReach) {
+    slots_.resize(std::max(i + 1, 2 * slots_.size()));
+    // Tags kept aside that the table reaches now move into it.
+    for (auto it = far_.begin(); it != far_.end();) {
+      if (it->first > 0 && static_cast<std::size_t>(it->first) < slots_.size()) {
+        slots_[static_cast<std::size_t>(it->first)] = it->second;
+        it = far_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  Slot& slot = t > 0 && i < slots_.size() ? slots_[i] : far_[t];
+  if (!slot.partition) ++live_;
+  slot = now;
+}
+
+void Session::ClearSlot(Tag t) const {
+  if (t > 0 && static_cast<std::size_t>(t) < slots_.size()) {
+    Slot& slot = slots_[static_cast<std::size_t>(t)];
+    if (slot.partition) --live_;
+    slot = Slot{};
+  } else if (far_.erase(t)) {
+    --live_;
+  }
+}
+
+void Session::Unshare(Tag t, std::shared_ptr<Record>& holder) {
+  holder = std::make_shared<Record>(*holder);
+  if (Slot* slot = SlotOf(t)) slot->record = holder.get();
+}
+
+void Session::RebuildSlots() const {
+  slots_stale_ = false;
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  far_.clear();
+  live_ = 0;
+  for (auto& [ptag, part] : const_cast<std::map<Tag, Partition>&>(partitions_))
+    for (auto& [tag, rec] : part.state.records) SetSlot(tag, part, rec);
 }
 
 // ---- References to geometry -------------------------------------------------------------------------
@@ -121,9 +165,38 @@ void Session::Changed(Tag t) {
 
 void Session::ForgetReferences() {
   refs_valid_ = false;
-  refs_of_.clear();
-  users_of_.clear();
+  refs_of_.Clear();
+  users_of_.Clear();
   stale_.clear();
+}
+
+const TagList& Session::TagLists::Of(Tag t) const {
+  static const TagList kNone;
+  if (t > 0 && static_cast<std::size_t>(t) < dense_.size()) return dense_[static_cast<std::size_t>(t)];
+  if (far_.empty()) return kNone;
+  auto it = far_.find(t);
+  return it == far_.end() ? kNone : it->second;
+}
+
+TagList& Session::TagLists::Set(Tag t) {
+  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+  if (t > 0 && i >= dense_.size() && i < 2 * dense_.size() + kSlotReach) {
+    dense_.resize(std::max(i + 1, 2 * dense_.size()));
+    for (auto it = far_.begin(); it != far_.end();) {
+      if (it->first > 0 && static_cast<std::size_t>(it->first) < dense_.size()) {
+        dense_[static_cast<std::size_t>(it->first)] = std::move(it->second);
+        it = far_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
+}
+
+void Session::TagLists::Clear() {
+  dense_.clear();
+  far_.clear();
 }
 
 void Session::IndexReferences(Tag t) const {
@@ -136,27 +209,26 @@ void Session::IndexReferences(Tag t) const {
 
 void Session::IndexReferences(Tag t, TagList refs) const {
   if (refs.empty()) return;
-  for (Tag g : refs) users_of_[g].push_back(t);
-  refs_of_[t] = std::move(refs);
+  for (Tag g : refs) users_of_.Set(g).push_back(t);
+  refs_of_.Set(t) = std::move(refs);
 }
 
 void Session::UnindexReferences(Tag t) const {
-  auto it = refs_of_.find(t);
-  if (it == refs_of_.end()) return;
-  for (Tag g : it->second) {
-    auto u = users_of_.find(g);
-    if (u == users_of_.end()) continue;
-    auto at = std::find(u->second.begin(), u->second.end(), t);
-    if (at != u->second.end()) u->second.erase(at);
-    if (u->second.empty()) users_of_.erase(u);
+  if (refs_of_.Of(t).empty()) return;
+  TagList& refs = refs_of_.Set(t);
+  for (Tag g : refs) {
+    if (users_of_.Of(g).empty()) continue;
+    TagList& u = users_of_.Set(g);
+    auto at = std::find(u.begin(), u.end(), t);
+    if (at != u.end()) u.erase(at);
   }
-  refs_of_.erase(it);
+  refs.clear();
 }
 
 bool Session::GeometryInUse(Tag g) const {
   if (!refs_valid_) {
-    refs_of_.clear();
-    users_of_.clear();
+    refs_of_.Clear();
+    users_of_.Clear();
     stale_.clear();
     for (const auto& [ptag, part] : partitions_)
       for (const auto& [tag, rec] : part.state.records) IndexReferences(tag);
@@ -171,19 +243,20 @@ bool Session::GeometryInUse(Tag g) const {
     for (Tag t : stale_) {
       now.clear();
       if (const Record* r = Find(t)) GeometryRefs(*r, now);
-      const auto it = refs_of_.find(t);
-      if (it == refs_of_.end() ? now.empty() : it->second == now) continue;
+      if (refs_of_.Of(t) == now) continue;
       UnindexReferences(t);
       IndexReferences(t, now);
     }
     stale_.clear();
   }
-  auto u = users_of_.find(g);
-  if (u == users_of_.end()) return false;
-  const Tag partition = PartitionOf(g);
-  if (!partition) return false;
-  for (Tag t : u->second)
-    if (t != g && PartitionOf(t) == partition) return true;
+  const TagList& users = users_of_.Of(g);
+  if (users.empty()) return false;
+  const Slot* slot = SlotOf(g);
+  if (!slot) return false;
+  const Partition* partition = slot->partition;
+  for (Tag t : users)
+    if (t != g)
+      if (const Slot* user = SlotOf(t); user && user->partition == partition) return true;
   return false;
 }
 
@@ -203,7 +276,10 @@ void Session::Stop() {
   current_ = 0;
   partitions_.clear();
   marks_.clear();
-  where_.clear();
+  slots_.clear();
+  far_.clear();
+  live_ = 0;
+  slots_stale_ = false;
   attdefs_.clear();
   attdef_order_.clear();
   attdef_by_name_.clear();
@@ -226,7 +302,9 @@ bool Session::DeletePartition(Tag t) {
   if (it == partitions_.end()) return false;
   Touch();
   ForgetReferences();
-  for (const auto& [tag, rec] : it->second.state.records) where_.erase(tag);
+  if (!slots_stale_)
+    for (const auto& [tag, rec] : it->second.state.records)
+      if (const Slot* slot = SlotOf(tag); slot && slot->partition == &it->second) ClearSlot(tag);
   for (Tag m : it->second.pmarks) marks_.erase(m);
   partitions_.erase(it);
   if (current_ == t) current_ = 0;
@@ -238,6 +316,7 @@ Partition* Session::FindPartition(Tag t) {
   if (it == partitions_.end()) return nullptr;
   Touch();
   Partition& p = it->second;
+  slots_stale_ = true;  // the caller may change the records behind the session's back
   // Whatever the caller changes through the partition reaches no write path of the session: the newest
   // mark keeps every record and both lists now, so that a roll-back past it restores them all.
   if (p.newest && !p.newest->complete) {
@@ -270,32 +349,9 @@ TagList* Session::OrphansOf(Tag t) {
   return &it->second.state.orphans;
 }
 
-const Record* Session::Find(Tag t) const {
-  FoundRecord& slot = FoundSlot(t);
-  if (slot.tag == t && slot.generation == found_generation_) return slot.record;
-  const Record* r = FindUncached(t);
-  slot = FoundRecord{t, found_generation_, r};
-  return r;
-}
-
-const Record* Session::FindUncached(Tag t) const {
-  // Most records live in the current partition: a record there is the tag's (a tag lives in one
-  // partition only), and only the others need the lookup of their partition.
-  if (auto c = partitions_.find(current_); c != partitions_.end()) {
-    auto r = c->second.state.records.find(t);
-    if (r != c->second.state.records.end()) return r->second.get();
-  }
-  auto w = where_.find(t);
-  if (w == where_.end()) return nullptr;
-  auto p = partitions_.find(w->second);
-  if (p == partitions_.end()) return nullptr;
-  auto r = p->second.state.records.find(t);
-  return r == p->second.state.records.end() ? nullptr : r->second.get();
-}
-
 Tag Session::PartitionOf(Tag t) const {
-  auto w = where_.find(t);
-  return w == where_.end() ? 0 : w->second;
+  const Slot* slot = SlotOf(t);
+  return slot ? slot->partition->tag : 0;
 }
 
 void Session::KeepRecord(Partition& p, Tag t, const std::shared_ptr<Record>* slot) {
@@ -314,15 +370,11 @@ void Session::KeepOrphans(Partition& p) {
 }
 
 std::shared_ptr<Record>* Session::RecordSlot(Tag t, Partition** partition) {
-  auto w = where_.find(t);
-  if (w == where_.end()) return nullptr;
-  auto p = partitions_.find(w->second);
-  if (p == partitions_.end()) return nullptr;
-  auto r = p->second.state.records.find(t);
-  if (r == p->second.state.records.end()) return nullptr;
-  KeepRecord(p->second, t, &r->second);
-  if (partition) *partition = &p->second;
-  return &r->second;
+  Slot* slot = SlotOf(t);
+  if (!slot) return nullptr;
+  KeepRecord(*slot->partition, t, slot->holder);
+  if (partition) *partition = slot->partition;
+  return slot->holder;
 }
 
 Record* Session::Edit(Tag t) {
@@ -330,9 +382,9 @@ Record* Session::Edit(Tag t) {
   if (!slot) return nullptr;
   Changed(t);
   // A mark that still holds this record must keep the old contents: copy before writing.
-  if (slot->use_count() > 1) *slot = std::make_shared<Record>(**slot);
+  if (slot->use_count() > 1) Unshare(t, *slot);
   // The fields of an attribute are no part of any shape.
-  TouchRecord(t, slot->get(), !std::holds_alternative<Attrib>(**slot));
+  TouchRecord(!std::holds_alternative<Attrib>(**slot));
   return slot->get();
 }
 
@@ -340,8 +392,8 @@ TagList* Session::EditAttribChain(Tag t) {
   std::shared_ptr<Record>* slot = RecordSlot(t);
   if (!slot) return nullptr;
   Changed(t);
-  if (slot->use_count() > 1) *slot = std::make_shared<Record>(**slot);
-  TouchRecord(t, slot->get(), false);
+  if (slot->use_count() > 1) Unshare(t, *slot);
+  TouchRecord(false);
   return &HeaderOf(**slot).attribs;
 }
 
@@ -349,8 +401,8 @@ int Session::NewIdent(Tag part) {
   const Record* r = Find(part);
   if (!r || (!std::holds_alternative<Body>(*r) && !std::holds_alternative<Assembly>(*r))) return 0;
   std::shared_ptr<Record>& slot = *RecordSlot(part);
-  if (slot.use_count() > 1) slot = std::make_shared<Record>(*slot);
-  TouchRecord(part, slot.get(), false);
+  if (slot.use_count() > 1) Unshare(part, slot);
+  TouchRecord(false);
   if (Body* b = std::get_if<Body>(slot.get())) return ++b->highest_ident;
   return ++std::get<Assembly>(*slot).highest_ident;
 }
@@ -365,52 +417,45 @@ Record& Session::Insert(Tag p, Record rec) {
   }
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
-  part.state.records[t] = std::move(ptr);
-  where_[t] = p;
-  TouchRecord(t, &out, !std::holds_alternative<Attrib>(out));
+  std::shared_ptr<Record>& holder = part.state.records[t];
+  holder = std::move(ptr);
+  SetSlot(t, part, holder);
+  TouchRecord(!std::holds_alternative<Attrib>(out));
   if (next_tag_ <= t) next_tag_ = t + 1;
   return out;
 }
 
 void Session::Erase(Tag t) {
-  auto w = where_.find(t);
-  if (w == where_.end()) return;
+  const Slot* slot = SlotOf(t);
+  if (!slot) return;
   Changed(t);
-  bool shape = true;
-  auto p = partitions_.find(w->second);
-  if (p != partitions_.end()) {
-    auto r = p->second.state.records.find(t);
-    if (r != p->second.state.records.end()) {
-      shape = !std::holds_alternative<Attrib>(*r->second);
-      KeepRecord(p->second, t, &r->second);
-      p->second.state.records.erase(r);
-    }
-  }
-  where_.erase(w);
-  TouchRecord(t, nullptr, shape);
+  Partition& p = *slot->partition;
+  const bool shape = !std::holds_alternative<Attrib>(*slot->record);
+  KeepRecord(p, t, slot->holder);
+  ClearSlot(t);
+  p.state.records.erase(t);
+  TouchRecord(shape);
 }
 
 void Session::MoveRecord(Tag t, Tag partition) {
-  auto w = where_.find(t);
-  if (w == where_.end() || w->second == partition) return;
+  const Slot* slot = SlotOf(t);
+  if (!slot || slot->partition->tag == partition) return;
   Partition& to = partitions_.at(partition);
-  Partition& from = partitions_.at(w->second);
+  Partition& from = *slot->partition;
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
-  const Record* rec = r->second.get();
   KeepRecord(from, t, &r->second);
   KeepRecord(to, t, nullptr);
-  to.state.records[t] = std::move(r->second);
+  std::shared_ptr<Record>& holder = to.state.records[t];
+  holder = std::move(r->second);
   from.state.records.erase(r);
-  w->second = partition;
-  TouchRecord(t, rec);
+  SetSlot(t, to, holder);
+  TouchRecord();
 }
 
 std::size_t Session::PartitionSize(Tag t) const {
-  auto w = where_.find(t);
-  if (w == where_.end()) return 0;
-  auto p = partitions_.find(w->second);
-  return p == partitions_.end() ? 0 : p->second.state.records.size();
+  const Slot* slot = SlotOf(t);
+  return slot ? slot->partition->state.records.size() : 0;
 }
 
 PK_CLASS_t Session::ClassOfTag(Tag t) const {
@@ -472,16 +517,22 @@ Tag Session::HighestTagFrom(Tag from) const {
   // Every live tag lies below the counter: the tags drawn since `from` are tried from the top when
   // they are fewer than the live entities, else every live entity is looked at.
   const auto alive = [&](Tag t) {
-    return where_.count(t) || partitions_.count(t) || marks_.count(t) || attdefs_.count(t);
+    return SlotOf(t) || partitions_.count(t) || marks_.count(t) || attdefs_.count(t);
   };
-  const std::size_t entities = where_.size() + partitions_.size() + marks_.size() + attdefs_.size();
+  if (slots_stale_) RebuildSlots();
+  const std::size_t entities = live_ + partitions_.size() + marks_.size() + attdefs_.size();
   if (static_cast<std::size_t>(next_tag_ - from) <= entities) {
     for (Tag t = next_tag_ - 1; t >= from; --t)
       if (alive(t)) return t;
     return from - 1;
   }
   Tag highest = from - 1;
-  for (const auto& [tag, part] : where_) highest = std::max(highest, tag);
+  for (std::size_t i = slots_.size(); i-- > 0;)
+    if (slots_[i].partition) {
+      highest = std::max(highest, static_cast<Tag>(i));
+      break;
+    }
+  for (const auto& [tag, slot] : far_) highest = std::max(highest, tag);
   for (const auto& [tag, part] : partitions_) highest = std::max(highest, tag);
   for (const auto& [tag, mk] : marks_) highest = std::max(highest, tag);
   for (const auto& [tag, def] : attdefs_) highest = std::max(highest, tag);
@@ -530,12 +581,11 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
   std::sort(rep.modified.begin(), rep.modified.end());
   std::sort(rep.deleted.begin(), rep.deleted.end());
 
-  for (Tag t : rep.deleted) where_.erase(t);
   for (Tag t : rep.created) {
     // A record that moved to another partition after the mark comes back here alone.
-    auto w = where_.find(t);
-    if (w != where_.end() && w->second != p.tag) {
-      Partition& other = partitions_.at(w->second);
+    const Slot* w = SlotOf(t);
+    if (w && w->partition != &p) {
+      Partition& other = *w->partition;
       if (auto r = other.state.records.find(t); r != other.state.records.end()) {
         KeepRecord(other, t, &r->second);
         other.state.records.erase(r);
@@ -548,13 +598,18 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
         KeepOrphans(other);
         std::erase(other.state.orphans, t);
       }
+      ClearSlot(t);
     }
-    where_[t] = p.tag;
   }
   for (auto& [tag, then] : undo) {
     Changed(tag);
-    if (then) records[tag] = std::move(then);
-    else records.erase(tag);
+    if (then) {
+      std::shared_ptr<Record>& holder = records[tag];
+      holder = std::move(then);
+      SetSlot(tag, p, holder);
+    } else if (records.erase(tag)) {
+      ClearSlot(tag);
+    }
   }
   if (parts) p.state.parts = std::move(*parts);
   if (orphans) p.state.orphans = std::move(*orphans);
@@ -615,11 +670,6 @@ std::int64_t Session::StorePointer(void* p) {
 void* Session::LookupPointer(std::int64_t key) const {
   auto it = pointers_.find(key);
   return it == pointers_.end() ? nullptr : it->second;
-}
-
-Session& TheSession() {
-  static Session session;
-  return session;
 }
 
 }  // namespace kivu::pk::store

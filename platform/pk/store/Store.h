@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -271,8 +272,28 @@ struct Group : Header {
 using Record = std::variant<Body, Region, Shell, Face, Loop, Fin, Edge, Vertex, PointEnt, CurveEnt,
                             SurfaceEnt, TransformEnt, Assembly, Instance, Attrib, Group>;
 
+namespace detail {
+// The class of each record type, by its index in Record (0 for the curve and surface records, whose
+// class is a field of theirs).
+template <class T>
+constexpr PK_CLASS_t FixedClassOf() {
+  if constexpr (std::is_same_v<T, CurveEnt> || std::is_same_v<T, SurfaceEnt>) return 0;
+  else return T::kClass;
+}
+template <std::size_t... I>
+constexpr std::array<PK_CLASS_t, sizeof...(I)> FixedClasses(std::index_sequence<I...>) {
+  return {FixedClassOf<std::variant_alternative_t<I, Record>>()...};
+}
+inline constexpr auto kFixedClasses = FixedClasses(std::make_index_sequence<std::variant_size_v<Record>>{});
+}  // namespace detail
+
 // The concrete class of a record.
-PK_CLASS_t ClassOf(const Record& r);
+inline PK_CLASS_t ClassOf(const Record& r) {
+  if (const CurveEnt* c = std::get_if<CurveEnt>(&r)) return c->cls;
+  if (const SurfaceEnt* s = std::get_if<SurfaceEnt>(&r)) return s->cls;
+  const std::size_t i = r.index();
+  return i < detail::kFixedClasses.size() ? detail::kFixedClasses[i] : PK_CLASS_t{0};
+}
 const Header& HeaderOf(const Record& r);
 Header& HeaderOf(Record& r);
 
@@ -353,7 +374,10 @@ class Session {
   const std::map<Tag, Partition>& partitions() const { return partitions_; }
 
   // Entity records. Find looks in every partition; Get<T> also checks the record's type.
-  const Record* Find(Tag t) const;
+  const Record* Find(Tag t) const {
+    if (const Slot* slot = SlotOf(t)) return slot->record;
+    return nullptr;
+  }
   Tag PartitionOf(Tag t) const;  // 0 when t is not a record
   template <class T>
   const T* Get(Tag t) const {
@@ -448,7 +472,6 @@ class Session {
   Tag next_tag_ = 1;
   Tag current_ = 0;
   std::map<Tag, Partition> partitions_;
-  std::unordered_map<Tag, Tag> where_;  // record tag -> its partition
   std::map<Tag, PMark> marks_;
   std::map<Tag, AttDef> attdefs_;
   TagList attdef_order_;
@@ -464,32 +487,59 @@ class Session {
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
   // valid it is built again from every record at the next query.
-  mutable std::unordered_map<Tag, TagList> refs_of_;
-  mutable std::unordered_map<Tag, TagList> users_of_;
+  // A list of tags per tag, empty unless set: held in a table indexed by tag, a tag far above the
+  // table's end in a hash map.
+  class TagLists {
+   public:
+    const TagList& Of(Tag t) const;
+    TagList& Set(Tag t);  // grows the table to take t when t is near enough
+    void Clear();
+
+   private:
+    std::vector<TagList> dense_;
+    std::unordered_map<Tag, TagList> far_;
+  };
+  mutable TagLists refs_of_;
+  mutable TagLists users_of_;
   mutable std::vector<Tag> stale_;
   mutable bool refs_valid_ = false;
 
-  // The records found last, one slot per tag modulo the table's size, so that Find answers a slot's
-  // tag without the lookups through its partition. A slot holds while no change can have reached its
-  // tag: a change of one record (an edit, an insertion, an erasure, a move) sets that tag's slot to
-  // the record it leaves (none after an erasure), any other change (a roll-back, a partition deleted
-  // or handed out mutably, a restart) forgets every slot, by a new generation.
-  struct FoundRecord {
-    Tag tag = 0;
-    std::uint64_t generation = 0;  // 0: empty
-    const Record* record = nullptr;
+  // Where each record lives, by tag: its partition, the partition's slot that holds it and the record
+  // itself. Tags are drawn increasing from 1, so a table indexed by tag holds them densely; a tag far
+  // above every tag drawn so far (one a caller chose) is kept aside in `far_`. The table follows every
+  // change of the records made through the session; after a partition was handed out mutably (its
+  // records may have changed behind the session's back) it is made again from the partitions at the
+  // next lookup.
+  struct Slot {
+    Partition* partition = nullptr;        // null: no record
+    std::shared_ptr<Record>* holder = nullptr;
+    Record* record = nullptr;
   };
-  static constexpr std::size_t kFoundSlots = std::size_t{1} << 14;
-  mutable std::vector<FoundRecord> found_;
-  std::uint64_t found_generation_ = 1;
-  FoundRecord& FoundSlot(Tag t) const {
-    return found_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t)) & (kFoundSlots - 1)];
+  mutable std::vector<Slot> slots_;
+  mutable std::unordered_map<Tag, Slot> far_;
+  mutable std::size_t live_ = 0;    // records in the table
+  mutable bool slots_stale_ = false;
+  // The slot of t when t has a record, else null.
+  const Slot* SlotOf(Tag t) const {
+    if (slots_stale_) RebuildSlots();
+    if (t > 0 && static_cast<std::size_t>(t) < slots_.size()) {
+      const Slot& s = slots_[static_cast<std::size_t>(t)];
+      return s.partition ? &s : nullptr;
+    }
+    return far_.empty() ? nullptr : FarSlotOf(t);
   }
-  const Record* FindUncached(Tag t) const;
+  Slot* SlotOf(Tag t) { return const_cast<Slot*>(std::as_const(*this).SlotOf(t)); }
+  const Slot* FarSlotOf(Tag t) const;
+  // Records t as held in partition p by holder (a slot of p's records).
+  void SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const;
+  void ClearSlot(Tag t) const;
+  // Gives t's record, still shared with a mark, a copy of its own in holder (t's slot).
+  void Unshare(Tag t, std::shared_ptr<Record>& holder);
+  void RebuildSlots() const;
 
-  void Touch();                 // draws new revisions; forgets every found record
-  // Draws new revisions (the shape's too unless `shape` is false); t's found record becomes `now`.
-  void TouchRecord(Tag t, const Record* now, bool shape = true);
+  void Touch();                 // draws new revisions
+  // Draws new revisions (the shape's too unless `shape` is false) for a change of one record.
+  void TouchRecord(bool shape = true);
   void Changed(Tag t);          // t's record changed, came or went: its references are stale
   void ForgetReferences();      // the index is built again at the next query
   void IndexReferences(Tag t) const;
@@ -503,6 +553,9 @@ class Session {
 Tag PartOf(const Session& s, Tag t);
 
 // The process's session.
-Session& TheSession();
+inline Session& TheSession() {
+  static Session session;
+  return session;
+}
 
 }  // namespace kivu::pk::store

@@ -598,6 +598,25 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
   EXPECT_FALSE(seen.count(a.revision()) || seen.count(b.revision()));
 }
 
+// Points under tags far above every tag drawn (a caller may choose any tag), each used by a vertex
+// under the tag after it: first one further up than the store's tables reach, then ones that make the
+// tables grow step by step until they take the first in. `after` is called after each pair.
+void AddFarPoints(store::Session& s, Tag body, const std::function<void()>& after = {}) {
+  const Tag base = s.PeekNextTag();
+  for (Tag at : {base + 150000, base + 60000, base + 120000, base + 200000}) {
+    store::PointEnt p;
+    p.tag = at;
+    p.geom = std::make_shared<geom::Point>(Vec3{1, 2, double(at)});
+    s.Add(s.current_partition(), p);
+    store::Vertex v;
+    v.tag = at + 1;
+    v.body = body;
+    v.point = at;
+    s.Add(s.current_partition(), v);
+    if (after) after();
+  }
+}
+
 // The record a tag names, found by walking every partition's records: what Find must answer.
 const store::Record* FoundByWalk(const store::Session& s, Tag t) {
   for (const auto& [ptag, part] : s.partitions())
@@ -675,6 +694,14 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
       {"a partition deleted",
        [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[2], s.CreatePartition()); },
        [](store::Session& s, const Block&) { s.DeletePartition(s.partitions().rbegin()->first); }},
+      {"records under tags far above the others, then some of them erased or moved",
+       [](store::Session& s, const Block& b) { AddFarPoints(s, b.body); },
+       [](store::Session& s, const Block&) {
+         const Tag far = s.PeekNextTag() - 200002 + 150000;
+         s.Erase(far + 1);
+         s.MoveRecord(far, s.CreatePartition());
+         s.Erase(s.PeekNextTag() - 1);
+       }},
       {"the session stopped and started again", {},
        [](store::Session& s, const Block&) {
          s.Stop();
@@ -692,7 +719,7 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
     const Tag last = s.PeekNextTag() + 2;
     for (Tag t = 1; t < last; ++t) {
       ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
-      EXPECT_EQ(s.Find(t + kSlots), nullptr);
+      EXPECT_EQ(s.Find(t + kSlots), FoundByWalk(s, t + kSlots));
       ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
     }
     c.act(s, blk);
@@ -798,6 +825,14 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
   ExpectIndexAsWalk("a vertex moved to another partition");
   ASSERT_TRUE(s.DeletePartition(other));
   ExpectIndexAsWalk("that partition deleted");
+
+  // Geometry and users under tags far above the rest, then a user of the furthest erased.
+  const Tag base = s.PeekNextTag();
+  AddFarPoints(s, blk.body, [] { ExpectIndexAsWalk("records under far tags"); });
+  EXPECT_TRUE(s.GeometryInUse(base + 150000));
+  s.Erase(base + 150001);
+  EXPECT_FALSE(s.GeometryInUse(base + 150000));
+  ExpectIndexAsWalk("a vertex under a far tag erased");
 
   // A restart that hands the same tags to other records.
   FreshSession();
