@@ -118,6 +118,45 @@ int BoxesApart(const QVBox& a, const QVBox& b, double by) {
     return 0;
 }
 
+// 1 when each of the edges is a line or an arc that the sheet holds as one of its own edges: one
+// of the same kind with the same ends and the same middle, within a distance far below any the
+// imprint tells apart. 0 when some edge is of another kind or has no such twin.
+int SheetHoldsEdges(const QVBody& sheet, const QVTagList& edges) {
+    constexpr double kSame = 1e-7;
+    struct Ends {
+        int kind = 0;
+        QVPosition a, b, middle;
+    };
+    const auto ends = [](int tag, Ends& out) {
+        const QVEdge edge(tag);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull()) return false;
+        out.kind = GetCurveKind(curve);
+        if (out.kind != MIL_CURVE_LINE && out.kind != MIL_CURVE_CIRCLE) return false;
+        out.a = GetEdgeStartPos(edge);
+        out.b = edge.GetEndPos();
+        out.middle = edge.GetMidPos();
+        return true;
+    };
+    const QVTagList own = EdgesOf(sheet);
+    std::vector<Ends> held;
+    for (int i = 0; i < own.num_entry(); ++i) {
+        Ends e;
+        if (ends(own[i], e)) held.push_back(e);
+    }
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        Ends t;
+        if (!ends(edges[i], t)) return 0;
+        const auto twin = [&](const Ends& h) {
+            if (h.kind != t.kind || h.middle.distance(t.middle) >= kSame) return false;
+            return (h.a.distance(t.a) < kSame && h.b.distance(t.b) < kSame) ||
+                   (h.a.distance(t.b) < kSame && h.b.distance(t.a) < kSame);
+        };
+        if (std::none_of(held.begin(), held.end(), twin)) return 0;
+    }
+    return 1;
+}
+
 int CountLoops(const QVFace& face) {
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(face, &outer, &inner);
@@ -1657,10 +1696,14 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
     for (int i = 0; i < sheetFaces.num_entry(); ++i)
         if (!BoxesApart(QVFace(sheetFaces[i]).GetBox(), toolBox, reach)) near.push(sheetFaces[i]);
     QVTagList first, second, third, fourth;
-    ImprintFaceSets(near.num_entry() > 0 ? near : sheetFaces, FacesOf(projected), first, second, third, fourth);
+    const int imprinted =
+        ImprintFaceSets(near.num_entry() > 0 ? near : sheetFaces, FacesOf(projected), first, second, third, fourth);
     // Faces lying in one plane give the face imprint no section to cut along; the projected sheet's
-    // edges, which lie in the projection plane, are then imprinted along the sheet's normal.
-    if (first.num_entry() == 0) {
+    // edges, which lie in the projection plane, are then imprinted along the sheet's normal. When
+    // the face imprint went through and the sheet holds every one of those edges already (the
+    // outline of a pocket's floor on the hole its rim left), that imprint has nothing to add and is
+    // not made.
+    if (first.num_entry() == 0 && !(imprinted && SheetHoldsEdges(projectionSheet, toolEdges))) {
         QVTagList made;
         TheModelOps().ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(projected), made, 0);
     }

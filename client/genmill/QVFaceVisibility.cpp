@@ -39,6 +39,38 @@ QVTagList VisTagsOf(const QVBody& body, int edges) {
     return tags;
 }
 
+// 1 when every point of the edge lies farther than `reach` from the point once both are moved
+// onto the plane through the point across the direction, as the edge's box shows: the nearest
+// point of the edge need not be sought. The box holds the edge's ends and its curve's extremes,
+// which a curve with several bulges may pass by less than a hundredth of the box's diagonal; the
+// box is widened by that and by the rounding of the coordinates, and the distance across the plane
+// is bounded below by the distance in space less the box's extent along the direction.
+int SurelyFartherInPlane(const QVEdge& edge, const QVPosition& p, const QVUnitVector& direction, double reach) {
+    const MILResult<QVBox> found = edge.GetBox();
+    if (found.GetStatus() != MIL_OK) return 0;
+    const QVPosition low = found.Value().low(), high = found.Value().high();
+    double diagonal = 0.0, size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!(low[k] <= high[k])) return 0;
+        diagonal += (high[k] - low[k]) * (high[k] - low[k]);
+        size += p[k] * p[k];
+    }
+    const double margin = 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + std::sqrt(size));
+    // The distance from the point to the widened box, and the largest offset along the direction
+    // of one of its corners from the point.
+    double gapSquared = 0.0, up = 0.0, down = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = low[k] - margin - p[k], hi = high[k] + margin - p[k];
+        const double d = lo > 0.0 ? lo : (hi < 0.0 ? -hi : 0.0);
+        gapSquared += d * d;
+        up += std::fmax(lo * direction[k], hi * direction[k]);
+        down += std::fmin(lo * direction[k], hi * direction[k]);
+    }
+    const double across = std::fmax(std::fabs(up), std::fabs(down));
+    const double inPlane = gapSquared - across * across;
+    return inPlane > 0.0 && std::sqrt(inPlane) > reach;
+}
+
 // The region's visible model face: the nearest planar face behind its inner point, or the first
 // non-planar face met before any planar one.
 QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjection*>& projections) {
@@ -300,6 +332,9 @@ int QVFaceProjector::MapEdgeToModel(QVProjectionSet* set, const QVPosition& mid,
             const QVFaceProjection* j = projections[i];
             const QVTagList edges = VisTagsOf(QVBody(j->m_projectedBody), 1);
             for (int e = 0; e < edges.num_entry(); ++e) {
+                // An edge whose box lies well beyond the tolerance (twice it, clear of any rounding of
+                // the distance below) is no nearer than that; its nearest point is not sought.
+                if (SurelyFartherInPlane(QVEdge(edges[e]), mid, set->m_direction, 2.0 * tolerance)) continue;
                 QVPosition q;
                 if (!GetClosestPointOnEdge(QVEdge(edges[e]), mid, q, nullptr)) continue;
                 q = VisOnPlane(q, mid, set->m_direction);

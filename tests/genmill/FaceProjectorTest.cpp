@@ -231,6 +231,56 @@ TEST(FaceProjector, ASteppedBlockSeenFromAboveShowsTwoLevels) {
     }
 }
 
+TEST(FaceProjector, EdgesSeenAskewMapToTheModelEdgesBehindThem) {
+    // Seen along directions tilted off every axis the projected edges run askew, the plane cuts the
+    // boxes of the model edges at a slant, and every visible edge still finds the straight model
+    // edges whose projections run through the middle of its sheet edge.
+    const QVUnitVector directions[] = {QVUnitVector(0, -0.5, std::sqrt(0.75)),
+                                       QVUnitVector(0.48, -0.6, 0.64)};
+    for (const Variant& v : kVariants)
+        for (const QVUnitVector& d : directions) {
+            SCOPED_TRACE(std::string(v.name) + (d[0] == 0.0 ? ", tilted about x" : ", tilted about two axes"));
+            const int body = MakeVariant(gmtest::SteppedBlock, v);
+            ASSERT_NE(body, 0);
+            const mdltest::FailureRecorder recorder;
+            const QVBox box = QVBody(body).GetBox();
+            const QVPosition high = box.high();
+            const QVPosition plane(high[0] + 50.0 * d[0], high[1] + 50.0 * d[1], high[2] + 50.0 * d[2]);
+            const auto onPlane = [&](const QVPosition& p) {
+                const double s = (p[0] - plane[0]) * d[0] + (p[1] - plane[1]) * d[1] + (p[2] - plane[2]) * d[2];
+                return QVPosition(p[0] - s * d[0], p[1] - s * d[1], p[2] - s * d[2]);
+            };
+            // The distance in the plane from the point to the projection of the straight edge.
+            const auto inPlane = [&](int edge, const QVPosition& p) {
+                const QVPosition a = onPlane(GetEdgeStartPos(QVEdge(edge))), b = onPlane(QVEdge(edge).GetEndPos());
+                const QVPosition q = onPlane(p);
+                double ab = 0.0, aq = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    ab += (b[k] - a[k]) * (b[k] - a[k]);
+                    aq += (q[k] - a[k]) * (b[k] - a[k]);
+                }
+                const double t = ab > 0.0 ? std::fmin(1.0, std::fmax(0.0, aq / ab)) : 0.0;
+                return q.distance(QVPosition(a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])));
+            };
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), plane, d, info), 1);
+            ASSERT_NE(info, nullptr);
+            // The outline of the block and the step's edge between the two levels, at the least.
+            ASSERT_GE(info->GetVisibleEdges().GetCount(), 7);
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+                const QVVisibleEdge* e = info->GetVisibleEdges()[i];
+                ASSERT_NE(e->m_upperFace, nullptr);
+                const QVPosition mid = QVEdge(e->m_sheetEdges[0]).GetMidPos();
+                ASSERT_GT(e->m_modelEdges.GetCount(), 0) << "sheet edge at " << mid[0] << ", " << mid[1] << ", " << mid[2];
+                for (int m = 0; m < e->m_modelEdges.GetCount(); ++m) EXPECT_LT(inPlane(e->m_modelEdges[m], mid), 1e-6);
+            }
+            delete info;
+            EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+            PK_ENTITY_delete(1, &body);
+        }
+}
+
 TEST(FaceProjector, AHoleLeavesAnUncoveredRegionBoundByTheWallBelowIt) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);

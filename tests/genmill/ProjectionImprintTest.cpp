@@ -94,3 +94,76 @@ TEST(ProjectionImprint, TheSheetImprintedNearEachProjectionIsTheSheetImprintedOn
                 PK_ENTITY_delete(1, &body);
             }
 }
+
+TEST(ProjectionImprint, AnOutlineTheSheetHoldsAlreadyLeavesItAsItIsAndAnyOtherIsImprinted) {
+    // A sheet of the plane z = 0 with the rectangle [0, 20] x [0, 10] imprinted on it, imprinted again
+    // with each tool; the result against the kernel's imprint on every face of a copy (and along the
+    // normal where the faces give no section).
+    struct Tool {
+        const char* name;
+        double x0, y0, x1, y1;
+        double z;   // the height of its plane: off the sheet's by less than the normal imprint reaches
+        bool same;  // the sheet holds every edge of it already
+    };
+    const Tool tools[] = {{"the same rectangle again", 0, 0, 20, 10, 0.0, true},
+                          {"its left half", 0, 0, 10, 10, 0.0, false},
+                          {"a rectangle beside it along its right side", 20, 0, 30, 10, 0.0, false},
+                          {"a rectangle inside it", 5, 2, 15, 8, 0.0, false},
+                          {"a rectangle over its corner", 15, 5, 25, 15, 0.0, false},
+                          {"a rectangle inside it a hair above the sheet", 5, 2, 15, 8, 5e-7, false}};
+    const QVUnitVector z(0, 0, 1);
+    const auto rectangle = [&](double x0, double y0, double x1, double y1, double height = 0.0) {
+        QVFaceProjector maker;
+        QVBody made;
+        EXPECT_EQ(maker.MakeBoundedPlaneSheet(QVPosition(0, 0, height), z,
+                                              QVBox(QVPosition(x0, y0, -1), QVPosition(x1, y1, 1)), made),
+                  1);
+        return made;
+    };
+    mdltest::StartKernel();
+    const mdltest::FailureRecorder recorder;
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(t.name);
+        QVFaceProjector projector;
+        QVBody sheet = rectangle(-50, -50, 50, 50);
+        QVBody first = rectangle(0, 0, 20, 10);
+        ASSERT_FALSE(sheet.IsNull());
+        ASSERT_FALSE(first.IsNull());
+        projector.ImprintProjection(first, sheet);
+        ASSERT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), 2u);
+        QVBody reference = sheet.Copy();
+        ASSERT_FALSE(reference.IsNull());
+        const std::vector<int> facesBefore = mdltest::FacesOf(sheet.GetTag()), edgesBefore = mdltest::EdgesOf(sheet.GetTag());
+        QVBody tool = rectangle(t.x0, t.y0, t.x1, t.y1, t.z);
+        ASSERT_FALSE(tool.IsNull());
+        projector.ImprintProjection(tool, sheet);
+        QVTagList targets, toolFaces, madeEdges, second, third, fourth;
+        reference.GetAllFaces(targets);
+        tool.GetAllFaces(toolFaces);
+        ImprintFaceSets(targets, toolFaces, madeEdges, second, third, fourth);
+        if (madeEdges.num_entry() == 0) {
+            QVTagList edges, made;
+            tool.GetAllEdges(edges);
+            TheModelOps().ImprintEdgeCurvesNormal(reference, edges, made, 0);
+        }
+        EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), mdltest::FacesOf(reference.GetTag()).size());
+        EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()).size(), mdltest::EdgesOf(reference.GetTag()).size());
+        const std::vector<double> got = FaceAreas(sheet.GetTag()), want = FaceAreas(reference.GetTag());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want.back());
+        if (t.same) {
+            // Nothing of the sheet was made again: its faces and edges are those it had.
+            EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()), facesBefore);
+            EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()), edgesBefore);
+        } else {
+            EXPECT_GT(mdltest::EdgesOf(sheet.GetTag()).size(), edgesBefore.size());
+        }
+        // The tool is left as it was.
+        EXPECT_EQ(mdltest::EdgesOf(tool.GetTag()).size(), 4u);
+        tool.DeleteBody();
+        reference.DeleteBody();
+        first.DeleteBody();
+        sheet.DeleteBody();
+    }
+    EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+}
