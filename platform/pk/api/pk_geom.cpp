@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -1033,6 +1034,10 @@ struct KeptFinGeometry {
   Vec3 ends[2];
 };
 
+bool SameUse(const geom::CurveUse& a, const geom::CurveUse& b) {
+  return a.geom == b.geom && std::memcmp(&a.interval, &b.interval, sizeof(geom::Interval)) == 0;
+}
+
 std::unordered_map<PK_FIN_t, KeptFinGeometry>& KeptFinGeometries() {
   static std::unordered_map<PK_FIN_t, KeptFinGeometry> kept;
   static const store::TagCacheRegistration registration([] { kept.clear(); });
@@ -1133,6 +1138,13 @@ PK_ERROR_code_t PK_FIN_ask_geometry(PK_FIN_t fin, PK_LOGICAL_t want_interval, PK
       if (f->curve || (e && e->curve)) {
         k.have = geom::FinCurveUse(S(), *f, k.use);
         if (!k.have) return Fail(fn, PK_ERROR_eval_failure, fin, "the fin's interval could not be found");
+      }
+      // The ends are a function of the curve and the interval alone: when the use found again is the
+      // one kept (to the bit), so are its ends.
+      if (it != kept.end() && it->second.ends_found && k.have && it->second.have && SameUse(it->second.use, k.use)) {
+        k.ends_found = true;
+        k.ends[0] = it->second.ends[0];
+        k.ends[1] = it->second.ends[1];
       }
       if (kept.size() >= 1 << 15) kept.clear();
       it = kept.insert_or_assign(fin, std::move(k)).first;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 
 #include "pk/geometry/Numeric.h"
 #include "pk/store/TagCaches.h"
@@ -58,6 +59,19 @@ std::vector<Tag> LoopFins(const store::Session& s, const store::Loop& l) {
     if (f == l.first_fin) break;
   }
   return fins;
+}
+
+// Calls visit with each fin of a loop in ring order, as LoopFins lists them, without the list.
+template <class Visit>
+void ForEachLoopFin(const store::Session& s, const store::Loop& l, Visit&& visit) {
+  Tag f = l.first_fin;
+  for (std::size_t n = 0; f && n < 1000000; ++n) {
+    const store::Fin* fin = s.Get<store::Fin>(f);
+    if (!fin) break;
+    visit(*fin);
+    f = fin->forward;
+    if (f == l.first_fin) break;
+  }
 }
 
 // The interval from ts to te in the running direction on a curve with parameterisation pi.
@@ -126,19 +140,25 @@ bool FindEdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& u
 // and their geometry (held, so that the curve's address names the same record while the entry lives),
 // and the store's shape revision it was last confirmed at. While the revision holds no record has
 // changed; after a change the entry still answers when the edge's curve and the points of its vertices
-// are those it was found from, the interval being a function of them alone. Recognition asks for the
-// curves of the same fins over and over (loop types, face domains, boxes, nearest points).
+// are those it was found from (to the bit), the interval being a function of them alone. Recognition
+// asks for the curves of the same fins over and over (loop types, face domains, boxes, nearest points).
+// The box of the use is kept with it once asked for (see EdgeBox): a function of the use alone.
 struct KeptCurveUse {
   std::uint64_t revision = 0;
   Tag curve = 0, start = 0, end = 0;
   bool found = false;
   CurveUse use;
   Vec3 ps, pe;
+  bool box_known = false;
+  bool box_found = false;
+  Box box;
 };
 
-}  // namespace
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
 
-bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+// The entry that answers for the edge, confirmed at the store's present shape revision; it lives
+// until the next call.
+KeptCurveUse& CurveUseEntry(const store::Session& s, const store::Edge& e) {
   static std::unordered_map<Tag, KeptCurveUse> kept;
   static const store::TagCacheRegistration registration([] { kept.clear(); });
   auto it = kept.find(e.tag);
@@ -147,30 +167,31 @@ bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) 
     bool same = k.revision == s.shape_revision();
     if (!same && k.found && CurveOfTag(s, e.curve) == k.use.geom) {
       Vec3 ps, pe;
-      same = (e.start == 0 || e.end == 0) ||
-             (VertexPosition(s, e.start, ps) && VertexPosition(s, e.end, pe) && ps == k.ps && pe == k.pe);
+      same = (e.start == 0 || e.end == 0) || (VertexPosition(s, e.start, ps) && VertexPosition(s, e.end, pe) &&
+                                              SameBits(ps, k.ps) && SameBits(pe, k.pe));
       if (same) k.revision = s.shape_revision();
     }
-    if (same) {
-      if (k.found) use = k.use;
-      return k.found;
-    }
+    if (same) return k;
   }
   if (kept.size() >= 1 << 15) kept.clear();
-  KeptCurveUse k;
+  KeptCurveUse& k = kept[e.tag];
+  k = KeptCurveUse{};
   k.revision = s.shape_revision();
   k.curve = e.curve;
   k.start = e.start;
   k.end = e.end;
   CurveUse found;
   k.found = FindEdgeCurveUse(s, e, found, k.ps, k.pe);
-  if (k.found) {
-    k.use = found;
-    use = found;
-  }
-  const bool ok = k.found;
-  kept[e.tag] = std::move(k);
-  return ok;
+  if (k.found) k.use = std::move(found);
+  return k;
+}
+
+}  // namespace
+
+bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+  const KeptCurveUse& k = CurveUseEntry(s, e);
+  if (k.found) use = k.use;
+  return k.found;
 }
 
 bool FinCurveUse(const store::Session& s, const store::Fin& f, CurveUse& use) {
@@ -270,6 +291,7 @@ struct BoundaryRun {
 // The last domain built for each face, with what it was built from (the surface and the curves are
 // held, so that their addresses name the same geometry while the entry lives).
 struct DomainMemoEntry {
+  std::uint64_t confirmed = 0;  // the store's shape revision the entry was last built or found valid at
   FaceDomain domain;
   bool positive = true;
   std::vector<std::vector<BoundaryRun>> runs;
@@ -309,6 +331,14 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   d.surface = SurfaceOfTag(s, f.surface);
   if (!d.surface || !d.surface->IsEvaluable()) return nullptr;
   d.along_natural = d.surface->IsPositive() == f.positive;
+  // While the shape revision the entry was confirmed at holds, no record has changed: the face is the
+  // one the entry describes, without a walk of its boundary to tell so.
+  auto& memos = DomainMemo();
+  if (auto kept = memos.find(f.tag); kept != memos.end() && kept->second.confirmed == s.shape_revision() &&
+                                     kept->second.domain.surface == d.surface && kept->second.positive == f.positive) {
+    if (copy) d = kept->second.domain;
+    return &kept->second;
+  }
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length();
   // The boundary's runs, loop by loop: cheap next to sampling them and mapping the samples onto the
@@ -349,9 +379,10 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   }
   // Recognition asks for the domain of one face again and again: a face whose surface, sense and
   // boundary runs are exactly those of the last build gets that build back.
-  DomainMemoEntry& memo = DomainMemo()[f.tag];
+  DomainMemoEntry& memo = memos[f.tag];
   if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.runs == loopRuns &&
       memo.vertex_points == d.vertex_points) {
+    memo.confirmed = s.shape_revision();
     if (copy) d = memo.domain;
     return &memo;
   }
@@ -379,6 +410,7 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   const std::vector<Vec3> vertexPoints = d.vertex_points;
   if (!MapFaceDomain(pi, Pu, loopPoints, d)) return nullptr;
   memo.domain = d;
+  memo.confirmed = s.shape_revision();
   memo.positive = f.positive;
   memo.runs = std::move(loopRuns);
   memo.vertex_points = vertexPoints;
@@ -654,43 +686,34 @@ bool UseBox(const CurveUse& use, Box& box) {
   return any;
 }
 
-// The box of the last run of curve found for each edge: a function of the curve and the interval
-// alone (the curve is held, so that its address names the same geometry while the entry lives). A
-// body's box is found again after every change of the store, and sampling its edges is most of it.
-struct KeptUseBox {
-  CurvePtr geom;
-  Interval interval;
-  bool found = false;
-  Box box;
-};
-
-bool EdgeUseBox(Tag edge, const CurveUse& use, Box& box) {
-  static std::unordered_map<Tag, KeptUseBox> kept;
-  static const store::TagCacheRegistration registration([] { kept.clear(); });
-  if (kept.size() >= 1 << 15) kept.clear();
-  KeptUseBox& k = kept[edge];
-  if (k.geom != use.geom || !(k.interval == use.interval)) {
-    k.geom = use.geom;
-    k.interval = use.interval;
-    k.box = Box{};
-    k.found = UseBox(use, k.box);
-  }
-  box.Add(k.box);
-  return k.found;
-}
-
 bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
+  KeptCurveUse& k = CurveUseEntry(s, *e);
   bool any = false;
-  Vec3 p;
-  if (e->start && VertexPosition(s, e->start, p)) { box.Add(p); any = true; }
-  if (e->end && VertexPosition(s, e->end, p)) { box.Add(p); any = true; }
-  CurveUse use;
-  if (EdgeCurveUse(s, *e, use)) {
-    any = EdgeUseBox(edge, use, box) || any;
+  if (k.found && e->start && e->end) {
+    // The entry was confirmed with the present points of both vertices.
+    box.Add(k.ps);
+    box.Add(k.pe);
+    any = true;
+  } else {
+    Vec3 p;
+    if (e->start && VertexPosition(s, e->start, p)) { box.Add(p); any = true; }
+    if (e->end && VertexPosition(s, e->end, p)) { box.Add(p); any = true; }
+  }
+  if (k.found) {
+    // A body's box is found again after every change of the store, and sampling its edges is most of
+    // it: the box of the curve use is kept with the use.
+    if (!k.box_known) {
+      k.box = Box{};
+      k.box_found = UseBox(k.use, k.box);
+      k.box_known = true;
+    }
+    box.Add(k.box);
+    any = k.box_found || any;
   } else {
     // A tolerant edge: the curves of its fins.
+    CurveUse use;
     Tag f = e->first_fin;
     for (int guard = 0; f && guard < 64; ++guard) {
       const store::Fin* fin = s.Get<store::Fin>(f);
@@ -710,17 +733,15 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
   for (Tag lt : f.loops) {
     const store::Loop* l = s.Get<store::Loop>(lt);
     if (!l) continue;
-    for (Tag ft : LoopFins(s, *l)) {
-      const store::Fin* fin = s.Get<store::Fin>(ft);
-      if (!fin) continue;
+    ForEachLoopFin(s, *l, [&](const store::Fin& fin) {
       Vec3 p;
-      if (fin->edge) {
-        any = EdgeBox(s, fin->edge, box) || any;
-      } else if (VertexPosition(s, fin->vertex, p)) {
+      if (fin.edge) {
+        any = EdgeBox(s, fin.edge, box) || any;
+      } else if (VertexPosition(s, fin.vertex, p)) {
         box.Add(p);
         any = true;
       }
-    }
+    });
   }
   FaceDomain workspace;
   DomainMemoEntry* memo = FaceDomainEntry(s, f, workspace, false);
@@ -772,27 +793,28 @@ Box InteriorBox(const FaceDomain& d) {
 
 bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
   if (depth > 8) return false;
-  if (const store::Vertex* v = s.Get<store::Vertex>(t)) {
-    (void)v;
+  const store::Record* r = s.Find(t);
+  if (!r) return false;
+  if (std::holds_alternative<store::Vertex>(*r)) {
     Vec3 p;
     if (!VertexPosition(s, t, p)) return false;
     box.Add(p);
     return true;
   }
-  if (s.Get<store::Edge>(t)) return EdgeBox(s, t, box);
-  if (const store::Fin* f = s.Get<store::Fin>(t)) {
+  if (std::holds_alternative<store::Edge>(*r)) return EdgeBox(s, t, box);
+  if (const store::Fin* f = std::get_if<store::Fin>(r)) {
     Vec3 p;
     if (f->edge) return EdgeBox(s, f->edge, box);
     if (VertexPosition(s, f->vertex, p)) { box.Add(p); return true; }
     return false;
   }
-  if (const store::Loop* l = s.Get<store::Loop>(t)) {
+  if (const store::Loop* l = std::get_if<store::Loop>(r)) {
     bool any = false;
     for (Tag ft : LoopFins(s, *l)) any = AddTopolBox(s, ft, box, depth + 1) || any;
     return any;
   }
-  if (const store::Face* f = s.Get<store::Face>(t)) return FaceBox(s, *f, box);
-  if (const store::Shell* sh = s.Get<store::Shell>(t)) {
+  if (const store::Face* f = std::get_if<store::Face>(r)) return FaceBox(s, *f, box);
+  if (const store::Shell* sh = std::get_if<store::Shell>(r)) {
     bool any = false;
     for (Tag x : sh->back_faces) any = AddTopolBox(s, x, box, depth + 1) || any;
     for (Tag x : sh->front_faces) any = AddTopolBox(s, x, box, depth + 1) || any;
@@ -800,12 +822,12 @@ bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
     if (sh->acorn_vertex) any = AddTopolBox(s, sh->acorn_vertex, box, depth + 1) || any;
     return any;
   }
-  if (const store::Region* r = s.Get<store::Region>(t)) {
+  if (const store::Region* rg = std::get_if<store::Region>(r)) {
     bool any = false;
-    for (Tag x : r->shells) any = AddTopolBox(s, x, box, depth + 1) || any;
+    for (Tag x : rg->shells) any = AddTopolBox(s, x, box, depth + 1) || any;
     return any;
   }
-  if (const store::Body* b = s.Get<store::Body>(t)) {
+  if (const store::Body* b = std::get_if<store::Body>(r)) {
     bool any = false;
     for (Tag x : b->faces) any = AddTopolBox(s, x, box, depth + 1) || any;
     for (Tag x : b->edges) {

@@ -1152,6 +1152,9 @@ TEST_P(QueryCacheChange, EveryKeptAnswerFollowsEachKindOfChange) {
     const std::vector<std::string> before = KeptAnswers(block);
     ASSERT_EQ(before.back(), "check 0 0");
     EXPECT_EQ(KeptAnswersOfACopy(block), before);
+    // Asked again after the copy came and went: what is kept of the block then is what the change
+    // must drop.
+    EXPECT_EQ(KeptAnswers(block), before);
     const std::function<void()> ask = [&] { KeptAnswers(block); };
     const std::function<void()> back = [&] {
       ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
