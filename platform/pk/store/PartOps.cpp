@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,7 +22,7 @@ void Each(TagList& l, const std::function<void(Tag&)>& f) {
 template <class V, int Kind>
 class WalkMap {
  public:
-  WalkMap() : t_(Table()) {
+  WalkMap() : t_(Table(own_)) {
     if (++t_.stamp == 0) {  // the stamps went round: forget every entry
       for (Entry& e : t_.entries) e.stamp = 0;
       t_.stamp = 1;
@@ -61,10 +62,23 @@ class WalkMap {
     std::vector<Entry> entries;
     std::uint32_t stamp = 0;
     std::unordered_map<Tag, V> far;
+    ~Tables() { Gone() = true; }
   };
-  static Tables& Table() {
-    thread_local Tables tables;
-    return tables;
+  // Whether the thread's tables were destroyed: a flag without a destructor, so that it still answers
+  // while the thread's exit handlers run.
+  static bool& Gone() {
+    thread_local bool gone = false;
+    return gone;
+  }
+  // The thread's tables; once they are destroyed (a part deleted from an exit handler that runs after
+  // them), tables of the walk's own, held in `own`.
+  static Tables& Table(std::unique_ptr<Tables>& own) {
+    if (!Gone()) {
+      thread_local Tables tables;
+      if (!Gone()) return tables;
+    }
+    own = std::make_unique<Tables>();
+    return *own;
   }
   Entry* Dense(Tag t) {
     const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
@@ -72,6 +86,7 @@ class WalkMap {
     if (i >= t_.entries.size()) t_.entries.resize(std::min(kReach, std::max(i + 1, 2 * t_.entries.size())));
     return &t_.entries[i];
   }
+  std::unique_ptr<Tables> own_;  // declared before t_, which may refer to it
   Tables& t_;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
@@ -276,6 +277,30 @@ TEST(StoreDelete, DeletingABodyKillsEverythingInItAndNothingElse) {
   PK_PART_t* parts = nullptr;
   ASSERT_EQ(PK_SESSION_ask_parts(&n, &parts), PK_ERROR_no_errors);
   EXPECT_EQ(Take(n, parts), TagList{keep.body});
+}
+
+// A part deleted while a thread ends, by an object of the thread's own that outlives the tables the
+// thread's walks over parts keep (it was made before them, so it is destroyed after them): the walk of
+// that deletion must not read the tables, and the part goes as in any other deletion.
+TEST(StoreDelete, APartDeletedAsItsThreadEndsGoesWhole) {
+  FreshSession();
+  const Block keep = MakeBlock();
+  const HoledBlock gone = MakeHoledBlock();
+  const TagList records = store::PartRecords(store::TheSession(), gone.body);
+  struct DeleteAtExit {
+    Tag body = 0;
+    ~DeleteAtExit() {
+      if (body) store::DeletePart(store::TheSession(), body);
+    }
+  };
+  std::thread worker([&] {
+    thread_local DeleteAtExit atExit;
+    atExit.body = gone.body;
+    store::PartRecords(store::TheSession(), keep.body);  // the thread's walk tables come after it
+  });
+  worker.join();
+  for (Tag t : records) EXPECT_FALSE(IsEntity(t)) << t;
+  for (Tag t : store::PartRecords(store::TheSession(), keep.body)) EXPECT_TRUE(IsEntity(t)) << t;
 }
 
 TEST(StoreDelete, RefusalsLeaveTheSessionUnchanged) {
