@@ -381,6 +381,8 @@ Record* Session::Edit(Tag t) {
   std::shared_ptr<Record>* slot = RecordSlot(t);
   if (!slot) return nullptr;
   Changed(t);
+  // The writes to come may change the record's class: it is read again at the next question.
+  SlotOf(t)->cls = kUnreadClass;
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (slot->use_count() > 1) Unshare(t, *slot);
   // The fields of an attribute are no part of any shape.
@@ -460,7 +462,10 @@ std::size_t Session::PartitionSize(Tag t) const {
 
 PK_CLASS_t Session::ClassOfTag(Tag t) const {
   if (t == 0) return PK_CLASS_null;
-  if (const Record* r = Find(t)) return ClassOf(*r);
+  if (const Slot* slot = SlotOf(t)) {
+    if (slot->cls == kUnreadClass) slot->cls = ClassOf(*slot->record);
+    return slot->cls;
+  }
   if (partitions_.count(t)) return PK_CLASS_partition;
   if (marks_.count(t)) return PK_CLASS_pmark;
   if (attdefs_.count(t)) return PK_CLASS_attdef;

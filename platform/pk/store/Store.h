@@ -504,8 +504,8 @@ class Session {
   mutable std::vector<Tag> stale_;
   mutable bool refs_valid_ = false;
 
-  // Where each record lives, by tag: its partition, the partition's slot that holds it and the record
-  // itself. Tags are drawn increasing from 1, so a table indexed by tag holds them densely; a tag far
+  // Where each record lives, by tag: its partition, the partition's slot that holds it, the record
+  // itself and its class, so that the class questions need not load the record. Tags are drawn increasing from 1, so a table indexed by tag holds them densely; a tag far
   // above every tag drawn so far (one a caller chose) is kept aside in `far_`. The table follows every
   // change of the records made through the session; after a partition was handed out mutably (its
   // records may have changed behind the session's back) it is made again from the partitions at the
@@ -514,7 +514,12 @@ class Session {
     Partition* partition = nullptr;        // null: no record
     std::shared_ptr<Record>* holder = nullptr;
     Record* record = nullptr;
+    // The record's class, read from the record at the first class question after the record came or
+    // was handed out for writing (kUnreadClass until then): a write may change it (a curve's class, a
+    // record replaced whole), and writes are made before the store is read again.
+    mutable PK_CLASS_t cls = kUnreadClass;
   };
+  static constexpr PK_CLASS_t kUnreadClass = -1;
   mutable std::vector<Slot> slots_;
   mutable std::unordered_map<Tag, Slot> far_;
   mutable std::size_t live_ = 0;    // records in the table

@@ -649,8 +649,20 @@ const store::Record* FoundByWalk(const store::Session& s, Tag t) {
   return nullptr;
 }
 
-// Find keeps the records it found: after each kind of change, made with every tag read just before it
-// (and tags that share a slot of its table with them), it answers as the walk.
+// The class a tag names, found by walking the records, partitions, marks and definitions: what
+// ClassOfTag and PK_ENTITY_is must answer.
+PK_CLASS_t ClassByWalk(const store::Session& s, Tag t) {
+  if (t == 0) return PK_CLASS_null;
+  if (const store::Record* r = FoundByWalk(s, t)) return store::ClassOf(*r);
+  if (s.partitions().count(t)) return PK_CLASS_partition;
+  for (const auto& [ptag, part] : s.partitions())
+    if (std::find(part.pmarks.begin(), part.pmarks.end(), t) != part.pmarks.end()) return PK_CLASS_pmark;
+  if (s.FindAttDef(t)) return PK_CLASS_attdef;
+  return PK_CLASS_null;
+}
+
+// Find and the class questions keep what they found: after each kind of change, made with every tag
+// read just before it (and tags that share a slot of its table with them), they answer as the walk.
 TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
   struct Case {
     std::string what;
@@ -693,6 +705,20 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
          PK_ENTITY_delete_attribs(b.body, def, nullptr);
          s.EditAttribChain(b.faces[1])->push_back(a);
          s.NewIdent(b.body);
+       }},
+      {"a curve's class changed and a record replaced whole by one of another type", {},
+       [](store::Session& s, const Block& b) {
+         const Tag curve = s.Get<store::Edge>(b.edges[0])->curve;
+         ASSERT_EQ(s.ClassOfTag(curve), PK_CLASS_line);
+         s.Mut<store::CurveEnt>(curve)->cls = PK_CLASS_bcurve;
+         store::PointEnt p;
+         p.tag = b.vertices[4];
+         p.geom = std::make_shared<geom::Point>(Vec3{1, 1, 1});
+         *s.Edit(b.vertices[4]) = p;
+       }},
+      {"a curve edited to no class", {},
+       [](store::Session& s, const Block& b) {
+         s.Mut<store::CurveEnt>(s.Get<store::Edge>(b.edges[1])->curve)->cls = PK_CLASS_null;
        }},
       {"a partition's lists changed", {},
        [](store::Session& s, const Block&) {
@@ -742,15 +768,24 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
     const Block blk = MakeBlock();
     if (c.prepare) c.prepare(s, blk);
     const Tag last = s.PeekNextTag() + 2;
+    const auto isEntity = [](Tag t) {
+      PK_LOGICAL_t is = PK_LOGICAL_false;
+      EXPECT_EQ(PK_ENTITY_is(t, &is), PK_ERROR_no_errors);
+      return is == PK_LOGICAL_true;
+    };
     for (Tag t = 1; t < last; ++t) {
       ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+      ASSERT_EQ(s.ClassOfTag(t), ClassByWalk(s, t)) << "tag " << t;
       EXPECT_EQ(s.Find(t + kSlots), FoundByWalk(s, t + kSlots));
       ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
     }
     c.act(s, blk);
     for (Tag t = 1; t < std::max(last, s.PeekNextTag() + 2); ++t) {
       EXPECT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+      EXPECT_EQ(s.ClassOfTag(t), ClassByWalk(s, t)) << "tag " << t;
+      EXPECT_EQ(isEntity(t), ClassByWalk(s, t) != PK_CLASS_null) << "tag " << t;
       EXPECT_EQ(s.Find(t + kSlots), FoundByWalk(s, t + kSlots)) << "tag " << t + kSlots;
+      EXPECT_EQ(s.ClassOfTag(t + kSlots), ClassByWalk(s, t + kSlots)) << "tag " << t + kSlots;
       EXPECT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t << " after its slot's other tag";
     }
   }
