@@ -534,6 +534,17 @@ TEST(LightHealingOrientation, TurnsTheSolidsOcctFindsInsideOut) {
     poles(4) = gp_Pnt(4, 0, 9);
     return BRepBuilderAPI_MakeEdge(new Geom_BezierCurve(poles)).Edge();
   };
+  // The plane face between the curved side and the z axis: swept about the axis or along y.
+  const auto profileFace = [&] {
+    const TopoDS_Edge side = profile();
+    const gp_Pnt top = BRep_Tool::Pnt(TopExp::LastVertex(side)), low = BRep_Tool::Pnt(TopExp::FirstVertex(side));
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), low).Edge());
+    wire.Add(side);
+    wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, top.Z())).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, top.Z()), gp_Pnt(0, 0, 0)).Edge());
+    return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+  };
   const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> solids = {
       {"box", [] { return BRepPrimAPI_MakeBox(10, 20, 30).Shape(); }},
       {"holed_box",
@@ -554,26 +565,12 @@ TEST(LightHealingOrientation, TurnsTheSolidsOcctFindsInsideOut) {
        }},
       {"revolution",
        [&] {
-         const TopoDS_Edge side = profile();
-         const gp_Pnt top = BRep_Tool::Pnt(TopExp::LastVertex(side)), low = BRep_Tool::Pnt(TopExp::FirstVertex(side));
-         BRepBuilderAPI_MakeWire wire;
-         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), low).Edge());
-         wire.Add(side);
-         wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, top.Z())).Edge());
-         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, top.Z()), gp_Pnt(0, 0, 0)).Edge());
-         const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+         const TopoDS_Face face = profileFace();
          return BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp::DZ())).Shape();
        }},
       {"extrusion",
        [&] {
-         const TopoDS_Edge side = profile();
-         const gp_Pnt top = BRep_Tool::Pnt(TopExp::LastVertex(side)), low = BRep_Tool::Pnt(TopExp::FirstVertex(side));
-         BRepBuilderAPI_MakeWire wire;
-         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), low).Edge());
-         wire.Add(side);
-         wire.Add(BRepBuilderAPI_MakeEdge(top, gp_Pnt(0, 0, top.Z())).Edge());
-         wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, top.Z()), gp_Pnt(0, 0, 0)).Edge());
-         const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+         const TopoDS_Face face = profileFace();
          return BRepPrimAPI_MakePrism(face, gp_Vec(0, 5, 0)).Shape();
        }},
   };
