@@ -82,6 +82,23 @@ namespace {
 // is kept aside.
 constexpr std::size_t kSlotReach = std::size_t{1} << 16;
 
+// Grows a table indexed by tag to take index i when i lies within reach of its end (true when it
+// does), moving the tags kept aside in `far` that the table reaches then into it.
+template <class V>
+bool GrowToTake(std::vector<V>& dense, std::unordered_map<Tag, V>& far, std::size_t i) {
+  if (i < dense.size() || i >= 2 * dense.size() + kSlotReach) return false;
+  dense.resize(std::max(i + 1, 2 * dense.size()));
+  for (auto it = far.begin(); it != far.end();) {
+    if (it->first > 0 && static_cast<std::size_t>(it->first) < dense.size()) {
+      dense[static_cast<std::size_t>(it->first)] = std::move(it->second);
+      it = far.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const Session::Slot* Session::FarSlotOf(Tag t) const {
@@ -92,18 +109,7 @@ const Session::Slot* Session::FarSlotOf(Tag t) const {
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
   const Slot now{&p, &holder, holder.get()};
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-  if (t > 0 && i >= slots_.size() && i < 2 * slots_.size() + kSlotReach) {
-    slots_.resize(std::max(i + 1, 2 * slots_.size()));
-    // Tags kept aside that the table reaches now move into it.
-    for (auto it = far_.begin(); it != far_.end();) {
-      if (it->first > 0 && static_cast<std::size_t>(it->first) < slots_.size()) {
-        slots_[static_cast<std::size_t>(it->first)] = it->second;
-        it = far_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  if (t > 0) GrowToTake(slots_, far_, i);
   Slot& slot = t > 0 && i < slots_.size() ? slots_[i] : far_[t];
   if (!slot.partition) ++live_;
   slot = now;
@@ -180,17 +186,7 @@ const TagList& Session::TagLists::Of(Tag t) const {
 
 TagList& Session::TagLists::Set(Tag t) {
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-  if (t > 0 && i >= dense_.size() && i < 2 * dense_.size() + kSlotReach) {
-    dense_.resize(std::max(i + 1, 2 * dense_.size()));
-    for (auto it = far_.begin(); it != far_.end();) {
-      if (it->first > 0 && static_cast<std::size_t>(it->first) < dense_.size()) {
-        dense_[static_cast<std::size_t>(it->first)] = std::move(it->second);
-        it = far_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  if (t > 0) GrowToTake(dense_, far_, i);
   return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
 }
 
