@@ -110,10 +110,15 @@ void CflChamferRecognizer::SetSideReason(const CoEdgeProxy& coedge, int reason) 
 double CflChamferRecognizer::ChamferWidth(const CoEdgeProxy& coedge) const {
     const double stored = coedge.GetWidth();
     if (stored > 0.0) return stored;
+    const int tag = coedge.GetTag();
+    if (tag != 0)
+        if (const auto known = m_widths.find(tag); known != m_widths.end()) return known->second;
     CoEdgeProxyList coedges;
     coedge.GetFaceProxy().GetCoEdges(coedges);
     CoEdgeProxy far;
-    return MeasureAcrossWidth(coedge, coedges, far);
+    const double width = MeasureAcrossWidth(coedge, coedges, far);
+    if (tag != 0) m_widths.emplace(tag, width);
+    return width;
 }
 
 int CflChamferRecognizer::TestSpring(const CoEdgeProxy& coedge, int withRatio, double& width) const {

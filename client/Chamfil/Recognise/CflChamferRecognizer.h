@@ -5,6 +5,8 @@
 // corners and cross edges and excludes doubtful faces accepted only by the relaxed pairing.
 #pragma once
 
+#include <unordered_map>
+
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognizer.h"
 
@@ -44,4 +46,7 @@ private:
     void SetSideReason(const CoEdgeProxy& coedge, int reason) const;
 
     CflChamferParams m_params;
+    // The measured widths by coedge tag: a coedge is measured for its own face's test and again
+    // for each neighbour's ratio test, and the faces do not change while the recognizer runs.
+    mutable std::unordered_map<int, double> m_widths;
 };

@@ -156,6 +156,54 @@ int McPocketProfiler::PickImprintedFaceByProfileBox(QVMcPocketFeature* pocket, c
 
 int McPocketProfiler::ResolveSingleSheetCluster() { return 0; }
 
+int McPocketProfiler::TakesPartInSheets(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets) {
+    if (!pocket || pocket->GetKind() == 4 || pocket->GetSheetBodyTag() == 0)
+        return 0;
+    if (pocket->GetFaceList3().GetCount() == 0 && pocket->GetFaceList6().GetCount() == 1 &&
+        pocket->GetFaceList2().GetCount() == 0 && pocket->GetFaceList7().GetCount() == 0)
+        return 0;
+    // A degenerate boundary, a convex floor shared with an island, a floor covered by a lower
+    // pocket: the pocket gets no sheet.
+    if ((pocket->UsesBoundarySection() == 1 && HasShortCornerEdge(pocket)) ||
+        (pocket->GetWallLessMark() == 1 && SharesFloorWithKind4Pocket(pocket, pockets, McPocketPublishedFaces())) ||
+        IsFloorCoveredByLowerPocket(pocket, pockets))
+        return 0;
+    return 1;
+}
+
+int McPocketProfiler::IsLoneSheetDropped(const QVMcPocketFeature* pocket) const {
+    return pocket && pocket->GetFaceList1().GetCount() == 0 && pocket->GetFaceList2().GetCount() == 0 &&
+                   pocket->GetFaceList7().GetCount() == 0 && pocket->GetWallLessMark() == 0 &&
+                   m_settings.GetReferenceBodyMode() == 0
+               ? 1
+               : 0;
+}
+
+QVMcPocketFeature* McPocketProfiler::LoneDroppedSheetPocket(const AQVList<QVMcPocketFeature*>& pockets,
+                                                           const QVUnitVector& axis) {
+    // The exclusion tests ask geometric questions: they run only when some pocket could be the one.
+    bool candidate = false;
+    for (int i = 0; i < pockets.GetCount() && !candidate; ++i)
+        candidate = pockets[i] && pockets[i]->GetKind() != 4 && pockets[i]->GetSheetBodyTag() != 0 &&
+                    IsLoneSheetDropped(pockets[i]);
+    if (!candidate)
+        return nullptr;
+    QVMcPocketFeature* only = nullptr;
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        if (!TakesPartInSheets(pockets[i], pockets))
+            continue;
+        if (only)
+            return nullptr;
+        only = pockets[i];
+    }
+    // The one pocket's profile is moved onto the fresh bottom sheet, a single face reaching far
+    // beyond the part: the imprint cuts out the face inside the outline, the pocket's one sheet.
+    // A pocket swept onto the sheet is left to the imprint.
+    if (!only || !IsLoneSheetDropped(only) || !IsParallelEitherWay(UnitAxis(only->GetAxis()), axis))
+        return nullptr;
+    return only;
+}
+
 int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, const QVUnitVector& axis,
                                        const QVBody& bottom, AQVList<QVUtilSheetFeature*>& sheets) {
     if (bottom.IsNull())
@@ -167,16 +215,7 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
 
     for (int i = 0; i < pockets.GetCount(); ++i) {
         QVMcPocketFeature* pocket = pockets[i];
-        if (!pocket || pocket->GetKind() == 4 || pocket->GetSheetBodyTag() == 0)
-            continue;
-        if (pocket->GetFaceList3().GetCount() == 0 && pocket->GetFaceList6().GetCount() == 1 &&
-            pocket->GetFaceList2().GetCount() == 0 && pocket->GetFaceList7().GetCount() == 0)
-            continue;
-        // A degenerate boundary, a convex floor shared with an island, a floor covered by a lower
-        // pocket: the pocket gets no sheet.
-        if ((pocket->UsesBoundarySection() == 1 && HasShortCornerEdge(pocket)) ||
-            (pocket->GetWallLessMark() == 1 && SharesFloorWithKind4Pocket(pocket, pockets, McPocketPublishedFaces())) ||
-            IsFloorCoveredByLowerPocket(pocket, pockets))
+        if (!TakesPartInSheets(pocket, pockets))
             continue;
         const QVBody profile(pocket->GetSheetBodyTag());
         QVBody tool;
@@ -314,14 +353,16 @@ int McPocketProfiler::BuildClusterSheets(McPocketClusterInfo* info) {
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
     const QVUnitVector axis = UnitAxis(axisVector);
+    // When one pocket alone takes part and its lone sheet would be dropped below, the cluster is
+    // refused before its profile is placed and imprinted on the bottom sheet for nothing.
+    if (!model->GetBody().IsNull() && model->GetBody().GetNumFaces() == 1 && LoneDroppedSheetPocket(pockets, axis))
+        return ResolveSingleSheetCluster();
     AQVList<QVUtilSheetFeature*> sheets;
     int result = MakePocketSheets(pockets, axis, model->GetBody(), sheets);
     if (result != 0 && sheets.GetCount() == 1) {
         for (int i = 0; i < pockets.GetCount(); ++i) {
             QVMcPocketFeature* p = pockets[i];
-            if (p && p->GetSheetFeature() == sheets[0] && p->GetFaceList1().GetCount() == 0 &&
-                p->GetFaceList2().GetCount() == 0 && p->GetFaceList7().GetCount() == 0 && p->GetWallLessMark() == 0 &&
-                m_settings.GetReferenceBodyMode() == 0) {
+            if (p && p->GetSheetFeature() == sheets[0] && IsLoneSheetDropped(p)) {
                 sheets.RemoveAll();
                 result = ResolveSingleSheetCluster();
                 break;

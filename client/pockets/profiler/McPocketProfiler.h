@@ -176,6 +176,14 @@ public:
                               AQVList<QVUtilSheetFeature*>& sheets);
     // A cluster whose only sheet belongs to pockets without side walls is not profiled further: 0.
     int ResolveSingleSheetCluster();
+    // 1 for a pocket that gets a sheet on the bottom sheet (a profile sheet, walls or sides, no
+    // degenerate boundary, no floor shared with an island or covered by a lower pocket).
+    int TakesPartInSheets(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets);
+    // 1 for a pocket whose sheet, when it is the cluster's only one, is dropped with the cluster.
+    int IsLoneSheetDropped(const QVMcPocketFeature* pocket) const;
+    // The one pocket that takes part in the sheets when its lone sheet is dropped and its profile
+    // is moved onto the bottom sheet; null otherwise.
+    QVMcPocketFeature* LoneDroppedSheetPocket(const AQVList<QVMcPocketFeature*>& pockets, const QVUnitVector& axis);
     // The faces of the bottom sheet outside every pocket sheet become the top sheet.
     int AddTopSheet(McPocketClusterInfo* info);
     void CollectExtensionFaces(McPocketSheetModel* model, AQVList<QVUtilSheetFeature*>& sheets, const QVBody& bottom);

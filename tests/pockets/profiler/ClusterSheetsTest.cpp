@@ -172,6 +172,57 @@ TEST(ClusterSheetsTest, NestedPocketsCutTheBottomSheetIntoTheirSheetsAndTheTopSh
     }
 }
 
+// A cluster in which one pocket alone gets a sheet: a pocket bounded by sides only (no walls) has
+// its lone sheet dropped and the cluster refused, and the bottom sheet is left uncut; a pocket with
+// walls gets its sheet and the rest of the bottom sheet becomes the top sheet. The other pocket is
+// a bare level face, which gets no sheet.
+TEST(ClusterSheetsTest, LonePocketOfSidesOnlyIsRefusedWithoutCuttingTheBottomSheet) {
+    struct Case {
+        const char* name;
+        bool sidesOnly;
+        int result;
+        int bottomFaces;
+        int sheets;
+    };
+    const Case cases[] = {{"walls", false, 1, 2, 2}, {"sides only", true, 0, 1, 0}};
+    for (bool nurbs : {false, true}) {
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            QVMcPocketCluster cluster(QVVector(0, 0, -1));
+            std::unique_ptr<QVMcPocketFeature> level(FloorPocket(upper, QVPosition(6, 6, 5)));
+            std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(lower, QVPosition(10, 10, 2)));
+            level->SetKind(4);
+            cluster.GetPockets().Add(level.get());
+            cluster.GetPockets().Add(pocket.get());
+            McPocketClusterInfo info;
+            info.m_cluster = &cluster;
+            info.m_sheetModel = new McPocketSheetModel;
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            profiler.SetBody(QVBody(part.body));
+            profiler.MakeLocalProfile(pocket.get(), part.body, info.m_sheetModel);
+            ASSERT_NE(pocket->GetSheetBodyTag(), 0);
+            if (c.sidesOnly) {
+                pocket->GetFaceList3() = pocket->GetFaceList1();
+                pocket->GetFaceList1().RemoveAll();
+            }
+            profiler.MakeBottomSheetByPlane(&info);
+            ASSERT_EQ(info.m_sheetModel->GetBody().GetNumFaces(), 1);
+            EXPECT_EQ(profiler.BuildClusterSheets(&info), c.result);
+            EXPECT_EQ(info.m_sheetModel->GetBody().GetNumFaces(), c.bottomFaces);
+            EXPECT_EQ(info.m_sheetModel->m_sheets.GetCount(), c.sheets);
+            EXPECT_EQ(pocket->GetSheetFeature() != nullptr, !c.sidesOnly);
+            EXPECT_EQ(level->GetSheetFeature(), nullptr);
+            if (!c.sidesOnly && pocket->GetSheetFeature())
+                EXPECT_TRUE(SheetBox(pocket->GetSheetFeature()).AreBoxSame(Square(8, 12, 13), 1e-6));
+            cluster.GetPockets().RemoveAll();
+        }
+    }
+}
+
 // A sheet whose faces fall into two pieces gives them to the neighbouring sheet of lowest level;
 // its pocket leaves the cluster but stays alive until the profiler lets go of it.
 TEST(ClusterSheetsTest, SplitSheetHandsItsFacesOnAndRetiresItsPocket) {
