@@ -165,8 +165,16 @@ void GeometryRefs(const Record& r, TagList& out) {
 
 }  // namespace
 
-void Session::Changed(Tag t) {
-  if (refs_valid_) stale_.push_back(t);
+void Session::MarkStale(Tag t) const {
+  if (!refs_valid_) return;
+  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+  if (t > 0 && i >= stale_mark_.size() && i < 2 * stale_mark_.size() + kSlotReach)
+    stale_mark_.resize(std::max(i + 1, 2 * stale_mark_.size()));
+  if (t > 0 && i < stale_mark_.size()) {
+    if (stale_mark_[i]) return;
+    stale_mark_[i] = true;
+  }
+  stale_.push_back(t);
 }
 
 void Session::ForgetReferences() {
@@ -174,6 +182,8 @@ void Session::ForgetReferences() {
   refs_of_.Clear();
   users_of_.Clear();
   stale_.clear();
+  stale_mark_.clear();
+  rescan_.clear();
 }
 
 const TagList& Session::TagLists::Of(Tag t) const {
@@ -221,30 +231,45 @@ void Session::UnindexReferences(Tag t) const {
   refs.clear();
 }
 
-bool Session::GeometryInUse(Tag g) const {
+void Session::RefreshReferences() const {
   if (!refs_valid_) {
     refs_of_.Clear();
     users_of_.Clear();
     stale_.clear();
+    stale_mark_.clear();
+    rescan_.clear();
     for (const auto& [ptag, part] : partitions_)
       for (const auto& [tag, rec] : part.state.records) IndexReferences(tag);
     refs_valid_ = true;
-  } else if (!stale_.empty()) {
-    std::sort(stale_.begin(), stale_.end());
-    stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
-    // Most changes leave a record's references as they were (a body moved or transformed changes
-    // every record of it, and none of its references): such a record keeps its entries, and only
-    // one whose references differ from those indexed is taken out of the index and put in again.
-    TagList now;
-    for (Tag t : stale_) {
-      now.clear();
-      if (const Record* r = Find(t)) GeometryRefs(*r, now);
-      if (refs_of_.Of(t) == now) continue;
-      UnindexReferences(t);
-      IndexReferences(t, now);
-    }
-    stale_.clear();
+    return;
   }
+  // A record changed behind the session's back is one of its partition's records now; one removed
+  // that way has no slot any more, and a query counts no user without one.
+  for (Tag p : rescan_)
+    if (auto it = partitions_.find(p); it != partitions_.end())
+      for (const auto& [tag, rec] : it->second.state.records) MarkStale(tag);
+  rescan_.clear();
+  if (stale_.empty()) return;
+  // Most changes leave a record's references as they were (a body moved or transformed changes
+  // every record of it, and none of its references): such a record keeps its entries, and only
+  // one whose references differ from those indexed is taken out of the index and put in again.
+  // The order in which the records are looked at changes no answer, only the order of a geometry's
+  // users.
+  TagList now;
+  for (Tag t : stale_) {
+    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+    if (t > 0 && i < stale_mark_.size()) stale_mark_[i] = false;
+    now.clear();
+    if (const Record* r = Find(t)) GeometryRefs(*r, now);
+    if (refs_of_.Of(t) == now) continue;
+    UnindexReferences(t);
+    IndexReferences(t, now);
+  }
+  stale_.clear();
+}
+
+bool Session::GeometryInUse(Tag g) const {
+  RefreshReferences();
   const TagList& users = users_of_.Of(g);
   if (users.empty()) return false;
   const Slot* slot = SlotOf(g);
@@ -297,7 +322,8 @@ bool Session::DeletePartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return false;
   Touch();
-  ForgetReferences();
+  // The partition's records go: each is taken out of the reference index at the next query.
+  for (const auto& [tag, rec] : it->second.state.records) Changed(tag);
   if (!slots_stale_)
     for (const auto& [tag, rec] : it->second.state.records)
       if (const Slot* slot = SlotOf(tag); slot && slot->partition == &it->second) ClearSlot(tag);
@@ -313,6 +339,7 @@ Partition* Session::FindPartition(Tag t) {
   Touch();
   Partition& p = it->second;
   slots_stale_ = true;  // the caller may change the records behind the session's back
+  if (refs_valid_) rescan_.push_back(t);
   // Whatever the caller changes through the partition reaches no write path of the session: the newest
   // mark keeps every record and both lists now, so that a roll-back past it restores them all.
   if (p.newest && !p.newest->complete) {

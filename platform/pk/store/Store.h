@@ -486,7 +486,9 @@ class Session {
 
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
-  // valid it is built again from every record at the next query.
+  // valid (the session started or stopped) it is built from every record at the next query; from then
+  // on it follows the changes: a deleted partition's records count as changed (they are gone), a
+  // partition handed out mutably has all its records looked at again.
   // A list of tags per tag, empty unless set: held in a table indexed by tag, a tag far above the
   // table's end in a hash map.
   class TagLists {
@@ -501,7 +503,13 @@ class Session {
   };
   mutable TagLists refs_of_;
   mutable TagLists users_of_;
+  // The records changed since the last query, each once: `stale_mark_` (indexed by tag) tells which
+  // are listed; a tag beyond its reach may be listed twice, which costs a second look and no more.
   mutable std::vector<Tag> stale_;
+  mutable std::vector<bool> stale_mark_;
+  // Partitions handed out mutably since the last query: every record of theirs is looked at again,
+  // as it may have changed behind the session's back.
+  mutable std::vector<Tag> rescan_;
   mutable bool refs_valid_ = false;
 
   // Where each record lives, by tag: its partition, the partition's slot that holds it, the record
@@ -545,8 +553,11 @@ class Session {
   void Touch();                 // draws new revisions
   // Draws new revisions (the shape's too unless `shape` is false) for a change of one record.
   void TouchRecord(bool shape = true);
-  void Changed(Tag t);          // t's record changed, came or went: its references are stale
+  void Changed(Tag t) { MarkStale(t); }  // t's record changed, came or went: its references are stale
+  void MarkStale(Tag t) const;
   void ForgetReferences();      // the index is built again at the next query
+  // Brings the index up to date with the records changed since the last query.
+  void RefreshReferences() const;
   void IndexReferences(Tag t) const;
   // Indexes `refs` as the geometry references of record t.
   void IndexReferences(Tag t, TagList refs) const;
