@@ -436,13 +436,19 @@ Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
   const Tag t = HeaderOf(rec).tag;
   Changed(t);
-  if (part.newest) {
-    auto was = part.state.records.find(t);
-    KeepRecord(part, t, was == part.state.records.end() ? nullptr : &was->second);
-  }
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
-  std::shared_ptr<Record>& holder = part.state.records[t];
+  // One lookup finds the tag's entry or makes it: the newest mark keeps what the entry held before.
+  auto [at, fresh] = part.state.records.try_emplace(t);
+  if (part.newest) {
+    try {
+      KeepRecord(part, t, fresh ? nullptr : &at->second);
+    } catch (...) {
+      if (fresh) part.state.records.erase(at);  // no empty entry is left behind
+      throw;
+    }
+  }
+  std::shared_ptr<Record>& holder = at->second;
   holder = std::move(ptr);
   SetSlot(t, part, holder);
   TouchRecord(!std::holds_alternative<Attrib>(out));
