@@ -186,15 +186,46 @@ void Session::ForgetReferences() {
   rescan_.clear();
 }
 
-const TagList& Session::TagLists::Of(Tag t) const {
-  static const TagList kNone;
+void Session::ShortTags::Reserve(std::uint32_t n) {
+  if (n <= cap_) return;
+  const std::uint32_t cap = std::max(n, 2 * cap_);
+  Tag* grown = new Tag[cap];
+  std::copy(begin(), end(), grown);
+  if (cap_ > kInline) delete[] heap_;
+  heap_ = grown;
+  cap_ = cap;
+}
+
+void Session::ShortTags::push_back(Tag t) {
+  Reserve(size_ + 1);
+  data()[size_++] = t;
+}
+
+void Session::ShortTags::assign(const TagList& l) {
+  size_ = 0;
+  Reserve(static_cast<std::uint32_t>(l.size()));
+  std::copy(l.begin(), l.end(), data());
+  size_ = static_cast<std::uint32_t>(l.size());
+}
+
+void Session::ShortTags::erase_first(Tag t) {
+  Tag* first = data();
+  Tag* last = first + size_;
+  Tag* at = std::find(first, last, t);
+  if (at == last) return;
+  std::copy(at + 1, last, at);
+  --size_;
+}
+
+const Session::ShortTags& Session::TagLists::Of(Tag t) const {
+  static const ShortTags kNone;
   if (t > 0 && static_cast<std::size_t>(t) < dense_.size()) return dense_[static_cast<std::size_t>(t)];
   if (far_.empty()) return kNone;
   auto it = far_.find(t);
   return it == far_.end() ? kNone : it->second;
 }
 
-TagList& Session::TagLists::Set(Tag t) {
+Session::ShortTags& Session::TagLists::Set(Tag t) {
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
   if (t > 0) GrowToTake(dense_, far_, i);
   return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
@@ -210,23 +241,21 @@ void Session::IndexReferences(Tag t) const {
   if (!r) return;
   TagList refs;
   GeometryRefs(*r, refs);
-  IndexReferences(t, std::move(refs));
+  IndexReferences(t, refs);
 }
 
-void Session::IndexReferences(Tag t, TagList refs) const {
+void Session::IndexReferences(Tag t, const TagList& refs) const {
   if (refs.empty()) return;
   for (Tag g : refs) users_of_.Set(g).push_back(t);
-  refs_of_.Set(t) = std::move(refs);
+  refs_of_.Set(t).assign(refs);
 }
 
 void Session::UnindexReferences(Tag t) const {
   if (refs_of_.Of(t).empty()) return;
-  TagList& refs = refs_of_.Set(t);
+  ShortTags& refs = refs_of_.Set(t);
   for (Tag g : refs) {
     if (users_of_.Of(g).empty()) continue;
-    TagList& u = users_of_.Set(g);
-    auto at = std::find(u.begin(), u.end(), t);
-    if (at != u.end()) u.erase(at);
+    users_of_.Set(g).erase_first(t);
   }
   refs.clear();
 }
@@ -270,7 +299,7 @@ void Session::RefreshReferences() const {
 
 bool Session::GeometryInUse(Tag g) const {
   RefreshReferences();
-  const TagList& users = users_of_.Of(g);
+  const ShortTags& users = users_of_.Of(g);
   if (users.empty()) return false;
   const Slot* slot = SlotOf(g);
   if (!slot) return false;

@@ -927,6 +927,25 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
     ExpectIndexAsWalk("records put back behind the session's back");
   }
 
+  // One surface given to every face of the body, then each face given its own back, the last one
+  // none: the surface's users grow past the usual one or two and shrink to none.
+  {
+    TagList own;
+    for (Tag f : blk.faces) own.push_back(s.Get<store::Face>(f)->surface);
+    const Tag shared = own[0];
+    for (Tag f : blk.faces) s.Mut<store::Face>(f)->surface = shared;
+    EXPECT_TRUE(s.GeometryInUse(shared));
+    for (std::size_t i = 1; i < own.size(); ++i) EXPECT_FALSE(s.GeometryInUse(own[i])) << "face " << i;
+    ExpectIndexAsWalk("one surface given to every face");
+    for (std::size_t i = blk.faces.size(); i-- > 0;) {
+      s.Mut<store::Face>(blk.faces[i])->surface = i == 0 ? 0 : own[i];
+      EXPECT_EQ(s.GeometryInUse(shared), i > 0) << "face " << i << " given its own surface back";
+      ExpectIndexAsWalk("face " + std::to_string(i) + " given its own surface back");
+    }
+    s.Mut<store::Face>(blk.faces[0])->surface = shared;
+    EXPECT_TRUE(s.GeometryInUse(shared));
+  }
+
   // Geometry and users under tags far above the rest, then a user of the furthest erased.
   const Tag base = s.PeekNextTag();
   AddFarPoints(s, blk.body, [] { ExpectIndexAsWalk("records under far tags"); });
