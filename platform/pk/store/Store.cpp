@@ -165,8 +165,16 @@ void GeometryRefs(const Record& r, TagList& out) {
 
 }  // namespace
 
-void Session::Changed(Tag t) {
-  if (refs_valid_) stale_.push_back(t);
+void Session::MarkStale(Tag t) const {
+  if (!refs_valid_) return;
+  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+  if (t > 0 && i >= stale_mark_.size() && i < 2 * stale_mark_.size() + kSlotReach)
+    stale_mark_.resize(std::max(i + 1, 2 * stale_mark_.size()));
+  if (t > 0 && i < stale_mark_.size()) {
+    if (stale_mark_[i]) return;
+    stale_mark_[i] = true;
+  }
+  stale_.push_back(t);
 }
 
 void Session::ForgetReferences() {
@@ -174,17 +182,50 @@ void Session::ForgetReferences() {
   refs_of_.Clear();
   users_of_.Clear();
   stale_.clear();
+  stale_mark_.clear();
+  rescan_.clear();
 }
 
-const TagList& Session::TagLists::Of(Tag t) const {
-  static const TagList kNone;
+void Session::ShortTags::Reserve(std::uint32_t n) {
+  if (n <= cap_) return;
+  const std::uint32_t cap = std::max(n, 2 * cap_);
+  Tag* grown = new Tag[cap];
+  std::copy(begin(), end(), grown);
+  if (cap_ > kInline) delete[] heap_;
+  heap_ = grown;
+  cap_ = cap;
+}
+
+void Session::ShortTags::push_back(Tag t) {
+  Reserve(size_ + 1);
+  data()[size_++] = t;
+}
+
+void Session::ShortTags::assign(const TagList& l) {
+  size_ = 0;
+  Reserve(static_cast<std::uint32_t>(l.size()));
+  std::copy(l.begin(), l.end(), data());
+  size_ = static_cast<std::uint32_t>(l.size());
+}
+
+void Session::ShortTags::erase_first(Tag t) {
+  Tag* first = data();
+  Tag* last = first + size_;
+  Tag* at = std::find(first, last, t);
+  if (at == last) return;
+  std::copy(at + 1, last, at);
+  --size_;
+}
+
+const Session::ShortTags& Session::TagLists::Of(Tag t) const {
+  static const ShortTags kNone;
   if (t > 0 && static_cast<std::size_t>(t) < dense_.size()) return dense_[static_cast<std::size_t>(t)];
   if (far_.empty()) return kNone;
   auto it = far_.find(t);
   return it == far_.end() ? kNone : it->second;
 }
 
-TagList& Session::TagLists::Set(Tag t) {
+Session::ShortTags& Session::TagLists::Set(Tag t) {
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
   if (t > 0) GrowToTake(dense_, far_, i);
   return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
@@ -200,52 +241,65 @@ void Session::IndexReferences(Tag t) const {
   if (!r) return;
   TagList refs;
   GeometryRefs(*r, refs);
-  IndexReferences(t, std::move(refs));
+  IndexReferences(t, refs);
 }
 
-void Session::IndexReferences(Tag t, TagList refs) const {
+void Session::IndexReferences(Tag t, const TagList& refs) const {
   if (refs.empty()) return;
   for (Tag g : refs) users_of_.Set(g).push_back(t);
-  refs_of_.Set(t) = std::move(refs);
+  refs_of_.Set(t).assign(refs);
 }
 
 void Session::UnindexReferences(Tag t) const {
   if (refs_of_.Of(t).empty()) return;
-  TagList& refs = refs_of_.Set(t);
+  ShortTags& refs = refs_of_.Set(t);
   for (Tag g : refs) {
     if (users_of_.Of(g).empty()) continue;
-    TagList& u = users_of_.Set(g);
-    auto at = std::find(u.begin(), u.end(), t);
-    if (at != u.end()) u.erase(at);
+    users_of_.Set(g).erase_first(t);
   }
   refs.clear();
 }
 
-bool Session::GeometryInUse(Tag g) const {
+void Session::RefreshReferences() const {
   if (!refs_valid_) {
     refs_of_.Clear();
     users_of_.Clear();
     stale_.clear();
+    stale_mark_.clear();
+    rescan_.clear();
     for (const auto& [ptag, part] : partitions_)
       for (const auto& [tag, rec] : part.state.records) IndexReferences(tag);
     refs_valid_ = true;
-  } else if (!stale_.empty()) {
-    std::sort(stale_.begin(), stale_.end());
-    stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
-    // Most changes leave a record's references as they were (a body moved or transformed changes
-    // every record of it, and none of its references): such a record keeps its entries, and only
-    // one whose references differ from those indexed is taken out of the index and put in again.
-    TagList now;
-    for (Tag t : stale_) {
-      now.clear();
-      if (const Record* r = Find(t)) GeometryRefs(*r, now);
-      if (refs_of_.Of(t) == now) continue;
-      UnindexReferences(t);
-      IndexReferences(t, now);
-    }
-    stale_.clear();
+    return;
   }
-  const TagList& users = users_of_.Of(g);
+  // A record changed behind the session's back is one of its partition's records now; one removed
+  // that way has no slot any more, and a query counts no user without one.
+  for (Tag p : rescan_)
+    if (auto it = partitions_.find(p); it != partitions_.end())
+      for (const auto& [tag, rec] : it->second.state.records) MarkStale(tag);
+  rescan_.clear();
+  if (stale_.empty()) return;
+  // Most changes leave a record's references as they were (a body moved or transformed changes
+  // every record of it, and none of its references): such a record keeps its entries, and only
+  // one whose references differ from those indexed is taken out of the index and put in again.
+  // The order in which the records are looked at changes no answer, only the order of a geometry's
+  // users.
+  TagList now;
+  for (Tag t : stale_) {
+    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
+    if (t > 0 && i < stale_mark_.size()) stale_mark_[i] = false;
+    now.clear();
+    if (const Record* r = Find(t)) GeometryRefs(*r, now);
+    if (refs_of_.Of(t) == now) continue;
+    UnindexReferences(t);
+    IndexReferences(t, now);
+  }
+  stale_.clear();
+}
+
+bool Session::GeometryInUse(Tag g) const {
+  RefreshReferences();
+  const ShortTags& users = users_of_.Of(g);
   if (users.empty()) return false;
   const Slot* slot = SlotOf(g);
   if (!slot) return false;
@@ -297,7 +351,8 @@ bool Session::DeletePartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return false;
   Touch();
-  ForgetReferences();
+  // The partition's records go: each is taken out of the reference index at the next query.
+  for (const auto& [tag, rec] : it->second.state.records) Changed(tag);
   if (!slots_stale_)
     for (const auto& [tag, rec] : it->second.state.records)
       if (const Slot* slot = SlotOf(tag); slot && slot->partition == &it->second) ClearSlot(tag);
@@ -313,6 +368,7 @@ Partition* Session::FindPartition(Tag t) {
   Touch();
   Partition& p = it->second;
   slots_stale_ = true;  // the caller may change the records behind the session's back
+  if (refs_valid_) rescan_.push_back(t);
   // Whatever the caller changes through the partition reaches no write path of the session: the newest
   // mark keeps every record and both lists now, so that a roll-back past it restores them all.
   if (p.newest && !p.newest->complete) {
@@ -409,13 +465,19 @@ Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
   const Tag t = HeaderOf(rec).tag;
   Changed(t);
-  if (part.newest) {
-    auto was = part.state.records.find(t);
-    KeepRecord(part, t, was == part.state.records.end() ? nullptr : &was->second);
-  }
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
-  std::shared_ptr<Record>& holder = part.state.records[t];
+  // One lookup finds the tag's entry or makes it: the newest mark keeps what the entry held before.
+  auto [at, fresh] = part.state.records.try_emplace(t);
+  if (part.newest) {
+    try {
+      KeepRecord(part, t, fresh ? nullptr : &at->second);
+    } catch (...) {
+      if (fresh) part.state.records.erase(at);  // no empty entry is left behind
+      throw;
+    }
+  }
+  std::shared_ptr<Record>& holder = at->second;
   holder = std::move(ptr);
   SetSlot(t, part, holder);
   TouchRecord(!std::holds_alternative<Attrib>(out));

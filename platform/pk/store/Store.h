@@ -12,6 +12,7 @@
 // start and end vertex itself.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -486,22 +487,80 @@ class Session {
 
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
-  // valid it is built again from every record at the next query.
+  // valid (the session started or stopped) it is built from every record at the next query; from then
+  // on it follows the changes: a deleted partition's records count as changed (they are gone), a
+  // partition handed out mutably has all its records looked at again.
+  // A short list of tags that keeps up to two in itself: most records refer to one geometry, most
+  // geometry has one or two users, so the index mostly needs no memory of its own per entry.
+  class ShortTags {
+   public:
+    ShortTags() = default;
+    ShortTags(ShortTags&& o) noexcept { Take(o); }
+    ShortTags& operator=(ShortTags&& o) noexcept {
+      if (this != &o) {
+        Free();
+        Take(o);
+      }
+      return *this;
+    }
+    ShortTags(const ShortTags&) = delete;
+    ShortTags& operator=(const ShortTags&) = delete;
+    ~ShortTags() { Free(); }
+
+    const Tag* begin() const { return cap_ > kInline ? heap_ : inline_; }
+    const Tag* end() const { return begin() + size_; }
+    bool empty() const { return size_ == 0; }
+    bool operator==(const TagList& l) const { return std::equal(begin(), end(), l.begin(), l.end()); }
+    void push_back(Tag t);
+    void assign(const TagList& l);
+    void erase_first(Tag t);  // the first t of the list, when there is one
+    void clear() { size_ = 0; }
+
+   private:
+    static constexpr std::uint32_t kInline = 2;
+    Tag* data() { return cap_ > kInline ? heap_ : inline_; }
+    void Reserve(std::uint32_t n);
+    void Free() {
+      if (cap_ > kInline) delete[] heap_;
+      cap_ = kInline;
+      size_ = 0;
+    }
+    void Take(ShortTags& o) {
+      size_ = o.size_;
+      cap_ = o.cap_;
+      if (cap_ > kInline) heap_ = o.heap_;
+      else std::copy(o.inline_, o.inline_ + kInline, inline_);
+      o.cap_ = kInline;
+      o.size_ = 0;
+    }
+    union {
+      Tag inline_[kInline] = {};
+      Tag* heap_;
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = kInline;
+  };
   // A list of tags per tag, empty unless set: held in a table indexed by tag, a tag far above the
   // table's end in a hash map.
   class TagLists {
    public:
-    const TagList& Of(Tag t) const;
-    TagList& Set(Tag t);  // grows the table to take t when t is near enough
+    const ShortTags& Of(Tag t) const;
+    ShortTags& Set(Tag t);  // grows the table to take t when t is near enough
     void Clear();
 
    private:
-    std::vector<TagList> dense_;
-    std::unordered_map<Tag, TagList> far_;
+    std::vector<ShortTags> dense_;
+    std::unordered_map<Tag, ShortTags> far_;
   };
   mutable TagLists refs_of_;
   mutable TagLists users_of_;
+  // The records changed since the last query, each once: `stale_mark_` (indexed by tag) tells which
+  // are listed; a tag beyond its reach may be listed twice, which costs a second look and no more.
   mutable std::vector<Tag> stale_;
+  mutable std::vector<bool> stale_mark_;
+  // Partitions handed out mutably since the last query: every record of theirs is looked at again,
+  // as it may have changed behind the session's back.
+  mutable std::vector<Tag> rescan_;
   mutable bool refs_valid_ = false;
 
   // Where each record lives, by tag: its partition, the partition's slot that holds it, the record
@@ -545,11 +604,14 @@ class Session {
   void Touch();                 // draws new revisions
   // Draws new revisions (the shape's too unless `shape` is false) for a change of one record.
   void TouchRecord(bool shape = true);
-  void Changed(Tag t);          // t's record changed, came or went: its references are stale
+  void Changed(Tag t) { MarkStale(t); }  // t's record changed, came or went: its references are stale
+  void MarkStale(Tag t) const;
   void ForgetReferences();      // the index is built again at the next query
+  // Brings the index up to date with the records changed since the last query.
+  void RefreshReferences() const;
   void IndexReferences(Tag t) const;
   // Indexes `refs` as the geometry references of record t.
-  void IndexReferences(Tag t, TagList refs) const;
+  void IndexReferences(Tag t, const TagList& refs) const;
   void UnindexReferences(Tag t) const;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -885,6 +886,65 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
   ExpectIndexAsWalk("a vertex moved to another partition");
   ASSERT_TRUE(s.DeletePartition(other));
   ExpectIndexAsWalk("that partition deleted");
+  // A partition holding a whole body, indexed, then deleted with the body.
+  const Tag third = s.CreatePartition();
+  const Block gone = MakeBlock(3, 4, 5);
+  store::MovePart(s, gone.body, third);
+  ExpectIndexAsWalk("a body moved into another partition");
+  ASSERT_TRUE(s.DeletePartition(third));
+  ExpectIndexAsWalk("the partition deleted with its body");
+
+  // Records changed, added and removed behind the session's back through a partition handed out
+  // mutably (each record replaced, as a mark may share it).
+  {
+    const Tag plane = s.Get<store::Face>(blk.faces[2])->surface;
+    const Tag curve = s.Get<store::Edge>(blk.edges[3])->curve;
+    const Tag added = s.PeekNextTag() + 7;
+    store::Partition* home = s.FindPartition(s.PartitionOf(blk.body));
+    ASSERT_NE(home, nullptr);
+    std::shared_ptr<store::Record>& face = home->state.records.at(blk.faces[2]);
+    store::Record changed = *face;
+    std::get<store::Face>(changed).surface = 0;
+    face = std::make_shared<store::Record>(changed);
+    store::Edge extra = std::get<store::Edge>(*home->state.records.at(blk.edges[4]));
+    extra.tag = added;
+    extra.curve = curve;
+    home->state.records[added] = std::make_shared<store::Record>(extra);
+    EXPECT_FALSE(s.GeometryInUse(plane));
+    EXPECT_TRUE(s.GeometryInUse(curve));
+    ExpectIndexAsWalk("records changed and added behind the session's back");
+    home = s.FindPartition(s.PartitionOf(blk.body));
+    const std::shared_ptr<store::Record> edge = home->state.records.at(blk.edges[3]);
+    home->state.records.erase(added);
+    home->state.records.erase(blk.edges[3]);
+    EXPECT_FALSE(s.GeometryInUse(curve));
+    ExpectIndexAsWalk("records removed behind the session's back");
+    home = s.FindPartition(s.PartitionOf(blk.body));
+    home->state.records[blk.edges[3]] = edge;
+    std::get<store::Face>(*home->state.records.at(blk.faces[2])).surface = plane;
+    EXPECT_TRUE(s.GeometryInUse(plane));
+    EXPECT_TRUE(s.GeometryInUse(curve));
+    ExpectIndexAsWalk("records put back behind the session's back");
+  }
+
+  // One surface given to every face of the body, then each face given its own back, the last one
+  // none: the surface's users grow past the usual one or two and shrink to none.
+  {
+    TagList own;
+    for (Tag f : blk.faces) own.push_back(s.Get<store::Face>(f)->surface);
+    const Tag shared = own[0];
+    for (Tag f : blk.faces) s.Mut<store::Face>(f)->surface = shared;
+    EXPECT_TRUE(s.GeometryInUse(shared));
+    for (std::size_t i = 1; i < own.size(); ++i) EXPECT_FALSE(s.GeometryInUse(own[i])) << "face " << i;
+    ExpectIndexAsWalk("one surface given to every face");
+    for (std::size_t i = blk.faces.size(); i-- > 0;) {
+      s.Mut<store::Face>(blk.faces[i])->surface = i == 0 ? 0 : own[i];
+      EXPECT_EQ(s.GeometryInUse(shared), i > 0) << "face " << i << " given its own surface back";
+      ExpectIndexAsWalk("face " + std::to_string(i) + " given its own surface back");
+    }
+    s.Mut<store::Face>(blk.faces[0])->surface = shared;
+    EXPECT_TRUE(s.GeometryInUse(shared));
+  }
 
   // Geometry and users under tags far above the rest, then a user of the furthest erased.
   const Tag base = s.PeekNextTag();
