@@ -1,6 +1,7 @@
 #include "pk/ops/DeleteSupport.h"
 
 #include <algorithm>
+#include <future>
 #include <set>
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -61,8 +62,34 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     if (budget.Expired()) return cut();
     // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
     // does not depend on how the work was shared.
-    if (analyse) v.valid = BRepCheck_Analyzer(shape, Standard_True, AnalysedInParallel(shape)).IsValid();
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++v.solids;
+    const bool parallel = analyse && AnalysedInParallel(shape);
+    int solids = 0;
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
+    if (parallel && solids > 0) {
+      // Its volume is integrated meanwhile on a thread of its own (both only read the shape); the
+      // verdict is the one the analysis and then the integration give.
+      std::future<double> volume = std::async(std::launch::async, [&shape]() {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        return props.Mass();
+      });
+      try {
+        v.valid = BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
+      } catch (const Standard_Failure&) {
+        volume.wait();
+        v.valid = false;
+        return v;
+      }
+      v.solids = solids;
+      if (budget.Expired()) {
+        volume.wait();
+        return cut();
+      }
+      v.volume = volume.get();
+      return v;
+    }
+    if (analyse) v.valid = BRepCheck_Analyzer(shape, Standard_True, parallel).IsValid();
+    v.solids = solids;
     if (v.solids > 0) {
       if (budget.Expired()) return cut();
       GProp_GProps props;
