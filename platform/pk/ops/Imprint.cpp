@@ -37,6 +37,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 #include <Precision.hxx>
 #include <BRepFeat_SplitShape.hxx>
@@ -534,8 +535,78 @@ bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>&
   return !budget.Fired();
 }
 
+// Whether the splitter surely finds nothing of `edge` on the face, although their boxes meet: the
+// face lies on a plane (a B-surface too when it lies exactly in one), the edge lies in that plane
+// within its tolerance (a line through its ends, a circle or an ellipse through its centre and
+// square to the normal, a B-curve through its poles), no box of the face's edges meets the edge's
+// box (`edge_box`; the face's edge boxes in `face_edge_boxes`, all grown as by `grown_box`), and a
+// point of the edge lies outside the face. The edge then keeps farther from the face's boundary than
+// both tolerances everywhere and its projection onto the plane stays on one side of that boundary,
+// outside the face: no vertex, edge or face interference of the splitter's can arise with the face.
+// Planar sheets round many outlines have large faces whose boxes reach over the small ones beside
+// them, which the splitter would otherwise look at and hand back unchanged.
+bool SurelyApartInPlane(const TopoDS_Face& face, const std::vector<Bnd_Box>& face_edge_boxes,
+                        const TopoDS_Edge& edge, const Bnd_Box& edge_box) {
+  gp_Pln plane;
+  {
+    TopLoc_Location loc;
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
+    if (surface.IsNull()) return false;
+    if (auto p = opencascade::handle<Geom_Plane>::DownCast(surface)) {
+      plane = p->Pln();
+      if (!loc.IsIdentity()) plane.Transform(loc.Transformation());
+    } else if (!ExactPlaneOfBSurfaceFace(face, plane)) {
+      return false;
+    }
+  }
+  for (const Bnd_Box& b : face_edge_boxes)
+    if (!b.IsOut(edge_box)) return false;
+  // An edge without a curve of its own is left to the splitter.
+  double first = 0, last = 0;
+  if (BRep_Tool::Degenerated(edge) || BRep_Tool::Curve(edge, first, last).IsNull()) return false;
+  const double tol = BRep_Tool::Tolerance(edge);
+  const gp_Dir& normal = plane.Axis().Direction();
+  BRepAdaptor_Curve curve(edge);
+  const double t0 = curve.FirstParameter(), t1 = curve.LastParameter();
+  if (!std::isfinite(t0) || !std::isfinite(t1)) return false;
+  auto in_plane = [&](const gp_Pnt& p) { return plane.Distance(p) <= tol; };
+  switch (curve.GetType()) {
+    case GeomAbs_Line:
+      if (!in_plane(curve.Value(t0)) || !in_plane(curve.Value(t1))) return false;
+      break;
+    case GeomAbs_Circle: {
+      const gp_Circ c = curve.Circle();
+      if (!in_plane(c.Location()) || !c.Axis().Direction().IsParallel(normal, Precision::Angular())) return false;
+      break;
+    }
+    case GeomAbs_Ellipse: {
+      const gp_Elips e = curve.Ellipse();
+      if (!in_plane(e.Location()) || !e.Axis().Direction().IsParallel(normal, Precision::Angular())) return false;
+      break;
+    }
+    case GeomAbs_BSplineCurve: {
+      const opencascade::handle<Geom_BSplineCurve> b = curve.BSpline();
+      if (b.IsNull()) return false;
+      for (int i = 1; i <= b->NbPoles(); ++i)
+        if (!in_plane(b->Pole(i))) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  // The point's parameters on the face's own surface, for the classifier in those parameters.
+  const gp_Pnt mid = curve.Value(0.5 * (t0 + t1));
+  GeomAPI_ProjectPointOnSurf onto(mid, BRep_Tool::Surface(face));
+  if (!onto.IsDone() || onto.NbPoints() == 0 || onto.LowerDistance() > tol) return false;
+  double u = 0, v = 0;
+  onto.LowerDistanceParameters(u, v);
+  BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), Precision::Confusion());
+  return classifier.State() == TopAbs_OUT;
+}
+
 // The splitter's road through only some faces of a sheet or solid: the faces of the body in `map`
-// whose boxes meet a tool edge's box are split alone, as a shell of their own in the body's order and
+// whose boxes meet a tool edge's box (and which that edge does not surely keep away from,
+// SurelyApartInPlane) are split alone, as a shell of their own in the body's order and
 // orientation, and the body's shape is put together again with each of them replaced by its pieces
 // in the order the splitter gives them. A face whose box misses every tool edge is left unsplit by the
 // splitter on the whole body too, and so is every edge and vertex of it; the shape made here is the
@@ -576,7 +647,16 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
     const TopoDS_Shape& f = it.Value();
     if (f.ShapeType() != TopAbs_FACE) return false;
     const Bnd_Box box = grown_box(f);
-    const bool meets = std::any_of(tool_boxes.begin(), tool_boxes.end(), [&](const Bnd_Box& t) { return !box.IsOut(t); });
+    bool meets = false;
+    std::optional<std::vector<Bnd_Box>> edge_boxes;  // the face's, made when first needed
+    for (size_t k = 0; k < edges.size() && !meets; ++k) {
+      if (box.IsOut(tool_boxes[k])) continue;
+      if (!edge_boxes) {
+        edge_boxes.emplace();
+        for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) edge_boxes->push_back(grown_box(ex.Current()));
+      }
+      meets = !SurelyApartInPlane(TopoDS::Face(f), *edge_boxes, edges[k], tool_boxes[k]);
+    }
     faces.emplace_back(f, meets);
     if (meets) {
       bb.Add(part, f);

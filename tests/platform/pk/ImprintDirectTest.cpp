@@ -1104,5 +1104,62 @@ TEST(ImprintLocal, SplittingTheFacesNearTheEdgesGivesTheWholeBodysSplit) {
       }
 }
 
+// The square of 300 side on z = 0 with a square hole (100, 100)-(200, 200), and the hole's square as
+// a face of its own, sewn into one sheet: the outer face's box holds the inner face.
+PK_BODY_t FramedSquare(bool nurbs) {
+  BRepBuilderAPI_Sewing sew;
+  const gp_Pln plane(gp::Origin(), gp::DZ());
+  BRepBuilderAPI_MakeFace frame(plane, Polygon(Rect(0, 0, 300, 300)), true);
+  frame.Add(Polygon(Rect(100, 100, 200, 200, true)));
+  sew.Add(frame.Face());
+  sew.Add(BRepBuilderAPI_MakeFace(plane, Polygon(Rect(100, 100, 200, 200)), true).Face());
+  sew.Perform();
+  TopoDS_Shape shape = sew.SewedShape();
+  if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
+  bridge::FromShapeOptions options;
+  options.merge_faces = false;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
+  struct FrameCase {
+    const char* name;
+    std::function<TopoDS_Wire()> outline;
+    bool local;  // the frame is left out of the split
+  };
+  // Each outline lies in the inner square, inside the frame's box.
+  const std::vector<FrameCase> cases = {
+      {"a triangle", [] { return Polygon({{120, 120, 0}, {180, 120, 0}, {120, 180, 0}}); }, true},
+      {"a circle", [] { return Circle(150, 150, 30); }, true},
+      {"a B-curve side", [] { return Bulged(120, 120, 170, 180, 10, false); }, true},
+      {"a half ellipse side", [] { return Bulged(120, 120, 170, 180, 10, true); }, true},
+      {"a triangle close to the hole's edge", [] { return Polygon({{100.001, 150, 0}, {180, 120, 0}, {180, 180, 0}}); }, true},
+      {"a triangle touching the hole's edge", [] { return Polygon({{100, 150, 0}, {180, 120, 0}, {180, 180, 0}}); }, false},
+  };
+  for (const FrameCase& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      auto target = [&] { return FramedSquare(nurbs); };
+      auto tool = [&] { return Sheet(c.outline(), {}, false, false); };
+      const Imprinted local = Imprint(target, tool, false, true);
+      const Imprinted whole = Imprint(target, tool, false, false);
+      EXPECT_EQ(local.split_locally, c.local);
+      EXPECT_FALSE(whole.split_locally);
+      EXPECT_EQ(local.error, PK_ERROR_no_errors);
+      EXPECT_EQ(whole.error, PK_ERROR_no_errors);
+      EXPECT_EQ(local.target, whole.target);
+      EXPECT_EQ(local.new_edges, whole.new_edges);
+      EXPECT_EQ(local.target_edges, whole.target_edges);
+      EXPECT_EQ(local.target_faces, whole.target_faces);
+      EXPECT_EQ(local.tags, whole.tags);
+      EXPECT_EQ(local.areas, whole.areas);
+      // The inner square is split along the outline; the frame keeps its area.
+      EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), 3);
+      EXPECT_NE(local.areas.find("80000.0000"), std::string::npos);
+      EXPECT_EQ(local.faults, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kivu::pk
