@@ -204,6 +204,20 @@ struct Imprinted {
   bool split_locally = false;
 };
 
+// Two imprints of one target and tool by different roads give the same bodies: target and tool,
+// their new and kept entities, counts, tags and areas.
+void ExpectSameImprint(const Imprinted& a, const Imprinted& b) {
+  EXPECT_EQ(a.target, b.target);
+  EXPECT_EQ(a.new_edges, b.new_edges);
+  EXPECT_EQ(a.tool, b.tool);
+  EXPECT_EQ(a.target_edges, b.target_edges);
+  EXPECT_EQ(a.target_faces, b.target_faces);
+  EXPECT_EQ(a.tool_edges, b.tool_edges);
+  EXPECT_EQ(a.tool_faces, b.tool_faces);
+  EXPECT_EQ(a.tags, b.tags);
+  EXPECT_EQ(a.areas, b.areas);
+}
+
 // The target's faces that lie wholly in the plane z = `z`.
 std::vector<PK_FACE_t> FacesAt(PK_BODY_t body, double z) {
   const store::Session& s = bridgetest::Session();
@@ -453,15 +467,7 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
       EXPECT_FALSE(split.made_directly);
       EXPECT_EQ(direct.error, split.error);
-      EXPECT_EQ(direct.target, split.target);
-      EXPECT_EQ(direct.new_edges, split.new_edges);
-      EXPECT_EQ(direct.tool, split.tool);
-      EXPECT_EQ(direct.target_edges, split.target_edges);
-      EXPECT_EQ(direct.target_faces, split.target_faces);
-      EXPECT_EQ(direct.tool_edges, split.tool_edges);
-      EXPECT_EQ(direct.tool_faces, split.tool_faces);
-      EXPECT_EQ(direct.tags, split.tags);
-      EXPECT_EQ(direct.areas, split.areas);
+      ExpectSameImprint(direct, split);
       EXPECT_EQ(direct.faults, 0);
     }
 }
@@ -772,15 +778,7 @@ TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
       const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false);
       EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
       EXPECT_EQ(direct.error, split.error);
-      EXPECT_EQ(direct.target, split.target);
-      EXPECT_EQ(direct.new_edges, split.new_edges);
-      EXPECT_EQ(direct.tool, split.tool);
-      EXPECT_EQ(direct.target_edges, split.target_edges);
-      EXPECT_EQ(direct.target_faces, split.target_faces);
-      EXPECT_EQ(direct.tool_edges, split.tool_edges);
-      EXPECT_EQ(direct.tool_faces, split.tool_faces);
-      EXPECT_EQ(direct.tags, split.tags);
-      EXPECT_EQ(direct.areas, split.areas);
+      ExpectSameImprint(direct, split);
       EXPECT_EQ(direct.faults, 0);
     }
 }
@@ -998,15 +996,7 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       EXPECT_FALSE(split.made_directly);
       EXPECT_EQ(direct.error, PK_ERROR_no_errors);
       EXPECT_EQ(split.error, PK_ERROR_no_errors);
-      EXPECT_EQ(direct.target, split.target);
-      EXPECT_EQ(direct.new_edges, split.new_edges);
-      EXPECT_EQ(direct.tool, split.tool);
-      EXPECT_EQ(direct.target_edges, split.target_edges);
-      EXPECT_EQ(direct.target_faces, split.target_faces);
-      EXPECT_EQ(direct.tool_edges, split.tool_edges);
-      EXPECT_EQ(direct.tool_faces, split.tool_faces);
-      EXPECT_EQ(direct.tags, split.tags);
-      EXPECT_EQ(direct.areas, split.areas);
+      ExpectSameImprint(direct, split);
       std::vector<double> areas;
       for (size_t at = 0, next = 0; at < split.areas.size(); at = next + 1) {
         next = split.areas.find(' ', at);
@@ -1090,15 +1080,7 @@ TEST(ImprintLocal, SplittingTheFacesNearTheEdgesGivesTheWholeBodysSplit) {
         EXPECT_FALSE(local.made_directly);
         EXPECT_EQ(local.error, PK_ERROR_no_errors);
         EXPECT_EQ(whole.error, PK_ERROR_no_errors);
-        EXPECT_EQ(local.target, whole.target);
-        EXPECT_EQ(local.new_edges, whole.new_edges);
-        EXPECT_EQ(local.tool, whole.tool);
-        EXPECT_EQ(local.target_edges, whole.target_edges);
-        EXPECT_EQ(local.target_faces, whole.target_faces);
-        EXPECT_EQ(local.tool_edges, whole.tool_edges);
-        EXPECT_EQ(local.tool_faces, whole.tool_faces);
-        EXPECT_EQ(local.tags, whole.tags);
-        EXPECT_EQ(local.areas, whole.areas);
+        ExpectSameImprint(local, whole);
         EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), c.pieces + (solid ? 5 : 0));
         EXPECT_EQ(local.faults, 0);
       }
@@ -1148,12 +1130,7 @@ TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
       EXPECT_FALSE(whole.split_locally);
       EXPECT_EQ(local.error, PK_ERROR_no_errors);
       EXPECT_EQ(whole.error, PK_ERROR_no_errors);
-      EXPECT_EQ(local.target, whole.target);
-      EXPECT_EQ(local.new_edges, whole.new_edges);
-      EXPECT_EQ(local.target_edges, whole.target_edges);
-      EXPECT_EQ(local.target_faces, whole.target_faces);
-      EXPECT_EQ(local.tags, whole.tags);
-      EXPECT_EQ(local.areas, whole.areas);
+      ExpectSameImprint(local, whole);
       // The inner square is split along the outline; the frame keeps its area.
       EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), 3);
       EXPECT_NE(local.areas.find("80000.0000"), std::string::npos);
