@@ -216,8 +216,9 @@ TEST(ClusterSheetsTest, LonePocketOfSidesOnlyIsRefusedWithoutCuttingTheBottomShe
             EXPECT_EQ(info.m_sheetModel->m_sheets.GetCount(), c.sheets);
             EXPECT_EQ(pocket->GetSheetFeature() != nullptr, !c.sidesOnly);
             EXPECT_EQ(level->GetSheetFeature(), nullptr);
-            if (!c.sidesOnly && pocket->GetSheetFeature())
+            if (!c.sidesOnly && pocket->GetSheetFeature()) {
                 EXPECT_TRUE(SheetBox(pocket->GetSheetFeature()).AreBoxSame(Square(8, 12, 13), 1e-6));
+            }
             cluster.GetPockets().RemoveAll();
         }
     }
