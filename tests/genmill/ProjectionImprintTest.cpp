@@ -37,6 +37,20 @@ std::vector<double> FaceAreas(int body) {
     return areas;
 }
 
+// The projection imprint made the plain way on `reference`: on every face of it, and along the
+// normal where the faces give no section.
+void ImprintOnEveryFace(QVBody& reference, const QVBody& tool) {
+    QVTagList targets, tools, first, second, third, fourth;
+    reference.GetAllFaces(targets);
+    tool.GetAllFaces(tools);
+    ImprintFaceSets(targets, tools, first, second, third, fourth);
+    if (first.num_entry() == 0) {
+        QVTagList edges, made;
+        tool.GetAllEdges(edges);
+        TheModelOps().ImprintEdgeCurvesNormal(reference, edges, made, 0);
+    }
+}
+
 }  // namespace
 
 TEST(ProjectionImprint, TheSheetImprintedNearEachProjectionIsTheSheetImprintedOnAllItsFaces) {
@@ -72,16 +86,7 @@ TEST(ProjectionImprint, TheSheetImprintedNearEachProjectionIsTheSheetImprintedOn
                 QVBody reference = set->m_templateSheet.Copy();
                 ASSERT_FALSE(reference.IsNull());
                 for (int i = 0; i < set->m_projections.GetCount(); ++i) {
-                    const QVBody projected(set->m_projections[i]->m_projectedBody);
-                    QVTagList targets, tools, first, second, third, fourth;
-                    reference.GetAllFaces(targets);
-                    projected.GetAllFaces(tools);
-                    ImprintFaceSets(targets, tools, first, second, third, fourth);
-                    if (first.num_entry() == 0) {
-                        QVTagList edges, made;
-                        projected.GetAllEdges(edges);
-                        TheModelOps().ImprintEdgeCurvesNormal(reference, edges, made, 0);
-                    }
+                    ImprintOnEveryFace(reference, QVBody(set->m_projections[i]->m_projectedBody));
                 }
                 const int sheet = set->m_projectionSheet.GetTag();
                 EXPECT_EQ(mdltest::FacesOf(sheet).size(), mdltest::FacesOf(reference.GetTag()).size());
@@ -137,15 +142,7 @@ TEST(ProjectionImprint, AnOutlineTheSheetHoldsAlreadyLeavesItAsItIsAndAnyOtherIs
         QVBody tool = rectangle(t.x0, t.y0, t.x1, t.y1, t.z);
         ASSERT_FALSE(tool.IsNull());
         projector.ImprintProjection(tool, sheet);
-        QVTagList targets, toolFaces, madeEdges, second, third, fourth;
-        reference.GetAllFaces(targets);
-        tool.GetAllFaces(toolFaces);
-        ImprintFaceSets(targets, toolFaces, madeEdges, second, third, fourth);
-        if (madeEdges.num_entry() == 0) {
-            QVTagList edges, made;
-            tool.GetAllEdges(edges);
-            TheModelOps().ImprintEdgeCurvesNormal(reference, edges, made, 0);
-        }
+        ImprintOnEveryFace(reference, tool);
         EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), mdltest::FacesOf(reference.GetTag()).size());
         EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()).size(), mdltest::EdgesOf(reference.GetTag()).size());
         const std::vector<double> got = FaceAreas(sheet.GetTag()), want = FaceAreas(reference.GetTag());

@@ -279,15 +279,7 @@ QVBody QVModelOps::MakeWireFromCurves(const int* n, const int* curves, const dou
         }
         if (!VectorInterval(curves[i], a, b, intervals[static_cast<size_t>(i)])) return QVBody();
     }
-    PK_CURVE_make_wire_body_o_t options;
-    PK_CURVE_make_wire_body_o_m(options);
-    options.o_t_version = 2;
-    options.tolerance = 1e-6;
-    options.allow_disjoint = PK_LOGICAL_false;
-    options.allow_general = PK_LOGICAL_true;
-    options.check = PK_LOGICAL_false;
-    options.want_edges = PK_LOGICAL_false;
-    options.mode = 23460;
+    PK_CURVE_make_wire_body_o_t options = SheetWireOptions(1e-6, false);
     const std::vector<PK_CURVE_t> tags(curves, curves + count);
     PK_BODY_t wire = 0;
     int nNew = 0;

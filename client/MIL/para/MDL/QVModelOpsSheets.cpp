@@ -75,15 +75,7 @@ PK_BODY_t FacedWire(int n, const std::vector<PK_CURVE_t>& curves, const std::vec
 QVBody SheetFromIntervals(int n, const int* curves, const std::vector<PK_INTERVAL_t>& intervals,
                           const double* planePoint, const QVUnitVector& normal, double tolerance,
                           bool singleCurveMaySplit) {
-    PK_CURVE_make_wire_body_o_t options;
-    PK_CURVE_make_wire_body_o_m(options);
-    options.o_t_version = 2;
-    options.tolerance = tolerance != 0.0 ? tolerance : 1e-6;
-    options.allow_disjoint = PK_LOGICAL_true;
-    options.allow_general = PK_LOGICAL_true;
-    options.check = PK_LOGICAL_false;
-    options.want_edges = PK_LOGICAL_false;
-    options.mode = 23460;
+    PK_CURVE_make_wire_body_o_t options = SheetWireOptions(tolerance != 0.0 ? tolerance : 1e-6, true);
     const std::vector<PK_CURVE_t> tags(curves, curves + n);
     PK_BODY_t wire = FacedWire(n, tags, intervals, options, singleCurveMaySplit);
     if (wire == 0) return QVBody();

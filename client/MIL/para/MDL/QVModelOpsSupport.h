@@ -29,6 +29,21 @@ inline PK_VECTOR_t ToVector(const QVVector& p) {
 inline QVPosition ToPosition(const PK_VECTOR_t& v) { return QVPosition(v.coord[0], v.coord[1], v.coord[2]); }
 inline QVVector ToVec(const PK_VECTOR_t& v) { return QVVector(v.coord[0], v.coord[1], v.coord[2]); }
 
+// The options of a wire body made from curves for a sheet: general (branching) wires allowed, no
+// check, no edge list asked, within `tolerance`; disjoint wires only when `allowDisjoint`.
+inline PK_CURVE_make_wire_body_o_t SheetWireOptions(double tolerance, bool allowDisjoint) {
+    PK_CURVE_make_wire_body_o_t options;
+    PK_CURVE_make_wire_body_o_m(options);
+    options.o_t_version = 2;
+    options.tolerance = tolerance;
+    options.allow_disjoint = allowDisjoint ? PK_LOGICAL_true : PK_LOGICAL_false;
+    options.allow_general = PK_LOGICAL_true;
+    options.check = PK_LOGICAL_false;
+    options.want_edges = PK_LOGICAL_false;
+    options.mode = 23460;
+    return options;
+}
+
 // 1 when the tag names a live kernel entity.
 int IsEntity(int tag);
 // Deletes the entity when it is one; the tag is then 0.
