@@ -16,6 +16,7 @@
 #include <GeomLProp_SLProps.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -50,6 +51,11 @@ std::optional<gp_Pln> FlatBSurfacePlane(const Surface& s, const OcctSurfaceCache
   } catch (const Standard_Failure&) {
     return std::nullopt;
   }
+}
+
+// Cylinders, cones, spheres and tori: the curved surfaces OCCT intersects with a plane in closed form.
+bool IsCurvedAnalytic(SurfaceKind k) {
+  return k == SurfaceKind::Cylinder || k == SurfaceKind::Cone || k == SurfaceKind::Sphere || k == SurfaceKind::Torus;
 }
 
 // Distances below this count as meeting: ten times the session precision, which absorbs the rounding
@@ -477,8 +483,16 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
       }
     } else {
       try {
+        // An analytic surface across a flat B-surface meets it as it meets the B-surface's plane: the
+        // pair goes to OCCT's analytic intersector instead of a walk over sampled patches.
+        opencascade::handle<Geom_Surface> g1 = sc1.surface, g2 = sc2.surface;
+        if (IsCurvedAnalytic(s2->Kind())) {
+          if (const std::optional<gp_Pln> flat = FlatBSurfacePlane(*s1, sc1)) g1 = new Geom_Plane(*flat);
+        } else if (IsCurvedAnalytic(s1->Kind())) {
+          if (const std::optional<gp_Pln> flat = FlatBSurfacePlane(*s2, sc2)) g2 = new Geom_Plane(*flat);
+        }
         GeomInt_IntSS inter;
-        inter.Perform(sc1.surface, sc2.surface, tol, Standard_True, Standard_False, Standard_False);
+        inter.Perform(g1, g2, tol, Standard_True, Standard_False, Standard_False);
         if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
         for (int i = 1; i <= inter.NbLines(); ++i) {
           opencascade::handle<Geom_Curve> c = inter.Line(i);

@@ -8,8 +8,10 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -46,12 +48,13 @@ struct Made {
   Handle(Geom_Surface) occt;
 };
 
-Made OnBSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0, double v1) {
+// The same for the surface as it stands (`nurbs` false: an analytic surface stays analytic).
+Made OnSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0, double v1, bool nurbs) {
   Made out;
   BRepBuilderAPI_MakeFace face(s, u0, u1, v0, v1, 1e-7);
   if (!face.IsDone()) return out;
   TopoDS_Shape shape = face.Shape();
-  if (Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) {
+  if (nurbs && Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) {
     BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
     if (!convert.IsDone()) return out;
     shape = convert.Shape();
@@ -66,6 +69,10 @@ Made OnBSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0, 
   if (n == 1) PK_FACE_ask_surf(list[0], &out.surf);
   PK_MEMORY_free(list);
   return out;
+}
+
+Made OnBSurface(const Handle(Geom_Surface)& s, double u0, double u1, double v0, double v1) {
+  return OnSurface(s, u0, u1, v0, v1, true);
 }
 
 Made BCylinder(double u0, double u1) {
@@ -304,6 +311,73 @@ TEST(PlaneSection, APatchEndingInThePlaneHasItsBoundaryForSection) {
       }
       EXPECT_NEAR(Length(at, t0, t1), 2.0 * c.u1, 1e-4);
       EXPECT_EQ(at(t0).Distance(at(t1)) < 1e-6, c.closed);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Curved analytic surfaces across a flat B-surface meet it in the curves they meet its plane in: as
+// many, open or closed alike, of the same lengths, lying on both surfaces.
+TEST(PlaneSection, AnalyticSurfacesMeetAFlatBSurfaceAsTheyMeetItsPlane) {
+  FreshSession();
+  struct AnalyticCase {
+    std::string name;
+    Made (*make)();
+    gp_Pnt point;
+    gp_Dir normal;
+    int curves;
+  };
+  const AnalyticCase cases[] = {
+      {"torus across its axis",
+       [] { return OnSurface(new Geom_ToroidalSurface(gp_Ax3(gp::XOY()), 10.0, 2.0), 0, 2 * kPi, 0, 2 * kPi, false); },
+       gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), 2},
+      {"cylinder slantwise",
+       [] { return OnSurface(new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), 2.0), 0, 2 * kPi, 0, 10, false); },
+       gp_Pnt(0, 0, 5), gp_Dir(0.3, 0.2, 1), 1},
+      {"cone across its axis",
+       [] { return OnSurface(new Geom_ConicalSurface(gp_Ax3(gp::XOY()), kPi / 6, 3.0), 0, 2 * kPi, 0, 8, false); },
+       gp_Pnt(0, 0, 2), gp_Dir(0, 0, -1), 1},
+      {"sphere off its centre",
+       [] { return OnSurface(new Geom_SphericalSurface(gp_Ax3(gp::XOY()), 4.0), 0, 2 * kPi, -kPi / 2, kPi / 2, false); },
+       gp_Pnt(-1, 0, 0), gp_Dir(1, 0, 0), 1},
+  };
+  for (const AnalyticCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Made curved = c.make();
+    ASSERT_NE(curved.surf, 0);
+    const Made flat = OnBSurface(new Geom_Plane(c.point, c.normal), -20, 20, -20, 20);
+    ASSERT_NE(flat.surf, 0);
+    std::vector<Branch> against[2];
+    const PK_SURF_t others[2] = {PlaneTag(c.point, c.normal), flat.surf};
+    for (int side = 0; side < 2; ++side) {
+      // Both orders of the pair.
+      for (int order = 0; order < 2; ++order) {
+        const Sections found(order == 0 ? curved.surf : others[side], order == 0 ? others[side] : curved.surf);
+        ASSERT_EQ(found.err, PK_ERROR_no_errors);
+        ASSERT_EQ(found.nc, c.curves) << "side " << side << " order " << order;
+        std::vector<Branch> branches;
+        for (int i = 0; i < found.nc; ++i) {
+          auto at = [&](double t) { return found.At(i, t); };
+          const double t0 = found.bounds[i].value[0], t1 = found.bounds[i].value[1];
+          for (int k = 0; k <= 100; ++k) {
+            const gp_Pnt p = at(t0 + (t1 - t0) * k / 100.0);
+            EXPECT_LT(std::fabs(gp_Vec(c.point, p).Dot(gp_Vec(c.normal))), 1e-7);
+            GeomAPI_ProjectPointOnSurf onCurved(p, curved.occt);
+            ASSERT_GT(onCurved.NbPoints(), 0);
+            EXPECT_LT(onCurved.LowerDistance(), 1e-7);
+          }
+          branches.push_back({at(t0).Distance(at(t1)) < 1e-6, Length(at, t0, t1)});
+        }
+        if (order == 0) against[side] = Sorted(branches);
+      }
+    }
+    ASSERT_EQ(against[0].size(), against[1].size());
+    for (size_t k = 0; k < against[0].size(); ++k) {
+      EXPECT_EQ(against[1][k].closed, against[0][k].closed) << "curve " << k;
+      EXPECT_NEAR(against[1][k].length, against[0][k].length, 1e-7 * std::max(1.0, against[0][k].length)) << "curve " << k;
     }
   }
 }
