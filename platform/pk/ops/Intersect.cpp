@@ -20,6 +20,7 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pln.hxx>
 
 #include "pk/bridge/BridgeUtil.h"
@@ -56,6 +57,18 @@ std::optional<gp_Pln> FlatBSurfacePlane(const Surface& s, const OcctSurfaceCache
 // Cylinders, cones, spheres and tori: the curved surfaces OCCT intersects with a plane in closed form.
 bool IsCurvedAnalytic(SurfaceKind k) {
   return k == SurfaceKind::Cylinder || k == SurfaceKind::Cone || k == SurfaceKind::Sphere || k == SurfaceKind::Torus;
+}
+
+// Whether every pole of a B-surface lies on a plane within the modelling resolution: the whole
+// B-surface then does, its points being weighted means of its poles.
+bool PolesOnPlane(const OcctSurfaceCache& sc, const gp_Pln& plane) {
+  const auto bs = opencascade::handle<Geom_BSplineSurface>::DownCast(sc.surface);
+  if (bs.IsNull()) return false;
+  const TColgp_Array2OfPnt& poles = bs->Poles();
+  for (int i = poles.LowerRow(); i <= poles.UpperRow(); ++i)
+    for (int j = poles.LowerCol(); j <= poles.UpperCol(); ++j)
+      if (plane.Distance(poles(i, j)) > Precision::Confusion()) return false;
+  return true;
 }
 
 // Distances below this count as meeting: ten times the session precision, which absorbs the rounding
@@ -466,12 +479,18 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
         normal = pd.normal;
         cut = static_cast<const BSurface*>(s1.get());
       } else if (s1->Kind() == SurfaceKind::BSurface && s2->Kind() == SurfaceKind::BSurface) {
-        for (int side = 0; side < 2 && !cut; ++side) {
-          const std::optional<gp_Pln> flat = side == 0 ? FlatBSurfacePlane(*s1, sc1) : FlatBSurfacePlane(*s2, sc2);
-          if (!flat) continue;
-          origin = bridge::V3(flat->Location());
-          normal = bridge::V3(flat->Axis().Direction());
-          cut = static_cast<const BSurface*>(side == 0 ? s2.get() : s1.get());
+        const std::optional<gp_Pln> flat1 = FlatBSurfacePlane(*s1, sc1), flat2 = FlatBSurfacePlane(*s2, sc2);
+        if (flat1 && flat2 && PolesOnPlane(sc2, *flat1) && PolesOnPlane(sc1, *flat2)) {
+          // Flat B-surfaces on one plane touch wherever they overlap and cross nowhere: no section.
+          traced.emplace();
+        } else {
+          for (int side = 0; side < 2 && !cut; ++side) {
+            const std::optional<gp_Pln>& flat = side == 0 ? flat1 : flat2;
+            if (!flat) continue;
+            origin = bridge::V3(flat->Location());
+            normal = bridge::V3(flat->Axis().Direction());
+            cut = static_cast<const BSurface*>(side == 0 ? s2.get() : s1.get());
+          }
         }
       }
       if (cut) traced = SectionBSurfaceByPlane(*cut, origin, normal, tol);

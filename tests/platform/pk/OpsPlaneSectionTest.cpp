@@ -383,3 +383,47 @@ TEST(PlaneSection, AnalyticSurfacesMeetAFlatBSurfaceAsTheyMeetItsPlane) {
 }
 
 }  // namespace
+
+namespace {
+
+// Flat B-surfaces on one plane touch and do not cross: no section, whichever way they face; a flat
+// B-surface tilted across one is cut in a line on both.
+TEST(PlaneSection, FlatBSurfacesOnOnePlaneHaveNoSection) {
+  FreshSession();
+  struct FlatCase {
+    std::string name;
+    gp_Pnt point;
+    gp_Dir normal;
+    int curves;
+  };
+  const FlatCase cases[] = {
+      {"on the plane", gp_Pnt(3, 2, 1), gp_Dir(0, 0, 1), 0},
+      {"on the plane, facing down", gp_Pnt(-4, 1, 1), gp_Dir(0, 0, -1), 0},
+      {"above the plane", gp_Pnt(0, 0, 1.5), gp_Dir(0, 0, 1), 0},
+      {"tilted across", gp_Pnt(0, 0, 1), gp_Dir(0, std::sin(kPi / 6), std::cos(kPi / 6)), 1},
+      {"nearly on the plane, crossing it", gp_Pnt(0, 0, 1), gp_Dir(0, 1e-4, 1), 1},
+  };
+  const Made base = OnBSurface(new Geom_Plane(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), -5, 5, -5, 5);
+  ASSERT_NE(base.surf, 0);
+  for (const FlatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Made other = OnBSurface(new Geom_Plane(c.point, c.normal), -4, 4, -4, 4);
+    ASSERT_NE(other.surf, 0);
+    for (int order = 0; order < 2; ++order) {
+      const Sections found(order == 0 ? base.surf : other.surf, order == 0 ? other.surf : base.surf);
+      ASSERT_EQ(found.err, PK_ERROR_no_errors);
+      ASSERT_EQ(found.nc, c.curves);
+      EXPECT_EQ(found.np, 0);
+      for (int i = 0; i < found.nc; ++i) {
+        const double t0 = found.bounds[i].value[0], t1 = found.bounds[i].value[1];
+        for (int k = 0; k <= 20; ++k) {
+          const gp_Pnt p = found.At(i, t0 + (t1 - t0) * k / 20.0);
+          EXPECT_NEAR(p.Z(), 1.0, 1e-7);
+          EXPECT_LT(std::fabs(gp_Vec(c.point, p).Dot(gp_Vec(c.normal))), 1e-7);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
