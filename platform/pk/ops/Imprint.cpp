@@ -1181,6 +1181,36 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   for (const auto& [v, ends] : vertex_ends)
     if (ends != 2) return false;
   const double join_tol = 100.0 * tol;
+  std::vector<TopoDS_Face> target_faces;
+  {
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
+      if (seen.Add(fx.Current())) target_faces.push_back(TopoDS::Face(fx.Current()));
+  }
+  for (const TopoDS_Face& face : target_faces) tol = std::max(tol, BRep_Tool::Tolerance(face));
+  // Closer than this to an edge of the target, the splitter or the lying test might see contact.
+  const double margin = 100.0 * tol;
+  tool_box.Enlarge(margin);
+  // A vertex of the target's edges within the margin of a vertex of the tool puts such an edge that
+  // close to the outline, which then does not lie away from the target's edges (the search for the
+  // host face would find so only later): the outlines that share corners or edges with outlines
+  // imprinted before, most of those a projection sheet takes, are told at once, before the tool's
+  // loops are looked at.
+  {
+    std::vector<gp_Pnt> corners;
+    for (const TopoDS_Edge& e : tool_edges)
+      for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next()) corners.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
+    TopTools_MapOfShape seen_vertices;
+    for (const TopoDS_Face& face : target_faces)
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+        for (TopExp_Explorer vx(ex.Current(), TopAbs_VERTEX); vx.More(); vx.Next()) {
+          if (!seen_vertices.Add(vx.Current())) continue;
+          const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vx.Current()));
+          if (tool_box.IsOut(p)) continue;
+          for (const gp_Pnt& q : corners)
+            if (p.Distance(q) < margin) return false;
+        }
+  }
   // Where the splitter starts each loop: the first vertex of the first edge of its wire.
   for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
     if (wi.Value().ShapeType() != TopAbs_WIRE) return false;
@@ -1246,33 +1276,6 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   TopoDS_Face host;
   gp_Pln host_plane;
   gp_Dir host_normal;
-  TopTools_MapOfShape seen;
-  std::vector<TopoDS_Face> target_faces;
-  for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
-    if (seen.Add(fx.Current())) target_faces.push_back(TopoDS::Face(fx.Current()));
-  for (const TopoDS_Face& face : target_faces) tol = std::max(tol, BRep_Tool::Tolerance(face));
-  // Closer than this to an edge of the target, the splitter or the lying test might see contact.
-  const double margin = 100.0 * tol;
-  tool_box.Enlarge(margin);
-  // A vertex of the target's edges within the margin of a vertex of the tool puts such an edge that
-  // close to the outline, which then does not lie away from the target's edges (the search below
-  // would find so only after looking for the host face): the outlines that share corners or edges
-  // with outlines imprinted before are told at once.
-  {
-    std::vector<gp_Pnt> corners;
-    for (const TopoDS_Edge& e : tool_edges)
-      for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next()) corners.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
-    TopTools_MapOfShape seen_vertices;
-    for (const TopoDS_Face& face : target_faces)
-      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
-        for (TopExp_Explorer vx(ex.Current(), TopAbs_VERTEX); vx.More(); vx.Next()) {
-          if (!seen_vertices.Add(vx.Current())) continue;
-          const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vx.Current()));
-          if (tool_box.IsOut(p)) continue;
-          for (const gp_Pnt& q : corners)
-            if (p.Distance(q) < margin) return false;
-        }
-  }
   for (const TopoDS_Face& face : target_faces) {
     if (budget.Expired()) { budget_out = true; return false; }
     Bnd_Box box;
