@@ -310,6 +310,14 @@ int ArcIsTangentBetweenLines(const std::vector<OutlineVisit>& v, int i) {
 
 QVPosition OutlineFaceCentroid(int face) {
     QVPosition centre;
+    // A face that is the whole of a sheet body is measured in that body: a sheet made of the face
+    // would be a copy of it, measured the same.
+    const QVBody owner = GetBodyOfFace(QVFace(face));
+    if (!owner.IsNull() && owner.IsSheet() == 1 && owner.GetNumFaces() == 1 &&
+        owner.GetMassProperties(&centre, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr) == 1)
+        return centre;
+    centre = QVPosition();
     QVBody sheet = CreateFaceSheetBody(QVFace(face));
     if (!sheet.IsNull()) {
         sheet.GetMassProperties(&centre, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

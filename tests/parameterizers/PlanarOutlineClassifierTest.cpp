@@ -7,9 +7,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "ParameterizerFixtures.h"
+#include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVOutlineShape.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -110,6 +115,58 @@ TEST(ClassifyFaceOutline, LocationAndDirection) {
     const QVPosition d = obround->GetDirection();
     EXPECT_NEAR(std::fabs(d.x()), 1.0, 1e-9);
     EXPECT_NEAR(obround->GetLocation().distance(QVPosition(30, 0, 10)), 0.0, 1e-6);
+}
+
+// An outline placed at its face's centroid is placed the same wherever the face stands: on a
+// solid, as the one face of a sheet, or beside another face in a sheet (whose centroid is not the
+// face's).
+TEST(ClassifyFaceOutline, LocationIsTheCentroidOfTheFaceAlone) {
+    struct Case {
+        const char* what;
+        std::vector<miltest::ProfileSpan> profile;
+        const char* name;
+        double x, z;  // the face's centroid in the profile plane
+    } cases[] = {
+        {"L outline", {Line(0, 0), Line(20, 0), Line(20, 10), Line(10, 10), Line(10, 20), Line(0, 20)}, "IRREGULAR",
+         25.0 / 3.0, 25.0 / 3.0},
+        {"rounded rectangle",
+         {Line(5, 0), Arc(95, 0, 95, 5, true), Line(100, 5), Arc(100, 35, 95, 35, true), Line(95, 40),
+          Arc(5, 40, 5, 35, true), Line(0, 35), Arc(0, 5, 5, 5, true)},
+         "RECTANGLE", 50.0, 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        miltest::StartKernel();
+        const miltest::Prism prism = miltest::MakePrism(c.profile, 2.0, true);
+        ASSERT_NE(prism.cap0, 0);
+        const QVBody alone = CreateFaceSheetBody(QVFace(prism.cap0));
+        PK_BODY_t pair = PK_ENTITY_null;
+        const PK_FACE_t caps[2] = {prism.cap0, prism.cap1};
+        ASSERT_EQ(PK_FACE_make_sheet_body(2, caps, &pair), PK_ERROR_no_errors);
+        QVTagList pairFaces;
+        QVBody(pair).GetAllFaces(pairFaces);
+        ASSERT_EQ(pairFaces.num_entry(), 2);
+        const int faces[] = {prism.cap0, alone.GetFirstFace().GetTag(), pairFaces[0]};
+        std::vector<QVPosition> at;
+        for (const int face : faces) {
+            QVOutlineShape* raw = nullptr;
+            ClassifyFaceOutline(&face, raw);
+            std::unique_ptr<QVOutlineShape> shape(raw);
+            ASSERT_NE(shape, nullptr);
+            EXPECT_STREQ(shape->GetName(), c.name);
+            at.push_back(shape->GetLocation());
+        }
+        EXPECT_NEAR(at[0].x(), c.x, 1e-9);
+        EXPECT_NEAR(at[0].y(), 0.0, 1e-9);
+        EXPECT_NEAR(at[0].z(), c.z, 1e-9);
+        for (size_t i = 1; i < at.size(); ++i) {
+            EXPECT_EQ(at[i].x(), at[0].x()) << i;
+            EXPECT_EQ(at[i].y(), at[0].y()) << i;
+            EXPECT_EQ(at[i].z(), at[0].z()) << i;
+        }
+        QVBody(pair).DeleteBody();
+        QVBody(alone).DeleteBody();
+    }
 }
 
 TEST(ClassifyFaceOutline, FaceTagZeroLeavesTheOutputAlone) {
