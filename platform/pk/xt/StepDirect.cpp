@@ -19,6 +19,10 @@
 #include <gp_GTrsf2d.hxx>
 #include <ShapeAlgo_ToolContainer.hxx>
 #include <ShapeAnalysis_Edge.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <Interface_Static.hxx>
+#include <TopExp.hxx>
 #include <ShapeBuild_Edge.hxx>
 #include <ShapeExtend_WireData.hxx>
 #include <ShapeFix_EdgeProjAux.hxx>
@@ -975,6 +979,7 @@ class Direct {
   void CheckPCurves(const TopoDS_Wire& w, const TopoDS_Face& f) {
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
     const Handle(ShapeExtend_WireData) data = new ShapeExtend_WireData(w);
+    SeamProjections seams;
     for (int i = 1; i <= data->NbEdges(); ++i) {
       const TopoDS_Edge& e = data->Edge(i);
       Handle(Geom2d_Curve) pc;
@@ -999,8 +1004,132 @@ class Direct {
         ElCLib::AdjustPeriodic(u1, u2, std::min(std::fabs(w2 - w1) / 2, Precision::PConfusion()), w1, w2);
         builder_.Range(e, f, w1, w2);
       }
-      XSAlgo::AlgoContainer()->CheckPCurve(e, f, precision_, data->IsSeam(i));
+      CheckPCurve(e, f, data->IsSeam(i), seams);
     }
+  }
+
+  // The projections of the seams of one wire, each made at the seam's first check and taken again at
+  // its second (the wire runs a seam both ways): the projection of an edge's curve onto the face
+  // depends only on the curve, its range and the surface, which the first check leaves as they were.
+  struct SeamProjection {
+    const TopoDS_TShape* edge;
+    TopoDS_Edge projected;  // the edge on the curve with its projected p-curves, same-parameter fixed
+    double tolerance;
+  };
+  using SeamProjections = std::vector<SeamProjection>;
+
+  // The surface analysis the projections onto `f`'s surface share: it keeps what it learns of the
+  // surface (the grid its point projection starts from, its closures and singularities) from one
+  // edge to the next, where a projection on its own would learn it again for every edge.
+  const Handle(ShapeAnalysis_Surface)& SurfaceAnalysis(const TopoDS_Face& f) {
+    TopLoc_Location where;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(f, where);
+    if (analysed_.IsNull() || analysedSurface_ != surface || !analysedWhere_.IsEqual(where)) {
+      Handle(Geom_Surface) placed = surface;
+      if (!where.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(surface->Transformed(where.Transformation()));
+      analysed_ = new ShapeAnalysis_Surface(placed);
+      analysedSurface_ = surface;
+      analysedWhere_ = where;
+    }
+    return analysed_;
+  }
+
+  // The edge of `e`'s 3D curve between its vertices' points, over its range, as a tool to weigh a
+  // p-curve on.
+  static TopoDS_Edge EdgeOnCurve(const TopoDS_Edge& e) {
+    Handle(Geom_Curve) c;
+    double cf = 0, cl = 0;
+    if (!ShapeAnalysis_Edge().Curve3d(e, c, cf, cl, Standard_False)) return TopoDS_Edge();
+    BRepBuilderAPI_MakeEdge make(c, c->Value(cf), c->Value(cl), cf, cl);
+    ShapeBuild_Edge().SetRange3d(make, cf, cl);
+    return make.Edge();
+  }
+
+  // OCCT's transfer check of an edge's p-curve on a face that is not a plane: a p-curve spanning far
+  // more than the surface, or whose ends miss the curve's ends, is dropped; otherwise the deviation
+  // of the p-curve from the 3D curve is measured by the same-parameter fix, and where it is not
+  // small the edge's curve is projected onto the surface afresh and the better of the two is kept,
+  // with its tolerance. The projection runs on the face's shared surface analysis (its points come
+  // out as a projection on a fresh analysis gives them).
+  void CheckPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, bool seam, SeamProjections& seams) {
+    ShapeAnalysis_Edge sae;
+    Handle(Geom2d_Curve) pc;
+    double w1 = 0, w2 = 0;
+    if (!sae.PCurve(e, f, pc, w1, w2, Standard_False)) return;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+    double uf = 0, ul = 0, vf = 0, vl = 0;
+    surface->Bounds(uf, ul, vf, vl);
+    const gp_Pnt2d uv1 = pc->Value(w1), uv2 = pc->Value(w2);
+    const double du = std::fabs(uv1.X() - uv2.X()), dv = std::fabs(uv1.Y() - uv2.Y());
+    if (du / 8. > (ul / 6. - uf / 6.) || dv / 8. > (vl / 6. - vf / 6.)) {
+      ShapeBuild_Edge().RemovePCurve(e, f);
+      return;
+    }
+    Handle(Geom_Curve) c3d;
+    double cf = 0, cl = 0;
+    sae.Curve3d(e, c3d, cf, cl, Standard_False);
+    const gp_Pnt p1 = surface->Value(uv1.X(), uv1.Y()), p2 = surface->Value(uv2.X(), uv2.Y());
+    const TopoDS_Vertex v1 = TopExp::FirstVertex(e), v2 = TopExp::LastVertex(e);
+    const gp_Pnt pv1 = c3d.IsNull() ? BRep_Tool::Pnt(v1) : c3d->Value(cf);
+    const gp_Pnt pv2 = c3d.IsNull() ? BRep_Tool::Pnt(v2) : c3d->Value(cl);
+    if (!(pv1.Distance(p1) <= precision_ && pv2.Distance(p2) <= precision_)) {
+      ShapeBuild_Edge().RemovePCurve(e, f);
+      return;
+    }
+    if (c3d.IsNull()) return;
+    TopoDS_Edge tool = EdgeOnCurve(e);
+    Handle(Geom2d_Curve) seamPc;
+    if (seam) {
+      double f1 = 0, l1 = 0;
+      if (!sae.PCurve(TopoDS::Edge(e.Reversed()), f, seamPc, f1, l1, Standard_False) || seamPc == pc)
+        seamPc = Handle(Geom2d_Curve)::DownCast(pc->Copy());
+      builder_.UpdateEdge(tool, pc, seamPc, f, 0.);
+    } else {
+      builder_.UpdateEdge(tool, pc, f, 0.);
+    }
+    builder_.Range(tool, f, w1, w2);
+    builder_.SameRange(tool, Standard_False);
+    if (Interface_Static::IVal("read.stdsameparameter.mode")) builder_.SameParameter(tool, Standard_False);
+    const Handle(ShapeFix_Edge) fix = new ShapeFix_Edge;
+    fix->FixSameParameter(tool);
+    double tol = BRep_Tool::Tolerance(tool);
+    bool sameRange = BRep_Tool::SameRange(tool), sameParameter = BRep_Tool::SameParameter(tool);
+    if (tol > std::min(1., 2. * precision_) || !sameRange) {
+      TopoDS_Edge projected;
+      double tolProjected = 0;
+      const auto known = std::find_if(seams.begin(), seams.end(),
+                                      [&](const SeamProjection& p) { return seam && p.edge == e.TShape().get(); });
+      if (known != seams.end()) {
+        projected = known->projected;
+        tolProjected = known->tolerance;
+      } else {
+        projected = EdgeOnCurve(e);
+        fix->FixAddPCurve(projected, f, seam, SurfaceAnalysis(f), precision_);
+        fix->FixSameParameter(projected);
+        tolProjected = BRep_Tool::Tolerance(projected);
+        if (seam) seams.push_back({e.TShape().get(), projected, tolProjected});
+      }
+      if (tolProjected < tol || !sameRange) {
+        sameRange = BRep_Tool::SameRange(projected);
+        sameParameter = BRep_Tool::SameParameter(projected);
+        tol = tolProjected;
+        tool = projected;
+      }
+    }
+    sae.PCurve(tool, f, pc, w1, w2, Standard_False);
+    if (seam) {
+      double f1 = 0, l1 = 0;
+      sae.PCurve(TopoDS::Edge(tool.Reversed()), f, seamPc, f1, l1, Standard_False);
+      if (e.Orientation() == TopAbs_REVERSED) builder_.UpdateEdge(e, seamPc, pc, f, tol);
+      else builder_.UpdateEdge(e, pc, seamPc, f, tol);
+    } else {
+      builder_.UpdateEdge(e, pc, f, tol);
+    }
+    builder_.UpdateVertex(v1, tol);
+    builder_.UpdateVertex(v2, tol);
+    builder_.Range(e, f, w1, w2);
+    if (BRep_Tool::SameRange(e)) builder_.SameRange(e, sameRange);
+    if (BRep_Tool::SameParameter(e)) builder_.SameParameter(e, sameParameter);
   }
 
   // The edge of an EDGE_CURVE, made once per solid, forward along its curve.
@@ -1584,6 +1713,10 @@ class Direct {
   std::unordered_map<std::uint64_t, TopoDS_Shape> items_, elements_, reps_, products_;
   std::vector<std::pair<TopoDS_Shape, std::string>> names_;
   const StepShapeProcessing* heal_ = nullptr;
+  // The surface analysis of the face whose p-curves were last checked (SurfaceAnalysis).
+  Handle(ShapeAnalysis_Surface) analysed_;
+  Handle(Geom_Surface) analysedSurface_;
+  TopLoc_Location analysedWhere_;
   double maxTolerance_ = 0;
 };
 

@@ -30,6 +30,7 @@
 #include <Precision.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <ShapeAnalysis_Shell.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <ShapeAnalysis_Wire.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeFix_Edge.hxx>
@@ -149,16 +150,25 @@ bool WrapsWithoutSeam(const TopoDS_Face& face) {
 
 // Gives every edge of a curved face its p-curve where the file brought none, by the projection the
 // full healing makes, and returns those edges. Edges of planes are left to the on-demand projection.
+// The projections share one analysis of the face's surface, which keeps what it learns of the
+// surface (the grid its point projection starts from, its closures and singularities) from one edge
+// to the next; each edge has a projector of its own, which starts, as alone, with no points kept.
 std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double precision) {
   std::vector<TopoDS_Edge> added;
   TopLoc_Location where;
-  if (BRep_Tool::Surface(face, where)->IsKind(STANDARD_TYPE(Geom_Plane))) return added;
+  const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
+  if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) return added;
   ShapeAnalysis_Edge edges;
-  ShapeFix_Edge fix;
+  Handle(ShapeAnalysis_Surface) analysis;
   for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
     if (BRep_Tool::Degenerated(edge) || edges.HasPCurve(edge, face)) continue;
-    fix.FixAddPCurve(edge, face, Standard_False, precision);
+    if (analysis.IsNull()) {
+      Handle(Geom_Surface) placed = surface;
+      if (!where.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(surface->Transformed(where.Transformation()));
+      analysis = new ShapeAnalysis_Surface(placed);
+    }
+    ShapeFix_Edge().FixAddPCurve(edge, face, Standard_False, analysis, precision);
     added.push_back(edge);
   }
   return added;
