@@ -37,8 +37,9 @@ MILResult<int> MDLBody::GetMassProperties(QVPosition* centre, double* amount, do
     options.single_2 = PK_mass_single_c;
     const PK_TOPOL_t body = GetTag();
     double volume = 0.0, weight = 0.0, area = 0.0;
-    PK_VECTOR_t gravity;
-    double inertia[9];
+    // The kernel leaves the centre and the inertia unwritten for a body of no amount: they are zero then.
+    PK_VECTOR_t gravity{};
+    double inertia[9] = {};
     MDL_KERNEL(PK_TOPOL_eval_mass_props(1, &body, 0.999, &options, &volume, &weight, &gravity, inertia, &area), result,
                "PS API Failure: [ PK_TOPOL_eval_mass_props in MDLBody::GetMassProperties() ]");
     if (centre) *centre = MDLToPosition(gravity);
