@@ -1,12 +1,21 @@
 #include "pk/ops/DeleteSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <future>
+#include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Vinert.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -46,6 +55,82 @@ bool AnalysedInParallel(const TopoDS_Shape& shape) {
 
 namespace {
 
+// The threads that integrate the volume of a large shape, the calling one included.
+constexpr unsigned kVolumeThreads = 4;
+
+// The volume of the shape's solids as BRepGProp::VolumeProperties gives it, to the bit, with the faces
+// of a large shape integrated on several threads. That integration sums one volume a face, each taken
+// about the mean of the shape's vertices, in the order of the shape's faces (skipping faces that are
+// neither forward nor reversed); so here, each face's volume is integrated apart about that same point
+// and the volumes are added in that order. A shape with a face without a surface (whose volume would
+// come from its facets) or without vertices is left to VolumeProperties itself.
+double IntegratedVolume(const TopoDS_Shape& shape, bool large) {
+  auto whole = [&shape]() {
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(shape, props);
+    return props.Mass();
+  };
+  if (!large) return whole();
+  gp_XYZ sum(0, 0, 0);
+  int vertices = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
+    sum += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+  if (vertices == 0) return whole();
+  sum /= vertices;
+  const gp_Pnt about(sum);
+  std::vector<TopoDS_Face> faces;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(ex.Current());
+    TopLoc_Location loc;
+    if (BRep_Tool::Surface(f, loc).IsNull()) return whole();
+    if (f.Orientation() == TopAbs_FORWARD || f.Orientation() == TopAbs_REVERSED) faces.push_back(f);
+  }
+  std::vector<double> volumes(faces.size(), 0.0);
+  std::atomic<std::size_t> next{0};
+  // The failure of the first face in order that fails, raised again once every thread is done.
+  std::exception_ptr failure;
+  std::size_t failed_face = faces.size();
+  std::mutex failure_mutex;
+  auto work = [&]() {
+    for (std::size_t i = next.fetch_add(1); i < faces.size(); i = next.fetch_add(1)) {
+      try {
+        BRepGProp_Face face;
+        face.Load(faces[i]);
+        BRepGProp_Vinert part;
+        part.SetLocation(about);
+        if (faces[i].NbChildren() == 0) {
+          part.Perform(face);
+        } else {
+          BRepGProp_Domain domain;
+          domain.Init(faces[i]);
+          part.Perform(face, domain);
+        }
+        volumes[i] = part.Mass();
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failure_mutex);
+        if (i < failed_face) {
+          failed_face = i;
+          failure = std::current_exception();
+        }
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t extra = std::min<std::size_t>(kVolumeThreads - 1, faces.size() / 16);
+  try {
+    for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads share the faces.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  // A face the integration fails on fails the whole measure, as it does when the faces are taken in turn.
+  if (failure) std::rethrow_exception(failure);
+  double volume = 0.0;
+  for (double v : volumes) volume = volume + v;
+  return volume;
+}
+
 // Judge, with the analysis (`analyse`) or without it (Measure).
 ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
   ShapeVerdict v;
@@ -62,17 +147,15 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     if (budget.Expired()) return cut();
     // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
     // does not depend on how the work was shared.
-    const bool parallel = analyse && AnalysedInParallel(shape);
+    const bool large = AnalysedInParallel(shape);
+    const bool parallel = analyse && large;
     int solids = 0;
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
     if (parallel && solids > 0) {
-      // Its volume is integrated meanwhile on a thread of its own (both only read the shape); the
+      // Its volume is integrated meanwhile on threads of its own (both only read the shape); the
       // verdict is the one the analysis and then the integration give.
-      std::future<double> volume = std::async(std::launch::async, [&shape]() {
-        GProp_GProps props;
-        BRepGProp::VolumeProperties(shape, props);
-        return props.Mass();
-      });
+      std::future<double> volume =
+          std::async(std::launch::async, [&shape, large]() { return IntegratedVolume(shape, large); });
       try {
         v.valid = BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
       } catch (const Standard_Failure&) {
@@ -92,9 +175,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     v.solids = solids;
     if (v.solids > 0) {
       if (budget.Expired()) return cut();
-      GProp_GProps props;
-      BRepGProp::VolumeProperties(shape, props);
-      v.volume = props.Mass();
+      v.volume = IntegratedVolume(shape, large);
     }
   } catch (const Standard_Failure&) {
     v.valid = false;

@@ -23,7 +23,6 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -247,11 +246,12 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   };
   TopoDS_Shape current = h.map.shape;
   // A site the healing reads less around than the first, apart from the sites before it, is asked
-  // first, on a copy of the body as it is: when it is refused the call fails after that one run
-  // instead of after healing the sites before it, whose work would be thrown away. Nothing healed
-  // before it in its turn reaches what it reads (as for a remembered refusal), so its answer is the
-  // one it would get then, and its refusal is remembered as such. An accepted answer is dropped and
-  // the sites are healed in their order, so the healed body is the same either way.
+  // first, on the body as it is: when it is refused the call fails after that one run instead of
+  // after healing the sites before it, whose work would be thrown away. Nothing healed before it in
+  // its turn reaches what it reads (as for a remembered refusal), so its answer is the one it would
+  // get then, and its refusal is remembered as such. An accepted answer is dropped and the sites are
+  // healed in their order on a new conversion of the body (the run may have changed the shapes it was
+  // given), so the healed body is the same either way; a refusal needs no second conversion.
   if (sites.size() > 1 && g_smaller_site_first.load()) {
     if (around.size() < sites.size()) {
       around.clear();
@@ -264,25 +264,20 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       if (apart && around[i].records.size() < around[first].records.size()) first = i;
     }
     if (first != 0) {
-      TopoDS_Shape copy;
       TopTools_ListOfShape remove;
-      try {
-        BRepBuilderAPI_Copy copier(current, Standard_False, Standard_False);
-        copy = copier.Shape();
-        for (Tag f : sites[first]) remove.Append(copier.ModifiedShape(h.map.ShapeOf(f)));
-      } catch (const Standard_Failure&) {
-        copy.Nullify();
+      for (Tag f : sites[first]) remove.Append(h.map.ShapeOf(f));
+      TopoDS_Shape result;
+      opencascade::handle<BRepTools_History> history;
+      std::string refusal;
+      if (PK_ERROR_code_t e = heal_site(current, remove, result, history, refusal)) {
+        if (!cut_off && !raised && !refusal.empty()) refusals.Remember(body, sites[first], around[first], refusal);
+        return e;
       }
-      if (!copy.IsNull()) {
-        TopoDS_Shape result;
-        opencascade::handle<BRepTools_History> history;
-        std::string refusal;
-        if (PK_ERROR_code_t e = heal_site(copy, remove, result, history, refusal)) {
-          if (!cut_off && !raised && !refusal.empty()) refusals.Remember(body, sites[first], around[first], refusal);
-          return e;
-        }
-        raised = false;
-      }
+      raised = false;
+      h.map = bridge::ShapeMap();
+      const bridge::Status again = bridge::BodyToShape(s, body, h.map);
+      if (!again.ok()) return Fail(fn, again.code, body, again.message.c_str());
+      current = h.map.shape;
     }
   }
   for (std::size_t index = 0; index < sites.size(); ++index) {

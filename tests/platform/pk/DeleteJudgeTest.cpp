@@ -1,16 +1,19 @@
 // The judgement of the shapes face deletion, sewing and capping make: a sound solid is valid and
 // measured, a faulty one is not valid, whether the shape is small or as large as a healed part (whose
-// analysis is shared among threads); the measure alone gives the same solids and volume.
+// analysis and volume integration are shared among threads); the volume is OCCT's own to the bit,
+// and the measure alone gives the same solids and volume.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -117,6 +120,10 @@ TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
         // The same answer as OCCT's analysis on one thread.
         EXPECT_EQ(v.valid, BRepCheck_Analyzer(shape, Standard_True, Standard_False).IsValid()) << name;
         EXPECT_EQ(v.solids, 1) << name;
+        // The volume OCCT's integration gives on one thread, to the bit: a verdict compares volumes.
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        EXPECT_EQ(v.volume, props.Mass()) << name;
         if (fault == Fault::None) {
           EXPECT_NEAR(v.volume, volume, (nurbs ? 5e-3 : 1e-9) * volume) << name;
         }
