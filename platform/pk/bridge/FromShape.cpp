@@ -20,6 +20,8 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -29,9 +31,14 @@
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -267,13 +274,62 @@ bool SameFrame(const gp_Ax3& a, const gp_Ax3& b) {
   return SameFrame(a, b, kSameParameters * (1.0 + a.Location().XYZ().Modulus()), kSameParameters);
 }
 
-// Whether two OCCT curves are one parameterised curve but for rounding: one object, or lines, circles
-// or ellipses of the same frame and radii (a point at a parameter on one is the point there on the
-// other).
+// Whether two knot sequences with their multiplicities are the same but for rounding.
+bool SameKnots(const TColStd_Array1OfReal& ka, const TColStd_Array1OfInteger& ma, const TColStd_Array1OfReal& kb,
+               const TColStd_Array1OfInteger& mb) {
+  if (ka.Length() != kb.Length()) return false;
+  for (int i = ka.Lower(), j = kb.Lower(); i <= ka.Upper(); ++i, ++j)
+    if (ma(i) != mb(j) || !Near(ka(i), kb(j))) return false;
+  return true;
+}
+
+// Whether two poles (with their weights) are the same but for rounding, relative to `size`.
+bool SamePole(const gp_Pnt& p, double wp, const gp_Pnt& q, double wq, double size) {
+  return p.Distance(q) <= kSameParameters * (1.0 + size) && Near(wp, wq);
+}
+
+// Whether two B-spline curves are one parameterised curve but for rounding: the same degree, form,
+// knots, poles and weights. A periodic curve of a shape comes back from its record (held clamped over
+// its period) as a new periodic object that is such a copy of it.
+bool SameBSpline(const Handle(Geom_BSplineCurve) & a, const Handle(Geom_BSplineCurve) & b) {
+  if (a->Degree() != b->Degree() || a->IsPeriodic() != b->IsPeriodic() || a->IsRational() != b->IsRational() ||
+      a->NbPoles() != b->NbPoles() || a->NbKnots() != b->NbKnots())
+    return false;
+  if (!SameKnots(a->Knots(), a->Multiplicities(), b->Knots(), b->Multiplicities())) return false;
+  double size = 0.0;
+  for (int i = 1; i <= a->NbPoles(); ++i) size = std::max(size, a->Pole(i).XYZ().Modulus());
+  for (int i = 1; i <= a->NbPoles(); ++i)
+    if (!SamePole(a->Pole(i), a->Weight(i), b->Pole(i), b->Weight(i), size)) return false;
+  return true;
+}
+
+// The same for B-spline surfaces.
+bool SameBSpline(const Handle(Geom_BSplineSurface) & a, const Handle(Geom_BSplineSurface) & b) {
+  if (a->UDegree() != b->UDegree() || a->VDegree() != b->VDegree() || a->IsUPeriodic() != b->IsUPeriodic() ||
+      a->IsVPeriodic() != b->IsVPeriodic() || a->IsURational() != b->IsURational() ||
+      a->IsVRational() != b->IsVRational() || a->NbUPoles() != b->NbUPoles() || a->NbVPoles() != b->NbVPoles() ||
+      a->NbUKnots() != b->NbUKnots() || a->NbVKnots() != b->NbVKnots())
+    return false;
+  if (!SameKnots(a->UKnots(), a->UMultiplicities(), b->UKnots(), b->UMultiplicities()) ||
+      !SameKnots(a->VKnots(), a->VMultiplicities(), b->VKnots(), b->VMultiplicities()))
+    return false;
+  double size = 0.0;
+  for (int i = 1; i <= a->NbUPoles(); ++i)
+    for (int j = 1; j <= a->NbVPoles(); ++j) size = std::max(size, a->Pole(i, j).XYZ().Modulus());
+  for (int i = 1; i <= a->NbUPoles(); ++i)
+    for (int j = 1; j <= a->NbVPoles(); ++j)
+      if (!SamePole(a->Pole(i, j), a->Weight(i, j), b->Pole(i, j), b->Weight(i, j), size)) return false;
+  return true;
+}
+
+// Whether two OCCT curves are one parameterised curve but for rounding: one object, lines, circles
+// or ellipses of the same frame and radii, or B-splines of the same knots and poles (a point at a
+// parameter on one is the point there on the other).
 bool SameParameterisation(const Handle(Geom_Curve) & a, const Handle(Geom_Curve) & b) {
   if (a.IsNull() || b.IsNull()) return false;
   if (a == b) return true;
   if (a->DynamicType() != b->DynamicType()) return false;
+  if (auto ba = Handle(Geom_BSplineCurve)::DownCast(a)) return SameBSpline(ba, Handle(Geom_BSplineCurve)::DownCast(b));
   if (auto la = Handle(Geom_Line)::DownCast(a)) {
     const gp_Ax1 p = la->Position(), q = Handle(Geom_Line)::DownCast(b)->Position();
     return p.Location().Distance(q.Location()) <= kSameParameters * (1.0 + p.Location().XYZ().Modulus()) &&
@@ -291,11 +347,14 @@ bool SameParameterisation(const Handle(Geom_Curve) & a, const Handle(Geom_Curve)
   return false;
 }
 
-// As above for surfaces: one object, or cylinders, cones, spheres or tori of the same frame and sizes.
+// As above for surfaces: one object, cylinders, cones, spheres or tori of the same frame and sizes, or
+// B-splines of the same knots and poles.
 bool SameParameterisation(const Handle(Geom_Surface) & a, const Handle(Geom_Surface) & b) {
   if (a.IsNull() || b.IsNull()) return false;
   if (a == b) return true;
   if (a->DynamicType() != b->DynamicType()) return false;
+  if (auto ba = Handle(Geom_BSplineSurface)::DownCast(a))
+    return SameBSpline(ba, Handle(Geom_BSplineSurface)::DownCast(b));
   if (auto ca = Handle(Geom_CylindricalSurface)::DownCast(a)) {
     auto cb = Handle(Geom_CylindricalSurface)::DownCast(b);
     return Near(ca->Radius(), cb->Radius()) && SameFrame(ca->Position(), cb->Position());
@@ -324,6 +383,63 @@ bool SameParameterisation(const Handle(Geom_Surface) & a, const Handle(Geom_Surf
 bool ClosedFormOnElementary(const Handle(Geom_Curve) & c) {
   return c->IsKind(STANDARD_TYPE(Geom_Line)) || c->IsKind(STANDARD_TYPE(Geom_Circle)) ||
          c->IsKind(STANDARD_TYPE(Geom_Ellipse));
+}
+
+// A periodic B-spline: its record is held clamped over its period and does not take the shape's object,
+// but the record's own object, cheap to build, is a copy of it: periodic again, or its clamped form.
+bool PeriodicBSpline(const Handle(Geom_Curve) & c) {
+  const Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c);
+  return !b.IsNull() && b->IsPeriodic();
+}
+bool PeriodicBSpline(const Handle(Geom_Surface) & s) {
+  const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s);
+  return !b.IsNull() && (b->IsUPeriodic() || b->IsVPeriodic());
+}
+
+// Whether `own` (non-periodic) is the clamped form of the periodic B-surface `shape`: the same knots and
+// poles as the shape's surface has once each periodic direction is made non-periodic. That form has
+// the shape's points at the same parameters over one period.
+bool SameClampedForm(const Handle(Geom_Surface) & own, const Handle(Geom_Surface) & shape) {
+  const Handle(Geom_BSplineSurface) a = Handle(Geom_BSplineSurface)::DownCast(own);
+  const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(shape);
+  if (a.IsNull() || b.IsNull() || a->IsUPeriodic() || a->IsVPeriodic() || !(b->IsUPeriodic() || b->IsVPeriodic()))
+    return false;
+  const Handle(Geom_BSplineSurface) c = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+  try {
+    if (c->IsUPeriodic()) c->SetUNotPeriodic();
+    if (c->IsVPeriodic()) c->SetVNotPeriodic();
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  return SameBSpline(a, c);
+}
+
+// Whether the p-curve of the edge on the face stays inside the parameter range of the clamped form
+// `surface` of the periodic `shape` surface in the directions where that is periodic: all its poles
+// do (a B-spline), or its ends (a line). Past a clamped end the form continues its last span, not the
+// periodic surface's next one; a p-curve on the end up to rounding stays on both alike.
+bool PCurveWithin(const TopoDS_Edge& e, const TopoDS_Face& f, const Handle(Geom_Surface)& shape,
+                  const Handle(Geom_Surface)& surface) {
+  double first = 0, last = 0;
+  const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, first, last);
+  if (pc.IsNull()) return false;
+  double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+  surface->Bounds(u1, u2, v1, v2);
+  const bool in_u = shape->IsUPeriodic(), in_v = shape->IsVPeriodic();
+  const double slack = Precision::PConfusion();
+  auto inside = [&](const gp_Pnt2d& p) {
+    return (!in_u || (p.X() >= u1 - slack && p.X() <= u2 + slack)) &&
+           (!in_v || (p.Y() >= v1 - slack && p.Y() <= v2 + slack));
+  };
+  Handle(Geom2d_Curve) basis = pc;
+  if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+  if (auto b = Handle(Geom2d_BSplineCurve)::DownCast(basis)) {
+    for (int i = 1; i <= b->NbPoles(); ++i)
+      if (!inside(b->Pole(i))) return false;
+    return true;
+  }
+  if (!Handle(Geom2d_Line)::DownCast(basis).IsNull()) return inside(pc->Value(first)) && inside(pc->Value(last));
+  return false;
 }
 
 // Whether a placement keeps the parameters of what it moves: it does not scale (OCCT refuses such
@@ -1636,9 +1752,12 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
 // back from their records as new objects, equal to the shape's but for rounding). A placement moves
 // an edge's curve and its face's surface alike and leaves their parameters as they were, so the
 // p-curves of a placed face (the parts of an assembly) hold for its placed copies too, for edges
-// placed as their face is, by a placement that does not scale. Left out: planes, lines and conics
-// on elementary surfaces (see ClosedFormOnElementary), tolerant edges, segments merged in from
-// another curve, and records whose OCCT object is neither the shape's nor one of the same parameters.
+// placed as their face is, by a placement that does not scale. A periodic B-curve or B-surface comes
+// back as the record's periodic copy of it or, where the record's surface cannot be made periodic
+// again, as its clamped form, which holds the p-curves that stay within its one period. Left out:
+// planes, lines and conics on elementary surfaces (see ClosedFormOnElementary), tolerant edges,
+// segments merged in from another curve, and records whose OCCT object is neither the shape's nor
+// one of the same parameters.
 void Importer::KeepShapePCurves() {
   // The conversion's object for a record, when it is built already or cheap to build (the analytic
   // kinds, whose rebuilt objects are compared with the shape's; a B-spline is the shape's only when
@@ -1647,25 +1766,33 @@ void Importer::KeepShapePCurves() {
     const store::SurfaceEnt* se = ss.tag ? s_.Get<store::SurfaceEnt>(ss.tag) : nullptr;
     if (!se || !se->geom || ss.global.IsNull() || ss.global->IsKind(STANDARD_TYPE(Geom_Plane))) return nullptr;
     const bool analytic = ss.global->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
-    if (!se->geom->Cache().built && !analytic) return nullptr;
+    if (!se->geom->Cache().built && !analytic && !PeriodicBSpline(ss.global)) return nullptr;
     const Handle(Geom_Surface) own = geom::OcctSurface(*se->geom).surface;
-    return SameParameterisation(own, ss.global) ? own : nullptr;
+    if (SameParameterisation(own, ss.global)) return own;
+    return SameClampedForm(own, ss.global) ? own : nullptr;
   };
   auto curve_key = [&](const CurveSlot& cs) -> Handle(Geom_Curve) {
     const store::CurveEnt* ce = cs.tag && !cs.tolerant ? s_.Get<store::CurveEnt>(cs.tag) : nullptr;
     if (!ce || !ce->geom || cs.global.IsNull()) return nullptr;
-    if (!ce->geom->Cache().built && !ClosedFormOnElementary(cs.global)) return nullptr;
+    if (!ce->geom->Cache().built && !ClosedFormOnElementary(cs.global) && !PeriodicBSpline(cs.global)) return nullptr;
     const Handle(Geom_Curve) own = geom::OcctCurve(*ce->geom).curve;
     return SameParameterisation(own, cs.global) ? own : nullptr;
   };
   std::vector<Handle(Geom_Surface)> surfaces(surfaces_.size());
   for (size_t k = 0; k < surfaces_.size(); ++k) surfaces[k] = surface_key(surfaces_[k]);
+  // Surfaces whose record is the clamped form of the shape's periodic one: only p-curves inside its
+  // one period lie on it as they lie on the shape's.
+  std::vector<char> clamped(surfaces_.size(), 0);
+  for (size_t k = 0; k < surfaces_.size(); ++k)
+    clamped[k] = !surfaces[k].IsNull() && PeriodicBSpline(surfaces_[k].global) && !PeriodicBSpline(surfaces[k]);
   std::vector<Handle(Geom_Curve)> curves(curves_.size());
   std::vector<char> curve_done(curves_.size(), 0);
   for (size_t fi = 0; fi < faces_.size(); ++fi) {
     const IrFace& f = faces_[fi];
     if (!f.alive || face_surface_[fi] < 0) continue;
     const Handle(Geom_Surface)& surface = surfaces[static_cast<size_t>(face_surface_[fi])];
+    const bool within_period = clamped[static_cast<size_t>(face_surface_[fi])];
+    const Handle(Geom_Surface)& shape_surface = surfaces_[static_cast<size_t>(face_surface_[fi])].global;
     if (surface.IsNull()) continue;
     const bool elementary = surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
     if (!KeepsParameters(f.loc)) continue;
@@ -1691,6 +1818,7 @@ void Importer::KeepShapePCurves() {
         double a = 0, b = 0;
         const Handle(Geom_Curve)& c = BRep_Tool::Curve(e, el, a, b);
         if (c.get() != ie.raw || !el.IsEqual(ie.loc)) continue;
+        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) continue;
         KeepPCurve(e, face, curves[ci], surface);
       }
     }

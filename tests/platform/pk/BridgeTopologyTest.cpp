@@ -26,6 +26,9 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <GeomConvert.hxx>
 #include <ShapeCustom.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
@@ -575,6 +578,74 @@ TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOfCirclesOnBSurfaces)
     BRepGProp::VolumeProperties(shape, a);
     BRepGProp::VolumeProperties(map.shape, b);
     EXPECT_NEAR(a.Mass(), b.Mass(), 1e-6 * a.Mass());
+  }
+}
+
+// A sheet of one face on a periodic B-surface copy of a cylinder, bounded by its rims (periodic
+// B-curves) and a seam, read as it is: its records hold the surface and curves clamped over their
+// period, and come back to OCCT as new objects with the shape's points at the same parameters (a
+// periodic copy, or the clamped form where the surface's period does not start at a knot of its clamped
+// form). The first conversion takes the shape's own p-curves of the rims, and they lie on the edges.
+TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOnPeriodicBSurfaces) {
+  struct Case {
+    const char* name;
+    double origin;  // where the surface's period starts (a knot inserted there): 0 keeps it as made
+  };
+  for (const Case& c : {Case{"period from zero", 0.0}, Case{"period from an inner knot", 1.0}}) {
+    SCOPED_TRACE(c.name);
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), 2.0);
+    const Handle(Geom_BSplineSurface) surface =
+        GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(cylinder, 0.0, 2 * kPi, 0.0, 3.0));
+    ASSERT_TRUE(surface->IsUClosed());
+    surface->SetUPeriodic();
+    if (c.origin != 0.0) {
+      surface->InsertUKnot(c.origin, 1, 1e-12);
+      int index = 0;
+      for (int i = 1; i <= surface->NbUKnots(); ++i)
+        if (std::fabs(surface->UKnot(i) - c.origin) < 1e-12) index = i;
+      ASSERT_GT(index, 0);
+      surface->SetUOrigin(index);
+    }
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(surface, 1e-7).Face();
+    std::set<const Geom2d_Curve*> own;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
+      double pa = 0, pb = 0;
+      if (!BRep_Tool::IsClosed(oe, face)) own.insert(BRep_Tool::CurveOnSurface(oe, face, pa, pb).get());
+    }
+    ASSERT_EQ(own.size(), 2u);
+    storetest::FreshSession();
+    store::Session& s = Session();
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, face, bridge::FromShapeOptions(), body).ok());
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    EXPECT_TRUE(BRepCheck_Analyzer(map.shape).IsValid());
+    int taken = 0;
+    for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& of = TopoDS::Face(f.Current());
+      const Handle(Geom_Surface) on = BRep_Tool::Surface(of);
+      for (TopExp_Explorer e(of, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
+        double a = 0, b = 0, pa = 0, pb = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(oe, a, b);
+        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(oe, of, pa, pb);
+        if (curve.IsNull() || pcurve.IsNull()) continue;
+        if (own.count(pcurve.get())) ++taken;
+        double worst = 0;
+        for (int k = 0; k <= 32; ++k) {
+          const double t = a + (b - a) * k / 32;
+          const gp_Pnt2d uv = pcurve->Value(t);
+          worst = std::max(worst, on->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
+        }
+        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+      }
+    }
+    EXPECT_EQ(taken, 2);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(map.shape, props, 1e-9);
+    EXPECT_NEAR(props.Mass(), 12 * kPi, 1e-6 * 12 * kPi);
   }
 }
 
