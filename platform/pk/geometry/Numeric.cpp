@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -186,20 +188,22 @@ namespace {
 
 // The B-surface evaluations of one inversion, by the exact parameters: the refinements from its
 // several starts mostly arrive at the same points and step on from there, and an evaluation is a
-// pure function of its parameters, so a kept one is the one computed again.
+// pure function of its parameters, so a kept one is the one computed again. Most asks are for points
+// not kept, so the kept evaluations are found through a small hash of their parameters rather than
+// by a walk over all of them; when it fills it starts again, which costs evaluations only.
 class SecondOrderEvals {
  public:
-  explicit SecondOrderEvals(const BSurface* s) : s_(s) {}
+  explicit SecondOrderEvals(const BSurface* s) : s_(s) { std::memset(slot_, -1, sizeof slot_); }
+
   bool Eval(double u, double v, Vec3* out) {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v) {
-        if (ok_[k]) Load(k, out);
-        return ok_[k];
-      }
+    int k = Find(u, v);
+    if (k >= 0 && full_[k]) {
+      if (ok_[k]) Load(k, out);
+      return ok_[k];
+    }
     const bool ok = s_->EvalSecondOrder(u, v, out);
-    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
-    u_[k] = u;
-    v_[k] = v;
+    if (k < 0) k = Add(u, v);
+    full_[k] = 1;
     ok_[k] = ok;
     if (ok)
       for (int t = 0; t < 9; ++t) d_[k][t][0] = out[t].x, d_[k][t][1] = out[t].y, d_[k][t][2] = out[t].z;
@@ -207,60 +211,68 @@ class SecondOrderEvals {
   }
 
   // The position at (u, v): a kept evaluation's, or the surface's evaluation of the position alone,
-  // which gives the same bits as its evaluation with derivatives and fails alike, kept apart.
+  // which gives the same bits as its evaluation with derivatives and fails alike.
   bool Position(double u, double v, Vec3& p) {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v) {
-        if (ok_[k]) p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
-        return ok_[k];
-      }
-    for (int k = 0; k < pn_; ++k)
-      if (pu_[k] == u && pv_[k] == v) {
-        if (pok_[k]) p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
-        return pok_[k];
-      }
+    if (const int k = Find(u, v); k >= 0) {
+      if (ok_[k]) p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+      return ok_[k];
+    }
     const bool ok = s_->Eval(u, v, 0, 0, &p);
-    const int k = pn_ < kSize ? pn_++ : (pnext_++ % kSize);
-    pu_[k] = u;
-    pv_[k] = v;
-    pok_[k] = ok;
-    if (ok) pp_[k][0] = p.x, pp_[k][1] = p.y, pp_[k][2] = p.z;
+    const int k = Add(u, v);
+    full_[k] = 0;
+    ok_[k] = ok;
+    if (ok) d_[k][0][0] = p.x, d_[k][0][1] = p.y, d_[k][0][2] = p.z;
     return ok;
   }
 
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v && ok_[k]) {
-        p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
-        return true;
-      }
-    for (int k = 0; k < pn_; ++k)
-      if (pu_[k] == u && pv_[k] == v && pok_[k]) {
-        p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
-        return true;
-      }
-    return false;
+    const int k = Find(u, v);
+    if (k < 0 || !ok_[k]) return false;
+    p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+    return true;
   }
 
  private:
+  static constexpr int kSize = 64;
+  static constexpr int kSlots = 128;  // a power of two, at least twice kSize: probes stay short
+
+  // The slot where (u, v) is kept or would be: parameters equal as numbers (0 and -0 alike) share it.
+  int SlotOf(double u, double v) const {
+    const double cu = u + 0.0, cv = v + 0.0;
+    std::uint64_t bu, bv;
+    std::memcpy(&bu, &cu, sizeof bu);
+    std::memcpy(&bv, &cv, sizeof bv);
+    std::uint64_t h = (bu * 0x9e3779b97f4a7c15ull) ^ (bv * 0xc2b2ae3d27d4eb4full);
+    h ^= h >> 31;
+    int at = static_cast<int>(h & (kSlots - 1));
+    while (slot_[at] >= 0 && !(u_[slot_[at]] == u && v_[slot_[at]] == v)) at = (at + 1) & (kSlots - 1);
+    return at;
+  }
+  int Find(double u, double v) const { return slot_[SlotOf(u, v)]; }
+  int Add(double u, double v) {
+    if (n_ == kSize) {
+      std::memset(slot_, -1, sizeof slot_);
+      n_ = 0;
+    }
+    const int k = n_++;
+    slot_[SlotOf(u, v)] = static_cast<signed char>(k);
+    u_[k] = u;
+    v_[k] = v;
+    return k;
+  }
   void Load(int k, Vec3* out) const {
     for (int t = 0; t < 9; ++t) out[t] = Vec3{d_[k][t][0], d_[k][t][1], d_[k][t][2]};
   }
 
-  // Plain arrays, written before they are read: an inversion makes one of these and must not pay
-  // for clearing it.
-  static constexpr int kSize = 48;
+  // Plain arrays, written before they are read (but the slots): an inversion makes one of these and
+  // must not pay for clearing it. An entry holds the derivatives (full) or the position alone.
   const BSurface* s_;
-  int n_ = 0, next_ = 0;
+  int n_ = 0;
+  signed char slot_[kSlots];
   double u_[kSize], v_[kSize];
-  bool ok_[kSize];
+  bool ok_[kSize], full_[kSize];
   double d_[kSize][9][3];
-  // The positions evaluated alone.
-  int pn_ = 0, pnext_ = 0;
-  double pu_[kSize], pv_[kSize];
-  bool pok_[kSize];
-  double pp_[kSize][3];
 };
 
 bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
