@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -186,20 +188,22 @@ namespace {
 
 // The B-surface evaluations of one inversion, by the exact parameters: the refinements from its
 // several starts mostly arrive at the same points and step on from there, and an evaluation is a
-// pure function of its parameters, so a kept one is the one computed again.
+// pure function of its parameters, so a kept one is the one computed again. Most asks are for points
+// not kept, so the kept evaluations are found through a small hash of their parameters rather than
+// by a walk over all of them; when it fills it starts again, which costs evaluations only.
 class SecondOrderEvals {
  public:
-  explicit SecondOrderEvals(const BSurface* s) : s_(s) {}
+  explicit SecondOrderEvals(const BSurface* s) : s_(s) { std::memset(slot_, -1, sizeof slot_); }
+
   bool Eval(double u, double v, Vec3* out) {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v) {
-        if (ok_[k]) Load(k, out);
-        return ok_[k];
-      }
+    int k = Find(u, v);
+    if (k >= 0 && full_[k]) {
+      if (ok_[k]) Load(k, out);
+      return ok_[k];
+    }
     const bool ok = s_->EvalSecondOrder(u, v, out);
-    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
-    u_[k] = u;
-    v_[k] = v;
+    if (k < 0) k = Add(u, v);
+    full_[k] = 1;
     ok_[k] = ok;
     if (ok)
       for (int t = 0; t < 9; ++t) d_[k][t][0] = out[t].x, d_[k][t][1] = out[t].y, d_[k][t][2] = out[t].z;
@@ -207,60 +211,68 @@ class SecondOrderEvals {
   }
 
   // The position at (u, v): a kept evaluation's, or the surface's evaluation of the position alone,
-  // which gives the same bits as its evaluation with derivatives and fails alike, kept apart.
+  // which gives the same bits as its evaluation with derivatives and fails alike.
   bool Position(double u, double v, Vec3& p) {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v) {
-        if (ok_[k]) p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
-        return ok_[k];
-      }
-    for (int k = 0; k < pn_; ++k)
-      if (pu_[k] == u && pv_[k] == v) {
-        if (pok_[k]) p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
-        return pok_[k];
-      }
+    if (const int k = Find(u, v); k >= 0) {
+      if (ok_[k]) p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+      return ok_[k];
+    }
     const bool ok = s_->Eval(u, v, 0, 0, &p);
-    const int k = pn_ < kSize ? pn_++ : (pnext_++ % kSize);
-    pu_[k] = u;
-    pv_[k] = v;
-    pok_[k] = ok;
-    if (ok) pp_[k][0] = p.x, pp_[k][1] = p.y, pp_[k][2] = p.z;
+    const int k = Add(u, v);
+    full_[k] = 0;
+    ok_[k] = ok;
+    if (ok) d_[k][0][0] = p.x, d_[k][0][1] = p.y, d_[k][0][2] = p.z;
     return ok;
   }
 
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
-    for (int k = 0; k < n_; ++k)
-      if (u_[k] == u && v_[k] == v && ok_[k]) {
-        p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
-        return true;
-      }
-    for (int k = 0; k < pn_; ++k)
-      if (pu_[k] == u && pv_[k] == v && pok_[k]) {
-        p = Vec3{pp_[k][0], pp_[k][1], pp_[k][2]};
-        return true;
-      }
-    return false;
+    const int k = Find(u, v);
+    if (k < 0 || !ok_[k]) return false;
+    p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+    return true;
   }
 
  private:
+  static constexpr int kSize = 64;
+  static constexpr int kSlots = 128;  // a power of two, at least twice kSize: probes stay short
+
+  // The slot where (u, v) is kept or would be: parameters equal as numbers (0 and -0 alike) share it.
+  int SlotOf(double u, double v) const {
+    const double cu = u + 0.0, cv = v + 0.0;
+    std::uint64_t bu, bv;
+    std::memcpy(&bu, &cu, sizeof bu);
+    std::memcpy(&bv, &cv, sizeof bv);
+    std::uint64_t h = (bu * 0x9e3779b97f4a7c15ull) ^ (bv * 0xc2b2ae3d27d4eb4full);
+    h ^= h >> 31;
+    int at = static_cast<int>(h & (kSlots - 1));
+    while (slot_[at] >= 0 && !(u_[slot_[at]] == u && v_[slot_[at]] == v)) at = (at + 1) & (kSlots - 1);
+    return at;
+  }
+  int Find(double u, double v) const { return slot_[SlotOf(u, v)]; }
+  int Add(double u, double v) {
+    if (n_ == kSize) {
+      std::memset(slot_, -1, sizeof slot_);
+      n_ = 0;
+    }
+    const int k = n_++;
+    slot_[SlotOf(u, v)] = static_cast<signed char>(k);
+    u_[k] = u;
+    v_[k] = v;
+    return k;
+  }
   void Load(int k, Vec3* out) const {
     for (int t = 0; t < 9; ++t) out[t] = Vec3{d_[k][t][0], d_[k][t][1], d_[k][t][2]};
   }
 
-  // Plain arrays, written before they are read: an inversion makes one of these and must not pay
-  // for clearing it.
-  static constexpr int kSize = 48;
+  // Plain arrays, written before they are read (but the slots): an inversion makes one of these and
+  // must not pay for clearing it. An entry holds the derivatives (full) or the position alone.
   const BSurface* s_;
-  int n_ = 0, next_ = 0;
+  int n_ = 0;
+  signed char slot_[kSlots];
   double u_[kSize], v_[kSize];
-  bool ok_[kSize];
+  bool ok_[kSize], full_[kSize];
   double d_[kSize][9][3];
-  // The positions evaluated alone.
-  int pn_ = 0, pnext_ = 0;
-  double pu_[kSize], pv_[kSize];
-  bool pok_[kSize];
-  double pp_[kSize][3];
 };
 
 bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
@@ -376,6 +388,57 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
   return true;
 }
 
+// Blocks of grid points, square but at the grid's last rows and columns.
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kGridBlock = 5;
+constexpr int kMaxGridBlocks = 64;
+
+void MakeGridBlocks(Surface::SampleGrid& g) {
+  const int nb_u = (g.nu + kGridBlock) / kGridBlock, nb_v = (g.nv + kGridBlock) / kGridBlock;
+  g.blocks.clear();
+  for (int bi = 0; bi < nb_u; ++bi)
+    for (int bj = 0; bj < nb_v; ++bj) {
+      Surface::SampleGrid::Block b;
+      b.i0 = bi * kGridBlock;
+      b.i1 = std::min(b.i0 + kGridBlock, g.nu + 1);
+      b.j0 = bj * kGridBlock;
+      b.j1 = std::min(b.j0 + kGridBlock, g.nv + 1);
+      Vec3 lo{kInfinity, kInfinity, kInfinity}, hi{-kInfinity, -kInfinity, -kInfinity};
+      bool any = false, finite = true;
+      for (int i = b.i0; i < b.i1; ++i)
+        for (int j = b.j0; j < b.j1; ++j) {
+          const size_t k = static_cast<size_t>(i) * (g.nv + 1) + j;
+          if (!g.ok[k]) continue;
+          const Vec3& q = g.points[k];
+          finite = finite && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+          lo = {std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z)};
+          hi = {std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z)};
+          any = true;
+        }
+      if (!any) continue;  // nothing to look at
+      if (!finite) {
+        // Never passed over.
+        b.centre = Vec3{};
+        b.reach = kInfinity;
+        g.blocks.push_back(b);
+        continue;
+      }
+      b.centre = (lo + hi) * 0.5;
+      double reach = 0.0, size = std::max({std::fabs(b.centre.x), std::fabs(b.centre.y), std::fabs(b.centre.z)});
+      for (int i = b.i0; i < b.i1; ++i)
+        for (int j = b.j0; j < b.j1; ++j) {
+          const size_t k = static_cast<size_t>(i) * (g.nv + 1) + j;
+          if (!g.ok[k]) continue;
+          const Vec3& q = g.points[k];
+          reach = std::max(reach, Distance(q, b.centre));
+          size = std::max({size, std::fabs(q.x), std::fabs(q.y), std::fabs(q.z)});
+        }
+      b.reach = reach * (1.0 + 1e-9);
+      b.size = size;
+      g.blocks.push_back(b);
+    }
+}
+
 }  // namespace
 
 bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
@@ -383,6 +446,7 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const SurfaceParamInfo pi = s.Param();
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   const int nu = 24, nv = 24;
+  static_assert(((nu + kGridBlock) / kGridBlock) * ((nv + kGridBlock) / kGridBlock) <= kMaxGridBlocks);
   Vec3 q[1];
   // The grid's points are the same for every query on the surface: evaluated once, kept with it.
   const Surface::SampleGrid* grid = s.KeptGrid();
@@ -397,28 +461,60 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
         const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
         g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
       }
+    MakeGridBlocks(*g);
     s.KeepGrid(g);
     grid = g.get();
   }
+  // The grid point nearest p, the first in row order among equally near ones (as a walk of the rows
+  // would find it): the blocks from the nearest ball on, until a ball is farther than the point found.
+  const int nBlocks = static_cast<int>(grid->blocks.size());
+  double low[kMaxGridBlocks];
+  int order[kMaxGridBlocks];
+  const double pSize = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  for (int b = 0; b < nBlocks; ++b) {
+    const Surface::SampleGrid::Block& blk = grid->blocks[b];
+    const double dc = Distance(p, blk.centre);
+    // Below the distance of every point of the block as it is computed, with room for the rounding
+    // of this distance and of the points'; a block with a point not finite is always looked at.
+    double lb = dc * (1.0 - 1e-9) - blk.reach - 1e-12 * (pSize + blk.size + 1.0);
+    if (!(lb == lb)) lb = -std::numeric_limits<double>::infinity();
+    int at = b;
+    while (at > 0 && low[at - 1] > lb) {
+      low[at] = low[at - 1];
+      order[at] = order[at - 1];
+      --at;
+    }
+    low[at] = lb;
+    order[at] = b;
+  }
   double bestD = std::numeric_limits<double>::infinity();
   // A point whose squared distance is above the best one's is no nearer (the square root never
-  // decreases): its root is not taken.
+  // decreases): its root is not taken unless it could come first among equals.
   double bestSq = std::numeric_limits<double>::infinity();
-  Vec2 best{wu.low, wv.low};
-  for (int i = 0; i <= nu; ++i)
-    for (int j = 0; j <= nv; ++j) {
-      const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
-      if (!grid->ok[k]) continue;
-      const Vec3 r = grid->points[k] - p;
-      const double sq = Dot(r, r);
-      if (sq > bestSq) continue;
-      const double d = std::sqrt(sq);
-      if (d < bestD) {
-        bestD = d;
-        bestSq = sq;
-        best = Vec2{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
+  size_t bestK = std::numeric_limits<size_t>::max();
+  for (int o = 0; o < nBlocks; ++o) {
+    if (low[o] > 0.0 && low[o] * (1.0 - 1e-9) > bestD) break;
+    const Surface::SampleGrid::Block& blk = grid->blocks[order[o]];
+    for (int i = blk.i0; i < blk.i1; ++i)
+      for (int j = blk.j0; j < blk.j1; ++j) {
+        const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
+        if (!grid->ok[k]) continue;
+        const Vec3 r = grid->points[k] - p;
+        const double sq = Dot(r, r);
+        if (sq > bestSq && k > bestK) continue;
+        const double d = std::sqrt(sq);
+        if (d < bestD || (d == bestD && k < bestK)) {
+          bestD = d;
+          bestSq = sq;
+          bestK = k;
+        }
       }
-    }
+  }
+  Vec2 best{wu.low, wv.low};
+  if (bestK != std::numeric_limits<size_t>::max()) {
+    const int i = static_cast<int>(bestK / (nv + 1)), j = static_cast<int>(bestK % (nv + 1));
+    best = Vec2{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
+  }
   if (!std::isfinite(bestD)) return false;
   Vec2 result = best;
   double resultD = std::numeric_limits<double>::infinity();

@@ -75,6 +75,16 @@ class Surface {
     int nu = 0, nv = 0;
     std::vector<Vec3> points;        // (nu + 1) * (nv + 1), index i * (nv + 1) + j for (u_i, v_j)
     std::vector<unsigned char> ok;   // whether the surface could be evaluated there
+    // The points in square blocks of rows and columns, each with a ball that holds its points
+    // (its radius taken wide enough to cover rounding): a block whose ball is farther from a point
+    // than a grid point already found holds no point as near, and is not looked at.
+    struct Block {
+      int i0 = 0, i1 = 0, j0 = 0, j1 = 0;  // rows i0 .. i1 - 1, columns j0 .. j1 - 1
+      Vec3 centre;
+      double reach = 0.0;
+      double size = 0.0;  // the largest coordinate magnitude of the centre and the points
+    };
+    std::vector<Block> blocks;
   };
   const SampleGrid* KeptGrid() const { return grid_.get(); }
   void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }

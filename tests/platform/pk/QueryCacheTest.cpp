@@ -1011,6 +1011,48 @@ TEST(QueryCache, KeptInversionsAreTheFullIterationsAnswers) {
   }
 }
 
+// The grid search passes over blocks of grid points far from the point asked: points equally near
+// many grid points (on a hole's axis, at the middle of its rim), points far off the surface and points
+// between blocks must find the grid point a walk of every grid point in row order finds.
+TEST(QueryCache, InversionsPassingOverGridBlocksFindTheFullSearchsPoint) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedCornerBlock}) {
+    storetest::FreshSession();
+    const PK_BODY_t body = make(true);
+    ASSERT_NE(body, 0);
+    const store::Session& s = store::TheSession();
+    int probes = 0;
+    for (Tag face : FacesOf(body)) {
+      const geom::SurfacePtr surf = geom::SurfaceOfTag(s, FaceRec(face)->surface);
+      ASSERT_NE(surf, nullptr);
+      if (surf->Kind() != geom::SurfaceKind::BSurface) continue;
+      const std::vector<Vec3> rim = ProbesOf(s, face);
+      ASSERT_FALSE(rim.empty());
+      Vec3 centre{};
+      for (const Vec3& p : rim) centre = centre + p;
+      centre = centre / static_cast<double>(rim.size());
+      // Points of the surface at the middles between grid rows and columns, where blocks meet.
+      const geom::SurfaceParamInfo pi = surf->Param();
+      const geom::Interval wu = geom::SearchWindow(pi.u), wv = geom::SearchWindow(pi.v);
+      std::vector<Vec3> asked{centre, centre + Vec3{1e5, 0, 0}, centre + Vec3{0, -3e4, 2e4}, Vec3{}};
+      for (double fu : {0.2, 0.21, 0.5, 0.79})
+        for (double fv : {0.0, 0.4, 0.41, 1.0}) {
+          Vec3 q[1];
+          if (surf->Eval(wu.low + fu * wu.Length(), wv.low + fv * wv.Length(), 0, 0, q)) asked.push_back(q[0]);
+        }
+      for (const Vec3& p : asked) {
+        geom::Vec2 direct{}, full{};
+        const bool found = geom::NearestOnSurface(*surf, p, direct);
+        ASSERT_EQ(found, FullNearestOnSurface(*surf, p, full));
+        if (!found) continue;
+        EXPECT_EQ(direct.u, full.u) << Hex(p.x) << " " << Hex(p.y) << " " << Hex(p.z);
+        EXPECT_EQ(direct.v, full.v) << Hex(p.x) << " " << Hex(p.y) << " " << Hex(p.z);
+        ++probes;
+      }
+    }
+    EXPECT_GT(probes, 20);
+  }
+}
+
 // ---- Every kept answer against every kind of change ----------------------------------------------------
 
 // A body's check, without tags: the states of its faults in order.
