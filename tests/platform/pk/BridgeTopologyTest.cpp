@@ -102,6 +102,22 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// The largest distance between the edge's curve and its p-curve on the face's surface, over samples + 1
+// parameters of the curve's range.
+double PCurveDeviation(const TopoDS_Edge& e, const TopoDS_Face& f, int samples) {
+  const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+  double a = 0, b = 0, pa = 0, pb = 0;
+  const Handle(Geom_Curve) curve = BRep_Tool::Curve(e, a, b);
+  const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(e, f, pa, pb);
+  double worst = 0;
+  for (int k = 0; k <= samples; ++k) {
+    const double t = a + (b - a) * k / samples;
+    const gp_Pnt2d uv = pcurve->Value(t);
+    worst = std::max(worst, surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
+  }
+  return worst;
+}
+
 double SaddleArea() {
   // z = xy over the unit square: the integral of sqrt(1 + x^2 + y^2), by the midpoint rule.
   const int n = 800;
@@ -410,13 +426,7 @@ TEST(BridgeFlatPatch, ACurveOnAFlatBSurfacePatchGetsItsPCurve) {
         ASSERT_FALSE(pcurve.IsNull());
         EXPECT_NEAR(pa, a, 1e-12);
         EXPECT_NEAR(pb, b, 1e-12);
-        double worst = 0;
-        for (int k = 0; k <= 64; ++k) {
-          const double t = a + (b - a) * k / 64;
-          const gp_Pnt2d uv = pcurve->Value(t);
-          worst = std::max(worst, surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
-        }
-        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+        EXPECT_LE(PCurveDeviation(oe, of, 64), BRep_Tool::Tolerance(oe));
         EXPECT_LE(BRep_Tool::Tolerance(oe), 1e-6);
       }
     }
@@ -558,20 +568,11 @@ TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOfCirclesOnBSurfaces)
     EXPECT_EQ(taken, 2);
     for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
       const TopoDS_Face& of = TopoDS::Face(f.Current());
-      const Handle(Geom_Surface) surface = BRep_Tool::Surface(of);
       for (TopExp_Explorer e(of, TopAbs_EDGE); e.More(); e.Next()) {
         const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
         double a = 0, b = 0, pa = 0, pb = 0;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(oe, a, b);
-        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(oe, of, pa, pb);
-        if (curve.IsNull() || pcurve.IsNull()) continue;
-        double worst = 0;
-        for (int k = 0; k <= 32; ++k) {
-          const double t = a + (b - a) * k / 32;
-          const gp_Pnt2d uv = pcurve->Value(t);
-          worst = std::max(worst, surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
-        }
-        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+        if (BRep_Tool::Curve(oe, a, b).IsNull() || BRep_Tool::CurveOnSurface(oe, of, pa, pb).IsNull()) continue;
+        EXPECT_LE(PCurveDeviation(oe, of, 32), BRep_Tool::Tolerance(oe));
       }
     }
     GProp_GProps a, b;
@@ -625,21 +626,13 @@ TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOnPeriodicBSurfaces) 
     int taken = 0;
     for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
       const TopoDS_Face& of = TopoDS::Face(f.Current());
-      const Handle(Geom_Surface) on = BRep_Tool::Surface(of);
       for (TopExp_Explorer e(of, TopAbs_EDGE); e.More(); e.Next()) {
         const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
         double a = 0, b = 0, pa = 0, pb = 0;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(oe, a, b);
         const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(oe, of, pa, pb);
-        if (curve.IsNull() || pcurve.IsNull()) continue;
+        if (BRep_Tool::Curve(oe, a, b).IsNull() || pcurve.IsNull()) continue;
         if (own.count(pcurve.get())) ++taken;
-        double worst = 0;
-        for (int k = 0; k <= 32; ++k) {
-          const double t = a + (b - a) * k / 32;
-          const gp_Pnt2d uv = pcurve->Value(t);
-          worst = std::max(worst, on->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
-        }
-        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+        EXPECT_LE(PCurveDeviation(oe, of, 32), BRep_Tool::Tolerance(oe));
       }
     }
     EXPECT_EQ(taken, 2);
