@@ -1170,6 +1170,46 @@ PK_BODY_t FramedSquare(bool nurbs) {
   return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
 }
 
+// The triangle on the plane z = `z` as a one-face sheet.
+PK_BODY_t TriangleAt(const gp_Pnt2d& a, const gp_Pnt2d& b, const gp_Pnt2d& c, double z) {
+  TopoDS_Shape shape =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, z), gp::DZ()),
+                              Polygon({{a.X(), a.Y(), z}, {b.X(), b.Y(), z}, {c.X(), c.Y(), z}}), true)
+          .Face();
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintDirect, PathsAcrossAFaceOfManyGiveTheSplittersRecords) {
+  struct PathCase {
+    const char* name;
+    gp_Pnt2d a, b, c;  // the triangle: a to b along an edge of the squares, c inside one of them
+  };
+  const std::vector<PathCase> cases = {
+      {"in the first square, from a corner it shares", {0, 0}, {100, 0}, {50, 30}},
+      {"in the middle square, between two corners it shares", {200, 100}, {100, 100}, {150, 70}},
+  };
+  for (const PathCase& c : cases)
+    for (const bool solid : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (solid ? " on a solid" : " on a sheet") + (nurbs ? " (B-surface copy)" : ""));
+        const double z = solid ? 50.0 : 0.0;
+        auto target = [&] { return Squares(solid, nurbs); };
+        auto tool = [&] { return TriangleAt(c.a, c.b, c.c, z); };
+        const Imprinted direct = Imprint(target, tool, true, true, z);
+        const Imprinted split = Imprint(target, tool, false, true, z, true);
+        EXPECT_EQ(direct.made_directly, !nurbs);
+        EXPECT_FALSE(split.made_directly);
+        EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+        EXPECT_EQ(split.error, PK_ERROR_no_errors);
+        ExpectSameImprint(direct, split);
+        EXPECT_EQ(direct.records, split.records);
+        EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 4 + (solid ? 5 : 0));
+        EXPECT_EQ(direct.faults, 0);
+      }
+}
+
 TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
   struct FrameCase {
     const char* name;
