@@ -1381,10 +1381,31 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   return out.face != 0 && s.Get<store::Face>(out.face) != nullptr;
 }
 
+// The curve record the import makes of an OCCT edge's curve (a line, circle or ellipse): false when
+// the edge does not run along its curve's parameter or the record would depend on others.
+bool ImportedCurve(const TopoDS_Edge& edge, bridge::RecordGeom& rec) {
+  if (edge.Orientation() != TopAbs_FORWARD) return false;
+  TopLoc_Location loc;
+  double a = 0.0, b = 0.0;
+  opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(edge, loc, a, b);
+  if (c.IsNull()) return false;
+  if (!loc.IsIdentity()) {
+    const gp_Trsf t = loc.Transformation();
+    a = c->TransformedParameter(a, t);
+    b = c->TransformedParameter(b, t);
+    c = opencascade::handle<Geom_Curve>::DownCast(c->Transformed(t));
+  }
+  if (!bridge::CurveFromOcct(c, std::min(a, b), std::max(a, b), rec) || !rec.curve || !rec.depends_on.empty() ||
+      !rec.curve->IsPositive())
+    return false;
+  if (rec.curve_map.scale == 1.0 && rec.curve_map.offset == 0.0) geom::AdoptOcctCurve(*rec.curve, c);
+  return true;
+}
+
 // Splits the target face along copies of the tool face's loops (found by FindInteriorOutline): the
 // target face keeps its tag and gets the outer loop as a new inner loop; a new face holds the
 // outer loop with the inner ones; each inner loop bounds one more new face.
-void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
+void AddInteriorOutline(Tag body, const bridge::ShapeMap& tool_map, const InteriorOutline& o, Added& added) {
   store::Session& s = store::TheSession();
   const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
   const store::Face host = *s.Get<store::Face>(o.face);
@@ -1437,15 +1458,28 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     };
     extend(last, true);
     extend(first, false);
-    const Tag ne = er.start ? b.Edge(body, vertex(first), vertex(last), CopyGeometryInto(b, body, er.curve, copies))
-                            : b.Edge(body, 0, 0, CopyGeometryInto(b, body, er.curve, copies));
+    // The vertices are made start first, as the import meets them (not in the unspecified order of
+    // a call's arguments).
+    const Tag v0 = er.start ? vertex(first) : 0;
+    const Tag v1 = er.start ? vertex(last) : 0;
+    // A tool edge of its own gets the curve record the import makes of its OCCT curve.
+    Tag curve = 0;
+    if (run.size() == 1) {
+      const store::CurveEnt* ce = s.Get<store::CurveEnt>(er.curve);
+      auto oe = tool_map.edges.find(e);
+      bridge::RecordGeom rec;
+      if (ce && ce->geom && ce->geom->IsPositive() && oe != tool_map.edges.end() && oe->second.size() == 1 &&
+          ImportedCurve(oe->second[0], rec))
+        curve = b.Curve(body, rec.cls, rec.curve);
+    }
+    if (!curve) curve = CopyGeometryInto(b, body, er.curve, copies);
+    const Tag ne = b.Edge(body, v0, v1, curve);
     s.Mut<store::Edge>(ne)->tolerance = tolerance;
     for (Tag t : run) edge_copies.emplace_back(t, ne);
     return ne;
   };
-  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
-  // starting with the fin that ends at the tool loop's start vertex.
-  auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
+  // The tool loop's edges in the order the copy of it walks them (see copy_loop).
+  auto walked_uses = [&](Tag tool_loop, bool along) {
     const bool same = along != o.flip;
     std::vector<std::pair<Tag, bool>> uses;  // tool edge, sense along it
     for (Tag fin : store::LoopFins(s, tool_loop)) {
@@ -1459,6 +1493,22 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
       return (u.second ? e->end : e->start) == start;
     });
     std::rotate(uses.begin(), first, uses.end());
+    return uses;
+  };
+  // The import makes the vertices as it meets the edges of the splitter's loops (their start, then
+  // their end), before the edges on one curve are joined: each vertex is made when the first edge
+  // of the tool it bounds is met.
+  auto make_vertices = [&](Tag tool_loop, bool along) {
+    for (const auto& [e, positive] : walked_uses(tool_loop, along)) {
+      const store::Edge* er = s.Get<store::Edge>(e);
+      for (Tag v : {er->start, er->end})
+        if (v && !is_joined(v)) vertex(v);
+    }
+  };
+  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
+  // starting with the fin that ends at the tool loop's start vertex.
+  auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
+    const std::vector<std::pair<Tag, bool>> uses = walked_uses(tool_loop, along);
     const Tag loop = b.Loop(face);
     // A run of edges joined into one takes one fin (the runs lie away from the loop's start).
     std::vector<std::pair<Tag, bool>> fins;
@@ -1475,6 +1525,8 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     s.Mut<store::Face>(f)->tolerance = host.tolerance;
     return f;
   };
+  make_vertices(o.outer, false);
+  for (Tag l : o.inner) make_vertices(l, true);
   copy_loop(o.face, o.outer, false);
   const Tag inside = new_face();
   copy_loop(inside, o.outer, true);
@@ -1537,27 +1589,6 @@ struct PathAcross {
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
 };
-
-// The curve record the import makes of an OCCT edge's curve (a line, circle or ellipse): false when
-// the edge does not run along its curve's parameter or the record would depend on others.
-bool ImportedCurve(const TopoDS_Edge& edge, bridge::RecordGeom& rec) {
-  if (edge.Orientation() != TopAbs_FORWARD) return false;
-  TopLoc_Location loc;
-  double a = 0.0, b = 0.0;
-  opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(edge, loc, a, b);
-  if (c.IsNull()) return false;
-  if (!loc.IsIdentity()) {
-    const gp_Trsf t = loc.Transformation();
-    a = c->TransformedParameter(a, t);
-    b = c->TransformedParameter(b, t);
-    c = opencascade::handle<Geom_Curve>::DownCast(c->Transformed(t));
-  }
-  if (!bridge::CurveFromOcct(c, std::min(a, b), std::max(a, b), rec) || !rec.curve || !rec.depends_on.empty() ||
-      !rec.curve->IsPositive())
-    return false;
-  if (rec.curve_map.scale == 1.0 && rec.curve_map.offset == 0.0) geom::AdoptOcctCurve(*rec.curve, c);
-  return true;
-}
 
 bool SamePoint(const store::Session& s, Tag v, Tag w) {
   const auto& p = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
@@ -2171,7 +2202,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
       if (both_ways && !outline.enclosed.empty() && !EdgesLyingOn(pb, pa, lying_tool))
         return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
       return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
-        AddInteriorOutline(a, outline, on_a);
+        AddInteriorOutline(a, mb, outline, on_a);
         ++made_directly;
         if (lying_tool.empty()) return PK_ERROR_no_errors;
         if (s.PartitionOf(b) != s.PartitionOf(a))

@@ -511,6 +511,9 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       EXPECT_FALSE(split.made_directly);
       EXPECT_EQ(direct.error, split.error);
       ExpectSameImprint(direct, split);
+      // On the same bodies, the two roads make the same records to the last bit.
+      const Imprinted same = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false, true, NAN, true);
+      EXPECT_EQ(direct.records, same.records);
       EXPECT_EQ(direct.faults, 0);
     }
 }
