@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
@@ -1380,10 +1381,31 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   return out.face != 0 && s.Get<store::Face>(out.face) != nullptr;
 }
 
+// The curve record the import makes of an OCCT edge's curve (a line, circle or ellipse): false when
+// the edge does not run along its curve's parameter or the record would depend on others.
+bool ImportedCurve(const TopoDS_Edge& edge, bridge::RecordGeom& rec) {
+  if (edge.Orientation() != TopAbs_FORWARD) return false;
+  TopLoc_Location loc;
+  double a = 0.0, b = 0.0;
+  opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(edge, loc, a, b);
+  if (c.IsNull()) return false;
+  if (!loc.IsIdentity()) {
+    const gp_Trsf t = loc.Transformation();
+    a = c->TransformedParameter(a, t);
+    b = c->TransformedParameter(b, t);
+    c = opencascade::handle<Geom_Curve>::DownCast(c->Transformed(t));
+  }
+  if (!bridge::CurveFromOcct(c, std::min(a, b), std::max(a, b), rec) || !rec.curve || !rec.depends_on.empty() ||
+      !rec.curve->IsPositive())
+    return false;
+  if (rec.curve_map.scale == 1.0 && rec.curve_map.offset == 0.0) geom::AdoptOcctCurve(*rec.curve, c);
+  return true;
+}
+
 // Splits the target face along copies of the tool face's loops (found by FindInteriorOutline): the
 // target face keeps its tag and gets the outer loop as a new inner loop; a new face holds the
 // outer loop with the inner ones; each inner loop bounds one more new face.
-void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
+void AddInteriorOutline(Tag body, const bridge::ShapeMap& tool_map, const InteriorOutline& o, Added& added) {
   store::Session& s = store::TheSession();
   const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
   const store::Face host = *s.Get<store::Face>(o.face);
@@ -1436,15 +1458,28 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     };
     extend(last, true);
     extend(first, false);
-    const Tag ne = er.start ? b.Edge(body, vertex(first), vertex(last), CopyGeometryInto(b, body, er.curve, copies))
-                            : b.Edge(body, 0, 0, CopyGeometryInto(b, body, er.curve, copies));
+    // The vertices are made start first, as the import meets them (not in the unspecified order of
+    // a call's arguments).
+    const Tag v0 = er.start ? vertex(first) : 0;
+    const Tag v1 = er.start ? vertex(last) : 0;
+    // A tool edge of its own gets the curve record the import makes of its OCCT curve.
+    Tag curve = 0;
+    if (run.size() == 1) {
+      const store::CurveEnt* ce = s.Get<store::CurveEnt>(er.curve);
+      auto oe = tool_map.edges.find(e);
+      bridge::RecordGeom rec;
+      if (ce && ce->geom && ce->geom->IsPositive() && oe != tool_map.edges.end() && oe->second.size() == 1 &&
+          ImportedCurve(oe->second[0], rec))
+        curve = b.Curve(body, rec.cls, rec.curve);
+    }
+    if (!curve) curve = CopyGeometryInto(b, body, er.curve, copies);
+    const Tag ne = b.Edge(body, v0, v1, curve);
     s.Mut<store::Edge>(ne)->tolerance = tolerance;
     for (Tag t : run) edge_copies.emplace_back(t, ne);
     return ne;
   };
-  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
-  // starting with the fin that ends at the tool loop's start vertex.
-  auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
+  // The tool loop's edges in the order the copy of it walks them (see copy_loop).
+  auto walked_uses = [&](Tag tool_loop, bool along) {
     const bool same = along != o.flip;
     std::vector<std::pair<Tag, bool>> uses;  // tool edge, sense along it
     for (Tag fin : store::LoopFins(s, tool_loop)) {
@@ -1458,6 +1493,22 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
       return (u.second ? e->end : e->start) == start;
     });
     std::rotate(uses.begin(), first, uses.end());
+    return uses;
+  };
+  // The import makes the vertices as it meets the edges of the splitter's loops (their start, then
+  // their end), before the edges on one curve are joined: each vertex is made when the first edge
+  // of the tool it bounds is met.
+  auto make_vertices = [&](Tag tool_loop, bool along) {
+    for (const auto& [e, positive] : walked_uses(tool_loop, along)) {
+      const store::Edge* er = s.Get<store::Edge>(e);
+      for (Tag v : {er->start, er->end})
+        if (v && !is_joined(v)) vertex(v);
+    }
+  };
+  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
+  // starting with the fin that ends at the tool loop's start vertex.
+  auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
+    const std::vector<std::pair<Tag, bool>> uses = walked_uses(tool_loop, along);
     const Tag loop = b.Loop(face);
     // A run of edges joined into one takes one fin (the runs lie away from the loop's start).
     std::vector<std::pair<Tag, bool>> fins;
@@ -1474,6 +1525,8 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     s.Mut<store::Face>(f)->tolerance = host.tolerance;
     return f;
   };
+  make_vertices(o.outer, false);
+  for (Tag l : o.inner) make_vertices(l, true);
   copy_loop(o.face, o.outer, false);
   const Tag inside = new_face();
   copy_loop(inside, o.outer, true);
@@ -1493,6 +1546,594 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
   }
   NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
   for (const auto& [from, to] : vertex_copies) added.vertices.push_back(to);
+  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
+  for (Tag f : added.faces)
+    if (!old_faces.count(f)) added.pieces.push_back(f);
+}
+
+// ---- A path across one face between two of its vertices, added directly ---------------------------
+//
+// Tool edges that run as one path inside one planar face of the target, from a vertex of one of its
+// loops to another vertex of the same loop and away from every other edge of the body, split that face
+// in two. The general-fuse splitter walks the loop's edges and the path (both ways) into two loops the
+// way its wire splitter does: the edges' vertices numbered as a breadth-first search from the loop's
+// first edge meets them, each walk starting at the first vertex (in that numbering) with an outgoing
+// edge not yet walked and following the loop through it; each loop it makes begins with the edge that
+// closes the walk. The first loop bounding a region (the face's outer loop when the path runs from a
+// hole) keeps the face's tag and its other loops in their order, the walked loop in the split loop's
+// place starting at that loop's first fin; the other piece comes last among the faces. New edges and
+// vertices are numbered in the order the store import meets them on the two walked loops, and their
+// curves are the records the import makes of the tool's OCCT curves. Here the same pieces are made in
+// the store directly; paths that might come back otherwise (edges in a row on one curve, which the
+// import joins; a piece that would hold another loop of the face; loops sharing vertices or with ring
+// edges; corners not exactly on the target's vertices) go to the splitter.
+
+// One use of an edge in a loop: a store edge (of the target, or a tool edge of the path) with its
+// sense, and the vertices it runs between (store tags).
+struct EdgeUse {
+  Tag edge = 0;
+  bool positive = true;
+  bool path = false;
+  Tag from = 0, to = 0;
+  bool operator==(const EdgeUse& o) const { return edge == o.edge && positive == o.positive; }
+};
+
+struct PathAcross {
+  Tag face = 0;                  // the target face split
+  Tag loop = 0;                  // its loop holding both ends
+  Tag from = 0, to = 0;          // the target vertices at the path's ends
+  std::vector<EdgeUse> path;     // the tool edges from `from` to `to`
+  std::vector<EdgeUse> kept, split_off;  // the loops of the two pieces, each from its first fin
+  TagList kept_loops;            // the kept piece's loops in order
+  std::vector<Tag> new_edges, new_vertices;  // tool edges and vertices in the order they are copied
+  Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
+  std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
+};
+
+bool SamePoint(const store::Session& s, Tag v, Tag w) {
+  const auto& p = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+  const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(w)->point)->geom->Pvec();
+  return p.x == q.x && p.y == q.y && p.z == q.z;
+}
+
+// Twice the signed area of a loop of uses about `normal`, from points along each edge.
+double UsesArea(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const std::vector<EdgeUse>& uses,
+                const gp_Dir& normal, bool& ok) {
+  std::vector<gp_Pnt> pts;
+  ok = true;
+  for (const EdgeUse& u : uses) {
+    const bridge::ShapeMap& m = u.path ? mb : ma;
+    auto it = m.edges.find(u.edge);
+    if (it == m.edges.end() || it->second.size() != 1) { ok = false; return 0.0; }
+    for (int k = 0; k < 8; ++k) pts.push_back(EdgePointAt(it->second[0], u.positive ? k / 8.0 : 1.0 - k / 8.0));
+  }
+  gp_XYZ sum(0, 0, 0);
+  for (size_t i = 0; i < pts.size(); ++i) sum += pts[i].XYZ() ^ pts[(i + 1) % pts.size()].XYZ();
+  return sum * normal.XYZ();
+}
+
+bool FindPathAcross(Tag body, const bridge::ShapeMap& tool_map, const std::vector<TopoDS_Edge>& edges,
+                    PathAcross& out) {
+  const store::Session& s = store::TheSession();
+  // The tool edges: lines, circles or ellipses between two vertices, in one path.
+  std::map<Tag, std::vector<Tag>> at;
+  std::vector<Tag> tags;
+  for (const TopoDS_Edge& oe : edges) {
+    const Tag e = tool_map.TagOf(oe);
+    const store::Edge* er = e ? s.Get<store::Edge>(e) : nullptr;
+    if (!er || !er->curve || !er->start || !er->end || er->start == er->end) return false;
+    const store::CurveEnt* c = s.Get<store::CurveEnt>(er->curve);
+    if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse)) return false;
+    if (std::find(tags.begin(), tags.end(), e) != tags.end()) return false;
+    auto it = tool_map.edges.find(e);
+    if (it == tool_map.edges.end() || it->second.size() != 1) return false;
+    tags.push_back(e);
+    at[er->start].push_back(e);
+    at[er->end].push_back(e);
+  }
+  std::vector<Tag> ends;
+  for (const auto& [v, es] : at) {
+    if (es.size() == 1) ends.push_back(v);
+    else if (es.size() != 2) return false;
+  }
+  if (ends.size() != 2) return false;
+  Tag v = ends[0], prev = 0;
+  const Tag tool_from = v;
+  while (out.path.size() < tags.size()) {
+    Tag next = 0;
+    for (Tag e : at[v])
+      if (e != prev) next = e;
+    if (!next) return false;
+    const store::Edge* er = s.Get<store::Edge>(next);
+    EdgeUse u;
+    u.edge = next;
+    u.positive = er->start == v;
+    u.path = true;
+    u.from = v;
+    v = u.positive ? er->end : er->start;
+    u.to = v;
+    out.path.push_back(u);
+    prev = next;
+  }
+  const Tag tool_to = v;
+  // The target vertices at the ends: the same points.
+  const store::Body* tb = s.Get<store::Body>(body);
+  for (Tag w : tb->vertices) {
+    if (SamePoint(s, w, tool_from)) { if (out.from) return false; out.from = w; }
+    if (SamePoint(s, w, tool_to)) { if (out.to) return false; out.to = w; }
+  }
+  if (!out.from || !out.to || out.from == out.to) return false;
+  out.path.front().from = out.from;
+  out.path.back().to = out.to;
+  out.tool_from = tool_from;
+  out.tool_to = tool_to;
+  return true;
+}
+
+
+// The target face the path runs across, whether it keeps away from every other edge, and the loops
+// the splitter makes of it (see above). False where any of that is not sure.
+bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                    PathAcross& out, bool& budget_out) {
+  budget_out = false;
+  const store::Session& s = store::TheSession();
+  OperationBudget budget("imprint a path across a face");
+  // The path's OCCT edges, their box and tolerance.
+  std::vector<TopoDS_Edge> path_edges;
+  Bnd_Box path_box;
+  double tol = Precision::Confusion();
+  for (const EdgeUse& u : out.path) {
+    const TopoDS_Edge& oe = mb.edges.at(u.edge)[0];
+    path_edges.push_back(oe);
+    BRepBndLib::Add(oe, path_box, false);
+    tol = std::max(tol, BRep_Tool::MaxTolerance(oe, TopAbs_VERTEX));
+    tol = std::max(tol, BRep_Tool::Tolerance(oe));
+  }
+  // Path edges in a row on one curve come back from the splitter joined into one edge: such paths
+  // are left to it.
+  for (size_t k = 0; k + 1 < out.path.size(); ++k) {
+    const Tag c0 = s.Get<store::Edge>(out.path[k].edge)->curve, c1 = s.Get<store::Edge>(out.path[k + 1].edge)->curve;
+    if (OnOneCurve(path_edges[k], path_edges[k + 1], c0 == c1, 100.0 * tol)) return false;
+  }
+  // The host: the one target face that holds a point of the path inside it.
+  const gp_Pnt probe = EdgePointAt(path_edges.front(), 0.5);
+  TopoDS_Face host;
+  gp_Pln plane;
+  gp_Dir normal;
+  {
+    const double probe_margin = 100.0 * tol;
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next()) {
+      if (!seen.Add(fx.Current())) continue;
+      if (budget.Expired()) { budget_out = true; return false; }
+      const TopoDS_Face& f = TopoDS::Face(fx.Current());
+      Bnd_Box box;
+      BRepBndLib::Add(f, box, false);
+      if (box.IsOut(probe)) continue;
+      gp_Pln pl;
+      gp_Dir nm;
+      if (!FaceNormal(f, pl, nm)) return false;
+      double u = 0.0, v = 0.0;
+      ElSLib::Parameters(pl, probe, u, v);
+      const TopAbs_State state = ClassifyNearLoops(f, probe, probe_margin, gp_Pnt2d(u, v));
+      if (state == TopAbs_ON) return false;
+      if (state != TopAbs_IN) continue;
+      if (!host.IsNull()) return false;
+      host = f;
+      plane = pl;
+      normal = nm;
+    }
+    if (host.IsNull() || host.Orientation() != TopAbs_FORWARD) return false;
+  }
+  const Tag face = ma.TagOf(host);
+  const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
+  if (!fr) return false;
+  // Its loop that holds both ends, each once.
+  Tag loop = 0;
+  for (Tag l : fr->loops) {
+    int n_from = 0, n_to = 0;
+    for (Tag fin : store::LoopFins(s, l)) {
+      const store::Fin* fi = s.Get<store::Fin>(fin);
+      const store::Edge* e = fi->edge ? s.Get<store::Edge>(fi->edge) : nullptr;
+      if (!e) continue;
+      const Tag v = fi->positive ? e->start : e->end;
+      n_from += v == out.from;
+      n_to += v == out.to;
+    }
+    if (n_from == 1 && n_to == 1) {
+      if (loop) return false;
+      loop = l;
+    }
+  }
+  if (!loop) return false;
+  tol = std::max(tol, BRep_Tool::Tolerance(host));
+  const double margin = 100.0 * tol;
+  path_box.Enlarge(margin);
+  // The path lies in the host's plane.
+  for (const TopoDS_Edge& e : path_edges)
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
+      if (plane.Distance(EdgePointAt(e, t)) > tol) return false;
+  // Every edge of the body near the path keeps farther than the margin from it, but at the path's
+  // ends: there the edges of the target and of the path that meet are lines at an angle.
+  auto is_line = [](const TopoDS_Edge& e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
+  {
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer ex(ma.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+      if (!seen.Add(ex.Current())) continue;
+      if (budget.Expired()) { budget_out = true; return false; }
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(edge)) return false;
+      Bnd_Box eb;
+      BRepBndLib::Add(edge, eb, false);
+      if (eb.IsOut(path_box)) continue;
+      const Tag et = ma.TagOf(edge);
+      const store::Edge* er = et ? s.Get<store::Edge>(et) : nullptr;
+      for (size_t k = 0; k < out.path.size(); ++k) {
+        Bnd_Box pb;
+        BRepBndLib::Add(path_edges[k], pb, false);
+        pb.Enlarge(margin);
+        if (pb.IsOut(eb)) continue;
+        const EdgeUse& u = out.path[k];
+        int shared = 0;
+        if (er)
+          for (Tag pv : {u.from, u.to})
+            if (pv == out.from || pv == out.to) shared += (er->start == pv) + (er->end == pv);
+        if (shared > 1) return false;
+        if (shared == 1) {
+          if (!is_line(edge) || !is_line(path_edges[k])) return false;
+          // Lines leaving the shared vertex the same way overlap; the other way, they meet only there.
+          auto pos = [&](Tag v) {
+            const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+            return gp_Pnt(q.x, q.y, q.z);
+          };
+          const Tag at_v = (er->start == u.from || er->start == u.to) ? er->start : er->end;
+          const Tag far_v = at_v == er->start ? er->end : er->start;
+          const bool at_from = at_v == u.from;
+          const store::Edge* pr = s.Get<store::Edge>(u.edge);
+          const Tag tool_at = at_from ? (u.positive ? pr->start : pr->end) : (u.positive ? pr->end : pr->start);
+          const Tag tool_far = tool_at == pr->start ? pr->end : pr->start;
+          const gp_Vec va(pos(at_v), pos(far_v)), vb(pos(tool_at), pos(tool_far));
+          if (va.Magnitude() <= margin || vb.Magnitude() <= margin) return false;
+          const gp_Dir da(va), db(vb);
+          if (da.IsParallel(db, 1e-6) && da.Dot(db) > 0.0) return false;
+          continue;
+        }
+        BRepExtrema_DistShapeShape dist(edge, path_edges[k]);
+        if (!dist.IsDone() || !(dist.Value() > margin)) return false;
+      }
+    }
+  }
+  // The loop's uses in order, and the host's other loops: each a simple loop sharing no vertex with
+  // another (so that the splitter leaves it a loop of its own).
+  auto uses_of = [&](Tag l) {
+    std::vector<EdgeUse> uses;
+    for (Tag fin : store::LoopFins(s, l)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
+      if (!e) return std::vector<EdgeUse>{};
+      EdgeUse u;
+      u.edge = f->edge;
+      u.positive = f->positive;
+      u.from = f->positive ? e->start : e->end;
+      u.to = f->positive ? e->end : e->start;
+      uses.push_back(u);
+    }
+    return uses;
+  };
+  std::set<Tag> vertices_seen;
+  for (Tag l : fr->loops) {
+    const std::vector<EdgeUse> uses = uses_of(l);
+    if (uses.empty()) return false;
+    for (const EdgeUse& u : uses) {
+      if (!u.from || !u.to || u.from == u.to) {
+        if (l == loop || uses.size() != 1) return false;
+        continue;  // a ring edge
+      }
+      if (!vertices_seen.insert(u.from).second) return false;
+    }
+  }
+  const std::vector<EdgeUse> luses = uses_of(loop);
+  // The two loops the path makes with the two runs of the loop between its ends.
+  size_t i_from = 0, i_to = 0;
+  for (size_t i = 0; i < luses.size(); ++i) {
+    if (luses[i].from == out.from) i_from = i;
+    if (luses[i].from == out.to) i_to = i;
+  }
+  std::vector<EdgeUse> forward = out.path, backward;
+  for (auto it = out.path.rbegin(); it != out.path.rend(); ++it) {
+    EdgeUse u = *it;
+    u.positive = !u.positive;
+    std::swap(u.from, u.to);
+    backward.push_back(u);
+  }
+  // c1: the run from `from` to `to`, back along the path; c2: the run from `to` to `from`, then the path.
+  std::vector<EdgeUse> c1, c2;
+  for (size_t i = i_from; i != i_to; i = (i + 1) % luses.size()) c1.push_back(luses[i]);
+  c1.insert(c1.end(), backward.begin(), backward.end());
+  for (size_t i = i_to; i != i_from; i = (i + 1) % luses.size()) c2.push_back(luses[i]);
+  c2.insert(c2.end(), forward.begin(), forward.end());
+  bool ok1 = false, ok2 = false;
+  const double a1 = UsesArea(ma, mb, c1, normal, ok1), a2 = UsesArea(ma, mb, c2, normal, ok2);
+  if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
+
+  // The splitter's order. Its input: the host's OCCT edges as it explores them, then the path's.
+  struct OcctUse {
+    EdgeUse use;
+    Tag first = 0, second = 0;  // vertices in the order the edge holds them
+    bool first_in = false;      // whether the edge comes into its first vertex
+  };
+  std::vector<OcctUse> input;
+  for (TopExp_Explorer ex(host, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    OcctUse ou;
+    ou.use.edge = ma.TagOf(e);
+    const store::Edge* er = ou.use.edge ? s.Get<store::Edge>(ou.use.edge) : nullptr;
+    if (!er) return false;
+    ou.use.positive = e.Orientation() == TopAbs_FORWARD;
+    if (!ou.use.positive && e.Orientation() != TopAbs_REVERSED) return false;
+    TopoDS_Iterator vi(e);
+    if (!vi.More()) return false;
+    ou.first = ma.TagOf(vi.Value());
+    ou.first_in = vi.Value().Orientation() == TopAbs_REVERSED;
+    vi.Next();
+    ou.second = vi.More() ? ma.TagOf(vi.Value()) : ou.first;
+    ou.use.from = ou.use.positive ? er->start : er->end;
+    ou.use.to = ou.use.positive ? er->end : er->start;
+    input.push_back(ou);
+  }
+  // Only the loop's own edges and the path's make its block; the other loops are blocks of their own.
+  std::vector<OcctUse> block_input;
+  for (const OcctUse& ou : input)
+    if (std::find(luses.begin(), luses.end(), ou.use) != luses.end()) block_input.push_back(ou);
+  if (block_input.size() != luses.size()) return false;
+  // The edges met breadth first from the first vertex of the loop's first edge.
+  std::vector<Tag> block_edges;  // store edges (host or tool), each once
+  {
+    std::map<Tag, std::vector<Tag>> edges_at;  // vertex: edges in input order
+    std::vector<Tag> vertex_order;
+    auto add = [&](Tag e, Tag v) {
+      if (!edges_at.count(v)) vertex_order.push_back(v);
+      edges_at[v].push_back(e);
+    };
+    for (const OcctUse& ou : block_input) {
+      add(ou.use.edge, ou.first);
+      if (ou.second != ou.first) add(ou.use.edge, ou.second);
+    }
+    for (const EdgeUse& u : out.path) {
+      add(u.edge, u.positive ? u.from : u.to);
+      add(u.edge, u.positive ? u.to : u.from);
+    }
+    std::set<Tag> seen_v{vertex_order.front()}, seen_e;
+    std::vector<Tag> layer{vertex_order.front()};
+    while (!layer.empty()) {
+      std::vector<Tag> next;
+      for (Tag v : layer)
+        for (Tag e : edges_at[v]) {
+          if (!seen_e.insert(e).second) continue;
+          block_edges.push_back(e);
+          for (const OcctUse& ou : block_input)
+            if (ou.use.edge == e)
+              for (Tag w : {ou.first, ou.second})
+                if (seen_v.insert(w).second) next.push_back(w);
+          for (const EdgeUse& u : out.path)
+            if (u.edge == e) {
+              const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
+              for (Tag w : {ws, we})
+                if (seen_v.insert(w).second) next.push_back(w);
+            }
+        }
+      layer = next;
+    }
+    if (block_edges.size() != luses.size() + out.path.size()) return false;
+  }
+  // The uses in the block's order (a path edge along its direction, then against it), and at each
+  // vertex its outgoing uses in that order.
+  std::vector<EdgeUse> block_uses;
+  std::vector<Tag> smart_order;
+  std::map<Tag, std::vector<EdgeUse>> outgoing;
+  auto meet = [&](Tag v, const EdgeUse& u, bool in) {
+    if (std::find(smart_order.begin(), smart_order.end(), v) == smart_order.end()) smart_order.push_back(v);
+    if (!in) outgoing[v].push_back(u);
+  };
+  for (Tag e : block_edges) {
+    bool found = false;
+    for (const OcctUse& ou : block_input)
+      if (ou.use.edge == e) {
+        meet(ou.first, ou.use, ou.first_in);
+        meet(ou.second, ou.use, !ou.first_in);
+        found = true;
+      }
+    if (found) continue;
+    for (const EdgeUse& u : out.path)
+      if (u.edge == e) {
+        // The path edge as the splitter makes it: from the tool edge's start to its end, then reversed.
+        const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
+        const EdgeUse along = u.positive ? u : backward[out.path.size() - 1 - static_cast<size_t>(&u - out.path.data())];
+        const EdgeUse against = u.positive ? backward[out.path.size() - 1 - static_cast<size_t>(&u - out.path.data())] : u;
+        meet(ws, along, false);
+        meet(we, along, true);
+        meet(ws, against, true);
+        meet(we, against, false);
+      }
+  }
+  // The walks.
+  std::vector<std::vector<EdgeUse>> walked;
+  std::set<std::pair<Tag, bool>> passed;
+  for (Tag v : smart_order)
+    for (const EdgeUse& u : outgoing[v]) {
+      if (passed.count({u.edge, u.positive})) continue;
+      const std::vector<EdgeUse>& c = std::find(c1.begin(), c1.end(), u) != c1.end() ? c1 : c2;
+      const size_t k = static_cast<size_t>(std::find(c.begin(), c.end(), u) - c.begin());
+      if (k == c.size()) return false;
+      std::vector<EdgeUse> loop_uses;
+      for (size_t j = 0; j < c.size(); ++j) loop_uses.push_back(c[(k + c.size() - 1 + j) % c.size()]);
+      for (const EdgeUse& w : c) passed.insert({w.edge, w.positive});
+      walked.push_back(loop_uses);
+    }
+  if (walked.size() != 2) return false;
+  const double w0 = UsesArea(ma, mb, walked[0], normal, ok1), w1 = UsesArea(ma, mb, walked[1], normal, ok2);
+  if (!ok1 || !ok2) return false;
+  // The host's other loops, none of them a ring edge, each one OCCT wire of the host.
+  TagList others;
+  for (Tag l : fr->loops) {
+    if (l == loop) continue;
+    const std::vector<EdgeUse> uses = uses_of(l);
+    if (uses.size() == 1 && !uses[0].from) return false;
+    others.push_back(l);
+  }
+  TagList wire_loops;
+  for (TopoDS_Iterator wi(host, false, false); wi.More(); wi.Next()) {
+    TopoDS_Iterator ei(wi.Value());
+    if (!ei.More()) return false;
+    const Tag e = ma.TagOf(ei.Value());
+    const TagList fins = e ? store::EdgeFins(s, e) : TagList{};
+    Tag l = 0;
+    for (Tag fin : fins)
+      if (s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face == face) l = s.Get<store::Fin>(fin)->loop;
+    if (!l || std::find(wire_loops.begin(), wire_loops.end(), l) != wire_loops.end()) return false;
+    wire_loops.push_back(l);
+  }
+  if (wire_loops.size() != fr->loops.size()) return false;
+  // The loops that bound a piece (running anticlockwise about the normal): the host's outer loop when
+  // the path runs from a hole, and the walked loops that do, in the order walked.
+  bool outer_other = false;
+  for (Tag l : others) {
+    double area = 0.0;
+    if (!LoopArea(s, ma, l, normal, area) || area == 0.0) return false;
+    if (area > 0.0) {
+      if (outer_other) return false;
+      outer_other = true;
+    }
+  }
+  std::vector<int> bounding;  // walked index, -1 for the host's outer loop
+  if (outer_other) bounding.push_back(-1);
+  if (w0 > 0.0) bounding.push_back(0);
+  if (w1 > 0.0) bounding.push_back(1);
+  if (bounding.size() != 2) return false;
+  // The kept piece is the first bounding loop's; the other is split off and must hold no loop of
+  // the host: every other loop lies outside the split-off loop's box.
+  const int off = bounding[1];
+  if (off < 0) return false;
+  Bnd_Box off_box;
+  for (const EdgeUse& u : walked[static_cast<size_t>(off)]) BRepBndLib::Add((u.path ? mb : ma).edges.at(u.edge)[0], off_box, false);
+  off_box.Enlarge(margin);
+  for (Tag l : others)
+    for (Tag fin : store::LoopFins(s, l)) {
+      Bnd_Box eb;
+      BRepBndLib::Add(ma.edges.at(s.Get<store::Fin>(fin)->edge)[0], eb, false);
+      if (!eb.IsOut(off_box)) return false;
+    }
+  const int kept_walk = 1 - off;
+  out.face = face;
+  out.loop = loop;
+  out.kept = walked[static_cast<size_t>(kept_walk)];
+  out.split_off = walked[static_cast<size_t>(off)];
+  // The kept piece keeps the host's loops in their order, the walked loop in place of the one split.
+  out.kept_loops = fr->loops;
+  // New edges and vertices in the order the import meets them: the kept piece's walked loop as
+  // the splitter starts it, then the split-off one's.
+  for (const std::vector<EdgeUse>* c : {&out.kept, &out.split_off})
+    for (const EdgeUse& u : *c) {
+      if (!u.path) continue;
+      if (std::find(out.new_edges.begin(), out.new_edges.end(), u.edge) == out.new_edges.end()) out.new_edges.push_back(u.edge);
+      const store::Edge* er = s.Get<store::Edge>(u.edge);
+      for (Tag w : {er->start, er->end})
+        if (w != out.tool_from && w != out.tool_to &&
+            std::find(out.new_vertices.begin(), out.new_vertices.end(), w) == out.new_vertices.end())
+          out.new_vertices.push_back(w);
+    }
+  for (Tag e : out.new_edges) {
+    const store::CurveEnt* ce = s.Get<store::CurveEnt>(s.Get<store::Edge>(e)->curve);
+    bridge::RecordGeom rec;
+    if (!ce || !ce->geom || !ce->geom->IsPositive() || !ImportedCurve(mb.edges.at(e)[0], rec)) return false;
+    out.curves.push_back(rec);
+  }
+  // The kept walked loop starts at the host loop's first fin when it keeps that fin.
+  const store::Fin* first = s.Get<store::Fin>(s.Get<store::Loop>(loop)->first_fin);
+  const EdgeUse first_use{first->edge, first->positive, false, 0, 0};
+  const auto f_at = std::find(out.kept.begin(), out.kept.end(), first_use);
+  if (f_at != out.kept.end()) std::rotate(out.kept.begin(), f_at, out.kept.end());
+  return true;
+}
+
+// Makes the pieces planned by PlanPathAcross in the store.
+void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
+  store::Session& s = store::TheSession();
+  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
+  const store::Face host = *s.Get<store::Face>(p.face);
+  store::Builder b(s, s.PartitionOf(body));
+  std::vector<std::pair<Tag, Tag>> copies;
+  std::map<Tag, Tag> vertex_copy{{p.path.front().from, p.path.front().from}, {p.path.back().to, p.path.back().to}};
+  for (Tag v : p.new_vertices) {
+    const store::Vertex* vr = s.Get<store::Vertex>(v);
+    const double tolerance = vr->tolerance;
+    const Tag nv = b.Vertex(body, CopyGeometryInto(b, body, vr->point, copies));
+    s.Mut<store::Vertex>(nv)->tolerance = tolerance;
+    vertex_copy[v] = nv;
+    added.vertices.push_back(nv);
+  }
+  // The path's ends are the target's vertices; the tool's vertices there stand for them.
+  const Tag tool_from = [&] {
+    const EdgeUse& u = p.path.front();
+    const store::Edge* er = s.Get<store::Edge>(u.edge);
+    return u.positive ? er->start : er->end;
+  }();
+  const Tag tool_to = [&] {
+    const EdgeUse& u = p.path.back();
+    const store::Edge* er = s.Get<store::Edge>(u.edge);
+    return u.positive ? er->end : er->start;
+  }();
+  vertex_copy[tool_from] = p.path.front().from;
+  vertex_copy[tool_to] = p.path.back().to;
+  std::map<Tag, Tag> edge_copy;
+  for (size_t k = 0; k < p.new_edges.size(); ++k) {
+    const Tag e = p.new_edges[k];
+    const store::Edge er = *s.Get<store::Edge>(e);
+    const Tag curve = b.Curve(body, p.curves[k].cls, p.curves[k].curve);
+    const Tag ne = b.Edge(body, vertex_copy.at(er.start), vertex_copy.at(er.end), curve);
+    s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
+    edge_copy[e] = ne;
+  }
+  // The host's fins by use.
+  std::map<std::pair<Tag, bool>, Tag> fin_of;
+  for (Tag fin : store::LoopFins(s, p.loop)) {
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    fin_of[{f->edge, f->positive}] = fin;
+  }
+  // The kept piece: the host's loop along the kept walk.
+  TagList kept_fins;
+  std::set<Tag> moved;
+  for (const EdgeUse& u : p.kept) {
+    if (u.path) kept_fins.push_back(b.Fin(p.loop, edge_copy.at(u.edge), u.positive));
+    else kept_fins.push_back(fin_of.at({u.edge, u.positive}));
+  }
+  for (const auto& [use, fin] : fin_of)
+    if (std::find(kept_fins.begin(), kept_fins.end(), fin) == kept_fins.end()) moved.insert(fin);
+  b.SetLoopFins(p.loop, kept_fins);
+  s.Mut<store::Face>(p.face)->loops = p.kept_loops;
+  // The split-off piece, with fins of its own on the host's edges.
+  const Tag piece = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
+  s.Mut<store::Face>(piece)->tolerance = host.tolerance;
+  const Tag piece_loop = b.Loop(piece);
+  for (const EdgeUse& u : p.split_off) {
+    const Tag e = u.path ? edge_copy.at(u.edge) : u.edge;
+    b.Fin(piece_loop, e, u.positive);
+  }
+  for (Tag fin : moved) {
+    const Tag e = s.Get<store::Fin>(fin)->edge;
+    TagList ring = store::EdgeFins(s, e);
+    std::erase(ring, fin);
+    b.SetEdgeFins(e, ring);
+    s.Erase(fin);
+  }
+  // A host edge keeps its fin ring, the split-off piece's fin last in it; a new edge's ring starts at
+  // its fin running along it.
+  for (const auto& [from, to] : edge_copy) {
+    TagList fins = store::EdgeFins(s, to);
+    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
+    b.SetEdgeFins(to, fins);
+  }
+  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
   const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
   for (Tag f : added.faces)
     if (!old_faces.count(f)) added.pieces.push_back(f);
@@ -1561,7 +2202,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
       if (both_ways && !outline.enclosed.empty() && !EdgesLyingOn(pb, pa, lying_tool))
         return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
       return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
-        AddInteriorOutline(a, outline, on_a);
+        AddInteriorOutline(a, mb, outline, on_a);
         ++made_directly;
         if (lying_tool.empty()) return PK_ERROR_no_errors;
         if (s.PartitionOf(b) != s.PartitionOf(a))
@@ -1591,6 +2232,17 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
     if (!cuts.empty() || lying.empty()) return SplitAlong(fn, body, map, set, cuts, added);
     if (ImprintDirectPaths()) {
       const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(map.shape, lying);
+      // A path across one face of the target between two of its vertices is added directly.
+      if (&map == &ma && !rest.empty()) {
+        PathAcross path;
+        bool budget_out = false;
+        if (FindPathAcross(body, mb, rest, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
+          AddPathAcross(body, path, added);
+          ++made_directly;
+          return PK_ERROR_no_errors;
+        }
+        if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      }
       if (rest.empty()) return PK_ERROR_no_errors;
       return ImprintEdges(fn, body, map, rest, 0.0, added);
     }

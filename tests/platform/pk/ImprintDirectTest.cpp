@@ -193,8 +193,48 @@ std::string Describe(PK_BODY_t body) {
   return out;
 }
 
+// The body's vertices (exact position and tolerance) and edges (ends, tolerance, curve class, sense,
+// position and tangent at parameter 0, and the faces of its fins in ring order), in body order, each
+// named by its place in the body.
+std::string Records(PK_BODY_t body) {
+  const store::Session& s = bridgetest::Session();
+  const store::Body* b = s.Get<store::Body>(body);
+  auto place = [](const store::TagList& list, store::Tag t) {
+    return t ? std::to_string(std::find(list.begin(), list.end(), t) - list.begin()) : std::string("-");
+  };
+  std::string out;
+  char buf[320];
+  for (store::Tag v : b->vertices) {
+    const store::Vertex* vr = s.Get<store::Vertex>(v);
+    const auto p = s.Get<store::PointEnt>(vr->point)->geom->Pvec();
+    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g %.17g\n", p.x, p.y, p.z, vr->tolerance);
+    out += buf;
+  }
+  for (store::Tag e : b->edges) {
+    const store::Edge* er = s.Get<store::Edge>(e);
+    out += "e " + place(b->vertices, er->start) + ">" + place(b->vertices, er->end);
+    std::snprintf(buf, sizeof buf, " %.17g", er->tolerance);
+    out += buf;
+    if (const store::CurveEnt* c = er->curve ? s.Get<store::CurveEnt>(er->curve) : nullptr) {
+      geom::Vec3 d[2];
+      if (c->geom && c->geom->Eval(0.0, 1, d)) {
+        std::snprintf(buf, sizeof buf, " c%d%c %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<int>(c->cls),
+                      c->geom->Sense(), d[0].x, d[0].y, d[0].z, d[1].x, d[1].y, d[1].z);
+        out += buf;
+      }
+    }
+    for (store::Tag fin : store::EdgeFins(s, e)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      out += std::string(f->positive ? " +" : " -") + place(b->faces, s.Get<store::Loop>(f->loop)->face);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 struct Imprinted {
   PK_ERROR_code_t error = 0;
+  std::string records;  // the target's vertices and edges in full
   std::string target, tool, new_edges;
   std::string tags;  // the target's faces, edges and vertices: each old (by its place before) or new
   std::string areas;
@@ -238,12 +278,14 @@ std::vector<PK_FACE_t> FacesAt(PK_BODY_t body, double z) {
 // The target imprinted with the tool both ways (the target's faces in the plane z = `only_z` alone
 // when given, else all), on the direct road when `direct`, by the splitter on the faces near the
 // tool's edges when `local`, else on the whole body.
+// With `fixtures_direct` the bodies are made on the direct road whatever road imprints them.
 Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<PK_BODY_t()>& tool, bool direct,
-                  bool local = true, double only_z = NAN) {
+                  bool local = true, double only_z = NAN, bool fixtures_direct = false) {
   const bool was = ops::ImprintDirectPaths(), was_local = ops::ImprintLocalSplits();
-  ops::ImprintDirectPaths() = direct;
+  ops::ImprintDirectPaths() = direct || fixtures_direct;
   ops::ImprintLocalSplits() = local;
   const PK_BODY_t a = target(), b = tool();
+  ops::ImprintDirectPaths() = direct;
   // Read after the bodies are made: a fixture may imprint outlines of its own.
   const long made_before = ops::ImprintsMadeDirectly(), local_before = ops::ImprintsSplitLocally();
   Imprinted r;
@@ -293,6 +335,7 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
   PK_MEMORY_free(fa);
   PK_MEMORY_free(fb);
   r.target = Describe(a);
+  r.records = Records(a);
   r.tool = Describe(b);
   r.new_edges = DescribeEdges(res.n_target_edges, res.target_edges);
   r.target_edges = res.n_target_edges;
@@ -468,6 +511,9 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       EXPECT_FALSE(split.made_directly);
       EXPECT_EQ(direct.error, split.error);
       ExpectSameImprint(direct, split);
+      // On the same bodies, the two roads make the same records to the last bit.
+      const Imprinted same = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false, true, NAN, true);
+      EXPECT_EQ(direct.records, same.records);
       EXPECT_EQ(direct.faults, 0);
     }
 }
@@ -940,34 +986,44 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
   auto poly = [](const Pts& p, bool down = false) {
     return [=](bool) { return Sheet(Polygon(p), {}, down, false); };
   };
-  const double disc = M_PI * 100.0, dot = M_PI * 25.0;
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  // Beside the imprinted rectangle's right side: a rectangle closed by a half circle of radius 15.
+  auto rounded_beside = [](bool) {
+    BRepBuilderAPI_MakeWire mk;
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(30, 10, 0), gp_Pnt(50, 10, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(50, 10, 0), gp_Pnt(65, 25, 0), gp_Pnt(50, 40, 0)).Value()).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(50, 40, 0), gp_Pnt(30, 40, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(30, 40, 0), gp_Pnt(30, 10, 0)).Edge());
+    return Sheet(mk.Wire(), {}, false, false);
+  };
+  const double disc = M_PI * 100.0, dot = M_PI * 25.0, half = M_PI * 225.0 / 2.0;
   struct SharingCase {
     Case c;
     std::vector<double> areas;  // the target's faces, largest first
   };
   const std::vector<SharingCase> cases = {
-      {{"triangle on the bottom edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}), false}, {8500, 1500}},
-      {{"triangle on the bottom edge from its apex", square, poly({{50, 30, 0}, {0, 0, 0}, {100, 0, 0}}), false},
+      {{"triangle on the bottom edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}), true}, {8500, 1500}},
+      {{"triangle on the bottom edge from its apex", square, poly({{50, 30, 0}, {0, 0, 0}, {100, 0, 0}}), true},
        {8500, 1500}},
-      {{"triangle on the bottom edge facing down", square, poly({{100, 0, 0}, {0, 0, 0}, {50, 30, 0}}, true), false},
+      {{"triangle on the bottom edge facing down", square, poly({{100, 0, 0}, {0, 0, 0}, {50, 30, 0}}, true), true},
        {8500, 1500}},
-      {{"quadrilateral on the right edge", square, poly({{100, 0, 0}, {100, 100, 0}, {70, 80, 0}, {60, 20, 0}}), false},
+      {{"quadrilateral on the right edge", square, poly({{100, 0, 0}, {100, 100, 0}, {70, 80, 0}, {60, 20, 0}}), true},
        {7200, 2800}},
-      {{"triangle on two edges of the roof", house, poly({{100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), false}, {6000, 2000}},
+      {{"triangle on two edges of the roof", house, poly({{100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), true}, {6000, 2000}},
       {{"triangle on two edges of the roof, facing down", house, poly({{0, 60, 0}, {50, 100, 0}, {100, 60, 0}}, true),
-        false},
+        true},
        {6000, 2000}},
-      {{"beside an imprinted outline, on its whole edge", marked, poly(Rect(30, 10, 50, 40)), false}, {8800, 600, 600}},
-      {{"beside an imprinted outline, from another corner", marked, poly(From(Rect(30, 10, 50, 40), 2)), false},
+      {{"beside an imprinted outline, on its whole edge", marked, poly(Rect(30, 10, 50, 40)), true}, {8800, 600, 600}},
+      {{"beside an imprinted outline, from another corner", marked, poly(From(Rect(30, 10, 50, 40), 2)), true},
        {8800, 600, 600}},
-      {{"beside an imprinted outline, facing down", marked, poly(From(Rect(30, 10, 50, 40), 1), true), false},
+      {{"beside an imprinted outline, facing down", marked, poly(From(Rect(30, 10, 50, 40), 1), true), true},
        {8800, 600, 600}},
       {{"beside an imprinted outline, on two of its edges", marked,
-        poly({{10, 40, 0}, {30, 40, 0}, {30, 10, 0}, {50, 10, 0}, {50, 60, 0}, {10, 60, 0}}), false},
+        poly({{10, 40, 0}, {30, 40, 0}, {30, 10, 0}, {50, 10, 0}, {50, 60, 0}, {10, 60, 0}}), true},
        {8000, 1400, 600}},
       {{"beside an imprinted outline, a circle further off", marked2, poly(Rect(30, 10, 50, 40)), false},
        {8800 - disc, 600, 600, disc}},
-      {{"below an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {20, 2, 0}, {30, 10, 0}}), false},
+      {{"below an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {20, 2, 0}, {30, 10, 0}}), true},
        {9320, 600, 80}},
       {{"two runs along the target's outer edges", square,
         poly({{0, 0, 0}, {100, 0, 0}, {60, 50, 0}, {100, 100, 0}, {0, 100, 0}, {40, 50, 0}}), false},
@@ -975,14 +1031,23 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       {{"on part of the bottom edge", square, poly({{10, 0, 0}, {100, 0, 0}, {50, 30, 0}}), false}, {8650, 1350}},
       {{"on the bottom edge, the apex on the top edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 100, 0}}), false},
        {5000, 2500, 2500}},
-      {{"on the bottom edge, the apex at a corner", square, poly({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}), false},
+      {{"on the bottom edge, the apex at a corner", square, poly({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}), true},
        {5000, 5000}},
       // Only edges lying wholly in the target are imprinted: here the bottom one, already its edge.
       {{"on the bottom edge, reaching outside", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 130, 0}}), false}, {10000}},
-      {{"inside an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {30, 10, 0}, {20, 20, 0}}), false},
+      {{"inside an imprinted outline, on its whole edge", marked, poly({{10, 10, 0}, {30, 10, 0}, {20, 20, 0}}), true},
        {9400, 500, 100}},
       {{"round an imprinted circle, on the bottom edge", dotted, poly({{0, 0, 0}, {100, 0, 0}, {50, 60, 0}}), false},
        {7000, 3000 - dot, dot}},
+      // Paths across a face from one of its vertices to another are made directly: the face's hole
+      // stays with the piece that keeps its tag, a leaning path gets the line records the import
+      // makes, a path may hold an arc.
+      {{"on the top edge of a face with a hole", holed, poly({{100, 100, 0}, {0, 100, 0}, {50, 80, 0}}), true}, {8600, 1000}},
+      // Here the piece split off would hold the hole: the splitter decides.
+      {{"on the bottom edge of a face with a hole", holed, poly({{0, 0, 0}, {100, 0, 0}, {50, 20, 0}}), false}, {8600, 1000}},
+      {{"below the roof, leaning", house, poly({{100, 60, 0}, {50, 100, 0}, {70, 70, 0}}), true}, {7650, 350}},
+      {{"beside an imprinted outline, round on the far side", marked, rounded_beside, true},
+       {10000 - 600 - 600 - half, 600 + half, 600}},
       {{"beside an imprinted obround, on its arc", rounded, on_arc, false},
        {10000 - 714.1593 - 442.9204, 714.1593, 442.9204}},
   };
@@ -997,6 +1062,10 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       EXPECT_EQ(direct.error, PK_ERROR_no_errors);
       EXPECT_EQ(split.error, PK_ERROR_no_errors);
       ExpectSameImprint(direct, split);
+      // On the same bodies, the two roads make the same records to the last bit.
+      const Imprinted same = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false, true, NAN, true);
+      ExpectSameImprint(direct, same);
+      EXPECT_EQ(direct.records, same.records);
       std::vector<double> areas;
       for (size_t at = 0, next = 0; at < split.areas.size(); at = next + 1) {
         next = split.areas.find(' ', at);
@@ -1102,6 +1171,46 @@ PK_BODY_t FramedSquare(bool nurbs) {
   options.merge_faces = false;
   store::Tag body = 0;
   return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+// The triangle on the plane z = `z` as a one-face sheet.
+PK_BODY_t TriangleAt(const gp_Pnt2d& a, const gp_Pnt2d& b, const gp_Pnt2d& c, double z) {
+  TopoDS_Shape shape =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, z), gp::DZ()),
+                              Polygon({{a.X(), a.Y(), z}, {b.X(), b.Y(), z}, {c.X(), c.Y(), z}}), true)
+          .Face();
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintDirect, PathsAcrossAFaceOfManyGiveTheSplittersRecords) {
+  struct PathCase {
+    const char* name;
+    gp_Pnt2d a, b, c;  // the triangle: a to b along an edge of the squares, c inside one of them
+  };
+  const std::vector<PathCase> cases = {
+      {"in the first square, from a corner it shares", {0, 0}, {100, 0}, {50, 30}},
+      {"in the middle square, between two corners it shares", {200, 100}, {100, 100}, {150, 70}},
+  };
+  for (const PathCase& c : cases)
+    for (const bool solid : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (solid ? " on a solid" : " on a sheet") + (nurbs ? " (B-surface copy)" : ""));
+        const double z = solid ? 50.0 : 0.0;
+        auto target = [&] { return Squares(solid, nurbs); };
+        auto tool = [&] { return TriangleAt(c.a, c.b, c.c, z); };
+        const Imprinted direct = Imprint(target, tool, true, true, z);
+        const Imprinted split = Imprint(target, tool, false, true, z, true);
+        EXPECT_EQ(direct.made_directly, !nurbs);
+        EXPECT_FALSE(split.made_directly);
+        EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+        EXPECT_EQ(split.error, PK_ERROR_no_errors);
+        ExpectSameImprint(direct, split);
+        EXPECT_EQ(direct.records, split.records);
+        EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 4 + (solid ? 5 : 0));
+        EXPECT_EQ(direct.faults, 0);
+      }
 }
 
 TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
