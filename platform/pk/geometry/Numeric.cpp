@@ -225,6 +225,29 @@ class SecondOrderEvals {
     return ok;
   }
 
+  // Whether the derivatives at (u, v) are kept: Eval gives them without evaluating.
+  bool HasFull(double u, double v) const {
+    const int k = Find(u, v);
+    return k >= 0 && full_[k];
+  }
+
+  // Keeps the derivatives at (u, v) as Eval would on evaluating there with this answer: d holds the
+  // terms 0, 1, 2, 3, 4 and 6 of the evaluation, the others being 0. Only where none are kept.
+  void Seed(double u, double v, bool ok, const Vec3* d) {
+    int k = Find(u, v);
+    if (k < 0) k = Add(u, v);
+    full_[k] = 1;
+    ok_[k] = ok;
+    if (!ok) return;
+    static constexpr int kTerm[6] = {0, 1, 2, 3, 4, 6};
+    for (int t = 0; t < 9; ++t) d_[k][t][0] = d_[k][t][1] = d_[k][t][2] = 0.0;
+    for (int t = 0; t < 6; ++t) {
+      d_[k][kTerm[t]][0] = d[t].x;
+      d_[k][kTerm[t]][1] = d[t].y;
+      d_[k][kTerm[t]][2] = d[t].z;
+    }
+  }
+
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
     const int k = Find(u, v);
@@ -456,11 +479,19 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     g->nv = nv;
     g->points.resize(static_cast<size_t>(nu + 1) * (nv + 1));
     g->ok.resize(g->points.size(), 0);
-    for (int i = 0; i <= nu; ++i)
-      for (int j = 0; j <= nv; ++j) {
-        const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
-        g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
-      }
+    if (s.Kind() == SurfaceKind::BSurface) {
+      // A B-surface evaluates its grid a row at a time, to the bits of its points' evaluations.
+      std::vector<double> us(nu + 1), vs(nv + 1);
+      for (int i = 0; i <= nu; ++i) us[i] = wu.low + wu.Length() * i / nu;
+      for (int j = 0; j <= nv; ++j) vs[j] = wv.low + wv.Length() * j / nv;
+      static_cast<const BSurface&>(s).EvalGrid(us, vs, g->points.data(), g->ok.data());
+    } else {
+      for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j) {
+          const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
+          g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
+        }
+    }
     MakeGridBlocks(*g);
     s.KeepGrid(g);
     grid = g.get();
@@ -538,6 +569,22 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
+    if (evals && !evals->HasFull(st.u, st.v)) {
+      // The refinement's first evaluation, at the start: found in the surface's kept ones, or made
+      // here and kept there.
+      InversionMemo<Surface::SecondOrderEval>& starts = s.StartEvaluations();
+      const Vec3 key{st.u, st.v, 0.0};
+      bool ok = false;
+      Surface::SecondOrderEval e;
+      if (starts.Find(key, ok, e)) {
+        evals->Seed(st.u, st.v, ok, e.d);
+      } else {
+        Vec3 d[9];
+        ok = evals->Eval(st.u, st.v, d);
+        if (ok) e = Surface::SecondOrderEval{{d[0], d[1], d[2], d[3], d[4], d[6]}};
+        starts.Keep(key, ok, e);
+      }
+    }
     if (!RefineOnSurfaceWith(s, p, st, evals)) continue;
     if ((evals && evals->FindPosition(st.u, st.v, q[0])) || s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);

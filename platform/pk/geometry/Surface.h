@@ -89,6 +89,16 @@ class Surface {
   const SampleGrid* KeptGrid() const { return grid_.get(); }
   void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }
 
+  // A B-surface's evaluation of the derivatives of total order up to two (BSurface::EvalSecondOrder)
+  // at a parameter pair, without the terms it leaves 0.
+  struct SecondOrderEval {
+    Vec3 d[6];  // the terms 0, 1, 2, 3, 4 and 6 of Eval(u, v, 2, 2)
+  };
+  // The evaluations at the parameters a point inversion starts its steps from (the grid's points and
+  // the half steps beside them), kept with the record by the exact bits of (u, v, 0): they are the
+  // same for every point inverted.
+  InversionMemo<SecondOrderEval>& StartEvaluations() const;
+
  protected:
   Surface(SurfaceKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
 
@@ -100,6 +110,7 @@ class Surface {
   // Inversions kept with the record (geometry/InversionMemo.h), for B-surfaces, whose inversion is a
   // pure function of the point (a blended edge's evaluation starts from its last contact points).
   mutable std::shared_ptr<InversionMemo<Vec2>> inversions_;
+  mutable std::shared_ptr<InversionMemo<SecondOrderEval>> starts_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------
@@ -284,6 +295,9 @@ class BSurface final : public Surface {
   // out[9] as Eval(u, v, 2, 2, out) gives it, to the same bits, for the derivatives of total order up
   // to two (position, first derivatives, second derivatives); the rest (out[5], out[7], out[8]) are 0.
   bool EvalSecondOrder(double u, double v, Vec3* out) const;
+  // The positions at the points (us[i], vs[j]) of a grid, out[i * vs.size() + j], with ok[i * vs.size() + j]
+  // whether each could be evaluated: to the same bits and answers as Eval(us[i], vs[j], 0, 0) gives.
+  void EvalGrid(const std::vector<double>& us, const std::vector<double>& vs, Vec3* out, unsigned char* ok) const;
   SurfacePtr Transformed(const Transform& tf) const override;
 
  private:
