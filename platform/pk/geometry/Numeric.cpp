@@ -493,6 +493,7 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
         }
     }
     MakeGridBlocks(*g);
+    if (s.Kind() == SurfaceKind::BSurface) g->start_slot.assign(5 * g->points.size(), -1);
     s.KeepGrid(g);
     grid = g.get();
   }
@@ -559,7 +560,8 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   // A start clamped onto one already taken refines to the same point: it is not run again.
   Vec2 taken[5];
   int nTaken = 0;
-  for (Vec2 st : starts) {
+  for (const Vec2& start : starts) {
+    Vec2 st = start;
     // A later start replaces the point found only when nearer by more than 1e-15: once the point
     // found is that near, none can, and the starts left are not run.
     if (resultD <= 1e-15) break;
@@ -569,20 +571,20 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
-    if (evals && !evals->HasFull(st.u, st.v)) {
-      // The refinement's first evaluation, at the start: found in the surface's kept ones, or made
-      // here and kept there.
-      InversionMemo<Surface::SecondOrderEval>& starts = s.StartEvaluations();
-      const Vec3 key{st.u, st.v, 0.0};
-      bool ok = false;
-      Surface::SecondOrderEval e;
-      if (starts.Find(key, ok, e)) {
-        evals->Seed(st.u, st.v, ok, e.d);
+    if (evals && !grid->start_slot.empty() && !evals->HasFull(st.u, st.v)) {
+      // The refinement's first evaluation, at the start: one kept with the grid, or made here and
+      // kept there.
+      int& slot = grid->start_slot[5 * bestK + static_cast<size_t>(&start - starts)];
+      if (slot >= 0) {
+        const Surface::SampleGrid::StartEval& e = grid->start_evals[slot];
+        evals->Seed(st.u, st.v, e.ok, e.d);
       } else {
         Vec3 d[9];
-        ok = evals->Eval(st.u, st.v, d);
-        if (ok) e = Surface::SecondOrderEval{{d[0], d[1], d[2], d[3], d[4], d[6]}};
-        starts.Keep(key, ok, e);
+        Surface::SampleGrid::StartEval e;
+        e.ok = evals->Eval(st.u, st.v, d);
+        if (e.ok) e = Surface::SampleGrid::StartEval{true, {d[0], d[1], d[2], d[3], d[4], d[6]}};
+        slot = static_cast<int>(grid->start_evals.size());
+        grid->start_evals.push_back(e);
       }
     }
     if (!RefineOnSurfaceWith(s, p, st, evals)) continue;

@@ -113,11 +113,6 @@ bool Surface::Normal(double u, double v, Vec3& n) const {
   return false;
 }
 
-InversionMemo<Surface::SecondOrderEval>& Surface::StartEvaluations() const {
-  if (!starts_) starts_ = std::make_shared<InversionMemo<SecondOrderEval>>();
-  return *starts_;
-}
-
 bool Surface::Parameterise(const Vec3& p, Vec2& uv) const {
   if (kind_ != SurfaceKind::BSurface) return NearestOnSurface(*this, p, uv);
   if (!inversions_) inversions_ = std::make_shared<InversionMemo<Vec2>>();

@@ -85,19 +85,19 @@ class Surface {
       double size = 0.0;  // the largest coordinate magnitude of the centre and the points
     };
     std::vector<Block> blocks;
+    // A B-surface's evaluations of the derivatives of total order up to two (BSurface::EvalSecondOrder)
+    // at the parameters an inversion starts its steps from, the grid point nearest the point inverted
+    // and the four half steps beside it: the same for every point. start_slot[5 * k + s] is the index
+    // in start_evals of start s beside grid point k, -1 until it is first evaluated.
+    struct StartEval {
+      bool ok = false;
+      Vec3 d[6];  // the terms 0, 1, 2, 3, 4 and 6 of Eval(u, v, 2, 2); the others are 0
+    };
+    mutable std::vector<int> start_slot;
+    mutable std::vector<StartEval> start_evals;
   };
   const SampleGrid* KeptGrid() const { return grid_.get(); }
   void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }
-
-  // A B-surface's evaluation of the derivatives of total order up to two (BSurface::EvalSecondOrder)
-  // at a parameter pair, without the terms it leaves 0.
-  struct SecondOrderEval {
-    Vec3 d[6];  // the terms 0, 1, 2, 3, 4 and 6 of Eval(u, v, 2, 2)
-  };
-  // The evaluations at the parameters a point inversion starts its steps from (the grid's points and
-  // the half steps beside them), kept with the record by the exact bits of (u, v, 0): they are the
-  // same for every point inverted.
-  InversionMemo<SecondOrderEval>& StartEvaluations() const;
 
  protected:
   Surface(SurfaceKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
@@ -110,7 +110,6 @@ class Surface {
   // Inversions kept with the record (geometry/InversionMemo.h), for B-surfaces, whose inversion is a
   // pure function of the point (a blended edge's evaluation starts from its last contact points).
   mutable std::shared_ptr<InversionMemo<Vec2>> inversions_;
-  mutable std::shared_ptr<InversionMemo<SecondOrderEval>> starts_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------

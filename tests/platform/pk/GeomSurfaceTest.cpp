@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "pk/geometry/Curve.h"
-#include "pk/geometry/InversionMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/Transform.h"
@@ -375,7 +374,8 @@ TEST(GeomSurface, BSurfaceInversionAnswersAsOnAFreshRecord) {
               << si << " point " << n << ": " << kept.u - fresh.u << ", " << kept.v - fresh.v;
           ++n;
         }
-    EXPECT_GT(s.StartEvaluations().size(), 0u) << si;
+    ASSERT_NE(s.KeptGrid(), nullptr) << si;
+    EXPECT_GT(s.KeptGrid()->start_evals.size(), 0u) << si;
   }
 }
 
