@@ -225,6 +225,29 @@ class SecondOrderEvals {
     return ok;
   }
 
+  // Whether the derivatives at (u, v) are kept: Eval gives them without evaluating.
+  bool HasFull(double u, double v) const {
+    const int k = Find(u, v);
+    return k >= 0 && full_[k];
+  }
+
+  // Keeps the derivatives at (u, v) as Eval would on evaluating there with this answer: d holds the
+  // terms 0, 1, 2, 3, 4 and 6 of the evaluation, the others being 0. Only where none are kept.
+  void Seed(double u, double v, bool ok, const Vec3* d) {
+    int k = Find(u, v);
+    if (k < 0) k = Add(u, v);
+    full_[k] = 1;
+    ok_[k] = ok;
+    if (!ok) return;
+    static constexpr int kTerm[6] = {0, 1, 2, 3, 4, 6};
+    for (int t = 0; t < 9; ++t) d_[k][t][0] = d_[k][t][1] = d_[k][t][2] = 0.0;
+    for (int t = 0; t < 6; ++t) {
+      d_[k][kTerm[t]][0] = d[t].x;
+      d_[k][kTerm[t]][1] = d[t].y;
+      d_[k][kTerm[t]][2] = d[t].z;
+    }
+  }
+
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
     const int k = Find(u, v);
@@ -456,12 +479,21 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     g->nv = nv;
     g->points.resize(static_cast<size_t>(nu + 1) * (nv + 1));
     g->ok.resize(g->points.size(), 0);
-    for (int i = 0; i <= nu; ++i)
-      for (int j = 0; j <= nv; ++j) {
-        const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
-        g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
-      }
+    if (s.Kind() == SurfaceKind::BSurface) {
+      // A B-surface evaluates its grid a row at a time, to the bits of its points' evaluations.
+      std::vector<double> us(nu + 1), vs(nv + 1);
+      for (int i = 0; i <= nu; ++i) us[i] = wu.low + wu.Length() * i / nu;
+      for (int j = 0; j <= nv; ++j) vs[j] = wv.low + wv.Length() * j / nv;
+      static_cast<const BSurface&>(s).EvalGrid(us, vs, g->points.data(), g->ok.data());
+    } else {
+      for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j) {
+          const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
+          g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
+        }
+    }
     MakeGridBlocks(*g);
+    if (s.Kind() == SurfaceKind::BSurface) g->start_slot.assign(5 * g->points.size(), -1);
     s.KeepGrid(g);
     grid = g.get();
   }
@@ -528,7 +560,8 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   // A start clamped onto one already taken refines to the same point: it is not run again.
   Vec2 taken[5];
   int nTaken = 0;
-  for (Vec2 st : starts) {
+  for (const Vec2& start : starts) {
+    Vec2 st = start;
     // A later start replaces the point found only when nearer by more than 1e-15: once the point
     // found is that near, none can, and the starts left are not run.
     if (resultD <= 1e-15) break;
@@ -538,6 +571,22 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
+    if (evals && !grid->start_slot.empty() && !evals->HasFull(st.u, st.v)) {
+      // The refinement's first evaluation, at the start: one kept with the grid, or made here and
+      // kept there.
+      int& slot = grid->start_slot[5 * bestK + static_cast<size_t>(&start - starts)];
+      if (slot >= 0) {
+        const Surface::SampleGrid::StartEval& e = grid->start_evals[slot];
+        evals->Seed(st.u, st.v, e.ok, e.d);
+      } else {
+        Vec3 d[9];
+        Surface::SampleGrid::StartEval e;
+        e.ok = evals->Eval(st.u, st.v, d);
+        if (e.ok) e = Surface::SampleGrid::StartEval{true, {d[0], d[1], d[2], d[3], d[4], d[6]}};
+        slot = static_cast<int>(grid->start_evals.size());
+        grid->start_evals.push_back(e);
+      }
+    }
     if (!RefineOnSurfaceWith(s, p, st, evals)) continue;
     if ((evals && evals->FindPosition(st.u, st.v, q[0])) || s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);

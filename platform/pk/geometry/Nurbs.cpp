@@ -304,6 +304,43 @@ void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, c
     TensorDerivs<0>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
 }
 
+void SurfaceGridInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                     int vDegree, int nV, int dim, const std::vector<double>& ctrl, const double* us, int nus,
+                     const double* vs, int nvs, double* out) {
+  const int wu = uDegree + 1, wv = vDegree + 1;
+  // The v spans and basis values of the columns, found once for every row.
+  std::vector<int> vSpans(nvs);
+  std::vector<double> vBasis(static_cast<size_t>(nvs) * wv), uBasis(wu);
+  for (int j = 0; j < nvs; ++j) {
+    vSpans[j] = FindSpan(vKnots, vDegree, nV, vs[j]);
+    BasisDerivsInto(vKnots.data(), vSpans[j], vDegree, vs[j], 0, vBasis.data() + static_cast<size_t>(j) * wv);
+  }
+  // row[c * dim + i] = sum_r Nu[r] * P[uSpan - p + r][c], for every column c of control values: a single
+  // point takes the same sums, from 0 in the same order, for the columns its v span reaches.
+  std::vector<double> row(static_cast<size_t>(nV) * dim);
+  const double* P = ctrl.data();
+  for (int i = 0; i < nus; ++i) {
+    const int uSpan = FindSpan(uKnots, uDegree, nU, us[i]);
+    BasisDerivsInto(uKnots.data(), uSpan, uDegree, us[i], 0, uBasis.data());
+    for (int c = 0; c < nV; ++c)
+      for (int k = 0; k < dim; ++k) {
+        double acc = 0.0;
+        for (int r = 0; r <= uDegree; ++r)
+          acc += uBasis[r] * P[(static_cast<size_t>(uSpan - uDegree + r) * nV + c) * dim + k];
+        row[static_cast<size_t>(c) * dim + k] = acc;
+      }
+    for (int j = 0; j < nvs; ++j) {
+      const double* Nv = vBasis.data() + static_cast<size_t>(j) * wv;
+      double* o = out + (static_cast<size_t>(i) * nvs + j) * dim;
+      for (int k = 0; k < dim; ++k) {
+        double acc = 0.0;
+        for (int s = 0; s <= vDegree; ++s) acc += Nv[s] * row[static_cast<size_t>(vSpans[j] - vDegree + s) * dim + k];
+        o[k] = acc;
+      }
+    }
+  }
+}
+
 void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
                    int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v,
                    int nu, int nv, std::vector<double>& out) {

@@ -48,6 +48,14 @@ void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, c
                        int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
                        int nv, double* out, int maxOrder = 1 << 20);
 
+// The (homogeneous) positions at the points (us[i], vs[j]) of a grid, out[(i * nvs + j) * dim + c], each
+// to the same bits as SurfaceDerivsInto gives at that point with no derivatives: the sums over one row
+// of control values are taken once for every point of a grid row, in the order a single point takes
+// them. Parameters are used as given (clamped into the knot range as a single point's are).
+void SurfaceGridInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                     int vDegree, int nV, int dim, const std::vector<double>& ctrl, const double* us, int nus,
+                     const double* vs, int nvs, double* out);
+
 // Cartesian partial derivatives of a rational surface from the homogeneous ones (weight last).
 void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out);
 // Terms of total order above maxOrder are not written; each written term depends only on terms of

@@ -85,6 +85,16 @@ class Surface {
       double size = 0.0;  // the largest coordinate magnitude of the centre and the points
     };
     std::vector<Block> blocks;
+    // A B-surface's evaluations of the derivatives of total order up to two (BSurface::EvalSecondOrder)
+    // at the parameters an inversion starts its steps from, the grid point nearest the point inverted
+    // and the four half steps beside it: the same for every point. start_slot[5 * k + s] is the index
+    // in start_evals of start s beside grid point k, -1 until it is first evaluated.
+    struct StartEval {
+      bool ok = false;
+      Vec3 d[6];  // the terms 0, 1, 2, 3, 4 and 6 of Eval(u, v, 2, 2); the others are 0
+    };
+    mutable std::vector<int> start_slot;
+    mutable std::vector<StartEval> start_evals;
   };
   const SampleGrid* KeptGrid() const { return grid_.get(); }
   void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }
@@ -284,6 +294,9 @@ class BSurface final : public Surface {
   // out[9] as Eval(u, v, 2, 2, out) gives it, to the same bits, for the derivatives of total order up
   // to two (position, first derivatives, second derivatives); the rest (out[5], out[7], out[8]) are 0.
   bool EvalSecondOrder(double u, double v, Vec3* out) const;
+  // The positions at the points (us[i], vs[j]) of a grid, out[i * vs.size() + j], with ok[i * vs.size() + j]
+  // whether each could be evaluated: to the same bits and answers as Eval(us[i], vs[j], 0, 0) gives.
+  void EvalGrid(const std::vector<double>& us, const std::vector<double>& vs, Vec3* out, unsigned char* ok) const;
   SurfacePtr Transformed(const Transform& tf) const override;
 
  private:

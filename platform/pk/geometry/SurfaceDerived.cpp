@@ -121,6 +121,49 @@ bool BSurface::EvalSecondOrder(double u, double v, Vec3* out) const {
   return true;
 }
 
+void BSurface::EvalGrid(const std::vector<double>& us, const std::vector<double>& vs, Vec3* out,
+                        unsigned char* ok) const {
+  const auto& n = nurbs_;
+  // The parameters as a single evaluation takes them: finite, periodic ones wrapped into the period.
+  std::vector<double> gu, gv;
+  std::vector<int> iu, iv;
+  for (int i = 0; i < static_cast<int>(us.size()); ++i) {
+    if (!std::isfinite(us[i])) continue;
+    double u = us[i];
+    if (n.u_periodic) {
+      const double lo = u_expanded_[n.u_degree], hi = u_expanded_[n.n_u_vertices];
+      u = WrapPeriodic(u, lo, hi - lo);
+    }
+    gu.push_back(u);
+    iu.push_back(i);
+  }
+  for (int j = 0; j < static_cast<int>(vs.size()); ++j) {
+    if (!std::isfinite(vs[j])) continue;
+    double v = vs[j];
+    if (n.v_periodic) {
+      const double lo = v_expanded_[n.v_degree], hi = v_expanded_[n.n_v_vertices];
+      v = WrapPeriodic(v, lo, hi - lo);
+    }
+    gv.push_back(v);
+    iv.push_back(j);
+  }
+  const size_t nvs = vs.size();
+  std::fill(ok, ok + us.size() * nvs, 0);
+  if (!valid_ || gu.empty() || gv.empty()) return;
+  std::vector<double> hom(gu.size() * gv.size() * n.vertex_dim);
+  nurbs::SurfaceGridInto(u_expanded_, n.u_degree, n.n_u_vertices, v_expanded_, n.v_degree, n.n_v_vertices,
+                         n.vertex_dim, n.vertices, gu.data(), static_cast<int>(gu.size()), gv.data(),
+                         static_cast<int>(gv.size()), hom.data());
+  for (size_t a = 0; a < gu.size(); ++a)
+    for (size_t b = 0; b < gv.size(); ++b) {
+      const double* h = hom.data() + (a * gv.size() + b) * n.vertex_dim;
+      const size_t k = static_cast<size_t>(iu[a]) * nvs + iv[b];
+      if (n.rational) nurbs::RationalSurfaceDerivs(h, 4, 0, 0, out + k);
+      else out[k] = {h[0], h[1], h[2]};
+      ok[k] = 1;
+    }
+}
+
 bool BSurface::EvalUpTo(double u, double v, int nu, int nv, int maxOrder, Vec3* out) const {
   if (!valid_ || !ArgsOk(u, v, nu, nv)) return false;
   const auto& n = nurbs_;

@@ -2,12 +2,16 @@
 // normals, parameterisation round trips, ranges, B-surface vertex order and the derived surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pk/geometry/Curve.h"
+#include "pk/geometry/Numeric.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/Transform.h"
 
@@ -273,6 +277,105 @@ TEST(GeomSurface, BSurfaceSecondOrderEvaluationIsTheFullOnesToTheBit) {
     ASSERT_TRUE(s.Eval(u + h, v, 2, 2, b));
     ExpectNear(d[3], (b[2] - a[2]) / (2 * h), 1e-4 * std::max(1.0, Norm(d[3])), "Suuu " + std::to_string(si));
     ExpectNear(d[6], (b[4] - a[4]) / (2 * h), 1e-4 * std::max(1.0, Norm(d[6])), "Suuv " + std::to_string(si));
+  }
+}
+
+TEST(GeomSurface, BSurfaceGridEvaluationIsThePointsOnesToTheBit) {
+  // Plain, rational, periodic and of mixed degrees with an inner knot, on grids that cross knots, run
+  // past the ends, and hold parameters that cannot be evaluated.
+  auto mixed = [](bool periodic) {
+    NurbsSurfaceData n;
+    n.u_degree = 3;
+    n.v_degree = 1;
+    n.n_u_vertices = 5;
+    n.n_v_vertices = 4;
+    n.n_u_knots = 3;
+    n.n_v_knots = 3;
+    n.u_knots = {0, 0.4, 1};
+    n.u_knot_mult = {4, 1, 4};
+    n.v_knots = {-1, 0.5, 2};
+    n.v_knot_mult = {2, 2, 2};
+    n.u_periodic = periodic;
+    n.vertex_dim = 3;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 4; ++j) {
+        const double p[3] = {0.5 * i - 0.1 * j, 1.5 * j, std::cos(i * j + 0.5)};
+        n.vertices.insert(n.vertices.end(), p, p + 3);
+      }
+    return std::make_shared<BSurface>(n);
+  };
+  auto periodicRational = [] {
+    auto b = Biquadratic(true);
+    NurbsSurfaceData n = b->Nurbs();
+    n.v_periodic = true;
+    return std::make_shared<BSurface>(n);
+  };
+  const std::vector<std::shared_ptr<BSurface>> surfaces = {Biquadratic(false), Biquadratic(true), mixed(false),
+                                                           mixed(true), periodicRational()};
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (std::size_t si = 0; si < surfaces.size(); ++si) {
+    const BSurface& s = *surfaces[si];
+    ASSERT_TRUE(s.IsValid()) << si;
+    const SurfaceParamInfo pi = s.Param();
+    std::vector<double> us, vs;
+    for (int i = -2; i <= 26; ++i) us.push_back(pi.u.range.low + pi.u.range.Length() * i / 24);
+    for (int j = -3; j <= 20; ++j) vs.push_back(pi.v.range.low + pi.v.range.Length() * j / 17);
+    us.push_back(nan);
+    vs.insert(vs.begin() + 3, inf);
+    std::vector<Vec3> grid(us.size() * vs.size(), Vec3{7, 7, 7});
+    std::vector<unsigned char> ok(grid.size(), 2);
+    s.EvalGrid(us, vs, grid.data(), ok.data());
+    for (std::size_t i = 0; i < us.size(); ++i)
+      for (std::size_t j = 0; j < vs.size(); ++j) {
+        const std::size_t k = i * vs.size() + j;
+        Vec3 p[1];
+        const bool e = s.Eval(us[i], vs[j], 0, 0, p);
+        ASSERT_EQ(ok[k] != 0, e) << si << " at " << us[i] << ", " << vs[j];
+        ASSERT_LE(ok[k], 1);
+        if (!e) continue;
+        EXPECT_EQ(std::memcmp(&grid[k], &p[0], sizeof(Vec3)), 0)
+            << si << " at " << us[i] << ", " << vs[j] << ": " << grid[k].x - p[0].x << ", " << grid[k].y - p[0].y
+            << ", " << grid[k].z - p[0].z;
+      }
+  }
+}
+
+TEST(GeomSurface, BSurfaceInversionAnswersAsOnAFreshRecord) {
+  // A record keeps its grid and the evaluations its inversions start from: point after point inverted
+  // on one record (on it, off it along its normal, beyond its ends) gives the bits a record that has
+  // kept nothing gives for that point alone.
+  auto periodic = [] {
+    NurbsSurfaceData n = Biquadratic(true)->Nurbs();
+    n.u_periodic = true;
+    return std::make_shared<BSurface>(n);
+  };
+  const std::vector<std::shared_ptr<BSurface>> surfaces = {Biquadratic(false), Biquadratic(true), periodic()};
+  for (std::size_t si = 0; si < surfaces.size(); ++si) {
+    const BSurface& s = *surfaces[si];
+    const SurfaceParamInfo pi = s.Param();
+    int n = 0;
+    for (int i = -1; i <= 9; ++i)
+      for (int j = -1; j <= 9; ++j)
+        for (double off : {0.0, 0.05, -0.3}) {
+          const double u = pi.u.range.low + pi.u.range.Length() * (i + 0.37) / 8;
+          const double v = pi.v.range.low + pi.v.range.Length() * (j + 0.61) / 8;
+          Vec3 p[1], nrm;
+          ASSERT_TRUE(s.Eval(std::clamp(u, pi.u.range.low, pi.u.range.high),
+                             std::clamp(v, pi.v.range.low, pi.v.range.high), 0, 0, p));
+          ASSERT_TRUE(s.Normal(std::clamp(u, pi.u.range.low, pi.u.range.high),
+                               std::clamp(v, pi.v.range.low, pi.v.range.high), nrm));
+          const Vec3 q = p[0] + nrm * off + Vec3{u - std::clamp(u, pi.u.range.low, pi.u.range.high), 0, 0};
+          Vec2 kept{}, fresh{};
+          const bool a = NearestOnSurface(s, q, kept);
+          const BSurface alone(s.Nurbs());
+          const bool b = NearestOnSurface(alone, q, fresh);
+          ASSERT_EQ(a, b) << si << " point " << n;
+          EXPECT_EQ(std::memcmp(&kept, &fresh, sizeof(Vec2)), 0)
+              << si << " point " << n << ": " << kept.u - fresh.u << ", " << kept.v - fresh.v;
+          ++n;
+        }
+    ASSERT_NE(s.KeptGrid(), nullptr) << si;
+    EXPECT_GT(s.KeptGrid()->start_evals.size(), 0u) << si;
   }
 }
 
