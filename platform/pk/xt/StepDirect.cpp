@@ -163,18 +163,27 @@ class JobPool {
     return i;
   }
 
+  // While job `i` runs on a helper, the caller runs the jobs next in turn rather than idle.
   void Wait(std::size_t i) {
     std::unique_lock<std::mutex> lock(s_->m);
-    if (s_->status[i] == kWaiting) {
-      s_->status[i] = kRunning;
-      Job& job = s_->jobs[i];
+    while (s_->status[i] != kDone) {
+      std::size_t j = i;
+      if (s_->status[i] != kWaiting) {
+        while (s_->next < s_->jobs.size() && s_->status[s_->next] != kWaiting) ++s_->next;
+        if (s_->next == s_->jobs.size()) {
+          s_->done.wait(lock, [&] { return s_->status[i] == kDone; });
+          return;
+        }
+        j = s_->next++;
+      }
+      s_->status[j] = kRunning;
+      Job& job = s_->jobs[j];
       lock.unlock();
       job(0);
       lock.lock();
-      s_->status[i] = kDone;
-      return;
+      s_->status[j] = kDone;
+      s_->done.notify_all();
     }
-    s_->done.wait(lock, [&] { return s_->status[i] == kDone; });
   }
 
   void Finish() {
@@ -335,6 +344,7 @@ struct PCurveCheck {
   double tolProjected = 0;
   bool failed = false;  // the check ran into an exception or fault: it is made again in turn
   bool taken = false;   // a check in turn took it (each is taken once: its edges go to one edge)
+  bool queued = false;  // its projection is a pool job (the job at the check's place)
 
   bool NeedsProjection() const { return tol > std::min(1., 2. * what.precision) || !sameRange; }
 
@@ -1367,12 +1377,33 @@ class Direct {
       check->what.precision = precision_;
       checks.push_back(std::move(check));
     }
-    if (checks.size() < 2) return;
+    // The measures are short and made here; only the projections they call for go to the threads.
+    int projections = 0;
+    for (auto& c : checks) {
+      Weigh(*c);
+      if (!c->failed && c->NeedsProjection()) ++projections;
+    }
+    if (projections < 2) return;
     for (auto& c : checks) StartCheck(std::move(c));
   }
 
-  // Starts a check on the pool's threads (made on the first check started).
+  // Measures a check ahead; one that throws is left to the check in turn, which throws in its turn.
+  static void Weigh(PCurveCheck& c) {
+    try {
+      c.Weigh();
+    } catch (...) {
+      c.failed = true;
+    }
+  }
+
+  // Keeps a measured check, and starts its projection on the pool's threads (made with the first
+  // projection started) where the measure calls for one.
   void StartCheck(std::unique_ptr<PCurveCheck> check) {
+    if (check->failed || !check->NeedsProjection()) {
+      checkIndex_.emplace(check->what.curve.get(), checks_.size());
+      checks_.push_back(std::move(check));
+      return;
+    }
     const int threads = std::clamp(g_checkThreads.load(), 1, 4);
     if (!pool_) {
       pool_ = std::make_unique<JobPool>(threads - 1);
@@ -1383,22 +1414,19 @@ class Direct {
     ComputeKept(check->what.pcurve);
     if (!check->what.seamPcurve.IsNull()) ComputeKept(check->what.seamPcurve);
     PCurveCheck* c = check.get();
-    checkIndex_.emplace(c->what.curve.get(), checks_.size());
-    checks_.push_back(std::move(check));
-    pool_->Add([c, analyses = analyses_](int thread) {
+    c->queued = true;
+    jobOf_.emplace(c, pool_->Add([c, analyses = analyses_](int thread) {
       std::string fault;
       try {
         const bool ran = RunWithFaultGuard(
-            [&] {
-              c->Weigh();
-              if (c->NeedsProjection()) c->Project((*analyses)[thread].For(c->what.surface, c->what.where));
-            },
-            fault);
+            [&] { c->Project((*analyses)[thread].For(c->what.surface, c->what.where)); }, fault);
         if (!ran) c->failed = true;
       } catch (...) {
         c->failed = true;
       }
-    });
+    }));
+    checkIndex_.emplace(c->what.curve.get(), checks_.size());
+    checks_.push_back(std::move(check));
   }
 
   // The check started from `what`, waited for, or null when there is none (or it failed).
@@ -1408,7 +1436,7 @@ class Direct {
       PCurveCheck& c = *checks_[it->second];
       if (c.taken || !c.what.Matches(what)) continue;
       c.taken = true;
-      pool_->Wait(it->second);
+      if (c.queued) pool_->Wait(jobOf_.at(&c));
       if (c.failed) return nullptr;
       ++preparedTaken_;
       return &c;
@@ -1421,6 +1449,7 @@ class Direct {
     if (pool_) pool_->Finish();
     checks_.clear();
     checkIndex_.clear();
+    jobOf_.clear();
     ahead_ = false;
   }
 
@@ -1523,6 +1552,7 @@ class Direct {
       }
       auto check = std::make_unique<PCurveCheck>();
       check->what = own.what;
+      Weigh(*check);
       StartCheck(std::move(check));
       return;
     }
@@ -2229,10 +2259,11 @@ class Direct {
   // Each pool thread's surface analysis, by the thread's number (held by the jobs too, so that a job
   // never outlives it).
   std::shared_ptr<std::vector<SurfaceAnalysisCache>> analyses_;
-  // The checks started (a pool job each, by their place here), found by their 3D curve; a check goes
-  // only once its job is finished or dropped.
+  // The checks measured ahead, found by their 3D curve; a check goes only once the job of its
+  // projection is finished or dropped.
   std::vector<std::unique_ptr<PCurveCheck>> checks_;
   std::unordered_multimap<const Geom_Curve*, std::size_t> checkIndex_;
+  std::unordered_map<const PCurveCheck*, std::size_t> jobOf_;  // the pool job of a queued projection
   std::size_t preparedTaken_ = 0;
   // Whether the solid's translation is being rehearsed (rehearsing_), or its checks were started by
   // its rehearsal (ahead_); the surfaces the rehearsal made for the faces, by face entity, which the
