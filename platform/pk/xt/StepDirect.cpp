@@ -1,13 +1,30 @@
 #include "pk/xt/StepDirect.h"
 
+#include "pk/xt/FaultGuard.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <BRep_Builder.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeShape.hxx>
@@ -100,6 +117,297 @@ struct Units {
   double uncertainty = -1;  // in file length units, -1 when the context gives none
 };
 
+// The threads the checks of p-curves on B-surfaces run on, the caller's included.
+std::atomic<int> g_checkThreads{4};
+// Faces on B-surfaces a closed shell has at least for its translation to be rehearsed (its checks
+// started ahead, side by side); a shell with fewer runs each wire's checks side by side.
+constexpr int kRehearsedFaces = 4;
+
+// Jobs run by helper threads beside the caller: the caller adds jobs (the helpers take them in turn as
+// they come), waits for the jobs it needs (running a job itself when no helper has taken it yet), and
+// finishes, which drops the jobs no thread has taken and waits for those running. Each job is told
+// the number of the thread it runs on (0 for the caller), so that it can keep working objects of that
+// thread's own.
+class JobPool {
+ public:
+  using Job = std::function<void(int thread)>;
+
+  explicit JobPool(int helpers) : s_(std::make_shared<State>()) {
+    try {
+      for (int t = 1; t <= helpers; ++t) threads_.emplace_back([s = s_, t] { Serve(*s, t); });
+    } catch (const std::system_error&) {
+      // Fewer helpers (or none: the caller runs every job).
+    }
+  }
+  ~JobPool() {
+    {
+      std::lock_guard<std::mutex> lock(s_->m);
+      s_->stop = true;
+    }
+    s_->work.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // The job's number.
+  std::size_t Add(Job job) {
+    std::size_t i = 0;
+    {
+      std::lock_guard<std::mutex> lock(s_->m);
+      i = s_->jobs.size();
+      s_->jobs.push_back(std::move(job));
+      s_->status.push_back(kWaiting);
+    }
+    s_->work.notify_one();
+    return i;
+  }
+
+  // While job `i` runs on a helper, the caller runs the jobs next in turn rather than idle.
+  void Wait(std::size_t i) {
+    std::unique_lock<std::mutex> lock(s_->m);
+    while (s_->status[i] != kDone) {
+      std::size_t j = i;
+      if (s_->status[i] != kWaiting) {
+        while (s_->next < s_->jobs.size() && s_->status[s_->next] != kWaiting) ++s_->next;
+        if (s_->next == s_->jobs.size()) {
+          s_->done.wait(lock, [&] { return s_->status[i] == kDone; });
+          return;
+        }
+        j = s_->next++;
+      }
+      s_->status[j] = kRunning;
+      Job& job = s_->jobs[j];
+      lock.unlock();
+      job(0);
+      lock.lock();
+      s_->status[j] = kDone;
+      s_->done.notify_all();
+    }
+  }
+
+  void Finish() {
+    std::unique_lock<std::mutex> lock(s_->m);
+    for (int& st : s_->status)
+      if (st == kWaiting) st = kDone;
+    s_->next = s_->jobs.size();
+    s_->done.wait(lock, [&] {
+      return std::all_of(s_->status.begin(), s_->status.end(), [](int st) { return st == kDone; });
+    });
+    s_->jobs.clear();
+    s_->status.clear();
+    s_->next = 0;
+  }
+
+ private:
+  static constexpr int kWaiting = 0, kRunning = 1, kDone = 2;
+  struct State {
+    std::mutex m;
+    std::condition_variable work, done;
+    std::deque<Job> jobs;  // a deque: a job taken stays in place while others are added
+    std::deque<int> status;
+    std::size_t next = 0;
+    bool stop = false;
+  };
+  static void Serve(State& s, int thread) {
+    std::unique_lock<std::mutex> lock(s.m);
+    for (;;) {
+      s.work.wait(lock, [&] { return s.stop || s.next < s.jobs.size(); });
+      if (s.stop) return;
+      const std::size_t i = s.next++;
+      if (s.status[i] != kWaiting) continue;
+      s.status[i] = kRunning;
+      Job& job = s.jobs[i];
+      lock.unlock();
+      job(thread);
+      lock.lock();
+      s.status[i] = kDone;
+      s.done.notify_all();
+    }
+  }
+  std::shared_ptr<State> s_;
+  std::vector<std::thread> threads_;
+};
+
+// Computes what B-splines and Bezier curves and surfaces keep of themselves on first demand (the
+// bound of their derivatives behind Resolution), which is the one thing reading them writes: once
+// computed, the geometry several threads share is only read.
+void ComputeKept(const Handle(Geom_Curve)& c) {
+  double r = 0;
+  if (const Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
+  else if (const Handle(Geom_OffsetCurve) o = Handle(Geom_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
+  else if (const Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
+  else if (const Handle(Geom_BezierCurve) z = Handle(Geom_BezierCurve)::DownCast(c)) z->Resolution(1., r);
+}
+void ComputeKept(const Handle(Geom2d_Curve)& c) {
+  double r = 0;
+  if (const Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
+  else if (const Handle(Geom2d_OffsetCurve) o = Handle(Geom2d_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
+  else if (const Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
+  else if (const Handle(Geom2d_BezierCurve) z = Handle(Geom2d_BezierCurve)::DownCast(c)) z->Resolution(1., r);
+}
+void ComputeKept(const Handle(Geom_Surface)& s) {
+  double u = 0, v = 0;
+  if (const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) b->Resolution(1., u, v);
+  else if (const Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) z->Resolution(1., u, v);
+}
+
+// Whether two numbers are the same to the bit.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const gp_XY& a, const gp_XY& b) { return SameBits(a.X(), b.X()) && SameBits(a.Y(), b.Y()); }
+
+// Whether two p-curves are the same curve to the bit (lines, circles, B-curves and trimmed ones; any
+// other kind is the same only as itself).
+bool SameCurve(const Handle(Geom2d_Curve)& a, const Handle(Geom2d_Curve)& b) {
+  if (a == b) return true;
+  if (a.IsNull() || b.IsNull() || a->DynamicType() != b->DynamicType()) return false;
+  if (const Handle(Geom2d_Line) la = Handle(Geom2d_Line)::DownCast(a)) {
+    const Handle(Geom2d_Line) lb = Handle(Geom2d_Line)::DownCast(b);
+    return SameBits(la->Location().XY(), lb->Location().XY()) && SameBits(la->Direction().XY(), lb->Direction().XY());
+  }
+  if (const Handle(Geom2d_Circle) ca = Handle(Geom2d_Circle)::DownCast(a)) {
+    const Handle(Geom2d_Circle) cb = Handle(Geom2d_Circle)::DownCast(b);
+    const gp_Ax22d pa = ca->Position(), pb = cb->Position();
+    return SameBits(ca->Radius(), cb->Radius()) && SameBits(pa.Location().XY(), pb.Location().XY()) &&
+           SameBits(pa.XDirection().XY(), pb.XDirection().XY()) && SameBits(pa.YDirection().XY(), pb.YDirection().XY());
+  }
+  if (const Handle(Geom2d_TrimmedCurve) ta = Handle(Geom2d_TrimmedCurve)::DownCast(a)) {
+    const Handle(Geom2d_TrimmedCurve) tb = Handle(Geom2d_TrimmedCurve)::DownCast(b);
+    return SameBits(ta->FirstParameter(), tb->FirstParameter()) && SameBits(ta->LastParameter(), tb->LastParameter()) &&
+           SameCurve(ta->BasisCurve(), tb->BasisCurve());
+  }
+  if (const Handle(Geom2d_BSplineCurve) ba = Handle(Geom2d_BSplineCurve)::DownCast(a)) {
+    const Handle(Geom2d_BSplineCurve) bb = Handle(Geom2d_BSplineCurve)::DownCast(b);
+    if (ba->Degree() != bb->Degree() || ba->IsPeriodic() != bb->IsPeriodic() || ba->IsRational() != bb->IsRational() ||
+        ba->NbPoles() != bb->NbPoles() || ba->NbKnots() != bb->NbKnots())
+      return false;
+    for (int i = 1; i <= ba->NbPoles(); ++i)
+      if (!SameBits(ba->Pole(i).XY(), bb->Pole(i).XY()) || !SameBits(ba->Weight(i), bb->Weight(i))) return false;
+    for (int i = 1; i <= ba->NbKnots(); ++i)
+      if (!SameBits(ba->Knot(i), bb->Knot(i)) || ba->Multiplicity(i) != bb->Multiplicity(i)) return false;
+    return true;
+  }
+  return false;
+}
+
+// The edge of 3D curve `c` between its points at `cf` and `cl`, over that range, as a tool to weigh a
+// p-curve on.
+TopoDS_Edge EdgeOnCurve(const Handle(Geom_Curve)& c, double cf, double cl) {
+  BRepBuilderAPI_MakeEdge make(c, c->Value(cf), c->Value(cl), cf, cl);
+  ShapeBuild_Edge().SetRange3d(make, cf, cl);
+  return make.Edge();
+}
+
+// The check of an edge's p-curve on a face that is not a plane (OCCT's transfer check): the deviation
+// of the p-curve from the edge's 3D curve, measured by the same-parameter fix on an edge of its own,
+// and, where that is not small, the projection of the 3D curve onto the surface afresh, fixed the same
+// way. Everything it works from is taken from the edge and face beforehand (`What`), and it makes and
+// changes only edges and vertices of its own, so that checks of several edges can run at once on
+// several threads and give what they give one after the other:
+// - the geometry it reads (the edge's 3D curve and p-curves, the face's surface) is only read: OCCT's
+//   curves and surfaces are not changed by evaluating, projecting onto or approximating them, but for
+//   the derivative bound B-splines compute on first demand, which ComputeKept computes beforehand;
+// - the surface analysis a projection runs on is the thread's own (its point projection keeps a grid
+//   and boxes of the surface from one point to the next, and gives a point as a fresh analysis does),
+//   as are the adaptors the fixes make, which keep their own caches; each projection has a fresh
+//   projector, as it has when taken alone;
+// - OCCT's handles count their references atomically, so sharing the geometry's handles is safe.
+struct PCurveCheck {
+  struct What {
+    Handle(Geom2d_Curve) pcurve;
+    Handle(Geom2d_Curve) seamPcurve;  // null on a seam without a second p-curve: a copy of the first
+    double w1 = 0, w2 = 0;
+    bool seam = false;
+    Handle(Geom_Curve) curve;
+    double cf = 0, cl = 0;
+    Handle(Geom_Surface) surface;
+    TopLoc_Location where;
+    double precision = 0;
+    bool unsetSameParameter = false;
+
+    // Whether a check from `o` is the check from this: the same curve, surface and placement objects,
+    // the same p-curves to the bit (a rehearsal of the translation makes p-curves of its own), the
+    // same numbers to the bit.
+    bool Matches(const What& o) const {
+      return curve == o.curve && surface == o.surface && where.IsEqual(o.where) && seam == o.seam &&
+             unsetSameParameter == o.unsetSameParameter && SameBits(w1, o.w1) && SameBits(w2, o.w2) &&
+             SameBits(cf, o.cf) && SameBits(cl, o.cl) && SameBits(precision, o.precision) &&
+             SameCurve(pcurve, o.pcurve) && SameCurve(seamPcurve, o.seamPcurve);
+    }
+  };
+  What what;
+  TopoDS_Edge tool;  // the edge of the 3D curve with the p-curve, same-parameter fixed
+  double tol = 0;
+  bool sameRange = false, sameParameter = false;
+  bool projectedMade = false;
+  TopoDS_Edge projected;  // the edge of the 3D curve with its projected p-curves, same-parameter fixed
+  double tolProjected = 0;
+  bool failed = false;  // the check ran into an exception or fault: it is made again in turn
+  bool taken = false;   // a check in turn took it (each is taken once: its edges go to one edge)
+  bool queued = false;  // its projection is a pool job (the job at the check's place)
+
+  bool NeedsProjection() const { return tol > std::min(1., 2. * what.precision) || !sameRange; }
+
+  void Weigh() {
+    BRep_Builder builder;
+    tool = EdgeOnCurve(what.curve, what.cf, what.cl);
+    if (what.seam) {
+      Handle(Geom2d_Curve) second = what.seamPcurve;
+      if (second.IsNull()) second = Handle(Geom2d_Curve)::DownCast(what.pcurve->Copy());
+      builder.UpdateEdge(tool, what.pcurve, second, what.surface, what.where, 0.);
+    } else {
+      builder.UpdateEdge(tool, what.pcurve, what.surface, what.where, 0.);
+    }
+    builder.Range(tool, what.surface, what.where, what.w1, what.w2);
+    builder.SameRange(tool, Standard_False);
+    if (what.unsetSameParameter) builder.SameParameter(tool, Standard_False);
+    const Handle(ShapeFix_Edge) fix = new ShapeFix_Edge;
+    fix->FixSameParameter(tool);
+    tol = BRep_Tool::Tolerance(tool);
+    sameRange = BRep_Tool::SameRange(tool);
+    sameParameter = BRep_Tool::SameParameter(tool);
+  }
+
+  void Project(const Handle(ShapeAnalysis_Surface)& analysis) {
+    projected = EdgeOnCurve(what.curve, what.cf, what.cl);
+    const Handle(ShapeFix_Edge) fix = new ShapeFix_Edge;
+    fix->FixAddPCurve(projected, what.surface, what.where, what.seam, analysis, what.precision);
+    fix->FixSameParameter(projected);
+    tolProjected = BRep_Tool::Tolerance(projected);
+    projectedMade = true;
+  }
+};
+
+// The analysis of a surface (placed where its face is) that projections onto it share.
+struct SurfaceAnalysisCache {
+  Handle(ShapeAnalysis_Surface) analysis;
+  Handle(Geom_Surface) surface;
+  TopLoc_Location where;
+
+  const Handle(ShapeAnalysis_Surface)& For(const Handle(Geom_Surface)& s, const TopLoc_Location& w) {
+    if (analysis.IsNull() || surface != s || !where.IsEqual(w)) {
+      Handle(Geom_Surface) placed = s;
+      if (!w.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(s->Transformed(w.Transformation()));
+      analysis = new ShapeAnalysis_Surface(placed);
+      surface = s;
+      where = w;
+    }
+    return analysis;
+  }
+};
+
+// Whether checks of p-curves on this surface are worth running ahead: a projection onto a B-surface
+// is long, onto any other surface short.
+bool ChecksAheadOn(const Handle(Geom_Surface)& s) {
+  return s->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || s->IsKind(STANDARD_TYPE(Geom_BezierSurface));
+}
+
+}  // namespace
+
+int SetStepCheckThreads(int threads) { return g_checkThreads.exchange(std::clamp(threads, 1, 4)); }
+
+namespace {
+
 // The translator: one per file. Geometry is made once per curve entity (as OCCT's transfer binds it);
 // vertices, edges and wires once per solid (as OCCT's topology tool maps them).
 class Direct {
@@ -149,6 +457,7 @@ class Direct {
       result.shape = c;
     }
     result.names = std::move(names_);
+    result.preparedChecks = preparedTaken_;
   }
 
  private:
@@ -979,6 +1288,15 @@ class Direct {
   void CheckPCurves(const TopoDS_Wire& w, const TopoDS_Face& f) {
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
     const Handle(ShapeExtend_WireData) data = new ShapeExtend_WireData(w);
+    // The checks started here for this wire alone are finished however the checks below end.
+    struct Finish {
+      Direct& d;
+      bool mine;
+      ~Finish() {
+        if (mine) d.FinishChecks();
+      }
+    } finish{*this, !ahead_ && !rehearsing_};
+    if (finish.mine) PrepareChecks(*data, f);
     SeamProjections seams;
     for (int i = 1; i <= data->NbEdges(); ++i) {
       const TopoDS_Edge& e = data->Edge(i);
@@ -1008,6 +1326,159 @@ class Direct {
     }
   }
 
+  // Starts the checks of the wire's edges on `f` on the pool's threads, ahead of the wire's check in
+  // turn, when `f` lies on a B-surface (where a check's projection is long) and more than one check is
+  // due: for each edge the wire runs once so far, its p-curve and range as the check in turn will find
+  // them (the ranges cut and shifted as CheckPCurves cuts and shifts them). An edge met again in the
+  // wire (a seam) is left to the check in turn, since the check of its first use changes its
+  // p-curves. The check in turn takes a prepared check only when what it works from is the same.
+  void PrepareChecks(ShapeExtend_WireData& data, const TopoDS_Face& f) {
+    const int threads = std::clamp(g_checkThreads.load(), 1, 4);
+    if (threads < 2 || data.NbEdges() < 2) return;
+    TopLoc_Location where;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(f, where);
+    if (!ChecksAheadOn(surface)) return;
+    const Handle(Geom_Surface) located = BRep_Tool::Surface(f);
+    const bool unset = Interface_Static::IVal("read.stdsameparameter.mode") != 0;
+    std::unordered_set<const TopoDS_TShape*> met;
+    std::vector<std::unique_ptr<PCurveCheck>> checks;
+    ShapeAnalysis_Edge sae;
+    for (int i = 1; i <= data.NbEdges(); ++i) {
+      const TopoDS_Edge& e = data.Edge(i);
+      if (!met.insert(e.TShape().get()).second) continue;
+      Handle(Geom2d_Curve) pc;
+      double w1 = 0, w2 = 0;
+      if (!sae.PCurve(e, f, pc, w1, w2, false)) continue;
+      const double cf = pc->FirstParameter(), cl = pc->LastParameter();
+      if (w1 == w2) continue;
+      double r1 = w1, r2 = w2;
+      if (w1 < cf) {
+        r1 = cf;
+        w1 = cf;
+      }
+      if (w2 > cl) {
+        r1 = w1;
+        r2 = cl;
+        w2 = cf;
+      }
+      if (w1 > w2 && located->IsUPeriodic()) {
+        double u1, u2, v1, v2;
+        located->Bounds(u1, u2, v1, v2);
+        ElCLib::AdjustPeriodic(u1, u2, std::min(std::fabs(w2 - w1) / 2, Precision::PConfusion()), w1, w2);
+        r1 = w1;
+        r2 = w2;
+      }
+      Handle(Geom_Curve) c3d;
+      double c1 = 0, c2 = 0;
+      sae.Curve3d(e, c3d, c1, c2, Standard_False);
+      if (c3d.IsNull() || !PCurveFits(e, pc, r1, r2, located, c3d, c1, c2)) continue;
+      auto check = std::make_unique<PCurveCheck>();
+      check->what = CheckInputs(e, f, data.IsSeam(i), pc, r1, r2, c3d, c1, c2, surface, where, unset);
+      check->what.precision = precision_;
+      checks.push_back(std::move(check));
+    }
+    // The measures are short and made here; only the projections they call for go to the threads.
+    int projections = 0;
+    for (auto& c : checks) {
+      Weigh(*c);
+      if (!c->failed && c->NeedsProjection()) ++projections;
+    }
+    if (projections < 2) return;
+    for (auto& c : checks) StartCheck(std::move(c));
+  }
+
+  // Measures a check ahead; one that throws is left to the check in turn, which throws in its turn.
+  static void Weigh(PCurveCheck& c) {
+    try {
+      c.Weigh();
+    } catch (...) {
+      c.failed = true;
+    }
+  }
+
+  // Keeps a measured check, and starts its projection on the pool's threads (made with the first
+  // projection started) where the measure calls for one.
+  void StartCheck(std::unique_ptr<PCurveCheck> check) {
+    if (check->failed || !check->NeedsProjection()) {
+      checkIndex_.emplace(check->what.curve.get(), checks_.size());
+      checks_.push_back(std::move(check));
+      return;
+    }
+    const int threads = std::clamp(g_checkThreads.load(), 1, 4);
+    if (!pool_) {
+      pool_ = std::make_unique<JobPool>(threads - 1);
+      analyses_ = std::make_shared<std::vector<SurfaceAnalysisCache>>(threads);
+    }
+    if (checks_.empty() || checks_.back()->what.surface != check->what.surface) ComputeKept(check->what.surface);
+    ComputeKept(check->what.curve);
+    ComputeKept(check->what.pcurve);
+    if (!check->what.seamPcurve.IsNull()) ComputeKept(check->what.seamPcurve);
+    PCurveCheck* c = check.get();
+    c->queued = true;
+    jobOf_.emplace(c, pool_->Add([c, analyses = analyses_](int thread) {
+      std::string fault;
+      try {
+        const bool ran = RunWithFaultGuard(
+            [&] { c->Project((*analyses)[thread].For(c->what.surface, c->what.where)); }, fault);
+        if (!ran) c->failed = true;
+      } catch (...) {
+        c->failed = true;
+      }
+    }));
+    checkIndex_.emplace(c->what.curve.get(), checks_.size());
+    checks_.push_back(std::move(check));
+  }
+
+  // The check started from `what`, waited for, or null when there is none (or it failed).
+  PCurveCheck* Prepared(const PCurveCheck::What& what) {
+    const auto range = checkIndex_.equal_range(what.curve.get());
+    for (auto it = range.first; it != range.second; ++it) {
+      PCurveCheck& c = *checks_[it->second];
+      if (c.taken || !c.what.Matches(what)) continue;
+      c.taken = true;
+      if (c.queued) pool_->Wait(jobOf_.at(&c));
+      if (c.failed) return nullptr;
+      ++preparedTaken_;
+      return &c;
+    }
+    return nullptr;
+  }
+
+  // Drops the checks no thread has taken and waits for those running.
+  void FinishChecks() {
+    if (pool_) pool_->Finish();
+    checks_.clear();
+    checkIndex_.clear();
+    jobOf_.clear();
+    ahead_ = false;
+  }
+
+  // What the check of `e`'s p-curve `pc` (over [w1, w2]) on `f` works from.
+  static PCurveCheck::What CheckInputs(const TopoDS_Edge& e, const TopoDS_Face& f, bool seam,
+                                       const Handle(Geom2d_Curve)& pc, double w1, double w2,
+                                       const Handle(Geom_Curve)& c3d, double cf, double cl,
+                                       const Handle(Geom_Surface)& surface, const TopLoc_Location& where,
+                                       bool unsetSameParameter) {
+    PCurveCheck::What what;
+      what.pcurve = pc;
+    what.w1 = w1;
+    what.w2 = w2;
+    what.seam = seam;
+    if (seam) {
+      double f1 = 0, l1 = 0;
+      if (!ShapeAnalysis_Edge().PCurve(TopoDS::Edge(e.Reversed()), f, what.seamPcurve, f1, l1, Standard_False) ||
+          what.seamPcurve == pc)
+        what.seamPcurve.Nullify();
+    }
+    what.curve = c3d;
+    what.cf = cf;
+    what.cl = cl;
+    what.surface = surface;
+    what.where = where;
+    what.unsetSameParameter = unsetSameParameter;
+    return what;
+  }
+
   // The projections of the seams of one wire, each made at the seam's first check and taken again at
   // its second (the wire runs a seam both ways): the projection of an edge's curve onto the face
   // depends only on the curve, its range and the surface, which the first check leaves as they were.
@@ -1024,77 +1495,76 @@ class Direct {
   const Handle(ShapeAnalysis_Surface)& SurfaceAnalysis(const TopoDS_Face& f) {
     TopLoc_Location where;
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(f, where);
-    if (analysed_.IsNull() || analysedSurface_ != surface || !analysedWhere_.IsEqual(where)) {
-      Handle(Geom_Surface) placed = surface;
-      if (!where.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(surface->Transformed(where.Transformation()));
-      analysed_ = new ShapeAnalysis_Surface(placed);
-      analysedSurface_ = surface;
-      analysedWhere_ = where;
-    }
-    return analysed_;
+    return analysed_.For(surface, where);
   }
 
-  // The edge of `e`'s 3D curve between its vertices' points, over its range, as a tool to weigh a
-  // p-curve on.
-  static TopoDS_Edge EdgeOnCurve(const TopoDS_Edge& e) {
-    Handle(Geom_Curve) c;
-    double cf = 0, cl = 0;
-    if (!ShapeAnalysis_Edge().Curve3d(e, c, cf, cl, Standard_False)) return TopoDS_Edge();
-    BRepBuilderAPI_MakeEdge make(c, c->Value(cf), c->Value(cl), cf, cl);
-    ShapeBuild_Edge().SetRange3d(make, cf, cl);
-    return make.Edge();
+  // OCCT's transfer check of where an edge's p-curve lies, on a face that is not a plane: a p-curve
+  // spanning far more than the surface, or whose ends miss the curve's ends (the vertices' points
+  // where the edge has no 3D curve), does not fit and is dropped.
+  bool PCurveFits(const TopoDS_Edge& e, const Handle(Geom2d_Curve)& pc, double w1, double w2,
+                  const Handle(Geom_Surface)& surface, const Handle(Geom_Curve)& c3d, double cf, double cl) const {
+    double uf = 0, ul = 0, vf = 0, vl = 0;
+    surface->Bounds(uf, ul, vf, vl);
+    const gp_Pnt2d uv1 = pc->Value(w1), uv2 = pc->Value(w2);
+    const double du = std::fabs(uv1.X() - uv2.X()), dv = std::fabs(uv1.Y() - uv2.Y());
+    if (du / 8. > (ul / 6. - uf / 6.) || dv / 8. > (vl / 6. - vf / 6.)) return false;
+    const gp_Pnt p1 = surface->Value(uv1.X(), uv1.Y()), p2 = surface->Value(uv2.X(), uv2.Y());
+    const gp_Pnt pv1 = c3d.IsNull() ? BRep_Tool::Pnt(TopExp::FirstVertex(e)) : c3d->Value(cf);
+    const gp_Pnt pv2 = c3d.IsNull() ? BRep_Tool::Pnt(TopExp::LastVertex(e)) : c3d->Value(cl);
+    return pv1.Distance(p1) <= precision_ && pv2.Distance(p2) <= precision_;
   }
 
-  // OCCT's transfer check of an edge's p-curve on a face that is not a plane: a p-curve spanning far
-  // more than the surface, or whose ends miss the curve's ends, is dropped; otherwise the deviation
-  // of the p-curve from the 3D curve is measured by the same-parameter fix, and where it is not
-  // small the edge's curve is projected onto the surface afresh and the better of the two is kept,
-  // with its tolerance. The projection runs on the face's shared surface analysis (its points come
-  // out as a projection on a fresh analysis gives them).
+  // OCCT's transfer check of an edge's p-curve on a face that is not a plane: a p-curve that does not
+  // fit is dropped; otherwise the deviation of the p-curve from the 3D curve is measured by the
+  // same-parameter fix, and where it is not small the edge's curve is projected onto the surface
+  // afresh and the better of the two is kept, with its tolerance. The projection runs on the face's
+  // shared surface analysis (its points come out as a projection on a fresh analysis gives them).
+  // The measure and projection are taken from a check prepared for the same p-curve, range and curve
+  // where there is one.
   void CheckPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, bool seam, SeamProjections& seams) {
     ShapeAnalysis_Edge sae;
     Handle(Geom2d_Curve) pc;
     double w1 = 0, w2 = 0;
     if (!sae.PCurve(e, f, pc, w1, w2, Standard_False)) return;
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
-    double uf = 0, ul = 0, vf = 0, vl = 0;
-    surface->Bounds(uf, ul, vf, vl);
-    const gp_Pnt2d uv1 = pc->Value(w1), uv2 = pc->Value(w2);
-    const double du = std::fabs(uv1.X() - uv2.X()), dv = std::fabs(uv1.Y() - uv2.Y());
-    if (du / 8. > (ul / 6. - uf / 6.) || dv / 8. > (vl / 6. - vf / 6.)) {
-      ShapeBuild_Edge().RemovePCurve(e, f);
-      return;
-    }
+    TopLoc_Location where;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(f, where);
     Handle(Geom_Curve) c3d;
     double cf = 0, cl = 0;
     sae.Curve3d(e, c3d, cf, cl, Standard_False);
-    const gp_Pnt p1 = surface->Value(uv1.X(), uv1.Y()), p2 = surface->Value(uv2.X(), uv2.Y());
-    const TopoDS_Vertex v1 = TopExp::FirstVertex(e), v2 = TopExp::LastVertex(e);
-    const gp_Pnt pv1 = c3d.IsNull() ? BRep_Tool::Pnt(v1) : c3d->Value(cf);
-    const gp_Pnt pv2 = c3d.IsNull() ? BRep_Tool::Pnt(v2) : c3d->Value(cl);
-    if (!(pv1.Distance(p1) <= precision_ && pv2.Distance(p2) <= precision_)) {
+    if (!PCurveFits(e, pc, w1, w2, BRep_Tool::Surface(f), c3d, cf, cl)) {
       ShapeBuild_Edge().RemovePCurve(e, f);
       return;
     }
     if (c3d.IsNull()) return;
-    TopoDS_Edge tool = EdgeOnCurve(e);
-    Handle(Geom2d_Curve) seamPc;
-    if (seam) {
-      double f1 = 0, l1 = 0;
-      if (!sae.PCurve(TopoDS::Edge(e.Reversed()), f, seamPc, f1, l1, Standard_False) || seamPc == pc)
-        seamPc = Handle(Geom2d_Curve)::DownCast(pc->Copy());
-      builder_.UpdateEdge(tool, pc, seamPc, f, 0.);
-    } else {
-      builder_.UpdateEdge(tool, pc, f, 0.);
+    const TopoDS_Vertex v1 = TopExp::FirstVertex(e), v2 = TopExp::LastVertex(e);
+    PCurveCheck own;
+    own.what = CheckInputs(e, f, seam, pc, w1, w2, c3d, cf, cl, surface, where,
+                           Interface_Static::IVal("read.stdsameparameter.mode") != 0);
+    own.what.precision = precision_;
+    if (rehearsing_) {
+      // The rehearsal starts the check and leaves the edge as it is; a seam's second use is left to
+      // the translation, since the check of its first use changes its p-curves there.
+      if (!ChecksAheadOn(surface)) return;
+      if (seam) {
+        if (std::any_of(seams.begin(), seams.end(), [&](const SeamProjection& p) { return p.edge == e.TShape().get(); }))
+          return;
+        seams.push_back({e.TShape().get(), TopoDS_Edge(), 0});
+      }
+      auto check = std::make_unique<PCurveCheck>();
+      check->what = own.what;
+      Weigh(*check);
+      StartCheck(std::move(check));
+      return;
     }
-    builder_.Range(tool, f, w1, w2);
-    builder_.SameRange(tool, Standard_False);
-    if (Interface_Static::IVal("read.stdsameparameter.mode")) builder_.SameParameter(tool, Standard_False);
-    const Handle(ShapeFix_Edge) fix = new ShapeFix_Edge;
-    fix->FixSameParameter(tool);
-    double tol = BRep_Tool::Tolerance(tool);
-    bool sameRange = BRep_Tool::SameRange(tool), sameParameter = BRep_Tool::SameParameter(tool);
-    if (tol > std::min(1., 2. * precision_) || !sameRange) {
+    PCurveCheck* check = checks_.empty() ? nullptr : Prepared(own.what);
+    if (!check) {
+      own.Weigh();
+      check = &own;
+    }
+    TopoDS_Edge tool = check->tool;
+    double tol = check->tol;
+    bool sameRange = check->sameRange, sameParameter = check->sameParameter;
+    if (check->NeedsProjection()) {
       TopoDS_Edge projected;
       double tolProjected = 0;
       const auto known = std::find_if(seams.begin(), seams.end(),
@@ -1103,10 +1573,9 @@ class Direct {
         projected = known->projected;
         tolProjected = known->tolerance;
       } else {
-        projected = EdgeOnCurve(e);
-        fix->FixAddPCurve(projected, f, seam, SurfaceAnalysis(f), precision_);
-        fix->FixSameParameter(projected);
-        tolProjected = BRep_Tool::Tolerance(projected);
+        if (!check->projectedMade) check->Project(SurfaceAnalysis(f));
+        projected = check->projected;
+        tolProjected = check->tolProjected;
         if (seam) seams.push_back({e.TShape().get(), projected, tolProjected});
       }
       if (tolProjected < tol || !sameRange) {
@@ -1116,6 +1585,7 @@ class Direct {
         tool = projected;
       }
     }
+    Handle(Geom2d_Curve) seamPc;
     sae.PCurve(tool, f, pc, w1, w2, Standard_False);
     if (seam) {
       double f1 = 0, l1 = 0;
@@ -1258,7 +1728,14 @@ class Direct {
       Refuse("a face of type " + std::string(TypeOf(id)));
     const Record& r = m_.FirstRecord(in);
     const std::uint64_t surfaceId = AsRef(P(r, 2));
-    const Handle(Geom_Surface) surface = Surface(surfaceId);
+    Handle(Geom_Surface) surface;
+    if (auto made = faceSurfaces_.find(id); made != faceSurfaces_.end() && !rehearsing_) {
+      surface = made->second;
+      faceSurfaces_.erase(made);
+    } else {
+      surface = Surface(surfaceId);
+      if (rehearsing_ && ChecksAheadOn(surface)) faceSurfaces_[id] = surface;
+    }
     const bool plane = surface->IsKind(STANDARD_TYPE(Geom_Plane));
     const bool sameSense = AsBool(P(r, 3));
     TopoDS_Face f;
@@ -1323,6 +1800,55 @@ class Direct {
     return sh;
   }
 
+  // Whether the translation of the closed shell `id` is worth rehearsing: more threads than one for
+  // the checks of p-curves, and enough faces on B-surfaces for checks to run side by side.
+  bool WorthRehearsing(std::uint64_t id) const {
+    if (std::clamp(g_checkThreads.load(), 1, 4) < 2) return false;
+    try {
+      const Instance& in = Inst(id);
+      if (!IsSimple(in, "CLOSED_SHELL")) return false;
+      int curved = 0;
+      for (std::uint64_t f : RefList(P(m_.FirstRecord(in), 1))) {
+        const Instance& fi = Inst(f);
+        if (!IsSimple(fi, "ADVANCED_FACE") && !IsSimple(fi, "FACE_SURFACE")) return false;
+        const std::uint64_t surface = RefAt(m_.FirstRecord(fi), 2);
+        if (surface && IsBSplineSurface(surface) && ++curved >= kRehearsedFaces) return true;
+      }
+    } catch (const NotHandled&) {
+      // Left to the translation, which says what it does not handle.
+    }
+    return false;
+  }
+
+  // A rehearsal of the translation of the closed shell `id`, which starts the checks of p-curves on
+  // B-surfaces on the pool's threads as it meets them (the rehearsal leaves the edges unchecked and
+  // goes on), so that the translation proper finds them made or under way: a check depends only on
+  // what it works from, and the translation proper takes a check only where that is the same. What
+  // the rehearsal made is dropped but the surfaces of the faces (the checks' p-curves lie on them) and
+  // the checks; the shell's faces, the names, vertices, edges and wires are as before. A rehearsal
+  // that stops (at anything the translation would refuse, or a fault) only starts fewer checks.
+  void Rehearse(std::uint64_t id) {
+    const std::unordered_set<std::uint64_t> faces = faces_;
+    const std::size_t names = names_.size();
+    rehearsing_ = true;
+    std::string fault;
+    try {
+      RunWithFaultGuard(
+          [&] {
+            try {
+              Shell(id);
+            } catch (const NotHandled&) {
+            }
+          },
+          fault);
+    } catch (...) {
+    }
+    rehearsing_ = false;
+    ahead_ = true;
+    faces_ = faces;
+    names_.resize(names);
+  }
+
   TopoDS_Shape Solid(std::uint64_t id) {
     if (auto s = items_.find(id); s != items_.end()) return s->second;
     const Record& r = Simple(id, "MANIFOLD_SOLID_BREP");
@@ -1330,7 +1856,22 @@ class Direct {
     vertices_.clear();
     edges_.clear();
     wires_.clear();
+    // The checks started ahead are finished however the solid's translation ends.
+    struct Finish {
+      Direct& d;
+      ~Finish() {
+        d.FinishChecks();
+        d.faceSurfaces_.clear();
+      }
+    } finish{*this};
+    if (WorthRehearsing(AsRef(P(r, 1)))) {
+      Rehearse(AsRef(P(r, 1)));
+      vertices_.clear();
+      edges_.clear();
+      wires_.clear();
+    }
     TopoDS_Shell sh = Shell(AsRef(P(r, 1)));
+    FinishChecks();
     sh.Closed(true);
     TopoDS_Solid so;
     builder_.MakeSolid(so);
@@ -1713,10 +2254,25 @@ class Direct {
   std::unordered_map<std::uint64_t, TopoDS_Shape> items_, elements_, reps_, products_;
   std::vector<std::pair<TopoDS_Shape, std::string>> names_;
   const StepShapeProcessing* heal_ = nullptr;
-  // The surface analysis of the face whose p-curves were last checked (SurfaceAnalysis).
-  Handle(ShapeAnalysis_Surface) analysed_;
-  Handle(Geom_Surface) analysedSurface_;
-  TopLoc_Location analysedWhere_;
+  // The surface analysis of the face whose p-curves were last checked in turn (SurfaceAnalysis).
+  SurfaceAnalysisCache analysed_;
+  // Each pool thread's surface analysis, by the thread's number (held by the jobs too, so that a job
+  // never outlives it).
+  std::shared_ptr<std::vector<SurfaceAnalysisCache>> analyses_;
+  // The checks measured ahead, found by their 3D curve; a check goes only once the job of its
+  // projection is finished or dropped.
+  std::vector<std::unique_ptr<PCurveCheck>> checks_;
+  std::unordered_multimap<const Geom_Curve*, std::size_t> checkIndex_;
+  std::unordered_map<const PCurveCheck*, std::size_t> jobOf_;  // the pool job of a queued projection
+  std::size_t preparedTaken_ = 0;
+  // Whether the solid's translation is being rehearsed (rehearsing_), or its checks were started by
+  // its rehearsal (ahead_); the surfaces the rehearsal made for the faces, by face entity, which the
+  // translation takes for the same faces so that the checks started find their surfaces.
+  bool rehearsing_ = false, ahead_ = false;
+  std::unordered_map<std::uint64_t, Handle(Geom_Surface)> faceSurfaces_;
+  // The helper threads of the checks, made with the first check started; last, so that its threads
+  // are joined before anything their jobs use goes.
+  std::unique_ptr<JobPool> pool_;
   double maxTolerance_ = 0;
 };
 

@@ -8,6 +8,7 @@
 // the size box) answers "not handled", and the caller reads the file through OCCT instead.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,7 +28,13 @@ struct StepDirectShape {
   // Every face made from a named face entity (the face the processing made of it, or a null shape
   // when none answers to it), with its name, in file order.
   std::vector<std::pair<TopoDS_Shape, std::string>> names;
+  // How many checks of p-curves on B-surfaces were made ahead on helper threads and taken.
+  std::size_t preparedChecks = 0;
 };
+
+// The threads (1 to 4, the caller's included) the checks of p-curves on B-surfaces may run on; the
+// shapes read are the same on any number. Returns the number before.
+int SetStepCheckThreads(int threads);
 
 // The shape processing OCCT's transfer applies to each translated solid or set: the shape, the
 // precision and largest tolerance of its representation, and the processing's record of what it

@@ -20,6 +20,7 @@
 
 #include <BRep_Builder.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
@@ -28,6 +29,7 @@
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BinTools.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Trsf.hxx>
 #include <IFSelect_ReturnStatus.hxx>
@@ -43,6 +45,7 @@
 #include "pk/bridge/NameAttDef.h"
 #include "pk/geometry/Point.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/OcctReference.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/StepDirect.h"
 #include "pk/xt/StepImport.h"
@@ -624,6 +627,88 @@ TEST(StepDirect, SamplePartsReadAlikeBothWays) {
     EXPECT_EQ(Difference(directHealed, occtHealed), "") << "healed";
   }
   RecordProperty("handled", handled);
+}
+
+// ---- Checks of p-curves on B-surfaces run ahead on helper threads ---------------------------------
+
+// The bytes of OCCT's binary form of a shape: its topology in order, every vertex and edge tolerance and
+// flag, every curve representation of every edge in order, and all geometry to the bit.
+std::string ShapeBytes(const TopoDS_Shape& shape) {
+  std::ostringstream out(std::ios::binary);
+  BinTools::Write(shape, out);
+  return out.str();
+}
+
+// Reads `path` with the checks of p-curves on `threads` threads; the bytes of the shape, and how many
+// checks were run ahead.
+std::string ReadOnThreads(const std::string& path, int threads, std::size_t& prepared) {
+  const int before = xt::SetStepCheckThreads(threads);
+  xt::step::StepModel model;
+  std::string why;
+  EXPECT_TRUE(model.Parse(FileText(path), why)) << why;
+  ops::OperationBudget budget("test");
+  xt::StepDirectShape shape;
+  const bool read = xt::StepShapeFromModel(model, 1.0, budget, shape, why);
+  xt::SetStepCheckThreads(before);
+  EXPECT_TRUE(read) << why;
+  prepared = shape.preparedChecks;
+  return read ? ShapeBytes(shape.shape) : std::string();
+}
+
+// A block with a hole and a boss and, apart from it, a cone and a torus (seams, a pole, p-curves that
+// run round their surfaces): every face a B-surface.
+TopoDS_Shape BossBlockConeTorus() {
+  const TopoDS_Shape block = BlockWithHole();
+  const TopoDS_Shape boss = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, 19), gp_Dir(0, 0, 1)), 5, 8).Shape();
+  TopoDS_Compound c;
+  BRep_Builder b;
+  b.MakeCompound(c);
+  b.Add(c, BRepAlgoAPI_Fuse(block, boss).Shape());
+  b.Add(c, ConeAndTorus().Moved(TopLoc_Location(gp_Trsf())));
+  return BRepBuilderAPI_NurbsConvert(c, true).Shape();
+}
+
+// B-surface parts whose files carry p-curves (OCCT's writer's) and whose files carry none: read with the
+// checks run ahead on helper threads, the shapes are those read on one thread, to the bit; the checks
+// ahead are taken where the p-curves are checked.
+TEST(StepDirect, ChecksOnHelperThreadsReadTheSameShapes) {
+  const TopoDS_Shape shape = BossBlockConeTorus();
+  struct Case {
+    const char* name;
+    bool pcurves;
+  };
+  for (const Case& c : {Case{"threads_pcurves.step", true}, Case{"threads_bare.step", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = WritePart(c.name, shape, false, false, c.pcurves);
+    std::size_t serialPrepared = 0, parallelPrepared = 0;
+    const std::string serial = ReadOnThreads(path, 1, serialPrepared);
+    ASSERT_FALSE(serial.empty());
+    EXPECT_EQ(serialPrepared, 0u);
+    for (int round = 0; round < 3; ++round) {
+      const std::string parallel = ReadOnThreads(path, 4, parallelPrepared);
+      EXPECT_TRUE(parallel == serial) << "round " << round;
+    }
+    if (c.pcurves) EXPECT_GT(parallelPrepared, 0u);
+  }
+}
+
+// Real parts read into the same shape on one thread and on four, as they are and as all-B-surface
+// copies (OCCT's NURBS conversion, p-curves written), which have many checks run ahead.
+TEST(StepDirect, RealPartsReadTheSameOnHelperThreads) {
+  const std::string root = std::string(KIVU_DATA_DIR) + "/step-real/";
+  for (const char* name : {"nist_ftc_11_asme1_rb.stp", "odri-body_structure_top_master_board.STEP"}) {
+    SCOPED_TRACE(name);
+    const std::string copy = bridgetest::Scratch(std::string("nurbs_") + name);
+    std::string message;
+    ASSERT_TRUE(ops::WriteNurbsStepCopy(root + name, copy, message)) << message;
+    for (const std::string& path : {root + name, copy}) {
+      std::size_t one = 0, four = 0;
+      const std::string serial = ReadOnThreads(path, 1, one);
+      EXPECT_FALSE(serial.empty());
+      EXPECT_TRUE(ReadOnThreads(path, 4, four) == serial) << path;
+      if (path == copy) EXPECT_GT(four, 10u);
+    }
+  }
 }
 
 }  // namespace stepdirect
