@@ -688,7 +688,9 @@ TEST(StepDirect, ChecksOnHelperThreadsReadTheSameShapes) {
       const std::string parallel = ReadOnThreads(path, 4, parallelPrepared);
       EXPECT_TRUE(parallel == serial) << "round " << round;
     }
-    if (c.pcurves) EXPECT_GT(parallelPrepared, 0u);
+    if (c.pcurves) {
+      EXPECT_GT(parallelPrepared, 0u);
+    }
   }
 }
 
@@ -706,7 +708,9 @@ TEST(StepDirect, RealPartsReadTheSameOnHelperThreads) {
       const std::string serial = ReadOnThreads(path, 1, one);
       EXPECT_FALSE(serial.empty());
       EXPECT_TRUE(ReadOnThreads(path, 4, four) == serial) << path;
-      if (path == copy) EXPECT_GT(four, 10u);
+      if (path == copy) {
+        EXPECT_GT(four, 10u);
+      }
     }
   }
 }
