@@ -1067,6 +1067,36 @@ bool FaceNormal(const TopoDS_Face& face, gp_Pln& plane, gp_Dir& normal) {
   return true;
 }
 
+// The one planar face of `faces` that holds `probe` inside it (more than `margin` from its loops), with
+// its plane and normal. False when a face whose box holds the probe is not planar or has the probe on
+// its boundary, when two faces hold it, when none does, or when the budget ran out (`budget_out` set).
+bool FaceHolding(const std::vector<TopoDS_Face>& faces, const gp_Pnt& probe, double margin, OperationBudget& budget,
+                 bool& budget_out, TopoDS_Face& host, gp_Pln& host_plane, gp_Dir& host_normal) {
+  host.Nullify();
+  for (const TopoDS_Face& face : faces) {
+    if (budget.Expired()) {
+      budget_out = true;
+      return false;
+    }
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, false);
+    if (box.IsOut(probe)) continue;
+    gp_Pln plane;
+    gp_Dir normal;
+    if (!FaceNormal(face, plane, normal)) return false;
+    double u = 0.0, v = 0.0;
+    ElSLib::Parameters(plane, probe, u, v);
+    const TopAbs_State state = ClassifyNearLoops(face, probe, margin, gp_Pnt2d(u, v));
+    if (state == TopAbs_ON) return false;
+    if (state != TopAbs_IN) continue;
+    if (!host.IsNull()) return false;
+    host = face;
+    host_plane = plane;
+    host_normal = normal;
+  }
+  return !host.IsNull();
+}
+
 // What the direct road needs of the tool sheet and the target face it lies in.
 struct InteriorOutline {
   Tag face = 0;              // the target face split
@@ -1277,25 +1307,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   TopoDS_Face host;
   gp_Pln host_plane;
   gp_Dir host_normal;
-  for (const TopoDS_Face& face : target_faces) {
-    if (budget.Expired()) { budget_out = true; return false; }
-    Bnd_Box box;
-    BRepBndLib::Add(face, box, false);
-    if (box.IsOut(probe)) continue;
-    gp_Pln plane;
-    gp_Dir normal;
-    if (!FaceNormal(face, plane, normal)) return false;
-    double u = 0.0, v = 0.0;
-    ElSLib::Parameters(plane, probe, u, v);
-    const TopAbs_State state = ClassifyNearLoops(face, probe, margin, gp_Pnt2d(u, v));
-    if (state == TopAbs_ON) return false;
-    if (state != TopAbs_IN) continue;
-    if (!host.IsNull()) return false;
-    host = face;
-    host_plane = plane;
-    host_normal = normal;
-  }
-  if (host.IsNull()) return false;
+  if (!FaceHolding(target_faces, probe, margin, budget, budget_out, host, host_plane, host_normal)) return false;
   if (!host_normal.IsParallel(tool_normal, Precision::Angular())) return false;
   // No edge of any target face comes within the margin of the tool's edges, and each edge of the
   // target near the tool lies outside the tool's outer loop, or on an inner loop of the host face
@@ -1701,29 +1713,12 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   gp_Pln plane;
   gp_Dir normal;
   {
-    const double probe_margin = 100.0 * tol;
+    std::vector<TopoDS_Face> faces;
     TopTools_MapOfShape seen;
-    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next()) {
-      if (!seen.Add(fx.Current())) continue;
-      if (budget.Expired()) { budget_out = true; return false; }
-      const TopoDS_Face& f = TopoDS::Face(fx.Current());
-      Bnd_Box box;
-      BRepBndLib::Add(f, box, false);
-      if (box.IsOut(probe)) continue;
-      gp_Pln pl;
-      gp_Dir nm;
-      if (!FaceNormal(f, pl, nm)) return false;
-      double u = 0.0, v = 0.0;
-      ElSLib::Parameters(pl, probe, u, v);
-      const TopAbs_State state = ClassifyNearLoops(f, probe, probe_margin, gp_Pnt2d(u, v));
-      if (state == TopAbs_ON) return false;
-      if (state != TopAbs_IN) continue;
-      if (!host.IsNull()) return false;
-      host = f;
-      plane = pl;
-      normal = nm;
-    }
-    if (host.IsNull() || host.Orientation() != TopAbs_FORWARD) return false;
+    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
+      if (seen.Add(fx.Current())) faces.push_back(TopoDS::Face(fx.Current()));
+    if (!FaceHolding(faces, probe, 100.0 * tol, budget, budget_out, host, plane, normal)) return false;
+    if (host.Orientation() != TopAbs_FORWARD) return false;
   }
   const Tag face = ma.TagOf(host);
   const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
