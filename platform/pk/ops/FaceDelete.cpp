@@ -20,6 +20,7 @@
 #include "pk/ops/HealingRefusals.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
+#include "pk/ops/ShapeCache.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
@@ -1203,7 +1204,17 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
         store::Session& s = store::TheSession();
         if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
               if (PK_ERROR_code_t e2 = ApplyHealed(fn, body, h, result_bodies)) return e2;
-              return CloseAfterHealing(fn, after, result_bodies);
+              if (PK_ERROR_code_t e2 = CloseAfterHealing(fn, after, result_bodies)) return e2;
+              // The bodies as the store now holds them must convert back to shapes: where the store
+              // could not carry a face the healing grew (a loop winding round a closed B-surface
+              // that does not meet its seam), a body no later operation can use or measure would be
+              // handed out as healed. The deletion is refused instead and the body stays as it was.
+              for (Tag t : result_bodies) {
+                bridge::Status converted;
+                if (!SharedBodyShape(s, t, converted))
+                  return Fail(fn, PK_ERROR_operation_failed, t, "the healed body cannot be kept as the healing made it");
+              }
+              return PK_ERROR_no_errors;
             }))
           return e;
       }

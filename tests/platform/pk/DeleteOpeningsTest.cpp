@@ -711,3 +711,57 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
 
 }  // namespace
 }  // namespace kivu::pk::openingstest
+
+namespace kivu::pk::openingstest {
+namespace {
+
+// ---- A healed body the store cannot hold ------------------------------------------------------------
+// The plate [0, 60] x [0, 40] x [0, 10] with a round boss of radius 8 and height 5 on it about (30, 20),
+// and a blind hole of radius 3 about (36, 20) from the boss's top down to z = 12, which breaks out
+// through the boss's wall. The healing grows the boss's top and wall back over the opening.
+TopoDS_Shape HoleThroughABossWall() {
+  BRepAlgoAPI_Fuse fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(), Cylinder(30, 20, 10, 8, 5));
+  if (!fuse.IsDone()) return {};
+  return Cut(fuse.Shape(), Cylinder(36, 20, 12, 3, 4));
+}
+
+// Whatever the healing makes of the opening, the body the call leaves can be measured and checks clean:
+// healed as OCCT heals it, or, where the store cannot hold the face the healing grew (the B-surface
+// copy's wall, whose healed loop winds round it without meeting its seam), refused with the body as it was.
+TEST(DeleteOpenings, AHealedBodyTheStoreCannotHoldIsRefusedAndTheBodyKept) {
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    storetest::FreshSession();
+    const Tag body = ToBody(HoleThroughABossWall(), nurbs);
+    ASSERT_NE(body, 0);
+    const Defeatured occt = OcctDefeaturing(body, HoleFaces(body, 36, 20, 3));
+    ASSERT_TRUE(occt.done);
+    const double before = Volume(body);
+    ASSERT_GT(before, 0.0);
+    const std::set<Tag> faces = FacesOf(body);
+    const TagList holes = HoleFaces(body, 36, 20, 3);
+    ASSERT_FALSE(holes.empty());
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c,
+                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    if (!nurbs) {
+      ASSERT_EQ(e, PK_ERROR_no_errors);
+      EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
+      EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+    } else if (e != PK_ERROR_no_errors) {
+      EXPECT_EQ(FacesOf(body), faces);
+      EXPECT_NEAR(Volume(body), before, 1e-9 * before);
+    } else {
+      EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+    }
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+  }
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
