@@ -127,26 +127,16 @@ void BSurface::EvalGrid(const std::vector<double>& us, const std::vector<double>
   // The parameters as a single evaluation takes them: finite, periodic ones wrapped into the period.
   std::vector<double> gu, gv;
   std::vector<int> iu, iv;
-  for (int i = 0; i < static_cast<int>(us.size()); ++i) {
-    if (!std::isfinite(us[i])) continue;
-    double u = us[i];
-    if (n.u_periodic) {
-      const double lo = u_expanded_[n.u_degree], hi = u_expanded_[n.n_u_vertices];
-      u = WrapPeriodic(u, lo, hi - lo);
+  auto take = [](const std::vector<double>& in, bool periodic, double lo, double hi, std::vector<double>& out,
+                 std::vector<int>& index) {
+    for (int i = 0; i < static_cast<int>(in.size()); ++i) {
+      if (!std::isfinite(in[i])) continue;
+      out.push_back(periodic ? WrapPeriodic(in[i], lo, hi - lo) : in[i]);
+      index.push_back(i);
     }
-    gu.push_back(u);
-    iu.push_back(i);
-  }
-  for (int j = 0; j < static_cast<int>(vs.size()); ++j) {
-    if (!std::isfinite(vs[j])) continue;
-    double v = vs[j];
-    if (n.v_periodic) {
-      const double lo = v_expanded_[n.v_degree], hi = v_expanded_[n.n_v_vertices];
-      v = WrapPeriodic(v, lo, hi - lo);
-    }
-    gv.push_back(v);
-    iv.push_back(j);
-  }
+  };
+  take(us, n.u_periodic, u_expanded_[n.u_degree], u_expanded_[n.n_u_vertices], gu, iu);
+  take(vs, n.v_periodic, v_expanded_[n.v_degree], v_expanded_[n.n_v_vertices], gv, iv);
   const size_t nvs = vs.size();
   std::fill(ok, ok + us.size() * nvs, 0);
   if (!valid_ || gu.empty() || gv.empty()) return;
