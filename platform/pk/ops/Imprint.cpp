@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
@@ -24,6 +25,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
+#include <BOPTools_AlgoTools.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepAdaptor_Curve.hxx>
@@ -1578,7 +1580,8 @@ void AddInteriorOutline(Tag body, const bridge::ShapeMap& tool_map, const Interi
 // curves are the records the import makes of the tool's OCCT curves. Here the same pieces are made in
 // the store directly; paths that might come back otherwise (edges in a row on one curve, which the
 // import joins; a piece that would hold another loop of the face; loops sharing vertices or with ring
-// edges; corners not exactly on the target's vertices) go to the splitter.
+// edges; corners farther from the target's vertices than the splitter surely merges, or whose merged
+// vertex the import would not take back as the target's) go to the splitter.
 
 // One use of an edge in a loop: a store edge (of the target, or a tool edge of the path) with its
 // sense, and the vertices it runs between (store tags).
@@ -1602,11 +1605,10 @@ struct PathAcross {
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
 };
 
-bool SamePoint(const store::Session& s, Tag v, Tag w) {
-  const auto& p = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
-  const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(w)->point)->geom->Pvec();
-  return p.x == q.x && p.y == q.y && p.z == q.z;
-}
+// A tool vertex this near a target vertex is merged with it by the splitter (into a vertex covering
+// both); another target vertex nearer to it than the second distance leaves unsure which it meets.
+constexpr double kMergedVertexDistance = 1e-9;
+constexpr double kLoneVertexDistance = 1e-6;
 
 // Twice the signed area of a loop of uses about `normal`, from points along each edge.
 double UsesArea(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const std::vector<EdgeUse>& uses,
@@ -1668,11 +1670,25 @@ bool FindPathAcross(Tag body, const bridge::ShapeMap& tool_map, const std::vecto
     prev = next;
   }
   const Tag tool_to = v;
-  // The target vertices at the ends: the same points.
+  // The target vertices at the ends: the same points, or points so near that the splitter surely
+  // merges the two vertices into one, with no other vertex of the target near.
   const store::Body* tb = s.Get<store::Body>(body);
+  auto pos = [&](Tag w) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(w)->point)->geom->Pvec();
+    return gp_Pnt(q.x, q.y, q.z);
+  };
+  const gp_Pnt p_from = pos(tool_from), p_to = pos(tool_to);
   for (Tag w : tb->vertices) {
-    if (SamePoint(s, w, tool_from)) { if (out.from) return false; out.from = w; }
-    if (SamePoint(s, w, tool_to)) { if (out.to) return false; out.to = w; }
+    const gp_Pnt q = pos(w);
+    for (const auto& [end_at, end] : {std::pair<const gp_Pnt*, Tag*>{&p_from, &out.from}, {&p_to, &out.to}}) {
+      const double d = q.Distance(*end_at);
+      if (d <= kMergedVertexDistance) {
+        if (*end) return false;
+        *end = w;
+      } else if (d < kLoneVertexDistance) {
+        return false;
+      }
+    }
   }
   if (!out.from || !out.to || out.from == out.to) return false;
   out.path.front().from = out.from;
@@ -2042,6 +2058,26 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
     bridge::RecordGeom rec;
     if (!ce || !ce->geom || !ce->geom->IsPositive() || !ImportedCurve(mb.edges.at(e)[0], rec)) return false;
     out.curves.push_back(rec);
+  }
+  // The splitter merges each end's target vertex with the tool's into one vertex covering both. The
+  // store import keeps the target vertex as it was (its point record and tolerance) when the merged
+  // vertex lies within 1e-12 of it and needs no much larger tolerance; otherwise the path goes to the
+  // splitter.
+  for (const auto& [target_v, tool_v] : {std::pair<Tag, Tag>{out.from, out.tool_from}, {out.to, out.tool_to}}) {
+    const TopoDS_Shape tv = ma.ShapeOf(target_v), pv = mb.ShapeOf(tool_v);
+    if (tv.IsNull() || pv.IsNull() || tv.ShapeType() != TopAbs_VERTEX || pv.ShapeType() != TopAbs_VERTEX)
+      return false;
+    TopTools_ListOfShape both;
+    both.Append(tv);
+    both.Append(pv);
+    TopoDS_Vertex merged;
+    BOPTools_AlgoTools::MakeVertex(both, merged);
+    if (merged.IsNull()) return false;
+    const store::Vertex* vr = s.Get<store::Vertex>(target_v);
+    const gp_Pnt m = BRep_Tool::Pnt(merged);
+    if (geom::Distance(s.Get<store::PointEnt>(vr->point)->geom->Pvec(), geom::Vec3{m.X(), m.Y(), m.Z()}) > 1e-12)
+      return false;
+    if (BRep_Tool::Tolerance(merged) > 10.0 * std::max(vr->tolerance, bridge::kAccurateTolerance)) return false;
   }
   // The kept walked loop starts at the host loop's first fin when it keeps that fin.
   const store::Fin* first = s.Get<store::Fin>(s.Get<store::Loop>(loop)->first_fin);

@@ -1187,22 +1187,32 @@ PK_BODY_t TriangleAt(const gp_Pnt2d& a, const gp_Pnt2d& b, const gp_Pnt2d& c, do
 TEST(ImprintDirect, PathsAcrossAFaceOfManyGiveTheSplittersRecords) {
   struct PathCase {
     const char* name;
-    gp_Pnt2d a, b, c;  // the triangle: a to b along an edge of the squares, c inside one of them
+    gp_Pnt2d a, b, c;   // the triangle: a to b along an edge of the squares, c inside one of them
+    bool direct;        // taken by the direct road (on the plane squares)
+    bool nurbs = true;  // run on the B-surface copies too
   };
+  // Corners a hair off the squares' corners are merged with them by the splitter: the merged vertex
+  // is the square's as it was when it moves by no more than the import keeps a point for.
   const std::vector<PathCase> cases = {
-      {"in the first square, from a corner it shares", {0, 0}, {100, 0}, {50, 30}},
-      {"in the middle square, between two corners it shares", {200, 100}, {100, 100}, {150, 70}},
+      {"in the first square, from a corner it shares", {0, 0}, {100, 0}, {50, 30}, true},
+      {"in the middle square, between two corners it shares", {200, 100}, {100, 100}, {150, 70}, true},
+      {"from corners off the squares' by 1e-13", {200, 100 + 1e-13}, {100 - 1e-13, 100}, {150, 70}, true},
+      {"from a corner off the square's by 1e-12", {0, 1e-12}, {100, 0}, {50, 30}, true},
+      {"from a corner off the square's by 1e-10", {0, 1e-10}, {100, 0}, {50, 30}, false},
+      // (On the B-surface copies the splitter leaves faults in the body with a corner this far off.)
+      {"from a corner off the square's by 3e-9", {3e-9, 0}, {100, 0}, {50, 30}, false, false},
   };
   for (const PathCase& c : cases)
     for (const bool solid : {false, true})
       for (const bool nurbs : {false, true}) {
+        if (nurbs && !c.nurbs) continue;
         SCOPED_TRACE(std::string(c.name) + (solid ? " on a solid" : " on a sheet") + (nurbs ? " (B-surface copy)" : ""));
         const double z = solid ? 50.0 : 0.0;
         auto target = [&] { return Squares(solid, nurbs); };
         auto tool = [&] { return TriangleAt(c.a, c.b, c.c, z); };
         const Imprinted direct = Imprint(target, tool, true, true, z);
         const Imprinted split = Imprint(target, tool, false, true, z, true);
-        EXPECT_EQ(direct.made_directly, !nurbs);
+        EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
         EXPECT_FALSE(split.made_directly);
         EXPECT_EQ(direct.error, PK_ERROR_no_errors);
         EXPECT_EQ(split.error, PK_ERROR_no_errors);
