@@ -157,6 +157,117 @@ int SheetHoldsEdges(const QVBody& sheet, const QVTagList& edges) {
     return 1;
 }
 
+// A B-curve's data as the kernel gives it: header, knots and vertices.
+struct SplineData {
+    std::vector<int> header;
+    std::vector<double> knots, vertices;
+    bool operator==(const SplineData&) const = default;
+};
+
+bool ReadSplineData(const QVCurve& curve, SplineData& out) {
+    int* header = nullptr;
+    double* knots = nullptr;
+    double* vertices = nullptr;
+    const bool read = curve.GetBCurveData(header, knots, vertices).GetValue() == 1 && header;
+    if (read) {
+        const int dim = header[0], order = header[1], count = header[2];
+        out.header.assign(header, header + 4);
+        if (dim > 0 && order > 0 && count > 0) {
+            out.knots.assign(knots, knots + count + order);
+            out.vertices.assign(vertices, vertices + static_cast<size_t>(count) * static_cast<size_t>(dim));
+        }
+    }
+    delete[] header;
+    delete[] knots;
+    delete[] vertices;
+    return read && !out.vertices.empty();
+}
+
+// 1 when every one of the edges is already an edge of the sheet, so that imprinting them leaves the
+// sheet as it is. A line, or an arc short of a whole turn, counts in the strict sense in which the
+// face imprint leaves such an edge out as present: a twin of the same kind with the same ends (apart
+// from each other), the same middle and, for an arc, the same centre, radius and axis. A B-curve
+// edge counts when its twin lies on a B-curve of the very same data, between the same ends through
+// the same middle, with no smaller tolerance: the imprint's splitter then finds the sheet's own edge
+// along the whole of it and keeps that edge as it is. Either way the outline does not lie inside one
+// face away from its edges, and nothing is left to split the faces along. The distances allowed are
+// a tenth of those the imprint allows, so that rounding in the two ways of reading the edges cannot
+// tell them apart.
+int SheetHasEveryEdgeOf(const QVBody& sheet, const QVTagList& edges) {
+    constexpr double kSame = 1e-8;
+    constexpr double kApart = 1e-6;
+    struct Own {
+        int kind = 0;
+        QVPosition a, b, middle, centre;
+        QVVector axis;
+        double radius = 0.0, tolerance = 0.0;
+        int tag = 0;
+    };
+    const auto read = [](int tag, Own& out) {
+        const QVEdge edge(tag);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull()) return false;
+        out.kind = GetCurveKind(curve);
+        if (out.kind != MIL_CURVE_LINE && out.kind != MIL_CURVE_CIRCLE && out.kind != MIL_CURVE_BCURVE) return false;
+        out.tag = tag;
+        out.a = GetEdgeStartPos(edge);
+        out.b = edge.GetEndPos();
+        out.middle = edge.GetMidPos();
+        if (out.a.distance(out.b) < kApart) return false;
+        if (!GetEdgePrecision(edge, out.tolerance)) return false;
+        if (out.kind == MIL_CURVE_CIRCLE) {
+            if (!edge.GetCircleParams(out.centre, out.axis, out.radius)) return false;
+            const double length = Length(out.axis);
+            if (!(length > 0.5)) return false;
+            out.axis = QVVector(out.axis[0] / length, out.axis[1] / length, out.axis[2] / length);
+        }
+        return true;
+    };
+    if (edges.num_entry() == 0) return 0;
+    // The tool's edges first (they are few), then only those edges of the sheet whose middles are
+    // the middle of one of them are read in full.
+    std::vector<Own> wanted(static_cast<size_t>(edges.num_entry()));
+    std::vector<SplineData> splines(wanted.size());
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (!read(edges[static_cast<int>(i)], wanted[i])) return 0;
+        if (wanted[i].kind == MIL_CURVE_BCURVE && !ReadSplineData(GetCurveOfEdge(QVEdge(wanted[i].tag)), splines[i]))
+            return 0;
+    }
+    const auto twin = [&](const Own& h, size_t i) {
+        const Own& t = wanted[i];
+        if (h.kind != t.kind || h.middle.distance(t.middle) >= kSame) return false;
+        if (!((h.a.distance(t.a) < kSame && h.b.distance(t.b) < kSame) ||
+              (h.a.distance(t.b) < kSame && h.b.distance(t.a) < kSame)))
+            return false;
+        if (t.kind == MIL_CURVE_LINE) return true;
+        if (t.kind == MIL_CURVE_BCURVE) {
+            SplineData other;
+            return t.tolerance <= h.tolerance && ReadSplineData(GetCurveOfEdge(QVEdge(h.tag)), other) &&
+                   other == splines[i];
+        }
+        const QVVector cross(h.axis[1] * t.axis[2] - h.axis[2] * t.axis[1], h.axis[2] * t.axis[0] - h.axis[0] * t.axis[2],
+                             h.axis[0] * t.axis[1] - h.axis[1] * t.axis[0]);
+        return h.centre.distance(t.centre) < kSame && std::fabs(h.radius - t.radius) < kSame && Length(cross) < 1e-13;
+    };
+    std::vector<char> found(wanted.size(), 0);
+    size_t left = wanted.size();
+    const QVTagList own = EdgesOf(sheet);
+    for (int e = 0; e < own.num_entry() && left > 0; ++e) {
+        const QVPosition middle = QVEdge(own[e]).GetMidPos();
+        Own h;
+        int isRead = 0;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (found[i] || middle.distance(wanted[i].middle) >= kSame) continue;
+            if (!isRead) isRead = read(own[e], h) ? 1 : -1;
+            if (isRead == 1 && twin(h, i)) {
+                found[i] = 1;
+                --left;
+            }
+        }
+    }
+    return left == 0 ? 1 : 0;
+}
+
 int CountLoops(const QVFace& face) {
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(face, &outer, &inner);
@@ -1683,8 +1794,11 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
     // the tool's are handed to it. Near is far beyond the distances those searches allow (some
     // hundred times the tolerances of the tool's edges and of the sheet's faces; the sheet's faces
     // all have the tolerance of the plane sheet they were cut from).
-    const QVBox toolBox = projected.GetBox();
     const QVTagList toolEdges = EdgesOf(projected);
+    // Outlines that coincide with ones imprinted before (the two ends of a through hole) give the
+    // sheet nothing; the imprint would only convert the sheet and search it to find that out.
+    if (SheetHasEveryEdgeOf(projectionSheet, toolEdges)) return;
+    const QVBox toolBox = projected.GetBox();
     double precision = 1e-7;
     for (int i = 0; i < toolEdges.num_entry(); ++i) {
         double p = 0.0;

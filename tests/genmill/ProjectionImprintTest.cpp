@@ -103,7 +103,8 @@ TEST(ProjectionImprint, TheSheetImprintedNearEachProjectionIsTheSheetImprintedOn
 TEST(ProjectionImprint, AnOutlineTheSheetHoldsAlreadyLeavesItAsItIsAndAnyOtherIsImprinted) {
     // A sheet of the plane z = 0 with the rectangle [0, 20] x [0, 10] imprinted on it, imprinted again
     // with each tool; the result against the kernel's imprint on every face of a copy (and along the
-    // normal where the faces give no section).
+    // normal where the faces give no section). In the B-surface form the first rectangle and the
+    // tools are B-surface copies, whose edges lie on B-curves.
     struct Tool {
         const char* name;
         double x0, y0, x1, y1;
@@ -125,42 +126,52 @@ TEST(ProjectionImprint, AnOutlineTheSheetHoldsAlreadyLeavesItAsItIsAndAnyOtherIs
                   1);
         return made;
     };
+    // The rectangle itself, or its B-surface copy.
+    const auto form = [&](const Variant& v, double x0, double y0, double x1, double y1, double height = 0.0) {
+        QVBody made = rectangle(x0, y0, x1, y1, height);
+        if (!v.nurbs || made.IsNull()) return made;
+        const QVBody copy(gmtest::NurbsCopyOf(made.GetTag()));
+        made.DeleteBody();
+        return copy;
+    };
     mdltest::StartKernel();
     const mdltest::FailureRecorder recorder;
-    for (const Tool& t : tools) {
-        SCOPED_TRACE(t.name);
-        QVFaceProjector projector;
-        QVBody sheet = rectangle(-50, -50, 50, 50);
-        QVBody first = rectangle(0, 0, 20, 10);
-        ASSERT_FALSE(sheet.IsNull());
-        ASSERT_FALSE(first.IsNull());
-        projector.ImprintProjection(first, sheet);
-        ASSERT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), 2u);
-        QVBody reference = sheet.Copy();
-        ASSERT_FALSE(reference.IsNull());
-        const std::vector<int> facesBefore = mdltest::FacesOf(sheet.GetTag()), edgesBefore = mdltest::EdgesOf(sheet.GetTag());
-        QVBody tool = rectangle(t.x0, t.y0, t.x1, t.y1, t.z);
-        ASSERT_FALSE(tool.IsNull());
-        projector.ImprintProjection(tool, sheet);
-        ImprintOnEveryFace(reference, tool);
-        EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), mdltest::FacesOf(reference.GetTag()).size());
-        EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()).size(), mdltest::EdgesOf(reference.GetTag()).size());
-        const std::vector<double> got = FaceAreas(sheet.GetTag()), want = FaceAreas(reference.GetTag());
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want.back());
-        if (t.same) {
-            // Nothing of the sheet was made again: its faces and edges are those it had.
-            EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()), facesBefore);
-            EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()), edgesBefore);
-        } else {
-            EXPECT_GT(mdltest::EdgesOf(sheet.GetTag()).size(), edgesBefore.size());
+    for (const Variant& v : kVariants) {
+        for (const Tool& t : tools) {
+            SCOPED_TRACE(std::string(v.name) + ", " + t.name);
+            QVFaceProjector projector;
+            QVBody sheet = rectangle(-50, -50, 50, 50);
+            QVBody first = form(v, 0, 0, 20, 10);
+            ASSERT_FALSE(sheet.IsNull());
+            ASSERT_FALSE(first.IsNull());
+            projector.ImprintProjection(first, sheet);
+            ASSERT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), 2u);
+            QVBody reference = sheet.Copy();
+            ASSERT_FALSE(reference.IsNull());
+            const std::vector<int> facesBefore = mdltest::FacesOf(sheet.GetTag()), edgesBefore = mdltest::EdgesOf(sheet.GetTag());
+            QVBody tool = form(v, t.x0, t.y0, t.x1, t.y1, t.z);
+            ASSERT_FALSE(tool.IsNull());
+            projector.ImprintProjection(tool, sheet);
+            ImprintOnEveryFace(reference, tool);
+            EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()).size(), mdltest::FacesOf(reference.GetTag()).size());
+            EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()).size(), mdltest::EdgesOf(reference.GetTag()).size());
+            const std::vector<double> got = FaceAreas(sheet.GetTag()), want = FaceAreas(reference.GetTag());
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want.back());
+            if (t.same) {
+                // Nothing of the sheet was made again: its faces and edges are those it had.
+                EXPECT_EQ(mdltest::FacesOf(sheet.GetTag()), facesBefore);
+                EXPECT_EQ(mdltest::EdgesOf(sheet.GetTag()), edgesBefore);
+            } else {
+                EXPECT_GT(mdltest::EdgesOf(sheet.GetTag()).size(), edgesBefore.size());
+            }
+            // The tool is left as it was.
+            EXPECT_EQ(mdltest::EdgesOf(tool.GetTag()).size(), 4u);
+            tool.DeleteBody();
+            reference.DeleteBody();
+            first.DeleteBody();
+            sheet.DeleteBody();
         }
-        // The tool is left as it was.
-        EXPECT_EQ(mdltest::EdgesOf(tool.GetTag()).size(), 4u);
-        tool.DeleteBody();
-        reference.DeleteBody();
-        first.DeleteBody();
-        sheet.DeleteBody();
     }
     EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
 }
