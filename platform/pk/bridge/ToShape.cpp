@@ -578,6 +578,15 @@ void Exporter::RequestSeam(FacePlan& fp) {
     if (straddles) per = made_periodic = MakePeriodic(const_cast<OccSurface&>(os), d);
   }
   auto along = [&](const gp_Pnt2d& p) { return d == 0 ? p.X() : p.Y(); };
+  // Where the points asked for on the winding loops' edges lie along the seam direction: each is
+  // projected once, not again for every candidate (nothing changes the points or the surface until
+  // the seam is chosen).
+  std::unordered_map<const gp_Pnt*, double> split_along;
+  auto along_of = [&](const gp_Pnt& q) {
+    auto [it, fresh] = split_along.try_emplace(&q, 0.0);
+    if (fresh) it->second = along(os.Analysis().ValueOfUV(q, 1e-7));
+    return it->second;
+  };
   auto same = [&](double a, double b) {
     const double x = Wrap(a - b, -P / 2, P);
     return std::fabs(x) < 1e-7 * std::max(1.0, P);
@@ -595,7 +604,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (const FinUse& u : lp.fins) {
       auto it = splits_.find(u.edge);
       if (it == splits_.end()) continue;
-      for (const gp_Pnt& q : it->second) cands.push_back(along(os.Analysis().ValueOfUV(q, 1e-7)));
+      for (const gp_Pnt& q : it->second) cands.push_back(along_of(q));
     }
   }
   if (per && cands.empty()) cands.push_back(os.lo[d]);
@@ -638,7 +647,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
           auto it = splits_.find(u.edge);
           if (it == splits_.end() || has) continue;
           for (const gp_Pnt& q : it->second)
-            if (same(along(os.Analysis().ValueOfUV(q, 1e-7)), a)) has = true;
+            if (same(along_of(q), a)) has = true;
         }
         if (!has) cost += 1;
       } else {
@@ -684,6 +693,9 @@ void Exporter::RequestSeam(FacePlan& fp) {
       Vec3 q[1];
       for (int it = 0; it < 60; ++it) {
         const double tm = 0.5 * (ta + tb);
+        // No double lies between the ends: further steps could only move an end onto the other,
+        // which leaves the point taken below where it is.
+        if (tm == ta || tm == tb) break;
         if (!use.geom->Eval(tm, 0, q)) break;
         gp_Pnt2d pm = os.Analysis().NextValueOfUV(pa, Pnt(q[0]), 1e-9);
         double am = along(pm);
