@@ -1041,17 +1041,21 @@ void Exporter::ProjectAhead() {
         const auto key = std::make_pair(static_cast<const void*>(u.edge.TShape().get()),
                                         static_cast<const void*>(os.surf.get()));
         if (ahead_.count(key)) continue;
-        Projection& pr = ahead_[key];
-        pr.curve = BRep_Tool::Curve(u.edge, pr.first, pr.last);
-        pr.surface = os.surf;
-        if (pr.curve.IsNull() || !SharableCurve(pr.curve) || !std::isfinite(pr.first) || !std::isfinite(pr.last) ||
-            std::fabs(pr.last - pr.first) < Precision::PConfusion())
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(u.edge, first, last);
+        if (curve.IsNull() || !SharableCurve(curve) || !std::isfinite(first) || !std::isfinite(last) ||
+            std::fabs(last - first) < Precision::PConfusion())
           continue;
         CachedPCurve kept;
         double deviation = 0.0;
-        if (FindPCurve(pr.curve, os.surf, std::min(pr.first, pr.last), std::max(pr.first, pr.last), kept) ||
-            !PCurveOnFlatPatch(pr.curve, pr.first, pr.last, os.surf, 1e-7, deviation).IsNull())
+        if (FindPCurve(curve, os.surf, std::min(first, last), std::max(first, last), kept) ||
+            !PCurveOnFlatPatch(curve, first, last, os.surf, 1e-7, deviation).IsNull())
           continue;
+        Projection& pr = ahead_[key];
+        pr.curve = curve;
+        pr.first = first;
+        pr.last = last;
+        pr.surface = os.surf;
         jobs.push_back(&pr);
       }
   }
