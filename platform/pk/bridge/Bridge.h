@@ -79,6 +79,10 @@ struct ShapeMap {
 // surface).
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map);
 
+// The threads (1 to 4, the caller's included) the conversion's projections of edges onto B-surfaces
+// may run on; the shapes made are the same on any number. Returns the number before.
+int SetProjectionThreads(int threads);
+
 // Gives every edge of a planar face of the shape its p-curve on that plane. OCCT's algorithms that
 // run without touching their argument (the self-interference test, the healing of face deletion)
 // cannot keep these and project them again at every use, most of their time on large planar faces;

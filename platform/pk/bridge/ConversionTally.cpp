@@ -23,4 +23,6 @@ void AddFromShapeConversion(double seconds) {
   TheConversionTally().from_shape_seconds += seconds;
 }
 
+void AddProjectedAhead(long n) { TheConversionTally().projected_ahead += n; }
+
 }  // namespace kivu::pk::bridge

@@ -12,6 +12,7 @@ struct ConversionTally {
   double to_shape_seconds = 0.0;
   long from_shape = 0;           // shapes converted to bodies
   double from_shape_seconds = 0.0;
+  long projected_ahead = 0;       // projections of edges made on helper threads and taken
 };
 
 ConversionTally ConversionTallyNow();
@@ -19,6 +20,7 @@ ConversionTally ConversionTallyNow();
 // Internal to the bridge: adds one conversion.
 void AddToShapeConversion(double seconds);
 void AddFromShapeConversion(double seconds);
+void AddProjectedAhead(long n);
 
 // Times one conversion from its construction to its end and adds it with the given function.
 class ConversionTimer {

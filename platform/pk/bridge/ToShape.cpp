@@ -10,10 +10,13 @@
 // against the surface's.
 #include <algorithm>
 #include "pk/bridge/ConversionTally.h"
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,7 +38,9 @@
 #include <GeomProjLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -197,6 +202,7 @@ class Exporter {
   bool MakePeriodic(OccSurface& os, int d);
   void StartAt(OccSurface& os, int d, double& at);
   Status BuildEdges();
+  void ProjectAhead();
   Status BuildFace(FacePlan& fp, TopoDS_Face& out);
   std::vector<Use> LoopUses(const LoopPlan& lp) const;
   bool AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& start_hint,
@@ -214,6 +220,17 @@ class Exporter {
   std::unordered_map<Tag, std::vector<gp_Pnt>> splits_;
   std::vector<TopoDS_Vertex> extra_vertices_;
   std::vector<FacePlan> plans_;
+  // Projections of edges onto B-surfaces made ahead of the faces' building (ProjectAhead), by the
+  // edge and the surface.
+  struct Projection {
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+    Handle(Geom_Surface) surface;
+    Handle(Geom2d_Curve) pcurve;
+    double tol = 0.0;
+    bool made = false;
+  };
+  std::map<std::pair<const void*, const void*>, Projection> ahead_;
   ShapeMap* map_ = nullptr;
 };
 
@@ -578,6 +595,15 @@ void Exporter::RequestSeam(FacePlan& fp) {
     if (straddles) per = made_periodic = MakePeriodic(const_cast<OccSurface&>(os), d);
   }
   auto along = [&](const gp_Pnt2d& p) { return d == 0 ? p.X() : p.Y(); };
+  // Where the points asked for on the winding loops' edges lie along the seam direction: each is
+  // projected once, not again for every candidate (nothing changes the points or the surface until
+  // the seam is chosen).
+  std::unordered_map<const gp_Pnt*, double> split_along;
+  auto along_of = [&](const gp_Pnt& q) {
+    auto [it, fresh] = split_along.try_emplace(&q, 0.0);
+    if (fresh) it->second = along(os.Analysis().ValueOfUV(q, 1e-7));
+    return it->second;
+  };
   auto same = [&](double a, double b) {
     const double x = Wrap(a - b, -P / 2, P);
     return std::fabs(x) < 1e-7 * std::max(1.0, P);
@@ -595,7 +621,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (const FinUse& u : lp.fins) {
       auto it = splits_.find(u.edge);
       if (it == splits_.end()) continue;
-      for (const gp_Pnt& q : it->second) cands.push_back(along(os.Analysis().ValueOfUV(q, 1e-7)));
+      for (const gp_Pnt& q : it->second) cands.push_back(along_of(q));
     }
   }
   if (per && cands.empty()) cands.push_back(os.lo[d]);
@@ -638,7 +664,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
           auto it = splits_.find(u.edge);
           if (it == splits_.end() || has) continue;
           for (const gp_Pnt& q : it->second)
-            if (same(along(os.Analysis().ValueOfUV(q, 1e-7)), a)) has = true;
+            if (same(along_of(q), a)) has = true;
         }
         if (!has) cost += 1;
       } else {
@@ -684,6 +710,9 @@ void Exporter::RequestSeam(FacePlan& fp) {
       Vec3 q[1];
       for (int it = 0; it < 60; ++it) {
         const double tm = 0.5 * (ta + tb);
+        // No double lies between the ends: further steps could only move an end onto the other,
+        // which leaves the point taken below where it is.
+        if (tm == ta || tm == tb) break;
         if (!use.geom->Eval(tm, 0, q)) break;
         gp_Pnt2d pm = os.Analysis().NextValueOfUV(pa, Pnt(q[0]), 1e-9);
         double am = along(pm);
@@ -955,6 +984,112 @@ Handle(Geom2d_Curve) PCurveOnFlatPatch(const Handle(Geom_Curve)& curve, double f
   }
 }
 
+// OCCT's projection of a curve over [first, last] onto a surface, at `tol` and, where it finds none,
+// at looser tolerances: real files carry edges that lie on their faces only to a few 1e-7 (curves and
+// B-surfaces fitted by their writer), and the edge then takes on the looser tolerance. Null when
+// none is found; `tol` is the last tried.
+Handle(Geom2d_Curve) ProjectOnto(const Handle(Geom_Curve)& c, double first, double last, const Handle(Geom_Surface)& surface,
+                                 double& tol) {
+  Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, first, last, surface, tol);
+  for (double looser : {1e-6, 1e-5, 1e-4}) {
+    if (!pc.IsNull()) break;
+    tol = looser;
+    pc = GeomProjLib::Curve2d(c, first, last, surface, tol);
+  }
+  return pc;
+}
+
+// The bound of the derivatives behind a B-spline's Resolution, which the spline computes when first
+// asked and keeps: the one thing OCCT's projection writes into the geometry it reads. Computed here,
+// before threads share the geometry.
+void PrimeResolution(const Handle(Geom_Curve)& curve) {
+  Handle(Geom_Curve) c = curve;
+  while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  double r = 0.0;
+  if (auto b = Handle(Geom_BSplineCurve)::DownCast(c))
+    b->Resolution(1.0, r);
+  else if (auto z = Handle(Geom_BezierCurve)::DownCast(c))
+    z->Resolution(1.0, r);
+}
+
+// Whether a curve is one whose projection may run beside others: lines, conics and B-splines, trimmed
+// or not, hold no state that the projection changes (B-splines once primed).
+bool SharableCurve(const Handle(Geom_Curve)& curve) {
+  Handle(Geom_Curve) c = curve;
+  while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  return !Handle(Geom_BSplineCurve)::DownCast(c).IsNull() || !Handle(Geom_BezierCurve)::DownCast(c).IsNull() ||
+         !Handle(Geom_Line)::DownCast(c).IsNull() || !Handle(Geom_Conic)::DownCast(c).IsNull();
+}
+
+// The threads the projections ahead may run on (SetProjectionThreads).
+std::atomic<int> g_projection_threads{4};
+
+// The projections the faces' building will make onto B-surfaces, made beforehand on a few threads:
+// on B-surface parts they are most of a conversion, each a pure function of its curve, range,
+// surface and tolerance, so the p-curves are the ones the building would make itself. Only what the
+// building would project is made (not what the p-curve cache or an exact p-curve on a flat patch
+// answers); a projection that fails here is left to the building, which makes it again in turn.
+void Exporter::ProjectAhead() {
+  const unsigned threads = static_cast<unsigned>(g_projection_threads.load());
+  if (threads < 2) return;
+  std::vector<Projection*> jobs;
+  for (const FacePlan& fp : plans_) {
+    const OccSurface& os = *fp.surf;
+    if (os.plane || Handle(Geom_BSplineSurface)::DownCast(os.surf).IsNull()) continue;
+    for (const LoopPlan& lp : fp.loops)
+      for (const Use& u : LoopUses(lp)) {
+        const auto key = std::make_pair(static_cast<const void*>(u.edge.TShape().get()),
+                                        static_cast<const void*>(os.surf.get()));
+        if (ahead_.count(key)) continue;
+        double first = 0.0, last = 0.0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(u.edge, first, last);
+        if (curve.IsNull() || !SharableCurve(curve) || !std::isfinite(first) || !std::isfinite(last) ||
+            std::fabs(last - first) < Precision::PConfusion())
+          continue;
+        CachedPCurve kept;
+        double deviation = 0.0;
+        if (FindPCurve(curve, os.surf, std::min(first, last), std::max(first, last), kept) ||
+            !PCurveOnFlatPatch(curve, first, last, os.surf, 1e-7, deviation).IsNull())
+          continue;
+        Projection& pr = ahead_[key];
+        pr.curve = curve;
+        pr.first = first;
+        pr.last = last;
+        pr.surface = os.surf;
+        jobs.push_back(&pr);
+      }
+  }
+  if (jobs.size() < 2) return;
+  for (Projection* pr : jobs) {
+    PrimeResolution(pr->curve);
+    double u = 0.0, v = 0.0;
+    Handle(Geom_BSplineSurface)::DownCast(pr->surface)->Resolution(1.0, u, v);
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+      Projection& pr = *jobs[i];
+      try {
+        pr.tol = 1e-7;
+        pr.pcurve = ProjectOnto(pr.curve, pr.first, pr.last, pr.surface, pr.tol);
+        pr.made = true;
+      } catch (...) {
+        pr.pcurve.Nullify();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned wanted = std::min<unsigned>(threads, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t extra = std::min<size_t>(wanted - 1, jobs.size() - 1);
+  try {
+    for (size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads share the projections.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
 // Projects an edge onto the face's surface and records the p-curve, moved by whole periods so that it
 // starts next to `hint`; gives the p-curve's start and end in the edge's direction of use.
 bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& hint,
@@ -976,13 +1111,17 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   if (!cached) exact = PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
   if (!exact.IsNull()) tol = std::max(tol, deviation);
   Handle(Geom2d_Curve) pc = cached ? kept.curve : exact;
-  if (!cached && pc.IsNull()) pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
-  // Real files carry edges that lie on their faces only to a few 1e-7 (curves and B-surfaces fitted
-  // by their writer): the projection then needs a looser tolerance, which the edge takes on.
-  for (double looser : {1e-6, 1e-5, 1e-4}) {
-    if (cached || !pc.IsNull()) break;
-    tol = looser;
-    pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  if (!cached && pc.IsNull()) {
+    auto it = ahead_.find(std::make_pair(static_cast<const void*>(e.TShape().get()),
+                                         static_cast<const void*>(os.surf.get())));
+    if (it != ahead_.end() && it->second.made && it->second.curve == c && it->second.first == a &&
+        it->second.last == b && it->second.surface == os.surf) {
+      pc = it->second.pcurve;
+      tol = it->second.tol;
+      AddProjectedAhead(1);
+    } else {
+      pc = ProjectOnto(c, a, b, os.surf, tol);
+    }
   }
   if (pc.IsNull()) return false;
   if (cached) tol = std::max(tol, kept.tolerance);
@@ -1358,6 +1497,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   }
   Status st = BuildEdges();
   if (!st.ok()) return st;
+  ProjectAhead();
   std::unordered_map<Tag, TopoDS_Face> faces;
   for (FacePlan& fp : plans_) {
     TopoDS_Face face;
@@ -1630,6 +1770,8 @@ void AddPlanePCurves(const TopoDS_Shape& shape) {
     }
   }
 }
+
+int SetProjectionThreads(int threads) { return g_projection_threads.exchange(std::clamp(threads, 1, 4)); }
 
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {
   const ConversionTimer timer(AddToShapeConversion);
