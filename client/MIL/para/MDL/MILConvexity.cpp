@@ -15,18 +15,11 @@ namespace {
 
 constexpr double kTwoPi = 6.2831853071796;
 
-}  // namespace
-
-MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
+// The normal curvature across the co-edge of its face at a point and tangent of the co-edge's own
+// evaluation, positive across a convex blend.
+MILResult<double> CurvatureAcross(const MILCoEdge& coedge, const QVPosition& position, const QVUnitVector& tangent) {
     MILResult<double> result(0.0);
-    QVPosition position;
-    QVUnitVector tangent;
-    const MILResult<int> evaluated = EvalAtParam(t, &position, &tangent, nullptr);
-    if (evaluated.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluated.GetStatus());
-        return result;
-    }
-    const MILFace face = GetFace();
+    const MILFace face = coedge.GetFace();
     const MILResult<double> across = face.GetSurface().GetCurvatureAcross(position, tangent);
     if (across.GetStatus() != MIL_OK) {
         result.SetStatus(across.GetStatus());
@@ -39,24 +32,41 @@ MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
     return result;
 }
 
+}  // namespace
+
+MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
+    MILResult<double> result(0.0);
+    QVPosition position;
+    QVUnitVector tangent;
+    const MILResult<int> evaluated = EvalAtParam(t, &position, &tangent, nullptr);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
+    return CurvatureAcross(*this, position, tangent);
+}
+
 MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
     MILResult<int> result;
     const MILCoEdge partner = GetPartner();
-    QVUnitVector tangent, n1, n2;
-    const MILResult<int> here = EvalAtParam(t, nullptr, &tangent, &n1);
+    // Each side is evaluated once: the position and tangent that give its normal also give its
+    // curvature across the edge.
+    QVPosition p1, p2;
+    QVUnitVector tangent, tangent2, n1, n2;
+    const MILResult<int> here = EvalAtParam(t, &p1, &tangent, &n1);
     if (here.GetStatus() != MIL_OK) {
         result.SetStatus(here.GetStatus());
         return result;
     }
-    const MILResult<int> there = partner.EvalAtParam(tPartner, nullptr, nullptr, &n2);
+    const MILResult<int> there = partner.EvalAtParam(tPartner, &p2, &tangent2, &n2);
     if (there.GetStatus() != MIL_OK) {
         result.SetStatus(there.GetStatus());
         return result;
     }
     const double s = (n1 * n2) % tangent;
     const double c = n1 % n2;
-    const MILResult<double> c1 = GetNormalCurvature(t);
-    const MILResult<double> c2 = partner.GetNormalCurvature(tPartner);
+    const MILResult<double> c1 = CurvatureAcross(*this, p1, tangent);
+    const MILResult<double> c2 = CurvatureAcross(partner, p2, tangent2);
     const double k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
     const double k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
     double tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
