@@ -46,27 +46,118 @@ MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
     return CurvatureAcross(*this, position, tangent);
 }
 
+namespace {
+
+// One side of an edge at a parameter of its co-edge: position, tangent and face normal as
+// MILCoEdge::EvalAtParam gives them, then the curvature of the face across the edge as
+// MILSurface::GetCurvatureAcross gives it. Both need the point's surface parameters, which are
+// looked up once for the two.
+class EdgeSide {
+public:
+    MILResult<int> Evaluate(const MILCoEdge& coedge, double t);
+    MILResult<double> CurvatureAcross() const;
+
+    QVUnitVector tangent;
+    QVUnitVector normal;
+
+private:
+    MILFace m_face;
+    MILSurface m_surface;
+    MILResult<int> m_param;
+    double m_uv[2] = {0.0, 0.0};
+};
+
+MILResult<int> EdgeSide::Evaluate(const MILCoEdge& coedge, double t) {
+    MILResult<int> result;
+    QVPosition position;
+    QVUnitVector direction;
+    const MILResult<int> info = coedge.MDLCoEdge::GetParamInfo(t, &position, &direction);
+    result.SetStatus(info.GetStatus());
+    if (info.GetStatus() != MIL_OK) return result;
+    tangent = direction;
+    // The normal as MILFace::GetNormalAtPoint finds it: off the surface, at the face's nearest
+    // point.
+    m_face = coedge.GetFace();
+    m_surface = m_face.GetSurface();
+    m_param = m_surface.GetParam(position, m_uv);
+    double uv[2] = {m_uv[0], m_uv[1]};
+    if (m_param.GetValue() == 0) {
+        const MILResult<QVPosition> nearest = m_face.GetClosestPointOn(position);
+        if (nearest.GetStatus() != MIL_OK) {
+            result.SetStatus(nearest.GetStatus());
+            return result;
+        }
+        const MILResult<int> param = m_surface.GetParam(nearest.GetValue(), uv);
+        if (param.GetStatus() != MIL_OK) {
+            result.SetStatus(param.GetStatus());
+            return result;
+        }
+    }
+    QVPosition point;
+    QVVector n;
+    const MILResult<int> evaluated = m_surface.EvaluateDerivatives(uv[0], uv[1], 0, 0, point, nullptr, &n);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
+    QVUnitVector unit(n);
+    if (m_face.GetSense().GetValue() == 0) unit = -unit;
+    normal = unit;
+    result.SetValue(1);
+    return result;
+}
+
+MILResult<double> EdgeSide::CurvatureAcross() const {
+    MILResult<double> result(0.0);
+    // Off the surface (or where its parameters cannot be found) the principal curvatures are
+    // left at zero, and so is the curvature across.
+    QVVector d1, d2;
+    double k1 = 0.0, k2 = 0.0;
+    if (m_param.GetStatus() != MIL_OK) {
+        result.SetStatus(m_param.GetStatus());
+        return result;
+    }
+    if (m_param.GetValue() != 0) {
+        QVUnitVector n;
+        const MILResult<int> evaluated = m_surface.EvalAtPos(m_uv[0], m_uv[1], d1, k1, d2, k2, n);
+        if (evaluated.GetStatus() != MIL_OK) {
+            result.SetStatus(evaluated.GetStatus());
+            return result;
+        }
+    }
+    // The normal curvature in the tangent direction perpendicular to the edge.
+    const double a = tangent % d2;
+    const double b = tangent % d1;
+    const double k = k1 * a * a + k2 * b * b;
+    // The kernel's curvature is positive where the surface bends away from its normal, so a convex
+    // blend is positive once the face sense is applied.
+    result.SetValue(m_face.MDLFace::GetSense().GetValue() == 1 ? k : -k);
+    return result;
+}
+
+}  // namespace
+
 MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
     MILResult<int> result;
     const MILCoEdge partner = GetPartner();
-    // Each side is evaluated once: the position and tangent that give its normal also give its
-    // curvature across the edge.
-    QVPosition p1, p2;
-    QVUnitVector tangent, tangent2, n1, n2;
-    const MILResult<int> here = EvalAtParam(t, &p1, &tangent, &n1);
-    if (here.GetStatus() != MIL_OK) {
-        result.SetStatus(here.GetStatus());
+    EdgeSide here, there;
+    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
+    if (evaluatedHere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedHere.GetStatus());
         return result;
     }
-    const MILResult<int> there = partner.EvalAtParam(tPartner, &p2, &tangent2, &n2);
-    if (there.GetStatus() != MIL_OK) {
-        result.SetStatus(there.GetStatus());
+    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
+    if (evaluatedThere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedThere.GetStatus());
         return result;
     }
+    const QVUnitVector& tangent = here.tangent;
+    const QVUnitVector& n1 = here.normal;
+    const QVUnitVector& n2 = there.normal;
     const double s = (n1 * n2) % tangent;
     const double c = n1 % n2;
-    const MILResult<double> c1 = CurvatureAcross(*this, p1, tangent);
-    const MILResult<double> c2 = CurvatureAcross(partner, p2, tangent2);
+    const MILResult<double> c1 = here.CurvatureAcross();
+    const MILResult<double> c2 = there.CurvatureAcross();
     const double k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
     const double k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
     double tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
