@@ -54,30 +54,44 @@ namespace {
 // looked up once for the two.
 class EdgeSide {
 public:
-    MILResult<int> Evaluate(const MILCoEdge& coedge, double t);
+    // Position and tangent (the status of that evaluation), then the normal there.
+    MILResult<int> Locate(const MILCoEdge& coedge, double t);
+    MILResult<int> FindNormal();
+    MILResult<int> Evaluate(const MILCoEdge& coedge, double t) {
+        const MILResult<int> located = Locate(coedge, t);
+        return located.GetStatus() == MIL_OK ? FindNormal() : located;
+    }
     MILResult<double> CurvatureAcross() const;
 
+    QVPosition position;
     QVUnitVector tangent;
     QVUnitVector normal;
 
 private:
+    MILCoEdge m_coedge;
     MILFace m_face;
     MILSurface m_surface;
     MILResult<int> m_param;
     double m_uv[2] = {0.0, 0.0};
 };
 
-MILResult<int> EdgeSide::Evaluate(const MILCoEdge& coedge, double t) {
+MILResult<int> EdgeSide::Locate(const MILCoEdge& coedge, double t) {
     MILResult<int> result;
-    QVPosition position;
     QVUnitVector direction;
     const MILResult<int> info = coedge.MDLCoEdge::GetParamInfo(t, &position, &direction);
     result.SetStatus(info.GetStatus());
     if (info.GetStatus() != MIL_OK) return result;
     tangent = direction;
+    m_coedge = coedge;
+    result.SetValue(1);
+    return result;
+}
+
+MILResult<int> EdgeSide::FindNormal() {
+    MILResult<int> result;
     // The normal as MILFace::GetNormalAtPoint finds it: off the surface, at the face's nearest
     // point.
-    m_face = coedge.GetFace();
+    m_face = m_coedge.GetFace();
     m_surface = m_face.GetSurface();
     m_param = m_surface.GetParam(position, m_uv);
     double uv[2] = {m_uv[0], m_uv[1]};
@@ -135,22 +149,8 @@ MILResult<double> EdgeSide::CurvatureAcross() const {
     return result;
 }
 
-}  // namespace
-
-MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
-    MILResult<int> result;
-    const MILCoEdge partner = GetPartner();
-    EdgeSide here, there;
-    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
-    if (evaluatedHere.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluatedHere.GetStatus());
-        return result;
-    }
-    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
-    if (evaluatedThere.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluatedThere.GetStatus());
-        return result;
-    }
+// The code and angle of the edge between two evaluated sides.
+void Classify(const EdgeSide& here, const EdgeSide& there, int& code, double& angle) {
     const QVUnitVector& tangent = here.tangent;
     const QVUnitVector& n1 = here.normal;
     const QVUnitVector& n2 = there.normal;
@@ -189,6 +189,25 @@ MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, d
     }
     code = found;
     angle = a;
+}
+
+}  // namespace
+
+MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+    MILResult<int> result;
+    const MILCoEdge partner = GetPartner();
+    EdgeSide here, there;
+    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
+    if (evaluatedHere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedHere.GetStatus());
+        return result;
+    }
+    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
+    if (evaluatedThere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedThere.GetStatus());
+        return result;
+    }
+    Classify(here, there, code, angle);
     result.SetValue(1);
     return result;
 }
@@ -236,34 +255,50 @@ MILResult<int> MILCoEdge::GetEndConvexity(int& code, double& angle) const {
 }
 
 MILResult<int> MILCoEdge::GetMidConvexity(int& code, double& angle) const {
-    return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool& classify) {
-        MILResult<int> r;
-        // One look at the co-edge's ends gives its middle parameter and its end positions.
-        double t0 = 0.0, t1 = 0.0;
-        QVPosition start, end;
-        r = GetStartEndParamsPos(&t0, &t1, &start, &end);
-        if (r.GetStatus() != MIL_OK) return r;
-        t = 0.5 * (t0 + t1);
-        QVPosition midPos;
-        const MILResult<int> evaluated = EvalAtParam(t, &midPos, nullptr, nullptr);
-        if (evaluated.GetStatus() != MIL_OK) {
-            r.SetStatus(evaluated.GetStatus());
-            return r;
-        }
-        if (start == end && start != midPos) {
-            // A closed co-edge: the partner's own middle need not face this one's.
-            QVPosition closest;
-            if (!GetClosestPointOnCurve(partner.GetCurve(), midPos, closest, &tp)) classify = false;
-            return MILResult<int>(1);
-        }
+    MILResult<int> result;
+    code = EDGE_UNCLASSIFIED;
+    angle = 0.0;
+    const MILCoEdge partner = GetPartner();
+    if (partner.IsNull()) return result;
+    // One look at the co-edge's ends gives its middle parameter and its end positions.
+    double t0 = 0.0, t1 = 0.0;
+    QVPosition start, end;
+    MILResult<int> r = GetStartEndParamsPos(&t0, &t1, &start, &end);
+    if (r.GetStatus() != MIL_OK) return r;
+    // The middle is evaluated once, for the closed-co-edge test and for the classification.
+    EdgeSide here;
+    const MILResult<int> located = here.Locate(*this, 0.5 * (t0 + t1));
+    if (located.GetStatus() != MIL_OK) {
+        r.SetStatus(located.GetStatus());
+        return r;
+    }
+    double tPartner = 0.0;
+    if (start == end && start != here.position) {
+        // A closed co-edge: the partner's own middle need not face this one's.
+        QVPosition closest;
+        if (!GetClosestPointOnCurve(partner.GetCurve(), here.position, closest, &tPartner)) return result;
+    } else {
         const MILResult<double> partnerMid = partner.GetMidParam();
         if (partnerMid.GetStatus() != MIL_OK) {
             r.SetStatus(partnerMid.GetStatus());
             return r;
         }
-        tp = partnerMid.GetValue();
-        return MILResult<int>(1);
-    });
+        tPartner = partnerMid.GetValue();
+    }
+    const MILResult<int> normal = here.FindNormal();
+    if (normal.GetStatus() != MIL_OK) {
+        result.SetStatus(normal.GetStatus());
+        return result;
+    }
+    EdgeSide there;
+    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
+    if (evaluatedThere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedThere.GetStatus());
+        return result;
+    }
+    Classify(here, there, code, angle);
+    result.SetValue(1);
+    return result;
 }
 
 MILResult<int> MILCoEdge::HasConcaveEdgeAtVertex(int atEnd, int& answer) const {
