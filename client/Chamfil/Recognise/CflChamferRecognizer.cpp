@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "Chamfil/Recognise/CflMeasures.h"
 #include "MIL/para/MDL/MILCoEdge.h"
@@ -25,12 +26,6 @@ constexpr double kSmoothCornerDot = 0.9;
 constexpr double kOppositeDot = -0.5;
 // Support-angle correction is skipped for angle-per-width ratios below this.
 constexpr double kFlatRatio = 1e-4;
-
-struct ChamferFaceSurface {
-    int kind = 5;
-    int approximated = 0;
-    double second = 1.0;
-};
 
 ChamferFaceSurface ChamferSurfaceOf(const QVFace& face) {
     ChamferFaceSurface s;
@@ -103,6 +98,20 @@ void CflChamferRecognizer::RecognizeEntities(const AQVList<int>& faces, AQVList<
     CflRecognizer::RecognizeEntities(faces, out, kind);
 }
 
+const ChamferFaceSurface& CflChamferRecognizer::SurfaceOf(const FaceProxy& face) const {
+    const int tag = face.GetFace().GetTag();
+    if (const auto known = m_surfaces.find(tag); known != m_surfaces.end()) return known->second;
+    return m_surfaces.emplace(tag, ChamferSurfaceOf(face.GetFace())).first->second;
+}
+
+const CoEdgeProxyList& CflChamferRecognizer::BoundaryOf(const FaceProxy& face) const {
+    const int tag = face.GetFace().GetTag();
+    if (const auto known = m_boundaries.find(tag); known != m_boundaries.end()) return known->second;
+    CoEdgeProxyList coedges;
+    face.GetCoEdges(coedges);
+    return m_boundaries.emplace(tag, std::move(coedges)).first->second;
+}
+
 void CflChamferRecognizer::SetSideReason(const CoEdgeProxy& coedge, int reason) const {
     if (m_params.recordRejections) coedge.SetSideReason(reason);
 }
@@ -113,8 +122,7 @@ double CflChamferRecognizer::ChamferWidth(const CoEdgeProxy& coedge) const {
     const int tag = coedge.GetTag();
     if (tag != 0)
         if (const auto known = m_widths.find(tag); known != m_widths.end()) return known->second;
-    CoEdgeProxyList coedges;
-    coedge.GetFaceProxy().GetCoEdges(coedges);
+    const CoEdgeProxyList& coedges = BoundaryOf(coedge.GetFaceProxy());
     CoEdgeProxy far;
     const double width = MeasureAcrossWidth(coedge, coedges, far);
     if (tag != 0) m_widths.emplace(tag, width);
@@ -181,8 +189,7 @@ int CflChamferRecognizer::SupportAngleCorrection(const CoEdgeProxy& spring, doub
 int CflChamferRecognizer::PairSprings(const FaceProxy& face, CoEdgeProxyList& springs, CoEdgeProxyList& side1,
                                       CoEdgeProxyList& side2, int relaxed) {
     if (!relaxed && springs.size() < 2) return 0;
-    CoEdgeProxyList faceCoEdges;
-    face.GetCoEdges(faceCoEdges);
+    const CoEdgeProxyList& faceCoEdges = BoundaryOf(face);
     CoEdgeProxyList kept;
     int supportFailed = 0, variableFailed = 0, nonParallelFailed = 0;
     int added = 0;
@@ -284,8 +291,7 @@ int CflChamferRecognizer::PairSprings(const FaceProxy& face, CoEdgeProxyList& sp
 
 int CflChamferRecognizer::HasTwoSupportFaces(const FaceProxy& face, const CoEdgeProxyList& side1,
                                              const CoEdgeProxyList& side2) const {
-    CoEdgeProxyList coedges;
-    face.GetCoEdges(coedges);
+    const CoEdgeProxyList& coedges = BoundaryOf(face);
     int loops = 0;
     for (MILLoop l = face.GetFace().GetFirstLoop(); !l.IsNull(); l = l.GetNext()) ++loops;
     const bool allSprings = std::all_of(coedges.begin(), coedges.end(), [](const CoEdgeProxy& c) { return c.IsSpring(); });
@@ -302,7 +308,7 @@ int CflChamferRecognizer::HasTwoSupportFaces(const FaceProxy& face, const CoEdge
 
 int CflChamferRecognizer::IsApproximatedStraightBand(const FaceProxy& face, const CoEdgeProxyList& side1,
                                                      const CoEdgeProxyList& side2) const {
-    const ChamferFaceSurface s = ChamferSurfaceOf(face.GetFace());
+    const ChamferFaceSurface& s = SurfaceOf(face);
     if (s.kind == 0 || !s.approximated || side1.empty() || side2.empty()) return 0;
     for (const CoEdgeProxyList* side : {&side1, &side2})
         for (const CoEdgeProxy& c : *side)
@@ -325,12 +331,12 @@ void CflChamferRecognizer::RecordWidthReason(int face, const CoEdgeProxyList& co
 }
 
 int CflChamferRecognizer::IsCandidate(const FaceProxy& face) {
-    const ChamferFaceSurface s = ChamferSurfaceOf(face.GetFace());
+    const ChamferFaceSurface& s = SurfaceOf(face);
     if (s.kind == 1 && std::fabs(s.second) < QV_RESABS) return 0;
     if (face.IsChamferTested()) return face.IsChamfer() && face.GetTopologicalKind() == 1 ? 1 : 0;
     face.SetChamferState(0);
-    CoEdgeProxyList coedges, springs, cross, side1, side2;
-    face.GetCoEdges(coedges);
+    const CoEdgeProxyList& coedges = BoundaryOf(face);
+    CoEdgeProxyList springs, cross, side1, side2;
     ClassifyCoEdges(coedges, springs, cross);
     int relaxed = 0;
     if (!PairSprings(face, springs, side1, side2, 0)) {
@@ -355,8 +361,8 @@ int CflChamferRecognizer::IsCandidate(const FaceProxy& face) {
 int CflChamferRecognizer::IsCandidateByNeighbours(const FaceProxy& face) {
     if (face.IsChamfer()) return 0;
     face.SetChamferState(0);
-    CoEdgeProxyList coedges, smooth;
-    face.GetCoEdges(coedges);
+    const CoEdgeProxyList& coedges = BoundaryOf(face);
+    CoEdgeProxyList smooth;
     FilterSmoothCoEdges(coedges, smooth);
     if (smooth.size() < 2) return 0;
     for (const CoEdgeProxy& c : smooth)
@@ -406,8 +412,7 @@ int CflChamferRecognizer::IsCandidateByNeighbours(const FaceProxy& face) {
 }
 
 int CflChamferRecognizer::IsVertexCandidate(const FaceProxy& face) {
-    CoEdgeProxyList coedges;
-    face.GetCoEdges(coedges);
+    const CoEdgeProxyList& coedges = BoundaryOf(face);
     CoEdgeProxyList counted;
     std::vector<int> neighbours;
     for (const CoEdgeProxy& c : coedges) {
@@ -462,8 +467,7 @@ void CflChamferRecognizer::PostProcess(int, FaceProxyList& candidates) {
     }
     // Cross edges between faces of the same kind, framed by springs.
     for (const FaceProxy& face : candidates) {
-        CoEdgeProxyList coedges;
-        face.GetCoEdges(coedges);
+        const CoEdgeProxyList& coedges = BoundaryOf(face);
         for (const CoEdgeProxy& c : coedges) {
             if (c.IsSpringOnEitherSide()) continue;
             const CoEdgeProxy partner = c.GetPartner();
@@ -481,7 +485,7 @@ void CflChamferRecognizer::PostProcess(int, FaceProxyList& candidates) {
     // Exclusions of doubtful relaxed chamfers.
     for (const FaceProxy& face : candidates) {
         if (!face.IsChamfer() || !face.IsRelaxedChamfer()) continue;
-        const ChamferFaceSurface s = ChamferSurfaceOf(face.GetFace());
+        const ChamferFaceSurface& s = SurfaceOf(face);
         CoEdgeProxyList cross, springs;
         face.GetCoEdgesOfRole(6, cross);
         face.GetCoEdgesOfRole(1, springs);

@@ -10,6 +10,13 @@
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognizer.h"
 
+// The kind of a face's surface, whether it is an approximation, and its second size parameter.
+struct ChamferFaceSurface {
+    int kind = 5;
+    int approximated = 0;
+    double second = 1.0;
+};
+
 class CflChamferRecognizer : public CflRecognizer {
 public:
     explicit CflChamferRecognizer(const CflChamferParams& params) : m_params(params) {}
@@ -44,9 +51,15 @@ private:
                                    const CoEdgeProxyList& side2) const;
     void RecordWidthReason(int face, const CoEdgeProxyList& coedges);
     void SetSideReason(const CoEdgeProxy& coedge, int reason) const;
+    // The face's surface data and its boundary coedges, read once per face for the recognizer's
+    // run: the faces are asked again for every neighbour tested and do not change meanwhile.
+    const ChamferFaceSurface& SurfaceOf(const FaceProxy& face) const;
+    const CoEdgeProxyList& BoundaryOf(const FaceProxy& face) const;
 
     CflChamferParams m_params;
     // The measured widths by coedge tag: a coedge is measured for its own face's test and again
     // for each neighbour's ratio test, and the faces do not change while the recognizer runs.
     mutable std::unordered_map<int, double> m_widths;
+    mutable std::unordered_map<int, ChamferFaceSurface> m_surfaces;
+    mutable std::unordered_map<int, CoEdgeProxyList> m_boundaries;
 };

@@ -15,18 +15,11 @@ namespace {
 
 constexpr double kTwoPi = 6.2831853071796;
 
-}  // namespace
-
-MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
+// The normal curvature across the co-edge of its face at a point and tangent of the co-edge's own
+// evaluation, positive across a convex blend.
+MILResult<double> CurvatureAcross(const MILCoEdge& coedge, const QVPosition& position, const QVUnitVector& tangent) {
     MILResult<double> result(0.0);
-    QVPosition position;
-    QVUnitVector tangent;
-    const MILResult<int> evaluated = EvalAtParam(t, &position, &tangent, nullptr);
-    if (evaluated.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluated.GetStatus());
-        return result;
-    }
-    const MILFace face = GetFace();
+    const MILFace face = coedge.GetFace();
     const MILResult<double> across = face.GetSurface().GetCurvatureAcross(position, tangent);
     if (across.GetStatus() != MIL_OK) {
         result.SetStatus(across.GetStatus());
@@ -39,24 +32,132 @@ MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
     return result;
 }
 
-MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+}  // namespace
+
+MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
+    MILResult<double> result(0.0);
+    QVPosition position;
+    QVUnitVector tangent;
+    const MILResult<int> evaluated = EvalAtParam(t, &position, &tangent, nullptr);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
+    return CurvatureAcross(*this, position, tangent);
+}
+
+namespace {
+
+// One side of an edge at a parameter of its co-edge: position, tangent and face normal as
+// MILCoEdge::EvalAtParam gives them, then the curvature of the face across the edge as
+// MILSurface::GetCurvatureAcross gives it. Both need the point's surface parameters, which are
+// looked up once for the two.
+class EdgeSide {
+public:
+    // Position and tangent (the status of that evaluation), then the normal there.
+    MILResult<int> Locate(const MILCoEdge& coedge, double t);
+    MILResult<int> FindNormal();
+    MILResult<int> Evaluate(const MILCoEdge& coedge, double t) {
+        const MILResult<int> located = Locate(coedge, t);
+        return located.GetStatus() == MIL_OK ? FindNormal() : located;
+    }
+    MILResult<double> CurvatureAcross() const;
+
+    QVPosition position;
+    QVUnitVector tangent;
+    QVUnitVector normal;
+
+private:
+    MILCoEdge m_coedge;
+    MILFace m_face;
+    MILSurface m_surface;
+    MILResult<int> m_param;
+    double m_uv[2] = {0.0, 0.0};
+};
+
+MILResult<int> EdgeSide::Locate(const MILCoEdge& coedge, double t) {
     MILResult<int> result;
-    const MILCoEdge partner = GetPartner();
-    QVUnitVector tangent, n1, n2;
-    const MILResult<int> here = EvalAtParam(t, nullptr, &tangent, &n1);
-    if (here.GetStatus() != MIL_OK) {
-        result.SetStatus(here.GetStatus());
+    QVUnitVector direction;
+    const MILResult<int> info = coedge.MDLCoEdge::GetParamInfo(t, &position, &direction);
+    result.SetStatus(info.GetStatus());
+    if (info.GetStatus() != MIL_OK) return result;
+    tangent = direction;
+    m_coedge = coedge;
+    result.SetValue(1);
+    return result;
+}
+
+MILResult<int> EdgeSide::FindNormal() {
+    MILResult<int> result;
+    // The normal as MILFace::GetNormalAtPoint finds it: off the surface, at the face's nearest
+    // point.
+    m_face = m_coedge.GetFace();
+    m_surface = m_face.GetSurface();
+    m_param = m_surface.GetParam(position, m_uv);
+    double uv[2] = {m_uv[0], m_uv[1]};
+    if (m_param.GetValue() == 0) {
+        const MILResult<QVPosition> nearest = m_face.GetClosestPointOn(position);
+        if (nearest.GetStatus() != MIL_OK) {
+            result.SetStatus(nearest.GetStatus());
+            return result;
+        }
+        const MILResult<int> param = m_surface.GetParam(nearest.GetValue(), uv);
+        if (param.GetStatus() != MIL_OK) {
+            result.SetStatus(param.GetStatus());
+            return result;
+        }
+    }
+    QVPosition point;
+    QVVector n;
+    const MILResult<int> evaluated = m_surface.EvaluateDerivatives(uv[0], uv[1], 0, 0, point, nullptr, &n);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
         return result;
     }
-    const MILResult<int> there = partner.EvalAtParam(tPartner, nullptr, nullptr, &n2);
-    if (there.GetStatus() != MIL_OK) {
-        result.SetStatus(there.GetStatus());
+    QVUnitVector unit(n);
+    if (m_face.GetSense().GetValue() == 0) unit = -unit;
+    normal = unit;
+    result.SetValue(1);
+    return result;
+}
+
+MILResult<double> EdgeSide::CurvatureAcross() const {
+    MILResult<double> result(0.0);
+    // Off the surface (or where its parameters cannot be found) the principal curvatures are
+    // left at zero, and so is the curvature across.
+    QVVector d1, d2;
+    double k1 = 0.0, k2 = 0.0;
+    if (m_param.GetStatus() != MIL_OK) {
+        result.SetStatus(m_param.GetStatus());
         return result;
     }
+    if (m_param.GetValue() != 0) {
+        QVUnitVector n;
+        const MILResult<int> evaluated = m_surface.EvalAtPos(m_uv[0], m_uv[1], d1, k1, d2, k2, n);
+        if (evaluated.GetStatus() != MIL_OK) {
+            result.SetStatus(evaluated.GetStatus());
+            return result;
+        }
+    }
+    // The normal curvature in the tangent direction perpendicular to the edge.
+    const double a = tangent % d2;
+    const double b = tangent % d1;
+    const double k = k1 * a * a + k2 * b * b;
+    // The kernel's curvature is positive where the surface bends away from its normal, so a convex
+    // blend is positive once the face sense is applied.
+    result.SetValue(m_face.MDLFace::GetSense().GetValue() == 1 ? k : -k);
+    return result;
+}
+
+// The code and angle of the edge between two evaluated sides.
+void Classify(const EdgeSide& here, const EdgeSide& there, int& code, double& angle) {
+    const QVUnitVector& tangent = here.tangent;
+    const QVUnitVector& n1 = here.normal;
+    const QVUnitVector& n2 = there.normal;
     const double s = (n1 * n2) % tangent;
     const double c = n1 % n2;
-    const MILResult<double> c1 = GetNormalCurvature(t);
-    const MILResult<double> c2 = partner.GetNormalCurvature(tPartner);
+    const MILResult<double> c1 = here.CurvatureAcross();
+    const MILResult<double> c2 = there.CurvatureAcross();
     const double k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
     const double k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
     double tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
@@ -88,6 +189,25 @@ MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, d
     }
     code = found;
     angle = a;
+}
+
+}  // namespace
+
+MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+    MILResult<int> result;
+    const MILCoEdge partner = GetPartner();
+    EdgeSide here, there;
+    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
+    if (evaluatedHere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedHere.GetStatus());
+        return result;
+    }
+    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
+    if (evaluatedThere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedThere.GetStatus());
+        return result;
+    }
+    Classify(here, there, code, angle);
     result.SetValue(1);
     return result;
 }
@@ -135,34 +255,50 @@ MILResult<int> MILCoEdge::GetEndConvexity(int& code, double& angle) const {
 }
 
 MILResult<int> MILCoEdge::GetMidConvexity(int& code, double& angle) const {
-    return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool& classify) {
-        MILResult<int> r;
-        // One look at the co-edge's ends gives its middle parameter and its end positions.
-        double t0 = 0.0, t1 = 0.0;
-        QVPosition start, end;
-        r = GetStartEndParamsPos(&t0, &t1, &start, &end);
-        if (r.GetStatus() != MIL_OK) return r;
-        t = 0.5 * (t0 + t1);
-        QVPosition midPos;
-        const MILResult<int> evaluated = EvalAtParam(t, &midPos, nullptr, nullptr);
-        if (evaluated.GetStatus() != MIL_OK) {
-            r.SetStatus(evaluated.GetStatus());
-            return r;
-        }
-        if (start == end && start != midPos) {
-            // A closed co-edge: the partner's own middle need not face this one's.
-            QVPosition closest;
-            if (!GetClosestPointOnCurve(partner.GetCurve(), midPos, closest, &tp)) classify = false;
-            return MILResult<int>(1);
-        }
+    MILResult<int> result;
+    code = EDGE_UNCLASSIFIED;
+    angle = 0.0;
+    const MILCoEdge partner = GetPartner();
+    if (partner.IsNull()) return result;
+    // One look at the co-edge's ends gives its middle parameter and its end positions.
+    double t0 = 0.0, t1 = 0.0;
+    QVPosition start, end;
+    MILResult<int> r = GetStartEndParamsPos(&t0, &t1, &start, &end);
+    if (r.GetStatus() != MIL_OK) return r;
+    // The middle is evaluated once, for the closed-co-edge test and for the classification.
+    EdgeSide here;
+    const MILResult<int> located = here.Locate(*this, 0.5 * (t0 + t1));
+    if (located.GetStatus() != MIL_OK) {
+        r.SetStatus(located.GetStatus());
+        return r;
+    }
+    double tPartner = 0.0;
+    if (start == end && start != here.position) {
+        // A closed co-edge: the partner's own middle need not face this one's.
+        QVPosition closest;
+        if (!GetClosestPointOnCurve(partner.GetCurve(), here.position, closest, &tPartner)) return result;
+    } else {
         const MILResult<double> partnerMid = partner.GetMidParam();
         if (partnerMid.GetStatus() != MIL_OK) {
             r.SetStatus(partnerMid.GetStatus());
             return r;
         }
-        tp = partnerMid.GetValue();
-        return MILResult<int>(1);
-    });
+        tPartner = partnerMid.GetValue();
+    }
+    const MILResult<int> normal = here.FindNormal();
+    if (normal.GetStatus() != MIL_OK) {
+        result.SetStatus(normal.GetStatus());
+        return result;
+    }
+    EdgeSide there;
+    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
+    if (evaluatedThere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedThere.GetStatus());
+        return result;
+    }
+    Classify(here, there, code, angle);
+    result.SetValue(1);
+    return result;
 }
 
 MILResult<int> MILCoEdge::HasConcaveEdgeAtVertex(int atEnd, int& answer) const {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,10 @@
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MilFixtures.h"
+#include "TestPaths.h"
 #include "pk/api/pk.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
 
 namespace {
 
@@ -55,6 +60,32 @@ void ExpectEdge(const char* what, int edge, int code, double angle) {
         EXPECT_EQ(QVCoEdge(fin).GetConvexity(&qvAngle), code) << what;
         EXPECT_NEAR(qvAngle, angle, 1e-6) << what;
     }
+}
+
+// The body written to a file and read back with every surface and curve as a B-spline; 0 when any
+// step fails.
+int NurbsCopyOf(int body, const std::string& stem) {
+    namespace fs = std::filesystem;
+    const fs::path folder(kivu::test::ProcessTempDir());
+    const fs::path plain = folder / (stem + ".step"), nurbs = folder / (stem + "-nurbs.step");
+    std::string why;
+    std::vector<PK_PART_t> copy;
+    if (kivu::pk::xt::SendStep({body}, plain.string(), why) != PK_ERROR_no_errors ||
+        !kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), why) ||
+        kivu::pk::xt::ReceiveStep(nurbs.string(), copy, why) != PK_ERROR_no_errors)
+        copy.clear();
+    std::error_code ignored;
+    fs::remove(plain, ignored);
+    fs::remove(nurbs, ignored);
+    return copy.size() == 1 ? copy[0] : 0;
+}
+
+// How many co-edges of the body classify (at their middle) with each code.
+std::map<int, int> CodeCounts(int body) {
+    std::map<int, int> counts;
+    for (int edge : miltest::EdgesOf(body))
+        for (int fin : miltest::FinsOf(edge)) ++counts[Mid(fin).code];
+    return counts;
 }
 
 }  // namespace
@@ -165,4 +196,25 @@ TEST(ConvexityTest, NormalCurvatureAcrossFillets) {
     const miltest::Prism concave = miltest::MakeFilletedLBlock();
     const int concaveFin = miltest::FinOf(concave.lateralEdges[3], concave.sides[3]);
     EXPECT_NEAR(QVCoEdge(concaveFin).GetNormalCurvature(2.0), -0.5, 1e-9);
+}
+
+TEST(ConvexityTest, BSurfaceCopiesClassifyAsTheirAnalyticBodies) {
+    // On B-surfaces the tangent edges of a fillet are told convex or concave by the curvature
+    // across them alone.
+    const struct {
+        const char* what;
+        miltest::Prism prism;
+        int smooth;
+    } cases[] = {
+        {"convex fillet", miltest::MakeFilletedBlock(), EDGE_SMOOTH_CONVEX},
+        {"concave fillet", miltest::MakeFilletedLBlock(), EDGE_SMOOTH_CONCAVE},
+    };
+    for (const auto& c : cases) {
+        const std::map<int, int> analytic = CodeCounts(c.prism.body);
+        ASSERT_EQ(analytic.count(c.smooth), 1u) << c.what;
+        EXPECT_EQ(analytic.at(c.smooth), 4) << c.what;
+        const int copy = NurbsCopyOf(c.prism.body, std::string("convexity-") + c.what);
+        ASSERT_NE(copy, 0) << c.what;
+        EXPECT_EQ(CodeCounts(copy), analytic) << c.what;
+    }
 }
