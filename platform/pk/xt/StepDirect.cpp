@@ -122,6 +122,10 @@ std::atomic<int> g_checkThreads{4};
 // Faces on B-surfaces a closed shell has at least for its translation to be rehearsed (its checks
 // started ahead, side by side); a shell with fewer runs each wire's checks side by side.
 constexpr int kRehearsedFaces = 4;
+// The checks on B-surfaces a rehearsal makes before it decides whether to go on: it stops unless at
+// least a quarter of them need a projection. Where few edges need one (a file whose p-curves already
+// fit), a check is a short measure, and the rest of the rehearsal would only repeat the translation.
+constexpr int kSampledChecks = 24;
 
 // Jobs run by helper threads beside the caller: the caller adds jobs (the helpers take them in turn as
 // they come), waits for the jobs it needs (running a job itself when no helper has taken it yet), and
@@ -1377,14 +1381,14 @@ class Direct {
       check->what.precision = precision_;
       checks.push_back(std::move(check));
     }
-    // The measures are short and made here; only the projections they call for go to the threads.
+    // The measures are short and made here; only the projections they call for go to the threads,
+    // when there are two or more. The checks in turn take the measures either way.
     int projections = 0;
     for (auto& c : checks) {
       Weigh(*c);
       if (!c->failed && c->NeedsProjection()) ++projections;
     }
-    if (projections < 2) return;
-    for (auto& c : checks) StartCheck(std::move(c));
+    for (auto& c : checks) StartCheck(std::move(c), projections >= 2);
   }
 
   // Measures a check ahead; one that throws is left to the check in turn, which throws in its turn.
@@ -1397,9 +1401,10 @@ class Direct {
   }
 
   // Keeps a measured check, and starts its projection on the pool's threads (made with the first
-  // projection started) where the measure calls for one.
-  void StartCheck(std::unique_ptr<PCurveCheck> check) {
-    if (check->failed || !check->NeedsProjection()) {
+  // projection started) where the measure calls for one and `project` says so; otherwise the check in
+  // turn makes the projection.
+  void StartCheck(std::unique_ptr<PCurveCheck> check, bool project = true) {
+    if (check->failed || !check->NeedsProjection() || !project) {
       checkIndex_.emplace(check->what.curve.get(), checks_.size());
       checks_.push_back(std::move(check));
       return;
@@ -1438,7 +1443,7 @@ class Direct {
       c.taken = true;
       if (c.queued) pool_->Wait(jobOf_.at(&c));
       if (c.failed) return nullptr;
-      ++preparedTaken_;
+      if (c.queued) ++preparedTaken_;
       return &c;
     }
     return nullptr;
@@ -1553,7 +1558,10 @@ class Direct {
       auto check = std::make_unique<PCurveCheck>();
       check->what = own.what;
       Weigh(*check);
+      ++rehearsedChecks_;
+      if (!check->failed && check->NeedsProjection()) ++rehearsedProjections_;
       StartCheck(std::move(check));
+      if (rehearsedChecks_ == kSampledChecks && 4 * rehearsedProjections_ < rehearsedChecks_) throw RehearsalStopped{};
       return;
     }
     PCurveCheck* check = checks_.empty() ? nullptr : Prepared(own.what);
@@ -1826,8 +1834,10 @@ class Direct {
   // what it works from, and the translation proper takes a check only where that is the same. What
   // the rehearsal made is dropped but the surfaces of the faces (the checks' p-curves lie on them) and
   // the checks; the shell's faces, the names, vertices, edges and wires are as before. A rehearsal
-  // that stops (at anything the translation would refuse, or a fault) only starts fewer checks.
+  // that stops (at anything the translation would refuse, a fault, or where its first checks need
+  // few projections) only starts fewer checks.
   void Rehearse(std::uint64_t id) {
+    rehearsedChecks_ = rehearsedProjections_ = 0;
     const std::unordered_set<std::uint64_t> faces = faces_;
     const std::size_t names = names_.size();
     rehearsing_ = true;
@@ -1838,6 +1848,7 @@ class Direct {
             try {
               Shell(id);
             } catch (const NotHandled&) {
+            } catch (const RehearsalStopped&) {
             }
           },
           fault);
@@ -2269,6 +2280,10 @@ class Direct {
   // its rehearsal (ahead_); the surfaces the rehearsal made for the faces, by face entity, which the
   // translation takes for the same faces so that the checks started find their surfaces.
   bool rehearsing_ = false, ahead_ = false;
+  // The checks on B-surfaces the rehearsal measured, and how many of them need a projection.
+  int rehearsedChecks_ = 0, rehearsedProjections_ = 0;
+  // Ends a rehearsal whose first checks need few projections.
+  struct RehearsalStopped {};
   std::unordered_map<std::uint64_t, Handle(Geom_Surface)> faceSurfaces_;
   // The helper threads of the checks, made with the first check started; last, so that its threads
   // are joined before anything their jobs use goes.
