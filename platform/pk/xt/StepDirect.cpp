@@ -628,40 +628,43 @@ class Direct {
 
   // Who refers to whom: for each instance, the instances whose parameters name it, in file order.
   void IndexSharings() {
+    const std::uint32_t n = static_cast<std::uint32_t>(m_.instances.size());
     std::unordered_map<std::uint64_t, std::uint32_t> position;
-    position.reserve(m_.instances.size());
-    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) position.emplace(m_.instances[i].id, i);
-    sharingStart_.assign(m_.instances.size() + 1, 0);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (shared, sharing)
-    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) {
+    position.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) position.emplace(m_.instances[i].id, i);
+    // The sharings as (shared, sharing) pairs, each once, in the order of the sharing instances; the
+    // instance that last shared each one tells a repeat. Counted by shared instance, and laid out in
+    // that order, the sharings of each come in the order of the sharing instances.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    std::vector<std::uint32_t> lastSharing(n, n);
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t i = 0; i < n; ++i) {
       const Instance& in = m_.instances[i];
       // The references of the instance's parameters, lists and typed values included.
-      std::vector<std::uint32_t> stack;
       for (std::uint32_t r = 0; r < in.recordCount; ++r) {
         const Record& rec = m_.records[in.firstRecord + r];
         for (std::uint32_t k = 0; k < rec.count; ++k) stack.push_back(rec.first + k);
       }
-      std::unordered_set<std::uint32_t> seen;
       while (!stack.empty()) {
         const Value& v = m_.values[stack.back()];
         stack.pop_back();
         if (v.kind == Value::Kind::Ref) {
           auto p = position.find(v.ref);
-          if (p != position.end() && seen.insert(p->second).second) pairs.emplace_back(p->second, i);
+          if (p != position.end() && lastSharing[p->second] != i) {
+            lastSharing[p->second] = i;
+            pairs.emplace_back(p->second, i);
+          }
         } else if (v.kind == Value::Kind::List || v.kind == Value::Kind::Typed) {
           for (std::uint32_t k = 0; k < v.count; ++k) stack.push_back(v.first + k);
         }
       }
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    sharings_.resize(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-      sharings_[k] = pairs[k].second;
-      ++sharingStart_[pairs[k].first + 1];
-    }
+    sharingStart_.assign(n + 1, 0);
+    for (const auto& [shared, sharing] : pairs) ++sharingStart_[shared + 1];
     for (std::size_t k = 1; k < sharingStart_.size(); ++k) sharingStart_[k] += sharingStart_[k - 1];
+    sharings_.resize(pairs.size());
+    std::vector<std::uint32_t> next(sharingStart_.begin(), sharingStart_.end() - 1);
+    for (const auto& [shared, sharing] : pairs) sharings_[next[shared]++] = sharing;
     position_ = std::move(position);
   }
   // Positions (in `instances`) of the instances that refer to `id`.
