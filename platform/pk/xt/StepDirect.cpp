@@ -122,6 +122,10 @@ std::atomic<int> g_checkThreads{4};
 // Faces on B-surfaces a closed shell has at least for its translation to be rehearsed (its checks
 // started ahead, side by side); a shell with fewer runs each wire's checks side by side.
 constexpr int kRehearsedFaces = 4;
+// The checks on B-surfaces a rehearsal makes before it decides whether to go on: it stops unless at
+// least a quarter of them need a projection. Where few edges need one (a file whose p-curves already
+// fit), a check is a short measure, and the rest of the rehearsal would only repeat the translation.
+constexpr int kSampledChecks = 24;
 
 // Jobs run by helper threads beside the caller: the caller adds jobs (the helpers take them in turn as
 // they come), waits for the jobs it needs (running a job itself when no helper has taken it yet), and
@@ -624,40 +628,43 @@ class Direct {
 
   // Who refers to whom: for each instance, the instances whose parameters name it, in file order.
   void IndexSharings() {
+    const std::uint32_t n = static_cast<std::uint32_t>(m_.instances.size());
     std::unordered_map<std::uint64_t, std::uint32_t> position;
-    position.reserve(m_.instances.size());
-    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) position.emplace(m_.instances[i].id, i);
-    sharingStart_.assign(m_.instances.size() + 1, 0);
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;  // (shared, sharing)
-    for (std::uint32_t i = 0; i < m_.instances.size(); ++i) {
+    position.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) position.emplace(m_.instances[i].id, i);
+    // The sharings as (shared, sharing) pairs, each once, in the order of the sharing instances; the
+    // instance that last shared each one tells a repeat. Counted by shared instance, and laid out in
+    // that order, the sharings of each come in the order of the sharing instances.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    std::vector<std::uint32_t> lastSharing(n, n);
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t i = 0; i < n; ++i) {
       const Instance& in = m_.instances[i];
       // The references of the instance's parameters, lists and typed values included.
-      std::vector<std::uint32_t> stack;
       for (std::uint32_t r = 0; r < in.recordCount; ++r) {
         const Record& rec = m_.records[in.firstRecord + r];
         for (std::uint32_t k = 0; k < rec.count; ++k) stack.push_back(rec.first + k);
       }
-      std::unordered_set<std::uint32_t> seen;
       while (!stack.empty()) {
         const Value& v = m_.values[stack.back()];
         stack.pop_back();
         if (v.kind == Value::Kind::Ref) {
           auto p = position.find(v.ref);
-          if (p != position.end() && seen.insert(p->second).second) pairs.emplace_back(p->second, i);
+          if (p != position.end() && lastSharing[p->second] != i) {
+            lastSharing[p->second] = i;
+            pairs.emplace_back(p->second, i);
+          }
         } else if (v.kind == Value::Kind::List || v.kind == Value::Kind::Typed) {
           for (std::uint32_t k = 0; k < v.count; ++k) stack.push_back(v.first + k);
         }
       }
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? a.first < b.first : a.second < b.second;
-    });
-    sharings_.resize(pairs.size());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-      sharings_[k] = pairs[k].second;
-      ++sharingStart_[pairs[k].first + 1];
-    }
+    sharingStart_.assign(n + 1, 0);
+    for (const auto& [shared, sharing] : pairs) ++sharingStart_[shared + 1];
     for (std::size_t k = 1; k < sharingStart_.size(); ++k) sharingStart_[k] += sharingStart_[k - 1];
+    sharings_.resize(pairs.size());
+    std::vector<std::uint32_t> next(sharingStart_.begin(), sharingStart_.end() - 1);
+    for (const auto& [shared, sharing] : pairs) sharings_[next[shared]++] = sharing;
     position_ = std::move(position);
   }
   // Positions (in `instances`) of the instances that refer to `id`.
@@ -1377,14 +1384,14 @@ class Direct {
       check->what.precision = precision_;
       checks.push_back(std::move(check));
     }
-    // The measures are short and made here; only the projections they call for go to the threads.
+    // The measures are short and made here; only the projections they call for go to the threads,
+    // when there are two or more. The checks in turn take the measures either way.
     int projections = 0;
     for (auto& c : checks) {
       Weigh(*c);
       if (!c->failed && c->NeedsProjection()) ++projections;
     }
-    if (projections < 2) return;
-    for (auto& c : checks) StartCheck(std::move(c));
+    for (auto& c : checks) StartCheck(std::move(c), projections >= 2);
   }
 
   // Measures a check ahead; one that throws is left to the check in turn, which throws in its turn.
@@ -1397,9 +1404,10 @@ class Direct {
   }
 
   // Keeps a measured check, and starts its projection on the pool's threads (made with the first
-  // projection started) where the measure calls for one.
-  void StartCheck(std::unique_ptr<PCurveCheck> check) {
-    if (check->failed || !check->NeedsProjection()) {
+  // projection started) where the measure calls for one and `project` says so; otherwise the check in
+  // turn makes the projection.
+  void StartCheck(std::unique_ptr<PCurveCheck> check, bool project = true) {
+    if (check->failed || !check->NeedsProjection() || !project) {
       checkIndex_.emplace(check->what.curve.get(), checks_.size());
       checks_.push_back(std::move(check));
       return;
@@ -1438,7 +1446,7 @@ class Direct {
       c.taken = true;
       if (c.queued) pool_->Wait(jobOf_.at(&c));
       if (c.failed) return nullptr;
-      ++preparedTaken_;
+      if (c.queued) ++preparedTaken_;
       return &c;
     }
     return nullptr;
@@ -1553,7 +1561,10 @@ class Direct {
       auto check = std::make_unique<PCurveCheck>();
       check->what = own.what;
       Weigh(*check);
+      ++rehearsedChecks_;
+      if (!check->failed && check->NeedsProjection()) ++rehearsedProjections_;
       StartCheck(std::move(check));
+      if (rehearsedChecks_ == kSampledChecks && 4 * rehearsedProjections_ < rehearsedChecks_) throw RehearsalStopped{};
       return;
     }
     PCurveCheck* check = checks_.empty() ? nullptr : Prepared(own.what);
@@ -1826,8 +1837,10 @@ class Direct {
   // what it works from, and the translation proper takes a check only where that is the same. What
   // the rehearsal made is dropped but the surfaces of the faces (the checks' p-curves lie on them) and
   // the checks; the shell's faces, the names, vertices, edges and wires are as before. A rehearsal
-  // that stops (at anything the translation would refuse, or a fault) only starts fewer checks.
+  // that stops (at anything the translation would refuse, a fault, or where its first checks need
+  // few projections) only starts fewer checks.
   void Rehearse(std::uint64_t id) {
+    rehearsedChecks_ = rehearsedProjections_ = 0;
     const std::unordered_set<std::uint64_t> faces = faces_;
     const std::size_t names = names_.size();
     rehearsing_ = true;
@@ -1838,6 +1851,7 @@ class Direct {
             try {
               Shell(id);
             } catch (const NotHandled&) {
+            } catch (const RehearsalStopped&) {
             }
           },
           fault);
@@ -2269,6 +2283,10 @@ class Direct {
   // its rehearsal (ahead_); the surfaces the rehearsal made for the faces, by face entity, which the
   // translation takes for the same faces so that the checks started find their surfaces.
   bool rehearsing_ = false, ahead_ = false;
+  // The checks on B-surfaces the rehearsal measured, and how many of them need a projection.
+  int rehearsedChecks_ = 0, rehearsedProjections_ = 0;
+  // Ends a rehearsal whose first checks need few projections.
+  struct RehearsalStopped {};
   std::unordered_map<std::uint64_t, Handle(Geom_Surface)> faceSurfaces_;
   // The helper threads of the checks, made with the first check started; last, so that its threads
   // are joined before anything their jobs use goes.
