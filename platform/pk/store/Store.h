@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "pk/api/pk_types.h"
+#include "pk/store/TagTable.h"
 
 namespace kivu::pk::geom {
 class Curve;
@@ -314,7 +315,7 @@ struct AttDef {
 // ---- Partitions and marks ------------------------------------------------------------------------
 // Everything a partition mark must bring back.
 struct PartitionState {
-  std::unordered_map<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Session::Edit
+  TagTable<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Session::Edit
   TagList parts;            // bodies and assemblies of the partition, in creation order
   TagList orphans;          // geometry owned by no part
 };
