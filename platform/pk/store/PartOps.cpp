@@ -180,20 +180,22 @@ TagList PartRecords(const Session& s, Tag part) {
   TagList out;
   WalkMap<Unit, 0> seen;
   auto add = [&](Tag t) {
-    if (t && !seen.Get(t) && s.Find(t)) {
-      seen.Insert(t, Unit{});
-      out.push_back(t);
-    }
+    if (t && s.Find(t) && seen.Insert(t, Unit{})) out.push_back(t);
   };
   if (const Body* b = s.Get<Body>(part)) {
+    // Room for the usual body: each edge has two fins, a vertex per edge or so, geometry per entity.
+    out.reserve(1 + b->regions.size() + 2 * b->faces.size() + 4 * b->edges.size() + 2 * b->vertices.size() +
+                b->surfaces.size() + b->curves.size() + b->points.size() + b->construction.size());
     add(part);
-    TagList shells, fins;
+    // The records walked are read again below: nothing changes them during the walk.
+    std::vector<const Shell*> shells;
+    std::vector<const Fin*> fins;
     for (Tag r : b->regions) {
       add(r);
       if (const Region* reg = s.Get<Region>(r))
         for (Tag sh : reg->shells) {
           add(sh);
-          shells.push_back(sh);
+          if (const Shell* shell = s.Get<Shell>(sh)) shells.push_back(shell);
         }
     }
     for (Tag f : b->faces) {
@@ -210,7 +212,7 @@ TagList PartRecords(const Session& s, Tag part) {
             const Fin* fin = s.Get<Fin>(f);
             if (!fin) break;
             add(f);
-            fins.push_back(f);
+            fins.push_back(fin);
             f = fin->forward;
             if (f == loop->first_fin) break;
           }
@@ -218,11 +220,9 @@ TagList PartRecords(const Session& s, Tag part) {
     }
     // Edges and vertices: the body's chains first, then any the topology reaches that the chains miss.
     for (Tag e : b->edges) add(e);
-    for (Tag fin : fins)
-      if (const Fin* f = s.Get<Fin>(fin)) add(f->edge);
-    for (Tag sh : shells)
-      if (const Shell* shell = s.Get<Shell>(sh))
-        for (Tag e : shell->wire_edges) add(e);
+    for (const Fin* f : fins) add(f->edge);
+    for (const Shell* shell : shells)
+      for (Tag e : shell->wire_edges) add(e);
     const std::size_t edges_end = out.size();
     for (Tag v : b->vertices) add(v);
     for (std::size_t i = 0; i < edges_end; ++i)
@@ -230,10 +230,8 @@ TagList PartRecords(const Session& s, Tag part) {
         add(e->start);
         add(e->end);
       }
-    for (Tag fin : fins)
-      if (const Fin* f = s.Get<Fin>(fin)) add(f->vertex);
-    for (Tag sh : shells)
-      if (const Shell* shell = s.Get<Shell>(sh)) add(shell->acorn_vertex);
+    for (const Fin* f : fins) add(f->vertex);
+    for (const Shell* shell : shells) add(shell->acorn_vertex);
     for (Tag g : b->surfaces) add(g);
     for (Tag g : b->curves) add(g);
     for (Tag g : b->points) add(g);

@@ -64,14 +64,19 @@ std::uint64_t NextRevision() {
 
 Session::Session() : revision_(NextRevision()), shape_revision_(revision_) {}
 
-void Session::Touch() {
+void Session::DrawRevision() const {
   revision_ = NextRevision();
-  shape_revision_ = revision_;
+  if (shape_revision_due_) shape_revision_ = revision_;
+  revision_due_ = shape_revision_due_ = false;
+}
+
+void Session::Touch() {
+  revision_due_ = shape_revision_due_ = true;
 }
 
 void Session::TouchRecord(bool shape) {
-  revision_ = NextRevision();
-  if (shape) shape_revision_ = revision_;
+  revision_due_ = true;
+  if (shape) shape_revision_due_ = true;
 }
 
 // ---- Where the records live ---------------------------------------------------------------------------
@@ -388,7 +393,7 @@ const Partition* Session::FindPartition(Tag t) const {
 TagList* Session::PartsOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
-  revision_ = shape_revision_ = NextRevision();
+  Touch();
   KeepParts(it->second);
   return &it->second.state.parts;
 }
@@ -396,7 +401,7 @@ TagList* Session::PartsOf(Tag t) {
 TagList* Session::OrphansOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
-  revision_ = shape_revision_ = NextRevision();
+  Touch();
   KeepOrphans(it->second);
   return &it->second.state.orphans;
 }

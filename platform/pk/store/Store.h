@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "pk/api/pk_types.h"
+#include "pk/store/TagTable.h"
 
 namespace kivu::pk::geom {
 class Curve;
@@ -314,7 +315,7 @@ struct AttDef {
 // ---- Partitions and marks ------------------------------------------------------------------------
 // Everything a partition mark must bring back.
 struct PartitionState {
-  std::unordered_map<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Session::Edit
+  TagTable<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Session::Edit
   TagList parts;            // bodies and assemblies of the partition, in creation order
   TagList orphans;          // geometry owned by no part
 };
@@ -418,12 +419,18 @@ class Session {
   // Add), Erase, MoveRecord, mutable access to a partition, GotoMark, DeletePartition, Start and Stop.
   // Numbers are drawn from one counter of the process, so two sessions never share one and a number
   // seen again means the very same records: a cache made from the records is valid while it holds.
-  std::uint64_t revision() const { return revision_; }
+  std::uint64_t revision() const {
+    if (revision_due_) DrawRevision();
+    return revision_;
+  }
   // Like revision(), but left alone by the changes that reach attributes only: attribute records come,
   // change or go, an owner's attribute chain changes (EditAttribChain), a node identifier is drawn
   // (NewIdent). What is made from the records other than the attributes (topology and geometry) holds
   // while it holds.
-  std::uint64_t shape_revision() const { return shape_revision_; }
+  std::uint64_t shape_revision() const {
+    if (shape_revision_due_) DrawRevision();
+    return shape_revision_;
+  }
 
   // Whether a record of g's partition other than g refers to g as its surface, curve, point, transform
   // or defining geometry. Answered from an index of the references that follows the records' changes
@@ -482,8 +489,14 @@ class Session {
   double precision_ = 1e-8;
   double angle_precision_ = 1e-11;
   bool check_self_int_ = true;
-  std::uint64_t revision_ = 0;
-  std::uint64_t shape_revision_ = 0;
+  // The revisions are drawn when they are asked for after a change, not at every change: a run of
+  // changes that nobody looks at in between costs one number. A shape revision due implies a
+  // revision due, and both then take the same number.
+  mutable std::uint64_t revision_ = 0;
+  mutable std::uint64_t shape_revision_ = 0;
+  mutable bool revision_due_ = false;
+  mutable bool shape_revision_due_ = false;
+  void DrawRevision() const;
 
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
