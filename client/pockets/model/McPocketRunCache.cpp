@@ -42,8 +42,8 @@ QVVector PolygonArea(const std::vector<QVPosition>& points, const QVPosition& or
 // polygons' vector areas summed, with 8 and 16 chords per coedge. The finer sum, corrected by a third
 // of the change from the coarser one (the chords' error falls as the square of their length), lies
 // within that change of the area for a boundary the chords follow; where they cannot follow it (a
-// change beyond a tenth of the area) nothing is given. False also for a closed coedge, whose ends do
-// not give its extent, and on any failed evaluation.
+// change beyond a tenth of the area) nothing is given. False also for a coedge without a parameter
+// range and on any failed evaluation.
 bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
     QVTagList coedges;
     if (face.GetCoEdges(coedges).GetStatus() != MIL_OK || coedges.num_entry() == 0)
@@ -63,7 +63,7 @@ bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
         QVPosition start;
         QVPosition end;
         if (coedge.GetStartEndParamsPos(&t0, &t1, &start, &end).GetStatus() != MIL_OK || !std::isfinite(t0) ||
-            !std::isfinite(t1) || (end - start).len() < 1e-9 || std::fabs(t1 - t0) < 1e-12)
+            !std::isfinite(t1) || std::fabs(t1 - t0) < 1e-12)
             return false;
         for (int k = 0; k <= kFine; ++k) {
             const double t = k == kFine ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / kFine;
@@ -193,19 +193,23 @@ double McPocketRunCache::GetFaceArea(const QVFace& face) {
     return area;
 }
 
-int McPocketRunCache::IsFaceAreaBelow(const QVFace& face, double limit) {
+bool McPocketRunCache::GetFaceAreaBounds(const QVFace& face, double& low, double& high) {
     McPocketRunCache* cache = Active();
-    if (cache && cache->OwnsFace(face.GetTag()) && cache->faceAreas.count(face.GetTag()) == 0 && limit > 0.0) {
-        // The kernel measures faces on planes exactly and at once: only a free-form surface in a
-        // plane is worth bounding.
-        int type = MIL_SURFACE_PLANE;
-        const MILSurface surface = face.GetSurface();
-        double low = 0.0;
-        double high = 0.0;
-        if (!surface.IsNull() && surface.GetType(&type).GetStatus() == MIL_OK && type == MIL_SURFACE_OTHER &&
-            IsPlanarFace(face).GetValue() == 1 && PlanarFaceAreaBounds(face, low, high) && low > 1.01 * limit)
-            return 0;
-    }
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()) || cache->faceAreas.count(face.GetTag()) != 0)
+        return false;
+    // The kernel measures faces on planes exactly and at once: only a free-form surface in a plane is
+    // worth bounding.
+    int type = MIL_SURFACE_PLANE;
+    const MILSurface surface = face.GetSurface();
+    return !surface.IsNull() && surface.GetType(&type).GetStatus() == MIL_OK && type == MIL_SURFACE_OTHER &&
+           IsPlanarFace(face).GetValue() == 1 && PlanarFaceAreaBounds(face, low, high);
+}
+
+int McPocketRunCache::IsFaceAreaBelow(const QVFace& face, double limit) {
+    double low = 0.0;
+    double high = 0.0;
+    if (limit > 0.0 && GetFaceAreaBounds(face, low, high) && low > 1.01 * limit)
+        return 0;
     return GetFaceArea(face) < limit ? 1 : 0;
 }
 
