@@ -41,8 +41,9 @@ QVVector PolygonArea(const std::vector<QVPosition>& points, const QVPosition& or
 // direction (the loops run with the face on their left, holes against the outer loop) and the
 // polygons' vector areas summed, with 8 and 16 chords per coedge. The finer sum, corrected by a third
 // of the change from the coarser one (the chords' error falls as the square of their length), lies
-// within that change of the area for a boundary the chords follow; where they cannot follow it (a
-// change beyond a tenth of the area) nothing is given. False also for a coedge without a parameter
+// within that change of the area for a boundary the chords follow; the bounds are ten times that wide,
+// for boundaries the chords follow less closely than the estimate assumes. Where they cannot follow it
+// (a change beyond a tenth of the area) nothing is given. False also for a coedge without a parameter
 // range and on any failed evaluation.
 bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
     QVTagList coedges;
@@ -88,7 +89,7 @@ bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
         return false;
     const QVVector corrected = fine + (fine - coarse) / 3.0;
     // The loops meet only to the model's resolution, and a free-form face lies in its plane to it.
-    const double slack = change + 1e-6 * a + 1e-9 * reach * reach;
+    const double slack = 10.0 * change + 1e-6 * a + 1e-9 * reach * reach;
     low = corrected.len() - slack;
     high = corrected.len() + slack;
     return true;
