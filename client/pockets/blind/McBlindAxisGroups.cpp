@@ -9,6 +9,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -41,6 +42,17 @@ void GetBottomFaceAreaBounds(McPocketBottomFace& record, double& low, double& hi
     QVTagList innerCoEdges;
     if (!known)
         McPocketRunCache::GetFaceLoopEdges(record.Face, nullptr, &innerCoEdges);
+    // A face without holes has its own area; on a free-form surface it is bounded before it is
+    // measured.
+    if (!known && innerCoEdges.num_entry() == 0 && record.Face.GetTag() != 0) {
+        QVTagList outer;
+        QVTagList inner;
+        GetFaceOuterInnerLoops(record.Face, &outer, &inner);
+        if (inner.num_entry() == 0 && McPocketRunCache::GetFaceAreaBounds(record.Face, low, high) && low >= 0.0 &&
+            std::isfinite(high))
+            return;
+        low = high = 0.0;
+    }
     if (known || innerCoEdges.num_entry() == 0 || record.SheetTried || record.Normal.len() < 0.5 ||
         GetFaceSurfaceKind(record.Face) != 0) {
         low = high = record.GetArea();
@@ -56,7 +68,12 @@ void GetBottomFaceAreaBounds(McPocketBottomFace& record, double& low, double& hi
     double holes = 0.0;
     for (int i = 0; i < inner.num_entry(); ++i)
         holes += PlanarAreaInBox(QVLoop(inner[i]).GetBox(), record.Normal);
-    const double face = McPocketRunCache::GetFaceArea(record.Face);
+    // The face's own area, or a bound of it from its boundary where it would be measured through a
+    // conversion of the part.
+    double faceLow = 0.0;
+    double face = 0.0;
+    if (!McPocketRunCache::GetFaceAreaBounds(record.Face, faceLow, face))
+        face = McPocketRunCache::GetFaceArea(record.Face);
     high = face + holes;
     if (!(face >= 0.0) || !std::isfinite(high)) {
         low = high = record.GetArea();

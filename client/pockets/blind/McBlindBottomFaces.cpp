@@ -150,9 +150,10 @@ void McBlindPocketRecognizer::CheckWallAxes(const QVFace& face, McPocketWallScan
 }
 
 int McBlindPocketRecognizer::HasZeroArea(const QVFace& face) {
-    const double area = McPocketRunCache::GetFaceArea(face);
     const double limit = QV_RESABS * QV_RESABS;
-    return area > -limit && area < limit ? 1 : 0;
+    if (!McPocketRunCache::IsFaceAreaBelow(face, limit))
+        return 0;
+    return McPocketRunCache::GetFaceArea(face) > -limit ? 1 : 0;
 }
 
 int McBlindPocketRecognizer::AcceptWalls(const QVFace&, McPocketWallScan& scan) {

@@ -115,7 +115,7 @@ int McBlindPocketRecognizer::FindCandidateBottomFaces(const AQVList<int>& faces,
         }
         if (GetPocketFeature(face.GetTag()))
             continue;
-        if (McPocketRunCache::GetFaceArea(face) < 1e-6 + 1e-8) {
+        if (McPocketRunCache::IsFaceAreaBelow(face, 1e-6 + 1e-8)) {
             QVTagList coedges;
             McPocketRunCache::GetFaceLoopEdges(face, &coedges, nullptr);
             bool convex = false;

@@ -1,11 +1,16 @@
 #include "pockets/model/McPocketRunCache.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -22,6 +27,72 @@ int BodyOfFace(int face) {
 
 int BodyOfCoEdge(int coedge) {
     return coedge ? BodyOfFace(QVCoEdge(coedge).GetFace().GetTag()) : 0;
+}
+
+// The vector area of the polygon through `points`, taken from the first point.
+QVVector PolygonArea(const std::vector<QVPosition>& points, const QVPosition& origin) {
+    QVVector sum(0.0, 0.0, 0.0);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+        sum += (points[i] - origin) * (points[i + 1] - origin);
+    return 0.5 * sum;
+}
+
+// Bounds of the area of a planar face from its boundary: every coedge is sampled evenly in its own
+// direction (the loops run with the face on their left, holes against the outer loop) and the
+// polygons' vector areas summed, with 8 and 16 chords per coedge. The finer sum, corrected by a third
+// of the change from the coarser one (the chords' error falls as the square of their length), lies
+// within that change of the area for a boundary the chords follow; the bounds are ten times that wide,
+// for boundaries the chords follow less closely than the estimate assumes. Where they cannot follow it
+// (a change beyond a tenth of the area) nothing is given. False also for a coedge without a parameter
+// range and on any failed evaluation.
+bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
+    QVTagList coedges;
+    if (face.GetCoEdges(coedges).GetStatus() != MIL_OK || coedges.num_entry() == 0)
+        return false;
+    constexpr int kFine = 16;
+    QVVector coarse(0.0, 0.0, 0.0);
+    QVVector fine(0.0, 0.0, 0.0);
+    bool haveOrigin = false;
+    QVPosition origin;
+    double reach = 0.0;
+    std::vector<QVPosition> all(kFine + 1);
+    std::vector<QVPosition> even(kFine / 2 + 1);
+    for (int c = 0; c < coedges.num_entry(); ++c) {
+        const QVCoEdge coedge(coedges[c]);
+        double t0 = 0.0;
+        double t1 = 0.0;
+        QVPosition start;
+        QVPosition end;
+        if (coedge.GetStartEndParamsPos(&t0, &t1, &start, &end).GetStatus() != MIL_OK || !std::isfinite(t0) ||
+            !std::isfinite(t1) || std::fabs(t1 - t0) < 1e-12)
+            return false;
+        for (int k = 0; k <= kFine; ++k) {
+            const double t = k == kFine ? t1 : t0 + (t1 - t0) * static_cast<double>(k) / kFine;
+            if (coedge.GetParamInfo(t, &all[static_cast<size_t>(k)], nullptr).GetStatus() != MIL_OK)
+                return false;
+        }
+        if (!haveOrigin) {
+            origin = all[0];
+            haveOrigin = true;
+        }
+        for (int k = 0; k <= kFine; ++k) {
+            reach = std::max(reach, (all[static_cast<size_t>(k)] - origin).len());
+            if (k % 2 == 0)
+                even[static_cast<size_t>(k / 2)] = all[static_cast<size_t>(k)];
+        }
+        fine += PolygonArea(all, origin);
+        coarse += PolygonArea(even, origin);
+    }
+    const double a = fine.len();
+    const double change = (fine - coarse).len();
+    if (!std::isfinite(a) || !std::isfinite(change) || change > 0.1 * a)
+        return false;
+    const QVVector corrected = fine + (fine - coarse) / 3.0;
+    // The loops meet only to the model's resolution, and a free-form face lies in its plane to it.
+    const double slack = 10.0 * change + 1e-6 * a + 1e-9 * reach * reach;
+    low = corrected.len() - slack;
+    high = corrected.len() + slack;
+    return true;
 }
 
 } // namespace
@@ -121,6 +192,26 @@ double McPocketRunCache::GetFaceArea(const QVFace& face) {
     const double area = face.GetArea(0.1);
     cache->faceAreas.emplace(face.GetTag(), area);
     return area;
+}
+
+bool McPocketRunCache::GetFaceAreaBounds(const QVFace& face, double& low, double& high) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()) || cache->faceAreas.count(face.GetTag()) != 0)
+        return false;
+    // The kernel measures faces on planes exactly and at once: only a free-form surface in a plane is
+    // worth bounding.
+    int type = MIL_SURFACE_PLANE;
+    const MILSurface surface = face.GetSurface();
+    return !surface.IsNull() && surface.GetType(&type).GetStatus() == MIL_OK && type == MIL_SURFACE_OTHER &&
+           IsPlanarFace(face).GetValue() == 1 && PlanarFaceAreaBounds(face, low, high);
+}
+
+int McPocketRunCache::IsFaceAreaBelow(const QVFace& face, double limit) {
+    double low = 0.0;
+    double high = 0.0;
+    if (limit > 0.0 && GetFaceAreaBounds(face, low, high) && low > 1.01 * limit)
+        return 0;
+    return GetFaceArea(face) < limit ? 1 : 0;
 }
 
 int McPocketRunCache::GetCoEdgeConvexity(const QVCoEdge& coedge, double* angle) {

@@ -75,6 +75,14 @@ public:
 
     // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
     static double GetFaceArea(const QVFace& face);
+    // 1 when GetFaceArea(face) < limit. The kernel measures a planar face on a free-form surface
+    // through a conversion of the whole part, wasted where only a small limit is asked about: in a
+    // run, bounds of its area from its boundary answer when they lie surely above a positive limit,
+    // and only otherwise is the area measured.
+    static int IsFaceAreaBelow(const QVFace& face, double limit);
+    // Bounds of GetFaceArea(face) without measuring it: true in a run for a planar face of the part on
+    // a free-form surface whose area is not known yet and whose boundary gives them; else false.
+    static bool GetFaceAreaBounds(const QVFace& face, double& low, double& high);
     // The edges at a vertex appended to the list (as QVVertex::GetAllEdges does), with their count.
     static int GetVertexEdges(int vertex, QVTagList& edges);
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as

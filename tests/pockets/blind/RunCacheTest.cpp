@@ -247,5 +247,51 @@ TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
     EXPECT_EQ(McPocketRunCache::Active(), outerCache);
 }
 
+// Whether a face's area lies below a limit is answered as the measured area answers it, for limits
+// about every face's own area (where a bound of it that took a hole the wrong way, or fell short of
+// a curved edge, would answer wrongly) and for the small limits of the pocket tests. On a B-surface
+// copy a planar face well above the limit is answered without being measured, and the bounds given
+// without measuring hold the measured area.
+TEST_F(RunCacheTest, AFaceAreaBelowALimitIsAnsweredAsTheMeasuredAreaAnswersIt) {
+    const double factors[] = {0.5, 0.99, 0.999, 0.99999, 1.00001, 1.001, 1.01, 2.0};
+    const double limits[] = {1e-6 + 1e-8, 1e-8, 1e-16};
+    int unmeasured = 0;
+    for (Shape shape : {Shape::Sharp, Shape::CornerRadii, Shape::Boss, Shape::Round, Shape::Stepped}) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (nurbs ? " B-surface copy" : " analytic"));
+            const Part part = MakePart(shape, nurbs);
+            for (int f : BodyFaces(part.body)) {
+                const double area = QVFace(f).GetArea(0.1);
+                std::vector<double> asked(std::begin(limits), std::end(limits));
+                for (double factor : factors)
+                    asked.push_back(factor * area);
+                {
+                    // Bounds given without measuring hold the measured area.
+                    const McPocketRunCache::Scope run(part.body);
+                    double low = 0.0;
+                    double high = 0.0;
+                    if (McPocketRunCache::GetFaceAreaBounds(QVFace(f), low, high)) {
+                        EXPECT_LE(low, area);
+                        EXPECT_GE(high, area);
+                        EXPECT_TRUE(McPocketRunCache::Active()->faceAreas.empty());
+                    }
+                }
+                for (double limit : asked) {
+                    SCOPED_TRACE("face " + std::to_string(f) + " limit " + std::to_string(limit));
+                    EXPECT_EQ(McPocketRunCache::IsFaceAreaBelow(QVFace(f), limit), area < limit ? 1 : 0);
+                    // A run asks the bound first; once measured, the measured area answers.
+                    const McPocketRunCache::Scope run(part.body);
+                    EXPECT_EQ(McPocketRunCache::IsFaceAreaBelow(QVFace(f), limit), area < limit ? 1 : 0);
+                    if (McPocketRunCache::Active()->faceAreas.empty())
+                        ++unmeasured;
+                    EXPECT_EQ(McPocketRunCache::GetFaceArea(QVFace(f)), area);
+                    EXPECT_EQ(McPocketRunCache::IsFaceAreaBelow(QVFace(f), limit), area < limit ? 1 : 0);
+                }
+            }
+        }
+    }
+    EXPECT_GT(unmeasured, 0);
+}
+
 } // namespace
 } // namespace blindtest
