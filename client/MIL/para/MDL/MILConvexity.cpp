@@ -191,17 +191,11 @@ void Classify(const EdgeSide& here, const EdgeSide& there, int& code, double& an
     angle = a;
 }
 
-}  // namespace
-
-MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+// Evaluates the partner's side at its parameter and classifies the edge between it and `here`.
+MILResult<int> ClassifyAgainst(const EdgeSide& here, const MILCoEdge& partner, double tPartner, int& code,
+                               double& angle) {
     MILResult<int> result;
-    const MILCoEdge partner = GetPartner();
-    EdgeSide here, there;
-    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
-    if (evaluatedHere.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluatedHere.GetStatus());
-        return result;
-    }
+    EdgeSide there;
     const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
     if (evaluatedThere.GetStatus() != MIL_OK) {
         result.SetStatus(evaluatedThere.GetStatus());
@@ -210,6 +204,20 @@ MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, d
     Classify(here, there, code, angle);
     result.SetValue(1);
     return result;
+}
+
+}  // namespace
+
+MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+    MILResult<int> result;
+    const MILCoEdge partner = GetPartner();
+    EdgeSide here;
+    const MILResult<int> evaluatedHere = here.Evaluate(*this, t);
+    if (evaluatedHere.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluatedHere.GetStatus());
+        return result;
+    }
+    return ClassifyAgainst(here, partner, tPartner, code, angle);
 }
 
 namespace {
@@ -290,15 +298,7 @@ MILResult<int> MILCoEdge::GetMidConvexity(int& code, double& angle) const {
         result.SetStatus(normal.GetStatus());
         return result;
     }
-    EdgeSide there;
-    const MILResult<int> evaluatedThere = there.Evaluate(partner, tPartner);
-    if (evaluatedThere.GetStatus() != MIL_OK) {
-        result.SetStatus(evaluatedThere.GetStatus());
-        return result;
-    }
-    Classify(here, there, code, angle);
-    result.SetValue(1);
-    return result;
+    return ClassifyAgainst(here, partner, tPartner, code, angle);
 }
 
 MILResult<int> MILCoEdge::HasConcaveEdgeAtVertex(int atEnd, int& answer) const {
