@@ -191,7 +191,7 @@ int CCorvaneManager::NotificationRelay(int code, ...) {
         g_done = 0;
     };
     auto ratio = [&]() { return g_total != 0 ? static_cast<double>(g_done) / static_cast<double>(g_total) : 0.0; };
-    auto is = [&](const QVCodeCategory& category, const char* name) { return code == CodeOf(category, name); };
+    auto is = [&](const QVCodeCategory& category, const char* name) { return IsCodeOf(code, category, name); };
 
     try {
         if (is(WHL_EVENT_CATEGORY, "QVHOLE_POST_FEATURE_RECOG")) {

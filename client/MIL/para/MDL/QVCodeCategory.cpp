@@ -88,6 +88,18 @@ int CodeOf(const QVCodeCategory& category, const char* name) {
     return -1;
 }
 
+bool IsCodeOf(int code, const QVCodeCategory& category, const char* name) {
+    // CodeOf gives -1 or a code of the category's own range; only a code whose entry bears the name
+    // can be the code of the name, and then only if no earlier entry bears it too.
+    if (code == -1) return CodeOf(category, name) == -1;
+    if (!name) return false;
+    const int index = code - make_category_error_code(category, 0);
+    if (index < 0 || index >= category.GetCount()) return false;
+    const QVCodeEntry entry = category.GetEntry(index);
+    if (!entry.name || std::strcmp(entry.name, name) != 0) return false;
+    return CodeOf(category, name) == code;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The built-in tables.
 // ---------------------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ QVCodeEntry LookupCode(int code);
 // The code of the category's first entry with that name; -1 when no entry has it or the name is
 // null.
 int CodeOf(const QVCodeCategory& category, const char* name);
+// Whether `code` == CodeOf(category, name), found without looking through the category's names
+// unless the code's own entry has that name.
+bool IsCodeOf(int code, const QVCodeCategory& category, const char* name);
 
 // The built-in categories, in registration order (id: name, kind, codes with K = 100).
 extern QVCodeCategory QV_BASE_CATEGORY;  // 0 "QV_BASE": general failures (100-102)

@@ -355,6 +355,49 @@ TEST(QVCodeRegistry, NamesFindTheirCodesWithinTheirOwnCategory) {
         }
 }
 
+// The quick test of a code against a name answers as the comparison with the name's code does, for
+// every category, every name of every table and odd names, and codes of every
+// entry with their neighbours, the codes around each category's range, 0 and -1.
+TEST(QVCodeRegistry, TellingWhetherACodeIsANamesAnswersAsComparingWithItsCode) {
+    std::vector<const char*> names = {nullptr, "", "no such entry", "SUCCESS"};
+    std::vector<int> codes = {-1, 0, 1, -2};
+    for (int p = 0; p < GetCategoryCount(); ++p) {
+        const QVCodeCategory* c = GetCategoryAt(p);
+        const int first = make_category_error_code(c, 0);
+        for (int i = -2; i <= c->GetCount() + 1; ++i) codes.push_back(first + i);
+        for (int i = 0; i < c->GetCount(); ++i) names.push_back(c->GetEntry(i).name);
+    }
+    int compared = 0, differing = 0;
+    std::string firstDifference;
+    for (int p = 0; p < GetCategoryCount(); ++p) {
+        const QVCodeCategory& category = *GetCategoryAt(p);
+        for (const char* name : names)
+            for (int code : codes) {
+                ++compared;
+                if (IsCodeOf(code, category, name) == (code == CodeOf(category, name))) continue;
+                if (differing++ == 0)
+                    firstDifference = std::to_string(code) + " " + (name ? name : "(null)") + " in " + std::to_string(p);
+            }
+    }
+    EXPECT_GT(compared, 100000);
+    EXPECT_EQ(differing, 0) << firstDifference;
+}
+
+// Registers a table that repeats a name and tells whether the name has the code of its first entry
+// only.
+bool ARepeatedNameHasItsFirstCode() {
+    static const QVCodeEntry entries[] = {{"A", ""}, {"B", ""}, {"A", ""}, {nullptr, nullptr}};
+    static QVCodeCategory repeating("Repeating", entries);
+    const int first = make_category_error_code(repeating, 0);
+    return CodeOf(repeating, "A") == first && IsCodeOf(first, repeating, "A") && !IsCodeOf(first + 2, repeating, "A") &&
+           IsCodeOf(first + 1, repeating, "B") && !IsCodeOf(first + 1, repeating, "A");
+}
+
+// The registry is process-wide, so the table is registered in a child process.
+TEST(QVCodeRegistryDeathTest, ARepeatedNameIsTheCodeOfItsFirstEntryOnly) {
+    EXPECT_EXIT(std::exit(ARepeatedNameHasItsFirstCode() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(QVCodeRegistry, RegisteringNothingChangesNothing) {
     EXPECT_EQ(AddCategory(nullptr), -1);
     EXPECT_EQ(GetCategoryCount(), 20);
