@@ -245,9 +245,8 @@ int SheetHasEveryEdgeOf(const QVBody& sheet, const QVTagList& edges) {
             return t.tolerance <= h.tolerance && ReadSplineData(GetCurveOfEdge(QVEdge(h.tag)), other) &&
                    other == splines[i];
         }
-        const QVVector cross(h.axis[1] * t.axis[2] - h.axis[2] * t.axis[1], h.axis[2] * t.axis[0] - h.axis[0] * t.axis[2],
-                             h.axis[0] * t.axis[1] - h.axis[1] * t.axis[0]);
-        return h.centre.distance(t.centre) < kSame && std::fabs(h.radius - t.radius) < kSame && Length(cross) < 1e-13;
+        return h.centre.distance(t.centre) < kSame && std::fabs(h.radius - t.radius) < kSame &&
+               Length(h.axis * t.axis) < 1e-13;
     };
     std::vector<char> found(wanted.size(), 0);
     size_t left = wanted.size();

@@ -1,6 +1,9 @@
 // Small conversions and constants shared by the two directions of the bridge. Internal to the kernel layer.
 #pragma once
 
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
@@ -20,5 +23,12 @@ inline gp_Dir Dir(const geom::Vec3& v) { return gp_Dir(v.x, v.y, v.z); }
 inline geom::Vec3 V3(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 inline geom::Vec3 V3(const gp_Vec& p) { return {p.X(), p.Y(), p.Z()}; }
 inline geom::Vec3 V3(const gp_Dir& p) { return {p.X(), p.Y(), p.Z()}; }
+
+// Computes what B-splines and Bezier curves and surfaces keep of themselves on first demand (the
+// bound of their derivatives behind Resolution), through trimmed and offset curves to their bases:
+// the one thing reading them writes. Once computed, geometry that several threads share is only read.
+void ComputeKept(const opencascade::handle<Geom_Curve>& c);
+void ComputeKept(const opencascade::handle<Geom2d_Curve>& c);
+void ComputeKept(const opencascade::handle<Geom_Surface>& s);
 
 }  // namespace kivu::pk::bridge

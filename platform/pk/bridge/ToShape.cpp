@@ -29,6 +29,8 @@
 #include <ElSLib.hxx>
 #include <Geom2dAdaptor.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_OffsetCurve.hxx>
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
@@ -39,6 +41,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_OffsetCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -999,19 +1003,6 @@ Handle(Geom2d_Curve) ProjectOnto(const Handle(Geom_Curve)& c, double first, doub
   return pc;
 }
 
-// The bound of the derivatives behind a B-spline's Resolution, which the spline computes when first
-// asked and keeps: the one thing OCCT's projection writes into the geometry it reads. Computed here,
-// before threads share the geometry.
-void PrimeResolution(const Handle(Geom_Curve)& curve) {
-  Handle(Geom_Curve) c = curve;
-  while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
-  double r = 0.0;
-  if (auto b = Handle(Geom_BSplineCurve)::DownCast(c))
-    b->Resolution(1.0, r);
-  else if (auto z = Handle(Geom_BezierCurve)::DownCast(c))
-    z->Resolution(1.0, r);
-}
-
 // Whether a curve is one whose projection may run beside others: lines, conics and B-splines, trimmed
 // or not, hold no state that the projection changes (B-splines once primed).
 bool SharableCurve(const Handle(Geom_Curve)& curve) {
@@ -1061,9 +1052,8 @@ void Exporter::ProjectAhead() {
   }
   if (jobs.size() < 2) return;
   for (Projection* pr : jobs) {
-    PrimeResolution(pr->curve);
-    double u = 0.0, v = 0.0;
-    Handle(Geom_BSplineSurface)::DownCast(pr->surface)->Resolution(1.0, u, v);
+    ComputeKept(pr->curve);
+    ComputeKept(pr->surface);
   }
   std::atomic<size_t> next{0};
   auto work = [&]() {
@@ -1769,6 +1759,26 @@ void AddPlanePCurves(const TopoDS_Shape& shape) {
       KeepPlanePCurve(curve, surf, first, last, pc);
     }
   }
+}
+
+void ComputeKept(const Handle(Geom_Curve)& c) {
+  double r = 0;
+  if (const Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
+  else if (const Handle(Geom_OffsetCurve) o = Handle(Geom_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
+  else if (const Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
+  else if (const Handle(Geom_BezierCurve) z = Handle(Geom_BezierCurve)::DownCast(c)) z->Resolution(1., r);
+}
+void ComputeKept(const Handle(Geom2d_Curve)& c) {
+  double r = 0;
+  if (const Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
+  else if (const Handle(Geom2d_OffsetCurve) o = Handle(Geom2d_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
+  else if (const Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
+  else if (const Handle(Geom2d_BezierCurve) z = Handle(Geom2d_BezierCurve)::DownCast(c)) z->Resolution(1., r);
+}
+void ComputeKept(const Handle(Geom_Surface)& s) {
+  double u = 0, v = 0;
+  if (const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) b->Resolution(1., u, v);
+  else if (const Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) z->Resolution(1., u, v);
 }
 
 int SetProjectionThreads(int threads) { return g_projection_threads.exchange(std::clamp(threads, 1, 4)); }

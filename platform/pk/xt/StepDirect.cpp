@@ -1,5 +1,6 @@
 #include "pk/xt/StepDirect.h"
 
+#include "pk/bridge/BridgeUtil.h"
 #include "pk/xt/FaultGuard.h"
 
 #include <algorithm>
@@ -232,29 +233,6 @@ class JobPool {
   std::shared_ptr<State> s_;
   std::vector<std::thread> threads_;
 };
-
-// Computes what B-splines and Bezier curves and surfaces keep of themselves on first demand (the
-// bound of their derivatives behind Resolution), which is the one thing reading them writes: once
-// computed, the geometry several threads share is only read.
-void ComputeKept(const Handle(Geom_Curve)& c) {
-  double r = 0;
-  if (const Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
-  else if (const Handle(Geom_OffsetCurve) o = Handle(Geom_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
-  else if (const Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
-  else if (const Handle(Geom_BezierCurve) z = Handle(Geom_BezierCurve)::DownCast(c)) z->Resolution(1., r);
-}
-void ComputeKept(const Handle(Geom2d_Curve)& c) {
-  double r = 0;
-  if (const Handle(Geom2d_TrimmedCurve) t = Handle(Geom2d_TrimmedCurve)::DownCast(c)) ComputeKept(t->BasisCurve());
-  else if (const Handle(Geom2d_OffsetCurve) o = Handle(Geom2d_OffsetCurve)::DownCast(c)) ComputeKept(o->BasisCurve());
-  else if (const Handle(Geom2d_BSplineCurve) b = Handle(Geom2d_BSplineCurve)::DownCast(c)) b->Resolution(1., r);
-  else if (const Handle(Geom2d_BezierCurve) z = Handle(Geom2d_BezierCurve)::DownCast(c)) z->Resolution(1., r);
-}
-void ComputeKept(const Handle(Geom_Surface)& s) {
-  double u = 0, v = 0;
-  if (const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) b->Resolution(1., u, v);
-  else if (const Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) z->Resolution(1., u, v);
-}
 
 // Whether two numbers are the same to the bit.
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -1417,10 +1395,10 @@ class Direct {
       pool_ = std::make_unique<JobPool>(threads - 1);
       analyses_ = std::make_shared<std::vector<SurfaceAnalysisCache>>(threads);
     }
-    if (checks_.empty() || checks_.back()->what.surface != check->what.surface) ComputeKept(check->what.surface);
-    ComputeKept(check->what.curve);
-    ComputeKept(check->what.pcurve);
-    if (!check->what.seamPcurve.IsNull()) ComputeKept(check->what.seamPcurve);
+    if (checks_.empty() || checks_.back()->what.surface != check->what.surface) bridge::ComputeKept(check->what.surface);
+    bridge::ComputeKept(check->what.curve);
+    bridge::ComputeKept(check->what.pcurve);
+    if (!check->what.seamPcurve.IsNull()) bridge::ComputeKept(check->what.seamPcurve);
     PCurveCheck* c = check.get();
     c->queued = true;
     jobOf_.emplace(c, pool_->Add([c, analyses = analyses_](int thread) {

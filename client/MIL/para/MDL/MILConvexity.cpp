@@ -15,23 +15,6 @@ namespace {
 
 constexpr double kTwoPi = 6.2831853071796;
 
-// The normal curvature across the co-edge of its face at a point and tangent of the co-edge's own
-// evaluation, positive across a convex blend.
-MILResult<double> CurvatureAcross(const MILCoEdge& coedge, const QVPosition& position, const QVUnitVector& tangent) {
-    MILResult<double> result(0.0);
-    const MILFace face = coedge.GetFace();
-    const MILResult<double> across = face.GetSurface().GetCurvatureAcross(position, tangent);
-    if (across.GetStatus() != MIL_OK) {
-        result.SetStatus(across.GetStatus());
-        return result;
-    }
-    // The kernel's curvature is positive where the surface bends away from its normal, so a convex
-    // blend is positive once the face sense is applied.
-    const double k = across.GetValue();
-    result.SetValue(face.MDLFace::GetSense().GetValue() == 1 ? k : -k);
-    return result;
-}
-
 }  // namespace
 
 MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
@@ -43,7 +26,17 @@ MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
         result.SetStatus(evaluated.GetStatus());
         return result;
     }
-    return CurvatureAcross(*this, position, tangent);
+    const MILFace face = GetFace();
+    const MILResult<double> across = face.GetSurface().GetCurvatureAcross(position, tangent);
+    if (across.GetStatus() != MIL_OK) {
+        result.SetStatus(across.GetStatus());
+        return result;
+    }
+    // The kernel's curvature is positive where the surface bends away from its normal, so a convex
+    // blend is positive once the face sense is applied.
+    const double k = across.GetValue();
+    result.SetValue(face.MDLFace::GetSense().GetValue() == 1 ? k : -k);
+    return result;
 }
 
 namespace {
