@@ -1599,6 +1599,7 @@ struct PathAcross {
   Tag from = 0, to = 0;          // the target vertices at the path's ends
   std::vector<EdgeUse> path;     // the tool edges from `from` to `to`
   std::vector<EdgeUse> kept, split_off;  // the loops of the two pieces, each from its first fin
+  std::vector<EdgeUse> kept_walked;      // the kept piece's loop as the splitter walks it
   TagList kept_loops;            // the kept piece's loops in order
   std::vector<Tag> new_edges, new_vertices;  // tool edges and vertices in the order they are copied
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
@@ -2082,6 +2083,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   // The kept walked loop starts at the host loop's first fin when it keeps that fin.
   const store::Fin* first = s.Get<store::Fin>(s.Get<store::Loop>(loop)->first_fin);
   const EdgeUse first_use{first->edge, first->positive, false, 0, 0};
+  out.kept_walked = out.kept;
   const auto f_at = std::find(out.kept.begin(), out.kept.end(), first_use);
   if (f_at != out.kept.end()) std::rotate(out.kept.begin(), f_at, out.kept.end());
   return true;
@@ -2165,6 +2167,365 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
     b.SetEdgeFins(to, fins);
   }
   NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
+  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
+  for (Tag f : added.faces)
+    if (!old_faces.count(f)) added.pieces.push_back(f);
+}
+
+// ---- A target edge split at a tool vertex, then a path across ---------------------------------------
+//
+// A tool vertex lying inside a line edge of the target (within the distance at which the splitter
+// surely merges it with the line, no vertex of the target near) splits that edge: the splitter puts
+// the tool's vertex into the edge, and the store import makes of it a new vertex on the tool vertex's
+// point, one piece keeping the edge's tag (the one it meets first), the other a new edge on the same
+// curve record (the splitter's pieces share the edge's curve). With the edge split so, the tool's
+// edges left may run as one path across a face from vertex to vertex (a tool edge along a piece is
+// the target's already): such a path is planned as the path road plans it, on the body with its
+// edges split for the while, and made in the store in the order the import of the splitter's result
+// would make it. Anything else goes to the splitter.
+
+struct EdgeSplitAt {
+  Tag edge = 0;         // the target edge
+  Tag tool_vertex = 0;  // the tool vertex inside it
+};
+
+// The tool vertices at the ends of `edges` (tool edges) lying inside line edges of `target` (faces of
+// the body in `ma`), each with its edge; false when there are none, or when one is not sure: a tool
+// vertex near a target vertex or near a line without lying on it, on two lines, or a line split twice.
+bool FindEdgeSplits(Tag body, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                    const std::vector<TopoDS_Edge>& edges, std::vector<EdgeSplitAt>& out) {
+  const store::Session& s = store::TheSession();
+  auto pos = [&](Tag w) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(w)->point)->geom->Pvec();
+    return gp_Pnt(q.x, q.y, q.z);
+  };
+  std::vector<Tag> tool_vertices;
+  for (const TopoDS_Edge& oe : edges) {
+    const Tag e = mb.TagOf(oe);
+    const store::Edge* er = e ? s.Get<store::Edge>(e) : nullptr;
+    if (!er || !er->start || !er->end) return false;
+    for (Tag v : {er->start, er->end})
+      if (std::find(tool_vertices.begin(), tool_vertices.end(), v) == tool_vertices.end()) tool_vertices.push_back(v);
+  }
+  // The target's line edges between two vertices, running along their curves.
+  struct LineEdge {
+    Tag edge = 0;
+    gp_Pnt a, b;
+  };
+  std::vector<LineEdge> lines;
+  {
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+      if (!seen.Add(ex.Current())) continue;
+      const Tag t = ma.TagOf(ex.Current());
+      const store::Edge* er = t ? s.Get<store::Edge>(t) : nullptr;
+      if (!er || !er->start || !er->end || er->start == er->end || !er->curve) continue;
+      const store::CurveEnt* c = s.Get<store::CurveEnt>(er->curve);
+      if (!c || c->cls != PK_CLASS_line || !c->geom || !c->geom->IsPositive()) continue;
+      lines.push_back({t, pos(er->start), pos(er->end)});
+    }
+  }
+  const store::Body* tb = s.Get<store::Body>(body);
+  for (Tag v : tool_vertices) {
+    const gp_Pnt p = pos(v);
+    if (std::any_of(tb->vertices.begin(), tb->vertices.end(), [&](Tag w) { return pos(w).Distance(p) < kLoneVertexDistance; }))
+      continue;
+    Tag on = 0;
+    for (const LineEdge& l : lines) {
+      const gp_Vec ab(l.a, l.b), ap(l.a, p);
+      const double len2 = ab.SquareMagnitude();
+      if (!(len2 > 0.0)) continue;
+      const double t = std::clamp(ap.Dot(ab) / len2, 0.0, 1.0);
+      const double d = l.a.Translated(ab * t).Distance(p);
+      if (d >= kLoneVertexDistance) continue;
+      if (d > kMergedVertexDistance || on) return false;
+      on = l.edge;
+    }
+    if (!on) continue;
+    if (std::any_of(out.begin(), out.end(), [&](const EdgeSplitAt& e) { return e.edge == on; })) return false;
+    out.push_back({on, v});
+  }
+  return !out.empty();
+}
+
+// Whether the tool edges `edges` left once the splits are made run as one open path: edges from a
+// split's vertex to an end of its target edge along it (lines) become the target's own piece and drop
+// out, and the rest must have two ends. Only a quick look before the split is planned in full.
+bool OnePathAfterSplits(const bridge::ShapeMap& mb, const std::vector<TopoDS_Edge>& edges,
+                        const std::vector<EdgeSplitAt>& splits) {
+  const store::Session& s = store::TheSession();
+  auto pos = [&](Tag w) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(w)->point)->geom->Pvec();
+    return gp_Pnt(q.x, q.y, q.z);
+  };
+  std::map<Tag, int> ends;
+  for (const TopoDS_Edge& oe : edges) {
+    const Tag e = mb.TagOf(oe);
+    const store::Edge* er = e ? s.Get<store::Edge>(e) : nullptr;
+    if (!er || !er->start || !er->end) return false;
+    const store::CurveEnt* c = er->curve ? s.Get<store::CurveEnt>(er->curve) : nullptr;
+    bool piece = false;
+    for (const EdgeSplitAt& at : splits) {
+      if (!c || c->cls != PK_CLASS_line || (er->start != at.tool_vertex && er->end != at.tool_vertex)) continue;
+      const gp_Pnt far = pos(er->start == at.tool_vertex ? er->end : er->start);
+      const store::Edge* te = s.Get<store::Edge>(at.edge);
+      piece = piece || far.Distance(pos(te->start)) <= kMergedVertexDistance ||
+              far.Distance(pos(te->end)) <= kMergedVertexDistance;
+    }
+    if (piece) continue;
+    ++ends[er->start];
+    ++ends[er->end];
+  }
+  int open = 0;
+  for (const auto& [v, n] : ends) {
+    if (n == 1) ++open;
+    else if (n != 2) return false;
+  }
+  return open == 2;
+}
+
+// Splits the target edge at a new vertex on the tool vertex's point (with its tolerance), to plan a
+// path on: the edge keeps its start, the new edge runs on from the new vertex to the old end on the
+// same curve record, and each fin of the edge gets a partner fin on the new edge next to it in its
+// loop. Returns the new vertex and edge.
+std::pair<Tag, Tag> SplitTargetEdge(Tag body, const EdgeSplitAt& at) {
+  store::Session& s = store::TheSession();
+  store::Builder b(s, s.PartitionOf(body));
+  std::vector<std::pair<Tag, Tag>> copies;
+  const store::Vertex* tv = s.Get<store::Vertex>(at.tool_vertex);
+  const double vertex_tolerance = tv->tolerance;
+  const Tag vertex = b.Vertex(body, CopyGeometryInto(b, body, tv->point, copies));
+  s.Mut<store::Vertex>(vertex)->tolerance = vertex_tolerance;
+  const store::Edge er = *s.Get<store::Edge>(at.edge);
+  const Tag second = b.Edge(body, vertex, er.end, er.curve);
+  s.Mut<store::Edge>(second)->tolerance = er.tolerance;
+  s.Mut<store::Edge>(at.edge)->end = vertex;
+  TagList new_fins;
+  for (Tag f : store::EdgeFins(s, at.edge)) {
+    const store::Fin* fr = s.Get<store::Fin>(f);
+    const Tag loop = fr->loop;
+    const bool positive = fr->positive;
+    const Tag nf = b.Fin(loop, second, positive);
+    new_fins.push_back(nf);
+    TagList order = store::LoopFins(s, loop);
+    std::erase(order, nf);
+    auto it = std::find(order.begin(), order.end(), f);
+    order.insert(positive ? it + 1 : it, nf);
+    if (order.front() == nf) std::rotate(order.begin(), order.begin() + 1, order.end());
+    b.SetLoopFins(loop, order);
+  }
+  b.SetEdgeFins(second, new_fins);
+  return {vertex, second};
+}
+
+// A path across a face planned on the body with its target edges split (SplitTargetEdge, then
+// rolled back), and what the store import of the splitter's result does with the splits: the import
+// meets the new vertices and edges walking the kept piece's loop as the splitter walked it, then the
+// split-off piece's, each edge from its start to its end; the piece of a split edge in the kept loop
+// keeps the edge's tag.
+struct SplitPathPlan {
+  std::vector<EdgeSplitAt> splits;
+  std::vector<Tag> trial_vertex, trial_piece;  // per split: the vertex and the piece after it, as planned
+  std::vector<bool> keeps_second;              // per split: the piece after the vertex keeps the tag
+  PathAcross path;                             // on the planned tags
+  std::vector<Tag> vertex_order;               // planned vertex tags (split vertices, tool vertices)
+  std::vector<Tag> edge_order;                 // tool edges and planned pieces, as met
+};
+
+// The order of the new vertices and edges, and which piece of each split edge keeps its tag; false
+// where the plan is not of that sure kind: a split edge without one piece in each new loop, or with
+// a fin on a face the import meets before the split one.
+bool OrderSplitPath(Tag body, SplitPathPlan& plan) {
+  const store::Session& s = store::TheSession();
+  const PathAcross& p = plan.path;
+  const size_t n = plan.splits.size();
+  plan.keeps_second.assign(n, false);
+  std::vector<int> in_kept(n, 0), in_off(n, 0);
+  auto split_of = [&](Tag e, bool& second) -> int {
+    for (size_t i = 0; i < n; ++i) {
+      if (e == plan.splits[i].edge) { second = false; return static_cast<int>(i); }
+      if (e == plan.trial_piece[i]) { second = true; return static_cast<int>(i); }
+    }
+    return -1;
+  };
+  auto is_new_vertex = [&](Tag v) {
+    return std::find(plan.trial_vertex.begin(), plan.trial_vertex.end(), v) != plan.trial_vertex.end() ||
+           std::find(p.new_vertices.begin(), p.new_vertices.end(), v) != p.new_vertices.end();
+  };
+  auto meet_vertex = [&](Tag v) {
+    if (is_new_vertex(v) && std::find(plan.vertex_order.begin(), plan.vertex_order.end(), v) == plan.vertex_order.end())
+      plan.vertex_order.push_back(v);
+  };
+  auto meet_edge = [&](Tag e) {
+    if (std::find(plan.edge_order.begin(), plan.edge_order.end(), e) == plan.edge_order.end()) plan.edge_order.push_back(e);
+  };
+  for (const bool kept : {true, false})
+    for (const EdgeUse& u : kept ? p.kept_walked : p.split_off) {
+      const store::Edge* er = s.Get<store::Edge>(u.edge);
+      if (!er) return false;
+      if (u.path) {
+        meet_edge(u.edge);
+        for (Tag w : {er->start, er->end}) meet_vertex(w == p.tool_from ? p.from : w == p.tool_to ? p.to : w);
+        continue;
+      }
+      bool second = false;
+      const int i = split_of(u.edge, second);
+      if (i < 0) continue;
+      if (kept) {
+        ++in_kept[static_cast<size_t>(i)];
+        plan.keeps_second[static_cast<size_t>(i)] = second;
+      } else {
+        ++in_off[static_cast<size_t>(i)];
+        if (second == plan.keeps_second[static_cast<size_t>(i)]) return false;
+        meet_edge(u.edge);
+      }
+      for (Tag w : {er->start, er->end}) meet_vertex(w);
+    }
+  for (size_t i = 0; i < n; ++i)
+    if (in_kept[i] != 1 || in_off[i] != 1) return false;
+  if (plan.vertex_order.size() != p.new_vertices.size() + n) return false;
+  if (plan.edge_order.size() != p.new_edges.size() + n) return false;
+  // Every other face with a fin on a split edge comes after the split face.
+  const TagList& faces = s.Get<store::Body>(body)->faces;
+  const auto host_at = std::find(faces.begin(), faces.end(), p.face);
+  for (const EdgeSplitAt& at : plan.splits)
+    for (Tag fin : store::EdgeFins(s, at.edge)) {
+      const Tag f = s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face;
+      if (f != p.face && std::find(faces.begin(), host_at, f) != host_at) return false;
+    }
+  return true;
+}
+
+// Makes the planned splits and path in the store, each new vertex and edge in the order the import
+// meets it, on the tags the plan's were in place of.
+void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
+  store::Session& s = store::TheSession();
+  const PathAcross& p = plan.path;
+  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
+  const store::Face host = *s.Get<store::Face>(p.face);
+  store::Builder b(s, s.PartitionOf(body));
+  std::vector<std::pair<Tag, Tag>> copies;
+  const size_t n = plan.splits.size();
+  // Planned tags to the ones made here: vertices (and the tool's vertices at the path's ends), edges.
+  std::map<Tag, Tag> vmap, emap;
+  for (Tag v : plan.vertex_order) {
+    const auto split_at = std::find(plan.trial_vertex.begin(), plan.trial_vertex.end(), v);
+    const Tag from = split_at != plan.trial_vertex.end()
+                         ? plan.splits[static_cast<size_t>(split_at - plan.trial_vertex.begin())].tool_vertex
+                         : v;
+    const store::Vertex* vr = s.Get<store::Vertex>(from);
+    const double tolerance = vr->tolerance;
+    const Tag nv = b.Vertex(body, CopyGeometryInto(b, body, vr->point, copies));
+    s.Mut<store::Vertex>(nv)->tolerance = tolerance;
+    vmap[v] = nv;
+  }
+  auto vertex = [&](Tag v) {
+    const auto it = vmap.find(v);
+    return it == vmap.end() ? v : it->second;
+  };
+  vmap[p.tool_from] = vertex(p.from);
+  vmap[p.tool_to] = vertex(p.to);
+  // The split edges as they were.
+  std::vector<store::Edge> split_edges;
+  for (const EdgeSplitAt& at : plan.splits) split_edges.push_back(*s.Get<store::Edge>(at.edge));
+  std::vector<Tag> new_piece(n, 0);
+  for (Tag e : plan.edge_order) {
+    const auto k = std::find(p.new_edges.begin(), p.new_edges.end(), e);
+    if (k != p.new_edges.end()) {
+      const store::Edge er = *s.Get<store::Edge>(e);
+      const bridge::RecordGeom& rec = p.curves[static_cast<size_t>(k - p.new_edges.begin())];
+      const Tag ne = b.Edge(body, vertex(er.start), vertex(er.end), b.Curve(body, rec.cls, rec.curve));
+      s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
+      emap[e] = ne;
+      continue;
+    }
+    size_t i = 0;
+    while (i < n && e != plan.splits[i].edge && e != plan.trial_piece[i]) ++i;
+    const store::Edge& old = split_edges[i];
+    const Tag at_v = vertex(plan.trial_vertex[i]);
+    const Tag edge = plan.splits[i].edge;
+    Tag ne = 0;
+    if (plan.keeps_second[i]) {
+      ne = b.Edge(body, old.start, at_v, old.curve);
+      s.Mut<store::Edge>(edge)->start = at_v;
+      emap[edge] = ne;
+      emap[plan.trial_piece[i]] = edge;
+    } else {
+      ne = b.Edge(body, at_v, old.end, old.curve);
+      s.Mut<store::Edge>(edge)->end = at_v;
+      emap[plan.trial_piece[i]] = ne;
+    }
+    s.Mut<store::Edge>(ne)->tolerance = old.tolerance;
+    new_piece[i] = ne;
+  }
+  auto edge_of = [&](Tag e) {
+    const auto it = emap.find(e);
+    return it == emap.end() ? e : it->second;
+  };
+  // The other faces' loops through a split edge get the new piece's fin beside the edge's, on the
+  // side of the split vertex, the loop starting where it started.
+  for (size_t i = 0; i < n; ++i) {
+    const Tag edge = plan.splits[i].edge;
+    for (Tag f : store::EdgeFins(s, edge)) {
+      const store::Fin* fr = s.Get<store::Fin>(f);
+      const Tag loop = fr->loop;
+      if (loop == p.loop) continue;
+      const bool positive = fr->positive;
+      const Tag first = s.Get<store::Loop>(loop)->first_fin;
+      const Tag nf = b.Fin(loop, new_piece[i], positive);
+      TagList order = store::LoopFins(s, loop);
+      std::erase(order, nf);
+      auto it = std::find(order.begin(), order.end(), f);
+      order.insert(positive != plan.keeps_second[i] ? it + 1 : it, nf);
+      std::rotate(order.begin(), std::find(order.begin(), order.end(), first), order.end());
+      b.SetLoopFins(loop, order);
+    }
+  }
+  // The host's fins by use.
+  std::map<std::pair<Tag, bool>, Tag> fin_of;
+  for (Tag fin : store::LoopFins(s, p.loop)) {
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    fin_of[{f->edge, f->positive}] = fin;
+  }
+  auto is_new = [&](Tag e) {
+    return std::find(new_piece.begin(), new_piece.end(), e) != new_piece.end();
+  };
+  TagList kept_fins;
+  for (const EdgeUse& u : p.kept) {
+    const Tag e = edge_of(u.edge);
+    if (u.path || is_new(e)) kept_fins.push_back(b.Fin(p.loop, e, u.positive));
+    else kept_fins.push_back(fin_of.at({e, u.positive}));
+  }
+  // The kept loop starts at the host loop's first fin when it keeps that fin (on a split edge, the
+  // fin stays with the piece keeping the edge's tag).
+  const auto first_at = std::find(kept_fins.begin(), kept_fins.end(), s.Get<store::Loop>(p.loop)->first_fin);
+  if (first_at != kept_fins.end()) std::rotate(kept_fins.begin(), first_at, kept_fins.end());
+  std::set<Tag> moved;
+  for (const auto& [use, fin] : fin_of)
+    if (std::find(kept_fins.begin(), kept_fins.end(), fin) == kept_fins.end()) moved.insert(fin);
+  b.SetLoopFins(p.loop, kept_fins);
+  s.Mut<store::Face>(p.face)->loops = p.kept_loops;
+  const Tag piece = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
+  s.Mut<store::Face>(piece)->tolerance = host.tolerance;
+  const Tag piece_loop = b.Loop(piece);
+  for (const EdgeUse& u : p.split_off) b.Fin(piece_loop, edge_of(u.edge), u.positive);
+  for (Tag fin : moved) {
+    const Tag e = s.Get<store::Fin>(fin)->edge;
+    TagList ring = store::EdgeFins(s, e);
+    std::erase(ring, fin);
+    b.SetEdgeFins(e, ring);
+    s.Erase(fin);
+  }
+  // A new edge's fin ring starts at its fin running along it.
+  for (Tag e : plan.edge_order) {
+    const Tag to = edge_of(e);
+    if (!is_new(to) && std::find(p.new_edges.begin(), p.new_edges.end(), e) == p.new_edges.end()) continue;
+    TagList fins = store::EdgeFins(s, to);
+    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
+    b.SetEdgeFins(to, fins);
+  }
+  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
+  for (Tag v : plan.vertex_order) added.vertices.push_back(vmap.at(v));
   const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
   for (Tag f : added.faces)
     if (!old_faces.count(f)) added.pieces.push_back(f);
@@ -2273,6 +2634,42 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
           return PK_ERROR_no_errors;
         }
         if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+        // Target edges split at tool vertices lying inside them, then a path across a face: planned
+        // on the body with the edges split, then made in the order the splitter's import makes it.
+        SplitPathPlan plan;
+        if (pa.IsSame(ta) && FindEdgeSplits(body, ma, mb, ma.shape, rest, plan.splits) &&
+            OnePathAfterSplits(mb, rest, plan.splits)) {
+          bool planned = false;
+          UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
+            for (const EdgeSplitAt& at : plan.splits) {
+              const auto [v, piece] = SplitTargetEdge(body, at);
+              plan.trial_vertex.push_back(v);
+              plan.trial_piece.push_back(piece);
+            }
+            bridge::ShapeMap now;
+            if (!bridge::BodyToShape(s, body, now).ok()) return PK_ERROR_operation_failed;
+            TopoDS_Shape target = now.shape;
+            if (!set.IsEmpty()) {
+              TopoDS_Compound c;
+              BRep_Builder bb;
+              bb.MakeCompound(c);
+              for (Tag f : a_faces)
+                if (const TopoDS_Shape sh = now.ShapeOf(f); !sh.IsNull()) bb.Add(c, sh);
+              target = c;
+            }
+            const std::vector<TopoDS_Edge> left = WithoutPresentEdges(now.shape, lying);
+            planned = !left.empty() && FindPathAcross(body, mb, left, plan.path) &&
+                      PlanPathAcross(now, mb, target, plan.path, budget_out) && OrderSplitPath(body, plan);
+            // Always rolled back: the pieces are made again below in the import's order.
+            return PK_ERROR_operation_failed;
+          });
+          if (planned) {
+            AddSplitPath(body, plan, added);
+            ++made_directly;
+            return PK_ERROR_no_errors;
+          }
+          if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+        }
       }
       if (rest.empty()) return PK_ERROR_no_errors;
       return ImprintEdges(fn, body, map, rest, 0.0, added);

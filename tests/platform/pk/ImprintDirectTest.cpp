@@ -810,7 +810,8 @@ TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
        [](bool) { return Sheet(Polygon(Rect(0, 10, 40, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false); }, false},
       {"beside an imprinted outline, on its edge", marked, rect(30, 15, 50, 25), false},
       {"inside an imprinted outline, on its edge", marked, rect(20, 15, 30, 25), false},
-      {"side up to a corner of the target", square, rect(0, 0, 30, 20), false},
+      // Its corners inside the bottom and left edges split them, and the rest is a path across.
+      {"side up to a corner of the target", square, rect(0, 0, 30, 20), true},
       {"side longer than an imprinted outline's edge", marked, rect(30, 5, 50, 25), false},
       {"two sides on edges", square, rect(0, 10, 100, 20), false},
       {"a corner on an edge", square,
@@ -1028,7 +1029,7 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       {{"two runs along the target's outer edges", square,
         poly({{0, 0, 0}, {100, 0, 0}, {60, 50, 0}, {100, 100, 0}, {0, 100, 0}, {40, 50, 0}}), false},
        {6000, 2000, 2000}},
-      {{"on part of the bottom edge", square, poly({{10, 0, 0}, {100, 0, 0}, {50, 30, 0}}), false}, {8650, 1350}},
+      {{"on part of the bottom edge", square, poly({{10, 0, 0}, {100, 0, 0}, {50, 30, 0}}), true}, {8650, 1350}},
       {{"on the bottom edge, the apex on the top edge", square, poly({{0, 0, 0}, {100, 0, 0}, {50, 100, 0}}), false},
        {5000, 2500, 2500}},
       {{"on the bottom edge, the apex at a corner", square, poly({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}}), true},
@@ -1221,6 +1222,62 @@ TEST(ImprintDirect, PathsAcrossAFaceOfManyGiveTheSplittersRecords) {
         EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 4 + (solid ? 5 : 0));
         EXPECT_EQ(direct.faults, 0);
       }
+}
+
+TEST(ImprintDirect, PathsFromPointsInsideEdgesGiveTheSplittersRecords) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  // The square with a rectangle imprinted on it: its sides bound both faces.
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false)});
+  };
+  auto house = [](bool nurbs) {
+    return Sheet(Polygon({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {50, 100, 0}, {0, 60, 0}}), {}, false, nurbs);
+  };
+  struct SplitCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target;
+    Pts outline;
+    bool direct;  // taken by the direct road on a plane target
+    int faces;    // the target's faces after
+  };
+  // Each outline's corners inside the target's edges split them there; its sides along those
+  // edges become pieces of them, and the rest runs across one face from vertex to vertex.
+  const std::vector<SplitCase> cases = {
+      {"on the bottom edge from its left end", square, {{0, 0, 0}, {60, 0, 0}, {30, 40, 0}}, true, 2},
+      {"on the bottom edge from its right end", square, {{40, 0, 0}, {100, 0, 0}, {70, 40, 0}}, true, 2},
+      {"from inside the bottom edge to the far corner", square, {{50, 0, 0}, {100, 0, 0}, {100, 100, 0}}, true, 2},
+      {"on two edges from their common corner", square, {{0, 0, 0}, {60, 0, 0}, {0, 40, 0}}, true, 2},
+      {"beside an imprinted outline, up part of its edge", marked, Rect(30, 10, 50, 25), true, 3},
+      // The split edges bound the outer face too, which the import meets first: the splitter's.
+      {"inside an imprinted outline, on two of its edges", marked, Rect(20, 10, 30, 25), false, 3},
+      {"below the roof, on the roof and a wall", house, {{100, 60, 0}, {75, 80, 0}, {100, 30, 0}}, true, 2},
+      // A corner off the edge by more than the splitter surely merges, yet near it: the splitter's.
+      {"a corner a hair off the bottom edge", square, {{0, 0, 0}, {60, 1e-8, 0}, {30, 40, 0}}, false, 2},
+      // A corner inside an edge with the outline's other corners inside the face: it touches the
+      // edge there, no path across.
+      {"touching the bottom edge at a corner", square, {{50, 0, 0}, {60, 20, 0}, {40, 20, 0}}, false, 2},
+  };
+  for (const SplitCase& c : cases)
+    for (int from = 0; from < 2; ++from)
+      for (const bool down : {false, true})
+        for (const bool nurbs : {false, true}) {
+          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
+                       (nurbs ? " (B-surface target)" : ""));
+          Pts outline = From(c.outline, from);
+          if (down) std::reverse(outline.begin(), outline.end());
+          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
+          const Imprinted direct = Imprint([&] { return c.target(nurbs); }, tool, true);
+          const Imprinted split = Imprint([&] { return c.target(nurbs); }, tool, false, true, NAN, true);
+          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+          EXPECT_FALSE(split.made_directly);
+          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+          EXPECT_EQ(split.error, PK_ERROR_no_errors);
+          ExpectSameImprint(direct, split);
+          EXPECT_EQ(direct.records, split.records);
+          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), c.faces);
+          EXPECT_EQ(direct.faults, 0);
+        }
 }
 
 TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
