@@ -67,11 +67,13 @@ void ComputeSideGeomAt(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
     if (coedge.IsNull()) return;
     QVPosition point;
     QVUnitVector tangent;
-    coedge.MILCoEdge::EvalAtParam(t, &point, &tangent, nullptr);
+    const MILResult<int> located = coedge.MILCoEdge::EvalAtParam(t, &point, &tangent, nullptr);
     const MILFace face(coedge.MILCoEdge::GetFace().GetTag());
     const MILSurface surface = face.GetSurface();
+    // The surface parameters of the point just evaluated (the coedge's own surface parameter query
+    // would evaluate the same point again).
     double uv[2] = {0.0, 0.0};
-    coedge.GetSurfaceParam(&t, uv);
+    if (located.GetStatus() == MIL_OK) surface.GetParam(point, uv);
     QVVector d1, d2;
     double k1 = -1.0, k2 = -1.0;
     QVUnitVector normal;
@@ -249,7 +251,9 @@ void RemoveCflEdgeAttrib(const QVEdge& edge) {
     if (edge.GetTag() == 0 || !g_cflEdgeDefinition) return;
     CflEdgeAttrib* found = FindCflEdgeAttrib(edge);
     if (!found) return;
-    RemoveAttrib(edge.GetEntity(), g_cflEdgeDefinition);
+    // The attribute found is the edge's first of the definition: its kernel attributes go without
+    // being looked up once more.
+    RemoveStringAttribs(edge.GetEntity(), g_cflEdgeDefinition);
     delete found;
 }
 
