@@ -227,12 +227,17 @@ CflEdgeAttrib::~CflEdgeAttrib() {
 }
 
 CflEdgeData* CflEdgeAttrib::GetData(const QVCoEdge& coedge) {
-    const auto found = m_byCoEdge.find(coedge.GetTag());
-    if (found != m_byCoEdge.end()) return found->second;
+    const int tag = coedge.GetTag();
+    for (const auto& [filed, record] : m_byCoEdge)
+        if (filed == tag) return record;
     auto* record = new CflEdgeData(coedge);
     m_records.push_back(record);
-    m_byCoEdge[coedge.GetTag()] = record;
-    m_byCoEdge.emplace(PartnerTagOf(coedge), record);
+    m_byCoEdge.emplace_back(tag, record);
+    // The partner keeps a record it already has.
+    const int partner = PartnerTagOf(coedge);
+    const bool partnerFiled = std::any_of(m_byCoEdge.begin(), m_byCoEdge.end(),
+                                          [partner](const auto& entry) { return entry.first == partner; });
+    if (!partnerFiled) m_byCoEdge.emplace_back(partner, record);
     return record;
 }
 
@@ -381,13 +386,13 @@ CoEdgeProxy::CoEdgeProxy(const QVCoEdge& coedge)
 
 int CoEdgeProxy::IsFirstSide() const {
     const CflEdgeData* d = Data();
-    return d && d->GetFirstCoEdge().GetTag() == GetTag() ? 1 : 0;
+    return d && IsFirstSideOf(*d) ? 1 : 0;
 }
 
 int CoEdgeProxy::GetRole() const {
     const CflEdgeData* d = Data();
     if (!d) return 0;
-    return IsFirstSide() ? d->role1 : d->role2;
+    return IsFirstSideOf(*d) ? d->role1 : d->role2;
 }
 
 int CoEdgeProxy::IsSpringOnEitherSide() const {
@@ -398,7 +403,7 @@ int CoEdgeProxy::IsSpringOnEitherSide() const {
 void CoEdgeProxy::SetRole(int role) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->role1 : d->role2) = role;
+    (IsFirstSideOf(*d) ? d->role1 : d->role2) = role;
 }
 
 void CoEdgeProxy::SetBothRoles(int role) const {
@@ -436,7 +441,7 @@ double CoEdgeProxy::GetAngle() const {
 const CflSideGeom* CoEdgeProxy::GetSideGeom() const {
     CflEdgeData* d = Data();
     if (!d) return nullptr;
-    return IsFirstSide() ? &d->GetSide1Geom() : &d->GetSide2Geom();
+    return IsFirstSideOf(*d) ? &d->GetSide1Geom() : &d->GetSide2Geom();
 }
 
 CflSideGeom CoEdgeProxy::GetSideGeomAt(double t) const {
@@ -448,25 +453,25 @@ CflSideGeom CoEdgeProxy::GetSideGeomAt(double t) const {
 double CoEdgeProxy::GetWidth() const {
     const CflEdgeData* d = Data();
     if (!d) return 0.0;
-    return IsFirstSide() ? d->width1 : d->width2;
+    return IsFirstSideOf(*d) ? d->width1 : d->width2;
 }
 
 void CoEdgeProxy::SetWidth(double width) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->width1 : d->width2) = width;
+    (IsFirstSideOf(*d) ? d->width1 : d->width2) = width;
 }
 
 int CoEdgeProxy::GetSideReason() const {
     const CflEdgeData* d = Data();
     if (!d) return 0;
-    return IsFirstSide() ? d->sideReason1 : d->sideReason2;
+    return IsFirstSideOf(*d) ? d->sideReason1 : d->sideReason2;
 }
 
 void CoEdgeProxy::SetSideReason(int reason) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->sideReason1 : d->sideReason2) = reason;
+    (IsFirstSideOf(*d) ? d->sideReason1 : d->sideReason2) = reason;
 }
 
 CoEdgeProxy CoEdgeProxy::GetPartner() const {
