@@ -38,12 +38,17 @@ void GenerMillRecognizer::CandidatesFromInnerLoops(int face) {
         AQVList<int> across;
         FacesAcrossLoop(face, across, inner[i]);
         if (across.GetCount() == 0) continue;
-        AddBoundaryBlends(across);
+        // The regions of the faces across the loop serve the rim test as well, unless blends were
+        // added to the faces: then the rims are sought round the grown set.
+        gmtools::RegionListGuard regions;
+        AQVList<int> innerEdges;
+        const int added = AddBoundaryBlends(across, regions.regions, innerEdges);
         AQVList<int> hosts;
         hosts.Add(face);
         AQVList<int> floor;
         FindFloorFace(across, floor);
-        const int through = HasRimsOnSeveralBoundaries(across);
+        const int through =
+            added ? HasRimsOnSeveralBoundaries(across) : HasRimsOnSeveralBoundaries(regions.regions, innerEdges);
         CreateCandidateFeature(across, floor, hosts, through);
     }
 }
@@ -137,9 +142,13 @@ void GenerMillRecognizer::AddConcaveClosure(const AQVList<int>& faces, AQVList<i
 void GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces) {
     gmtools::RegionListGuard guard;
     AQVList<int> inner;
-    BuildRegionsAndInnerEdges(faces, guard.regions, inner);
-    if (guard.regions.GetCount() == 0 || !guard.regions[0]) return;
-    AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
+    AddBoundaryBlends(faces, guard.regions, inner);
+}
+
+int GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces, AQVList<QVRegion*>& regions, AQVList<int>& inner) {
+    BuildRegionsAndInnerEdges(faces, regions, inner);
+    if (regions.GetCount() == 0 || !regions[0]) return 0;
+    AQVList<QVBoundary*>& boundaries = regions[0]->GetBoundaryList();
     // The edges are taken from the faces as they were: blends added on the way do not widen the
     // region that is walked.
     const AQVList<int> given(faces);
@@ -151,6 +160,7 @@ void GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces) {
         // The sense of a blend is its angle type: 2 for a convex blend (positive size).
         return out->m_blendFeature->GetGeom()->GetAngleType() == 2 ? 1 : 0;
     };
+    int added = 0;
     for (int b = 0; b < boundaries.GetCount(); ++b) {
         if (!boundaries[b]) continue;
         const AQVList<int> edges = gmtools::BoundaryEdges(*boundaries[b], &inner);
@@ -158,12 +168,13 @@ void GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces) {
             int p = 0, q = 0;
             gmtools::EdgeFaces(edges[e], p, q);
             if (given.Find(p)) {
-                if (takes(p, q)) faces.AddUnique(q);
+                if (takes(p, q) && faces.AddUnique(q)) ++added;
             } else if (given.Find(q)) {
-                if (takes(q, p)) faces.AddUnique(p);
+                if (takes(q, p) && faces.AddUnique(p)) ++added;
             }
         }
     }
+    return added;
 }
 
 void GenerMillRecognizer::BuildRegionsAndInnerEdges(const AQVList<int>& faces, AQVList<QVRegion*>& regions,
@@ -221,8 +232,12 @@ int GenerMillRecognizer::HasRimsOnSeveralBoundaries(const AQVList<int>& faces) {
     gmtools::RegionListGuard guard;
     AQVList<int> inner;
     BuildRegionsAndInnerEdges(faces, guard.regions, inner);
-    if (guard.regions.GetCount() == 0 || !guard.regions[0]) return 0;
-    AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
+    return HasRimsOnSeveralBoundaries(guard.regions, inner);
+}
+
+int GenerMillRecognizer::HasRimsOnSeveralBoundaries(const AQVList<QVRegion*>& regions, const AQVList<int>& inner) {
+    if (regions.GetCount() == 0 || !regions[0]) return 0;
+    AQVList<QVBoundary*>& boundaries = regions[0]->GetBoundaryList();
     int withRims = 0;
     for (int b = 0; b < boundaries.GetCount(); ++b) {
         if (!boundaries[b]) continue;

@@ -204,8 +204,13 @@ public:
     void CollectFacesAcrossCoEdges(const AQVList<int>& hosts, const AQVList<int>& coedges, AQVList<int>& out);
     void AddConcaveClosure(const AQVList<int>& faces, AQVList<int>& closure);
     void AddBoundaryBlends(AQVList<int>& faces);
+    // The same, keeping the regions and inner-loop edges of the faces as given (the caller frees
+    // the regions); the number of blend faces added.
+    int AddBoundaryBlends(AQVList<int>& faces, AQVList<QVRegion*>& regions, AQVList<int>& innerEdges);
     int IsRimEdge(int coedge);
     int HasRimsOnSeveralBoundaries(const AQVList<int>& faces);
+    // The same over the regions and inner-loop edges built of the faces.
+    int HasRimsOnSeveralBoundaries(const AQVList<QVRegion*>& regions, const AQVList<int>& innerEdges);
     int SplitRegionTouchesBoundary(const AQVList<int>& faces, QVBoundary* boundary);
     int IsLocalBoundary(QVBoundary* boundary);
     int SweepAngleRange(const AQVArray<QVUnitVector>& radials, const QVUnitVector& axis, double tolerance,

@@ -104,11 +104,12 @@ const ChamferFaceSurface& CflChamferRecognizer::SurfaceOf(const FaceProxy& face)
     return m_surfaces.emplace(tag, ChamferSurfaceOf(face.GetFace())).first->second;
 }
 
-const CoEdgeProxyList& CflChamferRecognizer::BoundaryOf(const FaceProxy& face) const {
-    const int tag = face.GetFace().GetTag();
+const CoEdgeProxyList& CflChamferRecognizer::BoundaryOf(const QVFace& face) const {
+    const int tag = face.GetTag();
     if (const auto known = m_boundaries.find(tag); known != m_boundaries.end()) return known->second;
     CoEdgeProxyList coedges;
-    face.GetCoEdges(coedges);
+    // The boundary needs no working record of the face itself.
+    FaceProxy(nullptr, face).GetCoEdges(coedges);
     return m_boundaries.emplace(tag, std::move(coedges)).first->second;
 }
 
@@ -122,7 +123,7 @@ double CflChamferRecognizer::ChamferWidth(const CoEdgeProxy& coedge) const {
     const int tag = coedge.GetTag();
     if (tag != 0)
         if (const auto known = m_widths.find(tag); known != m_widths.end()) return known->second;
-    const CoEdgeProxyList& coedges = BoundaryOf(coedge.GetFaceProxy());
+    const CoEdgeProxyList& coedges = BoundaryOf(coedge.GetCoEdge().GetFace());
     CoEdgeProxy far;
     const double width = MeasureAcrossWidth(coedge, coedges, far);
     if (tag != 0) m_widths.emplace(tag, width);

@@ -54,7 +54,8 @@ private:
     // The face's surface data and its boundary coedges, read once per face for the recognizer's
     // run: the faces are asked again for every neighbour tested and do not change meanwhile.
     const ChamferFaceSurface& SurfaceOf(const FaceProxy& face) const;
-    const CoEdgeProxyList& BoundaryOf(const FaceProxy& face) const;
+    const CoEdgeProxyList& BoundaryOf(const FaceProxy& face) const { return BoundaryOf(face.GetFace()); }
+    const CoEdgeProxyList& BoundaryOf(const QVFace& face) const;
 
     CflChamferParams m_params;
     // The measured widths by coedge tag: a coedge is measured for its own face's test and again

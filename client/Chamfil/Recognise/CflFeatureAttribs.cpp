@@ -9,11 +9,8 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "ffeature/topology/AqvFace.h"
-#include "MIL/para/MDL/QVBody.h"
-#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflFaceAttrib.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVBox.h"
 
 namespace {
 
@@ -387,19 +384,16 @@ void CflReleaseFeatureAttribs() {
 }
 
 void CflCreateAttributeDefinitions() {
-    QVModelOps ops;
-    QVBody block = ops.CreateBlockBodyFromBox(QVUnitVector(0.0, 0.0, 1.0),
-                                              QVBox(QVPosition(-5.0, -5.0, -5.0), QVPosition(5.0, 5.0, 5.0)));
-    const MILEntity sample = block.GetFirstFace().GetEntity();
+    // The definitions are made by name alone: no entity of the model is needed to make them, so
+    // none is built (building and deleting a sample body cost a kernel operation on every start).
+    const MILEntity none;
     InitCflEdgeAttribDef();
     GetCflFaceAttribDef();
-    CreateCflAttributeDefinition(sample);
-    GetFeatureFaceAttribDef(sample);
-    GetCreatedEdgeAttribDef(sample);
-    GetChainAttribDef(sample);
-    CreateSmartEdgeAttribDefinition(sample);
-    if (!block.IsNull())
-        block.DeleteBody();
+    CreateCflAttributeDefinition(none);
+    GetFeatureFaceAttribDef(none);
+    GetCreatedEdgeAttribDef(none);
+    GetChainAttribDef(none);
+    CreateSmartEdgeAttribDefinition(none);
 }
 
 void CflDeleteAttributeDefinitions() {

@@ -334,9 +334,14 @@ void CflRecognizer::CleanUpFace(int face) {
 }
 
 void CflRecognizer::CleanUpBody(int body) {
-    QVTagList tags;
-    QVBody(body).GetAllFaces(tags);
-    for (int i = 0; i < tags.GetCount(); ++i) CleanUpFace(tags[i]);
+    const QVBody owner(body);
+    QVTagList faces;
+    owner.GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i) RemoveCflFaceAttrib(QVFace(faces[i]));
+    // Every edge of the body once: walked face by face, each edge would be asked twice.
+    QVTagList edges;
+    owner.GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i) RemoveCflEdgeAttrib(QVEdge(edges[i]));
 }
 
 int CflHasBlockedBoundary(const CflFeature& feature) {

@@ -67,11 +67,13 @@ void ComputeSideGeomAt(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
     if (coedge.IsNull()) return;
     QVPosition point;
     QVUnitVector tangent;
-    coedge.MILCoEdge::EvalAtParam(t, &point, &tangent, nullptr);
+    const MILResult<int> located = coedge.MILCoEdge::EvalAtParam(t, &point, &tangent, nullptr);
     const MILFace face(coedge.MILCoEdge::GetFace().GetTag());
     const MILSurface surface = face.GetSurface();
+    // The surface parameters of the point just evaluated (the coedge's own surface parameter query
+    // would evaluate the same point again).
     double uv[2] = {0.0, 0.0};
-    coedge.GetSurfaceParam(&t, uv);
+    if (located.GetStatus() == MIL_OK) surface.GetParam(point, uv);
     QVVector d1, d2;
     double k1 = -1.0, k2 = -1.0;
     QVUnitVector normal;
@@ -225,12 +227,17 @@ CflEdgeAttrib::~CflEdgeAttrib() {
 }
 
 CflEdgeData* CflEdgeAttrib::GetData(const QVCoEdge& coedge) {
-    const auto found = m_byCoEdge.find(coedge.GetTag());
-    if (found != m_byCoEdge.end()) return found->second;
+    const int tag = coedge.GetTag();
+    for (const auto& [filed, record] : m_byCoEdge)
+        if (filed == tag) return record;
     auto* record = new CflEdgeData(coedge);
     m_records.push_back(record);
-    m_byCoEdge[coedge.GetTag()] = record;
-    m_byCoEdge.emplace(PartnerTagOf(coedge), record);
+    m_byCoEdge.emplace_back(tag, record);
+    // The partner keeps a record it already has.
+    const int partner = PartnerTagOf(coedge);
+    const bool partnerFiled = std::any_of(m_byCoEdge.begin(), m_byCoEdge.end(),
+                                          [partner](const auto& entry) { return entry.first == partner; });
+    if (!partnerFiled) m_byCoEdge.emplace_back(partner, record);
     return record;
 }
 
@@ -249,7 +256,9 @@ void RemoveCflEdgeAttrib(const QVEdge& edge) {
     if (edge.GetTag() == 0 || !g_cflEdgeDefinition) return;
     CflEdgeAttrib* found = FindCflEdgeAttrib(edge);
     if (!found) return;
-    RemoveAttrib(edge.GetEntity(), g_cflEdgeDefinition);
+    // The attribute found is the edge's first of the definition: its kernel attributes go without
+    // being looked up once more.
+    RemoveStringAttribs(edge.GetEntity(), g_cflEdgeDefinition);
     delete found;
 }
 
@@ -377,13 +386,13 @@ CoEdgeProxy::CoEdgeProxy(const QVCoEdge& coedge)
 
 int CoEdgeProxy::IsFirstSide() const {
     const CflEdgeData* d = Data();
-    return d && d->GetFirstCoEdge().GetTag() == GetTag() ? 1 : 0;
+    return d && IsFirstSideOf(*d) ? 1 : 0;
 }
 
 int CoEdgeProxy::GetRole() const {
     const CflEdgeData* d = Data();
     if (!d) return 0;
-    return IsFirstSide() ? d->role1 : d->role2;
+    return IsFirstSideOf(*d) ? d->role1 : d->role2;
 }
 
 int CoEdgeProxy::IsSpringOnEitherSide() const {
@@ -394,7 +403,7 @@ int CoEdgeProxy::IsSpringOnEitherSide() const {
 void CoEdgeProxy::SetRole(int role) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->role1 : d->role2) = role;
+    (IsFirstSideOf(*d) ? d->role1 : d->role2) = role;
 }
 
 void CoEdgeProxy::SetBothRoles(int role) const {
@@ -432,7 +441,7 @@ double CoEdgeProxy::GetAngle() const {
 const CflSideGeom* CoEdgeProxy::GetSideGeom() const {
     CflEdgeData* d = Data();
     if (!d) return nullptr;
-    return IsFirstSide() ? &d->GetSide1Geom() : &d->GetSide2Geom();
+    return IsFirstSideOf(*d) ? &d->GetSide1Geom() : &d->GetSide2Geom();
 }
 
 CflSideGeom CoEdgeProxy::GetSideGeomAt(double t) const {
@@ -444,25 +453,25 @@ CflSideGeom CoEdgeProxy::GetSideGeomAt(double t) const {
 double CoEdgeProxy::GetWidth() const {
     const CflEdgeData* d = Data();
     if (!d) return 0.0;
-    return IsFirstSide() ? d->width1 : d->width2;
+    return IsFirstSideOf(*d) ? d->width1 : d->width2;
 }
 
 void CoEdgeProxy::SetWidth(double width) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->width1 : d->width2) = width;
+    (IsFirstSideOf(*d) ? d->width1 : d->width2) = width;
 }
 
 int CoEdgeProxy::GetSideReason() const {
     const CflEdgeData* d = Data();
     if (!d) return 0;
-    return IsFirstSide() ? d->sideReason1 : d->sideReason2;
+    return IsFirstSideOf(*d) ? d->sideReason1 : d->sideReason2;
 }
 
 void CoEdgeProxy::SetSideReason(int reason) const {
     CflEdgeData* d = Data();
     if (!d) return;
-    (IsFirstSide() ? d->sideReason1 : d->sideReason2) = reason;
+    (IsFirstSideOf(*d) ? d->sideReason1 : d->sideReason2) = reason;
 }
 
 CoEdgeProxy CoEdgeProxy::GetPartner() const {

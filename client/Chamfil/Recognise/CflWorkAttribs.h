@@ -11,7 +11,7 @@
 // the largest, 5 width ratio above the limit, 6 edge angle out of range (chamfer); 0 none.
 #pragma once
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/MDLAttribDef.h"
@@ -114,7 +114,9 @@ private:
     CflEdgeAttrib(const QVEdge& edge, const MOD_ATTRIB_DEF* definition);
 
     QVEdge m_edge;
-    std::unordered_map<int, CflEdgeData*> m_byCoEdge;
+    // Records by coedge tag: an edge has two coedges (more only once its topology changed), so a
+    // short list searched in order serves better than a hash table.
+    std::vector<std::pair<int, CflEdgeData*>> m_byCoEdge;
     std::vector<CflEdgeData*> m_records;  // owned, each once
 };
 
@@ -246,6 +248,8 @@ public:
 
 private:
     CflEdgeData* Data() const { return m_attrib ? m_attrib->GetData(m_coedge) : nullptr; }
+    // 1 when the record was made for this coedge (its side 1), with the record already at hand.
+    bool IsFirstSideOf(const CflEdgeData& d) const { return d.GetFirstCoEdge().GetTag() == GetTag(); }
     void SetBothRoles(int role) const;
 
     QVCoEdge m_coedge;

@@ -108,8 +108,9 @@ TEST_F(ChamferRecognizer, EdgeChamfersCarryTheirAnglesAndWidth) {
         EXPECT_EQ(f->GetData()->GetSide2Edges().GetCount(), 1) << c.what;
         EXPECT_EQ(f->GetData()->GetSide1Support(), 1) << c.what;
         EXPECT_EQ(f->GetData()->GetFourthIdList().GetCount(), 0) << c.what;  // the caps meet it at sharp corners
-        // No working attribute is left behind.
-        EXPECT_EQ(FindCflFaceAttrib(QVFace(c.prism.sides[2])), nullptr) << c.what;
+        // No working attribute is left behind, on any face or edge of the body.
+        for (int face : miltest::FacesOf(c.prism.body)) EXPECT_EQ(FindCflFaceAttrib(QVFace(face)), nullptr) << c.what;
+        for (int edge : miltest::EdgesOf(c.prism.body)) EXPECT_EQ(FindCflEdgeAttrib(QVEdge(edge)), nullptr) << c.what;
         found.DeleteAll();
     }
 }
