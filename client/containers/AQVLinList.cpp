@@ -8,10 +8,11 @@ int AQV_Lin_List::ms_seekDistances[3] = {0, 0, 0};
 
 namespace {
 
-int AscendingInt(const void* a, const void* b) {
-    const int x = *static_cast<const int*>(a);
-    const int y = *static_cast<const int*>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
+// Sorts three ints ascending in place: the order the run-time library's qsort gives them.
+void SortThree(int* d) {
+    if (d[1] < d[0]) std::swap(d[0], d[1]);
+    if (d[2] < d[1]) std::swap(d[1], d[2]);
+    if (d[1] < d[0]) std::swap(d[0], d[1]);
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ AQV_Lin_List::BusyGuard::~BusyGuard() { m_list.m_busy = 0; }
 
 AQV_Lin_List::AQV_Lin_List(void* data, int n, int stride, int prepend)
     : m_end(),
-      m_indexCell(new UTILHashTable*(nullptr)),
+      m_index(nullptr),
       m_count(0),
       m_prepend(prepend),
       m_head(nullptr),
@@ -48,7 +49,7 @@ AQV_Lin_List::AQV_Lin_List(void* data, int n, int stride, int prepend)
 
 AQV_Lin_List::AQV_Lin_List(const AQV_Lin_List& other)
     : m_end(),
-      m_indexCell(new UTILHashTable*(nullptr)),
+      m_index(nullptr),
       m_count(0),
       m_prepend(other.m_prepend),
       m_head(nullptr),
@@ -72,14 +73,11 @@ void AQV_Lin_List::release() {
         delete m_tail;
         m_tail = before;
     }
-    if (m_indexCell) {
-        if (*m_indexCell) {
-            (*m_indexCell)->clear();
-            delete *m_indexCell;
-        }
-        delete m_indexCell;
+    if (m_index) {
+        m_index->clear();
+        delete m_index;
     }
-    m_indexCell = nullptr;
+    m_index = nullptr;
     m_count = 0;
     m_head = m_cursor = m_tail = nullptr;
     m_cursorIndex = 0;
@@ -90,15 +88,11 @@ AQV_Lin_List& AQV_Lin_List::copy(const AQV_Lin_List& other) {
     if (this == &other) return *this;
     release();
     m_prepend = other.m_prepend;
-    m_indexCell = new UTILHashTable*(nullptr);
     push(other);
     return *this;
 }
 
-void AQV_Lin_List::clear() {
-    release();
-    m_indexCell = new UTILHashTable*(nullptr);
-}
+void AQV_Lin_List::clear() { release(); }
 
 int AQV_Lin_List::DelAll() {
     while (m_tail) {
@@ -122,7 +116,7 @@ AQV_Lin_Node* AQV_Lin_List::set_crnt_to_i(int i) const {
     ms_seekDistances[0] = dc;
     ms_seekDistances[1] = dh;
     ms_seekDistances[2] = dt;
-    if (dc > 4) std::qsort(ms_seekDistances, 3, sizeof(int), AscendingInt);
+    if (dc > 4) SortThree(ms_seekDistances);
     if (ms_seekDistances[0] == dh) {
         m_cursor = m_head;
         m_cursorIndex = 0;
@@ -156,7 +150,7 @@ void AQV_Lin_List::build_index() const {
         AQV_Lin_Node* node = set_crnt_to_i(i);
         index->add(node, KeyOf(node->data));
     }
-    *m_indexCell = index;
+    m_index = index;
 }
 
 void AQV_Lin_List::SetAt(void* item, int i) {

@@ -133,7 +133,7 @@ public:
 
 protected:
     AQV_Lin_Node* set_crnt_to_i(int i) const;
-    UTILHashTable* GetHashTable() const { return m_indexCell ? *m_indexCell : nullptr; }
+    UTILHashTable* GetHashTable() const { return m_index; }
     template <class Cmp>
     void iqsort(Cmp& cmp, int from, int to);
     template <class Cmp>
@@ -154,6 +154,7 @@ private:
     static std::uint64_t KeyOf(void* item) {
         return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(item));
     }
+    // Deletes every node and the index.
     void release();
     void build_index() const;
     void index_add(AQV_Lin_Node* node, void* item) const;
@@ -161,7 +162,8 @@ private:
     AQV_Lin_Node* step(AQV_Lin_Node* node) const { return m_prepend == 1 ? node->prev : node->next; }
 
     iterator m_end;
-    UTILHashTable** m_indexCell;
+    // The membership index: null until a lookup needs it.
+    mutable UTILHashTable* m_index;
     int m_count;
     int m_prepend;
     mutable AQV_Lin_Node* m_head;

@@ -48,10 +48,11 @@ struct AQVListNode {
 
 namespace aqv_detail {
 
-inline int AscendingInt(const void* a, const void* b) {
-    const int x = *static_cast<const int*>(a);
-    const int y = *static_cast<const int*>(b);
-    return x < y ? -1 : (x > y ? 1 : 0);
+// Sorts three ints ascending in place: the order the run-time library's qsort gives them.
+inline void SortThree(int* d) {
+    if (d[1] < d[0]) std::swap(d[0], d[1]);
+    if (d[2] < d[1]) std::swap(d[1], d[2]);
+    if (d[1] < d[0]) std::swap(d[0], d[1]);
 }
 
 // The walk of an indexed access: from the cursor, the head or the tail, whichever the three
@@ -66,7 +67,7 @@ Node* SeekNode(int p, int count, Node* head, Node* tail, Node*& cursor, int& cur
     distances[0] = dc;
     distances[1] = dh;
     distances[2] = dt;
-    if (dc > 4) std::qsort(distances, 3, sizeof(int), AscendingInt);
+    if (dc > 4) SortThree(distances);
     if (distances[0] == dh) {
         cursor = head;
         cursorIndex = 0;
@@ -121,12 +122,11 @@ public:
     typedef AQVListNode<T> Node;
     typedef T value_type;
 
-    AQVList() : m_count(0), m_reversed(0), m_head(nullptr), m_cursorCell(new Node*(nullptr)), m_tail(nullptr),
-                m_indexCell(new int(0)) {}
+    AQVList() : m_count(0), m_reversed(0), m_head(nullptr), m_cursor(nullptr), m_tail(nullptr), m_cursorIndex(0) {}
     // Same logical order and the same reversed flag as other.
     AQVList(const AQVList& other)
-        : AQVListBase(), m_count(0), m_reversed(other.m_reversed), m_head(nullptr), m_cursorCell(new Node*(nullptr)),
-          m_tail(nullptr), m_indexCell(new int(0)) {
+        : AQVListBase(), m_count(0), m_reversed(other.m_reversed), m_head(nullptr), m_cursor(nullptr), m_tail(nullptr),
+          m_cursorIndex(0) {
         const int n = other.m_count;
         for (int i = 0; i < n; ++i) Add(other[i]);
     }
@@ -139,26 +139,20 @@ public:
         return *this;
     }
     // Items are not deleted.
-    virtual ~AQVList() {
-        RemoveAll();
-        delete m_cursorCell;
-        delete m_indexCell;
-        m_cursorCell = nullptr;
-        m_indexCell = nullptr;
-    }
+    virtual ~AQVList() { RemoveAll(); }
 
     // Inserts the item at the logical end.
     virtual AQVList& Append(const T& item) {
-        Node*& cursor = *m_cursorCell;
+        Node*& cursor = m_cursor;
         if (m_reversed == 0) {
             m_tail = new Node(item, m_tail, nullptr);
             cursor = m_tail;
-            *m_indexCell = m_count;
+            m_cursorIndex = m_count;
             if (!m_head) m_head = m_tail;
         } else {
             m_head = new Node(item, nullptr, m_head);
             cursor = m_head;
-            *m_indexCell = 0;
+            m_cursorIndex = 0;
             if (!m_tail) m_tail = m_head;
         }
         ++m_count;
@@ -180,7 +174,7 @@ public:
     int GetCount() const { return m_count; }
     int IsReversed() const { return m_reversed; }
     // Physical index of the cursor node.
-    int GetCursorIndex() const { return *m_indexCell; }
+    int GetCursorIndex() const { return m_cursorIndex; }
     // The cursor, head and tail distances of the last indexed access of lists of this type.
     static const int* SeekDistances() { return ms_seekDistances; }
 
@@ -190,7 +184,7 @@ public:
 
     Node* Seek(int i) const {
         const int p = m_reversed == 0 ? i : m_count - 1 - i;
-        return aqv_detail::SeekNode(p, m_count, m_head, m_tail, *m_cursorCell, *m_indexCell, ms_seekDistances);
+        return aqv_detail::SeekNode(p, m_count, m_head, m_tail, m_cursor, m_cursorIndex, ms_seekDistances);
     }
 
     // With a start index: a scan comparing items from the index it points to, writing the
@@ -238,7 +232,7 @@ public:
             Pop();
             return 1;
         }
-        Node*& cursor = *m_cursorCell;
+        Node*& cursor = m_cursor;
         const int p = m_reversed == 0 ? n : m_count - 1 - n;
         Node* old;
         if (p == 0) {
@@ -246,13 +240,13 @@ public:
             cursor = m_head->next;
             m_head = cursor;
             m_head->prev = nullptr;
-            *m_indexCell = 0;
+            m_cursorIndex = 0;
         } else if (p == m_count - 1) {
             old = m_tail;
             cursor = m_tail->prev;
             m_tail = cursor;
             m_tail->next = nullptr;
-            *m_indexCell = m_count - 2;
+            m_cursorIndex = m_count - 2;
         } else {
             old = Seek(n);
             old->prev->next = old->next;
@@ -279,7 +273,7 @@ public:
     // Removes and returns the logically last item; a value-initialised item (0, null) when empty.
     T Pop() {
         if (m_count < 1) return T{};
-        Node*& cursor = *m_cursorCell;
+        Node*& cursor = m_cursor;
         Node* node = m_reversed == 0 ? m_tail : m_head;
         T item = node->item;
         IndexRemove(m_key.key(item));
@@ -287,19 +281,19 @@ public:
             delete node;
             m_count = 0;
             cursor = m_head = m_tail = nullptr;
-            *m_indexCell = 0;
+            m_cursorIndex = 0;
             return item;
         }
         if (m_reversed == 0) {
             m_tail = node->prev;
             m_tail->next = nullptr;
             cursor = m_tail;
-            *m_indexCell = m_count - 2;
+            m_cursorIndex = m_count - 2;
         } else {
             m_head = node->next;
             m_head->prev = nullptr;
             cursor = m_head;
-            *m_indexCell = 0;
+            m_cursorIndex = 0;
         }
         delete node;
         --m_count;
@@ -316,8 +310,8 @@ public:
         if constexpr (B != 0) m_index.clear();
         m_count = 0;
         m_head = m_tail = nullptr;
-        if (m_cursorCell) *m_cursorCell = nullptr;
-        if (m_indexCell) *m_indexCell = 0;
+        m_cursor = nullptr;
+        m_cursorIndex = 0;
     }
 
     // Pointer lists: deletes every non-null item in logical order (an object that stands in the
@@ -370,7 +364,7 @@ public:
         Node* node;
         if (m_reversed == 0) {
             node = new Node(item, at->prev, at);
-            ++*m_indexCell;
+            ++m_cursorIndex;
         } else {
             node = new Node(item, at, at->next);
         }
@@ -432,9 +426,10 @@ private:
     int m_count;
     int m_reversed;
     Node* m_head;
-    Node** m_cursorCell;
+    // The cursor and its physical index move on indexed access, also of a const list.
+    mutable Node* m_cursor;
     Node* m_tail;
-    int* m_indexCell;
+    mutable int m_cursorIndex;
 
     inline static int ms_seekDistances[3] = {0, 0, 0};
 };

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <type_traits>
 
 #include "containers/AQVListKeys.h"
+#include "containers/BlockCache.h"
 #include "containers/hash_table.h"
 
 template <class K, class V, class Key = voidkey<K>>
@@ -27,36 +29,43 @@ public:
         std::uint64_t keyWord;
         K key;
         V value;
+
+        // Nodes come from and go back to the per-thread cache of blocks of their size.
+        static void* operator new(std::size_t size) {
+            if (size != sizeof(Node)) return ::operator new(size);
+            return aqv_detail::BlockCache<sizeof(Node), 1024>::Take();
+        }
+        static void operator delete(void* p, std::size_t size) noexcept {
+            if (size != sizeof(Node)) {
+                ::operator delete(p);
+                return;
+            }
+            aqv_detail::BlockCache<sizeof(Node), 1024>::Give(p);
+        }
+        static_assert(alignof(V) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ && alignof(K) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                      "cached blocks have the default alignment");
     };
     // A position: -1 stands for the first pair, 0 for none, anything else for a node.
     typedef std::intptr_t POSITION;
 
-    AQVOrderedMap() : m_index(nullptr), m_head(nullptr), m_tail(nullptr), m_count(0) {}
-    AQVOrderedMap(const AQVOrderedMap& other)
-        : m_index(new hash_table), m_head(nullptr), m_tail(nullptr), m_count(0) {
-        AppendAll(other);
-    }
+    AQVOrderedMap() : m_head(nullptr), m_tail(nullptr), m_count(0) {}
+    AQVOrderedMap(const AQVOrderedMap& other) : m_head(nullptr), m_tail(nullptr), m_count(0) { AppendAll(other); }
     AQVOrderedMap& operator=(const AQVOrderedMap& other) {
         if (this == &other) return *this;
         RemoveAll();
-        m_index = new hash_table;
         AppendAll(other);
         return *this;
     }
     ~AQVOrderedMap() { RemoveAll(); }
 
     void RemoveAll() {
-        if (m_index) {
-            m_index->clear();
-            delete m_index;
-        }
+        m_index.clear();
         Node* node = m_head;
         while (node) {
             Node* next = node->next;
             delete node;
             node = next;
         }
-        m_index = nullptr;
         m_head = m_tail = nullptr;
         m_count = 0;
     }
@@ -69,10 +78,9 @@ public:
     // The value stored under key; an absent key is appended first with a value-initialised value.
     V& operator[](const K& key) {
         if (Node* node = FindNode(key)) return node->value;
-        if (!m_index) m_index = new hash_table;
         Node* node = new Node{nullptr, nullptr, m_key.key(key), key, {}};
         ++m_count;
-        m_index->add(node, node->keyWord);
+        m_index.add(node, node->keyWord);
         node->prev = m_tail;
         if (m_tail) {
             m_tail->next = node;
@@ -106,7 +114,7 @@ public:
         if (node->next) node->next->prev = node->prev;
         if (node == m_head) m_head = node->next;
         if (node == m_tail) m_tail = node->prev;
-        m_index->remove(node->keyWord);
+        m_index.remove(node->keyWord);
         delete node;
         --m_count;
         return 1;
@@ -131,8 +139,7 @@ public:
 
 private:
     Node* FindNode(const K& key) const {
-        if (!m_index) return nullptr;
-        return static_cast<Node*>(m_index->get(m_key.key(key)));
+        return static_cast<Node*>(m_index.get(m_key.key(key)));
     }
 
     void AppendAll(const AQVOrderedMap& other) {
@@ -150,7 +157,8 @@ private:
     }
 
     Key m_key;
-    hash_table* m_index;
+    // Empty (no entry array) until the first insertion: lookups then find nothing, as they must.
+    hash_table m_index;
     Node* m_head;
     Node* m_tail;
     int m_count;

@@ -1,5 +1,7 @@
 #include "containers/hash_table.h"
 
+#include "containers/BlockCache.h"
+
 hash_table::hash_table() { init(); }
 
 hash_table::hash_table(const hash_table&) { init(); }
@@ -18,8 +20,35 @@ void hash_table::init() {
     m_entries = nullptr;
 }
 
+// The arrays of the first two sizes that growth gives (8 and 64 entries) are by far the most
+// made and dropped, by every small list; they are kept in per-thread caches.
+hash_table::entry* hash_table::new_entries(std::uint64_t capacity) {
+    void* block;
+    if (capacity == 8) {
+        block = aqv_detail::BlockCache<8 * sizeof(entry), 512>::Take();
+    } else if (capacity == 64) {
+        block = aqv_detail::BlockCache<64 * sizeof(entry), 64>::Take();
+    } else {
+        block = ::operator new(capacity * sizeof(entry));
+    }
+    entry* entries = static_cast<entry*>(block);
+    for (std::uint64_t i = 0; i < capacity; ++i) entries[i] = entry{nullptr, 0, 0};
+    return entries;
+}
+
+void hash_table::delete_entries(entry* entries, std::uint64_t capacity) {
+    if (!entries) return;
+    if (capacity == 8) {
+        aqv_detail::BlockCache<8 * sizeof(entry), 512>::Give(entries);
+    } else if (capacity == 64) {
+        aqv_detail::BlockCache<64 * sizeof(entry), 64>::Give(entries);
+    } else {
+        ::operator delete(entries);
+    }
+}
+
 void hash_table::clear() {
-    delete[] m_entries;
+    delete_entries(m_entries, m_capacity);
     init();
 }
 
@@ -59,8 +88,7 @@ std::uint64_t hash_table::get_free_index(std::uint64_t key) {
 int hash_table::correct_size() {
     if (static_cast<double>(m_used) < static_cast<double>(m_capacity) * 0.5) return 1;
     const std::uint64_t newCapacity = m_capacity == 0 ? 8 : m_capacity * 8;
-    entry* fresh = new entry[newCapacity];
-    for (std::uint64_t i = 0; i < newCapacity; ++i) fresh[i] = entry{nullptr, 0, 0};
+    entry* fresh = new_entries(newCapacity);
 
     entry* old = m_entries;
     const std::uint64_t oldCapacity = m_capacity;
@@ -72,7 +100,7 @@ int hash_table::correct_size() {
         const std::uint64_t at = get_free_index(e.key);
         m_entries[at] = entry{e.value, e.key, 0};
     }
-    delete[] old;
+    delete_entries(old, oldCapacity);
     return 1;
 }
 
@@ -126,8 +154,7 @@ void* hash_table::getnext(std::uint64_t& pos) const {
 UTILHashTable::UTILHashTable(std::uint64_t n) {
     if (n < 1) return;
     const std::uint64_t capacity = static_cast<std::uint64_t>(static_cast<double>(n) / 0.5) * 8;
-    m_entries = new entry[capacity];
-    for (std::uint64_t i = 0; i < capacity; ++i) m_entries[i] = entry{nullptr, 0, 0};
+    m_entries = new_entries(capacity);
     m_capacity = capacity;
     m_used = n;
 }

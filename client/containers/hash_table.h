@@ -49,6 +49,9 @@ protected:
     std::uint64_t fit_in_size(std::uint64_t i) const;
     std::uint64_t jump_index(std::uint64_t i) const;
     std::uint64_t get_free_index(std::uint64_t key);
+    // An array of capacity empty entries, and its release.
+    static entry* new_entries(std::uint64_t capacity);
+    static void delete_entries(entry* entries, std::uint64_t capacity);
 
     std::uint64_t m_capacity;
     std::uint64_t m_used;
