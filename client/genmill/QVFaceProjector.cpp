@@ -288,9 +288,14 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
     QVTagList matchable;
     for (int j = 0; j < modelEdges.num_entry(); ++j)
         if (!GetCurveOfEdge(QVEdge(modelEdges[j])).IsNull()) matchable.PushUnique(modelEdges[j]);
+    // The projected middles of the model edges, taken once for all the sheet's edges.
+    std::vector<QVPosition> middles;
+    middles.reserve(static_cast<size_t>(matchable.num_entry()));
+    for (int j = 0; j < matchable.num_entry(); ++j)
+        middles.push_back(OnPlane(QVEdge(matchable[j]).GetMidPos(), planePoint, direction));
     for (int i = 0; i < sheetEdges.num_entry(); ++i) {
         for (int j = 0; j < matchable.num_entry(); ++j) {
-            const QVPosition m = OnPlane(QVEdge(matchable[j]).GetMidPos(), planePoint, direction);
+            const QVPosition& m = middles[static_cast<size_t>(j)];
             QVPosition q;
             if (!GetClosestPointOnEdge(QVEdge(sheetEdges[i]), m, q, nullptr)) continue;
             q = OnPlane(q, planePoint, direction);
@@ -1373,12 +1378,16 @@ QVFaceProjection::QVFaceProjection(const QVFaceProjection& other)
     if (copy.IsNull()) return;
     m_projectedBody = copy.GetTag();
     const QVTagList copyEdges = EdgesOf(copy), sourceEdges = EdgesOf(source);
-    for (int i = 0; i < copyEdges.num_entry(); ++i) {
+    // The mapped edges of the source with their middles, taken once for all the copy's edges.
+    std::vector<std::pair<QVPosition, int>> mapped;
+    for (int j = 0; j < sourceEdges.num_entry(); ++j) {
+        int model = 0;
+        if (other.m_edgeMap.Lookup(sourceEdges[j], model)) mapped.emplace_back(QVEdge(sourceEdges[j]).GetMidPos(), model);
+    }
+    for (int i = 0; i < copyEdges.num_entry() && !mapped.empty(); ++i) {
         const QVPosition mid = QVEdge(copyEdges[i]).GetMidPos();
-        for (int j = 0; j < sourceEdges.num_entry(); ++j) {
-            int model = 0;
-            if (!other.m_edgeMap.Lookup(sourceEdges[j], model)) continue;
-            if (!mid.is_pos_within_tol(QVEdge(sourceEdges[j]).GetMidPos(), 1e-8)) continue;
+        for (const auto& [sourceMid, model] : mapped) {
+            if (!mid.is_pos_within_tol(sourceMid, 1e-8)) continue;
             m_edgeMap.SetAt(copyEdges[i], model);
             break;
         }
