@@ -102,7 +102,10 @@ void CMfgMcPocketMapper::IsOverhangingOppositeEdge(int coedge, int& overhang) {
     QVTagList opposite;
     GeomUtil().FindOppositeCoEdges(p, &opposite, 0, 0, 0);
     const QVUnitVector n = a.GetPlaneNormal();
-    const QVPosition inside = GetFaceInteriorPoint(a);
+    // The point inside the face, through which the ends of an opposite edge are projected, is
+    // found for the first opposite edge that gets that far.
+    QVPosition inside;
+    bool hasInside = false;
     for (int i = 0; i < opposite.GetCount(); ++i) {
         const QVCoEdge q(opposite[i]);
         const int code = q.GetConvexity();
@@ -119,6 +122,10 @@ void CMfgMcPocketMapper::IsOverhangingOppositeEdge(int coedge, int& overhang) {
         QVPosition start, end;
         if (GetEdgeEndPoints(edgeQ, &start, &end) == 0)
             continue;
+        if (!hasInside) {
+            inside = GetFaceInteriorPoint(a);
+            hasInside = true;
+        }
         const QVPosition s0 = start.project_on_plane(inside, n);
         const QVPosition s1 = end.project_on_plane(inside, n);
         if (edgeC.IsOnEdge(s0) == 1 && edgeC.IsOnEdge(s1) == 1) {

@@ -417,16 +417,21 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         const QVPosition b = record->m_bottomCentroid;
         const QVPosition t = record->m_topCentroid.project(b, d);
         QVVector offset = t - b;
-        const QVFace first = bottom.GetFirstFace();
-        const QVPosition c = QVFaceUtil().GetFaceInnerPointCached(first.GetTag());
-        const MILResult<QVUnitVector> normal = first.GetNormalAtPoint(c);
-        double h = 0.0;
-        if (normal.GetStatus() == MIL_OK)
-            h = std::fabs((b - c) % normal.GetValue());
-        if (h < QV_RESABS)
-            record->m_pocketIntE = 0;
-        if (record->m_pocketIntE == 1 || (!(h < QV_RESABS) && record->m_builtFromFaces == 1))
-            offset = b - t;
+        // How far the bottom centroid lies off the sheet's plane decides only for a record
+        // marked to move the other way or built from faces: for any other the sheet's inner
+        // point is not looked for.
+        if (record->m_pocketIntE != 0 || record->m_builtFromFaces == 1) {
+            const QVFace first = bottom.GetFirstFace();
+            const QVPosition c = QVFaceUtil().GetFaceInnerPointCached(first.GetTag());
+            const MILResult<QVUnitVector> normal = first.GetNormalAtPoint(c);
+            double h = 0.0;
+            if (normal.GetStatus() == MIL_OK)
+                h = std::fabs((b - c) % normal.GetValue());
+            if (h < QV_RESABS)
+                record->m_pocketIntE = 0;
+            if (record->m_pocketIntE == 1 || (!(h < QV_RESABS) && record->m_builtFromFaces == 1))
+                offset = b - t;
+        }
         const int made = parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
         if (made == 1 && !sheet.IsNull()) {
             translatedTop.sheet = sheet.GetTag();

@@ -3,7 +3,7 @@
 #include "MIL/para/MDL/QVHandleUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
-#include "profiles/QVFaceUtil.h"
+#include "pockets/model/McPocketRunCache.h"
 
 QVUnitVector McPocketRecognitionContext::GetFaceNormalAtPosition(const QVFace& face,
                                                                  const QVPosition& position) const {
@@ -11,7 +11,7 @@ QVUnitVector McPocketRecognitionContext::GetFaceNormalAtPosition(const QVFace& f
 }
 
 QVUnitVector McPocketRecognitionContext::GetCachedPlaneNormal(const QVFace& face) const {
-    return QVFaceUtil().GetFacePlaneNormalCached(face.GetTag());
+    return McPocketRunCache::GetFacePlaneNormal(face);
 }
 
 int McPocketRecognitionContext::GetFacePlane(const QVFace& face, QVPosition& position,

@@ -260,6 +260,16 @@ QVPosition McPocketRunCache::GetFaceInnerPoint(const QVFace& face) {
     return it->second;
 }
 
+QVUnitVector McPocketRunCache::GetFacePlaneNormal(const QVFace& face) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
+        return QVFaceUtil().GetFacePlaneNormalCached(face.GetTag());
+    auto it = cache->facePlaneNormals.find(face.GetTag());
+    if (it == cache->facePlaneNormals.end())
+        it = cache->facePlaneNormals.emplace(face.GetTag(), QVFaceUtil().GetFacePlaneNormalCached(face.GetTag())).first;
+    return it->second;
+}
+
 QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other) {
     McPocketRunCache* cache = Active();
     if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))

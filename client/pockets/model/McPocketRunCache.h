@@ -16,6 +16,7 @@
 
 #include "containers/AQVLinList.h"
 #include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
 
 class QVCoEdge;
 class QVEdge;
@@ -70,6 +71,8 @@ public:
     std::unordered_map<int, std::pair<int, double>> edgeConvexities;
     // Face -> the point inside it that GetFaceInnerPoint finds.
     std::unordered_map<int, QVPosition> faceInnerPoints;
+    // Face -> the normal of its plane as the face-property cache gives it.
+    std::unordered_map<int, QVUnitVector> facePlaneNormals;
     // (face, other face) -> the first coedge of the face toward the other, 0 when there is none.
     std::unordered_map<std::uint64_t, int> coedgesBetweenFaces;
 
@@ -97,6 +100,10 @@ public:
     static int GetEdgeConvexity(const QVEdge& edge, double* angle = nullptr);
     // The point inside the face as GetFaceInnerPoint finds it, once per run for a face of the part.
     static QVPosition GetFaceInnerPoint(const QVFace& face);
+    // The normal of the face's plane as QVFaceUtil::GetFacePlaneNormalCached gives it, asked of that
+    // cache once per run for a face of the part (the cache checks at every call that the face is
+    // unchanged, which a face of the part is while the run lasts).
+    static QVUnitVector GetFacePlaneNormal(const QVFace& face);
 
     // The first coedge of the face toward the other face as GetCoEdgeBetweenFaces finds it (null
     // when none), once per run for a pair of the part's faces.

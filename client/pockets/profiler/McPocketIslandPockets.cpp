@@ -23,6 +23,7 @@
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGrouping.h"
 #include "pockets/profiler/ProfilerSupport.h"
+#include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
 
@@ -342,8 +343,10 @@ int McPocketProfiler::IsFaceAbovePlane(const QVFace& face, const QVFace& planar)
 
 const QVPosition& McPocketProfiler::FloorInteriorPoint(const QVFace& face) {
     auto it = m_floorPoints.find(face.GetTag());
+    // The face-property cache holds the point the recognizers found for the floor when they
+    // placed its pocket's reference point.
     if (it == m_floorPoints.end())
-        it = m_floorPoints.emplace(face.GetTag(), GetFaceInteriorPoint(face)).first;
+        it = m_floorPoints.emplace(face.GetTag(), QVFaceUtil().GetFaceInnerPointCached(face.GetTag())).first;
     return it->second;
 }
 

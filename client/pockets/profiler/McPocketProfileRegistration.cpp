@@ -71,6 +71,17 @@ int IsLineEdge(int edge) {
     return QVEdge(edge).GetLineParams(point, direction);
 }
 
+// 1 for a straight edge shorter than the tolerance. No curve is shorter than the chord between its
+// ends: an edge whose ends lie more than twice the tolerance apart is long, and its length (a
+// numerical integration for most curves) is not measured.
+int IsTinyLineEdge(const QVEdge& edge) {
+    const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
+    const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
+    if (s.IsOk() && e.IsOk() && (e.Value() - s.Value()).len() > 2.0 * QV_RESABS)
+        return 0;
+    return edge.GetLength() < QV_RESABS && IsLineEdge(edge.GetTag()) ? 1 : 0;
+}
+
 // Drops the entries whose key no longer names a live kernel entity: a profile sheet replaced by a
 // later one leaves its vertex and edge tags behind otherwise, and a recycled tag would then carry
 // a tie that belongs to nothing.
@@ -158,7 +169,7 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
             if (!reach.IsOnFace(along[k], mid, 0))
                 continue;
             if (tiny < 0)
-                tiny = edge.GetLength() < QV_RESABS && IsLineEdge(edges[i]) ? 1 : 0;
+                tiny = IsTinyLineEdge(edge);
             // A degenerate straight edge stands for a face only where it lies on that face's rim.
             if (tiny == 1 && reach.IsOnFace(along[k], mid, 1))
                 continue;

@@ -33,6 +33,7 @@ class ProfileEdgeRecord;
 class QVBoundary;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class QVRegion;
 class QVUtilSheetFeature;
 
 // The sheet model's tie maps, by their slot in McPocketSheetModel::m_faceMaps.
@@ -197,8 +198,11 @@ public:
     void AssignSheetLevels(QVMcPocketCluster* cluster);
     int CheckPocketGap(QVMcPocketCluster* cluster);
     void BuildSheetMaps(McPocketClusterInfo* info);
-    void BuildCornerEdgeMap(McPocketClusterInfo* info);
-    void BuildBoundaryFaceMap(McPocketClusterInfo* info);
+    // The region of each of the model's sheets (by index), made on first use: both maps walk the
+    // boundaries of the same sheets, and nothing between them changes a sheet's faces.
+    using SheetRegions = std::vector<std::unique_ptr<QVRegion>>;
+    void BuildCornerEdgeMap(McPocketClusterInfo* info, SheetRegions& regions);
+    void BuildBoundaryFaceMap(McPocketClusterInfo* info, SheetRegions& regions);
     // A pocket whose sheet has no face, or whose faces fall into several connected pieces, leaves
     // the cluster (its faces go to the neighbouring sheet of lowest level) together with its sheet.
     // The pocket is not deleted here: it is held until the cluster's steps end (the run's steps

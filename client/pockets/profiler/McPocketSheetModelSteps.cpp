@@ -4,6 +4,7 @@
 // finishing step finds nothing to do.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
@@ -63,6 +64,16 @@ QVTagList ProfileEdges(QVMcPocketFeature* pocket) {
 int SheetBoundaries(QVUtilSheetFeature* sheet, QVRegion& region) {
     const int count = region.GetBoundaryList().GetCount();
     return sheet->GetFaces().GetCount() == 1 ? std::min(count, 1) : count;
+}
+
+// The region of the model's s-th sheet, made when first asked for.
+QVRegion& SheetRegion(McPocketProfiler::SheetRegions& regions, int s, QVUtilSheetFeature* sheet) {
+    const size_t at = static_cast<size_t>(s);
+    if (regions.size() <= at)
+        regions.resize(at + 1);
+    if (!regions[at])
+        regions[at] = std::make_unique<QVRegion>(sheet->GetFaces(), 1);
+    return *regions[at];
 }
 
 int OnAxisLine(const QVPosition& through, const QVUnitVector& axis, const QVPosition& p) {
@@ -142,7 +153,7 @@ int McPocketProfiler::CheckPocketGap(QVMcPocketCluster* cluster) {
     return distance > 10.0 * longest - QV_RESABS ? 0 : 1;
 }
 
-void McPocketProfiler::BuildCornerEdgeMap(McPocketClusterInfo* info) {
+void McPocketProfiler::BuildCornerEdgeMap(McPocketClusterInfo* info, SheetRegions& regions) {
     McPocketSheetModel* model = info->m_sheetModel;
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
@@ -155,7 +166,7 @@ void McPocketProfiler::BuildCornerEdgeMap(McPocketClusterInfo* info) {
         if (!sheet || !model->m_sheetFeatures.Lookup(sheet, pocket) || !pocket)
             continue;
         const QVTagList vertices = ProfileVertices(pocket);
-        QVRegion region(sheet->GetFaces(), 1);
+        QVRegion& region = SheetRegion(regions, s, sheet);
         const int boundaries = SheetBoundaries(sheet, region);
         for (int b = 0; b < boundaries; ++b) {
             AQVList<int> corners;
@@ -177,7 +188,7 @@ void McPocketProfiler::BuildCornerEdgeMap(McPocketClusterInfo* info) {
     model->m_faceMaps[McCornerEdgeMap] = map;
 }
 
-void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info) {
+void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info, SheetRegions& regions) {
     McPocketSheetModel* model = info->m_sheetModel;
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
@@ -195,7 +206,7 @@ void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info) {
         // not looked for.
         std::vector<QVBox> profileBoxes(static_cast<size_t>(profileEdges.num_entry()));
         std::vector<char> boxed(static_cast<size_t>(profileEdges.num_entry()), 0);
-        QVRegion region(sheet->GetFaces(), 1);
+        QVRegion& region = SheetRegion(regions, s, sheet);
         const int boundaries = SheetBoundaries(sheet, region);
         for (int b = 0; b < boundaries; ++b) {
             AQVList<int> edges;
@@ -263,8 +274,9 @@ void McPocketProfiler::BuildSheetMaps(McPocketClusterInfo* info) {
     }
     model->m_faceSheets = faceSheets;
     model->m_sheetFeatures = sheetPockets;
-    BuildCornerEdgeMap(info);
-    BuildBoundaryFaceMap(info);
+    SheetRegions regions;
+    BuildCornerEdgeMap(info, regions);
+    BuildBoundaryFaceMap(info, regions);
     if (m_settings.GetSplitSheets() == 1) {
         SplitDisconnectedSheets(info);
         ProfileAllSheets(info);

@@ -54,6 +54,7 @@ struct Answers {
     std::vector<int> convexities;                // per coedge: its own code, then its edge's
     std::vector<double> convexityAngles;         // per coedge: its own angle, then its edge's
     std::vector<double> innerPoints;             // per face: x, y, z
+    std::vector<double> planeNormals;            // per face: x, y, z (zero off a plane)
     std::vector<int> between;                    // per pair of faces: the first coedge toward the other
 };
 
@@ -107,6 +108,12 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
         const QVPosition inside =
             cachedForms ? McPocketRunCache::GetFaceInnerPoint(QVFace(f)) : GetFaceInnerPoint(QVFace(f));
         a.innerPoints.insert(a.innerPoints.end(), {inside.x(), inside.y(), inside.z()});
+        // Asked twice: the second answer inside a run is the kept one.
+        for (int again = 0; again < 2; ++again) {
+            const QVUnitVector n =
+                cachedForms ? McPocketRunCache::GetFacePlaneNormal(QVFace(f)) : QVFace(f).GetPlaneNormal();
+            a.planeNormals.insert(a.planeNormals.end(), {n.x(), n.y(), n.z()});
+        }
         a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
         // Every pair both ways, the face with itself and with no face included.
         for (int g : faces)
@@ -162,6 +169,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.convexities, expected.convexities);
     EXPECT_EQ(got.convexityAngles, expected.convexityAngles);
     EXPECT_EQ(got.innerPoints, expected.innerPoints);
+    EXPECT_EQ(got.planeNormals, expected.planeNormals);
     EXPECT_EQ(got.between, expected.between);
 }
 
@@ -188,6 +196,7 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_FALSE(McPocketRunCache::Active()->coedgeConvexities.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->edgeConvexities.empty());
                 EXPECT_EQ(McPocketRunCache::Active()->faceInnerPoints.size(), faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->facePlaneNormals.size(), faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(),
                           faces.size() * faces.size());
                 ExpectSame(model, Ask(faces, true));
@@ -220,6 +229,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->coedgeConvexities.empty());
     EXPECT_TRUE(cache->edgeConvexities.empty());
     EXPECT_TRUE(cache->faceInnerPoints.empty());
+    EXPECT_TRUE(cache->facePlaneNormals.empty());
     EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
 }
 
