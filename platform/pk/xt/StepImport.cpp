@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -112,65 +117,82 @@ std::string OneLine(const char* text) {
 
 struct TextScan {
   long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
-  long bytes = 0;        // read before the scan ended
+  long bytes = 0;        // the length of the text
   bool binary = false;   // a zero byte, which no STEP text holds
 };
 
-// One pass over the file, stopping at the first list past the limit. Parentheses count outside
+// One pass over the file's text, stopping at the first list past the limit. Parentheses count outside
 // strings ('...', with '' for a quote inside) and comments (/* ... */).
-TextScan ScanText(std::istream& in, int limit) {
+TextScan ScanText(std::string_view text, int limit) {
   enum class State { Text, String, Slash, Comment, CommentStar };
   State state = State::Text;
   TextScan scan;
+  scan.bytes = static_cast<long>(text.size());
   int depth = 0;
   long line = 1;
-  char buffer[1 << 16];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize n = in.gcount();
-    scan.bytes += n;
-    for (std::streamsize i = 0; i < n; ++i) {
-      const char c = buffer[i];
-      if (c == '\n') ++line;
-      if (c == '\0') scan.binary = true;
-      switch (state) {
-        case State::Text:
-          if (c == '(') {
-            if (++depth > limit) {
-              scan.nested_past = line;
-              return scan;
-            }
-          } else if (c == ')') {
-            if (depth > 0) --depth;
-          } else if (c == '\'') {
-            state = State::String;
-          } else if (c == '/') {
-            state = State::Slash;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    if (c == '\0') scan.binary = true;
+    switch (state) {
+      case State::Text:
+        if (c == '(') {
+          if (++depth > limit) {
+            scan.nested_past = line;
+            return scan;
           }
-          break;
-        case State::String:  // '' inside a string closes and reopens it, which counts the same
-          if (c == '\'') state = State::Text;
-          break;
-        case State::Slash:
-          if (c == '*') {
-            state = State::Comment;
-          } else {
-            // Not a comment: the character counts as in the text.
-            state = State::Text;
-            --i;
-            if (c == '\n') --line;
-          }
-          break;
-        case State::Comment:
-          if (c == '*') state = State::CommentStar;
-          break;
-        case State::CommentStar:
-          state = c == '/' ? State::Text : c == '*' ? State::CommentStar : State::Comment;
-          break;
-      }
+        } else if (c == ')') {
+          if (depth > 0) --depth;
+        } else if (c == '\'') {
+          state = State::String;
+        } else if (c == '/') {
+          state = State::Slash;
+        }
+        break;
+      case State::String:  // '' inside a string closes and reopens it, which counts the same
+        if (c == '\'') state = State::Text;
+        break;
+      case State::Slash:
+        if (c == '*') {
+          state = State::Comment;
+        } else {
+          // Not a comment: the character counts as in the text.
+          state = State::Text;
+          --i;
+          if (c == '\n') --line;
+        }
+        break;
+      case State::Comment:
+        if (c == '*') state = State::CommentStar;
+        break;
+      case State::CommentStar:
+        state = c == '/' ? State::Text : c == '*' ? State::CommentStar : State::Comment;
+        break;
     }
   }
   return scan;
+}
+
+// The whole file in `text`, read once for the scan and the parse. False when the file cannot be
+// opened; a file that opens but does not read (a folder) reads as what came before the failure.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  // One byte past the size, so that a file of the size it had reads to its end in one pass.
+  text.resize(sized ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(2 * text.size());
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(used);
+  return true;
 }
 
 // ---- The load check ---------------------------------------------------------------------------------
@@ -436,21 +458,15 @@ void AbandonShape(StepDirectShape&& shape) {
   kept->push_back(std::move(shape));
 }
 
-// The file read by the direct road into bodies of `session`; no answer when the road does not handle
-// the file (OCCT's road then reads it as if the direct one had not been tried).
-std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path,
+// The file read by the direct road (from its text, `text`) into bodies of `session`; no answer when the
+// road does not handle the file (OCCT's road then reads it as if the direct one had not been tried).
+std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path, std::string text,
                                              const StepReceiveOptions& options, std::vector<PK_PART_t>& parts,
                                              std::string& message) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   step::StepModel model;
   std::string why;
   if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
-  text.clear();
+  std::string().swap(text);  // the model keeps copies of the texts it shows
   QuietMessages quiet;
   STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
   ops::OperationBudget budget("STEP transfer");
@@ -521,9 +537,9 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
   store::Session& session = store::TheSession();
   if (!session.started()) return Failed(message, PK_ERROR_not_started, "no session is running");
   {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
-    const TextScan scan = ScanText(probe, kMaxStepNesting);
+    std::string text;
+    if (!ReadWholeFile(path, text)) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
+    const TextScan scan = ScanText(text, kMaxStepNesting);
     if (scan.nested_past)
       return Failed(message, PK_ERROR_file_too_large,
                     "'" + path + "' nests lists more than " + std::to_string(kMaxStepNesting) + " deep (line " +
@@ -531,9 +547,11 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
+    if (!DirectRoadOff())
+      if (const std::optional<PK_ERROR_code_t> direct =
+              ReceiveDirect(session, path, std::move(text), options, parts, message))
+        return *direct;
   }
-  if (!DirectRoadOff())
-    if (const std::optional<PK_ERROR_code_t> direct = ReceiveDirect(session, path, options, parts, message)) return *direct;
   std::vector<PK_PART_t> made;
   auto owned = std::make_unique<STEPControl_Reader>();
   try {
