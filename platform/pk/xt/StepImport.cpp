@@ -122,51 +122,48 @@ struct TextScan {
 };
 
 // One pass over the file's text, stopping at the first list past the limit. Parentheses count outside
-// strings ('...', with '' for a quote inside) and comments (/* ... */).
+// strings ('...', with '' for a quote inside) and comments (/* ... */). The text between the
+// characters that matter is skipped in bulk, and lines are counted only for the answer.
 TextScan ScanText(std::string_view text, int limit) {
-  enum class State { Text, String, Slash, Comment, CommentStar };
-  State state = State::Text;
   TextScan scan;
   scan.bytes = static_cast<long>(text.size());
+  scan.binary = text.find('\0') != std::string_view::npos;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   int depth = 0;
-  long line = 1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') ++line;
-    if (c == '\0') scan.binary = true;
-    switch (state) {
-      case State::Text:
-        if (c == '(') {
-          if (++depth > limit) {
-            scan.nested_past = line;
-            return scan;
+  for (const char* p = begin; p < end; ++p) {
+    switch (*p) {
+      case '(':
+        if (++depth > limit) {
+          scan.nested_past = 1 + static_cast<long>(std::count(begin, p, '\n'));
+          return scan;
+        }
+        break;
+      case ')':
+        if (depth > 0) --depth;
+        break;
+      case '\'': {  // '' inside a string closes and reopens it, which counts the same
+        const void* close = std::memchr(p + 1, '\'', static_cast<std::size_t>(end - p - 1));
+        if (!close) return scan;
+        p = static_cast<const char*>(close);
+        break;
+      }
+      case '/':
+        if (p + 1 < end && p[1] == '*') {
+          // A comment ends at the first "*/" after its opening "/*".
+          const char* q = p + 2;
+          while (q < end && !(q[0] == '*' && q + 1 < end && q[1] == '/')) {
+            const void* star = std::memchr(q, '*', static_cast<std::size_t>(end - q));
+            if (!star) return scan;
+            q = static_cast<const char*>(star);
+            if (q + 1 < end && q[1] == '/') break;
+            ++q;
           }
-        } else if (c == ')') {
-          if (depth > 0) --depth;
-        } else if (c == '\'') {
-          state = State::String;
-        } else if (c == '/') {
-          state = State::Slash;
+          if (q >= end) return scan;
+          p = q + 1;
         }
         break;
-      case State::String:  // '' inside a string closes and reopens it, which counts the same
-        if (c == '\'') state = State::Text;
-        break;
-      case State::Slash:
-        if (c == '*') {
-          state = State::Comment;
-        } else {
-          // Not a comment: the character counts as in the text.
-          state = State::Text;
-          --i;
-          if (c == '\n') --line;
-        }
-        break;
-      case State::Comment:
-        if (c == '*') state = State::CommentStar;
-        break;
-      case State::CommentStar:
-        state = c == '/' ? State::Text : c == '*' ? State::CommentStar : State::Comment;
+      default:
         break;
     }
   }
