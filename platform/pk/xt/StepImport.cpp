@@ -361,11 +361,17 @@ std::string FarGeometry(STEPControl_Reader& reader) {
 // wires in walking order, each edge's curve and p-curve on the face), so that a fault OCCT meets on
 // damaged geometry it let through happens here, under the guard, and not in the conversion. Edges
 // without a 3D curve get it built, as the conversion would. Stops when the budget is spent.
-void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budget) {
+// With `kept`, the healings' plane p-curves are still on the shape: an edge answers its kept p-curve
+// where the conversion (after they are dropped) will project the edge's curve onto the plane. A kept
+// p-curve that is that projection was made under the guard from the same curve and plane; any other
+// is projected here again. An edge without a 3D curve loses its kept p-curves before the curve is
+// built, so that the curve is built from the p-curves the conversion will find.
+void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budget,
+                           const KeptPlanePCurves* kept = nullptr) {
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More() && !budget.Expired(); fx.Next()) {
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
     TopLoc_Location where;
-    BRep_Tool::Surface(face, where);
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
     for (TopoDS_Iterator it(face); it.More(); it.Next()) {
       if (it.Value().ShapeType() != TopAbs_WIRE) continue;
       for (BRepTools_WireExplorer wx(TopoDS::Wire(it.Value()), face); wx.More(); wx.Next()) {
@@ -374,8 +380,17 @@ void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budg
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
       double a = 0, b = 0;
-      if (BRep_Tool::Curve(edge, where, a, b).IsNull() && !BRep_Tool::Degenerated(edge)) BRepLib::BuildCurve3d(edge);
-      BRep_Tool::CurveOnSurface(edge, face, a, b);
+      TopLoc_Location at;
+      if (BRep_Tool::Curve(edge, at, a, b).IsNull() && !BRep_Tool::Degenerated(edge)) {
+        if (kept) kept->DropFrom(edge);
+        BRepLib::BuildCurve3d(edge);
+      }
+      const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, a, b);
+      if (kept && !pcurve.IsNull() && kept->IsKept(pcurve) && !kept->IsProjectionNow(pcurve, edge, face)) {
+        TopoDS_Edge along = edge;
+        if (face.Orientation() == TopAbs_REVERSED) along.Reverse();
+        BRep_Tool::CurveOnPlane(along, surface, where, a, b);
+      }
       BRep_Tool::IsClosed(edge, face);
     }
   }
@@ -470,6 +485,11 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
   StepDirectShape direct;
   bool handled = false;
   std::string fault;
+  // The plane p-curves the healings store stay on the shape through the walk below, which then asks
+  // for them instead of projecting each edge again; they are dropped before the conversion. The
+  // direct road's healings share no edges (each solid has its own), so that keeping one healing's
+  // p-curves leaves what the next heals as it was.
+  KeptPlanePCurves kept;
   // Each solid is processed as OCCT's transfer processes it (with the plane p-curves stored, and
   // not at all under KIVU_STEP_HEALING=0), within the transfer's budget.
   Message_ProgressScope scope(budget.Range(), "STEP transfer", 1, true);
@@ -478,13 +498,14 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
     return XSAlgo::AlgoContainer()->ProcessShape(shape, precision, maxTolerance, "read.step.resource.name",
                                                  "read.step.sequence", info, scope.Next());
   };
-  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing();
+  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing(StepHealingRoad::light, &kept);
   try {
     const bool ran = RunWithFaultGuard(
         [&] {
           handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why, &processing,
                                        Interface_Static::RVal("read.maxprecision.val"));
-          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget);
+          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget, &kept);
+          DropKeptPCurves(kept);
         },
         fault);
     RestoreHealing(healing);
