@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -542,15 +543,19 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
 // the full one is asked for), both run on the shape with its plane p-curves stored.
 class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
  public:
-  StoredPlanePCurvesContainer(StepHealingRoad road, KeptPlanePCurves* kept) : road_(road), kept_(kept) {}
+  StoredPlanePCurvesContainer(StepHealingRoad road, KeptPlanePCurves* kept)
+      : road_(road), kept_(kept), keeper_(std::this_thread::get_id()) {}
 
   TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision, const Standard_Real maxTolerance,
                             const Standard_CString resources, const Standard_CString sequence,
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
+    // Only the caller that asked for the p-curves kept has them kept; a transfer on another thread
+    // meeting this processing drops its own, as by default.
+    KeptPlanePCurves* const kept = std::this_thread::get_id() == keeper_ ? kept_ : nullptr;
     StoredPCurves stored;
-    stored.withSources = kept_ != nullptr;
+    stored.withSources = kept != nullptr;
     StorePlanePCurves(shape, range, stored);
     TopoDS_Shape result;
     bool light = false;
@@ -567,9 +572,9 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     if (!light)
       result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence, info, range,
                                                   nonManifold);
-    if (kept_) {
+    if (kept) {
       // The p-curves stay on both shapes until the caller drops them.
-      KeptPlanePCurves::Store& keep = *kept_->store;
+      KeptPlanePCurves::Store& keep = *kept->store;
       keep.stored.curves.insert(keep.stored.curves.end(), stored.curves.begin(), stored.curves.end());
       keep.stored.addresses.insert(stored.addresses.begin(), stored.addresses.end());
       keep.stored.sources.merge(stored.sources);
@@ -585,6 +590,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
  private:
   StepHealingRoad road_;
   KeptPlanePCurves* kept_;
+  std::thread::id keeper_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -414,6 +415,37 @@ TEST_P(StepHealing, KeptPlanePCurvesAnswerUntilDropped) {
   // The light healing leaves the stored p-curves themselves on a sound solid's plane edges.
   if (plane_edges > 0 && !GetParam().healed) EXPECT_GT(kept_edges, 0);
   EXPECT_TRUE(healed == expected.str());
+}
+
+// A transfer on another thread, while one thread keeps the plane p-curves, drops its own as by
+// default and leaves nothing kept.
+TEST(StepHealingKept, ATransferOnAnotherThreadKeepsNothing) {
+  const std::string path = WriteHealingFixture(HealingFixtures().front());
+  const TopoDS_Shape light = TransferredBy(path, xt::StepHealingRoad::light);
+  ASSERT_FALSE(light.IsNull());
+  std::ostringstream expected;
+  BRepTools::Write(light, expected);
+  xt::KeptPlanePCurves kept;
+  const Handle(XSAlgo_AlgoContainer) healing = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::light, &kept);
+  TopoDS_Shape shape;
+  std::thread([&] {
+    HealingQuiet quiet;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return;
+    reader.SetSystemLengthUnit(1000.0);
+    reader.TransferRoots();
+    if (reader.NbShapes() > 0) shape = reader.OneShape();
+  }).join();
+  xt::RestoreHealing(healing);
+  ASSERT_FALSE(shape.IsNull());
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      double a = 0, b = 0;
+      EXPECT_FALSE(kept.IsKept(BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()), a, b)));
+    }
+  std::ostringstream out;
+  BRepTools::Write(shape, out);
+  EXPECT_TRUE(out.str() == expected.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StepHealing, ::testing::ValuesIn(HealingFixtures()),
