@@ -607,9 +607,6 @@ class Direct {
   // Who refers to whom: for each instance, the instances whose parameters name it, in file order.
   void IndexSharings() {
     const std::uint32_t n = static_cast<std::uint32_t>(m_.instances.size());
-    std::unordered_map<std::uint64_t, std::uint32_t> position;
-    position.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) position.emplace(m_.instances[i].id, i);
     // The sharings as (shared, sharing) pairs, each once, in the order of the sharing instances; the
     // instance that last shared each one tells a repeat. Counted by shared instance, and laid out in
     // that order, the sharings of each come in the order of the sharing instances.
@@ -627,10 +624,10 @@ class Direct {
         const Value& v = m_.values[stack.back()];
         stack.pop_back();
         if (v.kind == Value::Kind::Ref) {
-          auto p = position.find(v.ref);
-          if (p != position.end() && lastSharing[p->second] != i) {
-            lastSharing[p->second] = i;
-            pairs.emplace_back(p->second, i);
+          const std::uint32_t p = Position(v.ref);
+          if (p != kNoPosition && lastSharing[p] != i) {
+            lastSharing[p] = i;
+            pairs.emplace_back(p, i);
           }
         } else if (v.kind == Value::Kind::List || v.kind == Value::Kind::Typed) {
           for (std::uint32_t k = 0; k < v.count; ++k) stack.push_back(v.first + k);
@@ -643,13 +640,19 @@ class Direct {
     sharings_.resize(pairs.size());
     std::vector<std::uint32_t> next(sharingStart_.begin(), sharingStart_.end() - 1);
     for (const auto& [shared, sharing] : pairs) sharings_[next[shared]++] = sharing;
-    position_ = std::move(position);
+  }
+  // The position (in `instances`) of the instance `id`, by the model's own index; kNoPosition when
+  // the file holds none.
+  static constexpr std::uint32_t kNoPosition = ~std::uint32_t{0};
+  std::uint32_t Position(std::uint64_t id) const {
+    const Instance* in = m_.Find(id);
+    return in ? static_cast<std::uint32_t>(in - m_.instances.data()) : kNoPosition;
   }
   // Positions (in `instances`) of the instances that refer to `id`.
   std::vector<std::uint32_t> Sharing(std::uint64_t id) const {
-    auto p = position_.find(id);
-    if (p == position_.end()) return {};
-    return {sharings_.begin() + sharingStart_[p->second], sharings_.begin() + sharingStart_[p->second + 1]};
+    const std::uint32_t p = Position(id);
+    if (p == kNoPosition) return {};
+    return {sharings_.begin() + sharingStart_[p], sharings_.begin() + sharingStart_[p + 1]};
   }
 
   // ---- Units ------------------------------------------------------------------------------------
@@ -2236,7 +2239,6 @@ class Direct {
   std::unordered_map<std::uint64_t, Units> contexts_;
   double largestMm_ = 0;
   double length_ = 1, angle_ = 1, precision_ = 1e-7;
-  std::unordered_map<std::uint64_t, std::uint32_t> position_;
   std::vector<std::uint32_t> sharings_, sharingStart_;
   std::unordered_map<std::uint64_t, Handle(Geom_Curve)> curves_;
   std::unordered_map<std::uint64_t, TopoDS_Vertex> vertices_;

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@
 #include <BRepTools.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <GeomAdaptor_Surface.hxx>
@@ -62,11 +66,47 @@ namespace {
 // The least tolerance the healing gives a sub-shape, as in the reader's resource for STEP.
 constexpr double kMinTolerance = 1e-7;
 
+// What OCCT's projection of an edge onto a plane face works from: the edge's curve, placed relative
+// to the face's surface, over the edge's range, and the surface.
+struct ProjectionSource {
+  Handle(Geom_Curve) curve;
+  TopLoc_Location placed;
+  double first = 0, last = 0;
+  Handle(Geom_Surface) surface;
+
+  static ProjectionSource Of(const TopoDS_Edge& edge, const TopoDS_Face& face) {
+    ProjectionSource source;
+    TopLoc_Location at, curveAt;
+    source.surface = BRep_Tool::Surface(face, at);
+    source.curve = BRep_Tool::Curve(edge, curveAt, source.first, source.last);
+    source.placed = curveAt.Predivided(at);
+    return source;
+  }
+  bool operator==(const ProjectionSource& o) const {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return curve == o.curve && surface == o.surface && placed.IsEqual(o.placed) && same(first, o.first) &&
+           same(last, o.last);
+  }
+};
+
 // The p-curves stored before a healing, by address; the handles keep the addresses from being reused.
+// Where the p-curves are kept past the healing, each one's source too.
 struct StoredPCurves {
   std::vector<Handle(Geom2d_Curve)> curves;
   std::unordered_set<const Geom2d_Curve*> addresses;
+  bool withSources = false;
+  std::unordered_map<const Geom2d_Curve*, ProjectionSource> sources;
 };
+
+}  // namespace
+
+struct KeptPlanePCurves::Store {
+  StoredPCurves stored;
+  // The shapes healed and the shapes they were healed from, in the order of the healings.
+  std::vector<TopoDS_Shape> shapes;
+};
+
+namespace {
 
 // Stores on each edge of `face` the p-curve that OCCT would otherwise compute at every ask (the edges
 // of plane faces). Edges closed on the face are left as they are.
@@ -79,6 +119,7 @@ void StoreFacePCurves(const TopoDS_Face& face, StoredPCurves& stored) {
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last, &isStored);
     if (pcurve.IsNull() || isStored) continue;
+    if (stored.withSources) stored.sources.emplace(pcurve.get(), ProjectionSource::Of(edge, face));
     builder.UpdateEdge(edge, pcurve, face, 0.0);
     stored.curves.push_back(pcurve);
     stored.addresses.insert(pcurve.get());
@@ -99,24 +140,27 @@ void StorePlanePCurves(const TopoDS_Shape& shape, const Message_ProgressRange& r
   }
 }
 
+// Drops from the edge the p-curves StorePlanePCurves stored. Nothing else of the edge changes.
+void DropStoredPCurvesFrom(const TopoDS_Shape& edge, const StoredPCurves& stored) {
+  const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
+  if (tedge.IsNull()) return;
+  BRep_ListOfCurveRepresentation& reps = tedge->ChangeCurves();
+  for (BRep_ListIteratorOfListOfCurveRepresentation it(reps); it.More();) {
+    const Handle(BRep_CurveOnSurface) on = Handle(BRep_CurveOnSurface)::DownCast(it.Value());
+    if (!on.IsNull() && !on->IsCurveOnClosedSurface() && stored.addresses.count(on->PCurve().get()))
+      reps.Remove(it);
+    else
+      it.Next();
+  }
+}
+
 // Drops from every edge of `shape` the p-curves StorePlanePCurves stored, wherever the healing kept
 // them (on the edges it copied too). Nothing else of the edges changes.
 void DropStoredPCurves(const TopoDS_Shape& shape, const StoredPCurves& stored) {
   if (stored.addresses.empty()) return;
   TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-    if (!seen.Add(ex.Current())) continue;
-    const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(ex.Current().TShape());
-    if (tedge.IsNull()) continue;
-    BRep_ListOfCurveRepresentation& reps = tedge->ChangeCurves();
-    for (BRep_ListIteratorOfListOfCurveRepresentation it(reps); it.More();) {
-      const Handle(BRep_CurveOnSurface) on = Handle(BRep_CurveOnSurface)::DownCast(it.Value());
-      if (!on.IsNull() && !on->IsCurveOnClosedSurface() && stored.addresses.count(on->PCurve().get()))
-        reps.Remove(it);
-      else
-        it.Next();
-    }
-  }
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+    if (seen.Add(ex.Current())) DropStoredPCurvesFrom(ex.Current(), stored);
 }
 
 // ---- The light healing --------------------------------------------------------------------------
@@ -499,14 +543,19 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
 // the full one is asked for), both run on the shape with its plane p-curves stored.
 class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
  public:
-  explicit StoredPlanePCurvesContainer(StepHealingRoad road) : road_(road) {}
+  StoredPlanePCurvesContainer(StepHealingRoad road, KeptPlanePCurves* kept)
+      : road_(road), kept_(kept), keeper_(std::this_thread::get_id()) {}
 
   TopoDS_Shape ProcessShape(const TopoDS_Shape& shape, const Standard_Real precision, const Standard_Real maxTolerance,
                             const Standard_CString resources, const Standard_CString sequence,
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
+    // Only the caller that asked for the p-curves kept has them kept; a transfer on another thread
+    // meeting this processing drops its own, as by default.
+    KeptPlanePCurves* const kept = std::this_thread::get_id() == keeper_ ? kept_ : nullptr;
     StoredPCurves stored;
+    stored.withSources = kept != nullptr;
     StorePlanePCurves(shape, range, stored);
     TopoDS_Shape result;
     bool light = false;
@@ -523,6 +572,16 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     if (!light)
       result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence, info, range,
                                                   nonManifold);
+    if (kept) {
+      // The p-curves stay on both shapes until the caller drops them.
+      KeptPlanePCurves::Store& keep = *kept->store;
+      keep.stored.curves.insert(keep.stored.curves.end(), stored.curves.begin(), stored.curves.end());
+      keep.stored.addresses.insert(stored.addresses.begin(), stored.addresses.end());
+      keep.stored.sources.merge(stored.sources);
+      keep.shapes.push_back(result);
+      if (!result.IsSame(shape)) keep.shapes.push_back(shape);
+      return result;
+    }
     DropStoredPCurves(result, stored);
     if (!result.IsSame(shape)) DropStoredPCurves(shape, stored);
     return result;
@@ -530,9 +589,35 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
 
  private:
   StepHealingRoad road_;
+  KeptPlanePCurves* kept_;
+  std::thread::id keeper_;
 };
 
 }  // namespace
+
+KeptPlanePCurves::KeptPlanePCurves() : store(std::make_unique<Store>()) { store->stored.withSources = true; }
+KeptPlanePCurves::~KeptPlanePCurves() = default;
+
+bool KeptPlanePCurves::IsKept(const Handle(Geom2d_Curve)& pcurve) const {
+  return !pcurve.IsNull() && store->stored.addresses.count(pcurve.get()) != 0;
+}
+
+bool KeptPlanePCurves::IsProjectionNow(const Handle(Geom2d_Curve)& pcurve, const TopoDS_Edge& edge,
+                                       const TopoDS_Face& face) const {
+  if (pcurve.IsNull()) return false;
+  const auto source = store->stored.sources.find(pcurve.get());
+  return source != store->stored.sources.end() && source->second == ProjectionSource::Of(edge, face);
+}
+
+void KeptPlanePCurves::DropFrom(const TopoDS_Edge& edge) const {
+  if (!store->stored.addresses.empty()) DropStoredPCurvesFrom(edge, store->stored);
+}
+
+void DropKeptPCurves(KeptPlanePCurves& kept) {
+  KeptPlanePCurves::Store& keep = *kept.store;
+  for (const TopoDS_Shape& shape : keep.shapes) DropStoredPCurves(shape, keep.stored);
+  keep.shapes.clear();
+}
 
 LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max_tolerance,
                          const Message_ProgressRange& range, const Handle(ShapeProcess_ShapeContext)& history,
@@ -583,9 +668,9 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   return did;
 }
 
-Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road) {
+Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road, KeptPlanePCurves* kept) {
   const Handle(XSAlgo_AlgoContainer) previous = XSAlgo::AlgoContainer();
-  XSAlgo::SetAlgoContainer(new StoredPlanePCurvesContainer(road));
+  XSAlgo::SetAlgoContainer(new StoredPlanePCurvesContainer(road, kept));
   return previous;
 }
 

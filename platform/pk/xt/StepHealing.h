@@ -17,8 +17,13 @@
 // and an edge whose projection fails is left unstored, for the healing to meet as it does by default.
 #pragma once
 
+#include <memory>
+
+#include <Geom2d_Curve.hxx>
 #include <Message_ProgressRange.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
 
@@ -28,12 +33,43 @@ namespace kivu::pk::xt {
 // or OCCT's full healing for every shape.
 enum class StepHealingRoad { light, full };
 
+// The plane p-curves the healings stored and left on the shapes they healed, for a caller that reads
+// the healed shapes again before it hands them on: until DropKeptPCurves, each plane edge whose
+// p-curve was stored answers it at once, where the shape without it projects the edge's curve at
+// every ask.
+class KeptPlanePCurves {
+ public:
+  KeptPlanePCurves();
+  ~KeptPlanePCurves();
+  KeptPlanePCurves(const KeptPlanePCurves&) = delete;
+  KeptPlanePCurves& operator=(const KeptPlanePCurves&) = delete;
+
+  // Whether `pcurve` is one of the kept p-curves.
+  bool IsKept(const Handle(Geom2d_Curve)& pcurve) const;
+  // Whether `pcurve`, found on `edge` for `face`, is a kept p-curve that is the projection of the
+  // edge's curve (the same curve, placement and range) onto the face's plane (the same surface and
+  // placement) as they are now. A kept p-curve whose edge or face changed after the storing is not.
+  bool IsProjectionNow(const Handle(Geom2d_Curve)& pcurve, const TopoDS_Edge& edge, const TopoDS_Face& face) const;
+  // Takes the kept p-curves off `edge` alone.
+  void DropFrom(const TopoDS_Edge& edge) const;
+
+  struct Store;
+  std::unique_ptr<Store> store;
+};
+
 // Makes every STEP transfer of the process heal by `road` with the plane p-curves stored, until
 // RestoreHealing; returns the shape processing it replaced. Callers restore it on every way out of
 // the transfer (a fault that broke the transfer off included), so that other readers heal by OCCT's
-// default. KIVU_STEP_HEALING=0 leaves the transferred shapes as the translation made them.
-Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road = StepHealingRoad::light);
+// default. KIVU_STEP_HEALING=0 leaves the transferred shapes as the translation made them. With
+// `kept`, the p-curves stored stay on the healed shapes (and on the shapes they were healed from)
+// until DropKeptPCurves(*kept); without it each healing drops them from its shapes at its end.
+Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road = StepHealingRoad::light,
+                                                           KeptPlanePCurves* kept = nullptr);
 void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
+
+// Drops the kept p-curves from every shape the healings left them on: the shapes are then as the
+// healings without `kept` give them.
+void DropKeptPCurves(KeptPlanePCurves& kept);
 
 // What the light healing did to one shape.
 struct LightHealing {

@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -112,65 +117,79 @@ std::string OneLine(const char* text) {
 
 struct TextScan {
   long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
-  long bytes = 0;        // read before the scan ended
+  long bytes = 0;        // the length of the text
   bool binary = false;   // a zero byte, which no STEP text holds
 };
 
-// One pass over the file, stopping at the first list past the limit. Parentheses count outside
-// strings ('...', with '' for a quote inside) and comments (/* ... */).
-TextScan ScanText(std::istream& in, int limit) {
-  enum class State { Text, String, Slash, Comment, CommentStar };
-  State state = State::Text;
+// One pass over the file's text, stopping at the first list past the limit. Parentheses count outside
+// strings ('...', with '' for a quote inside) and comments (/* ... */). The text between the
+// characters that matter is skipped in bulk, and lines are counted only for the answer.
+TextScan ScanText(std::string_view text, int limit) {
   TextScan scan;
+  scan.bytes = static_cast<long>(text.size());
+  scan.binary = text.find('\0') != std::string_view::npos;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
   int depth = 0;
-  long line = 1;
-  char buffer[1 << 16];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize n = in.gcount();
-    scan.bytes += n;
-    for (std::streamsize i = 0; i < n; ++i) {
-      const char c = buffer[i];
-      if (c == '\n') ++line;
-      if (c == '\0') scan.binary = true;
-      switch (state) {
-        case State::Text:
-          if (c == '(') {
-            if (++depth > limit) {
-              scan.nested_past = line;
-              return scan;
-            }
-          } else if (c == ')') {
-            if (depth > 0) --depth;
-          } else if (c == '\'') {
-            state = State::String;
-          } else if (c == '/') {
-            state = State::Slash;
-          }
-          break;
-        case State::String:  // '' inside a string closes and reopens it, which counts the same
-          if (c == '\'') state = State::Text;
-          break;
-        case State::Slash:
-          if (c == '*') {
-            state = State::Comment;
-          } else {
-            // Not a comment: the character counts as in the text.
-            state = State::Text;
-            --i;
-            if (c == '\n') --line;
-          }
-          break;
-        case State::Comment:
-          if (c == '*') state = State::CommentStar;
-          break;
-        case State::CommentStar:
-          state = c == '/' ? State::Text : c == '*' ? State::CommentStar : State::Comment;
-          break;
+  for (const char* p = begin; p < end; ++p) {
+    switch (*p) {
+      case '(':
+        if (++depth > limit) {
+          scan.nested_past = 1 + static_cast<long>(std::count(begin, p, '\n'));
+          return scan;
+        }
+        break;
+      case ')':
+        if (depth > 0) --depth;
+        break;
+      case '\'': {  // '' inside a string closes and reopens it, which counts the same
+        const void* close = std::memchr(p + 1, '\'', static_cast<std::size_t>(end - p - 1));
+        if (!close) return scan;
+        p = static_cast<const char*>(close);
+        break;
       }
+      case '/':
+        if (p + 1 < end && p[1] == '*') {
+          // A comment ends at the first "*/" after its opening "/*".
+          const char* q = p + 2;
+          while (q < end && !(q[0] == '*' && q + 1 < end && q[1] == '/')) {
+            const void* star = std::memchr(q, '*', static_cast<std::size_t>(end - q));
+            if (!star) return scan;
+            q = static_cast<const char*>(star);
+            if (q + 1 < end && q[1] == '/') break;
+            ++q;
+          }
+          if (q >= end) return scan;
+          p = q + 1;
+        }
+        break;
+      default:
+        break;
     }
   }
   return scan;
+}
+
+// The whole file in `text`, read once for the scan and the parse. False when the file cannot be
+// opened; a file that opens but does not read (a folder) reads as what came before the failure.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  // One byte past the size, so that a file of the size it had reads to its end in one pass.
+  text.resize(sized ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 16);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == text.size()) text.resize(2 * text.size());
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(used);
+  return true;
 }
 
 // ---- The load check ---------------------------------------------------------------------------------
@@ -342,11 +361,17 @@ std::string FarGeometry(STEPControl_Reader& reader) {
 // wires in walking order, each edge's curve and p-curve on the face), so that a fault OCCT meets on
 // damaged geometry it let through happens here, under the guard, and not in the conversion. Edges
 // without a 3D curve get it built, as the conversion would. Stops when the budget is spent.
-void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budget) {
+// With `kept`, the healings' plane p-curves are still on the shape: an edge answers its kept p-curve
+// where the conversion (after they are dropped) will project the edge's curve onto the plane. A kept
+// p-curve that is that projection was made under the guard from the same curve and plane; any other
+// is projected here again. An edge without a 3D curve loses its kept p-curves before the curve is
+// built, so that the curve is built from the p-curves the conversion will find.
+void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budget,
+                           const KeptPlanePCurves* kept = nullptr) {
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More() && !budget.Expired(); fx.Next()) {
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
     TopLoc_Location where;
-    BRep_Tool::Surface(face, where);
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
     for (TopoDS_Iterator it(face); it.More(); it.Next()) {
       if (it.Value().ShapeType() != TopAbs_WIRE) continue;
       for (BRepTools_WireExplorer wx(TopoDS::Wire(it.Value()), face); wx.More(); wx.Next()) {
@@ -355,8 +380,17 @@ void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budg
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
       double a = 0, b = 0;
-      if (BRep_Tool::Curve(edge, where, a, b).IsNull() && !BRep_Tool::Degenerated(edge)) BRepLib::BuildCurve3d(edge);
-      BRep_Tool::CurveOnSurface(edge, face, a, b);
+      TopLoc_Location at;
+      if (BRep_Tool::Curve(edge, at, a, b).IsNull() && !BRep_Tool::Degenerated(edge)) {
+        if (kept) kept->DropFrom(edge);
+        BRepLib::BuildCurve3d(edge);
+      }
+      const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, a, b);
+      if (kept && !pcurve.IsNull() && kept->IsKept(pcurve) && !kept->IsProjectionNow(pcurve, edge, face)) {
+        TopoDS_Edge along = edge;
+        if (face.Orientation() == TopAbs_REVERSED) along.Reverse();
+        BRep_Tool::CurveOnPlane(along, surface, where, a, b);
+      }
       BRep_Tool::IsClosed(edge, face);
     }
   }
@@ -436,27 +470,26 @@ void AbandonShape(StepDirectShape&& shape) {
   kept->push_back(std::move(shape));
 }
 
-// The file read by the direct road into bodies of `session`; no answer when the road does not handle
-// the file (OCCT's road then reads it as if the direct one had not been tried).
-std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path,
+// The file read by the direct road (from its text, `text`) into bodies of `session`; no answer when the
+// road does not handle the file (OCCT's road then reads it as if the direct one had not been tried).
+std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path, std::string text,
                                              const StepReceiveOptions& options, std::vector<PK_PART_t>& parts,
                                              std::string& message) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
   step::StepModel model;
   std::string why;
   if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
-  text.clear();
+  std::string().swap(text);  // the model keeps copies of the texts it shows
   QuietMessages quiet;
   STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
   ops::OperationBudget budget("STEP transfer");
   StepDirectShape direct;
   bool handled = false;
   std::string fault;
+  // The plane p-curves the healings store stay on the shape through the walk below, which then asks
+  // for them instead of projecting each edge again; they are dropped before the conversion. The
+  // direct road's healings share no edges (each solid has its own), so that keeping one healing's
+  // p-curves leaves what the next heals as it was.
+  KeptPlanePCurves kept;
   // Each solid is processed as OCCT's transfer processes it (with the plane p-curves stored, and
   // not at all under KIVU_STEP_HEALING=0), within the transfer's budget.
   Message_ProgressScope scope(budget.Range(), "STEP transfer", 1, true);
@@ -465,13 +498,14 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
     return XSAlgo::AlgoContainer()->ProcessShape(shape, precision, maxTolerance, "read.step.resource.name",
                                                  "read.step.sequence", info, scope.Next());
   };
-  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing();
+  const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing(StepHealingRoad::light, &kept);
   try {
     const bool ran = RunWithFaultGuard(
         [&] {
           handled = StepShapeFromModel(model, options.metres ? 1.0 : 0.001, budget, direct, why, &processing,
                                        Interface_Static::RVal("read.maxprecision.val"));
-          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget);
+          if (handled && !budget.Fired()) WalkLikeTheConversion(direct.shape, budget, &kept);
+          DropKeptPCurves(kept);
         },
         fault);
     RestoreHealing(healing);
@@ -521,9 +555,9 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
   store::Session& session = store::TheSession();
   if (!session.started()) return Failed(message, PK_ERROR_not_started, "no session is running");
   {
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
-    const TextScan scan = ScanText(probe, kMaxStepNesting);
+    std::string text;
+    if (!ReadWholeFile(path, text)) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
+    const TextScan scan = ScanText(text, kMaxStepNesting);
     if (scan.nested_past)
       return Failed(message, PK_ERROR_file_too_large,
                     "'" + path + "' nests lists more than " + std::to_string(kMaxStepNesting) + " deep (line " +
@@ -531,9 +565,11 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
+    if (!DirectRoadOff())
+      if (const std::optional<PK_ERROR_code_t> direct =
+              ReceiveDirect(session, path, std::move(text), options, parts, message))
+        return *direct;
   }
-  if (!DirectRoadOff())
-    if (const std::optional<PK_ERROR_code_t> direct = ReceiveDirect(session, path, options, parts, message)) return *direct;
   std::vector<PK_PART_t> made;
   auto owned = std::make_unique<STEPControl_Reader>();
   try {

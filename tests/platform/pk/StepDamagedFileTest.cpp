@@ -127,6 +127,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A list nested past what OCCT's recursive reader survives on a thread's stack.
         Damaged{"deep_nesting", [] { return Nested(70000); }, PK_ERROR_file_too_large, "nests lists more than 256 deep"},
         Damaged{"just_past_the_limit", [] { return Nested(257); }, PK_ERROR_file_too_large, "(line 25)"},
+        // Comments (closed by the first "*/" after their opening "/*") and strings hold parentheses
+        // and quotes that do not count; their lines do.
+        Damaged{"past_the_limit_after_comments_and_strings",
+                [] {
+                  std::string text = Nested(257);
+                  text.insert(text.find("DATA;"), "/*/ " + std::string(300, '(') + "\n*\n**/\n/**/ /* ' ( */\n");
+                  const std::string point = "#1=CARTESIAN_POINT(''";
+                  return text.replace(text.find(point), point.size(), "#1=CARTESIAN_POINT('((( '' ((( /*'");
+                },
+                PK_ERROR_file_too_large, "(line 29)"},
         Damaged{"truncated_in_a_record",
                 [] {
                   const std::string text = ReadText(Sample("step", "hcadnet-case1.stp"));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -44,6 +45,7 @@
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Pln.hxx>
 #include <Geom_Surface.hxx>
 #include <IFSelect_ReturnStatus.hxx>
@@ -344,6 +346,106 @@ TEST_P(StepHealing, StoredPlanePCurvesHealToTheDefaultShape) {
   const std::string healed = HealingTransferredShape(path, false);
   ASSERT_NE(healed, "not read");
   EXPECT_TRUE(healed == HealingTransferredShape(path, true));
+}
+
+TopoDS_Shape TransferredBy(const std::string& path, xt::StepHealingRoad road);
+
+// The shape a light healing gives with the plane p-curves kept on it, written out once they are
+// dropped; `look` sees the shape and the kept p-curves before the drop.
+std::string HealedWithKeptPCurves(const std::string& path,
+                                  const std::function<void(const TopoDS_Shape&, const xt::KeptPlanePCurves&)>& look) {
+  HealingQuiet quiet;
+  STEPControl_Reader reader;
+  if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return "not read";
+  reader.SetSystemLengthUnit(1000.0);
+  xt::KeptPlanePCurves kept;
+  const Handle(XSAlgo_AlgoContainer) healing = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::light, &kept);
+  reader.TransferRoots();
+  xt::RestoreHealing(healing);
+  const TopoDS_Shape shape = reader.OneShape();
+  look(shape, kept);
+  xt::DropKeptPCurves(kept);
+  std::ostringstream out;
+  BRepTools::Write(shape, out);
+  return out.str();
+}
+
+// Kept plane p-curves answer for the edges of planes until they are dropped, each known for the
+// projection of its edge's curve onto its face's plane, and for nothing else; dropped (one edge's
+// alone or all at once), they leave the shape the healing gives without keeping them.
+TEST_P(StepHealing, KeptPlanePCurvesAnswerUntilDropped) {
+  const std::string path = WriteHealingFixture(GetParam());
+  const TopoDS_Shape light = TransferredBy(path, xt::StepHealingRoad::light);
+  ASSERT_FALSE(light.IsNull());
+  std::ostringstream expected;
+  BRepTools::Write(light, expected);
+  int plane_edges = 0, kept_edges = 0;
+  const std::string healed = HealedWithKeptPCurves(path, [&](const TopoDS_Shape& shape, const xt::KeptPlanePCurves& kept) {
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(fx.Current());
+      TopLoc_Location where;
+      if (!BRep_Tool::Surface(face, where)->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
+        ++plane_edges;
+        double a = 0, b = 0;
+        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, a, b);
+        if (!kept.IsKept(pcurve)) continue;
+        ++kept_edges;
+        EXPECT_TRUE(kept.IsProjectionNow(pcurve, edge, face));
+        // Moved, the edge's curve is no longer what the p-curve was projected from.
+        gp_Trsf shift;
+        shift.SetTranslation(gp_Vec(1, 0, 0));
+        EXPECT_FALSE(kept.IsProjectionNow(pcurve, TopoDS::Edge(edge.Moved(TopLoc_Location(shift))), face));
+      }
+    }
+    // One edge's kept p-curves go alone.
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+      for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(fx.Current());
+        const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+        double a = 0, b = 0;
+        if (!kept.IsKept(BRep_Tool::CurveOnSurface(edge, face, a, b))) continue;
+        kept.DropFrom(edge);
+        EXPECT_FALSE(kept.IsKept(BRep_Tool::CurveOnSurface(edge, face, a, b)));
+        return;
+      }
+  });
+  // The light healing leaves the stored p-curves themselves on a sound solid's plane edges.
+  if (plane_edges > 0 && !GetParam().healed) EXPECT_GT(kept_edges, 0);
+  EXPECT_TRUE(healed == expected.str());
+}
+
+// A transfer on another thread, while one thread keeps the plane p-curves, drops its own as by
+// default and leaves nothing kept.
+TEST(StepHealingKept, ATransferOnAnotherThreadKeepsNothing) {
+  const std::string path = WriteHealingFixture(HealingFixtures().front());
+  const TopoDS_Shape light = TransferredBy(path, xt::StepHealingRoad::light);
+  ASSERT_FALSE(light.IsNull());
+  std::ostringstream expected;
+  BRepTools::Write(light, expected);
+  xt::KeptPlanePCurves kept;
+  const Handle(XSAlgo_AlgoContainer) healing = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::light, &kept);
+  TopoDS_Shape shape;
+  std::thread([&] {
+    HealingQuiet quiet;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return;
+    reader.SetSystemLengthUnit(1000.0);
+    reader.TransferRoots();
+    if (reader.NbShapes() > 0) shape = reader.OneShape();
+  }).join();
+  xt::RestoreHealing(healing);
+  ASSERT_FALSE(shape.IsNull());
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      double a = 0, b = 0;
+      EXPECT_FALSE(kept.IsKept(BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()), a, b)));
+    }
+  std::ostringstream out;
+  BRepTools::Write(shape, out);
+  EXPECT_TRUE(out.str() == expected.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StepHealing, ::testing::ValuesIn(HealingFixtures()),

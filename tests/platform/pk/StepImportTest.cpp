@@ -248,6 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"missing", [] { return bridgetest::Scratch("no_such_file.step"); }, PK_ERROR_file_open_failed},
         BadFile{"empty", [] { return WriteScratch("empty.step", ""); }, PK_ERROR_bad_file_format},
+        // A folder opens but does not read.
+        BadFile{"folder",
+                [] {
+                  const std::string path = bridgetest::Scratch("folder.step");
+                  std::filesystem::create_directories(path);
+                  return path;
+                },
+                PK_ERROR_bad_file_format},
         BadFile{"not_step", [] { return WriteScratch("text.step", "solid cube\nendsolid\n"); },
                 PK_ERROR_bad_file_format},
         BadFile{"header_only", [] { return WriteScratch("header.step", Truncated(0.005)); },
