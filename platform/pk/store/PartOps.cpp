@@ -301,11 +301,12 @@ Tag CopyPart(Session& s, Tag part) {
       if (const Tag* to = map.Get(t)) t = *to;
   };
   for (Tag t : old) {
-    Record rec = *s.Find(t);
-    HeaderOf(rec).tag = *map.Get(t);
-    EachTagRef(rec, remap);
-    if (Body* b = std::get_if<Body>(&rec)) b->ref_instances.clear();
-    if (Assembly* a = std::get_if<Assembly>(&rec)) a->ref_instances.clear();
+    // The copy is made where the store will hold it.
+    auto rec = std::make_shared<Record>(*s.Find(t));
+    HeaderOf(*rec).tag = *map.Get(t);
+    EachTagRef(*rec, remap);
+    if (Body* b = std::get_if<Body>(rec.get())) b->ref_instances.clear();
+    if (Assembly* a = std::get_if<Assembly>(rec.get())) a->ref_instances.clear();
     s.Insert(partition, std::move(rec));
   }
   const Tag copy = *map.Get(part);

@@ -473,10 +473,13 @@ int Session::NewIdent(Tag part) {
 }
 
 Record& Session::Insert(Tag p, Record rec) {
+  return Insert(p, std::make_shared<Record>(std::move(rec)));
+}
+
+Record& Session::Insert(Tag p, std::shared_ptr<Record> ptr) {
   Partition& part = partitions_.at(p);
-  const Tag t = HeaderOf(rec).tag;
+  const Tag t = HeaderOf(*ptr).tag;
   Changed(t);
-  auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
   // One lookup finds the tag's entry or makes it: the newest mark keeps what the entry held before.
   auto [at, fresh] = part.state.records.try_emplace(t);

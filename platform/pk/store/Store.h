@@ -397,6 +397,9 @@ class Session {
   }
   // Adds a record under its header's tag (which must be new) to partition p; returns it.
   Record& Insert(Tag p, Record rec);
+  // The same for a record made by the caller: the store holds it from now on (rec must be set and
+  // shared with no one).
+  Record& Insert(Tag p, std::shared_ptr<Record> rec);
   // Mutable access to t's attribute chain alone (null when t is not a record): a change that counts
   // for revision() but not for shape_revision().
   TagList* EditAttribChain(Tag t);
@@ -405,7 +408,7 @@ class Session {
   int NewIdent(Tag part);
   template <class T>
   T& Add(Tag p, T rec) {
-    return std::get<T>(Insert(p, Record(std::move(rec))));
+    return std::get<T>(Insert(p, std::make_shared<Record>(std::in_place_type<T>, std::move(rec))));
   }
   void Erase(Tag t);
   // Moves a record into another partition (the marks of both partitions keep what it was).
