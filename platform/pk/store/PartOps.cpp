@@ -155,6 +155,7 @@ TagList LoopFins(const Session& s, Tag loop, std::size_t limit) {
   const Loop* l = s.Get<Loop>(loop);
   if (!l || !l->first_fin) return out;
   if (limit == 0) limit = s.PartitionSize(loop) + 1;
+  out.reserve(std::min<std::size_t>(limit, 8));  // room for the usual loop at once
   Tag f = l->first_fin;
   while (f && out.size() < limit) {
     const Fin* fin = s.Get<Fin>(f);
@@ -171,6 +172,7 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
   const Edge* e = s.Get<Edge>(edge);
   if (!e || !e->first_fin) return out;
   if (limit == 0) limit = s.PartitionSize(edge) + 1;
+  out.reserve(std::min<std::size_t>(limit, 2));  // the fins of a manifold edge
   Tag f = e->first_fin;
   while (f && out.size() < limit) {
     const Fin* fin = s.Get<Fin>(f);
