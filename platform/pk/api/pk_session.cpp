@@ -592,13 +592,18 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t entities[]) {
   const char* fn = "PK_ENTITY_delete";
   if (n_entities < 0) return Fail(fn, PK_ERROR_bad_value, 0, nullptr, 1);
   if (n_entities > 0 && !entities) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
-  // Check everything before changing anything, so that a failure leaves the session as it was.
+  // Check everything before changing anything, so that a failure leaves the session as it was. A
+  // short list (most calls delete one entity) is searched for repeats as it stands, a long one
+  // through a set.
+  constexpr int kShortList = 16;
   std::unordered_set<Tag> seen;
   for (int i = 0; i < n_entities; ++i) {
     const Tag t = entities[i];
     PK_CLASS_t cls = PK_CLASS_null;
     if (PK_ERROR_code_t e = CheckEntity(fn, t, PK_CLASS_entity, &cls, 2)) return e;
-    if (!seen.insert(t).second) return Fail(fn, PK_ERROR_duplicate_tags, t, nullptr, 2);
+    const bool repeated = n_entities <= kShortList ? std::find(entities, entities + i, t) != entities + i
+                                                   : !seen.insert(t).second;
+    if (repeated) return Fail(fn, PK_ERROR_duplicate_tags, t, nullptr, 2);
     const bool deletable = cls == PK_CLASS_body || cls == PK_CLASS_assembly || cls == PK_CLASS_instance ||
                            cls == PK_CLASS_attrib || cls == PK_CLASS_group || cls == PK_CLASS_pmark ||
                            IsGeometryClass(cls);

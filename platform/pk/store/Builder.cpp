@@ -401,6 +401,7 @@ Tag Builder::Attribute(Tag owner, Tag attdef, std::vector<AttribField> fields, T
   if (fields.size() > def->field_types.size()) throw BuildError("more fields than the definition has");
   for (std::size_t i = 0; i < fields.size(); ++i)
     if (fields[i].type != def->field_types[i]) throw BuildError("field of the wrong type");
+  fields.reserve(def->field_types.size());
   for (std::size_t i = fields.size(); i < def->field_types.size(); ++i) {
     AttribField f;
     f.type = def->field_types[i];

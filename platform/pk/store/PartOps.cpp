@@ -11,7 +11,8 @@ namespace kivu::pk::store {
 
 namespace {
 
-void Each(TagList& l, const std::function<void(Tag&)>& f) {
+template <class F>
+void Each(TagList& l, F& f) {
   for (Tag& t : l) f(t);
 }
 
@@ -97,9 +98,10 @@ bool IsGeometryRecord(const Record* r) {
                std::holds_alternative<SurfaceEnt>(*r) || std::holds_alternative<TransformEnt>(*r));
 }
 
-}  // namespace
-
-void ForEachTagRef(Record& r, const std::function<void(Tag&)>& f) {
+// ForEachTagRef for any callable: the copy of a part rewrites every tag of every record through it
+// and calls it directly.
+template <class F>
+void EachTagRef(Record& r, F& f) {
   std::visit(
       [&](auto& rec) {
         using T = std::decay_t<decltype(rec)>;
@@ -144,11 +146,16 @@ void ForEachTagRef(Record& r, const std::function<void(Tag&)>& f) {
       r);
 }
 
+}  // namespace
+
+void ForEachTagRef(Record& r, const std::function<void(Tag&)>& f) { EachTagRef(r, f); }
+
 TagList LoopFins(const Session& s, Tag loop, std::size_t limit) {
   TagList out;
   const Loop* l = s.Get<Loop>(loop);
   if (!l || !l->first_fin) return out;
   if (limit == 0) limit = s.PartitionSize(loop) + 1;
+  out.reserve(std::min<std::size_t>(limit, 8));  // room for the usual loop at once
   Tag f = l->first_fin;
   while (f && out.size() < limit) {
     const Fin* fin = s.Get<Fin>(f);
@@ -165,6 +172,7 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
   const Edge* e = s.Get<Edge>(edge);
   if (!e || !e->first_fin) return out;
   if (limit == 0) limit = s.PartitionSize(edge) + 1;
+  out.reserve(std::min<std::size_t>(limit, 2));  // the fins of a manifold edge
   Tag f = e->first_fin;
   while (f && out.size() < limit) {
     const Fin* fin = s.Get<Fin>(f);
@@ -178,16 +186,34 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
 
 TagList PartRecords(const Session& s, Tag part) {
   TagList out;
+  // The record of each tag of `out`, in step with it: the later passes read the records found
+  // without looking their tags up again (nothing changes them during the walk).
+  std::vector<const Record*> recs;
   WalkMap<Unit, 0> seen;
   auto add = [&](Tag t) {
-    if (t && s.Find(t) && seen.Insert(t, Unit{})) out.push_back(t);
+    if (!t) return;
+    if (const Record* r = s.Find(t); r && seen.Insert(t, Unit{})) {
+      out.push_back(t);
+      recs.push_back(r);
+    }
+  };
+  // The records of the geometry that the records from `from` on are defined from, and of what
+  // that geometry is defined from in turn.
+  auto add_dependencies = [&](std::size_t from) {
+    for (std::size_t i = from; i < out.size(); ++i) {
+      const Record* r = recs[i];
+      if (const CurveEnt* c = std::get_if<CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
+      else if (const SurfaceEnt* su = std::get_if<SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
+    }
   };
   if (const Body* b = s.Get<Body>(part)) {
     // Room for the usual body: each edge has two fins, a vertex per edge or so, geometry per entity.
-    out.reserve(1 + b->regions.size() + 2 * b->faces.size() + 4 * b->edges.size() + 2 * b->vertices.size() +
-                b->surfaces.size() + b->curves.size() + b->points.size() + b->construction.size());
+    const std::size_t room = 1 + b->regions.size() + 2 * b->faces.size() + 4 * b->edges.size() +
+                             2 * b->vertices.size() + b->surfaces.size() + b->curves.size() + b->points.size() +
+                             b->construction.size();
+    out.reserve(room);
+    recs.reserve(room);
     add(part);
-    // The records walked are read again below: nothing changes them during the walk.
     std::vector<const Shell*> shells;
     std::vector<const Fin*> fins;
     for (Tag r : b->regions) {
@@ -226,7 +252,7 @@ TagList PartRecords(const Session& s, Tag part) {
     const std::size_t edges_end = out.size();
     for (Tag v : b->vertices) add(v);
     for (std::size_t i = 0; i < edges_end; ++i)
-      if (const Edge* e = s.Get<Edge>(out[i])) {
+      if (const Edge* e = std::get_if<Edge>(recs[i])) {
         add(e->start);
         add(e->end);
       }
@@ -239,17 +265,13 @@ TagList PartRecords(const Session& s, Tag part) {
     // Geometry reached from the topology or from other geometry but missing from the chains.
     const std::size_t topo_end = out.size();
     for (std::size_t i = 0; i < topo_end; ++i) {
-      const Record* r = s.Find(out[i]);
+      const Record* r = recs[i];
       if (const Face* f = std::get_if<Face>(r)) add(f->surface);
       else if (const Edge* e = std::get_if<Edge>(r)) add(e->curve);
       else if (const Fin* fin = std::get_if<Fin>(r)) add(fin->curve);
       else if (const Vertex* v = std::get_if<Vertex>(r)) add(v->point);
     }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const Record* r = s.Find(out[i]);
-      if (const CurveEnt* c = std::get_if<CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
-      else if (const SurfaceEnt* su = std::get_if<SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
-    }
+    add_dependencies(0);
     for (Tag g : b->groups) add(g);
   } else if (const Assembly* a = s.Get<Assembly>(part)) {
     add(part);
@@ -258,18 +280,14 @@ TagList PartRecords(const Session& s, Tag part) {
       if (const Instance* inst = s.Get<Instance>(in)) add(inst->transform);
     }
     for (Tag g : a->construction) add(g);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      const Record* r = s.Find(out[i]);
-      if (const CurveEnt* c = std::get_if<CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
-      else if (const SurfaceEnt* su = std::get_if<SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
-    }
+    add_dependencies(0);
     for (Tag g : a->groups) add(g);
   } else {
     return out;
   }
   const std::size_t owners_end = out.size();
   for (std::size_t i = 0; i < owners_end; ++i)
-    for (Tag at : HeaderOf(*s.Find(out[i])).attribs)
+    for (Tag at : HeaderOf(*recs[i]).attribs)
       if (s.Get<Attrib>(at)) add(at);
   return out;
 }
@@ -281,14 +299,16 @@ Tag CopyPart(Session& s, Tag part) {
   WalkMap<Tag, 1> map;
   for (Tag t : old) map.Insert(t, s.NewTag());
   auto remap = [&](Tag& t) {
-    if (const Tag* to = map.Get(t)) t = *to;
+    if (t)
+      if (const Tag* to = map.Get(t)) t = *to;
   };
   for (Tag t : old) {
-    Record rec = *s.Find(t);
-    HeaderOf(rec).tag = *map.Get(t);
-    ForEachTagRef(rec, remap);
-    if (Body* b = std::get_if<Body>(&rec)) b->ref_instances.clear();
-    if (Assembly* a = std::get_if<Assembly>(&rec)) a->ref_instances.clear();
+    // The copy is made where the store will hold it.
+    auto rec = std::make_shared<Record>(*s.Find(t));
+    HeaderOf(*rec).tag = *map.Get(t);
+    EachTagRef(*rec, remap);
+    if (Body* b = std::get_if<Body>(rec.get())) b->ref_instances.clear();
+    if (Assembly* a = std::get_if<Assembly>(rec.get())) a->ref_instances.clear();
     s.Insert(partition, std::move(rec));
   }
   const Tag copy = *map.Get(part);

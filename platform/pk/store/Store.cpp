@@ -224,20 +224,26 @@ void Session::ShortTags::erase_first(Tag t) {
 
 const Session::ShortTags& Session::TagLists::Of(Tag t) const {
   static const ShortTags kNone;
-  if (t > 0 && static_cast<std::size_t>(t) < dense_.size()) return dense_[static_cast<std::size_t>(t)];
+  if (t >= 0 && static_cast<std::uint64_t>(t) < kPagedLimit) {
+    const std::size_t p = static_cast<std::size_t>(t) >> kPageBits;
+    if (p >= pages_.size() || !pages_[p]) return kNone;
+    return (*pages_[p])[static_cast<std::size_t>(t) & (kPage - 1)];
+  }
   if (far_.empty()) return kNone;
   auto it = far_.find(t);
   return it == far_.end() ? kNone : it->second;
 }
 
 Session::ShortTags& Session::TagLists::Set(Tag t) {
-  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-  if (t > 0) GrowToTake(dense_, far_, i);
-  return t > 0 && i < dense_.size() ? dense_[i] : far_[t];
+  if (t < 0 || static_cast<std::uint64_t>(t) >= kPagedLimit) return far_[t];
+  const std::size_t p = static_cast<std::size_t>(t) >> kPageBits;
+  if (p >= pages_.size()) pages_.resize(std::max(p + 1, 2 * pages_.size()));
+  if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+  return (*pages_[p])[static_cast<std::size_t>(t) & (kPage - 1)];
 }
 
 void Session::TagLists::Clear() {
-  dense_.clear();
+  pages_.clear();
   far_.clear();
 }
 
@@ -467,10 +473,13 @@ int Session::NewIdent(Tag part) {
 }
 
 Record& Session::Insert(Tag p, Record rec) {
+  return Insert(p, std::make_shared<Record>(std::move(rec)));
+}
+
+Record& Session::Insert(Tag p, std::shared_ptr<Record> ptr) {
   Partition& part = partitions_.at(p);
-  const Tag t = HeaderOf(rec).tag;
+  const Tag t = HeaderOf(*ptr).tag;
   Changed(t);
-  auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
   // One lookup finds the tag's entry or makes it: the newest mark keeps what the entry held before.
   auto [at, fresh] = part.state.records.try_emplace(t);

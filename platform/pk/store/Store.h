@@ -397,6 +397,9 @@ class Session {
   }
   // Adds a record under its header's tag (which must be new) to partition p; returns it.
   Record& Insert(Tag p, Record rec);
+  // The same for a record made by the caller: the store holds it from now on (rec must be set and
+  // shared with no one).
+  Record& Insert(Tag p, std::shared_ptr<Record> rec);
   // Mutable access to t's attribute chain alone (null when t is not a record): a change that counts
   // for revision() but not for shape_revision().
   TagList* EditAttribChain(Tag t);
@@ -405,7 +408,7 @@ class Session {
   int NewIdent(Tag part);
   template <class T>
   T& Add(Tag p, T rec) {
-    return std::get<T>(Insert(p, Record(std::move(rec))));
+    return std::get<T>(Insert(p, std::make_shared<Record>(std::in_place_type<T>, std::move(rec))));
   }
   void Erase(Tag t);
   // Moves a record into another partition (the marks of both partitions keep what it was).
@@ -481,7 +484,7 @@ class Session {
   Tag current_ = 0;
   std::map<Tag, Partition> partitions_;
   std::map<Tag, PMark> marks_;
-  std::map<Tag, AttDef> attdefs_;
+  std::unordered_map<Tag, AttDef> attdefs_;  // found by tag at every check of a definition argument
   TagList attdef_order_;
   std::unordered_map<std::string, Tag> attdef_by_name_;
   std::unordered_map<std::int64_t, void*> pointers_;
@@ -553,16 +556,22 @@ class Session {
     std::uint32_t size_ = 0;
     std::uint32_t cap_ = kInline;
   };
-  // A list of tags per tag, empty unless set: held in a table indexed by tag, a tag far above the
-  // table's end in a hash map.
+  // A list of tags per tag, empty unless set: held in pages of consecutive tags, made when a tag of
+  // theirs is first set and never moved (the tags of a long session reach high, and a table grown by
+  // copying would move every list each time it doubles); a negative tag or one beyond the pages'
+  // reach in a hash map.
   class TagLists {
    public:
     const ShortTags& Of(Tag t) const;
-    ShortTags& Set(Tag t);  // grows the table to take t when t is near enough
+    ShortTags& Set(Tag t);
     void Clear();
 
    private:
-    std::vector<ShortTags> dense_;
+    static constexpr std::uint32_t kPageBits = 10;
+    static constexpr std::size_t kPage = std::size_t{1} << kPageBits;
+    static constexpr std::uint64_t kPagedLimit = std::uint64_t{1} << 28;
+    using Page = std::array<ShortTags, kPage>;
+    std::vector<std::unique_ptr<Page>> pages_;  // by tag / kPage; null where no tag was set
     std::unordered_map<Tag, ShortTags> far_;
   };
   mutable TagLists refs_of_;

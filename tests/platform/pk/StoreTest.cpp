@@ -325,6 +325,17 @@ TEST(StoreDelete, RefusalsLeaveTheSessionUnchanged) {
     EXPECT_EQ(PK_ENTITY_delete(static_cast<int>(c.tags.size()), c.tags.data()), c.code) << c.what;
     EXPECT_EQ(store::PartRecords(store::TheSession(), blk.body), before) << c.what;
   }
+  // A tag repeated anywhere in a short or a long list is refused before anything goes.
+  std::vector<PK_ENTITY_t> copies(20);
+  for (PK_ENTITY_t& c : copies) ASSERT_EQ(PK_ENTITY_copy(surface, &c), PK_ERROR_no_errors);
+  for (const std::size_t n : {std::size_t{3}, copies.size()}) {
+    std::vector<PK_ENTITY_t> tags(copies.begin(), copies.begin() + static_cast<std::ptrdiff_t>(n));
+    tags.push_back(copies[1]);
+    EXPECT_EQ(PK_ENTITY_delete(static_cast<int>(tags.size()), tags.data()), PK_ERROR_duplicate_tags) << n;
+    for (PK_ENTITY_t c : copies) EXPECT_TRUE(IsEntity(c)) << n;
+  }
+  EXPECT_EQ(PK_ENTITY_delete(static_cast<int>(copies.size()), copies.data()), PK_ERROR_no_errors);
+  for (PK_ENTITY_t c : copies) EXPECT_FALSE(IsEntity(c));
   // Orphan geometry that nothing uses can go.
   PK_ENTITY_t orphan = 0;
   ASSERT_EQ(PK_ENTITY_copy(surface, &orphan), PK_ERROR_no_errors);
@@ -954,6 +965,29 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
   EXPECT_FALSE(s.GeometryInUse(base + 150000));
   ExpectIndexAsWalk("a vertex under a far tag erased");
 
+  // A point beyond every table of tags, used by a vertex beside it and by one under an ordinary tag.
+  {
+    const Tag high = (Tag{1} << 28) + 5;
+    store::PointEnt p;
+    p.tag = high;
+    p.geom = std::make_shared<geom::Point>(Vec3{3, 2, 1});
+    s.Add(s.current_partition(), p);
+    store::Vertex v = *s.Get<store::Vertex>(blk.vertices[3]);
+    const Tag low = v.tag;
+    s.Mut<store::Vertex>(low)->point = high;
+    v.tag = high + 1;
+    v.attribs.clear();
+    s.Add(s.current_partition(), v);
+    s.Mut<store::Vertex>(high + 1)->point = high;
+    EXPECT_TRUE(s.GeometryInUse(high));
+    ExpectIndexAsWalk("a point beyond the tables used twice");
+    s.Erase(high + 1);
+    EXPECT_TRUE(s.GeometryInUse(high));
+    s.Mut<store::Vertex>(low)->point = 0;
+    EXPECT_FALSE(s.GeometryInUse(high));
+    ExpectIndexAsWalk("both users of the point beyond the tables gone");
+  }
+
   // A restart that hands the same tags to other records.
   FreshSession();
   MakeHoledBlock();
@@ -1221,6 +1255,170 @@ TEST(StoreRollback, EveryGotoBringsBackTheWholeStoreAsItWasAtTheMark) {
       step(t);
       if (::testing::Test::HasFatalFailure()) break;
     }
+  }
+}
+
+// A part's records as a plain walk finds them, in store order: the part, its regions and shells, its
+// faces with their loops and fins, edges and vertices (the chains first), geometry (the chains, then
+// what the topology refers to, then what geometry is defined from), groups, then the attributes of
+// all of these. What PartRecords must answer.
+TagList RecordsByWalk(const store::Session& s, Tag part) {
+  TagList out;
+  std::set<Tag> seen;
+  const auto add = [&](Tag t) {
+    if (t && s.Find(t) && seen.insert(t).second) out.push_back(t);
+  };
+  const auto dependencies = [&] {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const store::Record* r = s.Find(out[i]);
+      if (const auto* c = std::get_if<store::CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
+      if (const auto* su = std::get_if<store::SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
+    }
+  };
+  if (const store::Body* b = s.Get<store::Body>(part)) {
+    add(part);
+    TagList shells, fins;
+    for (Tag r : b->regions) {
+      add(r);
+      for (Tag sh : s.Get<store::Region>(r)->shells) {
+        add(sh);
+        shells.push_back(sh);
+      }
+    }
+    for (Tag f : b->faces) {
+      add(f);
+      for (Tag l : s.Get<store::Face>(f)->loops) {
+        add(l);
+        for (Tag fin : store::LoopFins(s, l)) {
+          add(fin);
+          fins.push_back(fin);
+        }
+      }
+    }
+    for (Tag e : b->edges) add(e);
+    for (Tag f : fins) add(s.Get<store::Fin>(f)->edge);
+    for (Tag sh : shells)
+      for (Tag e : s.Get<store::Shell>(sh)->wire_edges) add(e);
+    const TagList edges(out.begin(), out.end());
+    for (Tag v : b->vertices) add(v);
+    for (Tag t : edges)
+      if (const store::Edge* e = s.Get<store::Edge>(t)) {
+        add(e->start);
+        add(e->end);
+      }
+    for (Tag f : fins) add(s.Get<store::Fin>(f)->vertex);
+    for (Tag sh : shells) add(s.Get<store::Shell>(sh)->acorn_vertex);
+    for (const TagList* chain : {&b->surfaces, &b->curves, &b->points, &b->construction})
+      for (Tag g : *chain) add(g);
+    const TagList topology(out.begin(), out.end());
+    for (Tag t : topology) {
+      if (const auto* f = s.Get<store::Face>(t)) add(f->surface);
+      if (const auto* e = s.Get<store::Edge>(t)) add(e->curve);
+      if (const auto* fin = s.Get<store::Fin>(t)) add(fin->curve);
+      if (const auto* v = s.Get<store::Vertex>(t)) add(v->point);
+    }
+    dependencies();
+    for (Tag g : b->groups) add(g);
+  } else if (const store::Assembly* a = s.Get<store::Assembly>(part)) {
+    add(part);
+    for (Tag in : a->sub_instances) {
+      add(in);
+      add(s.Get<store::Instance>(in)->transform);
+    }
+    for (Tag g : a->construction) add(g);
+    dependencies();
+    for (Tag g : a->groups) add(g);
+  }
+  const TagList owners(out.begin(), out.end());
+  for (Tag t : owners)
+    for (Tag at : store::HeaderOf(*s.Find(t)).attribs)
+      if (s.Get<store::Attrib>(at)) add(at);
+  return out;
+}
+
+// Copies, deletions and roll-backs of parts of every shape (wireframe and isolated-vertex topology,
+// an edge without a curve, geometry defined from other geometry, attributes on topology and geometry,
+// an assembly): every part's records are the walk's, and a copy holds each record of its source with
+// the tags mapped in store order and nothing else changed.
+TEST(StoreCopy, WalksAndCopiesOfEveryShapeOfPartHoldEveryRecord) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Tag def = StringAttdef("WALK");
+  const HoledBlock hb = MakeHoledBlock();
+  const Cone cone = MakeCone();
+  const SheetWithPoint sheet = MakeSheetWithPoint();
+  const TwoInstances ti = MakeTwoInstances();
+  const Block wired = MakeBlock(2, 3, 4);
+  Label(hb.top, def, "face");
+  Label(hb.top_ring, def, "edge");
+  Label(cone.apex, def, "vertex");
+  Label(sheet.body, def, "body");
+  // A wireframe edge in a block's shell and a trimmed curve on the cone's rim curve in its chain.
+  {
+    store::Builder b;
+    const Tag v0 = b.Vertex(wired.body, b.Point(wired.body, std::make_shared<geom::Point>(Vec3{0, 0, 50})));
+    const Tag v1 = b.Vertex(wired.body, b.Point(wired.body, std::make_shared<geom::Point>(Vec3{1, 0, 50})));
+    const auto line = std::make_shared<geom::Line>(geom::LineData{{0, 0, 50}, {1, 0, 0}});
+    const Tag wire = b.WireEdge(wired.shell, v0, v1, b.Curve(wired.body, PK_CLASS_line, line));
+    Label(wire, def, "wire");
+    // The wire's end vertex, its point and its curve left out of the block's chains: the walk reaches
+    // them through the topology.
+    const Tag end_point = s.Get<store::Vertex>(v1)->point, wire_curve = s.Get<store::Edge>(wire)->curve;
+    store::Body* chains = s.Mut<store::Body>(wired.body);
+    std::erase(chains->vertices, v1);
+    std::erase(chains->points, end_point);
+    std::erase(chains->curves, wire_curve);
+    const Tag rim = s.Get<store::Edge>(cone.rim)->curve;
+    store::CurveEnt trimmed = *s.Get<store::CurveEnt>(rim);
+    trimmed.tag = s.NewTag();
+    trimmed.cls = PK_CLASS_trcurve;
+    trimmed.depends_on = {rim};
+    trimmed.attribs.clear();
+    s.Add(s.current_partition(), trimmed);
+    s.Mut<store::Body>(cone.body)->construction.push_back(trimmed.tag);
+  }
+  const auto expectAsWalk = [&](const std::string& after) {
+    SCOPED_TRACE(after);
+    for (const auto& [ptag, partition] : s.partitions())
+      for (Tag part : partition.state.parts) EXPECT_EQ(store::PartRecords(s, part), RecordsByWalk(s, part)) << part;
+  };
+  expectAsWalk("building");
+
+  for (const Tag part : {hb.body, cone.body, sheet.body, wired.body, ti.block, ti.assembly}) {
+    SCOPED_TRACE("copy of part " + std::to_string(part));
+    const TagList source = RecordsByWalk(s, part);
+    const Tag mark = s.MakeMark(s.current_partition());
+    const StoreImage before = Image();
+    PK_ENTITY_t copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(part, &copy), PK_ERROR_no_errors);
+    const TagList copied = RecordsByWalk(s, copy);
+    ASSERT_EQ(copied.size(), source.size());
+    std::map<Tag, Tag> to;
+    for (std::size_t i = 0; i < source.size(); ++i) to[source[i]] = copied[i];
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      store::Record want = *s.Find(source[i]);
+      store::HeaderOf(want).tag = copied[i];
+      store::ForEachTagRef(want, [&](Tag& t) {
+        if (auto it = to.find(t); it != to.end()) t = it->second;
+      });
+      if (auto* b = std::get_if<store::Body>(&want)) b->ref_instances.clear();
+      if (auto* a = std::get_if<store::Assembly>(&want)) a->ref_instances.clear();
+      EXPECT_TRUE(*s.Find(copied[i]) == want) << "record " << source[i] << " copied as " << copied[i];
+    }
+    expectAsWalk("the copy");
+    // The source deleted, then the copy: the walks follow; a roll-back brings back the store whole.
+    ASSERT_EQ(PK_ENTITY_delete(1, &part), PK_ERROR_no_errors);
+    for (Tag t : source)
+      if (!(part == ti.block && t == part)) EXPECT_EQ(s.Find(t), nullptr) << t;
+    expectAsWalk("the source deleted");
+    ASSERT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+    expectAsWalk("the copy deleted");
+    ExpectIndexAsWalk("the copy deleted");
+    ASSERT_TRUE(s.GotoMark(mark, nullptr));
+    EXPECT_EQ(Differences(before, Image()), "");
+    expectAsWalk("the roll-back");
+    ExpectIndexAsWalk("the roll-back");
+    ASSERT_TRUE(s.DeleteMark(mark));
   }
 }
 
