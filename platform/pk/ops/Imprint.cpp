@@ -2284,6 +2284,27 @@ bool OnePathAfterSplits(const bridge::ShapeMap& mb, const std::vector<TopoDS_Edg
   return open == 2;
 }
 
+// Gives each of `fins` (the fins of an edge just split) a partner fin on `second`, the edge's new
+// piece, next to it in its loop: after it when the fin runs along the edge, before it when against.
+// Each loop keeps starting where it started (the same ring either way).
+void AddPartnerFins(store::Session& s, store::Builder& b, const TagList& fins, Tag second) {
+  TagList new_fins;
+  for (Tag f : fins) {
+    const store::Fin* fr = s.Get<store::Fin>(f);
+    const Tag loop = fr->loop;
+    const bool positive = fr->positive;
+    const Tag nf = b.Fin(loop, second, positive);
+    new_fins.push_back(nf);
+    TagList order = store::LoopFins(s, loop);
+    std::erase(order, nf);
+    auto it = std::find(order.begin(), order.end(), f);
+    order.insert(positive ? it + 1 : it, nf);
+    if (order.front() == nf) std::rotate(order.begin(), order.begin() + 1, order.end());
+    b.SetLoopFins(loop, order);
+  }
+  b.SetEdgeFins(second, new_fins);
+}
+
 // Splits the target edge at a new vertex on the tool vertex's point (with its tolerance), to plan a
 // path on: the edge keeps its start, the new edge runs on from the new vertex to the old end on the
 // same curve record, and each fin of the edge gets a partner fin on the new edge next to it in its
@@ -2300,21 +2321,7 @@ std::pair<Tag, Tag> SplitTargetEdge(Tag body, const EdgeSplitAt& at) {
   const Tag second = b.Edge(body, vertex, er.end, er.curve);
   s.Mut<store::Edge>(second)->tolerance = er.tolerance;
   s.Mut<store::Edge>(at.edge)->end = vertex;
-  TagList new_fins;
-  for (Tag f : store::EdgeFins(s, at.edge)) {
-    const store::Fin* fr = s.Get<store::Fin>(f);
-    const Tag loop = fr->loop;
-    const bool positive = fr->positive;
-    const Tag nf = b.Fin(loop, second, positive);
-    new_fins.push_back(nf);
-    TagList order = store::LoopFins(s, loop);
-    std::erase(order, nf);
-    auto it = std::find(order.begin(), order.end(), f);
-    order.insert(positive ? it + 1 : it, nf);
-    if (order.front() == nf) std::rotate(order.begin(), order.begin() + 1, order.end());
-    b.SetLoopFins(loop, order);
-  }
-  b.SetEdgeFins(second, new_fins);
+  AddPartnerFins(s, b, store::EdgeFins(s, at.edge), second);
   return {vertex, second};
 }
 
@@ -2994,24 +3001,7 @@ PK_ERROR_code_t PK_EDGE_imprint_point(PK_EDGE_t edge, PK_POINT_t point, PK_VERTE
       second = b.Edge(body, vertex, old_end, curve_copy);
       s.Mut<store::Edge>(second)->tolerance = s.Get<store::Edge>(edge)->tolerance;
       s.Mut<store::Edge>(edge)->end = vertex;
-      // Each fin of the edge gets a partner fin on the new edge, next to it in its loop: after it when
-      // the fin runs along the edge, before it when against.
-      TagList new_fins;
-      for (Tag f : fins) {
-        const store::Fin* fr = s.Get<store::Fin>(f);
-        const Tag loop = fr->loop;
-        const bool positive = fr->positive;
-        const Tag nf = b.Fin(loop, second, positive);
-        new_fins.push_back(nf);
-        TagList order = store::LoopFins(s, loop);
-        std::erase(order, nf);
-        auto it = std::find(order.begin(), order.end(), f);
-        order.insert(positive ? it + 1 : it, nf);
-        // Keep the loop starting where it started (the same ring either way).
-        if (order.front() == nf) std::rotate(order.begin(), order.begin() + 1, order.end());
-        b.SetLoopFins(loop, order);
-      }
-      b.SetEdgeFins(second, new_fins);
+      AddPartnerFins(s, b, fins, second);
     }
     if (new_vertex) *new_vertex = vertex;
     if (new_edge) *new_edge = second;

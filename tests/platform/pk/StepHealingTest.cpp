@@ -413,7 +413,9 @@ TEST_P(StepHealing, KeptPlanePCurvesAnswerUntilDropped) {
       }
   });
   // The light healing leaves the stored p-curves themselves on a sound solid's plane edges.
-  if (plane_edges > 0 && !GetParam().healed) EXPECT_GT(kept_edges, 0);
+  if (plane_edges > 0 && !GetParam().healed) {
+    EXPECT_GT(kept_edges, 0);
+  }
   EXPECT_TRUE(healed == expected.str());
 }
 

@@ -1409,7 +1409,9 @@ TEST(StoreCopy, WalksAndCopiesOfEveryShapeOfPartHoldEveryRecord) {
     // The source deleted, then the copy: the walks follow; a roll-back brings back the store whole.
     ASSERT_EQ(PK_ENTITY_delete(1, &part), PK_ERROR_no_errors);
     for (Tag t : source)
-      if (!(part == ti.block && t == part)) EXPECT_EQ(s.Find(t), nullptr) << t;
+      if (!(part == ti.block && t == part)) {
+        EXPECT_EQ(s.Find(t), nullptr) << t;
+      }
     expectAsWalk("the source deleted");
     ASSERT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
     expectAsWalk("the copy deleted");
