@@ -1416,6 +1416,29 @@ bool ImportedCurve(const TopoDS_Edge& edge, bridge::RecordGeom& rec) {
   return true;
 }
 
+// Puts the fins running along the edge first in its fin ring, the others after in their order.
+void PositiveFinsFirst(store::Session& s, store::Builder& b, Tag edge) {
+  TagList fins = store::EdgeFins(s, edge);
+  std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
+  b.SetEdgeFins(edge, fins);
+}
+
+// The host loop's fins that the kept loop no longer holds (the split-off piece has fins of its own on
+// those edges): each leaves its edge's fin ring and the store.
+void DropFinsLeftOut(store::Session& s, store::Builder& b, const std::map<std::pair<Tag, bool>, Tag>& fin_of,
+                     const TagList& kept_fins) {
+  std::set<Tag> moved;
+  for (const auto& [use, fin] : fin_of)
+    if (std::find(kept_fins.begin(), kept_fins.end(), fin) == kept_fins.end()) moved.insert(fin);
+  for (Tag fin : moved) {
+    const Tag e = s.Get<store::Fin>(fin)->edge;
+    TagList ring = store::EdgeFins(s, e);
+    std::erase(ring, fin);
+    b.SetEdgeFins(e, ring);
+    s.Erase(fin);
+  }
+}
+
 // Splits the target face along copies of the tool face's loops (found by FindInteriorOutline): the
 // target face keeps its tag and gets the outer loop as a new inner loop; a new face holds the
 // outer loop with the inner ones; each inner loop bounds one more new face.
@@ -1554,9 +1577,7 @@ void AddInteriorOutline(Tag body, const bridge::ShapeMap& tool_map, const Interi
   for (Tag l : o.inner) copy_loop(new_face(), l, false);
   // Each new edge's fin ring starts at its fin running along it.
   for (const auto& [from, to] : edge_copies) {
-    TagList fins = store::EdgeFins(s, to);
-    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
-    b.SetEdgeFins(to, fins);
+    PositiveFinsFirst(s, b, to);
   }
   NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
   for (const auto& [from, to] : vertex_copies) added.vertices.push_back(to);
@@ -2135,13 +2156,10 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   }
   // The kept piece: the host's loop along the kept walk.
   TagList kept_fins;
-  std::set<Tag> moved;
   for (const EdgeUse& u : p.kept) {
     if (u.path) kept_fins.push_back(b.Fin(p.loop, edge_copy.at(u.edge), u.positive));
     else kept_fins.push_back(fin_of.at({u.edge, u.positive}));
   }
-  for (const auto& [use, fin] : fin_of)
-    if (std::find(kept_fins.begin(), kept_fins.end(), fin) == kept_fins.end()) moved.insert(fin);
   b.SetLoopFins(p.loop, kept_fins);
   s.Mut<store::Face>(p.face)->loops = p.kept_loops;
   // The split-off piece, with fins of its own on the host's edges.
@@ -2152,19 +2170,11 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
     const Tag e = u.path ? edge_copy.at(u.edge) : u.edge;
     b.Fin(piece_loop, e, u.positive);
   }
-  for (Tag fin : moved) {
-    const Tag e = s.Get<store::Fin>(fin)->edge;
-    TagList ring = store::EdgeFins(s, e);
-    std::erase(ring, fin);
-    b.SetEdgeFins(e, ring);
-    s.Erase(fin);
-  }
+  DropFinsLeftOut(s, b, fin_of, kept_fins);
   // A host edge keeps its fin ring, the split-off piece's fin last in it; a new edge's ring starts at
   // its fin running along it.
   for (const auto& [from, to] : edge_copy) {
-    TagList fins = store::EdgeFins(s, to);
-    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
-    b.SetEdgeFins(to, fins);
+    PositiveFinsFirst(s, b, to);
   }
   NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
   const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
@@ -2507,29 +2517,18 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
   // fin stays with the piece keeping the edge's tag).
   const auto first_at = std::find(kept_fins.begin(), kept_fins.end(), s.Get<store::Loop>(p.loop)->first_fin);
   if (first_at != kept_fins.end()) std::rotate(kept_fins.begin(), first_at, kept_fins.end());
-  std::set<Tag> moved;
-  for (const auto& [use, fin] : fin_of)
-    if (std::find(kept_fins.begin(), kept_fins.end(), fin) == kept_fins.end()) moved.insert(fin);
   b.SetLoopFins(p.loop, kept_fins);
   s.Mut<store::Face>(p.face)->loops = p.kept_loops;
   const Tag piece = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
   s.Mut<store::Face>(piece)->tolerance = host.tolerance;
   const Tag piece_loop = b.Loop(piece);
   for (const EdgeUse& u : p.split_off) b.Fin(piece_loop, edge_of(u.edge), u.positive);
-  for (Tag fin : moved) {
-    const Tag e = s.Get<store::Fin>(fin)->edge;
-    TagList ring = store::EdgeFins(s, e);
-    std::erase(ring, fin);
-    b.SetEdgeFins(e, ring);
-    s.Erase(fin);
-  }
+  DropFinsLeftOut(s, b, fin_of, kept_fins);
   // A new edge's fin ring starts at its fin running along it.
   for (Tag e : plan.edge_order) {
     const Tag to = edge_of(e);
     if (!is_new(to) && std::find(p.new_edges.begin(), p.new_edges.end(), e) == p.new_edges.end()) continue;
-    TagList fins = store::EdgeFins(s, to);
-    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
-    b.SetEdgeFins(to, fins);
+    PositiveFinsFirst(s, b, to);
   }
   NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
   for (Tag v : plan.vertex_order) added.vertices.push_back(vmap.at(v));
