@@ -110,6 +110,23 @@ double WallRadiusAtAxisEnd(const QVFace& face) {
     return radial.len();
 }
 
+// 1 when some face of the body lies along the view direction as the silhouette projection's face
+// test sees it (IsFaceSeenAlong), so that the projection along it would set that face aside; also
+// when the test cannot be made, so that the projection then answers.
+int HasFaceSetAsideAlong(const QVBody& body, const QVUnitVector& view) {
+    try {
+        QVTagList faces;
+        body.GetAllFaces(faces);
+        for (int i = 0; i < faces.num_entry(); ++i) {
+            int edgeClass = 1, normalClass = 1, along = 0;
+            if (!IsFaceSeenAlong(QVFace(faces[i]), view, edgeClass, normalClass, along) && along == 1) return 1;
+        }
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int CMfgPerimeterFeatureFinder::RecognizePerimeterFeatures(const QVBody& body, const QVUnitVector& direction,
@@ -176,6 +193,12 @@ QVOutcome& CMfgPerimeterFeatureFinder::RecognizePerimeterAlong(QVOutcome& status
     status.code = 0;
     if (IsNullPerimeterDirection(direction)) {
         status.code = make_category_error_code(QV_BASE_CATEGORY, kPerimeterFailed);
+        return status;
+    }
+    // Without a face lying along the direction the attempt has its answer before any projection
+    // (the projection would set no face aside): the setup is incorrect.
+    if (body.IsNull() || !HasFaceSetAsideAlong(body, QVUnitVector(-direction[0], -direction[1], -direction[2]))) {
+        status.code = make_category_error_code(QV_BASE_CATEGORY, kPerimeterIncorrectSetup);
         return status;
     }
     AQVList<int> setAside;

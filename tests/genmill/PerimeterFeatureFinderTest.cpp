@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "ProjectionFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
@@ -17,6 +20,7 @@
 #include "featuremodel/QVOutcome.h"
 #include "featuremodel/QVSketch.h"
 #include "genmill/CMfgPerimeterFeatureFinder.h"
+#include "genmill/QVSilhouette.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVUnitVector.h"
 #include "pk/api/pk.h"
@@ -231,6 +235,50 @@ TEST(PerimeterFinder, RefusedDirectionsAndFailuresReportTheirStatus) {
     EXPECT_EQ(features.GetCount(), 1);
     EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(), QVZAxis, features), 0);
     DeletePerimeterFeatures(features);
+}
+
+// An attempt is refused as an incorrect setup before anything is projected when no face lies along
+// the direction: exactly when the projection along it would set no face aside, for walls that are
+// planes, cylinders and B-surfaces alike.
+TEST(PerimeterFinder, AnAttemptIsRefusedExactlyWhenTheProjectionSetsNoFaceAside) {
+    const double s = std::sqrt(3.0) / 2.0;
+    struct Case {
+        const char* name;
+        int (*make)();
+        QVUnitVector direction;
+        bool refused;
+    } cases[] = {
+        {"stepped block along z", gmtest::SteppedBlock, QVZAxis, false},
+        {"stepped block along a diagonal", gmtest::SteppedBlock, QVUnitVector(1, 1, 1), true},
+        // Only the cylinder lies along the tilted axis; along z no face does.
+        {"tilted cylinder along its axis", gmtest::TiltedCylinder, QVUnitVector(0, -s, 0.5), false},
+        {"tilted cylinder against its axis", gmtest::TiltedCylinder, QVUnitVector(0, s, -0.5), false},
+        {"tilted cylinder along z", gmtest::TiltedCylinder, QVZAxis, true},
+        {"tilted cylinder across its axis", gmtest::TiltedCylinder, QVXAxis, false},
+    };
+    for (const gmtest::Variant& v : gmtest::kVariants) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const QVBody body(gmtest::MakeVariant(c.make, v));
+            ASSERT_FALSE(body.IsNull());
+            CMfgPerimeterFeatureFinder finder;
+            AQVList<int> setAside;
+            QVSilhouette* projected = nullptr;
+            finder.ProjectBodyAlong(body, c.direction, setAside, projected);
+            delete projected;
+            EXPECT_EQ(setAside.GetCount() == 0, c.refused);
+            CMfgPtrList features;
+            QVOutcome status;
+            finder.RecognizePerimeterAlong(status, body, c.direction, features);
+            EXPECT_EQ(std::string(status.GetEntry().name) == "QV_INCORRECT_SETUP", c.refused) << status.GetEntry().name;
+            if (c.refused) {
+                EXPECT_EQ(features.GetCount(), 0);
+            }
+            DeletePerimeterFeatures(features);
+            const int tag = body.GetTag();
+            PK_ENTITY_delete(1, &tag);
+        }
+    }
 }
 
 TEST(PerimeterFinder, OutlineAndChainTests) {
