@@ -1834,6 +1834,7 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
     AQVList<int>& pending = set.m_pendingSilhouette;
     if (pending.GetCount() == 0) return;
+    set.m_silhouetteBoxKnown = 0;
     if (set.m_silhouette.IsNull()) {
         const int first = pending[0];
         set.m_silhouette = QVBody(first);
@@ -1865,6 +1866,9 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     const QVBody projected(projection.m_projectedBody);
     if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
         set.m_silhouette = projected.Copy();
+        // The copy has the projected sheet's records, and so its box.
+        set.m_silhouetteBox = projection.m_projectedBox;
+        set.m_silhouetteBoxKnown = set.m_silhouette.IsNull() ? 0 : 1;
         return 1;
     }
     // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
@@ -1878,15 +1882,14 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     QVBox silhouetteBox;
     int boxed = 0;
     if (!set.m_silhouette.IsNull()) {
-        silhouetteBox = set.m_silhouette.GetBox();
+        silhouetteBox = set.m_silhouetteBoxKnown ? set.m_silhouetteBox : set.m_silhouette.GetBox();
         boxed = 1;
     }
-    for (int i = 0; i < set.m_pendingSilhouette.GetCount(); ++i) {
-        const QVBox box = QVBody(set.m_pendingSilhouette[i]).GetBox();
+    if (set.m_pendingSilhouette.GetCount() > 0) {
         if (boxed)
-            silhouetteBox |= box;
+            silhouetteBox |= set.m_pendingBox;
         else
-            silhouetteBox = box;
+            silhouetteBox = set.m_pendingBox;
         boxed = 1;
     }
     const QVPosition sl = silhouetteBox.low(), sh = silhouetteBox.high();
@@ -1902,11 +1905,17 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
         QVBody copy = projected.Copy();
         if (!copy.IsNull()) {
+            // The copy has the projected sheet's records, and so its box.
+            if (set.m_pendingSilhouette.GetCount() == 0)
+                set.m_pendingBox = projection.m_projectedBox;
+            else
+                set.m_pendingBox |= projection.m_projectedBox;
             set.m_pendingSilhouette.Add(copy.GetTag());
             return 1;
         }
     }
     MakeSilhouetteWhole(set);
+    set.m_silhouetteBoxKnown = 0;
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();

@@ -54,6 +54,13 @@ struct QVProjectionSet {
     // Copies of projected sheets that surely show, owned until they are united into the silhouette
     // (all in one union, once the silhouette is asked for).
     AQVList<int> m_pendingSilhouette;
+    // The union of the boxes of the sheets in m_pendingSilhouette (which do not change while they
+    // wait), so that it is not asked of each of them again at every step.
+    QVBox m_pendingBox;
+    // The silhouette's box while the silhouette is still the copy of the first projected sheet
+    // (m_silhouetteBoxKnown 1); any union or subtraction that may change the silhouette forgets it.
+    QVBox m_silhouetteBox;
+    int m_silhouetteBoxKnown = 0;
     QVPosition m_planePoint;
     QVUnitVector m_direction;
     AQVList<int> m_faces;
