@@ -162,6 +162,44 @@ MILResult<int> GetCoEdgesTowardFace(const MILFace& face, const MILFace& other, Q
     return MILResult<int>(1);
 }
 
+const FaceAdjacencyMemo::Walk& FaceAdjacencyMemo::Of(const MILFace& face) {
+    const auto found = m_walks.find(face.GetTag());
+    if (found != m_walks.end()) return found->second;
+    Walk walk;
+    QVTagList loops;
+    int status = MIL_OK;
+    if (ProperLoopsInto(face, loops, status)) {
+        walk.ok = 1;
+        walk.loops = loops.num_entry();
+        // As GetCoEdgesTowardFace walks: loop by loop, stopping at a loop without co-edges.
+        for (int i = 0; i < loops.num_entry(); ++i) {
+            QVTagList cs;
+            if (WalkLoopCoEdges(MILLoop(loops[i]), cs) < 0) break;
+            for (int j = 0; j < cs.num_entry(); ++j) {
+                const MILCoEdge c(cs[j]);
+                int& mark = walk.toward[c.GetAdjacentFace().GetTag()];
+                mark |= 1;
+                if (c.GetPartner().IsValid()) mark |= 2;
+            }
+        }
+    }
+    return m_walks.emplace(face.GetTag(), std::move(walk)).first->second;
+}
+
+int FaceAdjacencyMemo::SharesEdge(const MILFace& face, const MILFace& other) {
+    if (other.IsNull()) return 0;
+    // The map's nodes stay where they are as it grows, so both references hold.
+    const Walk& own = Of(face);
+    const Walk& theirs = Of(other);
+    if (!own.ok || !theirs.ok) return 0;
+    // The face with fewer loops is walked; from the other face only co-edges with partners count.
+    const bool fromOther = theirs.loops < own.loops;
+    const Walk& walked = fromOther ? theirs : own;
+    const auto mark = walked.toward.find((fromOther ? face : other).GetTag());
+    if (mark == walked.toward.end()) return 0;
+    return (mark->second & (fromOther ? 2 : 1)) != 0 ? 1 : 0;
+}
+
 MILCoEdge FindCoEdgeBetweenFaces(const MILFace& face, MILCoEdge& coedge, const MILFace& other, MILLoop* loop) {
     coedge = MILCoEdge();
     if (other.IsNull()) return coedge;

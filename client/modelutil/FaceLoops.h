@@ -8,6 +8,8 @@
 // report "nothing found" by the null handle.
 #pragma once
 
+#include <unordered_map>
+
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
@@ -40,6 +42,24 @@ MILResult<int> GetCoEdgesOfLoops(const MILFace& face, QVTagList& coedges);
 // Co-edges of the face whose neighbouring face is `other`; value 1, or 0 when a walked loop has
 // no co-edges.
 MILResult<int> GetCoEdgesTowardFace(const MILFace& face, const MILFace& other, QVTagList& coedges);
+// Whether GetCoEdgesTowardFace(face, other) finds a co-edge, answered from one walk of each face
+// asked about, kept for later questions: for a sort or scan that asks many pairs among the same
+// faces, where a face with many loops would otherwise be walked at every question. The answers
+// hold while no face asked about changes its loops or co-edges; make a memo for one such stretch.
+class FaceAdjacencyMemo {
+public:
+    int SharesEdge(const MILFace& face, const MILFace& other);
+
+private:
+    struct Walk {
+        int ok = 0;     // the proper loops were found
+        int loops = 0;  // their count
+        // Per face across a walked co-edge: 1 when met, 2 added when such a co-edge has a partner.
+        std::unordered_map<int, int> toward;
+    };
+    const Walk& Of(const MILFace& face);
+    std::unordered_map<int, Walk> m_walks;
+};
 // The first co-edge of the face across which lies `other` (its loop into *loop when given); on a
 // cylinder or cone whose first proper loop is a point loop the search starts at the next loop.
 MILCoEdge FindCoEdgeBetweenFaces(const MILFace& face, MILCoEdge& coedge, const MILFace& other, MILLoop* loop);

@@ -280,6 +280,44 @@ TEST(FaceLoops, CoEdgesBetweenFacesAndAdjacency) {
     EXPECT_TRUE(GetCoEdgeOfEdge(side2, onSide, edge).IsNull());
 }
 
+// The memo answers every ordered pair of faces (a face with itself too) as the walk toward the
+// other face does, on every hole fixture, its B-surface copy and with the loops in reverse order:
+// split walls, seams, cone apexes, faces with several loops.
+TEST(FaceLoops, AdjacencyMemoAnswersAsTheWalkTowardTheOtherFace) {
+    miltest::StartKernel();
+    std::vector<holefixtures::HoleFixture> fixtures = holefixtures::AllHoleFixtures();
+    fixtures.push_back(holefixtures::HoleFixture::ChamferedHole);
+    fixtures.push_back(holefixtures::HoleFixture::HolesBesidePocket);
+    for (int variant = 0; variant < 3; ++variant) {
+        for (holefixtures::HoleFixture fixture : fixtures) {
+            holefixtures::HoleFixtureOptions options;
+            options.nurbs = variant == 1;
+            options.reverseLoops = variant == 2;
+            SCOPED_TRACE(testing::Message() << holefixtures::HoleFixtureName(fixture)
+                                            << (options.nurbs ? ", B-surface copy" : "")
+                                            << (options.reverseLoops ? ", loops reversed" : ""));
+            const int body = holefixtures::MakeHoleFixture(fixture, options);
+            ASSERT_NE(body, 0);
+            const std::vector<int> faces = holefixtures::HoleFixtureFaces(body);
+            FaceAdjacencyMemo memo;
+            int adjacent = 0;
+            for (int a : faces) {
+                EXPECT_EQ(memo.SharesEdge(MILFace(a), MILFace()), 0);
+                for (int b : faces) {
+                    QVTagList toward;
+                    GetCoEdgesTowardFace(MILFace(a), MILFace(b), toward);
+                    const int expected = toward.num_entry() > 0 ? 1 : 0;
+                    EXPECT_EQ(memo.SharesEdge(MILFace(a), MILFace(b)), expected) << "faces " << a << ", " << b;
+                    adjacent += expected;
+                }
+            }
+            EXPECT_GT(adjacent, 0);
+            int dead = body;
+            PK_ENTITY_delete(1, &dead);
+        }
+    }
+}
+
 TEST(FaceLoops, OuterLoopConvexity) {
     miltest::StartKernel();
     const miltest::Prism block = miltest::MakeBlockPrism();

@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -50,7 +51,12 @@ int SharesEdge(int a, int b) {
     return a && b && GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
 }
 
+// The adjacency answers of the sort under way on this thread, if any: the sort asks many pairs
+// among the same faces, the body's top face with its many inner loops among them.
+thread_local FaceAdjacencyMemo* t_sortAdjacency = nullptr;
+
 int AreAdjacent(const QVFace& a, const QVFace& b) {
+    if (t_sortAdjacency) return t_sortAdjacency->SharesEdge(MILFace(a.GetTag()), MILFace(b.GetTag()));
     return GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
 }
 
@@ -554,7 +560,15 @@ void McBlindPocketRecognizer::MarkPhaseOneFaces(const AQVList<McPocketBottomFace
 void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& records,
                                                 AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
                                                 int regrown) {
-    records.Sort(CompareBottomFacesForPhaseOne);
+    {
+        // Nothing changes a face's loops while the records are sorted.
+        FaceAdjacencyMemo adjacency;
+        struct Installed {
+            explicit Installed(FaceAdjacencyMemo* memo) { t_sortAdjacency = memo; }
+            ~Installed() { t_sortAdjacency = nullptr; }
+        } installed(&adjacency);
+        records.Sort(CompareBottomFacesForPhaseOne);
+    }
     PutAxisSearchFacesFirst(records);
     MarkPhaseOneFaces(records);
     int count = records.GetCount();
