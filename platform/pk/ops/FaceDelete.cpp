@@ -153,8 +153,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // its budget stopped says so in `cut_off`.
   bool cut_off = false;
   bool raised = false;  // a run ended in an exception
+  bool left_in_place = false;  // the last run finished but gave back a face of its site
   auto heal = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
+    left_in_place = false;
     try {
       g_healing_runs.fetch_add(1);
       g_faces_healed.fetch_add(remove.Extent());
@@ -177,6 +179,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       // A feature the algorithm could not take out comes back unchanged, with a warning only.
       for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
         if (!df.IsDeleted(it.Value())) {
+          left_in_place = true;
           why = "a face could not be deleted and the body healed";
           return false;
         }
@@ -192,8 +195,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // One site on the shape as the earlier sites left it. The neighbours that lie in a plane on a
   // B-surface are put on their planes first, as the healing grows a plane where it cannot grow such
   // a B-surface past its poles; their tags go with them through a history that leads from each
-  // original face to its copy. When the run on the planes is refused (not stopped by its budget),
-  // the shape as it is is tried.
+  // original face to its copy. When the run on the planes fails (neither stopped by its budget nor
+  // finished with a face of the site left in place), the shape as it is is tried. A run on the
+  // planes that finished but left a face in place is the answer: the B-surfaces grow no further than
+  // the planes they lie in, and the same run on them leaves that face in place too.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
@@ -225,8 +230,9 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         history = swap;
         return PK_ERROR_no_errors;
       }
-      // A run stopped by its budget is not tried again: the second run faces the same openings.
-      if (cut_off) {
+      // A run stopped by its budget is not tried again: the second run faces the same openings; nor
+      // is one that left a face in place.
+      if (cut_off || left_in_place) {
         why = onPlanes;
         return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
       }

@@ -146,7 +146,9 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
       const std::vector<store::Record> untouched = deletetest::Snapshot(body);
       const Asked first = Ask(EndSide(body));
       EXPECT_FALSE(first.done);
-      EXPECT_GE(first.runs, 1);
+      // One run, on the B-surface copy too: the run on the neighbours' planes leaves the side in
+      // place, and that is the answer without a run on the B-surfaces themselves.
+      EXPECT_EQ(first.runs, 1);
       EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
 
       const TagList again = c.then(body, nurbs);
