@@ -271,8 +271,10 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     bool planar = false;
     gp_Pln plane;
     std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector;
-    std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;
-    std::vector<BoundaryPiece> pieces;  // the lines and arcs of the classifier's loops
+    bool near_found = false;
+    TopoDS_Face near;                   // the face with only the loops near the tool
+    std::vector<BoundaryPiece> pieces;  // the lines and arcs of those loops
+    std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;  // classifies against those loops
     int edges = 0;
   };
   std::vector<TargetFace> faces;
@@ -313,18 +315,21 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     if (t.planar) {
       if (t.plane.Distance(p) > t.tol) return false;
       ElSLib::Parameters(t.plane, p, u, v);
-      // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
-      if (!t.boundary) {
+      if (!t.near_found) {
         bool out = false;
-        const TopoDS_Face near = NearLoops(t.face, tool_box, t.tol, out);
-        t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(near, t.tol);
-        t.pieces = BoundaryPieces(near, 0.5 * t.tol);
+        t.near = NearLoops(t.face, tool_box, t.tol, out);
+        t.pieces = BoundaryPieces(t.near, 0.5 * t.tol);
+        t.near_found = true;
       }
       // A point on the boundary (an outline along the edges of outlines imprinted before) is one the
       // classifier would measure against the face's edges exactly, at length, to find it on them:
       // within half its tolerance of a line or an arc of the boundary it is on the face at once.
       for (const BoundaryPiece& piece : t.pieces)
         if (NearPiece(piece, p, 0.5 * t.tol)) return true;
+      // The classifier, costly to build (it samples the loops), is built for the first point that
+      // needs it: about half the faces a point reaches meet only points on their boundary.
+      // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
+      if (!t.boundary) t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(t.near, t.tol);
       const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
       return state == TopAbs_IN || state == TopAbs_ON;
     }
