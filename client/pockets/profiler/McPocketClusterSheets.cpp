@@ -68,6 +68,20 @@ QVTagList FacesOf(const QVBody& body) {
     return faces;
 }
 
+// The tests of TakesPartInSheets past its first checks; they only read.
+int TestTakesPartInSheets(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets) {
+    if (pocket->GetFaceList3().GetCount() == 0 && pocket->GetFaceList6().GetCount() == 1 &&
+        pocket->GetFaceList2().GetCount() == 0 && pocket->GetFaceList7().GetCount() == 0)
+        return 0;
+    // A degenerate boundary, a convex floor shared with an island, a floor covered by a lower
+    // pocket: the pocket gets no sheet.
+    if ((pocket->UsesBoundarySection() == 1 && HasShortCornerEdge(pocket)) ||
+        (pocket->GetWallLessMark() == 1 && SharesFloorWithKind4Pocket(pocket, pockets, McPocketPublishedFaces())) ||
+        IsFloorCoveredByLowerPocket(pocket, pockets))
+        return 0;
+    return 1;
+}
+
 } // namespace
 
 int McPocketProfiler::PickImprintedFaceByLoops(const QVTagList& edges, const QVBox& box, QVFace& face) {
@@ -159,16 +173,15 @@ int McPocketProfiler::ResolveSingleSheetCluster() { return 0; }
 int McPocketProfiler::TakesPartInSheets(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets) {
     if (!pocket || pocket->GetKind() == 4 || pocket->GetSheetBodyTag() == 0)
         return 0;
-    if (pocket->GetFaceList3().GetCount() == 0 && pocket->GetFaceList6().GetCount() == 1 &&
-        pocket->GetFaceList2().GetCount() == 0 && pocket->GetFaceList7().GetCount() == 0)
-        return 0;
-    // A degenerate boundary, a convex floor shared with an island, a floor covered by a lower
-    // pocket: the pocket gets no sheet.
-    if ((pocket->UsesBoundarySection() == 1 && HasShortCornerEdge(pocket)) ||
-        (pocket->GetWallLessMark() == 1 && SharesFloorWithKind4Pocket(pocket, pockets, McPocketPublishedFaces())) ||
-        IsFloorCoveredByLowerPocket(pocket, pockets))
-        return 0;
-    return 1;
+    if (m_takesPartOn) {
+        const auto known = m_takesPart.find(pocket);
+        if (known != m_takesPart.end())
+            return known->second;
+    }
+    const int takes = TestTakesPartInSheets(pocket, pockets);
+    if (m_takesPartOn)
+        m_takesPart.emplace(pocket, takes);
+    return takes;
 }
 
 int McPocketProfiler::IsLoneSheetDropped(const QVMcPocketFeature* pocket) const {
@@ -353,6 +366,18 @@ int McPocketProfiler::BuildClusterSheets(McPocketClusterInfo* info) {
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
     const QVUnitVector axis = UnitAxis(axisVector);
+    // The pockets' answers to TakesPartInSheets hold while this cluster's sheets are built.
+    struct TakesPartScope {
+        McPocketProfiler& profiler;
+        explicit TakesPartScope(McPocketProfiler& p) : profiler(p) {
+            profiler.m_takesPart.clear();
+            profiler.m_takesPartOn = true;
+        }
+        ~TakesPartScope() {
+            profiler.m_takesPartOn = false;
+            profiler.m_takesPart.clear();
+        }
+    } takesPartScope(*this);
     // When one pocket alone takes part and its lone sheet would be dropped below, the cluster is
     // refused before its profile is placed and imprinted on the bottom sheet for nothing.
     if (!model->GetBody().IsNull() && model->GetBody().GetNumFaces() == 1 && LoneDroppedSheetPocket(pockets, axis))

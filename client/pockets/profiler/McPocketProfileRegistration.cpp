@@ -43,10 +43,13 @@ int IsOnFace(int face, const QVPosition& p, int excludeEdges) {
 // the box, so that only points plainly away from the face are turned down here.
 class FaceReach {
 public:
+    // The raw boxes come from the profiler, which keeps those of the part's faces for the run.
+    explicit FaceReach(McPocketProfiler& profiler) : m_profiler(profiler) {}
+
     int IsOnFace(int face, const QVPosition& p, int excludeEdges) {
         auto it = m_boxes.find(face);
         if (it == m_boxes.end()) {
-            QVBox box = QVFace(face).GetBox();
+            QVBox box = m_profiler.PartFaceBox(face);
             if (!box.empty())
                 box.expand(1e-5 + 0.01 * (box.high() - box.low()).len());
             it = m_boxes.emplace(face, box).first;
@@ -62,6 +65,7 @@ public:
     }
 
 private:
+    McPocketProfiler& m_profiler;
     std::unordered_map<int, QVBox> m_boxes;
 };
 
@@ -159,7 +163,7 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     GetFaceEdges(MILFace(face), edges);
     AQVList<int>& along = pocket->GetFaceList9();
     AQVList<int> handled;
-    FaceReach reach;
+    FaceReach reach(*this);
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVPosition mid = edge.GetMidPos();
@@ -237,7 +241,7 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
     QVTagList edges;
     GetFaceEdges(MILFace(face), edges);
     AQVList<int>& along = pocket->GetFaceList9();
-    FaceReach reach;
+    FaceReach reach(*this);
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVPosition mid = edge.GetMidPos();

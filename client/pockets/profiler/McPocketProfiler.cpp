@@ -64,6 +64,23 @@ const QVBox& McPocketProfiler::GetBodyBox() {
     return m_bodyBox;
 }
 
+QVBox McPocketProfiler::PartFaceBox(int face) {
+    if (m_partFaceBoxesBody != m_body.GetTag()) {
+        m_partFaceBoxes.clear();
+        m_partFaceBoxesBody = m_body.GetTag();
+    }
+    const auto it = m_partFaceBoxes.find(face);
+    if (it != m_partFaceBoxes.end())
+        return it->second;
+    const QVFace handle(face);
+    const QVBox box = handle.GetBox();
+    // Only a face of the part is kept: the sheets are edited and deleted, and their tags may be
+    // handed out again after a roll-back.
+    if (face != 0 && m_body.GetTag() != 0 && handle.GetBody().GetTag() == m_body.GetTag())
+        m_partFaceBoxes.emplace(face, box);
+    return box;
+}
+
 void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
     QVMcPocketFeature* pocket = LastPocket(info);
     if (!pocket)

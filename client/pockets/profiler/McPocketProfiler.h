@@ -55,15 +55,19 @@ public:
     const McPocketRecognitionSettings& GetSettings() const { return m_settings; }
     McPocketRecognitionSettings& GetSettings() { return m_settings; }
     const QVBody& GetBody() const { return m_body; }
-    // Another body than the one held is measured afresh.
+    // Another body than the one held is measured afresh, its box and its faces' boxes.
     void SetBody(const QVBody& body) {
-        if (body.GetTag() != m_body.GetTag())
+        if (body.GetTag() != m_body.GetTag()) {
             m_bodyBoxTag = 0;
+            m_partFaceBoxesBody = 0;
+        }
         m_body = body;
     }
     // The box of the body, measured once per body and run: the profiler never changes the body,
     // and the box of a body on B-surfaces is costly.
     const QVBox& GetBodyBox();
+    // The face's box as QVFace::GetBox gives it, measured once per run for a face of the body.
+    QVBox PartFaceBox(int face);
     const QVBody& GetReferenceBody() const { return m_referenceBody; }
     void SetReferenceBody(const QVBody& body) { m_referenceBody = body; }
     double GetSheetOffsetFactor() const { return m_sheetOffsetFactor; }
@@ -178,7 +182,8 @@ public:
     // A cluster whose only sheet belongs to pockets without side walls is not profiled further: 0.
     int ResolveSingleSheetCluster();
     // 1 for a pocket that gets a sheet on the bottom sheet (a profile sheet, walls or sides, no
-    // degenerate boundary, no floor shared with an island or covered by a lower pocket).
+    // degenerate boundary, no floor shared with an island or covered by a lower pocket). While the
+    // cluster's sheets are built each pocket's answer is found once (see m_takesPart).
     int TakesPartInSheets(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets);
     // 1 for a pocket whose sheet, when it is the cluster's only one, is dropped with the cluster.
     int IsLoneSheetDropped(const QVMcPocketFeature* pocket) const;
@@ -416,6 +421,19 @@ private:
     AQVList<int> m_madeReferences;         // the lower parts this profiler made
     // Interior points of part-body faces by face tag, dropped at the start of every cluster.
     std::unordered_map<int, QVPosition> m_floorPoints;
+    // The answers of TakesPartInSheets while one cluster's sheets are built (m_takesPartOn). The
+    // test only reads the pockets, their profile sheets and the part's faces, and neither the refusal
+    // of a lone dropped sheet nor the imprints on the bottom sheet change any of them, so the answer
+    // asked again for the same pocket and cluster is the one found first.
+    std::unordered_map<const QVMcPocketFeature*, int> m_takesPart;
+    bool m_takesPartOn = false;
+    // The boxes of part-body faces by face tag, for the registration's on-face tests; kept for
+    // m_partFaceBoxesBody (0: none kept) and dropped when a run starts or the body changes. The profiler makes,
+    // moves and deletes sheets of its own but changes no face of the part (see GetBodyBox), so a
+    // face of the part keeps its box; a face of any other body is measured at every call.
+    std::unordered_map<int, QVBox> m_partFaceBoxes;
+    int m_partFaceBoxesBody = 0;
+
     struct SheetGraphHolder {
         ~SheetGraphHolder();
         std::unique_ptr<McPocketSheetGraph> graph;

@@ -180,6 +180,7 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
         return 0;
     SetBody(QVBody(*body));
     m_bodyBoxTag = 0;
+    m_partFaceBoxesBody = 0;
     int count = clusters.GetCount();
 
     if (m_settings.GetReferenceBodyMode() != 0) {
@@ -253,6 +254,7 @@ int McPocketProfiler::ProfileSingleCluster(int* body, QVMcPocketCluster* cluster
         return 0;
     SetBody(QVBody(*body));
     m_bodyBoxTag = 0;
+    m_partFaceBoxesBody = 0;
     McPocketClusterInfo* made = new McPocketClusterInfo;
     if (info)
         *info = made;

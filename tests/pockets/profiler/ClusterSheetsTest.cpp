@@ -224,6 +224,73 @@ TEST(ClusterSheetsTest, LonePocketOfSidesOnlyIsRefusedWithoutCuttingTheBottomShe
     }
 }
 
+// One profiler building the sheets of one cluster after another, with the pocket changed in
+// between (walls, a lone support face, walls again), gives each time what a fresh profiler gives:
+// what one build of the sheets found out about a pocket is not carried into the next.
+TEST(ClusterSheetsTest, EachBuildOfTheSheetsTestsThePocketsAfresh) {
+    struct State {
+        const char* name;
+        bool supportOnly;
+        int bottomFaces;
+    };
+    const State states[] = {{"walls", false, 2}, {"a lone support face", true, 1}, {"walls again", false, 2}};
+    struct Outcome {
+        int result = -1;
+        int bottomFaces = -1;
+        int sheets = -1;
+    };
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        // The pocket put in the state, profiled when asked, and the cluster's sheets built.
+        auto build = [&](McPocketProfiler& profiler, QVMcPocketFeature& level, QVMcPocketFeature& pocket,
+                         const State& state, bool profile) {
+            pocket.GetFaceList6().RemoveAll();
+            if (state.supportOnly)
+                pocket.GetFaceList6().Add(upper);
+            QVMcPocketCluster cluster(QVVector(0, 0, -1));
+            cluster.GetPockets().Add(&level);
+            cluster.GetPockets().Add(&pocket);
+            McPocketClusterInfo info;
+            info.m_cluster = &cluster;
+            info.m_sheetModel = new McPocketSheetModel;
+            profiler.SetBody(QVBody(part.body));
+            if (profile)
+                profiler.MakeLocalProfile(&pocket, part.body, info.m_sheetModel);
+            profiler.MakeBottomSheetByPlane(&info);
+            Outcome out;
+            out.result = profiler.BuildClusterSheets(&info);
+            out.bottomFaces = info.m_sheetModel->GetBody().GetNumFaces();
+            out.sheets = info.m_sheetModel->m_sheets.GetCount();
+            cluster.GetPockets().RemoveAll();
+            return out;
+        };
+        McPocketProfiler reused{McPocketRecognitionSettings()};
+        std::unique_ptr<QVMcPocketFeature> level(FloorPocket(upper, QVPosition(6, 6, 5)));
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(lower, QVPosition(10, 10, 2)));
+        level->SetKind(4);
+        bool first = true;
+        for (const State& state : states) {
+            SCOPED_TRACE(state.name);
+            const Outcome got = build(reused, *level, *pocket, state, first);
+            first = false;
+            McPocketProfiler fresh{McPocketRecognitionSettings()};
+            std::unique_ptr<QVMcPocketFeature> freshLevel(FloorPocket(upper, QVPosition(6, 6, 5)));
+            std::unique_ptr<QVMcPocketFeature> freshPocket(FloorPocket(lower, QVPosition(10, 10, 2)));
+            freshLevel->SetKind(4);
+            const Outcome want = build(fresh, *freshLevel, *freshPocket, state, true);
+            // Walls cut the bottom sheet; a lone support face keeps the pocket off it.
+            EXPECT_EQ(want.bottomFaces, state.bottomFaces);
+            EXPECT_EQ(got.result, want.result);
+            EXPECT_EQ(got.bottomFaces, want.bottomFaces);
+            EXPECT_EQ(got.sheets, want.sheets);
+        }
+    }
+}
+
 // A sheet whose faces fall into two pieces gives them to the neighbouring sheet of lowest level;
 // its pocket leaves the cluster but stays alive until the profiler lets go of it.
 TEST(ClusterSheetsTest, SplitSheetHandsItsFacesOnAndRetiresItsPocket) {

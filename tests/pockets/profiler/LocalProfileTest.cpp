@@ -428,5 +428,55 @@ TEST(TwoWallProfileTest, OpenSlotBetweenParallelWallsGivesTheRectangleOnTheFloor
     }
 }
 
+// The same box to the last bit.
+bool IdenticalBoxes(const QVBox& a, const QVBox& b) {
+    const QVPosition al = a.low(), ah = a.high(), bl = b.low(), bh = b.high();
+    return al.x() == bl.x() && al.y() == bl.y() && al.z() == bl.z() && ah.x() == bh.x() && ah.y() == bh.y() &&
+           ah.z() == bh.z();
+}
+
+// The registration measures a face of the part once per run: the box it gives is the face's own,
+// while a face of any other body (a sheet, which the profiler edits) is measured at every call,
+// and a change of body drops what was kept.
+TEST(PartFaceBoxTest, PartFacesAreMeasuredOnceAndOtherFacesAfresh) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        ASSERT_NE(floor, 0);
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        profiler.SetBody(QVBody(part.body));
+        QVTagList faces;
+        QVBody(part.body).GetAllFaces(faces);
+        for (int i = 0; i < faces.num_entry(); ++i)
+            for (int round = 0; round < 2; ++round)
+                EXPECT_TRUE(IdenticalBoxes(profiler.PartFaceBox(faces[i]), QVFace(faces[i]).GetBox()));
+
+        // A sheet of the floor moved between two questions: the second answer is the moved box,
+        // asked with the part as the body and with the sheet itself as the body.
+        for (bool sheetIsBody : {false, true}) {
+            SCOPED_TRACE(sheetIsBody ? "the sheet is the body" : "the part is the body");
+            QVBody sheet = CreateFaceSheetBody(QVFace(floor));
+            ASSERT_FALSE(sheet.IsNull());
+            const int face = sheet.GetFirstFace().GetTag();
+            profiler.SetBody(sheetIsBody ? sheet : QVBody(part.body));
+            const QVBox before = profiler.PartFaceBox(face);
+            EXPECT_TRUE(IdenticalBoxes(before, QVFace(face).GetBox()));
+            ASSERT_TRUE(sheet.Transform(GetTranslateTransf(QVVector(0, 0, 7))).IsOk());
+            // A face of the body is kept while the body is: another body, then the sheet again,
+            // has it measured afresh.
+            if (sheetIsBody) {
+                profiler.SetBody(QVBody(part.body));
+                profiler.SetBody(sheet);
+            }
+            const QVBox after = profiler.PartFaceBox(face);
+            EXPECT_TRUE(IdenticalBoxes(after, QVFace(face).GetBox()));
+            EXPECT_NEAR(after.low().z() - before.low().z(), 7.0, 1e-9);
+            sheet.DeleteBody();
+        }
+    }
+}
+
 } // namespace
 } // namespace profilertest
