@@ -12,6 +12,7 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVRegion.h"
@@ -47,11 +48,11 @@ void AddWallSideFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& 
 
 // The faces of the second list that share an edge with the face.
 int SharesEdge(int a, int b) {
-    return a && b && GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
+    return a && b && McPocketRunCache::GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
 }
 
 int AreAdjacent(const QVFace& a, const QVFace& b) {
-    return GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
+    return McPocketRunCache::GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
 }
 
 int OuterLoopSize(const QVFace& face) {
