@@ -11,6 +11,7 @@
 #include "pockets/blind/McBlindBottomFaceTests.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int McBlindPocketRecognizer::IsShadowedShortEdge(const QVFace& face, const QVCoE
     const QVFace across = coedge.GetAdjacentFace();
     if (across.IsNull())
         return 0;
-    const QVTagList shared = GetSharedEdges(face, across);
+    const QVTagList shared = McPocketRunCache::GetSharedEdges(face, across);
     for (int i = 0; i < shared.num_entry(); ++i)
         if (GetCoEdgeCurveLength(QVCoEdge(shared[i])) > length + QV_RESABS)
             return 1;

@@ -134,7 +134,7 @@ int HasConcaveTagEdge(const QVTagList& coedges) {
 int HasConcaveStepAlongChain(const AQVList<int>& coedges) {
     const AQVList<int> faces = GetFacesOfCoEdges(coedges);
     for (int i = 0; i + 1 < faces.GetCount(); ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(faces[i]), QVFace(faces[i + 1]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[i + 1]));
         if (shared.num_entry() > 0 && HasConcaveTagEdge(shared))
             return 1;
     }
@@ -147,7 +147,7 @@ int HasConcaveCommonEdge(const AQVList<int>& faces) {
     int common = 0;
     for (int i = 0; i < faces.GetCount(); ++i) {
         for (int j = i + 1; j < faces.GetCount(); ++j) {
-            const QVTagList shared = GetSharedEdges(QVFace(faces[i]), QVFace(faces[j]));
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[j]));
             common += shared.num_entry();
             if (HasConcaveTagEdge(shared))
                 return 1;

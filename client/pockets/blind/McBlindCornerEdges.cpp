@@ -17,7 +17,7 @@ namespace {
 // The edges the two faces share, each once.
 AQVList<int> SharedEdgeTags(const QVFace& p, const QVFace& q) {
     AQVList<int> edges;
-    const QVTagList coedges = GetSharedEdges(p, q);
+    const QVTagList coedges = McPocketRunCache::GetSharedEdges(p, q);
     for (int i = 0; i < coedges.num_entry(); ++i)
         edges.AddUnique(QVCoEdge(coedges[i]).GetEdge().GetTag());
     return edges;
@@ -82,7 +82,7 @@ void McBlindPocketRecognizer::FindCornerEdges(McPocketRecord* candidate) {
         if (shared.GetCount() == 1) {
             edge = shared[0];
         } else if (shared.GetCount() > 1) {
-            const bool sameSurface = AreFacesOnSameSurface(p, q) == 1;
+            const bool sameSurface = McPocketRunCache::AreFacesOnSameSurface(p, q) == 1;
             double best = sameSurface ? DBL_MAX : 0.0;
             for (int s = 0; s < shared.GetCount(); ++s) {
                 if (chosen.Find(shared[s]))

@@ -15,6 +15,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -45,7 +46,7 @@ AQVList<int> SameSurfacePlanes(const AQVList<int>& faces, int sameNormal) {
     kept.Add(faces[0]);
     for (int i = 1; i < faces.GetCount(); ++i) {
         const QVFace f(faces[i]);
-        if (!AreFacesOnSameSurface(first, f))
+        if (!McPocketRunCache::AreFacesOnSameSurface(first, f))
             continue;
         if (sameNormal && !(QVVector(f.GetPlaneNormal()) == n))
             continue;

@@ -8,6 +8,7 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
@@ -136,7 +137,7 @@ int McBlindPocketRecognizer::CheckLoopFloors(const AQVList<int>& floors, const A
 int McBlindPocketRecognizer::GetWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges) {
     const int n = walls.GetCount();
     for (int i = 0; i < n; ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(walls[i]), QVFace(walls[(i + 1) % n]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(walls[i]), QVFace(walls[(i + 1) % n]));
         if (shared.num_entry() == 0)
             return 0;
         edges.AddUnique(QVCoEdge(shared[0]).GetEdge().GetTag());

@@ -11,6 +11,7 @@
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ QVTagList CoEdgesBordering(const AQVList<int>& a, const AQVList<int>& b) {
         for (int k = 0; k < b.GetCount(); ++k) {
             if (a[i] == b[k])
                 continue;
-            shared.PushAllUnique(GetSharedEdges(QVFace(a[i]), QVFace(b[k])));
+            shared.PushAllUnique(McPocketRunCache::GetSharedEdges(QVFace(a[i]), QVFace(b[k])));
         }
     }
     return shared;

@@ -11,6 +11,7 @@
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
@@ -176,7 +177,7 @@ void McBlindPocketRecognizer::CollectLoopCornerEdges(McPocketRecord* candidate, 
 }
 
 void McBlindPocketRecognizer::AddSharedEdge(int a, int b, AQVList<int>& edges) {
-    const QVTagList shared = GetSharedEdges(QVFace(a), QVFace(b));
+    const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(a), QVFace(b));
     if (shared.num_entry() == 1)
         edges.AddUnique(shared[0]);
 }
@@ -195,7 +196,7 @@ void McBlindPocketRecognizer::AddBlendPairEdges(McPocketRecord* candidate, CflFe
         for (int j = 0; j < sidesB.GetCount(); ++j) {
             if (!candidate->Faces9.Find(sidesB[j]))
                 continue;
-            const QVTagList shared = GetSharedEdges(QVFace(sidesA[i]), QVFace(sidesB[j]));
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(sidesA[i]), QVFace(sidesB[j]));
             for (int k = 0; k < shared.num_entry(); ++k)
                 edges.AddUnique(shared[k]);
             if (shared.num_entry() == 0)
@@ -217,7 +218,7 @@ void McBlindPocketRecognizer::AddBlendCornerEdges(McPocketRecord* candidate, int
         if (!m_context.GetFaceCflFeature(c, blend) || !blend)
             continue;
         for (int face : {a, b}) {
-            const QVTagList shared = GetSharedEdges(QVFace(c), QVFace(face));
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(c), QVFace(face));
             for (int k = 0; k < shared.num_entry(); ++k)
                 edges.AddUnique(shared[k]);
         }

@@ -13,6 +13,7 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVRegion.h"
@@ -48,7 +49,7 @@ void AddWallSideFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& 
 
 // The faces of the second list that share an edge with the face.
 int SharesEdge(int a, int b) {
-    return a && b && GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
+    return a && b && McPocketRunCache::GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
 }
 
 // The adjacency answers of the sort under way on this thread, if any: the sort asks many pairs
@@ -57,7 +58,7 @@ thread_local FaceAdjacencyMemo* t_sortAdjacency = nullptr;
 
 int AreAdjacent(const QVFace& a, const QVFace& b) {
     if (t_sortAdjacency) return t_sortAdjacency->SharesEdge(MILFace(a.GetTag()), MILFace(b.GetTag()));
-    return GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
+    return McPocketRunCache::GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
 }
 
 int OuterLoopSize(const QVFace& face) {

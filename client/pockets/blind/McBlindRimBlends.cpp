@@ -5,6 +5,7 @@
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void McBlindPocketRecognizer::MatchInnerRim(McPocketRecord* candidate) {
         bool shared = false;
         for (int i = 0; i < walls.GetCount() && !shared; ++i)
             for (int j = i + 1; j < walls.GetCount() && !shared; ++j)
-                shared = GetSharedEdges(QVFace(walls[i]), QVFace(walls[j])).num_entry() > 0;
+                shared = McPocketRunCache::GetSharedEdges(QVFace(walls[i]), QVFace(walls[j])).num_entry() > 0;
         if (!shared)
             return;
     }

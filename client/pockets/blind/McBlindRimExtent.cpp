@@ -14,6 +14,7 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketPartBox.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace {
@@ -129,7 +130,7 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
     double reference = 0.0;
     for (int i = 0; i < faces.GetCount(); ++i)
         for (int j = i + 1; j < faces.GetCount(); ++j) {
-            const QVTagList shared = GetSharedEdges(QVFace(faces[i]), QVFace(faces[j]));
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[j]));
             for (int k = 0; k < shared.num_entry(); ++k) {
                 const double length = QVCoEdge(shared[k]).GetLength();
                 if (length > reference + QV_RESABS)

@@ -272,7 +272,7 @@ void McBlindPocketRecognizer::CollectRimFaces(McPocketRecord* candidate, const Q
             }
             tests.AddAllUnique(d);
             for (int k = 0; k < d.GetCount(); ++k)
-                if (AreFacesOnSameSurface(QVFace(d[k]), QVFace(b)) == 1)
+                if (McPocketRunCache::AreFacesOnSameSurface(QVFace(d[k]), QVFace(b)) == 1)
                     tests.Remove(d[k]);
         }
         for (int k = 0; k < tests.GetCount(); ++k) {
@@ -385,7 +385,7 @@ void McBlindPocketRecognizer::InsertCornerBlends(McPocketRecord* candidate) {
         const int f = data->GetBlendFaces().GetCount() > 0 ? data->GetBlendFaces()[0] : 0;
         if (x->GetTopologicalType() == 2 || data->HasSupportOtherThan1Or4() || candidate->WallFaces.Find(f))
             continue;
-        if (!f || GetSharedEdges(QVFace(f), QVFace(bottom)).num_entry() > 0)
+        if (!f || McPocketRunCache::GetSharedEdges(QVFace(f), QVFace(bottom)).num_entry() > 0)
             continue;
         const int sign = x->GetGeom() ? x->GetGeom()->GetAngleType() : 0;
         if (sign != 1)

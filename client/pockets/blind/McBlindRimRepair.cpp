@@ -17,7 +17,7 @@
 namespace {
 
 int ShareEdge(int a, int b) {
-    return GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
+    return McPocketRunCache::GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
 }
 
 // The position of the face's first occurrence in the rim, 0 when it is not there.
@@ -220,7 +220,7 @@ int McBlindPocketRecognizer::InsertCornerFace(int face, const AQVList<int>& neig
     const int b = neighbours[1];
     bool concave = false;
     for (int side : {a, b}) {
-        const QVTagList shared = GetSharedEdges(QVFace(face), QVFace(side));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(face), QVFace(side));
         for (int i = 0; i < shared.num_entry() && !concave; ++i) {
             const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(shared[i]));
             concave = code == 1 || code == 3;
@@ -470,11 +470,11 @@ void McBlindPocketRecognizer::BridgeRimGaps(McPocketRecord* candidate) {
         int end = c;
         for (int x = 0; x < fill.GetCount();) {
             const int face = fill[x];
-            if (ShareEdge(face, end) || AreFacesOnSameSurface(QVFace(face), QVFace(end)) == 1) {
+            if (ShareEdge(face, end) || McPocketRunCache::AreFacesOnSameSurface(QVFace(face), QVFace(end)) == 1) {
                 end = face;
                 chain.Add(face);
                 fill.remove(x);
-                if (ShareEdge(face, b) || AreFacesOnSameSurface(QVFace(face), QVFace(b)) == 1)
+                if (ShareEdge(face, b) || McPocketRunCache::AreFacesOnSameSurface(QVFace(face), QVFace(b)) == 1)
                     break;
             } else {
                 ++x;

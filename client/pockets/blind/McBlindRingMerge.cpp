@@ -97,7 +97,7 @@ int FindSingleLinkingCoEdge(const QVFace& candidate, const QVFace& current, cons
                             QVCoEdge& reference) {
     if (candidate.IsNull() || current.IsNull())
         return 0;
-    const QVTagList shared = GetSharedEdges(candidate, current);
+    const QVTagList shared = McPocketRunCache::GetSharedEdges(candidate, current);
     QVCoEdge found;
     int count = 0;
     for (int i = 0; i < shared.num_entry(); ++i) {
@@ -153,7 +153,7 @@ void GrowLinkedFaceChain(AQVList<int>& chain, const QVFace& start, const QVVecto
 void CollectLongestSharedEdges(AQVList<int>& edges, const AQVList<int>& ring) {
     const int n = ring.GetCount();
     for (int i = 0; i < n; ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(ring[i]), QVFace(ring[(i + 1) % n]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(ring[i]), QVFace(ring[(i + 1) % n]));
         int kept = 0;
         double length = 0.0;
         for (int k = 0; k < shared.num_entry(); ++k) {

@@ -13,6 +13,7 @@
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -142,7 +143,7 @@ double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQ
         const QVFace b(ring[(i + 1) % n]);
         if (a == b)
             continue;
-        const QVTagList shared = GetSharedEdges(a, b);
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(a, b);
         for (int k = 0; k < shared.num_entry(); ++k) {
             const QVCoEdge c(shared[k]);
             if (!haveOrigin) {
@@ -201,7 +202,7 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPo
     AQVList<int> top;
     AQVList<int> bottom;
     CollectChainEndFaces(ring, a, top, bottom);
-    if (GetSharedEdges(QVFace(ring[ring.GetCount() - 1]), QVFace(ring[0])).num_entry() == 0)
+    if (McPocketRunCache::GetSharedEdges(QVFace(ring[ring.GetCount() - 1]), QVFace(ring[0])).num_entry() == 0)
         return 0;
     AQVList<int> walls;
     const AQVList<CflFeature*> blends = SplitBlendFaces(ring, walls);

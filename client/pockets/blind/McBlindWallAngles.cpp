@@ -9,6 +9,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -104,7 +105,7 @@ AQVList<int> CollectLongestRingEdges(const AQVList<int>& faces) {
     AQVList<int> edges;
     const int n = faces.GetCount();
     for (int i = 0; i < n && n > 1; ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(faces[i]), QVFace(faces[(i + 1) % n]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[(i + 1) % n]));
         int best = 0;
         double longest = -1.0;
         for (int k = 0; k < shared.num_entry(); ++k) {

@@ -17,6 +17,7 @@
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -203,7 +204,7 @@ int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPoc
     if (!geom || geom->GetAngleType() != 2)
         return 0;
     for (int i = 0; i < record.WallFaces.GetCount(); ++i)
-        if (record.WallFaces[i] == face.GetTag() || GetSharedEdges(face, QVFace(record.WallFaces[i])).num_entry() == 0)
+        if (record.WallFaces[i] == face.GetTag() || McPocketRunCache::GetSharedEdges(face, QVFace(record.WallFaces[i])).num_entry() == 0)
             return 0;
     return 1;
 }

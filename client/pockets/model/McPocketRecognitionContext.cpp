@@ -245,7 +245,7 @@ int McPocketRecognitionContext::CrossAdjacentFilletPair(const QVCoEdge& e, CflFe
     else if (InList(springs2, p.GetTag()))
         s2 = QVCoEdge(springs1[0]);
     const QVFace g = Across(s2);
-    if (b.IsNull() || g.IsNull() || !AreFacesOnSameSurface(b, g))
+    if (b.IsNull() || g.IsNull() || !McPocketRunCache::AreFacesOnSameSurface(b, g))
         return 0;
     CflFeature* z = nullptr;
     if (!GetFaceCflFeature(g.GetTag(), z) || !z)
@@ -419,7 +419,7 @@ void McPocketRecognitionContext::FollowOpposite(const QVCoEdge& e, QVCoEdge& r, 
     const int k = GetCode(r);
     const QVFace v = FaceOf(r);
     const QVFace nface = Across(r);
-    const int same = !v.IsNull() && !nface.IsNull() && AreFacesOnSameSurface(v, nface) ? 1 : 0;
+    const int same = !v.IsNull() && !nface.IsNull() && McPocketRunCache::AreFacesOnSameSurface(v, nface) ? 1 : 0;
     // Every continuation records the face it leaves, so that a chain of faces that closes on
     // itself (a cylinder split into halves along smooth edges) ends where a face repeats.
     if (k == 4) {

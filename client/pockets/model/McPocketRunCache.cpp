@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
@@ -97,9 +98,56 @@ bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
 
 } // namespace
 
+struct McPocketRunCache::Share::Store {
+    std::unordered_map<int, bool> owned;
+    std::unordered_map<std::uint64_t, int> oppositeCoEdges;
+    std::unordered_map<int, std::vector<int>> vertexEdges;
+    std::unordered_map<int, double> faceAreas;
+    std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
+    std::unordered_map<int, std::pair<int, double>> coedgeConvexities;
+    std::unordered_map<int, std::pair<int, double>> edgeConvexities;
+    std::unordered_map<int, QVPosition> faceInnerPoints;
+    std::unordered_map<int, QVUnitVector> facePlaneNormals;
+    std::unordered_map<std::uint64_t, int> coedgesBetweenFaces;
+    std::unordered_map<std::uint64_t, std::vector<int>> sharedEdges;
+    std::unordered_map<std::uint64_t, int> sameSurfaces;
+};
+
+namespace {
+
+McPocketRunCache::Share*& ActiveShare() {
+    static McPocketRunCache::Share* active = nullptr;
+    return active;
+}
+
+} // namespace
+
+McPocketRunCache::Share::Share(int body)
+    : m_body(body), m_previous(ActiveShare()), m_store(body != 0 ? std::make_shared<Store>() : nullptr) {
+    ActiveShare() = this;
+}
+
+McPocketRunCache::Share::~Share() {
+    ActiveShare() = m_previous;
+}
+
+McPocketRunCache::McPocketRunCache(int body, std::shared_ptr<Share::Store> store)
+    : oppositeCoEdges(store->oppositeCoEdges), vertexEdges(store->vertexEdges), faceAreas(store->faceAreas),
+      faceLoopEdges(store->faceLoopEdges), coedgeConvexities(store->coedgeConvexities),
+      edgeConvexities(store->edgeConvexities), faceInnerPoints(store->faceInnerPoints),
+      facePlaneNormals(store->facePlaneNormals), coedgesBetweenFaces(store->coedgesBetweenFaces),
+      sharedEdges(store->sharedEdges), sameSurfaces(store->sameSurfaces), m_body(body),
+      m_store(std::move(store)), m_owned(m_store->owned) {}
+
 McPocketRunCache::Scope::Scope(int body) : m_previous(ActiveCache()) {
-    if (body != 0)
-        m_cache.reset(new McPocketRunCache(body));
+    if (body != 0) {
+        // The innermost share decides: a run over its body takes its answers, any other run keeps
+        // answers of its own.
+        const Share* share = ActiveShare();
+        std::shared_ptr<Share::Store> store =
+            share && share->m_body == body && share->m_store ? share->m_store : std::make_shared<Share::Store>();
+        m_cache.reset(new McPocketRunCache(body, std::move(store)));
+    }
     ActiveCache() = m_cache.get();
 }
 
@@ -281,4 +329,37 @@ QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFac
         it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag())
                  .first;
     return it->second ? QVCoEdge(it->second) : QVCoEdge();
+}
+
+QVTagList McPocketRunCache::GetSharedEdges(const QVFace& face, const QVFace& other) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
+        return ::GetSharedEdges(face, other);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(other.GetTag());
+    auto it = cache->sharedEdges.find(key);
+    if (it == cache->sharedEdges.end()) {
+        const QVTagList found = ::GetSharedEdges(face, other);
+        std::vector<int> kept;
+        kept.reserve(static_cast<size_t>(found.num_entry()));
+        for (int i = 0; i < found.num_entry(); ++i)
+            kept.push_back(found[i]);
+        it = cache->sharedEdges.emplace(key, std::move(kept)).first;
+    }
+    QVTagList coedges;
+    for (int c : it->second)
+        coedges.push(c);
+    return coedges;
+}
+
+int McPocketRunCache::AreFacesOnSameSurface(const QVFace& face, const QVFace& other) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
+        return ::AreFacesOnSameSurface(face, other);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(other.GetTag());
+    auto it = cache->sameSurfaces.find(key);
+    if (it == cache->sameSurfaces.end())
+        it = cache->sameSurfaces.emplace(key, ::AreFacesOnSameSurface(face, other)).first;
+    return it->second;
 }

@@ -38,6 +38,25 @@ public:
         std::unique_ptr<McPocketRunCache> m_cache;
     };
 
+    // Keeps the answers about the part's geometry and topology (all but those that depend on the
+    // chamfer/fillet marks) across the runs over the body opened while it lasts: the recognizers
+    // of one pipeline run look at the same unchanged part one after the other, and each would
+    // otherwise ask the kernel the same questions again. A run over another body keeps its own.
+    class Share {
+    public:
+        explicit Share(int body);
+        ~Share();
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+
+    private:
+        friend class McPocketRunCache;
+        struct Store;
+        int m_body;
+        Share* m_previous;
+        std::shared_ptr<Store> m_store;
+    };
+
     // The cache of the run under way, or null.
     static McPocketRunCache* Active();
 
@@ -47,7 +66,7 @@ public:
 
     // The opposite coedge across a coedge's face, per (coedge, shortcut flag, nearest flag): the
     // tag, 0 when there is none.
-    std::unordered_map<std::uint64_t, int> oppositeCoEdges;
+    std::unordered_map<std::uint64_t, int>& oppositeCoEdges;
     // Face -> the faces that continue it smoothly on the same kind of surface.
     std::unordered_map<int, std::vector<int>> smoothContinuations;
     // Face -> the faces reached across a blend from its outer coedges, in loop order, as far as a
@@ -59,22 +78,26 @@ public:
     };
     std::unordered_map<int, BlendReach> blendReaches;
     // Vertex -> the edges at it.
-    std::unordered_map<int, std::vector<int>> vertexEdges;
+    std::unordered_map<int, std::vector<int>>& vertexEdges;
 
     // Face -> its area (to the tolerance 0.1 of the pocket tests).
-    std::unordered_map<int, double> faceAreas;
+    std::unordered_map<int, double>& faceAreas;
     // Face -> its outer and inner coedges.
-    std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
+    std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>>& faceLoopEdges;
     // Coedge -> its convexity code and angle at the middle of its edge.
-    std::unordered_map<int, std::pair<int, double>> coedgeConvexities;
+    std::unordered_map<int, std::pair<int, double>>& coedgeConvexities;
     // Edge -> its convexity code and angle as the edge classifier gives them.
-    std::unordered_map<int, std::pair<int, double>> edgeConvexities;
+    std::unordered_map<int, std::pair<int, double>>& edgeConvexities;
     // Face -> the point inside it that GetFaceInnerPoint finds.
-    std::unordered_map<int, QVPosition> faceInnerPoints;
+    std::unordered_map<int, QVPosition>& faceInnerPoints;
     // Face -> the normal of its plane as the face-property cache gives it.
-    std::unordered_map<int, QVUnitVector> facePlaneNormals;
+    std::unordered_map<int, QVUnitVector>& facePlaneNormals;
     // (face, other face) -> the first coedge of the face toward the other, 0 when there is none.
-    std::unordered_map<std::uint64_t, int> coedgesBetweenFaces;
+    std::unordered_map<std::uint64_t, int>& coedgesBetweenFaces;
+    // (face, other face) -> the coedges of the face toward the other.
+    std::unordered_map<std::uint64_t, std::vector<int>>& sharedEdges;
+    // (face, other face) -> whether they lie on the same surface.
+    std::unordered_map<std::uint64_t, int>& sameSurfaces;
 
     // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
     static double GetFaceArea(const QVFace& face);
@@ -108,13 +131,21 @@ public:
     // The first coedge of the face toward the other face as GetCoEdgeBetweenFaces finds it (null
     // when none), once per run for a pair of the part's faces.
     static QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other);
+    // The coedges of the face toward the other face as GetSharedEdges gives them, once per run for a
+    // pair of the part's faces.
+    static QVTagList GetSharedEdges(const QVFace& face, const QVFace& other);
+    // 1 when the two faces lie on the same surface, as AreFacesOnSameSurface answers, once per run
+    // for a pair of the part's faces.
+    static int AreFacesOnSameSurface(const QVFace& face, const QVFace& other);
 
     // The key of an opposite-coedge answer.
     static std::uint64_t OppositeKey(int coedge, int noShortcut, int nearest);
 
 private:
-    explicit McPocketRunCache(int body) : m_body(body) {}
+    McPocketRunCache(int body, std::shared_ptr<Share::Store> store);
     int m_body;
-    std::unordered_map<int, bool> m_owned; // entity tag -> on the run's body
+    // The answers about the part's geometry, the run's own or those shared with the other runs.
+    std::shared_ptr<Share::Store> m_store;
+    std::unordered_map<int, bool>& m_owned; // entity tag -> on the run's body
     bool Owns(int tag, int bodyOfTag);
 };

@@ -10,6 +10,7 @@
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEdgeTests.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
@@ -203,7 +204,7 @@ void FindVisibleEdgeAcrossBlend(McPocketRecognitionContext& context, QVVisibleEd
             continue;
         if ((sEdge != 0 && candidate->SecondEdges.Find(sEdge)) ||
             (candidate->Faces.GetCount() > 0 && !sFace.IsNull() &&
-             AreFacesOnSameSurface(QVFace(candidate->Faces[0]), sFace))) {
+             McPocketRunCache::AreFacesOnSameSurface(QVFace(candidate->Faces[0]), sFace))) {
             out = candidate;
             return;
         }

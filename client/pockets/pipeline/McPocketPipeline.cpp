@@ -16,6 +16,7 @@
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketCflLookup.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
@@ -215,18 +216,23 @@ QVOutcome Run(int bodyTag, AQVList<int>* faces, AQVList<QVMcPocketCluster*>& clu
                 stages.virtualBlind(settings, run.cflList, run.features);
             Notify(QVMCPOCKET_END_VIRTUAL_BLIND_POCKET_RECOGNIZER);
         }
-        if (settings.GetRecognizeThroughPockets() != 0) {
-            Notify(QVMCPOCKET_START_THROUGH_POCKET_RECOGNIZER);
-            RunStage(stages.through, settings, nullptr, bodyTag, faces, run.features);
-            Notify(QVMCPOCKET_END_THROUGH_POCKET_RECOGNIZER);
+        {
+            // The recognizers look at the same unchanged part one after the other: what one of
+            // them asked about its faces and edges is answered for the next from the first answer.
+            const McPocketRunCache::Share shared(bodyTag);
+            if (settings.GetRecognizeThroughPockets() != 0) {
+                Notify(QVMCPOCKET_START_THROUGH_POCKET_RECOGNIZER);
+                RunStage(stages.through, settings, nullptr, bodyTag, faces, run.features);
+                Notify(QVMCPOCKET_END_THROUGH_POCKET_RECOGNIZER);
+            }
+            if (settings.GetRecognizeBlindPockets() != 0) {
+                Notify(QVMCPOCKET_START_BLIND_POCKET_RECOGNIZER);
+                RunStage(stages.blind, settings, faces ? nullptr : &run.cflList, bodyTag, faces, run.features);
+                Notify(QVMCPOCKET_END_BLIND_POCKET_RECOGNIZER);
+            }
+            if (settings.GetRecognizeCornerThroughPockets() != 0)
+                RunStage(stages.cornerThrough, settings, nullptr, bodyTag, faces, run.features);
         }
-        if (settings.GetRecognizeBlindPockets() != 0) {
-            Notify(QVMCPOCKET_START_BLIND_POCKET_RECOGNIZER);
-            RunStage(stages.blind, settings, faces ? nullptr : &run.cflList, bodyTag, faces, run.features);
-            Notify(QVMCPOCKET_END_BLIND_POCKET_RECOGNIZER);
-        }
-        if (settings.GetRecognizeCornerThroughPockets() != 0)
-            RunStage(stages.cornerThrough, settings, nullptr, bodyTag, faces, run.features);
         McPocketChainer chainer;
         if (!faces && settings.GetMachiningVolumeMode() != 0)
             chainer.SetKeepUnmatched(1);

@@ -303,7 +303,7 @@ void McCornerThroughPocketRecognizer::CollectChainCornerEdges(int startFace, con
                                                               AQVList<int>& corners) {
     const QVFace start(startFace);
     for (int i = 0; i + 1 < chain.GetCount(); ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(chain[i]), QVFace(chain[i + 1]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(chain[i]), QVFace(chain[i + 1]));
         int best = 0;
         double nearest = DBL_MAX;
         for (int k = 0; k < shared.num_entry(); ++k) {

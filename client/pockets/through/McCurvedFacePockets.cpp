@@ -183,7 +183,7 @@ void McThroughPocketRecognizer::ClassifyCurvedFaceNeighbours(const QVFace& face,
     record.Faces9 = chain;
     const int n = chain.GetCount();
     for (int i = 0; i < n && n > 1; ++i) {
-        const QVTagList shared = GetSharedEdges(QVFace(chain[i]), QVFace(chain[(i + 1) % n]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(chain[i]), QVFace(chain[(i + 1) % n]));
         for (int k = 0; k < shared.num_entry(); ++k)
             record.CornerEdges.AddUnique(QVCoEdge(shared[k]).GetEdge().GetTag());
     }

@@ -140,7 +140,7 @@ int McThroughPocketRecognizer::CollectOuterLoopClues(const QVFace& face, const Q
     int count = 0;
     for (int i = 0; i < neighbours.num_entry(); ++i) {
         const QVFace neighbour(neighbours[i]);
-        if (AreFacesOnSameSurface(face, neighbour) != 1)
+        if (McPocketRunCache::AreFacesOnSameSurface(face, neighbour) != 1)
             continue;
         AQVList<AQVList<int>*> runs;
         GetSharedOuterLoopRuns(loop, neighbour, runs);

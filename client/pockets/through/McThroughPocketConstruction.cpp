@@ -69,7 +69,7 @@ double McThroughPocketRecognizer::GetWallEdgeLength(const McThroughPocketClue* c
     const AQVList<int>& walls = clue->m_faces;
     for (int i = 0; i < walls.GetCount(); ++i)
         for (int j = i + 1; j < walls.GetCount(); ++j) {
-            const QVTagList shared = GetSharedEdges(QVFace(walls[i]), QVFace(walls[j]));
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(walls[i]), QVFace(walls[j]));
             for (int k = 0; k < shared.num_entry(); ++k)
                 edges.AddUnique(QVCoEdge(shared[k]).GetEdge().GetTag());
         }
@@ -103,7 +103,7 @@ int McThroughPocketRecognizer::ResolveOverlaps(McThroughPocketClue* clue, AQVLis
             AQVList<int> c;
             for (int k = 0; k < d.GetCount(); ++k)
                 for (int m = 0; m < e.GetCount(); ++m)
-                    if (AreFacesOnSameSurface(QVFace(d[k]), QVFace(e[m])) == 1) {
+                    if (McPocketRunCache::AreFacesOnSameSurface(QVFace(d[k]), QVFace(e[m])) == 1) {
                         c.AddUnique(d[k]);
                         break;
                     }
@@ -343,7 +343,7 @@ int McThroughPocketRecognizer::ComputeAxisAndEnds(McThroughPocketClue* clue, McP
         }
     }
     if (record.CornerEdges.GetCount() == 2 && record.Faces9.GetCount() == 2) {
-        const QVTagList shared = GetSharedEdges(QVFace(record.Faces9[0]), QVFace(record.Faces9[1]));
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(record.Faces9[0]), QVFace(record.Faces9[1]));
         AQVList<int> sharedEdges;
         for (int i = 0; i < shared.num_entry(); ++i)
             sharedEdges.AddUnique(QVCoEdge(shared[i]).GetEdge().GetTag());

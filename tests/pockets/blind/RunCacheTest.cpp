@@ -9,6 +9,7 @@
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRunCache.h"
@@ -56,6 +57,8 @@ struct Answers {
     std::vector<double> innerPoints;             // per face: x, y, z
     std::vector<double> planeNormals;            // per face: x, y, z (zero off a plane)
     std::vector<int> between;                    // per pair of faces: the first coedge toward the other
+    std::vector<std::vector<int>> shared;        // per pair of faces: the coedges toward the other
+    std::vector<int> sameSurface;                // per pair of faces
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -123,6 +126,12 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
         a.between.push_back((cachedForms ? McPocketRunCache::GetCoEdgeBetweenFaces(QVFace(f), QVFace())
                                          : GetCoEdgeBetweenFaces(QVFace(f), QVFace(), nullptr))
                                 .GetTag());
+        for (int g : faces)
+            a.sameSurface.push_back(cachedForms ? McPocketRunCache::AreFacesOnSameSurface(QVFace(f), QVFace(g))
+                                                : AreFacesOnSameSurface(QVFace(f), QVFace(g)));
+        for (int g : faces)
+            a.shared.push_back(TagItems(cachedForms ? McPocketRunCache::GetSharedEdges(QVFace(f), QVFace(g))
+                                                    : GetSharedEdges(QVFace(f), QVFace(g))));
         for (int fill = 0; fill < 2; ++fill) {
             // Into empty lists, and into lists that already hold the face's first coedge.
             QVTagList outer;
@@ -171,6 +180,8 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.innerPoints, expected.innerPoints);
     EXPECT_EQ(got.planeNormals, expected.planeNormals);
     EXPECT_EQ(got.between, expected.between);
+    EXPECT_EQ(got.shared, expected.shared);
+    EXPECT_EQ(got.sameSurface, expected.sameSurface);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -199,6 +210,8 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_EQ(McPocketRunCache::Active()->facePlaneNormals.size(), faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->coedgesBetweenFaces.size(),
                           faces.size() * faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->sharedEdges.size(), faces.size() * faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->sameSurfaces.size(), faces.size() * faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
@@ -231,6 +244,8 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->faceInnerPoints.empty());
     EXPECT_TRUE(cache->facePlaneNormals.empty());
     EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
+    EXPECT_TRUE(cache->sharedEdges.empty());
+    EXPECT_TRUE(cache->sameSurfaces.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
@@ -255,6 +270,59 @@ TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
         EXPECT_NE(McPocketRunCache::Active(), nullptr);
     }
     EXPECT_EQ(McPocketRunCache::Active(), outerCache);
+}
+
+// Inside a share over the part, one run's answers about the part's geometry are the next run's
+// from its start and still equal the model's; the answers that follow the chamfer/fillet marks are
+// every run's own. A run over another body, and every run after the share, starts empty.
+TEST_F(RunCacheTest, RunsInsideAShareOverThePartKeepOneStoreOfItsGeometry) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakePart(Shape::FloorFillets, nurbs);
+        const Part other = MakePart(Shape::Sharp, nurbs);
+        const std::vector<int> faces = BodyFaces(part.body);
+        const Answers model = Ask(faces, false);
+        const Answers otherModel = Ask(BodyFaces(other.body), false);
+        {
+            const McPocketRunCache::Share share(part.body);
+            EXPECT_EQ(McPocketRunCache::Active(), nullptr);
+            size_t opposites = 0;
+            size_t convexities = 0;
+            {
+                const McPocketRunCache::Scope first(part.body);
+                ExpectSame(model, Ask(faces, true));
+                opposites = McPocketRunCache::Active()->oppositeCoEdges.size();
+                convexities = McPocketRunCache::Active()->coedgeConvexities.size();
+                EXPECT_FALSE(McPocketRunCache::Active()->smoothContinuations.empty());
+                {
+                    // A run over another body inside the share keeps answers of its own.
+                    const McPocketRunCache::Scope nested(other.body);
+                    EXPECT_TRUE(McPocketRunCache::Active()->oppositeCoEdges.empty());
+                    ExpectSame(otherModel, Ask(BodyFaces(other.body), true));
+                }
+                EXPECT_EQ(McPocketRunCache::Active()->oppositeCoEdges.size(), opposites);
+            }
+            const McPocketRunCache::Scope second(part.body);
+            McPocketRunCache* cache = McPocketRunCache::Active();
+            ASSERT_NE(cache, nullptr);
+            EXPECT_GT(opposites, 0u);
+            EXPECT_EQ(cache->oppositeCoEdges.size(), opposites);
+            EXPECT_EQ(cache->coedgeConvexities.size(), convexities);
+            EXPECT_EQ(cache->faceInnerPoints.size(), faces.size());
+            EXPECT_EQ(cache->facePlaneNormals.size(), faces.size());
+            EXPECT_EQ(cache->coedgesBetweenFaces.size(), faces.size() * faces.size());
+            EXPECT_EQ(cache->sharedEdges.size(), faces.size() * faces.size());
+            EXPECT_FALSE(cache->faceLoopEdges.empty());
+            EXPECT_FALSE(cache->faceAreas.empty());
+            EXPECT_TRUE(cache->smoothContinuations.empty());
+            EXPECT_TRUE(cache->blendReaches.empty());
+            ExpectSame(model, Ask(faces, true));
+        }
+        const McPocketRunCache::Scope after(part.body);
+        EXPECT_TRUE(McPocketRunCache::Active()->oppositeCoEdges.empty());
+        EXPECT_TRUE(McPocketRunCache::Active()->faceInnerPoints.empty());
+        ExpectSame(model, Ask(faces, true));
+    }
 }
 
 // Whether a face's area lies below a limit is answered as the measured area answers it, for limits
