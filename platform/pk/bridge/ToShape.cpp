@@ -24,8 +24,10 @@
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
+#include <BRep_CurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
 #include <Geom2dAdaptor.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -164,6 +166,49 @@ struct Trace {
 double Wrap(double x, double lo, double period) {
   if (period <= 0) return x;
   return x - period * std::floor((x - lo) / period);
+}
+
+// Whether every vertex of a wire, or every edge of a shell, occurs an even number of times, internal
+// and external ones (and degenerate edges) left out, and there is one at all: BRep_Tool::IsClosed's
+// rule for wires and shells, counted in a sorted list instead of the hashed map it sets up (and
+// allocates a block for) at every call, once per wire and shell of every conversion, and found with
+// the shape iterator (depth first, orientations and locations composed, as OCCT's explorer finds them).
+struct Occurrence {
+  const TopoDS_TShape* tshape;
+  TopLoc_Location location;
+};
+void CollectForClosure(const TopoDS_Shape& s, TopAbs_ShapeEnum what, std::vector<Occurrence>& out) {
+  for (TopoDS_Iterator it(s); it.More(); it.Next()) {
+    const TopoDS_Shape& x = it.Value();
+    if (x.ShapeType() == what) {
+      if (x.Orientation() == TopAbs_INTERNAL || x.Orientation() == TopAbs_EXTERNAL) continue;
+      if (what == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(x))) continue;
+      out.push_back(Occurrence{x.TShape().get(), x.Location()});
+    } else if (x.ShapeType() < what) {
+      CollectForClosure(x, what, out);
+    }
+  }
+}
+bool ClosedByParity(const TopoDS_Shape& s) {
+  std::vector<Occurrence> items;
+  CollectForClosure(s.Oriented(TopAbs_FORWARD), s.ShapeType() == TopAbs_SHELL ? TopAbs_EDGE : TopAbs_VERTEX, items);
+  if (items.empty()) return false;
+  std::sort(items.begin(), items.end(), [](const Occurrence& a, const Occurrence& b) {
+    return std::less<const void*>()(a.tshape, b.tshape);
+  });
+  // Within a run on one TShape, the occurrences at each location must pair up.
+  std::vector<bool> counted(items.size(), false);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (counted[i]) continue;
+    size_t n = 0;
+    for (size_t j = i; j < items.size() && items[j].tshape == items[i].tshape; ++j)
+      if (!counted[j] && items[j].location == items[i].location) {
+        counted[j] = true;
+        ++n;
+      }
+    if (n % 2) return false;
+  }
+  return true;
 }
 
 class Exporter {
@@ -1218,7 +1263,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     TopoDS_Wire w;
     bb_.MakeWire(w);
     for (const TopoDS_Edge& e : edges) bb_.Add(w, e);
-    w.Closed(BRep_Tool::IsClosed(w));
+    w.Closed(ClosedByParity(w));
     return w;
   };
   // Where a loop's trace starts in the parameter plane.
@@ -1509,7 +1554,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
       for (Tag f : sh->front_faces)
         if (std::find(sh->back_faces.begin(), sh->back_faces.end(), f) == sh->back_faces.end())
           if (auto it = faces.find(f); it != faces.end()) bb_.Add(os, it->second.Reversed());
-    os.Closed(BRep_Tool::IsClosed(os));
+    os.Closed(ClosedByParity(os));
     map.shapes[shell] = os;
     map.tags.Bind(os, shell);
     return os;
@@ -1648,34 +1693,195 @@ void RaiseTo(const TopoDS_Shape& sh, double tol, TopTools_DataMapOfShapeReal& ra
     raise.Bind(sh, tol);
 }
 
+// The sub-shapes of a shape as TopExp_Explorer finds them (depth first, orientations and locations
+// composed), gathered in one walk with the shape iterator, whose stack needs no heap: every edge
+// occurrence with the vertices under it, the edges of every face occurrence, and the vertices under
+// no edge.
+struct ShapeWalk {
+  struct FaceUse {
+    TopoDS_Face face;
+    size_t first = 0, last = 0;  // its edges: edges[first, last)
+  };
+  std::vector<TopoDS_Edge> edges;
+  std::vector<size_t> vertex_begin;  // the vertices of edges[i]: vertices[vertex_begin[i], vertex_begin[i + 1])
+  std::vector<TopoDS_Vertex> vertices;
+  std::vector<FaceUse> faces;
+  std::vector<TopoDS_Vertex> free_vertices;
+  // Some face, edge, vertex or curve of an edge carries a location: sub-shapes are then not the same
+  // exactly when their TShapes are.
+  bool located = false;
+
+  explicit ShapeWalk(const TopoDS_Shape& shape) {
+    Visit(shape);
+    vertex_begin.push_back(vertices.size());
+  }
+
+ private:
+  void Visit(const TopoDS_Shape& x) {
+    switch (x.ShapeType()) {
+      case TopAbs_EDGE: {
+        const TopoDS_Edge& e = TopoDS::Edge(x);
+        located |= !e.Location().IsIdentity();
+        const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+        if (!te.IsNull())
+          for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
+            located |= !it.Value()->Location().IsIdentity();
+        edges.push_back(e);
+        vertex_begin.push_back(vertices.size());
+        for (TopoDS_Iterator vx(e); vx.More(); vx.Next()) {
+          located |= !vx.Value().Location().IsIdentity();
+          vertices.push_back(TopoDS::Vertex(vx.Value()));
+        }
+        return;
+      }
+      case TopAbs_VERTEX:
+        located |= !x.Location().IsIdentity();
+        free_vertices.push_back(TopoDS::Vertex(x));
+        return;
+      case TopAbs_FACE: {
+        located |= !x.Location().IsIdentity();
+        const size_t first = edges.size();
+        for (TopoDS_Iterator it(x); it.More(); it.Next()) Visit(it.Value());
+        faces.push_back(FaceUse{TopoDS::Face(x), first, edges.size()});
+        return;
+      }
+      default:
+        for (TopoDS_Iterator it(x); it.More(); it.Next()) Visit(it.Value());
+    }
+  }
+};
+
+// OCCT's harmonisation of tolerances without verification (BRepLib::UpdateTolerances) over a walked
+// shape without locations: every edge raised to the tolerances of the faces it bounds, then every
+// vertex to the largest tolerance of its edges or, when more, the size of the box round its point and
+// the ends of its edges' curves and p-curves at its parameter on each (plus twice the rounding step),
+// the vertex and edges taken as they first occur in the shape. Like OCCT's, it updates (and marks
+// modified) only the edges and vertices whose tolerance it raises. OCCT finds the edges of each face and
+// of each vertex through two indexed maps of the whole shape, hashing every occurrence; here they come
+// from the walk and the vertices are told apart by their TShapes.
+void HarmoniseTolerances(const ShapeWalk& w) {
+  BRep_Builder bb;
+  for (const ShapeWalk::FaceUse& f : w.faces) {
+    const double tol = BRep_Tool::Tolerance(f.face);
+    for (size_t i = f.first; i < f.last; ++i)
+      if (tol > BRep_Tool::Tolerance(w.edges[i])) bb.UpdateEdge(w.edges[i], tol);
+  }
+
+  // Each vertex as it first occurs, and the occurrences of the edges it bounds, in the walk's order.
+  std::vector<const TopoDS_Vertex*> first;
+  std::unordered_map<const TopoDS_TShape*, size_t> index;
+  index.reserve(w.vertices.size() + w.free_vertices.size());
+  std::vector<std::pair<size_t, size_t>> bounds;  // (vertex, edge occurrence)
+  bounds.reserve(w.vertices.size());
+  for (size_t e = 0; e < w.edges.size(); ++e)
+    for (size_t k = w.vertex_begin[e]; k < w.vertex_begin[e + 1]; ++k) {
+      const auto [it, added] = index.emplace(w.vertices[k].TShape().get(), first.size());
+      if (added) first.push_back(&w.vertices[k]);
+      bounds.emplace_back(it->second, e);
+    }
+  for (const TopoDS_Vertex& v : w.free_vertices)
+    if (index.emplace(v.TShape().get(), first.size()).second) first.push_back(&v);
+  // Grouped by vertex, keeping the walk's order within each group.
+  std::vector<size_t> start(first.size() + 1, 0);
+  for (const auto& b : bounds) ++start[b.first + 1];
+  for (size_t i = 0; i < first.size(); ++i) start[i + 1] += start[i];
+  std::vector<size_t> of_vertex(bounds.size());
+  {
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (const auto& b : bounds) of_vertex[fill[b.first]++] = b.second;
+  }
+
+  constexpr double kBigTolerance = 1.e10;
+  std::vector<const TopoDS_TShape*> seen;
+  for (size_t v = 0; v < first.size(); ++v) {
+    const TopoDS_Vertex& vertex = *first[v];
+    double tol = 0.0;
+    Bnd_Box box;
+    box.Add(BRep_Tool::Pnt(vertex));
+    seen.clear();
+    for (size_t k = start[v]; k < start[v + 1]; ++k) {
+      const TopoDS_Edge& e = w.edges[of_vertex[k]];
+      if (std::find(seen.begin(), seen.end(), e.TShape().get()) != seen.end()) continue;
+      seen.push_back(e.TShape().get());
+      tol = std::max(tol, BRep_Tool::Tolerance(e));
+      if (tol > kBigTolerance) continue;
+      if (!BRep_Tool::SameRange(e)) continue;
+      const double par = BRep_Tool::Parameter(vertex, e);
+      const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+      for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
+        const Handle(BRep_CurveRepresentation)& cr = it.Value();
+        if (cr->IsCurve3D()) {
+          const Handle(Geom_Curve)& c = cr->Curve3D();
+          if (!c.IsNull()) box.Add(c->Value(par));
+        } else if (cr->IsCurveOnSurface()) {
+          const Handle(Geom_Surface)& su = cr->Surface();
+          gp_Pnt2d uv = cr->PCurve()->Value(par);
+          box.Add(su->Value(uv.X(), uv.Y()));
+          if (cr->IsCurveOnClosedSurface()) {
+            uv = cr->PCurve2()->Value(par);
+            box.Add(su->Value(uv.X(), uv.Y()));
+          }
+        }
+      }
+    }
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    x1 -= x0;
+    y1 -= y0;
+    z1 -= z0;
+    tol = std::max(tol, std::sqrt(x1 * x1 + y1 * y1 + z1 * z1));
+    tol += 2. * Epsilon(tol);
+    if (tol > BRep_Tool::Tolerance(vertex)) bb.UpdateVertex(vertex, tol);
+  }
+}
+
 // OCCT's same-parameter pass over a shape, done in place: every edge not yet same-parameter made so,
 // the vertices raised to the tolerances that takes, the edges of planar faces without a p-curve there
 // raised to what their projection onto the plane needs, and then the tolerances harmonised over the
 // shape. OCCT's own pass over a shape finds the planar faces by laying out every face's parameter
 // bounds, which costs more than all the rest on a body of many edges; here the surface alone says it.
+// The shape is walked once; a shape with located sub-shapes is explored as OCCT explores it.
 void SameParameterShape(const TopoDS_Shape& shape) {
+  const ShapeWalk w(shape);
   TopTools_DataMapOfShapeReal raise;
-  TopTools_MapOfShape done;
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    if (!done.Add(e)) continue;
+  auto same_parameter = [&](const TopoDS_Edge& e) {
     double tol = -1.0;
     BRepLib::SameParameter(e, 1e-7, tol, Standard_True);
-    if (tol <= 0.0) continue;
+    if (tol <= 0.0) return;
     TopoDS_Vertex v1, v2;
     TopExp::Vertices(e, v1, v2);
     if (!v1.IsNull()) RaiseTo(v1, tol, raise);
     if (!v2.IsNull()) RaiseTo(v2, tol, raise);
-  }
-  done.Clear();
-  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
-    const TopoDS_Face& f = TopoDS::Face(fx.Current());
-    if (!done.Add(f)) continue;
+  };
+  auto on_plane = [&](const TopoDS_Face& f) {
     TopLoc_Location loc;
-    if (GeomAdaptor_Surface(BRep_Tool::Surface(f, loc)).GetType() != GeomAbs_Plane) continue;
-    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), f);
-      if (tol >= 0.0) RaiseTo(ex.Current(), tol, raise);
+    return GeomAdaptor_Surface(BRep_Tool::Surface(f, loc)).GetType() == GeomAbs_Plane;
+  };
+  if (w.located) {
+    TopTools_MapOfShape done;
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+      if (done.Add(ex.Current())) same_parameter(TopoDS::Edge(ex.Current()));
+    done.Clear();
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+      const TopoDS_Face& f = TopoDS::Face(fx.Current());
+      if (!done.Add(f) || !on_plane(f)) continue;
+      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), f);
+        if (tol >= 0.0) RaiseTo(ex.Current(), tol, raise);
+      }
+    }
+  } else {
+    std::unordered_set<const TopoDS_TShape*> done;
+    done.reserve(w.edges.size());
+    for (const TopoDS_Edge& e : w.edges)
+      if (done.insert(e.TShape().get()).second) same_parameter(e);
+    done.clear();
+    for (const ShapeWalk::FaceUse& f : w.faces) {
+      if (!done.insert(f.face.TShape().get()).second || !on_plane(f.face)) continue;
+      for (size_t i = f.first; i < f.last; ++i) {
+        const double tol = ToleranceOnPlane(w.edges[i], f.face);
+        if (tol >= 0.0) RaiseTo(w.edges[i], tol, raise);
+      }
     }
   }
   BRep_Builder bb;
@@ -1685,7 +1891,10 @@ void SameParameterShape(const TopoDS_Shape& shape) {
     else
       bb.UpdateEdge(TopoDS::Edge(it.Key()), it.Value());
   }
-  BRepLib::UpdateTolerances(shape);
+  if (w.located)
+    BRepLib::UpdateTolerances(shape);
+  else
+    HarmoniseTolerances(w);
 }
 
 }  // namespace

@@ -14,6 +14,12 @@
 #include <BRepLib.hxx>
 #include <BRepLib_MakeEdge.hxx>
 #include <BRepLib_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <functional>
+#include <gp_Trsf.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -31,10 +37,12 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
@@ -243,6 +251,117 @@ TEST(BridgeSameParameter, TheConversionsPassLeavesTheTolerancesOcctsPassLeaves) 
     EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(1))) > 2e-7, c.offset > 0);
     EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Edge(edges(4))) > 2e-7, c.offset > 0);
     for (int i = 1; i <= edges.Extent(); ++i) EXPECT_TRUE(BRep_Tool::SameParameter(TopoDS::Edge(edges(i))));
+  }
+}
+
+// Whether each edge and vertex, in the shape's order, is marked modified.
+std::vector<bool> ModifiedMarks(const TopoDS_Shape& shape) {
+  std::vector<bool> out;
+  TopTools_IndexedMapOfShape edges, vertices;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+  for (int i = 1; i <= edges.Extent(); ++i) out.push_back(edges(i).TShape()->Modified());
+  for (int i = 1; i <= vertices.Extent(); ++i) out.push_back(vertices(i).TShape()->Modified());
+  return out;
+}
+
+void ClearModifiedMarks(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape all;
+  TopExp::MapShapes(shape, all);
+  for (int i = 1; i <= all.Extent(); ++i) all(i).TShape()->Modified(false);
+}
+
+// The harmonisation after the pass: edges take their faces' tolerances, vertices the box round their
+// point and their edges' curve and p-curve ends. Shapes where it raises something (a vertex moved
+// off its edges, a looser face), where it raises nothing (every vertex already looser), with seams,
+// closed edges on one vertex, degenerate edges at poles, an internal vertex in a face, on B-surface
+// copies, and placed: every tolerance ends as OCCT's pass and harmonisation leave it, and the same
+// edges and vertices are marked modified.
+TEST(BridgeSameParameter, TheHarmonisationLeavesTheTolerancesOcctsLeaves) {
+  BRep_Builder bb;
+  // Moves the first vertex of the shape by `by` along x.
+  auto move_vertex = [&](TopoDS_Shape& sh, double by) {
+    TopExp_Explorer vx(sh, TopAbs_VERTEX);
+    const TopoDS_Vertex v = TopoDS::Vertex(vx.Current());
+    bb.UpdateVertex(v, BRep_Tool::Pnt(v).Translated(gp_Vec(by, 0, 0)), BRep_Tool::Tolerance(v));
+  };
+  auto loosen_face = [&](TopoDS_Shape& sh, double tol) {
+    bb.UpdateFace(TopoDS::Face(TopExp_Explorer(sh, TopAbs_FACE).Current()), tol);
+  };
+  auto nurbs = [](const TopoDS_Shape& sh) { return BRepBuilderAPI_NurbsConvert(sh, true).Shape(); };
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+    bool vertex_raised;  // some vertex ends looser than 1e-6
+  };
+  const Case cases[] = {
+      {"box, moved vertex",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         move_vertex(sh, 3e-6);
+         return sh;
+       },
+       true},
+      {"cylinder, looser face",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeCylinder(2, 5).Shape();
+         loosen_face(sh, 2e-5);
+         return sh;
+       },
+       true},
+      {"box, every vertex looser than it needs",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         for (TopExp_Explorer vx(sh, TopAbs_VERTEX); vx.More(); vx.Next())
+           bb.UpdateVertex(TopoDS::Vertex(vx.Current()), 1e-3);
+         return sh;
+       },
+       true},
+      {"sphere", [] { return BRepPrimAPI_MakeSphere(3).Shape(); }, false},
+      {"B-surface cylinder, moved vertex",
+       [&] {
+         TopoDS_Shape sh = nurbs(BRepPrimAPI_MakeCylinder(2, 5).Shape());
+         move_vertex(sh, 4e-6);
+         return sh;
+       },
+       true},
+      {"B-surface sphere", [&] { return nurbs(BRepPrimAPI_MakeSphere(3).Shape()); }, false},
+      {"box, internal vertex in a face",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         TopoDS_Vertex v;
+         bb.MakeVertex(v, gp_Pnt(0, 10, 15), 1e-7);
+         TopoDS_Shape face = TopExp_Explorer(sh, TopAbs_FACE).Current();
+         face.Free(true);
+         bb.Add(face, v.Oriented(TopAbs_INTERNAL));
+         return sh;
+       },
+       false},
+      {"placed box, moved vertex",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         move_vertex(sh, 3e-6);
+         gp_Trsf t;
+         t.SetTranslation(gp_Vec(1, 2, 3));
+         return sh.Moved(TopLoc_Location(t));
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape ours = c.make(), occt = c.make();
+    ASSERT_EQ(Tolerances(ours), Tolerances(occt));
+    ClearModifiedMarks(ours);
+    ClearModifiedMarks(occt);
+    bridge::SameParameterEdges(ours);
+    BRepLib::SameParameter(occt, 1e-7);
+    BRepLib::UpdateTolerances(occt);
+    EXPECT_EQ(Tolerances(ours), Tolerances(occt));
+    EXPECT_EQ(ModifiedMarks(ours), ModifiedMarks(occt));
+    bool raised = false;
+    for (TopExp_Explorer vx(ours, TopAbs_VERTEX); vx.More(); vx.Next())
+      raised |= BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())) > 1e-6;
+    EXPECT_EQ(raised, c.vertex_raised);
   }
 }
 

@@ -147,6 +147,21 @@ TEST_P(BridgeBodies, BecomeValidShapesAndComeBack) {
     EXPECT_NEAR(r.volume, c.volume, 1e-6 * c.volume);
   }
   EXPECT_NEAR(r.area, c.area, 1e-6 * c.area);
+  {
+    // Every wire and shell is flagged closed exactly when OCCT finds it closed: the open tube sheets'
+    // shells are not, wires through poles and seams are.
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    int wires = 0, closed_shells = 0, shells = 0;
+    for (TopExp_Explorer wx(map.shape, TopAbs_WIRE); wx.More(); wx.Next(), ++wires)
+      EXPECT_EQ(wx.Current().Closed(), BRep_Tool::IsClosed(wx.Current())) << "wire " << wires;
+    for (TopExp_Explorer sx(map.shape, TopAbs_SHELL); sx.More(); sx.Next(), ++shells) {
+      EXPECT_EQ(sx.Current().Closed(), BRep_Tool::IsClosed(sx.Current())) << "shell " << shells;
+      closed_shells += sx.Current().Closed();
+    }
+    EXPECT_GT(wires, 0);
+    EXPECT_EQ(closed_shells, c.volume > 0 ? shells : 0);
+  }
   ExpectIdentityRoundTrip(body);
 
   Tag copy = 0;
