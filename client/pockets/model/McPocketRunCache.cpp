@@ -96,6 +96,12 @@ bool PlanarFaceAreaBounds(const QVFace& face, double& low, double& high) {
     return true;
 }
 
+// The key of an answer about an ordered pair of faces.
+std::uint64_t FacePairKey(const QVFace& face, const QVFace& other) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
+           static_cast<std::uint32_t>(other.GetTag());
+}
+
 } // namespace
 
 struct McPocketRunCache::Share::Store {
@@ -322,8 +328,7 @@ QVCoEdge McPocketRunCache::GetCoEdgeBetweenFaces(const QVFace& face, const QVFac
     McPocketRunCache* cache = Active();
     if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
         return ::GetCoEdgeBetweenFaces(face, other, nullptr);
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
-                              static_cast<std::uint32_t>(other.GetTag());
+    const std::uint64_t key = FacePairKey(face, other);
     auto it = cache->coedgesBetweenFaces.find(key);
     if (it == cache->coedgesBetweenFaces.end())
         it = cache->coedgesBetweenFaces.emplace(key, ::GetCoEdgeBetweenFaces(face, other, nullptr).GetTag())
@@ -335,8 +340,7 @@ QVTagList McPocketRunCache::GetSharedEdges(const QVFace& face, const QVFace& oth
     McPocketRunCache* cache = Active();
     if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
         return ::GetSharedEdges(face, other);
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
-                              static_cast<std::uint32_t>(other.GetTag());
+    const std::uint64_t key = FacePairKey(face, other);
     auto it = cache->sharedEdges.find(key);
     if (it == cache->sharedEdges.end()) {
         const QVTagList found = ::GetSharedEdges(face, other);
@@ -356,8 +360,7 @@ int McPocketRunCache::AreFacesOnSameSurface(const QVFace& face, const QVFace& ot
     McPocketRunCache* cache = Active();
     if (!cache || !cache->OwnsFace(face.GetTag()) || !cache->OwnsFace(other.GetTag()))
         return ::AreFacesOnSameSurface(face, other);
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face.GetTag())) << 32) |
-                              static_cast<std::uint32_t>(other.GetTag());
+    const std::uint64_t key = FacePairKey(face, other);
     auto it = cache->sameSurfaces.find(key);
     if (it == cache->sameSurfaces.end())
         it = cache->sameSurfaces.emplace(key, ::AreFacesOnSameSurface(face, other)).first;
