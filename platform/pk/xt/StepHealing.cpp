@@ -1,10 +1,14 @@
 #include "pk/xt/StepHealing.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -25,6 +29,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <GeomAdaptor_Surface.hxx>
@@ -37,6 +42,8 @@
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeAnalysis_Wire.hxx>
 #include <ShapeBuild_ReShape.hxx>
+#include <ShapeConstruct_ProjectCurveOnSurface.hxx>
+#include <ShapeExtend.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <ShapeFix_Face.hxx>
 #include <ShapeFix_Wire.hxx>
@@ -49,6 +56,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -57,6 +65,7 @@
 #include <XSAlgo.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
 
+#include "pk/bridge/BridgeUtil.h"
 #include "pk/xt/FaultGuard.h"
 
 namespace kivu::pk::xt {
@@ -192,12 +201,184 @@ bool WrapsWithoutSeam(const TopoDS_Face& face) {
                      surface.LastVParameter(), v0, v1));
 }
 
+// What the projection of an edge's curve onto a face's surface works from, as OCCT's fix adding a
+// missing p-curve takes it: the edge's curve and its placement, its range, the tolerances of its
+// vertices and the precision, and the face's surface and its placement.
+struct ProjectionInputs {
+  Handle(Geom_Curve) curve;
+  TopLoc_Location curveAt;
+  double first = 0, last = 0, tolFirst = -1, tolLast = -1, precision = 0;
+  Handle(Geom_Surface) surface;
+  TopLoc_Location where;
+
+  static ProjectionInputs Of(const TopoDS_Edge& edge, const Handle(Geom_Surface)& surface, const TopLoc_Location& where,
+                             double precision) {
+    ProjectionInputs in;
+    in.curve = BRep_Tool::Curve(edge, in.curveAt, in.first, in.last);
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(edge, v1, v2);
+    if (!v1.IsNull()) in.tolFirst = BRep_Tool::Tolerance(v1);
+    if (!v2.IsNull()) in.tolLast = BRep_Tool::Tolerance(v2);
+    in.precision = precision > 0. ? precision : BRep_Tool::Tolerance(edge);
+    in.surface = surface;
+    in.where = where;
+    return in;
+  }
+  bool operator==(const ProjectionInputs& o) const {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return curve == o.curve && curveAt.IsEqual(o.curveAt) && surface == o.surface && where.IsEqual(o.where) &&
+           same(first, o.first) && same(last, o.last) && same(tolFirst, o.tolFirst) && same(tolLast, o.tolLast) &&
+           same(precision, o.precision);
+  }
+};
+
+// A missing p-curve projected ahead of the healing's walk through the faces.
+struct AheadProjection {
+  const TopoDS_TShape* edge = nullptr;
+  ProjectionInputs in;
+  Handle(Geom2d_Curve) pcurve;
+  bool usable = false;  // the projection ran to its end, gave a p-curve and left the 3D curve as it was
+  bool taken = false;   // each is taken once: its p-curve goes to one edge
+};
+
+// The missing p-curves of a shape's curved faces, projected side by side on helper threads before the
+// healing walks through the faces, and taken by the walk where what the projection worked from is
+// still as it was (a face mended on the way may change its edges). The walk projects in turn whatever
+// it does not find here.
+struct AheadProjections {
+  std::vector<AheadProjection> projections;
+  std::unordered_multimap<const TopoDS_TShape*, std::size_t> byEdge;
+  int taken = 0;  // how many the walk took
+
+  // The projection for `edge` from `in`, or null.
+  AheadProjection* Take(const TopoDS_Edge& edge, const ProjectionInputs& in) {
+    const auto range = byEdge.equal_range(edge.TShape().get());
+    for (auto it = range.first; it != range.second; ++it) {
+      AheadProjection& p = projections[it->second];
+      if (p.taken || !p.usable || !(p.in == in)) continue;
+      p.taken = true;
+      return &p;
+    }
+    return nullptr;
+  }
+};
+
+// The threads the projections ahead run on, the caller's included, and the fewest faces whose
+// projections are worth starting helpers for.
+std::atomic<int> g_aheadThreads{4};
+constexpr std::size_t kAheadFaces = 2;
+
+// Runs `job` for each of `count` jobs, on the caller's thread and up to `threads - 1` helpers, which
+// take the jobs in turn; the caller stops taking jobs (and the helpers with it) once `range` is broken
+// off. Each job is told its thread (0 for the caller).
+void RunSideBySide(std::size_t count, int threads, const Message_ProgressRange& range,
+                   const std::function<void(std::size_t job, int thread)>& job) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  const auto serve = [&](int thread) {
+    for (;;) {
+      if (thread == 0 && range.UserBreak()) stop = true;
+      if (stop) return;
+      const std::size_t i = next++;
+      if (i >= count) return;
+      job(i, thread);
+    }
+  };
+  std::vector<std::thread> helpers;
+  const int wanted = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), count)) - 1;
+  try {
+    for (int t = 1; t <= wanted; ++t) helpers.emplace_back(serve, t);
+  } catch (const std::system_error&) {
+    // Fewer helpers (or none: the caller runs every job).
+  }
+  serve(0);
+  for (std::thread& t : helpers) t.join();
+}
+
+// Projects ahead, side by side, the p-curves AddMissingPCurves would add to the edges of `shape`'s
+// faces on surfaces other than the elementary ones (where a projection is an approximation, long
+// beside the closed forms of the elementary surfaces) as the shape is now: each face's edges in turn
+// on one analysis of its surface, as AddMissingPCurves projects them, on the thread's own objects.
+// The edges' and faces' geometry is only read (what B-splines compute on first demand is computed
+// beforehand), and no edge is changed: the p-curves are put on the edges by the walk in turn. Nothing
+// is projected when fewer than two faces need it.
+AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const Message_ProgressRange& range) {
+  AheadProjections ahead;
+  const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
+  if (threads < 2) return ahead;
+  std::vector<std::pair<std::size_t, std::size_t>> faces;  // each face's projections, [begin, end)
+  TopTools_MapOfShape seen;
+  ShapeAnalysis_Edge edges;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    if (!seen.Add(face)) continue;
+    TopLoc_Location where;
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
+    if (surface.IsNull() || surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface))) continue;
+    const std::size_t begin = ahead.projections.size();
+    std::unordered_set<const TopoDS_TShape*> met;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(edge) || edges.HasPCurve(edge, face) || !met.insert(edge.TShape().get()).second)
+        continue;
+      AheadProjection p;
+      p.edge = edge.TShape().get();
+      p.in = ProjectionInputs::Of(edge, surface, where, precision);
+      if (p.in.curve.IsNull()) continue;
+      ahead.projections.push_back(std::move(p));
+    }
+    if (ahead.projections.size() > begin) faces.emplace_back(begin, ahead.projections.size());
+  }
+  if (faces.size() < kAheadFaces) return AheadProjections{};
+  for (const AheadProjection& p : ahead.projections) bridge::ComputeKept(p.in.curve);
+  for (const auto& [begin, end] : faces) bridge::ComputeKept(ahead.projections[begin].in.surface);
+  RunSideBySide(faces.size(), threads, range, [&](std::size_t f, int) {
+    const ProjectionInputs& first = ahead.projections[faces[f].first].in;
+    Handle(Geom_Surface) placed = first.surface;
+    Handle(ShapeAnalysis_Surface) analysis;
+    for (std::size_t i = faces[f].first; i < faces[f].second; ++i) {
+      AheadProjection& p = ahead.projections[i];
+      std::string fault;
+      try {
+        RunWithFaultGuard(
+            [&] {
+              if (analysis.IsNull()) {
+                if (!first.where.IsIdentity())
+                  placed = Handle(Geom_Surface)::DownCast(first.surface->Transformed(first.where.Transformation()));
+                analysis = new ShapeAnalysis_Surface(placed);
+              }
+              Handle(Geom_Curve) c3d = p.in.curve;
+              if (!p.in.curveAt.IsIdentity())
+                c3d = Handle(Geom_Curve)::DownCast(p.in.curve->Transformed(p.in.curveAt.Transformation()));
+              const Handle(ShapeConstruct_ProjectCurveOnSurface) projector = new ShapeConstruct_ProjectCurveOnSurface;
+              projector->Init(analysis, p.in.precision);
+              Handle(Geom2d_Curve) c2d;
+              projector->Perform(c3d, p.in.first, p.in.last, c2d, p.in.tolFirst, p.in.tolLast);
+              p.pcurve = c2d;
+              p.usable = !c2d.IsNull() && !projector->Status(ShapeExtend_DONE3);
+            },
+            fault);
+      } catch (...) {
+        p.usable = false;
+      }
+      if (!fault.empty()) {
+        // A fault abandons the analysis mid-way: the face's next edges start on a fresh one.
+        p.usable = false;
+        analysis.Nullify();
+      }
+    }
+  });
+  for (std::size_t i = 0; i < ahead.projections.size(); ++i) ahead.byEdge.emplace(ahead.projections[i].edge, i);
+  return ahead;
+}
+
 // Gives every edge of a curved face its p-curve where the file brought none, by the projection the
 // full healing makes, and returns those edges. Edges of planes are left to the on-demand projection.
 // The projections share one analysis of the face's surface, which keeps what it learns of the
 // surface (the grid its point projection starts from, its closures and singularities) from one edge
 // to the next; each edge has a projector of its own, which starts, as alone, with no points kept.
-std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double precision) {
+// A projection made ahead from what the edge's projection works from now is taken as it is.
+std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double precision, AheadProjections* ahead) {
   std::vector<TopoDS_Edge> added;
   TopLoc_Location where;
   const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
@@ -207,6 +388,15 @@ std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double preci
   for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
     if (BRep_Tool::Degenerated(edge) || edges.HasPCurve(edge, face)) continue;
+    if (ahead && !ahead->projections.empty()) {
+      if (const AheadProjection* p = ahead->Take(edge, ProjectionInputs::Of(edge, surface, where, precision))) {
+        // What OCCT's fix does with the projection it makes, its curve left as it was.
+        BRep_Builder().UpdateEdge(edge, p->pcurve, surface, where, 0.);
+        added.push_back(edge);
+        ++ahead->taken;
+        continue;
+      }
+    }
     if (analysis.IsNull()) {
       Handle(Geom_Surface) placed = surface;
       if (!where.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(surface->Transformed(where.Transformation()));
@@ -626,12 +816,13 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   if (shape.IsNull() || !OneShellSolids(shape)) return did;
 
   const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+  AheadProjections ahead = ProjectAhead(shape, precision, range);
   TopTools_MapOfShape seen;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     if (range.UserBreak()) return LightHealing{};
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
     if (!seen.Add(face)) continue;
-    const std::vector<TopoDS_Edge> added = AddMissingPCurves(face, precision);
+    const std::vector<TopoDS_Edge> added = AddMissingPCurves(face, precision, &ahead);
     if (!FaceNeedsMend(face, precision)) {
       did.pcurves_added += static_cast<int>(added.size());
       continue;
@@ -647,7 +838,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
     TopTools_MapOfShape again;
     for (TopExp_Explorer fx(healed, TopAbs_FACE); fx.More(); fx.Next())
       if (again.Add(fx.Current()))
-        did.pcurves_added += static_cast<int>(AddMissingPCurves(TopoDS::Face(fx.Current()), precision).size());
+        did.pcurves_added += static_cast<int>(AddMissingPCurves(TopoDS::Face(fx.Current()), precision, &ahead).size());
   }
   if (!ShellsSound(healed)) return LightHealing{};
 
@@ -658,6 +849,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
     context->Replace(solid, outward);
     ++did.solids_turned;
   }
+  did.pcurves_ahead = ahead.taken;
   if (did.solids_turned) healed = context->Apply(healed);
   if (range.UserBreak()) return LightHealing{};
   FixSameParameter(healed, range);
@@ -667,6 +859,8 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   did.done = true;
   return did;
 }
+
+int SetLightHealingThreads(int threads) { return g_aheadThreads.exchange(std::clamp(threads, 1, 4)); }
 
 Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road, KeptPlanePCurves* kept) {
   const Handle(XSAlgo_AlgoContainer) previous = XSAlgo::AlgoContainer();

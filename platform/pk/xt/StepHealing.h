@@ -75,9 +75,15 @@ void DropKeptPCurves(KeptPlanePCurves& kept);
 struct LightHealing {
   bool done = false;      // false: the shape needs the full healing (`result` is then unset)
   int pcurves_added = 0;  // p-curves given to edges of curved faces not mended
+  int pcurves_ahead = 0;  // of those and of the p-curves mended faces dropped, the ones projected ahead
   int faces_mended = 0;   // faces the checks found faulty, mended
   int solids_turned = 0;  // solids turned outwards
 };
+
+// The threads (1 to 4, the caller's included) the light healing projects the missing p-curves of
+// curved faces on, ahead of its walk through the faces; the shapes healed are the same on any number.
+// Returns the number before.
+int SetLightHealingThreads(int threads);
 
 // The light healing of one transferred shape, at the transfer's precision and largest tolerance. It
 // adds p-curves to the shape's own edges; every replacement is recorded in `history` (when given),

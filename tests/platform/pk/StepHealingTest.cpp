@@ -5,7 +5,8 @@
 // full healing with the plane p-curves stored gives, on those solids and on the real exports, the very
 // shape OCCT's default transfer gives; the light healing mends just the faulty faces and solids it
 // meets (a sound solid it leaves as it is), hands a faulty shell to the full healing, and gives the
-// counts, tolerances and volumes of the full healing on every fixture and real export.
+// counts, tolerances and volumes of the full healing on every fixture and real export; the missing
+// p-curves it projects ahead on helper threads heal into the very shape one thread gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include <Geom_BezierCurve.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <BRepTools.hxx>
+#include <BinTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -838,6 +840,96 @@ void ExpectSameKept(const std::string& path) {
     ASSERT_EQ(a->size(), b->size());
     for (size_t i = 0; i < a->size(); ++i) ASSERT_NEAR((*a)[i], (*b)[i], 1e-9 + 1e-6 * (*b)[i]) << "tolerance " << i;
   }
+}
+
+// ---- Missing p-curves projected ahead on helper threads --------------------------------------------
+
+// The bytes of OCCT's binary form of a shape: its topology in order, every tolerance and flag, every
+// curve representation of every edge in order, and all geometry to the bit.
+std::string HealedBytes(const TopoDS_Shape& shape) {
+  std::ostringstream out(std::ios::binary);
+  BinTools::Write(shape, out);
+  return out.str();
+}
+
+// The light healing of each solid of `shape` in turn, with the missing p-curves projected on
+// `threads` threads: the healed solids' bytes one after the other, and what the healings did (done
+// when every one was).
+std::string HealedOnThreads(const TopoDS_Shape& shape, int threads, xt::LightHealing& did) {
+  const int before = xt::SetLightHealingThreads(threads);
+  std::string bytes;
+  did = xt::LightHealing{};
+  did.done = true;
+  for (TopExp_Explorer sx(shape, TopAbs_SOLID); sx.More(); sx.Next()) {
+    TopoDS_Shape result;
+    const xt::LightHealing one = xt::HealLightly(sx.Current(), 1e-4, 1.0, Message_ProgressRange(), nullptr, result);
+    did.done = did.done && one.done;
+    did.pcurves_added += one.pcurves_added;
+    did.pcurves_ahead += one.pcurves_ahead;
+    did.faces_mended += one.faces_mended;
+    did.solids_turned += one.solids_turned;
+    if (one.done) bytes += HealedBytes(result);
+  }
+  xt::SetLightHealingThreads(before);
+  return bytes;
+}
+
+// Heals fresh copies of `make()` on one thread and on four: the same shape to the bit and the same
+// counts, the four threads having projected p-curves ahead.
+void ExpectSameHealingOnThreads(const std::function<TopoDS_Shape()>& make) {
+  xt::LightHealing alone, side;
+  const std::string one = HealedOnThreads(make(), 1, alone);
+  const std::string four = HealedOnThreads(make(), 4, side);
+  ASSERT_TRUE(alone.done);
+  ASSERT_TRUE(side.done);
+  EXPECT_TRUE(one == four) << "the healed shapes differ";
+  EXPECT_EQ(alone.pcurves_added, side.pcurves_added);
+  EXPECT_EQ(alone.faces_mended, side.faces_mended);
+  EXPECT_EQ(alone.solids_turned, side.solids_turned);
+  EXPECT_EQ(alone.pcurves_ahead, 0);
+  EXPECT_GT(side.pcurves_ahead, 0);
+}
+
+// B-surface solids whose file brought no p-curves for their edges: the box as its transfer makes it,
+// the same with a face to mend (the p-curves projected ahead for it are taken back and the face mended
+// from the file's state), turned inside out, and a block with a hole moved away from the origin (the
+// faces' surfaces and the edges' curves placed).
+TEST(LightHealingAhead, ProjectsOnThreadsWhatOneThreadProjects) {
+  const TopoDS_Shape box = WithoutPCurves(LightBase(true));
+  const TopoDS_Shape holed = TransferredWithoutHealing(WriteHealingFixture(HealingFixture{"ahead_holed_block", [] {
+    const TopoDS_Shape block =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(40, 30, 20).Shape(),
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 12, -5), gp_Dir(0, 0, 1)), 4, 30).Shape())
+            .Shape();
+    return BRepBuilderAPI_NurbsConvert(block, Standard_True).Shape();
+  }, false, false, false, 7}));
+  gp_Trsf away;
+  away.SetRotation(gp_Ax1(gp_Pnt(5, 0, 0), gp_Dir(0, 1, 1)), 0.7);
+  away.SetTranslationPart(gp_Vec(100, -40, 25));
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"box", [&] { return BRepBuilderAPI_Copy(box).Shape(); }},
+      {"box_face_to_mend",
+       [&] {
+         return WithFirstFace(BRepBuilderAPI_Copy(box).Shape(), [](const TopoDS_Face& f) {
+           TopoDS_Shape bad = f.EmptyCopied();
+           for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+           return bad;
+         });
+       }},
+      {"box_inside_out", [&] { return HealingInsideOut(BRepBuilderAPI_Copy(box).Shape()); }},
+      {"holed_block_moved", [&] { return BRepBuilderAPI_Copy(holed).Shape().Moved(TopLoc_Location(away)); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    ExpectSameHealingOnThreads(make);
+  }
+}
+
+// The solids of a real export whose faces on B-surfaces come without p-curves, as its transfer makes
+// them.
+TEST(LightHealingAhead, RealPartHealsTheSameOnThreads) {
+  const std::string path = std::string(KIVU_DATA_DIR) + "/step-real/framework-13_5_hinge_R_assy.stp";
+  ExpectSameHealingOnThreads([&] { return TransferredWithoutHealing(path); });
 }
 
 TEST_P(StepHealing, LightHealingKeepsWhatTheFullOneGivesTheStore) { ExpectSameKept(WriteHealingFixture(GetParam())); }
