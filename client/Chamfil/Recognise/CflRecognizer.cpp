@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -79,6 +80,9 @@ int CflRecognizer::RecognizeBody(int body, AQVList<CflFeature*>& out) {
     int count = static_cast<int>(faces.size());
     CflNotify(0, &count);
     FaceProxyList candidates;
+    // Both passes ask for the attributes of each face and edge several times; they change no
+    // topology, so the attributes found are kept by tag until the passes end.
+    std::optional<CflAttribLookupScope> lookups(std::in_place);
     for (int face : faces) {
         const FaceProxy proxy{QVFace(face)};
         if (FirstPassAccepts(proxy)) {
@@ -93,6 +97,7 @@ int CflRecognizer::RecognizeBody(int body, AQVList<CflFeature*>& out) {
         if (IsVertexCandidate(proxy)) PushIfNew(candidates, proxy);
         if (CflNotify(1, FaceTagAsData(face)) == 0) break;
     }
+    lookups.reset();
     PostProcess(body, candidates);
     CollectFeatures(candidates, out);
     return 1;

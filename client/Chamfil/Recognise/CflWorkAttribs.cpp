@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/MILCoEdge.h"
@@ -14,6 +15,13 @@
 namespace {
 
 MOD_ATTRIB_DEF* g_cflEdgeDefinition = nullptr;
+
+// The attributes found or made while a lookup scope lives, by face and by edge tag.
+struct AttribLookupTable {
+    std::unordered_map<int, CflFaceAttrib*> faces;
+    std::unordered_map<int, CflEdgeAttrib*> edges;
+};
+AttribLookupTable* g_lookup = nullptr;
 
 // Smallest derivative length for which an iso-line curvature is computed (not part-scaled).
 constexpr double kIsoDerivativeFloor = 0.0001;
@@ -253,6 +261,7 @@ CflEdgeAttrib* GetOrCreateCflEdgeAttrib(const QVEdge& edge) {
 }
 
 void RemoveCflEdgeAttrib(const QVEdge& edge) {
+    if (g_lookup) g_lookup->edges.erase(edge.GetTag());
     if (edge.GetTag() == 0 || !g_cflEdgeDefinition) return;
     CflEdgeAttrib* found = FindCflEdgeAttrib(edge);
     if (!found) return;
@@ -264,7 +273,49 @@ void RemoveCflEdgeAttrib(const QVEdge& edge) {
 
 CflFaceAttrib* GetOrCreateCflFaceAttrib(const QVFace& face) { return GetCflFaceAttrib(face); }
 
-void RemoveCflFaceAttrib(const QVFace& face) { DeleteCflFaceAttrib(face); }
+void RemoveCflFaceAttrib(const QVFace& face) {
+    if (g_lookup) g_lookup->faces.erase(face.GetTag());
+    DeleteCflFaceAttrib(face);
+}
+
+CflAttribLookupScope::CflAttribLookupScope() {
+    if (g_lookup) return;
+    g_lookup = new AttribLookupTable;
+    m_owner = true;
+}
+
+CflAttribLookupScope::~CflAttribLookupScope() {
+    if (!m_owner) return;
+    delete g_lookup;
+    g_lookup = nullptr;
+}
+
+namespace {
+
+// The face's attribute, made when missing; from the lookup table while a scope lives.
+CflFaceAttrib* FaceAttribOf(const QVFace& face) {
+    const int tag = face.GetTag();
+    if (!g_lookup || tag == 0) return GetOrCreateCflFaceAttrib(face);
+    const auto kept = g_lookup->faces.find(tag);
+    if (kept != g_lookup->faces.end()) return kept->second;
+    auto* attrib = GetOrCreateCflFaceAttrib(face);
+    if (attrib) g_lookup->faces.emplace(tag, attrib);
+    return attrib;
+}
+
+// The attribute of the coedge's edge, made when missing; from the lookup table while a scope lives.
+CflEdgeAttrib* EdgeAttribOf(const QVCoEdge& coedge) {
+    const QVEdge edge(coedge.MILCoEdge::GetEdge());
+    const int tag = edge.GetTag();
+    if (!g_lookup || tag == 0) return GetOrCreateCflEdgeAttrib(edge);
+    const auto kept = g_lookup->edges.find(tag);
+    if (kept != g_lookup->edges.end()) return kept->second;
+    auto* attrib = GetOrCreateCflEdgeAttrib(edge);
+    if (attrib) g_lookup->edges.emplace(tag, attrib);
+    return attrib;
+}
+
+}  // namespace
 
 void RemoveEdgeAttribsOfFace(const QVFace& face) {
     if (face.GetTag() == 0) return;
@@ -273,7 +324,7 @@ void RemoveEdgeAttribsOfFace(const QVFace& face) {
     for (int i = 0; i < edges.GetCount(); ++i) RemoveCflEdgeAttrib(QVEdge(edges[i]));
 }
 
-FaceProxy::FaceProxy(const QVFace& face) : m_face(face), m_attrib(GetOrCreateCflFaceAttrib(face)) {}
+FaceProxy::FaceProxy(const QVFace& face) : m_face(face), m_attrib(FaceAttribOf(face)) {}
 
 void FaceProxy::GetCoEdges(CoEdgeProxyList& out) const {
     if (m_face.GetTag() == 0) return;
@@ -381,8 +432,7 @@ int ContainsFaceProxy(const FaceProxyList& list, const FaceProxy& proxy) {
 }
 
 CoEdgeProxy::CoEdgeProxy(const QVCoEdge& coedge)
-    : m_coedge(coedge),
-      m_attrib(coedge.IsNull() ? nullptr : GetOrCreateCflEdgeAttrib(QVEdge(coedge.MILCoEdge::GetEdge()))) {}
+    : m_coedge(coedge), m_attrib(coedge.IsNull() ? nullptr : EdgeAttribOf(coedge)) {}
 
 int CoEdgeProxy::IsFirstSide() const {
     const CflEdgeData* d = Data();

@@ -127,6 +127,23 @@ CflEdgeAttrib* GetOrCreateCflEdgeAttrib(const QVEdge& edge);
 void RemoveCflEdgeAttrib(const QVEdge& edge);
 // The face attribute by the names the recognizers use.
 CflFaceAttrib* GetOrCreateCflFaceAttrib(const QVFace& face);
+
+// While one lives, the face and coedge handles keep the attribute each face and edge gave them by
+// tag and take it from there the next time: a kernel attribute query costs far more than a table
+// look-up, and the recognition passes ask for the attributes of every face and edge several times.
+// Removing an attribute through this module drops it from the table as well; attributes are made
+// and removed through this module only, so the table answers as the kernel would. Nested scopes
+// share the outermost one's table.
+class CflAttribLookupScope {
+public:
+    CflAttribLookupScope();
+    ~CflAttribLookupScope();
+    CflAttribLookupScope(const CflAttribLookupScope&) = delete;
+    CflAttribLookupScope& operator=(const CflAttribLookupScope&) = delete;
+
+private:
+    bool m_owner = false;
+};
 void RemoveCflFaceAttrib(const QVFace& face);
 void RemoveEdgeAttribsOfFace(const QVFace& face);
 

@@ -224,6 +224,52 @@ TEST_F(CflWorkAttribs, RemovingAFaceTakesTheEdgesItSharesWithItsNeighbours) {
     EXPECT_EQ(FindCflEdgeAttrib(QVEdge(sharedEdge)), nullptr);
 }
 
+// While a lookup scope lives the handles give the attributes the kernel holds: a second handle
+// shares the first one's record, an attribute removed meanwhile gives way to a fresh one (never the
+// removed one), a nested scope leaves the outer table in use, and once the scope ends the handles
+// ask the kernel again.
+TEST_F(CflWorkAttribs, LookupScopeAnswersAsTheKernelAndForgetsRemovedAttributes) {
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const QVFace face(block.sides[0]);
+    const int edge = block.lateralEdges[1];
+    const QVCoEdge coedge = CoEdgeOn(edge, block.sides[0]);
+    auto expectKernelAnswers = [&](const char* when) {
+        const FaceProxy f{face};
+        const CoEdgeProxy c{coedge};
+        ASSERT_NE(f.GetAttrib(), nullptr) << when;
+        ASSERT_NE(c.GetAttrib(), nullptr) << when;
+        EXPECT_EQ(f.GetAttrib(), FindCflFaceAttrib(face)) << when;
+        EXPECT_EQ(c.GetAttrib(), FindCflEdgeAttrib(QVEdge(edge))) << when;
+        EXPECT_EQ(c.GetPartner().GetAttrib(), c.GetAttrib()) << when;
+    };
+    {
+        const CflAttribLookupScope scope;
+        expectKernelAnswers("first look");
+        FaceProxy(face).SetChamferState(1);
+        CoEdgeProxy(coedge).SetSpring();
+        EXPECT_EQ(FaceProxy(face).IsChamfer(), 1);
+        EXPECT_EQ(CoEdgeProxy(coedge).GetRole(), 1);
+        {
+            const CflAttribLookupScope nested;
+            expectKernelAnswers("nested");
+        }
+        RemoveCflFaceAttrib(face);
+        RemoveEdgeAttribsOfFace(face);
+        expectKernelAnswers("after removing the face's attributes");
+        EXPECT_EQ(FaceProxy(face).IsChamfer(), 0);
+        EXPECT_EQ(CoEdgeProxy(coedge).GetRole(), 0);
+        CoEdgeProxy(coedge).SetSpring();
+        RemoveCflEdgeAttrib(QVEdge(edge));
+        expectKernelAnswers("after removing the edge's attribute");
+        EXPECT_EQ(CoEdgeProxy(coedge).GetRole(), 0);
+    }
+    // Out of the scope an attribute deleted behind the module's back is not remembered either.
+    DeleteCflFaceAttrib(face);
+    expectKernelAnswers("after the scope");
+    RemoveCflFaceAttrib(face);
+    RemoveEdgeAttribsOfFace(face);
+}
+
 }  // namespace
 
 namespace {
