@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -80,24 +79,25 @@ int CflRecognizer::RecognizeBody(int body, AQVList<CflFeature*>& out) {
     int count = static_cast<int>(faces.size());
     CflNotify(0, &count);
     FaceProxyList candidates;
-    // Both passes ask for the attributes of each face and edge several times; they change no
-    // topology, so the attributes found are kept by tag until the passes end.
-    std::optional<CflAttribLookupScope> lookups(std::in_place);
-    for (int face : faces) {
-        const FaceProxy proxy{QVFace(face)};
-        if (FirstPassAccepts(proxy)) {
-            candidates.push_back(proxy);
-            if (HasConcaveInnerLoop(proxy.GetFace()))
-                candidates.erase(std::remove(candidates.begin(), candidates.end(), proxy), candidates.end());
+    {
+        // Both passes ask for the attributes of each face and edge several times; they change no
+        // topology, so the attributes found are kept by tag until the passes end.
+        const CflAttribLookupScope lookups;
+        for (int face : faces) {
+            const FaceProxy proxy{QVFace(face)};
+            if (FirstPassAccepts(proxy)) {
+                candidates.push_back(proxy);
+                if (HasConcaveInnerLoop(proxy.GetFace()))
+                    candidates.erase(std::remove(candidates.begin(), candidates.end(), proxy), candidates.end());
+            }
+            if (CflNotify(1, FaceTagAsData(face)) == 0) break;
         }
-        if (CflNotify(1, FaceTagAsData(face)) == 0) break;
+        for (int face : faces) {
+            const FaceProxy proxy{QVFace(face)};
+            if (IsVertexCandidate(proxy)) PushIfNew(candidates, proxy);
+            if (CflNotify(1, FaceTagAsData(face)) == 0) break;
+        }
     }
-    for (int face : faces) {
-        const FaceProxy proxy{QVFace(face)};
-        if (IsVertexCandidate(proxy)) PushIfNew(candidates, proxy);
-        if (CflNotify(1, FaceTagAsData(face)) == 0) break;
-    }
-    lookups.reset();
     PostProcess(body, candidates);
     CollectFeatures(candidates, out);
     return 1;

@@ -292,27 +292,28 @@ CflAttribLookupScope::~CflAttribLookupScope() {
 
 namespace {
 
-// The face's attribute, made when missing; from the lookup table while a scope lives.
-CflFaceAttrib* FaceAttribOf(const QVFace& face) {
-    const int tag = face.GetTag();
-    if (!g_lookup || tag == 0) return GetOrCreateCflFaceAttrib(face);
-    const auto kept = g_lookup->faces.find(tag);
-    if (kept != g_lookup->faces.end()) return kept->second;
-    auto* attrib = GetOrCreateCflFaceAttrib(face);
-    if (attrib) g_lookup->faces.emplace(tag, attrib);
+// The attribute of the entity `tag` as `make` finds or makes it; from `kept` while a scope lives.
+template <class Attrib, class Make>
+Attrib* KeptOrMade(std::unordered_map<int, Attrib*>* kept, int tag, Make make) {
+    if (!kept || tag == 0) return make();
+    const auto found = kept->find(tag);
+    if (found != kept->end()) return found->second;
+    Attrib* attrib = make();
+    if (attrib) kept->emplace(tag, attrib);
     return attrib;
 }
 
-// The attribute of the coedge's edge, made when missing; from the lookup table while a scope lives.
+// The face's attribute, made when missing.
+CflFaceAttrib* FaceAttribOf(const QVFace& face) {
+    return KeptOrMade(g_lookup ? &g_lookup->faces : nullptr, face.GetTag(),
+                      [&] { return GetOrCreateCflFaceAttrib(face); });
+}
+
+// The attribute of the coedge's edge, made when missing.
 CflEdgeAttrib* EdgeAttribOf(const QVCoEdge& coedge) {
     const QVEdge edge(coedge.MILCoEdge::GetEdge());
-    const int tag = edge.GetTag();
-    if (!g_lookup || tag == 0) return GetOrCreateCflEdgeAttrib(edge);
-    const auto kept = g_lookup->edges.find(tag);
-    if (kept != g_lookup->edges.end()) return kept->second;
-    auto* attrib = GetOrCreateCflEdgeAttrib(edge);
-    if (attrib) g_lookup->edges.emplace(tag, attrib);
-    return attrib;
+    return KeptOrMade(g_lookup ? &g_lookup->edges : nullptr, edge.GetTag(),
+                      [&] { return GetOrCreateCflEdgeAttrib(edge); });
 }
 
 }  // namespace
