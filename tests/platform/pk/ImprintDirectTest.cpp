@@ -1280,6 +1280,72 @@ TEST(ImprintDirect, PathsFromPointsInsideEdgesGiveTheSplittersRecords) {
         }
 }
 
+TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
+  // The square with holes, its outer edges split at the points the tools' corners lie on.
+  auto holed = [](bool nurbs, const std::vector<Pts>& holes, const Pts& splits) {
+    std::vector<TopoDS_Wire> wires;
+    for (const Pts& h : holes) wires.push_back(Polygon(h));
+    return SplitAt(Sheet(Polygon(Rect(0, 0, 100, 100)), wires, false, nurbs), splits);
+  };
+  const Pts hole = Rect(40, 40, 60, 60), below = Rect(45, 10, 55, 20);
+  const std::vector<Pts> pair{Rect(20, 40, 40, 60), Rect(60, 40, 80, 60)};
+  struct TwoPathCase {
+    const char* name;
+    std::vector<Pts> holes;
+    Pts outline;  // its sides on the target's edges are pieces of them; the other two run across
+    Pts splits;   // the points the target's outer edges are split at
+    bool direct;  // taken by the direct road on a plane target
+  };
+  const std::vector<TwoPathCase> cases = {
+      // From the outer loop to a hole: two pieces, each with one loop.
+      {"below the hole", {hole}, Rect(40, 0, 60, 40), {{40, 0, 0}, {60, 0, 0}}, true},
+      {"right of the hole", {hole}, Rect(60, 40, 100, 60), {{100, 40, 0}, {100, 60, 0}}, true},
+      {"above the hole", {hole}, Rect(40, 60, 60, 100), {{40, 100, 0}, {60, 100, 0}}, true},
+      {"left of the hole", {hole}, Rect(0, 40, 40, 60), {{0, 40, 0}, {0, 60, 0}}, true},
+      {"below the hole, widening", {hole}, {{20, 0, 0}, {80, 0, 0}, {60, 40, 0}, {40, 40, 0}}, {{20, 0, 0}, {80, 0, 0}},
+       true},
+      {"below the hole, sides of two edges", {hole},
+       {{40, 0, 0}, {60, 0, 0}, {65, 20, 0}, {60, 40, 0}, {40, 40, 0}, {35, 20, 0}}, {{40, 0, 0}, {60, 0, 0}}, true},
+      {"right of the hole, a second hole below it", {hole, below}, Rect(60, 40, 100, 60), {{100, 40, 0}, {100, 60, 0}},
+       true},
+      // One of the pieces holds the second hole.
+      {"below the hole, round the second hole", {hole, below}, Rect(40, 0, 60, 40), {{40, 0, 0}, {60, 0, 0}}, false},
+      // Both paths end at one corner of the hole: the loop would pinch there.
+      {"two paths to one corner of the hole", {hole}, {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}}, {{40, 0, 0}}, false},
+      // Between two holes: the piece between them split off, the holes one loop of the rest.
+      {"between two holes", pair, Rect(40, 40, 60, 60), {}, true},
+      {"between two holes, widening", {pair[0], Rect(60, 30, 80, 70)}, {{40, 40, 0}, {60, 30, 0}, {60, 70, 0}, {40, 60, 0}},
+       {}, true},
+      {"between two holes, sides of two edges", pair,
+       {{40, 40, 0}, {50, 35, 0}, {60, 40, 0}, {60, 60, 0}, {50, 65, 0}, {40, 60, 0}}, {}, true},
+      {"between two holes, a third hole above", {pair[0], pair[1], Rect(45, 75, 55, 85)}, Rect(40, 40, 60, 60), {}, true},
+      // The piece between the holes holds a third one.
+      {"between two holes, round a third hole", {pair[0], pair[1], Rect(45, 45, 55, 55)}, Rect(40, 40, 60, 60), {},
+       false},
+  };
+  for (const TwoPathCase& c : cases)
+    for (int from = 0; from < 2; ++from)
+      for (const bool down : {false, true})
+        for (const bool nurbs : {false, true}) {
+          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
+                       (nurbs ? " (B-surface target)" : ""));
+          Pts outline = From(c.outline, from);
+          if (down) std::reverse(outline.begin(), outline.end());
+          auto target = [&] { return holed(nurbs, c.holes, c.splits); };
+          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
+          const Imprinted direct = Imprint(target, tool, true);
+          const Imprinted split = Imprint(target, tool, false, true, NAN, true);
+          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+          EXPECT_FALSE(split.made_directly);
+          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+          EXPECT_EQ(split.error, PK_ERROR_no_errors);
+          ExpectSameImprint(direct, split);
+          EXPECT_EQ(direct.records, split.records);
+          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 2);
+          EXPECT_EQ(direct.faults, 0);
+        }
+}
+
 TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
   struct FrameCase {
     const char* name;
