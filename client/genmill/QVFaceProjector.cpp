@@ -1457,6 +1457,26 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b) {
     return a->m_nearDepth < b->m_nearDepth - QV_RESABS ? -1 : 1;
 }
 
+QVBody QVProjectionSet::CurrentSilhouette() const {
+    if (!m_silhouette.IsNull() || m_pendingSilhouette.GetCount() == 0) return m_silhouette;
+    return QVBody(m_pendingSilhouette[0]);
+}
+
+void QVProjectionSet::TakeOverPending(int sheet) {
+    if (sheet == 0 || m_pendingOwned.Find(sheet)) return;
+    for (int i = 0; i < m_pendingSilhouette.GetCount(); ++i) {
+        if (m_pendingSilhouette[i] != sheet) continue;
+        const QVBody copy = QVBody(sheet).Copy();
+        if (copy.IsNull()) {
+            m_pendingSilhouette.Remove(sheet);
+        } else {
+            m_pendingSilhouette[i] = copy.GetTag();
+            m_pendingOwned.Add(copy.GetTag());
+        }
+        return;
+    }
+}
+
 // ---- The projector ------------------------------------------------------------------------------
 
 int QVFaceProjector::MakeBoundedPlaneSheet(const QVPosition& point, const QVUnitVector& normal, const QVBox& box,
@@ -1542,10 +1562,12 @@ int QVFaceProjector::ReleaseProjectionSet(QVProjectionSet* set) {
     if (!set) return 0;
     DeleteIfSet(set->m_templateSheet);
     DeleteIfSet(set->m_silhouette);
-    for (int i = 0; i < set->m_pendingSilhouette.GetCount(); ++i) {
-        QVBody pending(set->m_pendingSilhouette[i]);
-        DeleteIfSet(pending);
+    // The pending sheets belong to their projections, but for copies taken over from deleted ones.
+    for (int i = 0; i < set->m_pendingOwned.GetCount(); ++i) {
+        QVBody owned(set->m_pendingOwned[i]);
+        DeleteIfSet(owned);
     }
+    set->m_pendingOwned.RemoveAll();
     set->m_pendingSilhouette.RemoveAll();
     // The visibility pass takes the projection sheet; a set released without it deletes it here.
     DeleteIfSet(set->m_projectionSheet);
@@ -1832,13 +1854,31 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
 }
 
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
-    AQVList<int>& pending = set.m_pendingSilhouette;
-    if (pending.GetCount() == 0) return;
+    AQVList<int>& waiting = set.m_pendingSilhouette;
+    if (waiting.GetCount() == 0) return;
+    // The first projection alone: the silhouette is its copy, whose box is the projection's.
+    const int firstAlone = set.m_silhouette.IsNull() && waiting.GetCount() == 1;
+    const QVBox firstBox = set.m_pendingBox;
     set.m_silhouetteBoxKnown = 0;
-    if (set.m_silhouette.IsNull()) {
+    // The union uses its sheets up: it takes copies of those that belong to projections.
+    AQVList<int> pending;
+    for (int i = 0; i < waiting.GetCount(); ++i) {
+        if (set.m_pendingOwned.Remove(waiting[i])) {
+            pending.Add(waiting[i]);
+            continue;
+        }
+        const QVBody copy = QVBody(waiting[i]).Copy();
+        if (!copy.IsNull()) pending.Add(copy.GetTag());
+    }
+    waiting.RemoveAll();
+    if (set.m_silhouette.IsNull() && pending.GetCount() > 0) {
         const int first = pending[0];
         set.m_silhouette = QVBody(first);
         pending.Remove(first);
+        if (firstAlone) {
+            set.m_silhouetteBox = firstBox;
+            set.m_silhouetteBoxKnown = 1;
+        }
     }
     if (pending.GetCount() > 0) {
         QVTagList tools;
@@ -1865,10 +1905,10 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
                                      const AQVList<QVFaceProjection*>& kept) {
     const QVBody projected(projection.m_projectedBody);
     if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
-        set.m_silhouette = projected.Copy();
-        // The copy has the projected sheet's records, and so its box.
-        set.m_silhouetteBox = projection.m_projectedBox;
-        set.m_silhouetteBoxKnown = set.m_silhouette.IsNull() ? 0 : 1;
+        // The first projection is the silhouette; it waits with those that follow until the
+        // silhouette is asked for.
+        set.m_pendingSilhouette.Add(projected.GetTag());
+        set.m_pendingBox = projection.m_projectedBox;
         return 1;
     }
     // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
@@ -1903,16 +1943,13 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // any other: a union with the whole projected sheet, which overlaps a large silhouette along
     // many edges, costs more than the two steps.
     if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
-        QVBody copy = projected.Copy();
-        if (!copy.IsNull()) {
-            // The copy has the projected sheet's records, and so its box.
-            if (set.m_pendingSilhouette.GetCount() == 0)
-                set.m_pendingBox = projection.m_projectedBox;
-            else
-                set.m_pendingBox |= projection.m_projectedBox;
-            set.m_pendingSilhouette.Add(copy.GetTag());
-            return 1;
-        }
+        // The projected sheet does not change while it waits, nor does its box.
+        if (set.m_pendingSilhouette.GetCount() == 0)
+            set.m_pendingBox = projection.m_projectedBox;
+        else
+            set.m_pendingBox |= projection.m_projectedBox;
+        set.m_pendingSilhouette.Add(projected.GetTag());
+        return 1;
     }
     MakeSilhouetteWhole(set);
     set.m_silhouetteBoxKnown = 0;
@@ -2187,7 +2224,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         }
         kept.Add(projection);
         // A silhouette beyond the limit stops the analysis whatever the imprint gives.
-        if (overLimit(set->m_silhouette)) {
+        if (overLimit(set->CurrentSilhouette())) {
             m_tooComplex = 1;
             break;
         }
@@ -2203,7 +2240,9 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         // cross, so the silhouette has no more edges than the sheet: while the sheet keeps within
         // half the limit, sheets waiting to be united into the silhouette cannot take it beyond
         // the limit. Past that it is made whole and counted.
-        if (m_buildSilhouette && set->m_pendingSilhouette.GetCount() > 0 && m_edgeLimit > 0 &&
+        // (The first projection kept, while it stands for the silhouette, is no sheet to unite.)
+        const int toUnite = set->m_pendingSilhouette.GetCount() - (set->m_silhouette.IsNull() ? 1 : 0);
+        if (m_buildSilhouette && toUnite > 0 && m_edgeLimit > 0 &&
             2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
             MakeSilhouetteWhole(*set);
             if (overLimit(set->m_silhouette)) {
@@ -2214,6 +2253,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     }
     for (int i = 0; i < dropped.GetCount(); ++i) {
         set->m_projections.Remove(dropped[i]);
+        set->TakeOverPending(dropped[i]->m_projectedBody);
         delete dropped[i];
     }
     return 1;

@@ -51,9 +51,13 @@ struct QVProjectionSet {
     QVBody m_templateSheet;        // owned
     QVBody m_projectionSheet;      // handed to the visibility result
     QVBody m_silhouette;           // owned; whole once QVFaceProjector::MakeSilhouetteWhole has run
-    // Copies of projected sheets that surely show, owned until they are united into the silhouette
-    // (all in one union, once the silhouette is asked for).
+    // The projected sheets still to be united into the silhouette (all in one union, once the
+    // silhouette is asked for): the first projection kept and those that surely show. They belong
+    // to their projections and are copied only for that union, which most analyses never make;
+    // while the silhouette has not been made, the first of them stands for it.
     AQVList<int> m_pendingSilhouette;
+    // Copies of pending sheets whose projections were deleted before the union; owned.
+    AQVList<int> m_pendingOwned;
     // The union of the boxes of the sheets in m_pendingSilhouette (which do not change while they
     // wait), so that it is not asked of each of them again at every step.
     QVBox m_pendingBox;
@@ -65,6 +69,13 @@ struct QVProjectionSet {
     QVUnitVector m_direction;
     AQVList<int> m_faces;
     AQVList<QVFaceProjection*> m_projections;  // owned until moved into visible faces
+
+    // The silhouette as it stands: the union made so far, else the first projection kept while it
+    // waits; null before any projection is kept.
+    QVBody CurrentSilhouette() const;
+    // To be called before a projected sheet is deleted: when it waits for the silhouette, a copy
+    // owned by the set takes its place.
+    void TakeOverPending(int sheet);
 };
 
 class QVVisibleEdge;

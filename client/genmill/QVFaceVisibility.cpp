@@ -233,7 +233,10 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     }
     // A projection the grouping met twice is owned by the first group only.
     for (int i = 0; i < perRegion.GetCount(); ++i) {
-        for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) delete perRegion[i]->m_projections[p];
+        for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) {
+            set->TakeOverPending(perRegion[i]->m_projections[p]->m_projectedBody);
+            delete perRegion[i]->m_projections[p];
+        }
         perRegion[i]->m_projections.RemoveAll();
         delete perRegion[i];
     }

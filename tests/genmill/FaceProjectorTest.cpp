@@ -995,6 +995,13 @@ TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
                         }
                     }
                     ASSERT_FALSE(reference.IsNull());
+                    // Sheets waiting for the union belong to their projections: one deleted before
+                    // the union leaves a copy in its place, which the release deletes.
+                    ASSERT_GT(set->m_projections.GetCount(), 0);
+                    QVFaceProjection* nearest = set->m_projections[0];
+                    set->m_projections.Remove(nearest);
+                    set->TakeOverPending(nearest->m_projectedBody);
+                    delete nearest;
                     projector.MakeSilhouetteWhole(*set);
                     EXPECT_EQ(set->m_pendingSilhouette.GetCount(), 0);
                     ASSERT_FALSE(set->m_silhouette.IsNull());

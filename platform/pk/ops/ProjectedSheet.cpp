@@ -21,6 +21,7 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -216,6 +217,48 @@ double ChainArea(const std::vector<Projected>& edges, const std::vector<std::pai
   return 0.5 * twice;
 }
 
+// True when the closed chain of projected edges, run anticlockwise about the plane's normal
+// (`anticlockwise` when the chain itself runs so), is a polygon of straight edges so clearly convex
+// that no check of the face it bounds can find fault with it: every corner turns left by an angle
+// whose sine is at least a tenth, the turns add up to one full turn (the polygon goes round once),
+// and every edge is longer, and every corner farther from every edge not through it, than a
+// thousand times the largest tolerance of the points (`widest`). Its edges then meet only at their
+// shared corners, by far more than any tolerance, and the wire bounds the finite region inside it.
+bool ClearConvexPolygon(const std::vector<Projected>& edges, const std::vector<std::pair<int, bool>>& chain,
+                        bool anticlockwise, const Projection& p, double widest) {
+  const size_t n = chain.size();
+  if (n < 3) return false;
+  // The corners in the plane's coordinates, each the start of its edge as run along the chain.
+  std::vector<double> u(n), v(n);
+  for (size_t k = 0; k < n; ++k) {
+    const auto& [i, forward] = chain[k];
+    const Projected& e = edges[static_cast<size_t>(i)];
+    if (e.curve.IsNull() || e.curve->DynamicType() != STANDARD_TYPE(Geom_Line)) return false;
+    const gp_Pnt start = e.curve->Value(forward ? e.first : e.last);
+    u[k] = p.U(start);
+    v[k] = p.V(start);
+  }
+  const double margin = 1e3 * widest, sign = anticlockwise ? 1.0 : -1.0;
+  double turning = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t b = (k + 1) % n, c = (k + 2) % n;
+    const double ax = u[b] - u[k], ay = v[b] - v[k], bx = u[c] - u[b], by = v[c] - v[b];
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!(la > margin) || !(lb > margin)) return false;
+    const double cross = sign * (ax * by - ay * bx), dot = ax * bx + ay * by;
+    if (!(cross >= 0.1 * la * lb)) return false;
+    turning += std::atan2(cross, dot);
+    // The corners off this edge (from corner k to corner b).
+    for (size_t j = 0; j < n; ++j) {
+      if (j == k || j == b) continue;
+      const double wx = u[j] - u[k], wy = v[j] - v[k];
+      const double t = std::clamp((wx * ax + wy * ay) / (la * la), 0.0, 1.0);
+      if (!(std::hypot(wx - t * ax, wy - t * ay) > margin)) return false;
+    }
+  }
+  return std::fabs(turning - 2.0 * M_PI) < 1e-6;
+}
+
 // The planar face of the face's projection; false, with the reason, when it cannot be made exactly.
 bool ProjectFaceExactly(const TopoDS_Face& face, const Projection& p, TopoDS_Face& out, const char*& why) {
   OperationBudget budget("exact face projection");
@@ -288,6 +331,8 @@ bool ProjectFaceExactly(const TopoDS_Face& face, const Projection& p, TopoDS_Fac
   // The points: the foot of the vertex, with a tolerance reaching the projected curves' ends.
   BRep_Builder bb;
   std::vector<TopoDS_Vertex> points(parent.size());
+  // The largest tolerance of the points (each reaches at least its edges' tolerances).
+  double widest = Precision::Confusion();
   for (size_t v = 0; v < parent.size(); ++v) {
     if (at[v].empty()) continue;
     const gp_Pnt foot = p.Foot(BRep_Tool::Pnt(TopoDS::Vertex(vertices(static_cast<int>(v) + 1))));
@@ -299,6 +344,7 @@ bool ProjectFaceExactly(const TopoDS_Face& face, const Projection& p, TopoDS_Fac
       if (q.end == static_cast<int>(v)) reach = std::max(reach, 1.01 * foot.Distance(q.curve->Value(q.last)));
     }
     bb.MakeVertex(points[v], foot, reach);
+    widest = std::max(widest, reach);
   }
   std::vector<TopoDS_Edge> made(projected.size());
   for (size_t i = 0; i < projected.size(); ++i) {
@@ -357,6 +403,24 @@ bool ProjectFaceExactly(const TopoDS_Face& face, const Projection& p, TopoDS_Fac
       why = "a projected loop bounds no area";
       return false;
     }
+  // One clear convex polygon (ClearConvexPolygon): its face is made as the face maker makes it, a
+  // plane face holding the wire, but without the maker's test of the point at infinity (it lies
+  // outside the anticlockwise wire, which then stays as it is) and without the check below (which
+  // finds such a face valid).
+  if (chains.size() == 1 && collapsedEnds.empty() &&
+      ClearConvexPolygon(projected, chains[0], areas[0] > 0.0, p, widest)) {
+    TopoDS_Face face;
+    bb.MakeFace(face, new Geom_Plane(p.plane), Precision::Confusion());
+    bb.NaturalRestriction(face, true);
+    bb.Add(face, wire(0, true));
+    bb.NaturalRestriction(face, false);
+    if (budget.Expired()) {
+      why = kBudgetSpentMessage;
+      return false;
+    }
+    out = face;
+    return true;
+  }
   BRepBuilderAPI_MakeFace mf(p.plane, wire(outer, true), true);
   if (!mf.IsDone()) {
     why = "the projected outer loop bounds no face";

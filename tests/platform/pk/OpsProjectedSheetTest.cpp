@@ -9,8 +9,10 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFill.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
@@ -77,6 +79,25 @@ TopoDS_Shape TiltedDisc() {
   return mk.IsDone() ? mk.Shape() : TopoDS_Shape();
 }
 
+// The polygon of the corners (x, y) in the plane tilted by 60 degrees about the x axis (x along x, y
+// up its slope), in the order given.
+TopoDS_Shape TiltedPolygon(const std::vector<std::pair<double, double>>& corners) {
+  const double c = std::cos(kPi / 3.0), s = std::sin(kPi / 3.0);
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const auto& [x, y] : corners) polygon.Add(gp_Pnt(x, y * c, y * s));
+  polygon.Close();
+  BRepBuilderAPI_MakeFace mk(gp_Pln(gp::Origin(), gp_Dir(0.0, -s, c)), polygon.Wire(), true);
+  return mk.IsDone() ? mk.Shape() : TopoDS_Shape();
+}
+
+// The ruled face between the segment from (0, 0, 0) to (10, 0, 0) and the one from (10, 10, 5) to
+// (0, 10, 5): four straight edges, its two rulings crossing each other seen along z.
+TopoDS_Shape TwistedQuad() {
+  const TopoDS_Edge a = BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge();
+  const TopoDS_Edge b = BRepBuilderAPI_MakeEdge(gp_Pnt(10, 10, 5), gp_Pnt(0, 10, 5)).Edge();
+  return BRepFill::Face(a, b);
+}
+
 PK_FACE_t FirstFace(PK_BODY_t body) {
   int n = 0;
   PK_FACE_t* faces = nullptr;
@@ -122,6 +143,35 @@ int LoopCount(PK_FACE_t face) {
   if (PK_FACE_ask_loops(face, &n, &loops) != PK_ERROR_no_errors) return -1;
   PK_MEMORY_free(loops);
   return n;
+}
+
+// The area the face's first loop encloses seen along z, by the starts of its fins in loop order:
+// positive when the loop runs anticlockwise about +z.
+double LoopAreaAboutZ(PK_FACE_t face) {
+  int n = 0;
+  PK_LOOP_t* loops = nullptr;
+  if (PK_FACE_ask_loops(face, &n, &loops) != PK_ERROR_no_errors || n == 0) return 0.0;
+  const PK_LOOP_t loop = loops[0];
+  PK_MEMORY_free(loops);
+  PK_FIN_t* fins = nullptr;
+  if (PK_LOOP_ask_fins(loop, &n, &fins) != PK_ERROR_no_errors) return 0.0;
+  std::vector<PK_VECTOR_t> starts;
+  for (int i = 0; i < n; ++i) {
+    PK_VERTEX_t ends[2] = {0, 0};
+    PK_POINT_t point = 0;
+    PK_POINT_sf_t sf{};
+    if (PK_FIN_ask_vertices(fins[i], ends) == PK_ERROR_no_errors &&
+        PK_VERTEX_ask_point(ends[0], &point) == PK_ERROR_no_errors && PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
+      starts.push_back(sf.position);
+  }
+  PK_MEMORY_free(fins);
+  double twice = 0.0;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const PK_VECTOR_t& a = starts[k];
+    const PK_VECTOR_t& b = starts[(k + 1) % starts.size()];
+    twice += a.coord[0] * b.coord[1] - b.coord[0] * a.coord[1];
+  }
+  return 0.5 * twice;
 }
 
 // The normal of the sheet's face at its middle, as OCCT sees the converted body.
@@ -203,22 +253,68 @@ TEST(OpsProjectedSheet, OneSidedFacesProjectOntoTheRegionTheirExactLoopsBound) {
     }
 }
 
+TEST(OpsProjectedSheet, TiltedPolygonsProjectOntoTheirFlattenedOutlines) {
+  // Seen along z the tilted plane halves areas. Convex polygons with clear corners, and polygons
+  // that are not (a corner that hardly turns, a notch, a sliver a few hundred tolerances wide).
+  struct Polygon {
+    const char* name;
+    std::vector<std::pair<double, double>> corners;
+    double area;  // in the tilted plane
+  };
+  const Polygon polygons[] = {
+      {"a rectangle", {{0, 0}, {10, 0}, {10, 4}, {0, 4}}, 40.0},
+      {"a rectangle drawn clockwise", {{0, 0}, {0, 4}, {10, 4}, {10, 0}}, 40.0},
+      {"a triangle", {{0, 0}, {6, 0}, {0, 3}}, 9.0},
+      {"a pentagon whose top corner hardly turns", {{0, 0}, {10, 0}, {10, 5}, {5, 5.2}, {0, 5}}, 51.0},
+      {"an L", {{0, 0}, {10, 0}, {10, 3}, {3, 3}, {3, 8}, {0, 8}}, 45.0},
+      {"a sliver", {{0, 0}, {10, 0}, {10, 5e-5}, {0, 5e-5}}, 5e-4},
+  };
+  for (const Polygon& polygon : polygons)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(polygon.name) + (nurbs ? " (B-surface)" : ""));
+      const PK_BODY_t body = ToBody(TiltedPolygon(polygon.corners), nurbs);
+      ASSERT_NE(body, 0);
+      PK_BODY_t sheet = 0;
+      ASSERT_EQ(PK_FACE_make_projected_sheet(FirstFace(body), PK_VECTOR_t{{0, 0, 20}}, PK_VECTOR1_t{{0, 0, 1}}, &sheet),
+                PK_ERROR_no_errors);
+      ASSERT_NE(sheet, 0);
+      EXPECT_EQ(bridgetest::BodyFaults(bridgetest::Session(), sheet), "");
+      const PK_FACE_t projected = FirstFace(sheet);
+      EXPECT_NEAR(FaceArea(projected), 0.5 * polygon.area, 1e-9 * polygon.area);
+      EXPECT_EQ(LoopCount(projected), 1);
+      // The face is the region inside its loop.
+      EXPECT_NEAR(LoopAreaAboutZ(projected), 0.5 * polygon.area, 1e-9 * polygon.area);
+      const std::vector<PK_CLASS_t> curves = EdgeCurveClasses(sheet);
+      EXPECT_EQ(curves.size(), polygon.corners.size());
+      for (const PK_CLASS_t cls : curves) EXPECT_TRUE(cls == PK_CLASS_line || (nurbs && cls == PK_CLASS_bcurve)) << cls;
+      EXPECT_NEAR(SheetNormal(sheet).Z(), 1.0, 1e-9);
+      PK_ENTITY_delete(1, &sheet);
+      PK_ENTITY_t doomed = body;
+      PK_ENTITY_delete(1, &doomed);
+    }
+}
+
 TEST(OpsProjectedSheet, AFaceWhoseProjectionFoldsOverIsRefusedWithNothingMade) {
-  for (const bool nurbs : {false, true}) {
-    SCOPED_TRACE(nurbs ? "B-surface" : "analytic");
-    // Three quarters of a round: seen from above its end arcs turn back over their own path.
-    const PK_BODY_t body = ToBody(RoundAlongX(-0.25 * kPi, 1.25 * kPi), nurbs);
-    ASSERT_NE(body, 0);
-    const store::Tag before = bridgetest::Session().PeekNextTag();
-    PK_BODY_t sheet = 7;
-    EXPECT_EQ(PK_FACE_make_projected_sheet(FirstFace(body), PK_VECTOR_t{{0, 0, 10}}, PK_VECTOR1_t{{0, 0, 1}}, &sheet),
-              PK_ERROR_operation_failed);
-    EXPECT_EQ(sheet, 0);
-    // No entity was made, not even for a while.
-    EXPECT_EQ(bridgetest::Session().PeekNextTag(), before);
-    PK_ENTITY_t doomed = body;
-    PK_ENTITY_delete(1, &doomed);
-  }
+  // Three quarters of a round: seen from above its end arcs turn back over their own path. A
+  // twisted quad of straight edges: seen from above its outline crosses itself.
+  const std::pair<const char*, std::function<TopoDS_Shape()>> faces[] = {
+      {"three quarters of a round", [] { return RoundAlongX(-0.25 * kPi, 1.25 * kPi); }},
+      {"a twisted quad", TwistedQuad}};
+  for (const auto& [name, make] : faces)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (nurbs ? " (B-surface)" : ""));
+      const PK_BODY_t body = ToBody(make(), nurbs);
+      ASSERT_NE(body, 0);
+      const store::Tag before = bridgetest::Session().PeekNextTag();
+      PK_BODY_t sheet = 7;
+      EXPECT_EQ(PK_FACE_make_projected_sheet(FirstFace(body), PK_VECTOR_t{{0, 0, 10}}, PK_VECTOR1_t{{0, 0, 1}}, &sheet),
+                PK_ERROR_operation_failed);
+      EXPECT_EQ(sheet, 0);
+      // No entity was made, not even for a while.
+      EXPECT_EQ(bridgetest::Session().PeekNextTag(), before);
+      PK_ENTITY_t doomed = body;
+      PK_ENTITY_delete(1, &doomed);
+    }
 }
 
 TEST(OpsProjectedSheet, BadArgumentsAreRefused) {
