@@ -1,4 +1,5 @@
 // The process-wide per-face caches and the cached accessors of the face utilities.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,12 +12,12 @@
 namespace {
 
 // What a cache entry was computed from, folded into one number: the face's body, its surface and
-// a point of it, the tags of its loops, fins and edges and the positions of the edges' vertices
-// (a point of the curve for an edge without vertices). Tags are reused after a roll-back, where
-// the same sequence of operations on other sizes hands out the same tags, and modelling
-// operations keep the tags of faces they change, so a tag alone does not say that the face is
-// still the one the entry describes. 0 for a tag that is no live face. Quiet: dead tags raise no
-// kernel failure.
+// a point of it, the tags of its loops, fins, edges and the edges' vertices, the position of each
+// vertex (read once, though two fins meet at it) and a point of the curve for an edge without
+// vertices. Tags are reused after a roll-back, where the same sequence of operations on other
+// sizes hands out the same tags, and modelling operations keep the tags of faces they change, so
+// a tag alone does not say that the face is still the one the entry describes. 0 for a tag that
+// is no live face. Quiet: dead tags raise no kernel failure.
 std::uint64_t FaceSignature(int face) {
     PK_LOGICAL_t live = PK_LOGICAL_false;
     if (face == 0 || PK_ENTITY_is(face, &live) != PK_ERROR_no_errors || !live) return 0;
@@ -44,6 +45,10 @@ std::uint64_t FaceSignature(int face) {
     PK_VECTOR_t onSurface{};
     if (surf && PK_SURF_eval(surf, PK_UV_t{{0.25, 0.5}}, 0, 0, PK_LOGICAL_false, &onSurface) == PK_ERROR_no_errors)
         mixVector(onSurface);
+    // The vertices whose positions are already in (the first few: past them every position is
+    // read), scanned, as a face has few.
+    PK_VERTEX_t seen[32];
+    int nSeen = 0;
     int nLoops = 0;
     PK_LOOP_t* loops = nullptr;
     if (PK_FACE_ask_loops(face, &nLoops, &loops) != PK_ERROR_no_errors) return h | 1u;
@@ -62,9 +67,12 @@ std::uint64_t FaceSignature(int face) {
             PK_VERTEX_t vertices[2] = {0, 0};
             PK_EDGE_ask_vertices(edge, vertices);
             for (PK_VERTEX_t vertex : vertices) {
+                mix(vertex);
+                if (!vertex || std::find(seen, seen + nSeen, vertex) != seen + nSeen) continue;
+                if (nSeen < 32) seen[nSeen++] = vertex;
                 PK_POINT_t point = 0;
                 PK_POINT_sf_t sf{};
-                if (vertex && PK_VERTEX_ask_point(vertex, &point) == PK_ERROR_no_errors &&
+                if (PK_VERTEX_ask_point(vertex, &point) == PK_ERROR_no_errors &&
                     PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
                     mixVector(sf.position);
             }

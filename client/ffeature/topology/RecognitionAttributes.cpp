@@ -32,9 +32,7 @@ void RemoveFrom(int face, MOD_ATTRIB_DEF* def) {
     if (!def) return;
     const MILEntity owner = FaceEntity(face);
     if (owner.IsNull()) return;
-    MILAttrib* found = FindAttrib(owner, def);
-    RemoveAttrib(owner, def);
-    delete found;
+    DetachAttrib(owner, def, 1, nullptr);
 }
 
 // Bound of the walks round a loop.

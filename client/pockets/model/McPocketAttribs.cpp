@@ -59,11 +59,7 @@ template <class A> A* Find(const MILEntity& owner, const MOD_ATTRIB_DEF* definit
 void Remove(const MILEntity& owner, const MOD_ATTRIB_DEF* definition) {
     if (!definition || owner.IsNull())
         return;
-    MILAttrib* found = FindAttrib(owner, definition);
-    if (!found)
-        return;
-    RemoveAttrib(owner, definition);
-    delete found;
+    DetachAttrib(owner, definition, 1, nullptr);
 }
 
 // Removes the attribute from the owner without deleting it.

@@ -362,9 +362,7 @@ UdfEntityIdAttrib* UdfEntityIdAttrib::Create(const MILEntity& entity, int id) {
 void UdfEntityIdAttrib::Remove(const MILEntity& entity) {
     if (entity.IsNull() || !g_entityIdDef)
         return;
-    MILAttrib* found = FindAttrib(entity, g_entityIdDef);
-    RemoveAttrib(entity, g_entityIdDef);
-    delete found;
+    DetachAttrib(entity, g_entityIdDef, 1, nullptr);
 }
 
 int GetEdgeEntityId(const QVEdge& edge) {

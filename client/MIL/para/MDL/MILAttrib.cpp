@@ -143,7 +143,10 @@ int FindAllAttribs(const MILEntity& owner, const MDLAttribDef* definition, std::
 MILAttrib* DetachAttrib(const MILEntity& owner, const MDLAttribDef* definition, int deleteObject, int* removed) {
     MILAttrib* object = FindAttrib(owner, definition);
     if (!object) return nullptr;
-    if (RemoveStringAttribs(owner, definition) && removed) *removed = 1;
+    // The object was found by the text of the owner's first attribute of the definition, so the
+    // owner's attributes of it are deleted without reading that text again.
+    PK_ENTITY_delete_attribs(owner.GetTag(), definition->GetTag(), nullptr);
+    if (removed) *removed = 1;
     if (deleteObject) {
         delete object;
         return nullptr;

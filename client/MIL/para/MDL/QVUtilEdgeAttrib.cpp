@@ -32,7 +32,5 @@ QVUtilEdgeAttrib* CreateUtilEdgeAttrib(const QVEdge& edge) {
 void RemoveUtilEdgeAttrib(const QVEdge& edge) {
     const QVEntity owner = GetEdgeEntity(edge);
     if (owner.IsNull() || !g_utilEdgeAttribDef) return;
-    MILAttrib* found = FindAttrib(owner, g_utilEdgeAttribDef);
-    RemoveAttrib(owner, g_utilEdgeAttribDef);
-    delete found;
+    DetachAttrib(owner, g_utilEdgeAttribDef, 1, nullptr);
 }
