@@ -662,6 +662,68 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   return Status{};
 }
 
+// The edge uses of a wire in walking order, where the topology alone settles the walk: every use
+// forward or reversed, between two distinct vertices, no vertex the start of two uses, and the uses
+// one ring from the first (the end of each the start of the next, the last ending where the first
+// starts); or a single closed edge. OCCT's wire explorer walks such a wire so too: from the first
+// use, on to the one use that starts at the vertex reached, until it is back at the first's start.
+// It looks at the face's p-curves only where the walk branches, starts at a loose end or meets a
+// closed edge, and sets up the face's parameter tolerances (and bounds, on cones and B-surfaces) at
+// every wire for those cases: the caller leaves any other wire to it. False, `uses` undefined, when
+// the wire is not of this kind.
+bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
+  uses.clear();
+  struct End {
+    TopoDS_Vertex start, end;
+  };
+  std::vector<End> ends;
+  for (TopoDS_Iterator it(w); it.More(); it.Next()) {
+    const TopoDS_Shape& x = it.Value();
+    if (x.ShapeType() != TopAbs_EDGE) return false;
+    if (x.Orientation() != TopAbs_FORWARD && x.Orientation() != TopAbs_REVERSED) return false;
+    uses.push_back(TopoDS::Edge(x));
+    End e;
+    TopExp::Vertices(uses.back(), e.start, e.end, true);
+    if (e.start.IsNull() || e.end.IsNull()) return false;
+    ends.push_back(std::move(e));
+  }
+  const size_t n = uses.size();
+  if (n == 0) return false;
+  if (n == 1) return ends[0].start.IsSame(ends[0].end);
+  // The uses by their start vertex, to find the next one; a vertex starting two uses is a branch.
+  std::vector<size_t> by_start(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (ends[i].start.IsSame(ends[i].end)) return false;
+    by_start[i] = i;
+  }
+  const auto key = [&](size_t i) { return ends[i].start.TShape().get(); };
+  std::sort(by_start.begin(), by_start.end(), [&](size_t a, size_t b) { return std::less<const void*>()(key(a), key(b)); });
+  for (size_t i = 0; i + 1 < n; ++i)
+    for (size_t j = i + 1; j < n && key(by_start[j]) == key(by_start[i]); ++j)
+      if (ends[by_start[i]].start.IsSame(ends[by_start[j]].start)) return false;
+  const auto next = [&](const TopoDS_Vertex& v) -> size_t {
+    const TopoDS_TShape* t = v.TShape().get();
+    auto it = std::lower_bound(by_start.begin(), by_start.end(), t,
+                               [&](size_t a, const TopoDS_TShape* b) { return std::less<const void*>()(key(a), b); });
+    for (; it != by_start.end() && key(*it) == t; ++it)
+      if (ends[*it].start.IsSame(v)) return *it;
+    return n;
+  };
+  std::vector<TopoDS_Edge> ring;
+  ring.reserve(n);
+  std::vector<bool> taken(n, false);
+  size_t cur = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (cur >= n || taken[cur]) return false;
+    taken[cur] = true;
+    ring.push_back(uses[cur]);
+    cur = next(ends[cur].end);
+  }
+  if (cur != 0) return false;
+  uses.swap(ring);
+  return true;
+}
+
 // A face of a shell: its wires become loops of fins (edges made on first use), with seams dropped and
 // the runs between them joined at their vertices; apex loops and isolated loops as found.
 void Importer::ReadFace(const TopoDS_Face& f, int shell) {
@@ -742,7 +804,10 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     std::vector<TopoDS_Edge> uses;
     int count = 0;
     for (TopoDS_Iterator we(w); we.More(); we.Next()) ++count;
-    for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
+    if (!RingOrder(w, uses)) {
+      uses.clear();
+      for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
+    }
     if (static_cast<int>(uses.size()) != count) {
       uses.clear();
       for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));

@@ -1935,6 +1935,46 @@ bool HasPCurveOn(const TopoDS_Edge& e, const Handle(Geom_Surface)& surf) {
   return false;
 }
 
+// The p-curve of a line on a plane as OCCT's projection onto the plane makes it, computed here
+// step by step in the same floating-point operations and order, so that it is the same line to the
+// bit: the line is moved along the plane's normal onto the plane (its point pushed along the
+// normal, its direction stripped of the normal part and made unit), then read in the plane's frame
+// (the point's offsets along the frame's axes, the direction's components along them made unit).
+// OCCT's way builds and drops a trimmed curve, two adaptors, a projector and a 3D line for each
+// edge, at every conversion. Null where that projection takes another road: a line not lying along
+// the plane (its projected direction not of unit length), an empty or unbounded range, which OCCT
+// refuses or treats otherwise.
+Handle(Geom2d_Curve) LineOnPlane(const Geom_Line& line, const Geom_Plane& plane, double first, double last) {
+  if (!(first < last) || Precision::IsInfinite(first) || Precision::IsInfinite(last)) return {};
+  const gp_Ax3& frame = plane.Position();
+  const gp_XYZ& o = frame.Location().XYZ();
+  const gp_XYZ& z = frame.Direction().XYZ();
+  const gp_XYZ& xd = frame.XDirection().XYZ();
+  const gp_XYZ& yd = frame.YDirection().XYZ();
+  const gp_Ax1& axis = line.Position();
+  const gp_XYZ& p = axis.Location().XYZ();
+  const gp_XYZ& d = axis.Direction().XYZ();
+  const auto dot = [](const gp_XYZ& a, const gp_XYZ& b) { return a.X() * b.X() + a.Y() * b.Y() + a.Z() * b.Z(); };
+  const double zz = dot(z, z);
+  // The direction without its normal part, the normal taken as unit once more for the divisor.
+  const double zlen = std::sqrt(zz);
+  const gp_XYZ zu(z.X() / zlen, z.Y() / zlen, z.Z() / zlen);
+  const double k = dot(d, z) / dot(z, zu);
+  const gp_XYZ dv(d.X() - k * z.X(), d.Y() - k * z.Y(), d.Z() - k * z.Z());
+  const double dlen = std::sqrt(dot(dv, dv));
+  if (!(std::fabs(dlen - 1.0) < Precision::Confusion())) return {};
+  const gp_XYZ dn(dv.X() / dlen, dv.Y() / dlen, dv.Z() / dlen);
+  // The point pushed along the normal onto the plane.
+  const gp_XYZ po(o.X() - p.X(), o.Y() - p.Y(), o.Z() - p.Z());
+  const double alpha = dot(po, z) / zz;
+  const gp_XYZ q(p.X() + alpha * z.X(), p.Y() + alpha * z.Y(), p.Z() + alpha * z.Z());
+  // In the plane's frame.
+  const gp_XYZ oq(q.X() - o.X(), q.Y() - o.Y(), q.Z() - o.Z());
+  const double du = dot(dn, xd), dw = dot(dn, yd);
+  if (!(std::sqrt(du * du + dw * dw) > gp::Resolution())) return {};
+  return new Geom2d_Line(gp_Ax2d(gp_Pnt2d(dot(oq, xd), dot(oq, yd)), gp_Dir2d(gp_Vec2d(du, dw))));
+}
+
 }  // namespace
 
 void AddPlanePCurves(const TopoDS_Shape& shape) {
@@ -1960,6 +2000,14 @@ void AddPlanePCurves(const TopoDS_Shape& shape) {
       if (FindPlanePCurve(curve, surf, first, last, pc)) {
         bb.UpdateEdge(e, pc, face, BRep_Tool::Tolerance(e));
         continue;
+      }
+      if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
+        pc = LineOnPlane(static_cast<const Geom_Line&>(*curve), static_cast<const Geom_Plane&>(*surf), first, last);
+        if (!pc.IsNull()) {
+          bb.UpdateEdge(e, pc, face, BRep_Tool::Tolerance(e));
+          KeepPlanePCurve(curve, surf, first, last, pc);
+          continue;
+        }
       }
       bool update = false;
       BRepLib::BuildPCurveForEdgeOnPlane(e, face, pc, update);

@@ -5,6 +5,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -13,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfEllipse.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -21,6 +23,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 
@@ -145,6 +148,67 @@ TEST(BridgePlanePCurves, EveryEdgeOfAPlanarFaceCarriesTheProjectionOntoItsPlane)
       EXPECT_EQ(planar, c.planar_faces);
       EXPECT_EQ(checked > 0, c.planar_faces > 0);
     }
+  }
+}
+
+// A polygon on a plane of the given frame, its corners at the given offsets in the frame (the third
+// one along the normal: a corner a little off the plane gives edges not quite in it).
+TopoDS_Shape PolygonOn(const gp_Ax3& frame, const std::vector<gp_XYZ>& corners) {
+  BRepBuilderAPI_MakePolygon poly;
+  for (const gp_XYZ& c : corners)
+    poly.Add(gp_Pnt(frame.Location().XYZ() + c.X() * frame.XDirection().XYZ() + c.Y() * frame.YDirection().XYZ() +
+                    c.Z() * frame.Direction().XYZ()));
+  poly.Close();
+  return BRepBuilderAPI_MakeFace(gp_Pln(frame), poly.Wire(), true).Face();
+}
+
+TEST(BridgePlanePCurves, LinesOnPlanesCarryTheProjectionOcctDerivesToTheBit) {
+  gp_Ax3 mirrored(gp_Pnt(-3, 7, 2), gp_Dir(0.3, -0.4, 0.5), gp_Dir(0.8, 0.6, 0));
+  mirrored.YReverse();
+  const struct {
+    const char* name;
+    gp_Ax3 frame;
+    std::vector<gp_XYZ> corners;
+  } cases[] = {
+      {"square on the xy plane", gp_Ax3(), {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}},
+      {"tilted plane far from the origin", gp_Ax3(gp_Pnt(1234.5, -987.25, 4321.125), gp_Dir(1, 2, 3), gp_Dir(3, 0, -1)),
+       {{0.1, 0.2, 0}, {17.3, -4.9, 0}, {23.7, 11.1, 0}, {-2.2, 31.9, 0}, {-9.5, 13.3, 0}}},
+      {"left-handed frame", mirrored, {{0, 0, 0}, {5.5, 0.25, 0}, {3.3, 8.125, 0}}},
+      {"edges a little off the plane", gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, -0.6, 0.8), gp::DX()),
+       {{0, 0, 2e-6}, {40, 0, -3e-6}, {40, 25, 1e-6}, {0, 25, 0}}},
+      {"slivers", gp_Ax3(gp_Pnt(5, 5, 5), gp_Dir(-1, 1, 1), gp_Dir(1, 1, 0)),
+       {{0, 0, 0}, {1e-3, 0, 0}, {1e3, 1e-4, 0}, {1e3, 2e-4, 0}}},
+  };
+  store::Session& s = bridgetest::Session();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, PolygonOn(c.frame, c.corners), bridge::FromShapeOptions{}, body).ok());
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    int lines = 0;
+    for (TopExp_Explorer fx(map.shape, TopAbs_FACE); fx.More(); fx.Next()) {
+      const TopoDS_Face face = TopoDS::Face(fx.Current());
+      TopLoc_Location loc;
+      const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
+        double a = 0, b = 0, da = 0, db = 0;
+        const auto pc = opencascade::handle<Geom2d_Line>::DownCast(BRep_Tool::CurveOnSurface(edge, face, a, b));
+        const auto derived = opencascade::handle<Geom2d_Line>::DownCast(BRep_Tool::CurveOnPlane(edge, surface, loc, da, db));
+        ASSERT_FALSE(pc.IsNull());
+        ASSERT_FALSE(derived.IsNull());
+        const gp_Ax2d p = pc->Position(), d = derived->Position();
+        EXPECT_EQ(p.Location().X(), d.Location().X());
+        EXPECT_EQ(p.Location().Y(), d.Location().Y());
+        EXPECT_EQ(p.Direction().X(), d.Direction().X());
+        EXPECT_EQ(p.Direction().Y(), d.Direction().Y());
+        EXPECT_EQ(a, da);
+        EXPECT_EQ(b, db);
+        ++lines;
+      }
+    }
+    EXPECT_EQ(lines, static_cast<int>(c.corners.size()));
   }
 }
 

@@ -11,6 +11,14 @@
 #include <tuple>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <gp_Ax3.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <Geom_Plane.hxx>
+#include <ElSLib.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
@@ -53,6 +61,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/PCurveCache.h"
 #include "pk/bridge/ShapeReport.h"
+#include "pk/geometry/Point.h"
 
 namespace kivu::pk {
 namespace {
@@ -654,6 +663,120 @@ TEST(BridgePCurves, TheFirstConversionTakesTheShapesPCurvesOnPeriodicBSurfaces) 
     GProp_GProps props;
     BRepGProp::SurfaceProperties(map.shape, props, 1e-9);
     EXPECT_NEAR(props.Mass(), 12 * kPi, 1e-6 * 12 * kPi);
+  }
+}
+
+// A planar face bounded by polygons whose edges the wires hold out of walking order, some built
+// backwards and used reversed: each polygon is given as its corners in walking order and the order
+// in which its edges are added to the wire (edge i runs from corner i to corner i + 1).
+struct Polygon {
+  std::vector<gp_Pnt> corners;
+  std::vector<int> added;
+  std::set<int> backwards;
+};
+TopoDS_Shape FaceOfPolygons(const gp_Pln& plane, const std::vector<Polygon>& polygons) {
+  BRep_Builder bb;
+  TopoDS_Face face;
+  bb.MakeFace(face, new Geom_Plane(plane), 1e-7);
+  for (const Polygon& p : polygons) {
+    // A corner given twice is one vertex: the boundary touches itself there.
+    std::vector<TopoDS_Vertex> v;
+    for (size_t i = 0; i < p.corners.size(); ++i) {
+      size_t same = 0;
+      while (same < i && !p.corners[same].IsEqual(p.corners[i], 0.0)) ++same;
+      v.push_back(same < i ? v[same] : BRepBuilderAPI_MakeVertex(p.corners[i]).Vertex());
+    }
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    for (int i : p.added) {
+      const TopoDS_Vertex& a = v[i];
+      const TopoDS_Vertex& b = v[(i + 1) % v.size()];
+      if (p.backwards.count(i))
+        bb.Add(w, BRepBuilderAPI_MakeEdge(b, a).Edge().Reversed());
+      else
+        bb.Add(w, BRepBuilderAPI_MakeEdge(a, b).Edge());
+    }
+    bb.Add(face, w);
+  }
+  BRepLib::BuildCurves3d(face);
+  return face;
+}
+
+// The start points of the edge uses of every loop, in the order the loops list them: OCCT's wire
+// explorer's walk where it covers the wire, else the wire's own order.
+using Walk = std::vector<std::tuple<double, double, double>>;
+std::multiset<Walk> StoreWalks(const store::Session& s, Tag body) {
+  std::multiset<Walk> walks;
+  for (Tag f : s.Get<store::Body>(body)->faces)
+    for (Tag l : s.Get<store::Face>(f)->loops) {
+      Walk w;
+      for (Tag fin : store::LoopFins(s, l)) {
+        const store::Fin* fr = s.Get<store::Fin>(fin);
+        const store::Edge* e = s.Get<store::Edge>(fr->edge);
+        const Tag v = fr->positive ? e->start : e->end;
+        const geom::Vec3 p = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+        w.emplace_back(p.x, p.y, p.z);
+      }
+      walks.insert(w);
+    }
+  return walks;
+}
+std::multiset<Walk> ExplorerWalks(const TopoDS_Shape& shape) {
+  std::multiset<Walk> walks;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face f = TopoDS::Face(fx.Current());
+    for (TopoDS_Iterator it(f); it.More(); it.Next()) {
+      Walk walked, held;
+      for (BRepTools_WireExplorer wx(TopoDS::Wire(it.Value()), f); wx.More(); wx.Next()) {
+        const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(wx.Current(), true));
+        walked.emplace_back(p.X(), p.Y(), p.Z());
+      }
+      for (TopoDS_Iterator ex(it.Value()); ex.More(); ex.Next()) {
+        const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(TopoDS::Edge(ex.Value()), true));
+        held.emplace_back(p.X(), p.Y(), p.Z());
+      }
+      walks.insert(walked.size() == held.size() ? walked : held);
+    }
+  }
+  return walks;
+}
+
+TEST(BridgeFinOrder, LoopsListTheirFinsAsOcctsWireExplorerWalksTheWires) {
+  const gp_Pln tilted(gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 2), gp_Dir(1, -1, 0)));
+  const auto on = [&](double u, double v) { return ElSLib::Value(u, v, tilted); };
+  const struct {
+    const char* name;
+    std::function<TopoDS_Shape()> shape;
+  } cases[] = {
+      {"box", [] { return BRepPrimAPI_MakeBox(10, 20, 30).Shape(); }},
+      {"square, edges out of order, two backwards",
+       [] {
+         return FaceOfPolygons(gp_Pln(), {{{gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0), gp_Pnt(0, 10, 0)},
+                                           {2, 0, 3, 1},
+                                           {0, 3}}});
+       }},
+      {"tilted L with a hole, both out of order",
+       [&] {
+         return FaceOfPolygons(
+             tilted, {{{on(0, 0), on(20, 0), on(20, 5), on(5, 5), on(5, 20), on(0, 20)}, {4, 1, 5, 0, 3, 2}, {1, 2, 5}},
+                      {{on(1, 1), on(1, 3), on(3, 3), on(3, 1)}, {1, 3, 0, 2}, {3}}});
+       }},
+      // Two edges leave the pinch: the walk there is chosen by the p-curves.
+      {"boundary touching itself, out of order",
+       [] {
+         return FaceOfPolygons(gp_Pln(), {{{gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(5, 5, 0), gp_Pnt(10, 10, 0),
+                                            gp_Pnt(-5, 2, 0), gp_Pnt(5, 5, 0)},
+                                           {3, 5, 1, 0, 4, 2},
+                                           {1}}});
+       }},
+  };
+  store::Session& s = Session();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape shape = c.shape();
+    Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, shape, bridge::FromShapeOptions{}, body).ok());
+    EXPECT_EQ(StoreWalks(s, body), ExplorerWalks(shape));
   }
 }
 
