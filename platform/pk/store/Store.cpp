@@ -111,6 +111,12 @@ const Session::Slot* Session::FarSlotOf(Tag t) const {
   return it == far_.end() ? nullptr : &it->second;
 }
 
+void Session::ReadClass(const Slot& slot) {
+  const Attrib* a = std::get_if<Attrib>(slot.record);
+  slot.attdef = a ? a->attdef : 0;
+  slot.cls = ClassOf(*slot.record);
+}
+
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
   const Slot now{&p, &holder, holder.get()};
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
@@ -535,7 +541,7 @@ std::size_t Session::PartitionSize(Tag t) const {
 PK_CLASS_t Session::ClassOfTag(Tag t) const {
   if (t == 0) return PK_CLASS_null;
   if (const Slot* slot = SlotOf(t)) {
-    if (slot->cls == kUnreadClass) slot->cls = ClassOf(*slot->record);
+    if (slot->cls == kUnreadClass) ReadClass(*slot);
     return slot->cls;
   }
   if (partitions_.count(t)) return PK_CLASS_partition;
