@@ -495,7 +495,18 @@ class Session {
   Tag current_ = 0;
   std::map<Tag, Partition> partitions_;
   std::map<Tag, PMark> marks_;
-  std::unordered_map<Tag, AttDef> attdefs_;  // found by tag at every check of a definition argument
+  std::unordered_map<Tag, AttDef> attdefs_;  // the definitions, which stay where they are until Stop
+  // The definitions by tag, found at every check of a definition argument: pages of consecutive tags,
+  // made when a definition of theirs comes (null where none lies); a tag beyond their reach is only
+  // in attdefs_.
+  static constexpr std::uint32_t kDefPageBits = 10;
+  static constexpr std::uint64_t kDefPagedLimit = std::uint64_t{1} << 28;
+  std::vector<std::unique_ptr<std::array<const AttDef*, std::size_t{1} << kDefPageBits>>> attdef_pages_;
+  const AttDef* PagedAttDef(Tag t) const {
+    const std::size_t p = static_cast<std::size_t>(t) >> kDefPageBits;
+    if (p >= attdef_pages_.size() || !attdef_pages_[p]) return nullptr;
+    return (*attdef_pages_[p])[static_cast<std::size_t>(t) & ((std::size_t{1} << kDefPageBits) - 1)];
+  }
   TagList attdef_order_;
   std::unordered_map<std::string, Tag> attdef_by_name_;
   std::unordered_map<std::int64_t, void*> pointers_;

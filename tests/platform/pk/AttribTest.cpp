@@ -75,6 +75,50 @@ TEST(AttribDefinitions, FoundByNameOnceCreated) {
   EXPECT_EQ(out, -1);
 }
 
+// Definitions are found by their tags wherever the tags lie (drawn by the session, or given with a
+// part file, low, far above the others or beyond every table), and none is left after a restart.
+TEST(AttribDefinitions, FoundByTagWhereverTheTagLies) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock();
+  const struct {
+    const char* name;
+    Tag tag;  // 0: drawn by the session
+  } defs[] = {{"DRAWN", 0}, {"GIVEN_ABOVE", 5000}, {"GIVEN_FAR", 3000000}, {"GIVEN_BEYOND", 1 << 30}};
+  TagList tags;
+  for (const auto& d : defs) {
+    store::AttDef def;
+    def.name = d.name;
+    def.tag = d.tag;
+    def.legal_owners[static_cast<std::size_t>(store::OwnerIndex::Face)] = true;
+    def.field_types = {store::FieldType::String};
+    tags.push_back(s.AddAttDef(def));
+    if (d.tag) EXPECT_EQ(tags.back(), d.tag);
+  }
+  // A tag beside a definition's names nothing (before any attribute takes one).
+  for (Tag t : tags) {
+    PK_ATTRIB_t none = -1;
+    EXPECT_EQ(PK_ATTRIB_create_empty(blk.faces[0], t + 1, &none), PK_ERROR_not_an_entity) << t;
+  }
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    SCOPED_TRACE(defs[i].name);
+    EXPECT_EQ(s.ClassOfTag(tags[i]), PK_CLASS_attdef);
+    ASSERT_NE(s.FindAttDef(tags[i]), nullptr);
+    EXPECT_EQ(s.FindAttDef(tags[i])->name, defs[i].name);
+    PK_ATTRIB_t a = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(blk.faces[0], tags[i], &a), PK_ERROR_no_errors);
+    PK_ATTDEF_t back = 0;
+    ASSERT_EQ(PK_ATTRIB_ask_attdef(a, &back), PK_ERROR_no_errors);
+    EXPECT_EQ(back, tags[i]);
+  }
+  EXPECT_EQ(PK_ATTRIB_create_empty(blk.faces[0], blk.faces[1], &n_dummy()), PK_ERROR_wrong_entity);
+  FreshSession();
+  for (Tag t : tags) {
+    EXPECT_EQ(s.FindAttDef(t), nullptr) << t;
+    EXPECT_EQ(s.ClassOfTag(t), PK_CLASS_null) << t;
+  }
+}
+
 TEST(AttribStrings, AttachReadListAndDelete) {
   FreshSession();
   const Block blk = MakeBlock();
