@@ -60,8 +60,7 @@ PK_ERROR_code_t OwnedAttribs(const char* fn, PK_ENTITY_t entity, PK_ATTDEF_t att
   const store::Record* r = S().Find(entity);
   if (!r) return PK_ERROR_no_errors;  // session entities own no attributes
   for (Tag a : store::HeaderOf(*r).attribs)
-    if (const store::Attrib* at = S().Get<store::Attrib>(a))
-      if (attdef == 0 || at->attdef == attdef) out.push_back(a);
+    if (Tag def = 0; S().AttribDefOf(a, &def) && (attdef == 0 || def == attdef)) out.push_back(a);
   return PK_ERROR_no_errors;
 }
 
@@ -75,11 +74,10 @@ PK_ERROR_code_t FirstOwnedAttrib(const char* fn, PK_ENTITY_t entity, PK_ATTDEF_t
   const store::Record* r = S().Find(entity);
   if (!r) return PK_ERROR_no_errors;
   for (Tag a : store::HeaderOf(*r).attribs)
-    if (const store::Attrib* at = S().Get<store::Attrib>(a))
-      if (attdef == 0 || at->attdef == attdef) {
-        first = a;
-        break;
-      }
+    if (Tag def = 0; S().AttribDefOf(a, &def) && (attdef == 0 || def == attdef)) {
+      first = a;
+      break;
+    }
   return PK_ERROR_no_errors;
 }
 

@@ -111,6 +111,12 @@ const Session::Slot* Session::FarSlotOf(Tag t) const {
   return it == far_.end() ? nullptr : &it->second;
 }
 
+void Session::ReadClass(const Slot& slot) {
+  const Attrib* a = std::get_if<Attrib>(slot.record);
+  slot.attdef = a ? a->attdef : 0;
+  slot.cls = ClassOf(*slot.record);
+}
+
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
   const Slot now{&p, &holder, holder.get()};
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
@@ -342,6 +348,7 @@ void Session::Stop() {
   live_ = 0;
   slots_stale_ = false;
   attdefs_.clear();
+  attdef_pages_.clear();
   attdef_order_.clear();
   attdef_by_name_.clear();
   pointers_.clear();
@@ -535,12 +542,12 @@ std::size_t Session::PartitionSize(Tag t) const {
 PK_CLASS_t Session::ClassOfTag(Tag t) const {
   if (t == 0) return PK_CLASS_null;
   if (const Slot* slot = SlotOf(t)) {
-    if (slot->cls == kUnreadClass) slot->cls = ClassOf(*slot->record);
+    if (slot->cls == kUnreadClass) ReadClass(*slot);
     return slot->cls;
   }
   if (partitions_.count(t)) return PK_CLASS_partition;
   if (marks_.count(t)) return PK_CLASS_pmark;
-  if (attdefs_.count(t)) return PK_CLASS_attdef;
+  if (FindAttDef(t)) return PK_CLASS_attdef;
   return PK_CLASS_null;
 }
 
@@ -722,13 +729,23 @@ Tag Session::AddAttDef(AttDef def) {
   if (def.tag == 0) def.tag = NewTag();
   else if (next_tag_ <= def.tag) next_tag_ = def.tag + 1;
   const Tag t = def.tag;
+  // The page that is to find the definition comes first, so that a failure leaves nothing half made.
+  const AttDef** place = nullptr;
+  if (t >= 0 && static_cast<std::uint64_t>(t) < kDefPagedLimit) {
+    const std::size_t p = static_cast<std::size_t>(t) >> kDefPageBits;
+    if (p >= attdef_pages_.size()) attdef_pages_.resize(p + 1);
+    if (!attdef_pages_[p]) attdef_pages_[p] = std::make_unique<std::array<const AttDef*, std::size_t{1} << kDefPageBits>>();
+    place = &(*attdef_pages_[p])[static_cast<std::size_t>(t) & ((std::size_t{1} << kDefPageBits) - 1)];
+  }
   attdef_by_name_[def.name] = t;
   attdef_order_.push_back(t);
-  attdefs_[t] = std::move(def);
+  const AttDef* held = &(attdefs_[t] = std::move(def));
+  if (place) *place = held;
   return t;
 }
 
 const AttDef* Session::FindAttDef(Tag t) const {
+  if (t >= 0 && static_cast<std::uint64_t>(t) < kDefPagedLimit) return PagedAttDef(t);
   auto it = attdefs_.find(t);
   return it == attdefs_.end() ? nullptr : &it->second;
 }

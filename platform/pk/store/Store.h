@@ -417,6 +417,17 @@ class Session {
   std::size_t PartitionSize(Tag t) const;
   // The class of any entity of the session (records, partitions, marks, definitions); 0 if none.
   PK_CLASS_t ClassOfTag(Tag t) const;
+  // Whether t is an attribute record; its definition then goes to *attdef. Answered from where t lives,
+  // without loading the record once it was read: the owners' chains are walked by this at every
+  // lookup of an attribute.
+  bool AttribDefOf(Tag t, Tag* attdef) const {
+    const Slot* slot = SlotOf(t);
+    if (!slot) return false;
+    if (slot->cls == kUnreadClass) ReadClass(*slot);
+    if (slot->cls != PK_CLASS_attrib) return false;
+    *attdef = slot->attdef;
+    return true;
+  }
 
   // A number that changes with every change that may reach the records: Edit (and Mut), Insert (and
   // Add), Erase, MoveRecord, mutable access to a partition, GotoMark, DeletePartition, Start and Stop.
@@ -484,7 +495,18 @@ class Session {
   Tag current_ = 0;
   std::map<Tag, Partition> partitions_;
   std::map<Tag, PMark> marks_;
-  std::unordered_map<Tag, AttDef> attdefs_;  // found by tag at every check of a definition argument
+  std::unordered_map<Tag, AttDef> attdefs_;  // the definitions, which stay where they are until Stop
+  // The definitions by tag, found at every check of a definition argument: pages of consecutive tags,
+  // made when a definition of theirs comes (null where none lies); a tag beyond their reach is only
+  // in attdefs_.
+  static constexpr std::uint32_t kDefPageBits = 10;
+  static constexpr std::uint64_t kDefPagedLimit = std::uint64_t{1} << 28;
+  std::vector<std::unique_ptr<std::array<const AttDef*, std::size_t{1} << kDefPageBits>>> attdef_pages_;
+  const AttDef* PagedAttDef(Tag t) const {
+    const std::size_t p = static_cast<std::size_t>(t) >> kDefPageBits;
+    if (p >= attdef_pages_.size() || !attdef_pages_[p]) return nullptr;
+    return (*attdef_pages_[p])[static_cast<std::size_t>(t) & ((std::size_t{1} << kDefPageBits) - 1)];
+  }
   TagList attdef_order_;
   std::unordered_map<std::string, Tag> attdef_by_name_;
   std::unordered_map<std::int64_t, void*> pointers_;
@@ -599,6 +621,8 @@ class Session {
     // was handed out for writing (kUnreadClass until then): a write may change it (a curve's class, a
     // record replaced whole), and writes are made before the store is read again.
     mutable PK_CLASS_t cls = kUnreadClass;
+    // The definition of an attribute record, read with the class (and so as fresh as it is).
+    mutable Tag attdef = 0;
   };
   static constexpr PK_CLASS_t kUnreadClass = -1;
   mutable std::vector<Slot> slots_;
@@ -616,6 +640,8 @@ class Session {
   }
   Slot* SlotOf(Tag t) { return const_cast<Slot*>(std::as_const(*this).SlotOf(t)); }
   const Slot* FarSlotOf(Tag t) const;
+  // Reads the class (and an attribute's definition) of the slot's record into the slot.
+  static void ReadClass(const Slot& slot);
   // Records t as held in partition p by holder (a slot of p's records).
   void SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const;
   void ClearSlot(Tag t) const;

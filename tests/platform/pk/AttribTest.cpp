@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_topol.h"
+#include "pk/store/PartOps.h"
 
 namespace kivu::pk::storetest {
 namespace {
@@ -70,6 +73,50 @@ TEST(AttribDefinitions, FoundByNameOnceCreated) {
   PK_ATTDEF_sf_t bad_type{"Y", PK_ATTDEF_class_06_c, 5, kOwners, 1, bad_field};
   EXPECT_EQ(PK_ATTDEF_create(&bad_type, &out), PK_ERROR_bad_token);
   EXPECT_EQ(out, -1);
+}
+
+// Definitions are found by their tags wherever the tags lie (drawn by the session, or given with a
+// part file, low, far above the others or beyond every table), and none is left after a restart.
+TEST(AttribDefinitions, FoundByTagWhereverTheTagLies) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock();
+  const struct {
+    const char* name;
+    Tag tag;  // 0: drawn by the session
+  } defs[] = {{"DRAWN", 0}, {"GIVEN_ABOVE", 5000}, {"GIVEN_FAR", 3000000}, {"GIVEN_BEYOND", 1 << 30}};
+  TagList tags;
+  for (const auto& d : defs) {
+    store::AttDef def;
+    def.name = d.name;
+    def.tag = d.tag;
+    def.legal_owners[static_cast<std::size_t>(store::OwnerIndex::Face)] = true;
+    def.field_types = {store::FieldType::String};
+    tags.push_back(s.AddAttDef(def));
+    if (d.tag) EXPECT_EQ(tags.back(), d.tag);
+  }
+  // A tag beside a definition's names nothing (before any attribute takes one).
+  for (Tag t : tags) {
+    PK_ATTRIB_t none = -1;
+    EXPECT_EQ(PK_ATTRIB_create_empty(blk.faces[0], t + 1, &none), PK_ERROR_not_an_entity) << t;
+  }
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    SCOPED_TRACE(defs[i].name);
+    EXPECT_EQ(s.ClassOfTag(tags[i]), PK_CLASS_attdef);
+    ASSERT_NE(s.FindAttDef(tags[i]), nullptr);
+    EXPECT_EQ(s.FindAttDef(tags[i])->name, defs[i].name);
+    PK_ATTRIB_t a = 0;
+    ASSERT_EQ(PK_ATTRIB_create_empty(blk.faces[0], tags[i], &a), PK_ERROR_no_errors);
+    PK_ATTDEF_t back = 0;
+    ASSERT_EQ(PK_ATTRIB_ask_attdef(a, &back), PK_ERROR_no_errors);
+    EXPECT_EQ(back, tags[i]);
+  }
+  EXPECT_EQ(PK_ATTRIB_create_empty(blk.faces[0], blk.faces[1], &n_dummy()), PK_ERROR_wrong_entity);
+  FreshSession();
+  for (Tag t : tags) {
+    EXPECT_EQ(s.FindAttDef(t), nullptr) << t;
+    EXPECT_EQ(s.ClassOfTag(t), PK_CLASS_null) << t;
+  }
 }
 
 TEST(AttribStrings, AttachReadListAndDelete) {
@@ -243,6 +290,149 @@ TEST(AttribFields, EveryFieldTypeKeepsItsValues) {
   PK_MEMORY_free(got_wide);
   ASSERT_EQ(PK_ATTRIB_ask_field_count(a, 2, &n), PK_ERROR_no_errors);
   EXPECT_EQ(n, 4);
+}
+
+
+// The attributes of an owner as its records hold them: the chain walked, each attribute record read.
+TagList ScannedAttribs(Tag owner, Tag attdef) {
+  TagList out;
+  const store::Session& s = store::TheSession();
+  const store::Record* r = s.Find(owner);
+  if (!r) return out;
+  for (Tag a : store::HeaderOf(*r).attribs)
+    if (const store::Attrib* at = s.Get<store::Attrib>(a))
+      if (attdef == 0 || at->attdef == attdef) out.push_back(a);
+  return out;
+}
+
+// Bodies whose faces and edges own attributes, two definitions, and the attributes made so far.
+struct AttribScene {
+  TagList bodies;
+  PK_ATTDEF_t one = 0, two = 0;
+  TagList made;
+  PK_PMARK_t mark = 0;
+
+  TagList Owners() const {
+    TagList owners;
+    for (Tag b : bodies) {
+      if (!store::TheSession().Find(b)) continue;
+      owners.push_back(b);
+      int n = 0;
+      PK_ENTITY_t* list = nullptr;
+      EXPECT_EQ(PK_BODY_ask_faces(b, &n, &list), PK_ERROR_no_errors);
+      for (Tag f : Take(n, list)) owners.push_back(f);
+      EXPECT_EQ(PK_BODY_ask_edges(b, &n, &list), PK_ERROR_no_errors);
+      for (Tag e : Take(n, list)) owners.push_back(e);
+    }
+    return owners;
+  }
+  Tag Face(std::size_t body, std::size_t i) const {
+    int n = 0;
+    PK_ENTITY_t* list = nullptr;
+    EXPECT_EQ(PK_BODY_ask_faces(bodies.at(body), &n, &list), PK_ERROR_no_errors);
+    return Take(n, list).at(i);
+  }
+  void Attach(Tag owner, PK_ATTDEF_t def) { made.push_back(storetest::Attach(owner, def, "x")); }
+};
+
+// Every answer about an owner's attributes agrees with the walk of its records, for each definition
+// and for any definition.
+void ExpectLookupsMatchScan(const AttribScene& sc, const std::string& where) {
+  for (Tag owner : sc.Owners())
+    for (PK_ATTDEF_t def : {PK_ATTDEF_t{0}, sc.one, sc.two}) {
+      const TagList scan = ScannedAttribs(owner, def);
+      PK_LOGICAL_t found = PK_LOGICAL_false;
+      PK_ATTRIB_t first = -1;
+      ASSERT_EQ(PK_ENTITY_ask_first_attrib(owner, def, &found, &first), PK_ERROR_no_errors) << where;
+      EXPECT_EQ(first, scan.empty() ? PK_ENTITY_null : scan.front()) << where << ", owner " << owner << ", def " << def;
+      EXPECT_EQ(found, scan.empty() ? PK_LOGICAL_false : PK_LOGICAL_true) << where;
+      int n = -1;
+      PK_ATTRIB_t* list = nullptr;
+      ASSERT_EQ(PK_ENTITY_ask_attribs(owner, def, &n, &list), PK_ERROR_no_errors) << where;
+      EXPECT_EQ(Take(n, list), scan) << where << ", owner " << owner << ", def " << def;
+    }
+}
+
+TEST(AttribLookups, AgreeWithTheRecordsThroughEveryChange) {
+  using Step = std::function<void(AttribScene&)>;
+  const auto attach = [](std::size_t body, std::size_t face, int which) {
+    return Step([=](AttribScene& sc) { sc.Attach(sc.Face(body, face), which == 1 ? sc.one : sc.two); });
+  };
+  const Step mark = [](AttribScene& sc) {
+    ASSERT_EQ(PK_PARTITION_make_pmark(store::TheSession().PartitionOf(sc.bodies[0]), &sc.mark), PK_ERROR_no_errors);
+  };
+  const Step roll_back = [](AttribScene& sc) {
+    ASSERT_EQ(PK_PMARK_goto(sc.mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  };
+  const Step copy_body = [](AttribScene& sc) {
+    PK_ENTITY_t copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(sc.bodies[0], &copy), PK_ERROR_no_errors);
+    sc.bodies.push_back(copy);
+  };
+  const Step delete_one_def = [](AttribScene& sc) {
+    ASSERT_EQ(PK_ENTITY_delete_attribs(sc.Face(0, 0), sc.one, nullptr), PK_ERROR_no_errors);
+  };
+  const Step delete_last_made = [](AttribScene& sc) {
+    const Tag a = sc.made.back();
+    sc.made.pop_back();
+    ASSERT_EQ(PK_ENTITY_delete(1, &a), PK_ERROR_no_errors);
+  };
+  // The store's own write path changes a definition in place; a partition handed out mutably has a
+  // record replaced behind the session's back.
+  const Step redefine_in_place = [](AttribScene& sc) {
+    store::Attrib* a = store::TheSession().Mut<store::Attrib>(sc.made.front());
+    ASSERT_NE(a, nullptr);
+    a->attdef = a->attdef == sc.one ? sc.two : sc.one;
+  };
+  const Step redefine_behind = [](AttribScene& sc) {
+    store::Session& s = store::TheSession();
+    const Tag t = sc.made.back();
+    store::Partition* p = s.FindPartition(s.PartitionOf(t));
+    ASSERT_NE(p, nullptr);
+    auto& holder = p->state.records.at(t);
+    auto fresh = std::make_shared<store::Record>(*holder);
+    store::Attrib& a = std::get<store::Attrib>(*fresh);
+    a.attdef = a.attdef == sc.one ? sc.two : sc.one;
+    holder = fresh;
+  };
+  const Step move_body = [](AttribScene& sc) {
+    PK_PARTITION_t other = 0;
+    ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+    store::MovePart(store::TheSession(), sc.bodies.back(), other);
+  };
+  const Step delete_copy = [](AttribScene& sc) {
+    const Tag b = sc.bodies.back();
+    sc.bodies.pop_back();
+    ASSERT_EQ(PK_ENTITY_delete(1, &b), PK_ERROR_no_errors);
+  };
+
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"made and deleted", {attach(0, 0, 1), attach(0, 0, 2), attach(0, 0, 1), delete_one_def, attach(0, 0, 1),
+                            attach(0, 1, 2), delete_last_made, attach(0, 0, 2)}},
+      {"copied with the body", {attach(0, 0, 1), attach(0, 2, 2), copy_body, attach(1, 0, 2), delete_last_made,
+                                attach(1, 2, 1), delete_copy, attach(0, 2, 1)}},
+      {"rolled back", {attach(0, 0, 1), mark, attach(0, 0, 2), delete_one_def, attach(0, 1, 1), roll_back,
+                       attach(0, 0, 2), attach(0, 3, 1), roll_back, copy_body, attach(1, 0, 1), roll_back}},
+      {"redefined", {attach(0, 0, 1), attach(0, 0, 2), attach(0, 1, 1), redefine_in_place, mark, redefine_in_place,
+                     roll_back, redefine_behind, attach(0, 1, 2), redefine_behind}},
+      {"moved to another partition", {attach(0, 0, 1), copy_body, attach(1, 0, 2), move_body, attach(1, 0, 1),
+                                      attach(0, 0, 2), delete_last_made, delete_copy}},
+  };
+  for (const auto& c : cases) {
+    FreshSession();
+    AttribScene sc;
+    sc.bodies.push_back(MakeBlock().body);
+    sc.one = MakeDef("ONE");
+    sc.two = MakeDef("TWO");
+    ExpectLookupsMatchScan(sc, std::string(c.what) + ", at the start");
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      c.steps[i](sc);
+      ExpectLookupsMatchScan(sc, std::string(c.what) + ", step " + std::to_string(i));
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "MIL/para/MDL/MILAttrib.h"
 
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "MIL/para/MDL/MDLReport.h"
 
@@ -14,10 +15,42 @@ namespace {
 // The attribute objects alive in this session, by key. An object's kernel attribute holds only its
 // key; a key that is not in the table (the object was deleted, or the text came with a part file
 // or from another session) finds nothing, so no text is ever turned into an address.
-struct AttribTable {
-    std::unordered_map<std::uint64_t, MILAttrib*> byKey;
-    std::unordered_map<const MILAttrib*, std::uint64_t> keyOf;
-    std::uint64_t nextKey = 1;
+// Keys are drawn increasing from 1 and never given out twice, so the table is held in pages of
+// consecutive keys: a lookup reads one place, and a page goes when the last of its objects does.
+class AttribTable {
+public:
+    std::uint64_t NewKey() { return nextKey_++; }
+    MILAttrib* Find(std::uint64_t key) const {
+        const std::uint64_t p = key >> kPageBits;
+        if (p >= pages_.size() || !pages_[p]) return nullptr;
+        return pages_[p]->objects[key & (kPage - 1)];
+    }
+    void Put(std::uint64_t key, MILAttrib* object) {
+        const std::size_t p = static_cast<std::size_t>(key >> kPageBits);
+        if (p >= pages_.size()) pages_.resize(p + 1);
+        if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+        MILAttrib*& place = pages_[p]->objects[key & (kPage - 1)];
+        if (!place) ++pages_[p]->count;
+        place = object;
+    }
+    void Drop(std::uint64_t key, const MILAttrib* object) {
+        const std::uint64_t p = key >> kPageBits;
+        if (p >= pages_.size() || !pages_[p]) return;
+        MILAttrib*& place = pages_[p]->objects[key & (kPage - 1)];
+        if (place != object) return;
+        place = nullptr;
+        if (--pages_[p]->count == 0) pages_[p].reset();
+    }
+
+private:
+    static constexpr unsigned kPageBits = 10;
+    static constexpr std::uint64_t kPage = std::uint64_t{1} << kPageBits;
+    struct Page {
+        std::array<MILAttrib*, kPage> objects{};
+        std::size_t count = 0;
+    };
+    std::vector<std::unique_ptr<Page>> pages_;  // by key / kPage; null where no object of its keys lives
+    std::uint64_t nextKey_ = 1;
 };
 
 AttribTable& Table() {
@@ -40,8 +73,7 @@ MILAttrib* ObjectOfText(const char* text) {
     std::uint64_t key = 0;
     const auto [end, error] = std::from_chars(first, last, key);
     if (error != std::errc() || end != last) return nullptr;
-    const auto it = Table().byKey.find(key);
-    return it == Table().byKey.end() ? nullptr : it->second;
+    return Table().Find(key);
 }
 
 }  // namespace
@@ -84,30 +116,23 @@ char* GetStringAttrib(const MDLEntity& owner, const MDLAttribDef* definition) {
 }
 
 int RemoveStringAttribs(const MDLEntity& owner, const MDLAttribDef* definition) {
-    char* text = GetStringAttrib(owner, definition);
+    char* text = FirstAttribText(owner.GetTag(), definition);
     if (!text) return 0;
+    PK_MEMORY_free(text);
     PK_ENTITY_delete_attribs(owner.GetTag(), definition->GetTag(), nullptr);
-    delete[] text;
     return 1;
 }
 
 MILAttrib::MILAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
     AttribTable& table = Table();
-    const std::uint64_t key = table.nextKey++;
-    table.byKey[key] = this;
-    table.keyOf[this] = key;
+    m_key = table.NewKey();
+    table.Put(m_key, this);
     char text[64];
-    std::snprintf(text, sizeof text, kKeyFormat, key);
+    std::snprintf(text, sizeof text, kKeyFormat, m_key);
     AttachStringAttrib(text, owner, definition);
 }
 
-MILAttrib::~MILAttrib() {
-    AttribTable& table = Table();
-    const auto it = table.keyOf.find(this);
-    if (it == table.keyOf.end()) return;
-    table.byKey.erase(it->second);
-    table.keyOf.erase(it);
-}
+MILAttrib::~MILAttrib() { Table().Drop(m_key, this); }
 
 MILAttrib* FindAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
     char* text = FirstAttribText(owner.GetTag(), definition);
@@ -143,8 +168,8 @@ int FindAllAttribs(const MILEntity& owner, const MDLAttribDef* definition, std::
 MILAttrib* DetachAttrib(const MILEntity& owner, const MDLAttribDef* definition, int deleteObject, int* removed) {
     MILAttrib* object = FindAttrib(owner, definition);
     if (!object) return nullptr;
-    // The object was found by the text of the owner's first attribute of the definition, so the
-    // owner's attributes of it are deleted without reading that text again.
+    // The object was found through the text of the owner's first attribute of the definition, so
+    // that attribute has a string: the definition's attributes go as RemoveStringAttribs removes them.
     PK_ENTITY_delete_attribs(owner.GetTag(), definition->GetTag(), nullptr);
     if (removed) *removed = 1;
     if (deleteObject) {

@@ -11,6 +11,7 @@
 // RemoveAttrib) before deleting it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "MIL/para/MDL/MDLAttribDef.h"
@@ -33,6 +34,9 @@ public:
     virtual ~MILAttrib();
     MILAttrib(const MILAttrib&) = delete;
     MILAttrib& operator=(const MILAttrib&) = delete;
+
+private:
+    std::uint64_t m_key = 0;  // the object's key in the session's table of live objects
 };
 
 class MOD_ATTRIB : public MILAttrib {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/MDLAttribDef.h"
@@ -102,6 +103,26 @@ TEST_F(RecognitionAttribTest, OnlyLiveObjectsOfThisSessionAreFound) {
     EXPECT_EQ(removed, 1);
     EXPECT_EQ(FindAttrib(face, def), nullptr);
     delete kept;
+
+    // Detaching takes every attribute of the definition off the owner, the object's and any other,
+    // and leaves those of other definitions.
+    MOD_ATTRIB_DEF* otherDef = CreateModAttribDef("TRX_AQV_LOOKUP_OTHER");
+    auto* again = new Probe(face, def);
+    AttachStringAttrib("second", face, def);
+    auto* beside = new Probe(face, otherDef);
+    EXPECT_EQ(FindAttrib(face, def), again);
+    removed = 0;
+    EXPECT_EQ(DetachAttrib(face, def, 1, &removed), nullptr);
+    EXPECT_EQ(removed, 1);
+    int n = -1;
+    PK_ATTRIB_t* left = nullptr;
+    ASSERT_EQ(PK_ENTITY_ask_attribs(face.GetTag(), def->GetTag(), &n, &left), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 0);
+    PK_MEMORY_free(left);
+    EXPECT_EQ(FindAttrib(face, otherDef), beside);
+    EXPECT_EQ(RemoveAttrib(face, otherDef), 1);
+    delete beside;
+    DeleteModAttribDef(otherDef);
     DeleteModAttribDef(def);
 }
 
@@ -149,6 +170,36 @@ TEST_F(RecognitionAttribTest, OnlyTheExactTextOfAKeyFindsItsObject) {
         PK_ENTITY_delete_attribs(other.GetTag(), def->GetTag(), nullptr);
     }
     EXPECT_EQ(DetachAttrib(face, def, 1), nullptr);
+    DeleteModAttribDef(def);
+}
+
+// Objects made by the thousand (their keys run over many pages of the table of live objects) are
+// each found while they live and not after, whichever go first.
+TEST_F(RecognitionAttribTest, ManyObjectsAreFoundWhileTheyLive) {
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    MOD_ATTRIB_DEF* def = CreateModAttribDef("TRX_AQV_MANY_PROBE");
+    const MILEntity face(prism.sides[0]);
+    std::vector<Probe*> probes;
+    for (int i = 0; i < 2500; ++i) probes.push_back(new Probe(face, def));
+    const auto live = [&] {
+        std::vector<MILAttrib*> found;
+        FindAllAttribs(face, def, found);
+        return found;
+    };
+    // Every other one goes, then the whole first half: what is left is found, in the kernel's order.
+    for (std::size_t i = 0; i < probes.size(); i += 2) delete std::exchange(probes[i], nullptr);
+    for (std::size_t i = 0; i < probes.size() / 2; ++i) delete std::exchange(probes[i], nullptr);
+    std::vector<MILAttrib*> expected;
+    for (Probe* p : probes)
+        if (p) expected.push_back(p);
+    EXPECT_EQ(live(), expected);
+    EXPECT_EQ(FindAttrib(face, def), nullptr);  // the first attribute's object is gone
+    for (Probe*& p : probes) delete std::exchange(p, nullptr);
+    EXPECT_TRUE(live().empty());
+    auto* late = new Probe(face, def);
+    EXPECT_EQ(live(), std::vector<MILAttrib*>{late});
+    delete late;
+    PK_ENTITY_delete_attribs(face.GetTag(), def->GetTag(), nullptr);
     DeleteModAttribDef(def);
 }
 
