@@ -1441,22 +1441,25 @@ bool OnOneCurveOrBCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_rec
   return OnOneCurve(a, b, one_record, tol, angle);
 }
 
-// A piece of an edge's curve, as a B-curve, between two of its parameters, with the box of the
-// poles that shape it there: the piece lies in their convex hull (its points are weighted means of
-// those poles, the weights positive), so in the box.
+// A piece of an edge's curve, as a B-curve, between two of its parameters, with the poles that
+// shape it there and their box: the piece lies in their convex hull (its points are weighted means
+// of those poles, the weights positive), so in the box.
 struct HullPiece {
   opencascade::handle<Geom_BSplineCurve> curve;
   gp_Trsf place;  // the edge's location
   double u0 = 0.0, u1 = 0.0;
+  std::vector<gp_XYZ> poles;  // placed
   double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
 
-  void Bound(const TColgp_Array1OfPnt& poles, int from, int to) {
+  void Bound(const TColgp_Array1OfPnt& from_poles, int from, int to) {
+    poles.clear();
     for (int k = 0; k < 3; ++k) {
       lo[k] = std::numeric_limits<double>::infinity();
       hi[k] = -std::numeric_limits<double>::infinity();
     }
     for (int i = from; i <= to; ++i) {
-      const gp_Pnt p = poles(i).Transformed(place);
+      const gp_XYZ p = from_poles(i).Transformed(place).XYZ();
+      poles.push_back(p);
       for (int k = 0; k < 3; ++k) {
         lo[k] = std::min(lo[k], p.Coord(k + 1));
         hi[k] = std::max(hi[k], p.Coord(k + 1));
@@ -1478,6 +1481,53 @@ struct HullPiece {
     return d;
   }
 };
+
+// The vector between the nearest points of segments p1 q1 and p2 q2, from the first to the second.
+gp_XYZ BetweenSegments(const gp_XYZ& p1, const gp_XYZ& q1, const gp_XYZ& p2, const gp_XYZ& q2) {
+  const gp_XYZ d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+  constexpr double kTiny = 1e-300;
+  auto clamp = [](double x) { return std::min(1.0, std::max(0.0, x)); };
+  double s = 0.0, t = 0.0;
+  if (a > kTiny || e > kTiny) {
+    if (a <= kTiny) {
+      t = clamp(f / e);
+    } else {
+      const double c = d1.Dot(r);
+      if (e <= kTiny) {
+        s = clamp(-c / a);
+      } else {
+        const double b = d1.Dot(d2), denom = a * e - b * b;
+        s = denom > 0.0 ? clamp((b * f - c * e) / denom) : 0.0;
+        t = (b * s + f) / e;
+        if (t < 0.0) {
+          t = 0.0;
+          s = clamp(-c / a);
+        } else if (t > 1.0) {
+          t = 1.0;
+          s = clamp((b - c) / a);
+        }
+      }
+    }
+  }
+  return (p2 + d2 * t) - (p1 + d1 * s);
+}
+
+// Whether the convex hulls of two pieces' poles lie farther apart than `gap`: their boxes part by
+// more, or their poles do along the line between the nearest points of the chords joining each
+// piece's first and last poles (any direction bounds the distance of the hulls from below by how
+// far their poles part along it; that one nearly gives it for curves running side by side).
+bool HullsPart(const HullPiece& a, const HullPiece& b, double gap) {
+  if (a.SquaredGap(b) > gap * gap) return true;
+  gp_XYZ w = BetweenSegments(a.poles.front(), a.poles.back(), b.poles.front(), b.poles.back());
+  const double length = w.Modulus();
+  if (!(length > gap)) return false;
+  w /= length;
+  double a_max = -std::numeric_limits<double>::infinity(), b_min = std::numeric_limits<double>::infinity();
+  for (const gp_XYZ& p : a.poles) a_max = std::max(a_max, w.Dot(p));
+  for (const gp_XYZ& q : b.poles) b_min = std::min(b_min, w.Dot(q));
+  return b_min - a_max > gap;
+}
 
 // The pieces of an edge's curve over its parameter range: one for each knot span of its B-curve
 // form (lines, circles and ellipses are trimmed and put in that form exactly; a B-curve is taken as
@@ -1503,7 +1553,9 @@ bool HullPieces(const TopoDS_Edge& edge, std::vector<HullPiece>& pieces) {
       f = bs->FirstParameter();
       l = bs->LastParameter();
     } else if (bs->IsPeriodic()) {
-      return false;
+      // The same curve with its knots made plain (exactly), so that its spans can be counted.
+      bs = opencascade::handle<Geom_BSplineCurve>::DownCast(bs->Copy());
+      bs->SetNotPeriodic();
     }
     const TColgp_Array1OfPnt& poles = bs->Poles();
     const TColStd_Array1OfReal& flat = bs->KnotSequence();
@@ -1547,15 +1599,14 @@ bool SplitPiece(const HullPiece& piece, HullPiece& first, HullPiece& second) {
   return true;
 }
 
-// Whether the boxes of the pieces of two curves show them farther apart than `margin` everywhere,
-// the pieces whose boxes come near halved until they part (a few times at most). False when that
+// Whether the pole hulls of the pieces of two curves show them farther apart than `margin`
+// everywhere, the pieces whose hulls come near halved until they part (a few times at most). False when that
 // does not settle it: the curves may come that close.
 bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b, double margin) {
   // A little over the margin, so that rounding in the boxes cannot make a distance at the margin
   // look larger.
   const double gap = margin * (1.0 + 1e-6) + 1e-12;
-  const double gap2 = gap * gap;
-  constexpr int kMaxHalvings = 6;
+  constexpr int kMaxHalvings = 8;
   constexpr int kMaxPairs = 512;
   struct Pair {
     HullPiece a, b;
@@ -1564,7 +1615,7 @@ bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b
   std::vector<Pair> open;
   for (const HullPiece& pa : a)
     for (const HullPiece& pb : b)
-      if (!(pa.SquaredGap(pb) > gap2)) open.push_back({pa, pb, 0});
+      if (!HullsPart(pa, pb, gap)) open.push_back({pa, pb, 0});
   int looked_at = 0;
   while (!open.empty()) {
     if (++looked_at > kMaxPairs) return false;
@@ -1578,7 +1629,7 @@ bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b
     for (const HullPiece* h : {&h0, &h1}) {
       const HullPiece& pa = split_a ? *h : pair.a;
       const HullPiece& pb = split_a ? pair.b : *h;
-      if (!(pa.SquaredGap(pb) > gap2)) open.push_back({pa, pb, pair.depth + 1});
+      if (!HullsPart(pa, pb, gap)) open.push_back({pa, pb, pair.depth + 1});
     }
   }
   return true;
