@@ -21,11 +21,13 @@ std::optional<gp_Pln> PlaneOfFlatBSpline(const opencascade::handle<Geom_Surface>
   s->D1(u, v, p, du, dv);
   const gp_Vec n = du.Crossed(dv);
   if (n.Magnitude() < 1e-12) return std::nullopt;
-  if (n.Dot(gp_Vec(plane.Axis().Direction())) < 0) {
-    gp_Ax3 ax = plane.Position();
-    ax.ZReverse();
-    plane.SetPosition(ax);
-  }
+  // The frame is turned to the surface's normal and kept right-handed: a plane's own normal is its
+  // x direction crossed with its y direction, and a face put on the plane faces by that one, not by
+  // the axis alone.
+  gp_Ax3 ax = plane.Position();
+  if (n.Dot(gp_Vec(ax.Direction())) < 0) ax.ZReverse();
+  if (!ax.Direct()) ax.YReverse();
+  plane.SetPosition(ax);
   return plane;
 }
 

@@ -10,7 +10,8 @@
 namespace kivu::pk::ops {
 
 // The plane a B-spline surface (or a trimmed one) lies in, its poles within `tol` of it, with the
-// normal the surface has at (u, v), so that a face on it keeps its orientation on the plane. Nothing
+// normal the surface has at (u, v) and a right-handed frame, so that a face on it keeps its
+// orientation on the plane (a plane faces by its x direction crossed with its y direction). Nothing
 // for any other surface, or where the surface's normal vanishes at (u, v).
 std::optional<gp_Pln> PlaneOfFlatBSpline(const opencascade::handle<Geom_Surface>& surface, double u, double v,
                                          double tol);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopExp.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
@@ -408,12 +415,14 @@ bool ExactPlaneOfBSurfaceFace(const TopoDS_Face& face, gp_Pln& plane) {
 // it (as every face of a part converted to B-surfaces does), `a_plane` and `b_plane` get the shapes
 // again as compounds of their faces with each such face standing on that plane instead: the same
 // edges, so that edges found on the stand-ins are the shapes' own. OCCT then answers distances and
-// parameters from the plane rather than by projecting points onto the B-surfaces. False, and the
-// outputs untouched, otherwise.
-bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a_plane, TopoDS_Shape& b_plane) {
+// parameters from the plane rather than by projecting points onto the B-surfaces; `originals`, when
+// given, gets each stand-in's face. False, and the outputs untouched, otherwise.
+bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a_plane, TopoDS_Shape& b_plane,
+                   TopTools_DataMapOfShapeShape* originals = nullptr) {
   bool have = false, stood_in = false;
   gp_Pln first;
   TopoDS_Compound out[2];
+  TopTools_DataMapOfShapeShape found;
   BRep_Builder builder;
   int k = 0;
   for (const TopoDS_Shape* shape : {&a, &b}) {
@@ -436,6 +445,7 @@ bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a
         for (TopoDS_Iterator w(face, false, false); w.More(); w.Next())
           builder.Add(stand_in, w.Value().Moved(face.Location()));
         stood_in = true;
+        found.Bind(stand_in, face);
       } else {
         return false;
       }
@@ -454,6 +464,7 @@ bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a
   if (!stood_in) return false;
   a_plane = out[0];
   b_plane = out[1];
+  if (originals) *originals = found;
   return true;
 }
 
@@ -1395,6 +1406,521 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   for (Tag loop : host_record->loops)
     if (host_loop_state.count(loop) && host_loop_state[loop] == 1) out.enclosed.push_back(loop);
   out.face = ma.TagOf(host);
+  out.tool_face = tf;
+  out.flip = host_normal.Dot(tool_normal) < 0.0;
+  return out.face != 0 && s.Get<store::Face>(out.face) != nullptr;
+}
+
+// Whether an edge of the faces of body `b` lies on a B-curve: its outlines take the B-curve road.
+bool ToolHasBCurveEdges(Tag b) {
+  const store::Session& s = store::TheSession();
+  const store::Body* body = s.Get<store::Body>(b);
+  if (!body) return false;
+  for (Tag face : body->faces)
+    if (const store::Face* fr = s.Get<store::Face>(face))
+      for (Tag loop : fr->loops)
+        for (Tag fin : store::LoopFins(s, loop)) {
+          const store::Fin* f = s.Get<store::Fin>(fin);
+          const store::Edge* e = f && f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
+          const store::CurveEnt* c = e && e->curve ? s.Get<store::CurveEnt>(e->curve) : nullptr;
+          if (c && c->cls == PK_CLASS_bcurve) return true;
+        }
+  return false;
+}
+
+// Whether two edges next to each other in a loop lie on one curve, B-curves too: B-curve edges on
+// one OCCT curve are joined by the import as edges of one record are; other curves as OnOneCurve
+// tells.
+bool OnOneCurveOrBCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol, double angle = 1e-6) {
+  if (!one_record && BRepAdaptor_Curve(a).GetType() == GeomAbs_BSplineCurve) {
+    TopLoc_Location la, lb;
+    double f = 0.0, l = 0.0;
+    const opencascade::handle<Geom_Curve> ga = BRep_Tool::Curve(a, la, f, l), gb = BRep_Tool::Curve(b, lb, f, l);
+    return !ga.IsNull() && ga == gb && la.IsEqual(lb);
+  }
+  return OnOneCurve(a, b, one_record, tol, angle);
+}
+
+// A piece of an edge's curve, as a B-curve, between two of its parameters, with the poles that
+// shape it there and their box: the piece lies in their convex hull (its points are weighted means
+// of those poles, the weights positive), so in the box.
+struct HullPiece {
+  opencascade::handle<Geom_BSplineCurve> curve;
+  gp_Trsf place;  // the edge's location
+  double u0 = 0.0, u1 = 0.0;
+  std::vector<gp_XYZ> poles;  // placed
+  double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+
+  void Bound(const TColgp_Array1OfPnt& from_poles, int from, int to) {
+    poles.clear();
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::numeric_limits<double>::infinity();
+      hi[k] = -std::numeric_limits<double>::infinity();
+    }
+    for (int i = from; i <= to; ++i) {
+      const gp_XYZ p = from_poles(i).Transformed(place).XYZ();
+      poles.push_back(p);
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], p.Coord(k + 1));
+        hi[k] = std::max(hi[k], p.Coord(k + 1));
+      }
+    }
+  }
+  double Size() const {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k) d += (hi[k] - lo[k]) * (hi[k] - lo[k]);
+    return d;
+  }
+  // No point of one box comes nearer a point of the other than this (squared).
+  double SquaredGap(const HullPiece& o) const {
+    double d = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      const double g = std::max({0.0, lo[k] - o.hi[k], o.lo[k] - hi[k]});
+      d += g * g;
+    }
+    return d;
+  }
+};
+
+// The vector between the nearest points of segments p1 q1 and p2 q2, from the first to the second.
+gp_XYZ BetweenSegments(const gp_XYZ& p1, const gp_XYZ& q1, const gp_XYZ& p2, const gp_XYZ& q2) {
+  const gp_XYZ d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+  constexpr double kTiny = 1e-300;
+  auto clamp = [](double x) { return std::min(1.0, std::max(0.0, x)); };
+  double s = 0.0, t = 0.0;
+  if (a > kTiny || e > kTiny) {
+    if (a <= kTiny) {
+      t = clamp(f / e);
+    } else {
+      const double c = d1.Dot(r);
+      if (e <= kTiny) {
+        s = clamp(-c / a);
+      } else {
+        const double b = d1.Dot(d2), denom = a * e - b * b;
+        s = denom > 0.0 ? clamp((b * f - c * e) / denom) : 0.0;
+        t = (b * s + f) / e;
+        if (t < 0.0) {
+          t = 0.0;
+          s = clamp(-c / a);
+        } else if (t > 1.0) {
+          t = 1.0;
+          s = clamp((b - c) / a);
+        }
+      }
+    }
+  }
+  return (p2 + d2 * t) - (p1 + d1 * s);
+}
+
+// Whether the convex hulls of two pieces' poles lie farther apart than `gap`: their boxes part by
+// more, or their poles do along the line between the nearest points of the chords joining each
+// piece's first and last poles (any direction bounds the distance of the hulls from below by how
+// far their poles part along it; that one nearly gives it for curves running side by side).
+bool HullsPart(const HullPiece& a, const HullPiece& b, double gap) {
+  if (a.SquaredGap(b) > gap * gap) return true;
+  gp_XYZ w = BetweenSegments(a.poles.front(), a.poles.back(), b.poles.front(), b.poles.back());
+  const double length = w.Modulus();
+  if (!(length > gap)) return false;
+  w /= length;
+  double a_max = -std::numeric_limits<double>::infinity(), b_min = std::numeric_limits<double>::infinity();
+  for (const gp_XYZ& p : a.poles) a_max = std::max(a_max, w.Dot(p));
+  for (const gp_XYZ& q : b.poles) b_min = std::min(b_min, w.Dot(q));
+  return b_min - a_max > gap;
+}
+
+// The pieces of an edge's curve over its parameter range: one for each knot span of its B-curve
+// form (lines, circles and ellipses are trimmed and put in that form exactly; a B-curve is taken as
+// it is, each span it has within the edge's range giving a piece). False when the curve has no such
+// form.
+bool HullPieces(const TopoDS_Edge& edge, std::vector<HullPiece>& pieces) {
+  pieces.clear();
+  TopLoc_Location loc;
+  double f = 0.0, l = 0.0;
+  const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(edge, loc, f, l);
+  if (curve.IsNull() || !(f < l)) return false;
+  try {
+    opencascade::handle<Geom_Curve> basis = curve;
+    while (auto trimmed = opencascade::handle<Geom_TrimmedCurve>::DownCast(basis)) basis = trimmed->BasisCurve();
+    opencascade::handle<Geom_BSplineCurve> bs = opencascade::handle<Geom_BSplineCurve>::DownCast(basis);
+    if (bs.IsNull()) {
+      // Only these are put in B-curve form exactly; others would be approximated.
+      const GeomAdaptor_Curve kind(basis);
+      if (kind.GetType() != GeomAbs_Line && kind.GetType() != GeomAbs_Circle && kind.GetType() != GeomAbs_Ellipse)
+        return false;
+      bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(basis, f, l));
+      if (bs.IsNull()) return false;
+      f = bs->FirstParameter();
+      l = bs->LastParameter();
+    } else if (bs->IsPeriodic()) {
+      // The same curve with its knots made plain (exactly), so that its spans can be counted.
+      bs = opencascade::handle<Geom_BSplineCurve>::DownCast(bs->Copy());
+      bs->SetNotPeriodic();
+    }
+    const TColgp_Array1OfPnt& poles = bs->Poles();
+    const TColStd_Array1OfReal& flat = bs->KnotSequence();
+    const int n = bs->NbPoles(), p = bs->Degree();
+    if (flat.Length() != n + p + 1) return false;
+    // On the span between flat knots k and k + 1 (counted from 1), poles k - p to k shape the curve.
+    for (int k = p + 1; k <= n; ++k) {
+      const double a = flat(flat.Lower() + k - 1), b = flat(flat.Lower() + k);
+      if (!(a < b) || b <= f || a >= l) continue;
+      HullPiece piece;
+      piece.curve = bs;
+      piece.place = loc.Transformation();
+      piece.u0 = std::max(a, f);
+      piece.u1 = std::min(b, l);
+      piece.Bound(poles, poles.Lower() + k - 1 - p, poles.Lower() + k - 1);
+      pieces.push_back(piece);
+    }
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  return !pieces.empty();
+}
+
+// The two halves of a piece, each with the box of the poles of its own part of the curve.
+bool SplitPiece(const HullPiece& piece, HullPiece& first, HullPiece& second) {
+  const double m = 0.5 * (piece.u0 + piece.u1);
+  if (!(piece.u0 < m && m < piece.u1)) return false;
+  try {
+    for (int half = 0; half < 2; ++half) {
+      HullPiece& h = half == 0 ? first : second;
+      h.place = piece.place;
+      h.u0 = half == 0 ? piece.u0 : m;
+      h.u1 = half == 0 ? m : piece.u1;
+      h.curve = opencascade::handle<Geom_BSplineCurve>::DownCast(piece.curve->Copy());
+      h.curve->Segment(h.u0, h.u1);
+      h.Bound(h.curve->Poles(), h.curve->Poles().Lower(), h.curve->Poles().Upper());
+    }
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  return true;
+}
+
+// Whether the pole hulls of the pieces of two curves show them farther apart than `margin`
+// everywhere, the pieces whose hulls come near halved until they part (a few times at most). False when that
+// does not settle it: the curves may come that close.
+bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b, double margin) {
+  // A little over the margin, so that rounding in the boxes cannot make a distance at the margin
+  // look larger.
+  const double gap = margin * (1.0 + 1e-6) + 1e-12;
+  constexpr int kMaxHalvings = 8;
+  constexpr int kMaxPairs = 512;
+  struct Pair {
+    HullPiece a, b;
+    int depth;
+  };
+  std::vector<Pair> open;
+  for (const HullPiece& pa : a)
+    for (const HullPiece& pb : b)
+      if (!HullsPart(pa, pb, gap)) open.push_back({pa, pb, 0});
+  int looked_at = 0;
+  while (!open.empty()) {
+    if (++looked_at > kMaxPairs) return false;
+    const Pair pair = open.back();
+    open.pop_back();
+    if (pair.depth >= kMaxHalvings) return false;
+    // The larger piece is halved.
+    const bool split_a = pair.a.Size() >= pair.b.Size();
+    HullPiece h0, h1;
+    if (!SplitPiece(split_a ? pair.a : pair.b, h0, h1)) return false;
+    for (const HullPiece* h : {&h0, &h1}) {
+      const HullPiece& pa = split_a ? *h : pair.a;
+      const HullPiece& pb = split_a ? pair.b : *h;
+      if (!HullsPart(pa, pb, gap)) open.push_back({pa, pb, pair.depth + 1});
+    }
+  }
+  return true;
+}
+
+// FindInteriorOutline for a tool with B-curve edges, which may lie (as may the target face) on
+// B-surfaces lying exactly in the plane: those are looked at on their plane stand-ins (`originals`
+// gives each stand-in's face), their records staying the B-surfaces'. Adjacent B-curve edges are
+// joined where they share one OCCT curve, as the import joins them. An outline holding a loop of the
+// target goes to the splitter, since its import orders that loop's fins its own way among B-surfaces
+// and B-curves; stand-ins whose plane runs against their B-surface's normal are not used.
+bool FindInteriorBCurveOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                               const TopoDS_Shape& tool, const TopTools_DataMapOfShapeShape& originals,
+                               InteriorOutline& out, bool& budget_out) {
+  budget_out = false;
+  // A face standing in on the plane of a B-surface face, as the face itself.
+  auto original = [&](const TopoDS_Shape& face) -> const TopoDS_Shape& {
+    return originals.IsBound(face) ? originals.Find(face) : face;
+  };
+  // The normal of a stand-in is that of its B-surface; one whose plane runs the other way round
+  // about it (its parameters would run against the face's loops) is not looked at.
+  auto normal_of = [&](const TopoDS_Face& face, gp_Pln& plane, gp_Dir& normal) {
+    return FaceNormal(face, plane, normal) && (!originals.IsBound(face) || plane.Position().Direct());
+  };
+  const store::Session& s = store::TheSession();
+  const store::Body* tb = s.Get<store::Body>(b);
+  if (!tb || tb->body_type != store::BodyType::Sheet || tb->faces.size() != 1) return false;
+  TopoDS_Face tool_face;
+  int n_tool_faces = 0;
+  for (TopExp_Explorer fx(tool, TopAbs_FACE); fx.More(); fx.Next(), ++n_tool_faces) tool_face = TopoDS::Face(fx.Current());
+  if (n_tool_faces != 1) return false;
+  const Tag tf = mb.TagOf(original(tool_face));
+  const store::Face* tfr = s.Get<store::Face>(tf);
+  if (!tfr || tfr->loops.empty()) return false;
+  gp_Pln tool_plane;
+  gp_Dir tool_normal;
+  if (!normal_of(tool_face, tool_plane, tool_normal)) return false;
+  // Every edge of the tool: a line, a circle, an ellipse or a B-curve between two vertices, or a
+  // circle as a ring edge that is a loop of its own, used once by the face; each vertex ends two edges.
+  double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
+  std::vector<TopoDS_Edge> tool_edges;
+  std::vector<std::vector<TopoDS_Edge>> loop_edges;
+  std::vector<std::vector<Tag>> loop_curves;
+  std::map<Tag, int> vertex_ends;
+  Bnd_Box tool_box;
+  std::set<Tag> ring_loops;
+  bool b_curves = false;
+  for (Tag loop : tfr->loops) {
+    loop_edges.emplace_back();
+    loop_curves.emplace_back();
+    const TagList fins = store::LoopFins(s, loop);
+    for (Tag fin : fins) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
+      if (!e || f->curve || !e->curve || store::EdgeFins(s, f->edge).size() != 1) return false;
+      const bool ring = !e->start && !e->end;
+      if (ring ? fins.size() != 1 : !e->start || !e->end || e->start == e->end) return false;
+      const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
+      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse &&
+                 c->cls != PK_CLASS_bcurve))
+        return false;
+      b_curves = b_curves || c->cls == PK_CLASS_bcurve;
+      if (ring) {
+        if (c->cls != PK_CLASS_circle) return false;
+        ring_loops.insert(loop);
+      } else {
+        ++vertex_ends[e->start];
+        ++vertex_ends[e->end];
+      }
+      auto it = mb.edges.find(f->edge);
+      if (it == mb.edges.end() || it->second.size() != 1) return false;
+      const TopoDS_Edge& oe = it->second[0];
+      tol = std::max(tol, BRep_Tool::Tolerance(oe));
+      for (TopExp_Explorer vx(oe, TopAbs_VERTEX); vx.More(); vx.Next())
+        tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())));
+      BRepBndLib::Add(oe, tool_box, false);
+      tool_edges.push_back(oe);
+      loop_edges.back().push_back(oe);
+      loop_curves.back().push_back(e->curve);
+    }
+  }
+  for (const auto& [v, ends] : vertex_ends)
+    if (ends != 2) return false;
+  if (!b_curves) return false;
+  const double join_tol = 100.0 * tol;
+  std::vector<TopoDS_Face> target_faces;
+  {
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
+      if (seen.Add(fx.Current())) target_faces.push_back(TopoDS::Face(fx.Current()));
+  }
+  for (const TopoDS_Face& face : target_faces) tol = std::max(tol, BRep_Tool::Tolerance(face));
+  // Closer than this to an edge of the target, the splitter or the lying test might see contact.
+  const double margin = 100.0 * tol;
+  tool_box.Enlarge(margin);
+  // A vertex of the target's edges within the margin of a vertex of the tool puts such an edge that
+  // close to the outline, which then does not lie away from the target's edges (the search for the
+  // host face would find so only later): the outlines that share corners or edges with outlines
+  // imprinted before, most of those a projection sheet takes, are told at once, before the tool's
+  // loops are looked at.
+  {
+    std::vector<gp_Pnt> corners;
+    for (const TopoDS_Edge& e : tool_edges)
+      for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next()) corners.push_back(BRep_Tool::Pnt(TopoDS::Vertex(vx.Current())));
+    TopTools_MapOfShape seen_vertices;
+    for (const TopoDS_Face& face : target_faces)
+      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+        for (TopExp_Explorer vx(ex.Current(), TopAbs_VERTEX); vx.More(); vx.Next()) {
+          if (!seen_vertices.Add(vx.Current())) continue;
+          const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vx.Current()));
+          if (tool_box.IsOut(p)) continue;
+          for (const gp_Pnt& q : corners)
+            if (p.Distance(q) < margin) return false;
+        }
+  }
+  // Where the splitter starts each loop: the first vertex of the first edge of its wire.
+  for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return false;
+    TopoDS_Iterator ei(wi.Value());
+    if (!ei.More() || ei.Value().ShapeType() != TopAbs_EDGE) return false;
+    TopoDS_Iterator vi(ei.Value());
+    if (!vi.More() || vi.Value().ShapeType() != TopAbs_VERTEX) return false;
+    const Tag first_edge = mb.TagOf(ei.Value());
+    const store::Edge* fe = first_edge ? s.Get<store::Edge>(first_edge) : nullptr;
+    if (!fe) return false;
+    // A ring edge has no vertex in the store: its loop is the edge alone.
+    const Tag first_vertex = fe->start ? mb.TagOf(vi.Value()) : 0;
+    if (fe->start && first_vertex != fe->start && first_vertex != fe->end) return false;
+    const store::Fin* ff = s.Get<store::Fin>(store::EdgeFins(s, first_edge).front());
+    if (!ff || s.Get<store::Loop>(ff->loop)->face != tf || out.HasStart(ff->loop)) return false;
+    out.starts.emplace_back(ff->loop, first_vertex);
+  }
+  if (out.starts.size() != tfr->loops.size()) return false;
+  // Edges next to each other on one curve come back from the splitter as one edge where their
+  // vertex bounds nothing else. They are joined here the same way, at the vertex the loop starts at
+  // too: the loop then starts with the joined edge's fin, as the splitter's does. Curves that
+  // coincide only loosely, and a loop wholly on one curve (which would close into a ring), go to the
+  // splitter.
+  for (size_t l = 0; l < loop_edges.size(); ++l) {
+    if (ring_loops.count(tfr->loops[l])) continue;
+    const std::vector<TopoDS_Edge>& edges = loop_edges[l];
+    const std::vector<Tag>& curves = loop_curves[l];
+    const TagList fins = store::LoopFins(s, tfr->loops[l]);
+    auto end_of = [&](size_t i) {
+      const store::Fin* f = s.Get<store::Fin>(fins[i]);
+      const store::Edge* e = s.Get<store::Edge>(f->edge);
+      return f->positive ? e->end : e->start;
+    };
+    std::vector<Tag> joined;
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const size_t j = (i + 1) % edges.size();
+      const bool record = curves[i] == curves[j];
+      if (!OnOneCurveOrBCurve(edges[i], edges[j], record, join_tol)) continue;
+      // Curves that coincide only loosely may or may not be joined: the splitter decides.
+      if (!OnOneCurveOrBCurve(edges[i], edges[j], record, kJoinedCurveTolerance, kJoinedCurveAngle)) return false;
+      joined.push_back(end_of(i));
+    }
+    if (joined.empty()) continue;
+    if (joined.size() == edges.size()) return false;
+    out.joined.insert(out.joined.end(), joined.begin(), joined.end());
+  }
+  // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.
+  for (Tag loop : tfr->loops) {
+    double area = 0.0;
+    if (!LoopArea(s, mb, loop, tool_normal, area) || area == 0.0) return false;
+    if (area > 0.0) {
+      if (out.outer) return false;
+      out.outer = loop;
+    } else {
+      out.inner.push_back(loop);
+    }
+  }
+  if (!out.outer) return false;
+
+  OperationBudget budget("imprint outline inside a face");
+  // The target face that holds a point of the tool's outline inside it.
+  const gp_Pnt probe = EdgePointAt(tool_edges.front(), 0.5);
+  TopoDS_Face host;
+  gp_Pln host_plane;
+  gp_Dir host_normal;
+  if (!FaceHolding(target_faces, probe, margin, budget, budget_out, host, host_plane, host_normal)) return false;
+  if (originals.IsBound(host) && !host_plane.Position().Direct()) return false;
+  if (!host_normal.IsParallel(tool_normal, Precision::Angular())) return false;
+  // No edge of any target face comes within the margin of the tool's edges, and each edge of the
+  // target near the tool lies outside the tool's outer loop, or on an inner loop of the host face
+  // that lies inside it (such a loop moves to the inner piece), or on another face, which then lies
+  // inside such a loop. An outline with holes of its own takes no loop of the target inside it: the
+  // splitter orders the inner loops of the piece its own way there, and a loop of the target inside
+  // one of the outline's holes would go to the piece that hole bounds.
+  BRep_Builder bb;
+  std::vector<Bnd_Box> tool_edge_boxes;
+  for (const TopoDS_Edge& e : tool_edges) {
+    Bnd_Box box;
+    BRepBndLib::Add(e, box, false);
+    box.Enlarge(2.0 * margin);
+    tool_edge_boxes.push_back(box);
+  }
+  // The pieces of the tool's edges' curves with their pole boxes, made when first wanted.
+  std::vector<std::optional<bool>> tool_hulls(tool_edges.size());
+  std::vector<std::vector<HullPiece>> tool_pieces(tool_edges.size());
+  // The classifier that places the target's edges near the tool against its outline, built when the
+  // first such edge comes: an outline away from all the target's edges needs none. With holes in the
+  // outline, an edge outside the tool's face may still lie in a hole, inside the outer loop: there
+  // the outer loop alone decides (the tool's face with that wire only).
+  std::unique_ptr<BRepTopAdaptor_FClass2d> outline_class;
+  auto outline_state = [&](const gp_Pnt2d& uv) {
+    if (!outline_class) {
+      TopoDS_Face outline = tool_face;
+      if (!out.inner.empty()) {
+        outline = TopoDS::Face(tool_face.EmptyCopied());
+        for (TopoDS_Iterator wi(tool_face, false, false); wi.More(); wi.Next()) {
+          TopoDS_Iterator ei(wi.Value());
+          const Tag first_edge = ei.More() ? mb.TagOf(ei.Value()) : 0;
+          const TagList fins = first_edge ? store::EdgeFins(s, first_edge) : TagList{};
+          if (!fins.empty() && s.Get<store::Fin>(fins.front())->loop == out.outer) bb.Add(outline, wi.Value());
+        }
+      }
+      outline_class = std::make_unique<BRepTopAdaptor_FClass2d>(outline, margin);
+    }
+    return outline_class->Perform(uv);
+  };
+  const Tag host_tag = ma.TagOf(original(host));
+  const store::Face* host_record = host_tag ? s.Get<store::Face>(host_tag) : nullptr;
+  if (!host_record || host_record->loops.empty()) return false;
+  // The host's loop of each of its edges (0 for its outer loop), and what was found of each inner loop.
+  std::map<Tag, Tag> host_loop_of;
+  for (size_t l = 0; l < host_record->loops.size(); ++l)
+    for (Tag fin : store::LoopFins(s, host_record->loops[l]))
+      host_loop_of[s.Get<store::Fin>(fin)->edge] = l == 0 ? 0 : host_record->loops[l];
+  std::map<Tag, int> host_loop_state;  // 1 inside the outline, 2 outside
+  auto host_loop_seen = [&](Tag loop, int state) {
+    int& st = host_loop_state[loop];
+    if (st && st != state) return false;
+    st = state;
+    return true;
+  };
+  for (const TopoDS_Face& face : target_faces) {
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, false);
+    if (box.IsOut(tool_box)) continue;
+    TopTools_MapOfShape face_edges;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      if (!face_edges.Add(ex.Current())) continue;
+      if (budget.Expired()) { budget_out = true; return false; }
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(edge)) return false;
+      Bnd_Box eb;
+      BRepBndLib::Add(edge, eb, false);
+      if (eb.IsOut(tool_box)) continue;
+      // Only the tool's edges whose boxes come within twice the margin of the edge's can come within
+      // the margin of it; of those, the ones whose pieces' pole boxes part from the edge's by more
+      // than the margin surely stay farther. The distance to the rest alone decides (between
+      // B-curves it is dear).
+      TopoDS_Compound near_edges;
+      bb.MakeCompound(near_edges);
+      bool any_near = false;
+      std::optional<bool> edge_hulls;
+      std::vector<HullPiece> edge_pieces;
+      for (size_t k = 0; k < tool_edges.size(); ++k) {
+        if (tool_edge_boxes[k].IsOut(eb)) continue;
+        if (!edge_hulls) edge_hulls = HullPieces(edge, edge_pieces);
+        if (!tool_hulls[k]) tool_hulls[k] = HullPieces(tool_edges[k], tool_pieces[k]);
+        if (*edge_hulls && *tool_hulls[k] && HullsApart(tool_pieces[k], edge_pieces, margin)) continue;
+        bb.Add(near_edges, tool_edges[k]);
+        any_near = true;
+      }
+      if (any_near) {
+        BRepExtrema_DistShapeShape dist(near_edges, edge);
+        if (!dist.IsDone() || !(dist.Value() > margin)) return false;
+      }
+      double u = 0.0, v = 0.0;
+      ElSLib::Parameters(tool_plane, EdgePointAt(edge, 0.0), u, v);
+      const TopAbs_State state = outline_state(gp_Pnt2d(u, v));
+      const Tag edge_tag = ma.TagOf(edge);
+      const auto in_host = host_loop_of.find(edge_tag);
+      if (state == TopAbs_OUT) {
+        if (in_host != host_loop_of.end() && in_host->second && !host_loop_seen(in_host->second, 2)) return false;
+        continue;
+      }
+      if (state != TopAbs_IN || !out.inner.empty() || !edge_tag) return false;
+      if (in_host != host_loop_of.end()) {
+        if (!in_host->second || !host_loop_seen(in_host->second, 1)) return false;
+      }
+    }
+  }
+  for (Tag loop : host_record->loops)
+    if (host_loop_state.count(loop) && host_loop_state[loop] == 1) out.enclosed.push_back(loop);
+  // Among B-surfaces or B-curves, the splitter's import may give the edges of a loop moving to the
+  // inner piece their fins in another order: such outlines go to the splitter.
+  if (!out.enclosed.empty() && (!originals.IsEmpty() || b_curves)) return false;
+  out.face = host_tag;
   out.tool_face = tf;
   out.flip = host_normal.Dot(tool_normal) < 0.0;
   return out.face != 0 && s.Get<store::Face>(out.face) != nullptr;
@@ -3149,11 +3675,14 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   std::vector<TopoDS_Edge> lying_a, lying_b;
   // Faces on B-surfaces lying exactly in the plane of all the others are looked at on that plane.
   TopoDS_Shape pa = ta, pb = tb;
-  const bool coplanar = AllFacesOnOnePlane(ta, tb) || PlaneStandIns(ta, tb, pa, pb);
+  TopTools_DataMapOfShapeShape stood_in;
+  const bool coplanar = AllFacesOnOnePlane(ta, tb) || PlaneStandIns(ta, tb, pa, pb, &stood_in);
   if (coplanar && target_too && ImprintDirectPaths()) {
     InteriorOutline outline;
     bool budget_out = false;
-    if (FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out)) {
+    if (ToolHasBCurveEdges(b) ? FindInteriorBCurveOutline(b, ma, mb, stood_in.IsEmpty() ? ta : pa,
+                                                          stood_in.IsEmpty() ? tb : pb, stood_in, outline, budget_out)
+                              : FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out)) {
       // Loops of the target inside the outline lie in the tool's face: imprinted both ways, the tool
       // is split along them as the splitter's road splits it.
       std::vector<TopoDS_Edge> lying_tool;

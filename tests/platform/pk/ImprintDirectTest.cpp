@@ -1,9 +1,9 @@
 // Outlines imprinted inside one face of a coplanar target: the direct road gives the faces, loops
 // (each from the same first fin), fins, vertices and new edges the general-fuse splitter gives on the
 // same shapes, edges in a row on one curve joined into one as the store joins the splitter's;
-// shapes it cannot decide (touching or crossing the target's edges, holding a hole of the target,
-// on a B-surface, with edges the store would join into a ring) go
-// the splitter's way.
+// shapes it cannot decide (touching or crossing the target's edges, holding a hole of the target
+// inside a hole of the outline or among B-surfaces and B-curves, with edges the store would join
+// into a ring) go the splitter's way.
 #include <gtest/gtest.h>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -356,6 +356,10 @@ struct Case {
   const char* name;
   std::function<PK_BODY_t(bool)> target, tool;
   bool direct;  // taken by the direct road on a plane target
+  // Taken by it on a B-surface target too, when taken on a plane target: outlines with B-curve
+  // edges, where no loop of the B-surface face moves into the outline (the splitter's import orders
+  // their edges' fins otherwise).
+  bool on_b_surface = false;
 };
 
 // The points from the k-th on.
@@ -405,10 +409,8 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       {"pentagon", square, [&](bool) { return Sheet(Polygon(pentagon), {}, false, false); }, true},
       {"pentagon facing down", square, [&](bool) { return Sheet(Polygon(From(pentagon, 3)), {}, true, false); }, true},
       {"obround of lines and arcs", square, [](bool) { return Sheet(Obround(20, 50, 70, 5), {}, false, false); }, true},
-      // Outlines with B-curve edges go to the splitter: made directly, some silhouettes gave faces
-      // that OCCT's face unifier never finished merging with their coplanar neighbours.
       {"rectangle with a B-curve side", square,
-       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, false); }, false},
+       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, false); }, true, true},
       {"rectangle with a half ellipse side", square,
        [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, true), {}, false, false); }, true},
       {"ring with a hole", square,
@@ -507,12 +509,68 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
       const Imprinted direct = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, true);
       const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false);
-      EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+      EXPECT_EQ(direct.made_directly, c.direct && (!nurbs || c.on_b_surface));
       EXPECT_FALSE(split.made_directly);
       EXPECT_EQ(direct.error, split.error);
       ExpectSameImprint(direct, split);
       // On the same bodies, the two roads make the same records to the last bit.
       const Imprinted same = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false, true, NAN, true);
+      EXPECT_EQ(direct.records, same.records);
+      EXPECT_EQ(direct.faults, 0);
+    }
+}
+
+// Outlines on B-surfaces lying in a plane, their edges all B-curves (as in a part converted to
+// B-surfaces), imprinted on a plane or a B-surface target: the direct road gives the splitter's
+// records to the last bit, or leaves them to it.
+TEST(ImprintDirect, BCurveOutlinesGiveTheSplittersRecords) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  // The square with a B-surface copy of a rectangle imprinted on it: a face inside a loop of B-curves.
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, true)});
+  };
+  const Pts pentagon{{10, 25, 0}, {10, 10, 0}, {35, 10, 0}, {35, 35, 0}, {20, 35, 0}};
+  // Each tool is made as a B-surface copy (`tool(true)`).
+  const std::vector<Case> cases = {
+      {"rectangle", square, [](bool n) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, n); }, true},
+      {"rectangle facing down", square, [](bool n) { return Sheet(Polygon(From(Rect(10, 10, 30, 20), 2)), {}, true, n); }, true},
+      {"pentagon", square, [&](bool n) { return Sheet(Polygon(pentagon), {}, false, n); }, true},
+      {"obround", square, [](bool n) { return Sheet(Obround(20, 50, 70, 5), {}, false, n); }, true},
+      {"rectangle with a B-curve side", square, [](bool n) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, n); },
+       true},
+      {"ring with a hole", square,
+       [](bool n) { return Sheet(Polygon(Rect(10, 10, 50, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, n); }, true},
+      {"beside the target's hole", holed, [](bool n) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, n); }, true},
+      // A B-curve bulging towards the target's hole: its poles' box reaches past the hole's edge, the
+      // curve itself stops 1 short of it, or within the margin of it.
+      {"bulging up to near the target's hole", holed,
+       [](bool n) { return Sheet(Bulged(10, 42, 30, 58, 12, false), {}, false, n); }, true},
+      {"bulging to within the margin of the target's hole", holed,
+       [](bool n) { return Sheet(Bulged(10, 42, 30, 58, (10.0 - 1e-6) / 0.75, false), {}, false, n); }, false},
+      {"beside an imprinted outline", marked, [](bool n) { return Sheet(Polygon(Rect(50, 50, 70, 60)), {}, false, n); },
+       true},
+      // A loop of the target inside the outline goes to the splitter.
+      {"round the target's hole", holed, [](bool n) { return Sheet(Polygon(Rect(30, 30, 70, 70)), {}, false, n); }, false},
+      {"round an imprinted outline", marked, [](bool n) { return Sheet(Polygon(Rect(5, 5, 50, 50)), {}, false, n); }, false},
+      // A circle's copy is one B-curve closed at a vertex, which the import may close into a ring.
+      {"circle", square, [](bool n) { return Sheet(Circle(50, 50, 10), {}, false, n); }, false},
+      {"touching the target's edge", square, [](bool n) { return Sheet(Polygon(Rect(0, 10, 30, 20)), {}, false, n); },
+       false},
+      {"two B-curves in a row on one line", square,
+       [](bool n) { return SplitAt(Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, n), {{20, 10, 0}}); }, true},
+  };
+  for (const Case& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Imprinted direct = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(true); }, true);
+      const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(true); }, false);
+      EXPECT_EQ(direct.made_directly, c.direct);
+      EXPECT_FALSE(split.made_directly);
+      EXPECT_EQ(direct.error, split.error);
+      ExpectSameImprint(direct, split);
+      const Imprinted same = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(true); }, false, true, NAN, true);
       EXPECT_EQ(direct.records, same.records);
       EXPECT_EQ(direct.faults, 0);
     }
