@@ -532,6 +532,14 @@ TEST(ImprintDirect, BCurveOutlinesGiveTheSplittersRecords) {
                         {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, true)});
   };
   const Pts pentagon{{10, 25, 0}, {10, 10, 0}, {35, 10, 0}, {35, 35, 0}, {20, 35, 0}};
+  auto slanted = [](bool nurbs) {
+    return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Pts{{40, 40, 0}, {60, 40, 0}, {40, 60, 0}})}, false, nurbs);
+  };
+  // The triangle right of the line x + y = 100 + d * sqrt(2), its long side on that line.
+  auto beside = [](double d) {
+    const double c = 100.0 + d * std::sqrt(2.0);
+    return Pts{{c - 70, 70, 0}, {70, c - 70, 0}, {70, 70, 0}};
+  };
   // Each tool is made as a B-surface copy (`tool(true)`).
   const std::vector<Case> cases = {
       {"rectangle", square, [](bool n) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, n); }, true},
@@ -549,6 +557,12 @@ TEST(ImprintDirect, BCurveOutlinesGiveTheSplittersRecords) {
        [](bool n) { return Sheet(Bulged(10, 42, 30, 58, 12, false), {}, false, n); }, true},
       {"bulging to within the margin of the target's hole", holed,
        [](bool n) { return Sheet(Bulged(10, 42, 30, 58, (10.0 - 1e-6) / 0.75, false), {}, false, n); }, false},
+      // A triangle whose long side runs beside the slanted side of the target's triangular hole
+      // (on x + y = 100), 0.01 from it or within the margin of it.
+      {"beside the target's slanted hole side", slanted,
+       [&](bool n) { return Sheet(Polygon(beside(0.01)), {}, false, n); }, true},
+      {"within the margin of the target's slanted hole side", slanted,
+       [&](bool n) { return Sheet(Polygon(beside(1e-6)), {}, false, n); }, false},
       {"beside an imprinted outline", marked, [](bool n) { return Sheet(Polygon(Rect(50, 50, 70, 60)), {}, false, n); },
        true},
       // A loop of the target inside the outline goes to the splitter.
