@@ -461,6 +461,86 @@ TEST_F(CflRecognition, WholeBodyRunsListChamfersBeforeFilletsAndLeaveNoAttribute
     EXPECT_EQ(blends[0]->GetType(), 2);
 }
 
+// What a blend says of itself: type, faces, supports and measures, comparable between runs.
+struct BlendRecord {
+    int type = 0, topology = 0;
+    std::vector<int> faces, side1, side2;
+    std::vector<double> values;
+    bool operator==(const BlendRecord&) const = default;
+};
+
+std::vector<int> TagsOf(const AQVList<int>& list) {
+    std::vector<int> tags;
+    for (int i = 0; i < list.GetCount(); ++i) tags.push_back(list[i]);
+    return tags;
+}
+
+std::vector<BlendRecord> RecordsOf(const AQVList<CflFeature*>& list) {
+    std::vector<BlendRecord> records;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const CflFeature* b = list[i];
+        BlendRecord r;
+        r.type = b->GetType();
+        r.topology = b->GetTopologicalType();
+        r.faces = TagsOf(b->GetData()->GetBlendFaces());
+        r.side1 = TagsOf(b->GetData()->GetSide1Faces());
+        r.side2 = TagsOf(b->GetData()->GetSide2Faces());
+        if (b->GetGeom()) r.values = CflGeomValues(b->GetGeom());
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Runs over one body one after the other: a run over the unchanged body answers what the first
+// one did, each run's blends are its caller's own (freeing one list leaves the other whole), and a
+// run after the body changed sees the change.
+TEST_F(CflRecognition, RepeatedRunsAnswerForTheBodyAsItIsNow) {
+    struct Entry {
+        std::string what;
+        QVOutcome (*run)(int body, AQVList<CflFeature*>& out);
+    };
+    const std::vector<Entry> entries = {
+        {"whole body",
+         [](int body, AQVList<CflFeature*>& out) {
+             return aqv_cfl_recognize_body_chamfers_fillets(body, out, nullptr, nullptr);
+         }},
+        {"given faces",
+         [](int body, AQVList<CflFeature*>& out) {
+             CflRecognitionFlag only = 0;
+             return aqv_cfl_recognize_chamfers_fillets(ListOf(miltest::FacesOf(body)), out, nullptr, nullptr, &only);
+         }},
+    };
+    for (const Entry& e : entries) {
+        const Prism block = MakeChamferedBlock();  // the chamfer is face 2
+        AQVList<CflFeature*> first, again, changed;
+        EXPECT_EQ(e.run(block.body, first).GetCode(), 0) << e.what;
+        ASSERT_EQ(first.GetCount(), 1) << e.what;
+        EXPECT_EQ(BlendFace(first[0]), block.sides[2]) << e.what;
+        const std::vector<BlendRecord> before = RecordsOf(first);
+
+        EXPECT_EQ(e.run(block.body, again).GetCode(), 0) << e.what;
+        EXPECT_EQ(RecordsOf(again), before) << e.what;
+        for (int i = 0; i < again.GetCount(); ++i) EXPECT_FALSE(first.Find(again[i])) << e.what;
+        again.DeleteAll();
+        EXPECT_EQ(RecordsOf(first), before) << e.what;
+
+        // The corner at the origin, between faces 4 and 0, is rounded: a fillet of radius 1 joins.
+        const std::vector<int> round = cfltest::RoundEdges(block.body, {block.lateralEdges[0]}, 1.0);
+        ASSERT_EQ(round.size(), 1u) << e.what;
+        EXPECT_EQ(e.run(block.body, changed).GetCode(), 0) << e.what;
+        ASSERT_EQ(changed.GetCount(), 2) << e.what;
+        EXPECT_EQ(BlendFace(changed[0]), block.sides[2]) << e.what;
+        const CflFeature* fillet = On(changed, round[0]);
+        ASSERT_NE(fillet, nullptr) << e.what;
+        EXPECT_EQ(fillet->GetType(), 1) << e.what;
+        const std::vector<double> v = CflGeomValues(fillet->GetGeom());
+        ASSERT_FALSE(v.empty()) << e.what;
+        EXPECT_NEAR(std::fabs(v[0]), 1.0, 1e-6) << e.what;
+        first.DeleteAll();
+        changed.DeleteAll();
+    }
+}
+
 TEST_F(CflRecognition, FaceListRunsReportTheirRefusalsWhenAsked) {
     const Prism mixed = MakeMixedBlock();
     const AQVList<int> faces = ListOf({mixed.sides[0], mixed.sides[2], mixed.sides[4]});
