@@ -1266,15 +1266,15 @@ std::vector<std::pair<double, double>> EndsOf(const UnitedEdge& e) {
             {a.cx + a.radius * std::cos(a.start + a.sweep), a.cy + a.radius * std::sin(a.start + a.sweep)}};
 }
 
-// The most points at which the union can split edge e where edge f of another sheet meets it: f's
-// ends lying on e, the crossings of their curves on both edges, and two more where the curves run
-// within the margin of each other at a shallow angle or touch (the union may join them over a
-// stretch there, splitting e at both ends of it). Points at e's own ends split nothing.
-int MostSplitsBy(const UnitedEdge& e, const UnitedEdge& f, double margin) {
+// The most points at which the union can split edge e where edge f of another sheet meets it,
+// besides those in `found` (which it adds to): f's ends lying on e, the crossings of their curves on
+// both edges, and two more where the curves run within the margin of each other at a shallow angle
+// or touch (the union may join them over a stretch there, splitting e at both ends of it). Points at
+// e's own ends split nothing, and one point splits e once, however many edges meet it there (the
+// outlines of a through hole's two ends, say).
+int MostSplitsBy(const UnitedEdge& e, const UnitedEdge& f, double margin, std::vector<std::pair<double, double>>& found) {
     constexpr double kAtEnd = 1e-9;
     const std::vector<std::pair<double, double>> ends = EndsOf(e);
-    // The points found so far: one point splits e once, however it is found.
-    std::vector<std::pair<double, double>> found;
     const auto splits = [&](double x, double y) {
         if (DistanceTo(e, x, y) > margin || DistanceTo(f, x, y) > margin) return 0;
         for (const auto& [ex, ey] : ends)
@@ -1411,12 +1411,13 @@ int CountMostUnitedEdges(const AQVList<int>& sheets, const QVPosition& planePoin
     long most = 0;
     for (const UnitedEdge& e : edges) {
         long pieces = 1;
+        std::vector<std::pair<double, double>> found;
         for (const UnitedEdge& f : edges) {
             if (f.sheet == e.sheet) continue;
             // Far beyond the distances within which the union lets edges meet.
             const double margin = std::fmax(1e-5, 100.0 * std::fmax(e.precision, f.precision));
             if (e.x0 > f.x1 + margin || f.x0 > e.x1 + margin || e.y0 > f.y1 + margin || f.y0 > e.y1 + margin) continue;
-            pieces += MostSplitsBy(e, f, margin);
+            pieces += MostSplitsBy(e, f, margin, found);
         }
         most += pieces;
         if (most > (1L << 30)) return -1;

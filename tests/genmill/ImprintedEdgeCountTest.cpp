@@ -188,7 +188,8 @@ TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheI
 // The most edges a union of sheets can have is never below the union the kernel makes, in either
 // order. Sheets on one outline (the two ends of a through hole) add no edge, but where the vertices
 // of one circle lie apart; outlines crossing at clear angles add one edge at each crossing on each
-// edge crossed, lines and circles alike, but at a vertex of the edge crossed; an outline apart from
+// edge crossed, lines and circles alike, but at a vertex of the edge crossed, and once where several
+// cross an edge at one point; an outline apart from
 // the others adds its own edges. An ellipse, or a sheet off the plane, leaves the bound unknown. The
 // exact bounds hold for the sheets as made; on B-surface copies the bound is unknown or holds the
 // union.
@@ -210,6 +211,13 @@ TEST(ImprintedEdgeCount, TheMostUnitedEdgesNeverFallBelowTheUnion) {
         {"one outline twice", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Square(0, 0, 4, 4))}; }, 8},
         {"squares crossing at two corners",
          [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Square(2, 2, 6, 6))}; }, 8 + 4},
+        // The square's side is split where both outlines cross it, once at each point.
+        {"one outline twice across a square's side",
+         [] {
+             return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), FaceOf(Square(-2, 3, 4, 6)),
+                                              FaceOf(Square(-2, 3, 4, 6))};
+         },
+         (4 + 2) + 2 * (4 + 2)},
         {"a square within another, apart from its sides",
          [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), FaceOf(Square(3, 3, 6, 6))}; }, 8},
         // The circle crosses the square's side twice.
