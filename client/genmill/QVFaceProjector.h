@@ -65,6 +65,9 @@ struct QVProjectionSet {
     // (m_silhouetteBoxKnown 1); any union or subtraction that may change the silhouette forgets it.
     QVBox m_silhouetteBox;
     int m_silhouetteBoxKnown = 0;
+    // 1 when the union of the waiting sheets into the silhouette is owed: it was put off where it
+    // would only have been counted, and is made before the silhouette is next worked on.
+    int m_unionOwed = 0;
     QVPosition m_planePoint;
     QVUnitVector m_direction;
     AQVList<int> m_faces;
@@ -155,6 +158,16 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 // sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
+// The most edges the union of the sheets (bodies lying in the plane through the point across the
+// normal) can have, whatever the order of the union; -1 when no bound is known, as for an edge on a
+// curve other than a line or a circle round the normal, or one off the plane. The union keeps or
+// drops the sheets' edges and splits them only where they meet edges of other sheets: a line or
+// circle meets another line or circle in two points at most, or lies on it, and then splits it at
+// most at its ends; where two run within the kernel's reach of each other at a shallow angle or
+// touch, the union may also join them over a stretch. Each edge thus leaves one edge more than the
+// points where those of the other sheets can split it.
+int CountMostUnitedEdges(const AQVList<int>& sheets, const QVPosition& planePoint, const QVUnitVector& normal);
+
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
 // one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer
 // loops or an edge on another curve (a sheet copy of the face has the same); -1 when some edge has
@@ -226,6 +239,9 @@ private:
     // hidden). `kept` are the projections the silhouette is the union of.
     int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
                         const AQVList<QVFaceProjection*>& kept);
+    // 1 when the silhouette united with the sheets waiting for it surely keeps within the edge
+    // limit (CountMostUnitedEdges), so that the union need not be made to count its edges.
+    int SilhouetteSurelyWithinLimit(const QVProjectionSet& set) const;
     // 1 when the projection sheet and the projection together come near the edge limit: from there
     // on the silhouette is kept whole and checked against the limit at every step.
     int IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const;

@@ -1018,3 +1018,89 @@ TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
                 EXPECT_EQ(partsAfter, partsBefore - 1);
             }
 }
+
+// Between the sheet's edge count and twice it, the union of the sheets waiting for the silhouette
+// is made after the imprints only to be counted, and is put off where its edges surely keep within
+// the limit. On a base under a cap on a stem, the cap overhanging two opposite sides of the base (the
+// base's outline, imprinted last, crosses the cap's four times and so gives the sheet more edges
+// than it has itself), seen from above and (in the reverse mode) from below, with its faces on
+// analytic surfaces and on B-surfaces: under each such limit the analysis answers as without a limit,
+// and the silhouette the projection set is left with, once asked for, is the union of the
+// projections it kept.
+TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
+    const auto overhangingCap = [] {
+        const int base = gmtest::Block(0, 0, 0, 40, 20, 10);
+        const int stem = gmtest::Block(15, 5, 10, 25, 15, 20);
+        const int cap = gmtest::Block(10, -5, 20, 30, 25, 25);
+        return gmtest::Unite(gmtest::Unite(base, stem), cap);
+    };
+    struct View {
+        const char* name;
+        int mode;
+        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
+    };
+    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    for (const Variant& v : kVariants)
+        for (const View& view : views) {
+            SCOPED_TRACE(std::string(v.name) + ", " + view.name);
+            const int body = MakeVariant(overhangingCap, v);
+            ASSERT_NE(body, 0);
+            const QVBox box = QVBody(body).GetBox();
+            const QVPosition plane(box.low()[0], box.low()[1],
+                                   view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+            const QVUnitVector direction(0, 0, view.side);
+            QVFaceProjector unlimited;
+            unlimited.SetMode(view.mode);
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(unlimited.Analyse(QVBody(body), AllFacesOf(body), plane, direction, info), 1);
+            const std::unique_ptr<QVVisibilityInfo> full(info);
+            ASSERT_NE(full, nullptr);
+            const SeenView seen = ViewOf(*full);
+            // The sheet's four sides, the cap's outline and the base's, split at the four crossings,
+            // and the stem's.
+            EXPECT_EQ(seen.sheetEdges, 4 + 4 + 4 + 8 + 4);
+            int partsBefore = 0, partsAfter = 0;
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+            for (int limit = seen.sheetEdges; limit < 2 * seen.sheetEdges; ++limit) {
+                SCOPED_TRACE(limit);
+                QVFaceProjector projector;
+                projector.SetMode(view.mode);
+                projector.SetEdgeLimit(limit);
+                QVVisibilityInfo* limitedInfo = nullptr;
+                const int answer = projector.Analyse(QVBody(body), AllFacesOf(body), plane, direction, limitedInfo);
+                const std::unique_ptr<QVVisibilityInfo> limited(limitedInfo);
+                EXPECT_EQ(projector.WasTooComplex(), 0);
+                ASSERT_EQ(answer, 1);
+                ASSERT_NE(limited, nullptr);
+                EXPECT_TRUE(ViewOf(*limited) == seen);
+
+                QVProjectionSet* set = nullptr;
+                ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), plane, direction, set), 1);
+                ASSERT_EQ(projector.BuildProjections(set), 1);
+                ASSERT_EQ(projector.WasTooComplex(), 0);
+                EXPECT_EQ(set->m_projections.GetCount(), 2);
+                QVBody reference;
+                for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+                    QVBody copy = QVBody(set->m_projections[i]->m_projectedBody).Copy();
+                    ASSERT_FALSE(copy.IsNull());
+                    if (reference.IsNull()) {
+                        reference = copy;
+                    } else {
+                        ASSERT_TRUE(reference.UniteAllowingPieces(copy));
+                    }
+                }
+                ASSERT_FALSE(reference.IsNull());
+                projector.MakeSilhouetteWhole(*set);
+                EXPECT_EQ(set->m_pendingSilhouette.GetCount(), 0);
+                ASSERT_FALSE(set->m_silhouette.IsNull());
+                const double area = SheetArea(reference.GetTag());
+                EXPECT_NEAR(SheetArea(set->m_silhouette.GetTag()), area, 1e-9 * area);
+                const int tag = reference.GetTag();
+                PK_ENTITY_delete(1, &tag);
+                projector.ReleaseProjectionSet(set);
+            }
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+            EXPECT_EQ(partsAfter, partsBefore);
+            PK_ENTITY_delete(1, &body);
+        }
+}

@@ -16,6 +16,7 @@
 #include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -66,6 +67,12 @@ TopoDS_Wire HalvedCircle(double x, double y, double radius) {
     wire.Add(BRepBuilderAPI_MakeEdge(circle, 0.0, kPi).Edge());
     wire.Add(BRepBuilderAPI_MakeEdge(circle, kPi, 2.0 * kPi).Edge());
     return wire.Wire();
+}
+
+// The disc about (x, y): one closed circle, anticlockwise, its vertex at the angle `from`.
+TopoDS_Wire Disc(double x, double y, double radius, double from = 0.0) {
+    const gp_Circ circle(gp_Ax2(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(from), std::sin(from), 0)), radius);
+    return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(circle).Edge()).Wire();
 }
 
 // The ellipse about (5, 5) with radii 4 and 2, whole.
@@ -174,6 +181,89 @@ TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheI
             }
             const int tag = sheet.GetTag();
             PK_ENTITY_delete(1, &tag);
+        }
+    }
+}
+
+// The most edges a union of sheets can have is never below the union the kernel makes, in either
+// order. Sheets on one outline (the two ends of a through hole) add no edge, but where the vertices
+// of one circle lie apart; outlines crossing at clear angles add one edge at each crossing on each
+// edge crossed, lines and circles alike, but at a vertex of the edge crossed, and once where several
+// cross an edge at one point; an outline apart from
+// the others adds its own edges. An ellipse, or a sheet off the plane, leaves the bound unknown. The
+// exact bounds hold for the sheets as made; on B-surface copies the bound is unknown or holds the
+// union.
+TEST(ImprintedEdgeCount, TheMostUnitedEdgesNeverFallBelowTheUnion) {
+    mdltest::StartKernel();
+    const QVPosition origin(0, 0, 0);
+    const QVUnitVector z(0, 0, 1);
+    struct Case {
+        const char* name;
+        std::function<std::vector<TopoDS_Shape>()> make;
+        int most;  // -1: unknown
+    };
+    const auto raised = [] {
+        // The square [0, 4] x [0, 4] one above the plane.
+        BRepBuilderAPI_MakePolygon polygon(gp_Pnt(0, 0, 1), gp_Pnt(4, 0, 1), gp_Pnt(4, 4, 1), gp_Pnt(0, 4, 1), Standard_True);
+        return BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), polygon.Wire(), Standard_True).Shape();
+    };
+    const Case cases[] = {
+        {"one outline twice", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Square(0, 0, 4, 4))}; }, 8},
+        {"squares crossing at two corners",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Square(2, 2, 6, 6))}; }, 8 + 4},
+        // The square's side is split where both outlines cross it, once at each point.
+        {"one outline twice across a square's side",
+         [] {
+             return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), FaceOf(Square(-2, 3, 4, 6)),
+                                              FaceOf(Square(-2, 3, 4, 6))};
+         },
+         (4 + 2) + 2 * (4 + 2)},
+        {"a square within another, apart from its sides",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), FaceOf(Square(3, 3, 6, 6))}; }, 8},
+        // The circle crosses the square's side twice.
+        {"a disc across a square's side",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Disc(4, 2, 1))}; }, 4 + 2 + 1 + 2},
+        {"a disc across a square's side at its vertex",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 4, 4)), FaceOf(Disc(4, 2, 1, kPi / 2))}; }, 4 + 2 + 1 + 1},
+        // Each circle is split at the other's vertex.
+        {"one circle twice, its vertices apart",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Disc(4, 2, 1)), FaceOf(Disc(4, 2, 1, kPi / 2))}; }, 2 + 2},
+        {"one circle twice", [] { return std::vector<TopoDS_Shape>{FaceOf(Disc(4, 2, 1)), FaceOf(Disc(4, 2, 1))}; }, 2},
+        {"an ellipse", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), FaceOf(EllipseWire())}; }, -1},
+        {"a sheet off the plane", [&] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10)), raised()}; }, -1},
+    };
+    for (const gmtest::Variant& v : gmtest::kVariants) {
+        for (const Case& c : cases) {
+            for (const int reversed : {0, 1}) {
+                SCOPED_TRACE(std::string(v.name) + ", " + c.name + (reversed ? ", reversed" : ""));
+                std::vector<TopoDS_Shape> shapes = c.make();
+                if (reversed) std::reverse(shapes.begin(), shapes.end());
+                AQVList<int> list;
+                for (const TopoDS_Shape& shape : shapes) {
+                    ASSERT_FALSE(shape.IsNull());
+                    const int body = gmtest::ShapeToBody(shape, v.nurbs);
+                    ASSERT_NE(body, 0);
+                    list.Add(body);
+                }
+                const int most = genmill::CountMostUnitedEdges(list, origin, z);
+                if (!v.nurbs) {
+                    EXPECT_EQ(most, c.most);
+                }
+                if (most >= 0) {
+                    QVBody united = QVBody(list[0]).Copy();
+                    ASSERT_FALSE(united.IsNull());
+                    QVTagList tools;
+                    for (int i = 1; i < list.GetCount(); ++i) tools.push(QVBody(list[i]).Copy().GetTag());
+                    ASSERT_TRUE(united.UniteAllowingPieces(tools));
+                    EXPECT_LE(static_cast<int>(mdltest::EdgesOf(united.GetTag()).size()), most);
+                    const int tag = united.GetTag();
+                    PK_ENTITY_delete(1, &tag);
+                }
+                for (int i = 0; i < list.GetCount(); ++i) {
+                    const int tag = list[i];
+                    PK_ENTITY_delete(1, &tag);
+                }
+            }
         }
     }
 }
