@@ -208,14 +208,17 @@ MILResult<int> MILCoEdge::GetExtremePoints(const QVUnitVector& direction, QVPosi
     const MILResult<int> ends = GetStartEndParamsPos(&t0, &t1, &start, nullptr);
     if (ends.GetStatus() != MIL_OK) return ends;
     const double step = (t1 - t0) / 20.0;
+    // The 21 samples are taken on the coedge's curve, asked for once.
+    double params[21];
+    QVPosition samples[21];
+    for (int i = 0; i <= 20; ++i) params[i] = t0 + i * step;
+    const MILResult<int> evaluated = GetPositionsAtParams(params, 21, samples);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
     QVPosition top = start, bottom = start;
-    for (int i = 0; i <= 20; ++i) {
-        QVPosition p;
-        const MILResult<int> evaluated = EvalAtParam(t0 + i * step, &p, nullptr, nullptr);
-        if (evaluated.GetStatus() != MIL_OK) {
-            result.SetStatus(evaluated.GetStatus());
-            return result;
-        }
+    for (const QVPosition& p : samples) {
         if ((normalise(p - bottom) % direction) + QV_RESABS < 0.0) bottom = p;
         if ((normalise(top - p) % direction) + QV_RESABS < 0.0) top = p;
     }
