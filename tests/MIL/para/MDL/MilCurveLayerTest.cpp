@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/CoEdgeExtremes.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILCurve.h"
@@ -300,6 +301,15 @@ TEST(MilCurveLayerTest, ExtremesOfAnArcFollowEachCoEdgesOwnSense) {
             ASSERT_EQ(c.GetExtremePoints(k.direction, high, low).GetValue(), 1);
             EXPECT_LT(high.distance(k.high), 1e-9);
             EXPECT_LT(low.distance(k.low), 1e-9);
+        }
+        // One sampling for all three directions gives each its own extremes.
+        const QVUnitVector directions[3] = {cases[0].direction, cases[1].direction, cases[2].direction};
+        QVPosition highs[3], lows[3];
+        ASSERT_EQ(GetCoEdgeExtremePoints(c, 3, directions, highs, lows).GetValue(), 1);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(cases[k].name);
+            EXPECT_LT(highs[k].distance(cases[k].high), 1e-9);
+            EXPECT_LT(lows[k].distance(cases[k].low), 1e-9);
         }
     }
     // Both senses reach the same apex.
