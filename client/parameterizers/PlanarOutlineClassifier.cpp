@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "MIL/para/MDL/CoEdgeExtremes.h"
 #include "MIL/para/MDL/MDLFace.h"
 #include "MIL/para/MDL/MDLLoop.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -356,22 +357,25 @@ void ComputeOutlineBoundingLengths(MeasuredOutline& outline, double P[20]) {
     }
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    auto extent = [&outer](const QVVector& axis) {
-        std::vector<QVPosition> points;
-        const QVUnitVector direction(axis);
-        for (int i = 0; i < outer.num_entry(); ++i) {
-            QVPosition high, low;
-            if (MILCoEdge(outer[i]).GetExtremePoints(direction, high, low).GetStatus() != MIL_OK) continue;
-            points.push_back(high);
-            points.push_back(low);
+    // Each coedge is sampled once for its extremes along both axes.
+    const QVUnitVector axes[2] = {QVUnitVector(u), QVUnitVector(v)};
+    std::vector<QVPosition> points[2];
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        QVPosition high[2], low[2];
+        if (GetCoEdgeExtremePoints(MILCoEdge(outer[i]), 2, axes, high, low).GetStatus() != MIL_OK) continue;
+        for (int k = 0; k < 2; ++k) {
+            points[k].push_back(high[k]);
+            points[k].push_back(low[k]);
         }
+    }
+    auto extent = [](const std::vector<QVPosition>& points, const QVVector& axis) {
         double best = 0.0;
         for (size_t i = 0; i < points.size(); ++i)
             for (size_t j = i + 1; j < points.size(); ++j) best = std::max(best, std::fabs((points[j] - points[i]) % axis));
         return best;
     };
-    const double b = extent(u);
-    const double c = extent(v);
+    const double b = extent(points[0], u);
+    const double c = extent(points[1], v);
     P[1] = std::max(b, c);
     P[2] = std::min(b, c);
 }

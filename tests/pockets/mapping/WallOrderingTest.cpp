@@ -95,6 +95,69 @@ TEST(WallOrdering, AGivenRingIsKeptAndAFloorMeetingAnUnlistedFaceOpensTheRing) {
     }
 }
 
+TEST(WallOrdering, GapsBetweenWallsAreFilledOnlyByListedBlendFaces) {
+    // The four planar walls of a pocket with rounded vertical corners, in order around the floor:
+    // no two of them meet, each pair is joined by one corner face.
+    enum class Listed { Side, OtherBlend, Missing };
+    struct Case {
+        const char* name;
+        Listed last; // where the corner after the last wall is listed; the others are side fillets
+        int faces;
+        int closed;
+    };
+    const Case cases[] = {
+        {"every corner a side fillet", Listed::Side, 8, 1},
+        {"one corner among the other blends", Listed::OtherBlend, 8, 1},
+        {"one corner unlisted", Listed::Missing, 7, 0},
+    };
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = blindtest::MakePart(blindtest::Shape::CornerRadii, nurbs);
+        ASSERT_NE(part.body, 0);
+        const std::vector<int> walls = blindtest::PocketWalls(part);
+        ASSERT_EQ(std::count(walls.begin(), walls.end(), 0), 0);
+        // The corner between wall i and wall i + 1: the curved face that meets both.
+        std::vector<int> corners;
+        for (size_t i = 0; i < walls.size(); ++i) {
+            const int a = walls[i], b = walls[(i + 1) % walls.size()];
+            int corner = 0;
+            for (int f : blindtest::CurvedFaces(part))
+                if (!GetCoEdgeBetweenFaces(QVFace(f), QVFace(a), nullptr).IsNull() &&
+                    !GetCoEdgeBetweenFaces(QVFace(f), QVFace(b), nullptr).IsNull())
+                    corner = f;
+            ASSERT_NE(corner, 0) << i;
+            corners.push_back(corner);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            CMfgMcPocketMapper mapper;
+            CMfgMcPocketInfo record;
+            for (size_t i = 0; i + 1 < corners.size(); ++i)
+                record.m_sffFaces.Add(corners[i]);
+            if (c.last == Listed::Side)
+                record.m_sffFaces.Add(corners.back());
+            else if (c.last == Listed::OtherBlend)
+                record.m_otherBlendFaces.Add(corners.back());
+            AQVList<int> ring;
+            for (int w : walls)
+                ring.Add(w);
+            mapper.FillWallGaps(&record, ring);
+            std::vector<int> expected;
+            for (size_t i = 0; i < walls.size(); ++i) {
+                expected.push_back(walls[i]);
+                if (i + 1 < walls.size() || c.last != Listed::Missing)
+                    expected.push_back(corners[i]);
+            }
+            ASSERT_EQ(ring.GetCount(), c.faces);
+            std::vector<int> got;
+            for (int i = 0; i < ring.GetCount(); ++i)
+                got.push_back(ring[i]);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(record.m_closedRing, c.closed);
+        }
+    }
+}
+
 TEST(WallOrdering, TheFarSideFaceIsTheFirstCoEdgesWhenNoLaterOneLiesFarther) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");

@@ -52,6 +52,26 @@ MILResult<int> MDLCoEdge::GetParamInfo(double t, QVPosition* position, QVUnitVec
     return result;
 }
 
+MILResult<int> MDLCoEdge::GetPositionsAtParams(const double* t, int n, QVPosition* positions) const {
+    MILResult<int> result;
+    PK_CURVE_t curve = PK_ENTITY_null;
+    PK_CLASS_t cls = PK_CLASS_null;
+    PK_VECTOR_t ends[2];
+    PK_INTERVAL_t interval;
+    PK_LOGICAL_t sense = PK_LOGICAL_true;
+    MDL_KERNEL_ON(GetTag(), PK_FIN_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
+               "PS API Failure: [ PK_FIN_ask_geometry in MDLCoEdge::GetParamInfo() ]");
+    for (int i = 0; i < n; ++i) {
+        PK_VECTOR_t p[1];
+        PK_VECTOR_t kernelTangent;
+        MDL_KERNEL_ON(curve, PK_CURVE_eval_with_tangent(curve, t[i], 0, p, &kernelTangent), result,
+                   "PS API Failure: [ PK_CURVE_eval_with_tangent in MDLCoEdge::GetParamInfo() ]");
+        positions[i] = MDLToPosition(p[0]);
+    }
+    result.SetValue(1);
+    return result;
+}
+
 MILResult<int> MDLCoEdge::GetSense() const {
     MILResult<int> result;
     PK_LOGICAL_t positive = PK_LOGICAL_false;

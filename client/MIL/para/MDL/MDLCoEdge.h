@@ -25,6 +25,9 @@ public:
                                         QVPosition* endPos) const;
     // Position and unit tangent (along the co-edge) at parameter t; each may be null.
     MILResult<int> GetParamInfo(double t, QVPosition* position, QVUnitVector* tangent) const;
+    // The positions at n parameters, the coedge's curve asked for once; on a failure the status
+    // and report are those of GetParamInfo at the first parameter that fails.
+    MILResult<int> GetPositionsAtParams(const double* t, int n, QVPosition* positions) const;
     MILResult<int> GetSense() const;
     MILResult<MDLCoEdge> GetNext() const;
     MILResult<MDLCoEdge> GetPrevious() const;

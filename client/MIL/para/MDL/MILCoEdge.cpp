@@ -1,5 +1,6 @@
 #include "MIL/para/MDL/MILCoEdge.h"
 
+#include "MIL/para/MDL/CoEdgeExtremes.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include <type_traits>
@@ -201,28 +202,39 @@ MILResult<int> MILCoEdge::GetSurfaceParam(const double* t, double* uv) const {
     return GetFace().GetSurface().GetParam(position.GetValue(), uv);
 }
 
-MILResult<int> MILCoEdge::GetExtremePoints(const QVUnitVector& direction, QVPosition& high, QVPosition& low) const {
+MILResult<int> GetCoEdgeExtremePoints(const MILCoEdge& coedge, int n, const QVUnitVector* directions,
+                                      QVPosition* high, QVPosition* low) {
     MILResult<int> result;
     double t0 = 0.0, t1 = 0.0;
     QVPosition start;
-    const MILResult<int> ends = GetStartEndParamsPos(&t0, &t1, &start, nullptr);
+    const MILResult<int> ends = coedge.GetStartEndParamsPos(&t0, &t1, &start, nullptr);
     if (ends.GetStatus() != MIL_OK) return ends;
     const double step = (t1 - t0) / 20.0;
-    QVPosition top = start, bottom = start;
-    for (int i = 0; i <= 20; ++i) {
-        QVPosition p;
-        const MILResult<int> evaluated = EvalAtParam(t0 + i * step, &p, nullptr, nullptr);
-        if (evaluated.GetStatus() != MIL_OK) {
-            result.SetStatus(evaluated.GetStatus());
-            return result;
-        }
-        if ((normalise(p - bottom) % direction) + QV_RESABS < 0.0) bottom = p;
-        if ((normalise(top - p) % direction) + QV_RESABS < 0.0) top = p;
+    // The 21 samples are taken on the coedge's curve, asked for once.
+    double params[21];
+    QVPosition samples[21];
+    for (int i = 0; i <= 20; ++i) params[i] = t0 + i * step;
+    const MILResult<int> evaluated = coedge.GetPositionsAtParams(params, 21, samples);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
     }
-    high = top;
-    low = bottom;
+    for (int k = 0; k < n; ++k) {
+        const QVUnitVector& direction = directions[k];
+        QVPosition top = start, bottom = start;
+        for (const QVPosition& p : samples) {
+            if ((normalise(p - bottom) % direction) + QV_RESABS < 0.0) bottom = p;
+            if ((normalise(top - p) % direction) + QV_RESABS < 0.0) top = p;
+        }
+        high[k] = top;
+        low[k] = bottom;
+    }
     result.SetValue(1);
     return result;
+}
+
+MILResult<int> MILCoEdge::GetExtremePoints(const QVUnitVector& direction, QVPosition& high, QVPosition& low) const {
+    return GetCoEdgeExtremePoints(*this, 1, &direction, &high, &low);
 }
 
 MILResult<int> MILCoEdge::IsInSameLoop(const MILCoEdge& other, const int* skip) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/CoEdgeExtremes.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILCurve.h"
@@ -265,4 +266,55 @@ TEST(MilCurveLayerTest, PairwiseCoEdgeTests) {
     ASSERT_EQ(line.GetExtremePoints(QVUnitVector(0, 1, 0), high, low).GetValue(), 1);
     EXPECT_TRUE(high == start);
     EXPECT_TRUE(low == start);
+}
+
+TEST(MilCurveLayerTest, ExtremesOfAnArcFollowEachCoEdgesOwnSense) {
+    // The fillet's quarter circle in the cap and on the fillet face: the same points run in
+    // opposite senses. Along the bisector the arc's middle is highest and both ends lie equally
+    // low (the first one met is kept); along the chord the coedge's own end is highest.
+    const miltest::Prism prism = miltest::MakeFilletedBlock();
+    const QVCoEdge inCap(miltest::FinOf(prism.bottomEdges[2], prism.cap0));
+    const QVCoEdge onFillet(miltest::FinOf(prism.bottomEdges[2], prism.sides[2]));
+    QVPosition centre;
+    double radius = 0.0;
+    ASSERT_EQ(inCap.GetCircleParams(&centre, &radius), 1);
+    ASSERT_NEAR(radius, 2.0, 1e-9);
+    const QVPosition apex = inCap.GetMidPos();
+    const QVUnitVector bisector = normalise(apex - centre);
+    for (const QVCoEdge& c : {inCap, onFillet}) {
+        QVPosition start, end;
+        ASSERT_EQ(c.GetStartEndParamsPos(nullptr, nullptr, &start, &end).GetValue(), 1);
+        ASSERT_GT(start.distance(end), 1.0);
+        struct Case {
+            const char* name;
+            QVUnitVector direction;
+            QVPosition high, low;
+        };
+        const Case cases[] = {
+            {"bisector", bisector, apex, start},
+            {"chord", normalise(end - start), end, start},
+            {"against the chord", normalise(start - end), start, end},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.name);
+            QVPosition high, low;
+            ASSERT_EQ(c.GetExtremePoints(k.direction, high, low).GetValue(), 1);
+            EXPECT_LT(high.distance(k.high), 1e-9);
+            EXPECT_LT(low.distance(k.low), 1e-9);
+        }
+        // One sampling for all three directions gives each its own extremes.
+        const QVUnitVector directions[3] = {cases[0].direction, cases[1].direction, cases[2].direction};
+        QVPosition highs[3], lows[3];
+        ASSERT_EQ(GetCoEdgeExtremePoints(c, 3, directions, highs, lows).GetValue(), 1);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(cases[k].name);
+            EXPECT_LT(highs[k].distance(cases[k].high), 1e-9);
+            EXPECT_LT(lows[k].distance(cases[k].low), 1e-9);
+        }
+    }
+    // Both senses reach the same apex.
+    QVPosition a, b, unused;
+    ASSERT_EQ(inCap.GetExtremePoints(bisector, a, unused).GetValue(), 1);
+    ASSERT_EQ(onFillet.GetExtremePoints(bisector, b, unused).GetValue(), 1);
+    EXPECT_LT(a.distance(b), 1e-9);
 }
