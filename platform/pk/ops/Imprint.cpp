@@ -516,6 +516,90 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
   return out;
 }
 
+// `lying` (tool edges lying in the target's faces) without the lines that run wholly along a row of
+// the target's line edges end to end: from a vertex of the target to another, every edge of the row
+// and the vertices between on the tool's line (within `kRowDistance`). The splitter finds each piece
+// of such a line on the target's own edge and leaves that edge as it is, so that a tool outline
+// along part of a face's boundary imprints as the rest of it, a path between two of the face's
+// vertices. A line is kept where the splitter could change the row: the line's tolerance exceeds an
+// edge's of the row, or the vertex the splitter merges at an end of it moves off the target's by
+// more than 1e-12 or needs a much larger tolerance (the import would not keep the target's vertex).
+// The same edges when none runs so.
+std::vector<TopoDS_Edge> WithoutRowsAlongEdges(const TopoDS_Shape& target, const std::vector<TopoDS_Edge>& lying) {
+  constexpr double kRowDistance = 1e-9;
+  struct Segment {
+    TopoDS_Vertex va, vb;
+    gp_Pnt a, b;
+    double tolerance = 0.0;
+  };
+  auto segment = [](const TopoDS_Edge& e, Segment& out) {
+    if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e)) return false;
+    const BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return false;
+    const double t0 = c.FirstParameter(), t1 = c.LastParameter();
+    if (!std::isfinite(t0) || !std::isfinite(t1)) return false;
+    TopExp::Vertices(e, out.va, out.vb);
+    if (out.va.IsNull() || out.vb.IsNull() || out.va.IsSame(out.vb)) return false;
+    out.a = BRep_Tool::Pnt(out.va);
+    out.b = BRep_Tool::Pnt(out.vb);
+    out.tolerance = BRep_Tool::Tolerance(e);
+    // The vertices are the curve's ends.
+    return out.a.Distance(c.Value(t0)) <= kRowDistance && out.b.Distance(c.Value(t1)) <= kRowDistance &&
+           out.a.Distance(out.b) > Precision::Confusion();
+  };
+  std::vector<Segment> lines;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+    Segment g;
+    if (seen.Add(ex.Current()) && segment(TopoDS::Edge(ex.Current()), g)) lines.push_back(g);
+  }
+  // The vertex the splitter makes of a target vertex and a tool vertex on it is taken as the target's.
+  auto merges_into = [](const TopoDS_Vertex& target_v, const TopoDS_Vertex& tool_v) {
+    TopTools_ListOfShape both;
+    both.Append(target_v);
+    both.Append(tool_v);
+    TopoDS_Vertex merged;
+    BOPTools_AlgoTools::MakeVertex(both, merged);
+    return !merged.IsNull() && BRep_Tool::Pnt(merged).Distance(BRep_Tool::Pnt(target_v)) <= 1e-12 &&
+           BRep_Tool::Tolerance(merged) <= 10.0 * std::max(BRep_Tool::Tolerance(target_v), bridge::kAccurateTolerance);
+  };
+  // Whether target line edges lead end to end along the tool line `t`, from its start to its end.
+  auto row = [&](const Segment& t) {
+    const gp_Vec pq(t.a, t.b);
+    const double len = pq.Magnitude();
+    const gp_Dir d(pq);
+    auto off = [&](const gp_Pnt& x) { return gp_Vec(t.a, x).Crossed(gp_Vec(d)).Magnitude(); };
+    gp_Pnt at = t.a;
+    TopoDS_Vertex at_v;
+    double reached = 0.0;
+    for (size_t steps = 0; steps <= lines.size(); ++steps) {
+      if (at.Distance(t.b) <= kRowDistance) return steps > 0 && merges_into(at_v, t.vb);
+      bool moved = false;
+      for (const Segment& g : lines)
+        for (const auto& [near, far] : {std::pair{&g.va, &g.vb}, std::pair{&g.vb, &g.va}}) {
+          const gp_Pnt pn = BRep_Tool::Pnt(*near), pf = BRep_Tool::Pnt(*far);
+          if (moved || pn.Distance(at) > kRowDistance || off(pf) > kRowDistance) continue;
+          const double u = gp_Vec(t.a, pf).Dot(gp_Vec(d));
+          if (!(u > reached + Precision::Confusion()) || u > len + kRowDistance) continue;
+          if (t.tolerance > g.tolerance) return false;
+          if (steps == 0 && !merges_into(*near, t.va)) return false;
+          at = pf;
+          at_v = *far;
+          reached = u;
+          moved = true;
+        }
+      if (!moved) return false;
+    }
+    return false;
+  };
+  std::vector<TopoDS_Edge> out;
+  for (const TopoDS_Edge& e : lying) {
+    Segment g;
+    if (!segment(e, g) || !row(g)) out.push_back(e);
+  }
+  return out;
+}
+
 // The OCCT edge of a curve over a record interval.
 PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interval, TopoDS_Edge& edge) {
   PK_ERROR_code_t err = 0;
@@ -3721,9 +3805,11 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
       const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(map.shape, lying);
       // A path across one face of the target between two of its vertices is added directly.
       if (&map == &ma && !rest.empty()) {
+        // Tool lines along rows of the target's edges leave it as it is: the rest is imprinted.
+        const std::vector<TopoDS_Edge> across = WithoutRowsAlongEdges(map.shape, rest);
         PathAcross path;
         bool budget_out = false;
-        if (FindPathAcross(body, mb, rest, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
+        if (FindPathAcross(body, mb, across, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
           AddPathAcross(body, path, added);
           ++made_directly;
           return PK_ERROR_no_errors;
@@ -3731,7 +3817,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
         if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         // Two paths between two loops of one face.
         TwoPathsAcross two;
-        if (FindTwoPaths(body, mb, rest, two) && PlanTwoPathsAcross(ma, mb, pa, two, budget_out)) {
+        if (FindTwoPaths(body, mb, across, two) && PlanTwoPathsAcross(ma, mb, pa, two, budget_out)) {
           AddTwoPathsAcross(body, two, added);
           ++made_directly;
           return PK_ERROR_no_errors;
