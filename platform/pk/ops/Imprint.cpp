@@ -547,12 +547,41 @@ std::vector<TopoDS_Edge> WithoutRowsAlongEdges(const TopoDS_Shape& target, const
     return out.a.Distance(c.Value(t0)) <= kRowDistance && out.b.Distance(c.Value(t1)) <= kRowDistance &&
            out.a.Distance(out.b) > Precision::Confusion();
   };
+  // The tool's lines first: the target's edges are looked at only when both their vertices lie on
+  // one of them.
+  std::vector<Segment> tool_lines;
+  for (const TopoDS_Edge& e : lying) {
+    Segment g;
+    if (segment(e, g)) tool_lines.push_back(g);
+  }
+  if (tool_lines.empty()) return lying;
+  auto on_tool_line = [&](const gp_Pnt& x, const gp_Pnt& y) {
+    for (const Segment& t : tool_lines) {
+      const gp_Vec pq(t.a, t.b);
+      const double len = pq.Magnitude();
+      const gp_Vec d = pq / len;
+      bool both = true;
+      for (const gp_Pnt* z : {&x, &y}) {
+        const gp_Vec pz(t.a, *z);
+        const double u = pz.Dot(d);
+        both = both && u >= -kRowDistance && u <= len + kRowDistance && pz.Crossed(d).Magnitude() <= kRowDistance;
+      }
+      if (both) return true;
+    }
+    return false;
+  };
   std::vector<Segment> lines;
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (!seen.Add(ex.Current())) continue;
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(e, v0, v1);
+    if (v0.IsNull() || v1.IsNull() || !on_tool_line(BRep_Tool::Pnt(v0), BRep_Tool::Pnt(v1))) continue;
     Segment g;
-    if (seen.Add(ex.Current()) && segment(TopoDS::Edge(ex.Current()), g)) lines.push_back(g);
+    if (segment(e, g)) lines.push_back(g);
   }
+  if (lines.empty()) return lying;
   // The vertex the splitter makes of a target vertex and a tool vertex on it is taken as the target's.
   auto merges_into = [](const TopoDS_Vertex& target_v, const TopoDS_Vertex& tool_v) {
     TopTools_ListOfShape both;
