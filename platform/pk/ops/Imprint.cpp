@@ -2266,6 +2266,7 @@ struct PathAcross {
   std::vector<EdgeUse> kept, split_off;  // the loops of the two pieces, each from its first fin
   std::vector<EdgeUse> kept_walked;      // the kept piece's loop as the splitter walks it
   TagList kept_loops;            // the kept piece's loops in order
+  TagList enclosed;              // the host's loops inside the split-off piece, in the face's order
   std::vector<Tag> new_edges, new_vertices;  // tool edges and vertices in the order they are copied
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
@@ -2687,26 +2688,64 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   if (w0 > 0.0) bounding.push_back(0);
   if (w1 > 0.0) bounding.push_back(1);
   if (bounding.size() != 2) return false;
-  // The kept piece is the first bounding loop's; the other is split off and must hold no loop of
-  // the host: every other loop lies outside the split-off loop's box.
+  // The kept piece is the first bounding loop's; the other is split off. Every other loop of the
+  // host lies wholly inside or outside the split-off loop (it keeps away from the path and meets no
+  // other loop): one whose box misses the loop's is outside; another, where the split-off loop is
+  // all lines, is told by one of its vertices farther than the margin from that polygon, and moves
+  // to the split-off piece when inside (a hole of the host; the splitter puts it there too).
   const int off = bounding[1];
   if (off < 0) return false;
   Bnd_Box off_box;
   for (const EdgeUse& u : walked[static_cast<size_t>(off)]) BRepBndLib::Add((u.path ? mb : ma).edges.at(u.edge)[0], off_box, false);
   off_box.Enlarge(margin);
-  for (Tag l : others)
+  auto vertex_at = [&](Tag v) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+    double pu = 0, pv = 0;
+    ElSLib::Parameters(plane, gp_Pnt(q.x, q.y, q.z), pu, pv);
+    return gp_Pnt2d(pu, pv);
+  };
+  std::vector<gp_Pnt2d> off_polygon;
+  bool off_lines = true;
+  for (const EdgeUse& u : walked[static_cast<size_t>(off)]) {
+    if (BRepAdaptor_Curve((u.path ? mb : ma).edges.at(u.edge)[0]).GetType() != GeomAbs_Line || !u.from) off_lines = false;
+    else off_polygon.push_back(vertex_at(u.from));
+  }
+  for (Tag l : others) {
+    bool meets = false;
     for (Tag fin : store::LoopFins(s, l)) {
       Bnd_Box eb;
       BRepBndLib::Add(ma.edges.at(s.Get<store::Fin>(fin)->edge)[0], eb, false);
-      if (!eb.IsOut(off_box)) return false;
+      meets = meets || !eb.IsOut(off_box);
     }
+    if (!meets) continue;
+    if (!off_lines || off_polygon.size() < 3) return false;
+    const store::Edge* first_edge = s.Get<store::Edge>(s.Get<store::Fin>(s.Get<store::Loop>(l)->first_fin)->edge);
+    if (!first_edge || !first_edge->start) return false;
+    const gp_Pnt2d q = vertex_at(first_edge->start);
+    bool inside = false;
+    for (size_t i = 0; i < off_polygon.size(); ++i) {
+      const gp_Pnt2d& a = off_polygon[i];
+      const gp_Pnt2d& b = off_polygon[(i + 1) % off_polygon.size()];
+      const gp_Vec2d ab(a, b), aq(a, q);
+      const double t = std::clamp(aq.Dot(ab) / ab.SquareMagnitude(), 0.0, 1.0);
+      if (q.Distance(a.Translated(ab * t)) <= margin) return false;
+      if ((a.Y() > q.Y()) != (b.Y() > q.Y()) && q.X() < a.X() + (q.Y() - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y()))
+        inside = !inside;
+    }
+    if (!inside) continue;
+    double area = 0.0;
+    if (!LoopArea(s, ma, l, normal, area) || !(area < 0.0)) return false;
+    out.enclosed.push_back(l);
+  }
   const int kept_walk = 1 - off;
   out.face = face;
   out.loop = loop;
   out.kept = walked[static_cast<size_t>(kept_walk)];
   out.split_off = walked[static_cast<size_t>(off)];
-  // The kept piece keeps the host's loops in their order, the walked loop in place of the one split.
+  // The kept piece keeps the host's loops in their order, the walked loop in place of the one split,
+  // but for those the split-off piece holds.
   out.kept_loops = fr->loops;
+  for (Tag l : out.enclosed) std::erase(out.kept_loops, l);
   // New edges and vertices in the order the import meets them: the kept piece's walked loop as
   // the splitter starts it, then the split-off one's.
   for (const std::vector<EdgeUse>* c : {&out.kept, &out.split_off})
@@ -2813,6 +2852,11 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   for (const EdgeUse& u : p.split_off) {
     const Tag e = u.path ? edge_copy.at(u.edge) : u.edge;
     b.Fin(piece_loop, e, u.positive);
+  }
+  // The host's loops inside the split-off piece move to it, after its outer loop.
+  for (Tag l : p.enclosed) {
+    s.Mut<store::Loop>(l)->face = piece;
+    s.Mut<store::Face>(piece)->loops.push_back(l);
   }
   DropFinsLeftOut(s, b, fin_of, kept_fins);
   // A host edge keeps its fin ring, the split-off piece's fin last in it; a new edge's ring starts at
@@ -3877,7 +3921,8 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
             }
             const std::vector<TopoDS_Edge> left = WithoutPresentEdges(now.shape, lying);
             planned = !left.empty() && FindPathAcross(body, mb, left, plan.path) &&
-                      PlanPathAcross(now, mb, target, plan.path, budget_out) && OrderSplitPath(body, plan);
+                      PlanPathAcross(now, mb, target, plan.path, budget_out) && plan.path.enclosed.empty() &&
+                      OrderSplitPath(body, plan);
             // Always rolled back: the pieces are made again below in the import's order.
             return PK_ERROR_operation_failed;
           });

@@ -1102,8 +1102,8 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       // stays with the piece that keeps its tag, a leaning path gets the line records the import
       // makes, a path may hold an arc.
       {{"on the top edge of a face with a hole", holed, poly({{100, 100, 0}, {0, 100, 0}, {50, 80, 0}}), true}, {8600, 1000}},
-      // Here the piece split off would hold the hole: the splitter decides.
-      {{"on the bottom edge of a face with a hole", holed, poly({{0, 0, 0}, {100, 0, 0}, {50, 20, 0}}), false}, {8600, 1000}},
+      // Here the piece split off holds the hole, which moves to it.
+      {{"on the bottom edge of a face with a hole", holed, poly({{0, 0, 0}, {100, 0, 0}, {50, 20, 0}}), true}, {8600, 1000}},
       {{"below the roof, leaning", house, poly({{100, 60, 0}, {50, 100, 0}, {70, 70, 0}}), true}, {7650, 350}},
       {{"beside an imprinted outline, round on the far side", marked, rounded_beside, true},
        {10000 - 600 - 600 - half, 600 + half, 600}},
@@ -1407,7 +1407,8 @@ TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
 // Outlines with a side along a row of the square's edges, end to end on one line (the edge split at
 // points between the side's ends): the splitter finds the side's pieces on those edges and leaves
 // them, and the rest of the outline, a path between two vertices of the face, is imprinted directly
-// with the splitter's records. A side ending inside an edge of the row goes to the splitter.
+// with the splitter's records, holes inside the piece split off moving to it. A side ending inside
+// an edge of the row goes to the splitter.
 TEST(ImprintDirect, OutlinesAlongRowsOfEdgesGiveTheSplittersRecords) {
   // The square with holes, or the three squares sewn along their shared edges, its edges split.
   auto target_of = [](bool nurbs, bool squares, const std::vector<Pts>& holes, const Pts& splits) {
@@ -1434,12 +1435,14 @@ TEST(ImprintDirect, OutlinesAlongRowsOfEdgesGiveTheSplittersRecords) {
       {"a triangle on two edges of a hole", {hole}, {{40, 40, 0}, {50, 20, 0}, {60, 40, 0}}, {{50, 40, 0}}, true},
       {"a triangle on two edges of a shared edge", {}, {{100, 0, 0}, {100, 100, 0}, {60, 50, 0}}, {{100, 50, 0}}, true,
        true},
-      // The rest of the face, round the hole, is the piece split off.
-      {"a triangle on two edges, a hole beside it", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}, {{50, 0, 0}}, false},
+      // The rest of the face, round the hole, is the piece split off: the hole moves to it.
+      {"a triangle on two edges, a hole beside it", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}, {{50, 0, 0}}, true},
+      // The piece split off holds the hole, or one hole of two (the other inside its box).
+      {"a triangle round a hole", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}}, {{50, 0, 0}}, true},
+      {"a triangle round one hole, beside another", {hole, Rect(70, 70, 90, 90)}, {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}},
+       {{50, 0, 0}}, true},
       // The side ends inside an edge of the row.
       {"a triangle on part of a row", {}, {{0, 0, 0}, {70, 0, 0}, {35, 40, 0}}, {{50, 0, 0}}, false},
-      // The piece split off holds the hole.
-      {"a triangle round a hole", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}}, {{50, 0, 0}}, false},
   };
   for (const RowCase& c : cases)
     for (int from = 0; from < 2; ++from)
