@@ -516,6 +516,119 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
   return out;
 }
 
+// `lying` (tool edges lying in the target's faces) without the lines that run wholly along a row of
+// the target's line edges end to end: from a vertex of the target to another, every edge of the row
+// and the vertices between on the tool's line (within `kRowDistance`). The splitter finds each piece
+// of such a line on the target's own edge and leaves that edge as it is, so that a tool outline
+// along part of a face's boundary imprints as the rest of it, a path between two of the face's
+// vertices. A line is kept where the splitter could change the row: the line's tolerance exceeds an
+// edge's of the row, or the vertex the splitter merges at an end of it moves off the target's by
+// more than 1e-12 or needs a much larger tolerance (the import would not keep the target's vertex).
+// The same edges when none runs so.
+std::vector<TopoDS_Edge> WithoutRowsAlongEdges(const TopoDS_Shape& target, const std::vector<TopoDS_Edge>& lying) {
+  constexpr double kRowDistance = 1e-9;
+  struct Segment {
+    TopoDS_Vertex va, vb;
+    gp_Pnt a, b;
+    double tolerance = 0.0;
+  };
+  auto segment = [](const TopoDS_Edge& e, Segment& out) {
+    if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e)) return false;
+    const BRepAdaptor_Curve c(e);
+    if (c.GetType() != GeomAbs_Line) return false;
+    const double t0 = c.FirstParameter(), t1 = c.LastParameter();
+    if (!std::isfinite(t0) || !std::isfinite(t1)) return false;
+    TopExp::Vertices(e, out.va, out.vb);
+    if (out.va.IsNull() || out.vb.IsNull() || out.va.IsSame(out.vb)) return false;
+    out.a = BRep_Tool::Pnt(out.va);
+    out.b = BRep_Tool::Pnt(out.vb);
+    out.tolerance = BRep_Tool::Tolerance(e);
+    // The vertices are the curve's ends.
+    return out.a.Distance(c.Value(t0)) <= kRowDistance && out.b.Distance(c.Value(t1)) <= kRowDistance &&
+           out.a.Distance(out.b) > Precision::Confusion();
+  };
+  // The tool's lines first: the target's edges are looked at only when both their vertices lie on
+  // one of them.
+  std::vector<Segment> tool_lines;
+  for (const TopoDS_Edge& e : lying) {
+    Segment g;
+    if (segment(e, g)) tool_lines.push_back(g);
+  }
+  if (tool_lines.empty()) return lying;
+  auto on_tool_line = [&](const gp_Pnt& x, const gp_Pnt& y) {
+    for (const Segment& t : tool_lines) {
+      const gp_Vec pq(t.a, t.b);
+      const double len = pq.Magnitude();
+      const gp_Vec d = pq / len;
+      bool both = true;
+      for (const gp_Pnt* z : {&x, &y}) {
+        const gp_Vec pz(t.a, *z);
+        const double u = pz.Dot(d);
+        both = both && u >= -kRowDistance && u <= len + kRowDistance && pz.Crossed(d).Magnitude() <= kRowDistance;
+      }
+      if (both) return true;
+    }
+    return false;
+  };
+  std::vector<Segment> lines;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (!seen.Add(ex.Current())) continue;
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(e, v0, v1);
+    if (v0.IsNull() || v1.IsNull() || !on_tool_line(BRep_Tool::Pnt(v0), BRep_Tool::Pnt(v1))) continue;
+    Segment g;
+    if (segment(e, g)) lines.push_back(g);
+  }
+  if (lines.empty()) return lying;
+  // The vertex the splitter makes of a target vertex and a tool vertex on it is taken as the target's.
+  auto merges_into = [](const TopoDS_Vertex& target_v, const TopoDS_Vertex& tool_v) {
+    TopTools_ListOfShape both;
+    both.Append(target_v);
+    both.Append(tool_v);
+    TopoDS_Vertex merged;
+    BOPTools_AlgoTools::MakeVertex(both, merged);
+    return !merged.IsNull() && BRep_Tool::Pnt(merged).Distance(BRep_Tool::Pnt(target_v)) <= 1e-12 &&
+           BRep_Tool::Tolerance(merged) <= 10.0 * std::max(BRep_Tool::Tolerance(target_v), bridge::kAccurateTolerance);
+  };
+  // Whether target line edges lead end to end along the tool line `t`, from its start to its end.
+  auto row = [&](const Segment& t) {
+    const gp_Vec pq(t.a, t.b);
+    const double len = pq.Magnitude();
+    const gp_Dir d(pq);
+    auto off = [&](const gp_Pnt& x) { return gp_Vec(t.a, x).Crossed(gp_Vec(d)).Magnitude(); };
+    gp_Pnt at = t.a;
+    TopoDS_Vertex at_v;
+    double reached = 0.0;
+    for (size_t steps = 0; steps <= lines.size(); ++steps) {
+      if (at.Distance(t.b) <= kRowDistance) return steps > 0 && merges_into(at_v, t.vb);
+      bool moved = false;
+      for (const Segment& g : lines)
+        for (const auto& [near, far] : {std::pair{&g.va, &g.vb}, std::pair{&g.vb, &g.va}}) {
+          const gp_Pnt pn = BRep_Tool::Pnt(*near), pf = BRep_Tool::Pnt(*far);
+          if (moved || pn.Distance(at) > kRowDistance || off(pf) > kRowDistance) continue;
+          const double u = gp_Vec(t.a, pf).Dot(gp_Vec(d));
+          if (!(u > reached + Precision::Confusion()) || u > len + kRowDistance) continue;
+          if (t.tolerance > g.tolerance) return false;
+          if (steps == 0 && !merges_into(*near, t.va)) return false;
+          at = pf;
+          at_v = *far;
+          reached = u;
+          moved = true;
+        }
+      if (!moved) return false;
+    }
+    return false;
+  };
+  std::vector<TopoDS_Edge> out;
+  for (const TopoDS_Edge& e : lying) {
+    Segment g;
+    if (!segment(e, g) || !row(g)) out.push_back(e);
+  }
+  return out;
+}
+
 // The OCCT edge of a curve over a record interval.
 PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interval, TopoDS_Edge& edge) {
   PK_ERROR_code_t err = 0;
@@ -1910,6 +2023,7 @@ struct PathAcross {
   std::vector<EdgeUse> kept, split_off;  // the loops of the two pieces, each from its first fin
   std::vector<EdgeUse> kept_walked;      // the kept piece's loop as the splitter walks it
   TagList kept_loops;            // the kept piece's loops in order
+  TagList enclosed;              // the host's loops inside the split-off piece, in the face's order
   std::vector<Tag> new_edges, new_vertices;  // tool edges and vertices in the order they are copied
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
@@ -2331,26 +2445,64 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   if (w0 > 0.0) bounding.push_back(0);
   if (w1 > 0.0) bounding.push_back(1);
   if (bounding.size() != 2) return false;
-  // The kept piece is the first bounding loop's; the other is split off and must hold no loop of
-  // the host: every other loop lies outside the split-off loop's box.
+  // The kept piece is the first bounding loop's; the other is split off. Every other loop of the
+  // host lies wholly inside or outside the split-off loop (it keeps away from the path and meets no
+  // other loop): one whose box misses the loop's is outside; another, where the split-off loop is
+  // all lines, is told by one of its vertices farther than the margin from that polygon, and moves
+  // to the split-off piece when inside (a hole of the host; the splitter puts it there too).
   const int off = bounding[1];
   if (off < 0) return false;
   Bnd_Box off_box;
   for (const EdgeUse& u : walked[static_cast<size_t>(off)]) BRepBndLib::Add((u.path ? mb : ma).edges.at(u.edge)[0], off_box, false);
   off_box.Enlarge(margin);
-  for (Tag l : others)
+  auto vertex_at = [&](Tag v) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+    double pu = 0, pv = 0;
+    ElSLib::Parameters(plane, gp_Pnt(q.x, q.y, q.z), pu, pv);
+    return gp_Pnt2d(pu, pv);
+  };
+  std::vector<gp_Pnt2d> off_polygon;
+  bool off_lines = true;
+  for (const EdgeUse& u : walked[static_cast<size_t>(off)]) {
+    if (BRepAdaptor_Curve((u.path ? mb : ma).edges.at(u.edge)[0]).GetType() != GeomAbs_Line || !u.from) off_lines = false;
+    else off_polygon.push_back(vertex_at(u.from));
+  }
+  for (Tag l : others) {
+    bool meets = false;
     for (Tag fin : store::LoopFins(s, l)) {
       Bnd_Box eb;
       BRepBndLib::Add(ma.edges.at(s.Get<store::Fin>(fin)->edge)[0], eb, false);
-      if (!eb.IsOut(off_box)) return false;
+      meets = meets || !eb.IsOut(off_box);
     }
+    if (!meets) continue;
+    if (!off_lines || off_polygon.size() < 3) return false;
+    const store::Edge* first_edge = s.Get<store::Edge>(s.Get<store::Fin>(s.Get<store::Loop>(l)->first_fin)->edge);
+    if (!first_edge || !first_edge->start) return false;
+    const gp_Pnt2d q = vertex_at(first_edge->start);
+    bool inside = false;
+    for (size_t i = 0; i < off_polygon.size(); ++i) {
+      const gp_Pnt2d& a = off_polygon[i];
+      const gp_Pnt2d& b = off_polygon[(i + 1) % off_polygon.size()];
+      const gp_Vec2d ab(a, b), aq(a, q);
+      const double t = std::clamp(aq.Dot(ab) / ab.SquareMagnitude(), 0.0, 1.0);
+      if (q.Distance(a.Translated(ab * t)) <= margin) return false;
+      if ((a.Y() > q.Y()) != (b.Y() > q.Y()) && q.X() < a.X() + (q.Y() - a.Y()) * (b.X() - a.X()) / (b.Y() - a.Y()))
+        inside = !inside;
+    }
+    if (!inside) continue;
+    double area = 0.0;
+    if (!LoopArea(s, ma, l, normal, area) || !(area < 0.0)) return false;
+    out.enclosed.push_back(l);
+  }
   const int kept_walk = 1 - off;
   out.face = face;
   out.loop = loop;
   out.kept = walked[static_cast<size_t>(kept_walk)];
   out.split_off = walked[static_cast<size_t>(off)];
-  // The kept piece keeps the host's loops in their order, the walked loop in place of the one split.
+  // The kept piece keeps the host's loops in their order, the walked loop in place of the one split,
+  // but for those the split-off piece holds.
   out.kept_loops = fr->loops;
+  for (Tag l : out.enclosed) std::erase(out.kept_loops, l);
   // New edges and vertices in the order the import meets them: the kept piece's walked loop as
   // the splitter starts it, then the split-off one's.
   for (const std::vector<EdgeUse>* c : {&out.kept, &out.split_off})
@@ -2457,6 +2609,11 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   for (const EdgeUse& u : p.split_off) {
     const Tag e = u.path ? edge_copy.at(u.edge) : u.edge;
     b.Fin(piece_loop, e, u.positive);
+  }
+  // The host's loops inside the split-off piece move to it, after its outer loop.
+  for (Tag l : p.enclosed) {
+    s.Mut<store::Loop>(l)->face = piece;
+    s.Mut<store::Face>(piece)->loops.push_back(l);
   }
   DropFinsLeftOut(s, b, fin_of, kept_fins);
   // A host edge keeps its fin ring, the split-off piece's fin last in it; a new edge's ring starts at
@@ -3482,9 +3639,11 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
       const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(map.shape, lying);
       // A path across one face of the target between two of its vertices is added directly.
       if (&map == &ma && !rest.empty()) {
+        // Tool lines along rows of the target's edges leave it as it is: the rest is imprinted.
+        const std::vector<TopoDS_Edge> across = WithoutRowsAlongEdges(map.shape, rest);
         PathAcross path;
         bool budget_out = false;
-        if (FindPathAcross(body, mb, rest, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
+        if (FindPathAcross(body, mb, across, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
           AddPathAcross(body, path, added);
           ++made_directly;
           return PK_ERROR_no_errors;
@@ -3492,7 +3651,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
         if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         // Two paths between two loops of one face.
         TwoPathsAcross two;
-        if (FindTwoPaths(body, mb, rest, two) && PlanTwoPathsAcross(ma, mb, pa, two, budget_out)) {
+        if (FindTwoPaths(body, mb, across, two) && PlanTwoPathsAcross(ma, mb, pa, two, budget_out)) {
           AddTwoPathsAcross(body, two, added);
           ++made_directly;
           return PK_ERROR_no_errors;
@@ -3523,7 +3682,8 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
             }
             const std::vector<TopoDS_Edge> left = WithoutPresentEdges(now.shape, lying);
             planned = !left.empty() && FindPathAcross(body, mb, left, plan.path) &&
-                      PlanPathAcross(now, mb, target, plan.path, budget_out) && OrderSplitPath(body, plan);
+                      PlanPathAcross(now, mb, target, plan.path, budget_out) && plan.path.enclosed.empty() &&
+                      OrderSplitPath(body, plan);
             // Always rolled back: the pieces are made again below in the import's order.
             return PK_ERROR_operation_failed;
           });

@@ -1116,8 +1116,8 @@ TEST(ImprintDirect, OutlinesSharingWholeEdgesGiveTheSplittersFaces) {
       // stays with the piece that keeps its tag, a leaning path gets the line records the import
       // makes, a path may hold an arc.
       {{"on the top edge of a face with a hole", holed, poly({{100, 100, 0}, {0, 100, 0}, {50, 80, 0}}), true}, {8600, 1000}},
-      // Here the piece split off would hold the hole: the splitter decides.
-      {{"on the bottom edge of a face with a hole", holed, poly({{0, 0, 0}, {100, 0, 0}, {50, 20, 0}}), false}, {8600, 1000}},
+      // Here the piece split off holds the hole, which moves to it.
+      {{"on the bottom edge of a face with a hole", holed, poly({{0, 0, 0}, {100, 0, 0}, {50, 20, 0}}), true}, {8600, 1000}},
       {{"below the roof, leaning", house, poly({{100, 60, 0}, {50, 100, 0}, {70, 70, 0}}), true}, {7650, 350}},
       {{"beside an imprinted outline, round on the far side", marked, rounded_beside, true},
        {10000 - 600 - 600 - half, 600 + half, 600}},
@@ -1414,6 +1414,69 @@ TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
           ExpectSameImprint(direct, split);
           EXPECT_EQ(direct.records, split.records);
           EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 2);
+          EXPECT_EQ(direct.faults, 0);
+        }
+}
+
+// Outlines with a side along a row of the square's edges, end to end on one line (the edge split at
+// points between the side's ends): the splitter finds the side's pieces on those edges and leaves
+// them, and the rest of the outline, a path between two vertices of the face, is imprinted directly
+// with the splitter's records, holes inside the piece split off moving to it. A side ending inside
+// an edge of the row goes to the splitter.
+TEST(ImprintDirect, OutlinesAlongRowsOfEdgesGiveTheSplittersRecords) {
+  // The square with holes, or the three squares sewn along their shared edges, its edges split.
+  auto target_of = [](bool nurbs, bool squares, const std::vector<Pts>& holes, const Pts& splits) {
+    if (squares) return SplitAt(Squares(false, nurbs), splits);
+    std::vector<TopoDS_Wire> wires;
+    for (const Pts& h : holes) wires.push_back(Polygon(h));
+    return SplitAt(Sheet(Polygon(Rect(0, 0, 100, 100)), wires, false, nurbs), splits);
+  };
+  const Pts hole = Rect(40, 40, 60, 60);
+  struct RowCase {
+    const char* name;
+    std::vector<Pts> holes;
+    Pts outline;
+    Pts splits;   // the points the target's edges are split at
+    bool direct;  // taken by the direct road on a plane target
+    bool squares = false;
+  };
+  const std::vector<RowCase> cases = {
+      {"a triangle on two edges", {}, {{0, 0, 0}, {100, 0, 0}, {50, 40, 0}}, {{50, 0, 0}}, true},
+      {"a triangle on three edges", {}, {{0, 0, 0}, {100, 0, 0}, {50, 40, 0}}, {{30, 0, 0}, {70, 0, 0}}, true},
+      {"a quadrilateral on two edges", {}, {{0, 0, 0}, {100, 0, 0}, {60, 40, 0}, {20, 40, 0}}, {{50, 0, 0}}, true},
+      {"a triangle between points split off an edge", {}, {{20, 0, 0}, {80, 0, 0}, {50, 40, 0}},
+       {{20, 0, 0}, {50, 0, 0}, {80, 0, 0}}, true},
+      {"a triangle on two edges of a hole", {hole}, {{40, 40, 0}, {50, 20, 0}, {60, 40, 0}}, {{50, 40, 0}}, true},
+      {"a triangle on two edges of a shared edge", {}, {{100, 0, 0}, {100, 100, 0}, {60, 50, 0}}, {{100, 50, 0}}, true,
+       true},
+      // The rest of the face, round the hole, is the piece split off: the hole moves to it.
+      {"a triangle on two edges, a hole beside it", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}, {{50, 0, 0}}, true},
+      // The piece split off holds the hole, or one hole of two (the other inside its box).
+      {"a triangle round a hole", {hole}, {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}}, {{50, 0, 0}}, true},
+      {"a triangle round one hole, beside another", {hole, Rect(70, 70, 90, 90)}, {{0, 0, 0}, {100, 0, 0}, {50, 80, 0}},
+       {{50, 0, 0}}, true},
+      // The side ends inside an edge of the row.
+      {"a triangle on part of a row", {}, {{0, 0, 0}, {70, 0, 0}, {35, 40, 0}}, {{50, 0, 0}}, false},
+  };
+  for (const RowCase& c : cases)
+    for (int from = 0; from < 2; ++from)
+      for (const bool down : {false, true})
+        for (const bool nurbs : {false, true}) {
+          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
+                       (nurbs ? " (B-surface target)" : ""));
+          Pts outline = From(c.outline, from);
+          if (down) std::reverse(outline.begin(), outline.end());
+          auto target = [&] { return target_of(nurbs, c.squares, c.holes, c.splits); };
+          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
+          const Imprinted direct = Imprint(target, tool, true);
+          const Imprinted split = Imprint(target, tool, false, true, NAN, true);
+          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+          EXPECT_FALSE(split.made_directly);
+          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+          EXPECT_EQ(split.error, PK_ERROR_no_errors);
+          ExpectSameImprint(direct, split);
+          EXPECT_EQ(direct.records, split.records);
+          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), c.squares ? 4 : 2);
           EXPECT_EQ(direct.faults, 0);
         }
 }
