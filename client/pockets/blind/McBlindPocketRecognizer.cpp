@@ -1,6 +1,7 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 
 #include <memory>
+#include <unordered_map>
 
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
@@ -153,8 +154,22 @@ void McBlindPocketRecognizer::PublishFloorFaces(McBlindPocketRecognizer& work) {
         return;
     CollectBottomFaceTags(work.m_bottomFaces, g_blindPocketFloorFaces);
     g_blindPocketFloorFaces.AddAll(work.m_phaseTwoFaces);
+    // Each core floor face takes out the first listing of its face that is left, in one walk of the
+    // list: taking them out one by one walked the whole list for each, and both lists grow with the
+    // part's pockets.
+    std::unordered_map<int, int> taken;
     for (int i = 0; i < work.m_coreFloorFaces.GetCount(); ++i)
-        g_blindPocketFloorFaces.Remove(work.m_coreFloorFaces[i]);
+        ++taken[work.m_coreFloorFaces[i]];
+    for (int i = 0; i < g_blindPocketFloorFaces.GetCount() && !taken.empty();) {
+        const auto it = taken.find(g_blindPocketFloorFaces[i]);
+        if (it == taken.end()) {
+            ++i;
+            continue;
+        }
+        g_blindPocketFloorFaces.remove(i);
+        if (--it->second == 0)
+            taken.erase(it);
+    }
 }
 
 void McBlindPocketRecognizer::VisitCoreFloorFaces(McBlindPocketRecognizer&,
