@@ -212,5 +212,43 @@ TEST_F(BlindRunTest, RebuildNeedsAFloorWithAnOuterLoop) {
     EXPECT_EQ(recognizer.RebuildPocketFeature(&empty), 0);
 }
 
+// The published floor faces are the bottom faces and the phase-two faces, each core floor face
+// taking out the first listing of its face that is left: a face listed twice and taken out once
+// stays listed once, a core face listed nowhere takes out nothing.
+TEST_F(BlindRunTest, PublishedFloorFacesLoseTheFirstListingOfEachCoreFloorFace) {
+    struct Case {
+        const char* what;
+        std::vector<int> bottom, phaseTwo, core, published;
+    };
+    const Case cases[] = {
+        {"no core faces", {1, 2}, {3}, {}, {1, 2, 3}},
+        {"each listed once", {1, 2}, {3, 4}, {4, 1}, {2, 3}},
+        {"a face listed twice, taken out once", {1, 2}, {1, 3}, {1}, {2, 1, 3}},
+        {"a face taken out as often as it is listed", {5, 2}, {5, 5}, {5, 5, 5, 9}, {2}},
+        {"core faces listed nowhere", {1}, {2}, {7, 8, 7}, {1, 2}},
+        {"every face taken out", {1}, {2}, {2, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        McPocketRecognitionSettings settings;
+        McBlindPocketRecognizer recognizer(settings);
+        McBlindPocketRecognizer work(settings);
+        const AQVList<int> none;
+        std::vector<McPocketBottomFace> records;
+        records.reserve(c.bottom.size());
+        for (const int face : c.bottom) {
+            records.emplace_back(face, 0, 0, 0, 0, 0, 0, none, 0, 0, 0);
+            work.m_bottomFaces.Add(&records.back());
+        }
+        for (const int face : c.phaseTwo)
+            work.m_phaseTwoFaces.Add(face);
+        for (const int face : c.core)
+            work.m_coreFloorFaces.Add(face);
+        recognizer.PublishFloorFaces(work);
+        EXPECT_EQ(Items(g_blindPocketFloorFaces), c.published);
+        work.m_bottomFaces.RemoveAll();
+    }
+}
+
 } // namespace
 } // namespace blindtest
