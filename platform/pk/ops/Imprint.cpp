@@ -2123,6 +2123,59 @@ bool FindPathAcross(Tag body, const bridge::ShapeMap& tool_map, const std::vecto
 }
 
 
+// Whether every edge of the body (converted as `ma`) near the path keeps farther than `margin` from
+// it, but for edges at the path's ends that are lines at an angle to the path's line there.
+bool KeepsAwayFromBody(const bridge::ShapeMap& ma, const PathAcross& p, const std::vector<TopoDS_Edge>& path_edges,
+                       const Bnd_Box& path_box, double margin, OperationBudget& budget, bool& budget_out) {
+  const store::Session& s = store::TheSession();
+  auto is_line = [](const TopoDS_Edge& e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
+  auto pos = [&](Tag v) {
+    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+    return gp_Pnt(q.x, q.y, q.z);
+  };
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(ma.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (!seen.Add(ex.Current())) continue;
+    if (budget.Expired()) { budget_out = true; return false; }
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(edge)) return false;
+    Bnd_Box eb;
+    BRepBndLib::Add(edge, eb, false);
+    if (eb.IsOut(path_box)) continue;
+    const Tag et = ma.TagOf(edge);
+    const store::Edge* er = et ? s.Get<store::Edge>(et) : nullptr;
+    for (size_t k = 0; k < p.path.size(); ++k) {
+      Bnd_Box pb;
+      BRepBndLib::Add(path_edges[k], pb, false);
+      pb.Enlarge(margin);
+      if (pb.IsOut(eb)) continue;
+      const EdgeUse& u = p.path[k];
+      int shared = 0;
+      if (er)
+        for (Tag pv : {u.from, u.to})
+          if (pv == p.from || pv == p.to) shared += (er->start == pv) + (er->end == pv);
+      if (shared > 1) return false;
+      if (shared == 1) {
+        if (!is_line(edge) || !is_line(path_edges[k])) return false;
+        const Tag at_v = (er->start == u.from || er->start == u.to) ? er->start : er->end;
+        const Tag far_v = at_v == er->start ? er->end : er->start;
+        const bool at_from = at_v == u.from;
+        const store::Edge* pr = s.Get<store::Edge>(u.edge);
+        const Tag tool_at = at_from ? (u.positive ? pr->start : pr->end) : (u.positive ? pr->end : pr->start);
+        const Tag tool_far = tool_at == pr->start ? pr->end : pr->start;
+        const gp_Vec va(pos(at_v), pos(far_v)), vb(pos(tool_at), pos(tool_far));
+        if (va.Magnitude() <= margin || vb.Magnitude() <= margin) return false;
+        const gp_Dir da(va), db(vb);
+        if (da.IsParallel(db, 1e-6) && da.Dot(db) > 0.0) return false;
+        continue;
+      }
+      BRepExtrema_DistShapeShape dist(edge, path_edges[k]);
+      if (!dist.IsDone() || !(dist.Value() > margin)) return false;
+    }
+  }
+  return true;
+}
+
 // The target face the path runs across, whether it keeps away from every other edge, and the loops
 // the splitter makes of it (see above). False where any of that is not sure.
 bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
@@ -2188,56 +2241,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   for (const TopoDS_Edge& e : path_edges)
     for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
       if (plane.Distance(EdgePointAt(e, t)) > tol) return false;
-  // Every edge of the body near the path keeps farther than the margin from it, but at the path's
-  // ends: there the edges of the target and of the path that meet are lines at an angle.
-  auto is_line = [](const TopoDS_Edge& e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
-  {
-    TopTools_MapOfShape seen;
-    for (TopExp_Explorer ex(ma.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-      if (!seen.Add(ex.Current())) continue;
-      if (budget.Expired()) { budget_out = true; return false; }
-      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
-      if (BRep_Tool::Degenerated(edge)) return false;
-      Bnd_Box eb;
-      BRepBndLib::Add(edge, eb, false);
-      if (eb.IsOut(path_box)) continue;
-      const Tag et = ma.TagOf(edge);
-      const store::Edge* er = et ? s.Get<store::Edge>(et) : nullptr;
-      for (size_t k = 0; k < out.path.size(); ++k) {
-        Bnd_Box pb;
-        BRepBndLib::Add(path_edges[k], pb, false);
-        pb.Enlarge(margin);
-        if (pb.IsOut(eb)) continue;
-        const EdgeUse& u = out.path[k];
-        int shared = 0;
-        if (er)
-          for (Tag pv : {u.from, u.to})
-            if (pv == out.from || pv == out.to) shared += (er->start == pv) + (er->end == pv);
-        if (shared > 1) return false;
-        if (shared == 1) {
-          if (!is_line(edge) || !is_line(path_edges[k])) return false;
-          // Lines leaving the shared vertex the same way overlap; the other way, they meet only there.
-          auto pos = [&](Tag v) {
-            const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
-            return gp_Pnt(q.x, q.y, q.z);
-          };
-          const Tag at_v = (er->start == u.from || er->start == u.to) ? er->start : er->end;
-          const Tag far_v = at_v == er->start ? er->end : er->start;
-          const bool at_from = at_v == u.from;
-          const store::Edge* pr = s.Get<store::Edge>(u.edge);
-          const Tag tool_at = at_from ? (u.positive ? pr->start : pr->end) : (u.positive ? pr->end : pr->start);
-          const Tag tool_far = tool_at == pr->start ? pr->end : pr->start;
-          const gp_Vec va(pos(at_v), pos(far_v)), vb(pos(tool_at), pos(tool_far));
-          if (va.Magnitude() <= margin || vb.Magnitude() <= margin) return false;
-          const gp_Dir da(va), db(vb);
-          if (da.IsParallel(db, 1e-6) && da.Dot(db) > 0.0) return false;
-          continue;
-        }
-        BRepExtrema_DistShapeShape dist(edge, path_edges[k]);
-        if (!dist.IsDone() || !(dist.Value() > margin)) return false;
-      }
-    }
-  }
+  if (!KeepsAwayFromBody(ma, out, path_edges, path_box, margin, budget, budget_out)) return false;
   // The loop's uses in order, and the host's other loops: each a simple loop sharing no vertex with
   // another (so that the splitter leaves it a loop of its own).
   auto uses_of = [&](Tag l) {
@@ -2703,59 +2707,6 @@ void Reverse(PathAcross& p) {
   p.path = back;
   std::swap(p.from, p.to);
   std::swap(p.tool_from, p.tool_to);
-}
-
-// Whether every edge of the body (converted as `ma`) near the path keeps farther than `margin` from
-// it, but for edges at the path's ends that are lines at an angle to the path's line there.
-bool KeepsAwayFromBody(const bridge::ShapeMap& ma, const PathAcross& p, const std::vector<TopoDS_Edge>& path_edges,
-                       const Bnd_Box& path_box, double margin, OperationBudget& budget, bool& budget_out) {
-  const store::Session& s = store::TheSession();
-  auto is_line = [](const TopoDS_Edge& e) { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Line; };
-  auto pos = [&](Tag v) {
-    const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
-    return gp_Pnt(q.x, q.y, q.z);
-  };
-  TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(ma.shape, TopAbs_EDGE); ex.More(); ex.Next()) {
-    if (!seen.Add(ex.Current())) continue;
-    if (budget.Expired()) { budget_out = true; return false; }
-    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
-    if (BRep_Tool::Degenerated(edge)) return false;
-    Bnd_Box eb;
-    BRepBndLib::Add(edge, eb, false);
-    if (eb.IsOut(path_box)) continue;
-    const Tag et = ma.TagOf(edge);
-    const store::Edge* er = et ? s.Get<store::Edge>(et) : nullptr;
-    for (size_t k = 0; k < p.path.size(); ++k) {
-      Bnd_Box pb;
-      BRepBndLib::Add(path_edges[k], pb, false);
-      pb.Enlarge(margin);
-      if (pb.IsOut(eb)) continue;
-      const EdgeUse& u = p.path[k];
-      int shared = 0;
-      if (er)
-        for (Tag pv : {u.from, u.to})
-          if (pv == p.from || pv == p.to) shared += (er->start == pv) + (er->end == pv);
-      if (shared > 1) return false;
-      if (shared == 1) {
-        if (!is_line(edge) || !is_line(path_edges[k])) return false;
-        const Tag at_v = (er->start == u.from || er->start == u.to) ? er->start : er->end;
-        const Tag far_v = at_v == er->start ? er->end : er->start;
-        const bool at_from = at_v == u.from;
-        const store::Edge* pr = s.Get<store::Edge>(u.edge);
-        const Tag tool_at = at_from ? (u.positive ? pr->start : pr->end) : (u.positive ? pr->end : pr->start);
-        const Tag tool_far = tool_at == pr->start ? pr->end : pr->start;
-        const gp_Vec va(pos(at_v), pos(far_v)), vb(pos(tool_at), pos(tool_far));
-        if (va.Magnitude() <= margin || vb.Magnitude() <= margin) return false;
-        const gp_Dir da(va), db(vb);
-        if (da.IsParallel(db, 1e-6) && da.Dot(db) > 0.0) return false;
-        continue;
-      }
-      BRepExtrema_DistShapeShape dist(edge, path_edges[k]);
-      if (!dist.IsDone() || !(dist.Value() > margin)) return false;
-    }
-  }
-  return true;
 }
 
 bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,

@@ -368,6 +368,34 @@ Pts From(Pts p, int k) {
   return p;
 }
 
+// Imprints the polygon `outline` on `target(nurbs)` from each of its first two corners, facing up and
+// down, on the plane target and its B-surface copy, by the direct road and by the splitter: both give
+// the same records and `faces` faces, and the direct road is taken where `direct` says, never on the
+// B-surface copy.
+void ExpectPolygonGivesTheSplittersRecords(const std::string& name, const Pts& polygon,
+                                           const std::function<PK_BODY_t(bool)>& target, bool direct, long faces) {
+  for (int from = 0; from < 2; ++from)
+    for (const bool down : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(name + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
+                     (nurbs ? " (B-surface target)" : ""));
+        Pts outline = From(polygon, from);
+        if (down) std::reverse(outline.begin(), outline.end());
+        auto make_target = [&] { return target(nurbs); };
+        auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
+        const Imprinted with_direct = Imprint(make_target, tool, true);
+        const Imprinted split = Imprint(make_target, tool, false, true, NAN, true);
+        EXPECT_EQ(with_direct.made_directly, direct && !nurbs);
+        EXPECT_FALSE(split.made_directly);
+        EXPECT_EQ(with_direct.error, PK_ERROR_no_errors);
+        EXPECT_EQ(split.error, PK_ERROR_no_errors);
+        ExpectSameImprint(with_direct, split);
+        EXPECT_EQ(with_direct.records, split.records);
+        EXPECT_EQ(std::count(with_direct.areas.begin(), with_direct.areas.end(), ' '), faces);
+        EXPECT_EQ(with_direct.faults, 0);
+      }
+}
+
 // The target with outlines imprinted on it first, as the pocket sheets lie on a bottom sheet after
 // the first pockets.
 PK_BODY_t WithOutlines(PK_BODY_t target, const std::vector<PK_BODY_t>& tools) {
@@ -1330,26 +1358,7 @@ TEST(ImprintDirect, PathsFromPointsInsideEdgesGiveTheSplittersRecords) {
       // edge there, no path across.
       {"touching the bottom edge at a corner", square, {{50, 0, 0}, {60, 20, 0}, {40, 20, 0}}, false, 2},
   };
-  for (const SplitCase& c : cases)
-    for (int from = 0; from < 2; ++from)
-      for (const bool down : {false, true})
-        for (const bool nurbs : {false, true}) {
-          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
-                       (nurbs ? " (B-surface target)" : ""));
-          Pts outline = From(c.outline, from);
-          if (down) std::reverse(outline.begin(), outline.end());
-          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
-          const Imprinted direct = Imprint([&] { return c.target(nurbs); }, tool, true);
-          const Imprinted split = Imprint([&] { return c.target(nurbs); }, tool, false, true, NAN, true);
-          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
-          EXPECT_FALSE(split.made_directly);
-          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
-          EXPECT_EQ(split.error, PK_ERROR_no_errors);
-          ExpectSameImprint(direct, split);
-          EXPECT_EQ(direct.records, split.records);
-          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), c.faces);
-          EXPECT_EQ(direct.faults, 0);
-        }
+  for (const SplitCase& c : cases) ExpectPolygonGivesTheSplittersRecords(c.name, c.outline, c.target, c.direct, c.faces);
 }
 
 TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
@@ -1396,26 +1405,8 @@ TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
        false},
   };
   for (const TwoPathCase& c : cases)
-    for (int from = 0; from < 2; ++from)
-      for (const bool down : {false, true})
-        for (const bool nurbs : {false, true}) {
-          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
-                       (nurbs ? " (B-surface target)" : ""));
-          Pts outline = From(c.outline, from);
-          if (down) std::reverse(outline.begin(), outline.end());
-          auto target = [&] { return holed(nurbs, c.holes, c.splits); };
-          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
-          const Imprinted direct = Imprint(target, tool, true);
-          const Imprinted split = Imprint(target, tool, false, true, NAN, true);
-          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
-          EXPECT_FALSE(split.made_directly);
-          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
-          EXPECT_EQ(split.error, PK_ERROR_no_errors);
-          ExpectSameImprint(direct, split);
-          EXPECT_EQ(direct.records, split.records);
-          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), 2);
-          EXPECT_EQ(direct.faults, 0);
-        }
+    ExpectPolygonGivesTheSplittersRecords(
+        c.name, c.outline, [&](bool nurbs) { return holed(nurbs, c.holes, c.splits); }, c.direct, 2);
 }
 
 // Outlines with a side along a row of the square's edges, end to end on one line (the edge split at
@@ -1459,26 +1450,9 @@ TEST(ImprintDirect, OutlinesAlongRowsOfEdgesGiveTheSplittersRecords) {
       {"a triangle on part of a row", {}, {{0, 0, 0}, {70, 0, 0}, {35, 40, 0}}, {{50, 0, 0}}, false},
   };
   for (const RowCase& c : cases)
-    for (int from = 0; from < 2; ++from)
-      for (const bool down : {false, true})
-        for (const bool nurbs : {false, true}) {
-          SCOPED_TRACE(std::string(c.name) + " from corner " + std::to_string(from) + (down ? ", facing down" : "") +
-                       (nurbs ? " (B-surface target)" : ""));
-          Pts outline = From(c.outline, from);
-          if (down) std::reverse(outline.begin(), outline.end());
-          auto target = [&] { return target_of(nurbs, c.squares, c.holes, c.splits); };
-          auto tool = [&] { return Sheet(Polygon(outline), {}, down, false); };
-          const Imprinted direct = Imprint(target, tool, true);
-          const Imprinted split = Imprint(target, tool, false, true, NAN, true);
-          EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
-          EXPECT_FALSE(split.made_directly);
-          EXPECT_EQ(direct.error, PK_ERROR_no_errors);
-          EXPECT_EQ(split.error, PK_ERROR_no_errors);
-          ExpectSameImprint(direct, split);
-          EXPECT_EQ(direct.records, split.records);
-          EXPECT_EQ(std::count(direct.areas.begin(), direct.areas.end(), ' '), c.squares ? 4 : 2);
-          EXPECT_EQ(direct.faults, 0);
-        }
+    ExpectPolygonGivesTheSplittersRecords(
+        c.name, c.outline, [&](bool nurbs) { return target_of(nurbs, c.squares, c.holes, c.splits); }, c.direct,
+        c.squares ? 4 : 2);
 }
 
 TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
