@@ -93,7 +93,9 @@ TEST(AttribDefinitions, FoundByTagWhereverTheTagLies) {
     def.legal_owners[static_cast<std::size_t>(store::OwnerIndex::Face)] = true;
     def.field_types = {store::FieldType::String};
     tags.push_back(s.AddAttDef(def));
-    if (d.tag) EXPECT_EQ(tags.back(), d.tag);
+    if (d.tag) {
+      EXPECT_EQ(tags.back(), d.tag);
+    }
   }
   // A tag beside a definition's names nothing (before any attribute takes one).
   for (Tag t : tags) {
