@@ -2123,6 +2123,141 @@ bool FindPathAcross(Tag body, const bridge::ShapeMap& tool_map, const std::vecto
 }
 
 
+// The uses of a path run the other way: last edge first, each reversed.
+std::vector<EdgeUse> Reversed(const std::vector<EdgeUse>& path) {
+  std::vector<EdgeUse> back;
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    EdgeUse u = *it;
+    u.positive = !u.positive;
+    std::swap(u.from, u.to);
+    back.push_back(u);
+  }
+  return back;
+}
+
+// An edge of the host face as the splitter meets it.
+struct OcctUse {
+  EdgeUse use;
+  Tag first = 0, second = 0;  // vertices in the order the edge holds them
+  bool first_in = false;      // whether the edge comes into its first vertex
+};
+
+// The host's OCCT edges in the order the splitter explores them; false when one is not in the store
+// or has no vertex.
+bool HostOcctUses(const TopoDS_Shape& host, const bridge::ShapeMap& ma, std::vector<OcctUse>& out) {
+  const store::Session& s = store::TheSession();
+  for (TopExp_Explorer ex(host, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    OcctUse ou;
+    ou.use.edge = ma.TagOf(e);
+    const store::Edge* er = ou.use.edge ? s.Get<store::Edge>(ou.use.edge) : nullptr;
+    if (!er) return false;
+    ou.use.positive = e.Orientation() == TopAbs_FORWARD;
+    if (!ou.use.positive && e.Orientation() != TopAbs_REVERSED) return false;
+    TopoDS_Iterator vi(e);
+    if (!vi.More()) return false;
+    ou.first = ma.TagOf(vi.Value());
+    ou.first_in = vi.Value().Orientation() == TopAbs_REVERSED;
+    vi.Next();
+    ou.second = vi.More() ? ma.TagOf(vi.Value()) : ou.first;
+    ou.use.from = ou.use.positive ? er->start : er->end;
+    ou.use.to = ou.use.positive ? er->end : er->start;
+    out.push_back(ou);
+  }
+  return true;
+}
+
+// The two loops the splitter walks through a block: the host's uses in `block_input` and the path
+// edges in `path`, which split it into the loops `c1` and `c2`. The block's edges are met breadth
+// first from the first vertex of its first edge; at each vertex the uses leaving it come in that
+// order (a path edge along its direction, then against it), and each loop is walked from the first
+// vertex it leaves, starting at the use before that one. False unless that gives two loops.
+bool WalkSplitterLoops(const std::vector<OcctUse>& block_input, const std::vector<EdgeUse>& path,
+                       const std::vector<EdgeUse>& c1, const std::vector<EdgeUse>& c2,
+                       std::vector<std::vector<EdgeUse>>& walked) {
+  std::vector<Tag> block_edges;  // store edges (host or tool), each once
+  {
+    std::map<Tag, std::vector<Tag>> edges_at;  // vertex: edges in input order
+    std::vector<Tag> vertex_order;
+    auto add = [&](Tag e, Tag v) {
+      if (!edges_at.count(v)) vertex_order.push_back(v);
+      edges_at[v].push_back(e);
+    };
+    for (const OcctUse& ou : block_input) {
+      add(ou.use.edge, ou.first);
+      if (ou.second != ou.first) add(ou.use.edge, ou.second);
+    }
+    for (const EdgeUse& u : path) {
+      add(u.edge, u.positive ? u.from : u.to);
+      add(u.edge, u.positive ? u.to : u.from);
+    }
+    if (vertex_order.empty()) return false;
+    std::set<Tag> seen_v{vertex_order.front()}, seen_e;
+    std::vector<Tag> layer{vertex_order.front()};
+    while (!layer.empty()) {
+      std::vector<Tag> next;
+      for (Tag v : layer)
+        for (Tag e : edges_at[v]) {
+          if (!seen_e.insert(e).second) continue;
+          block_edges.push_back(e);
+          for (const OcctUse& ou : block_input)
+            if (ou.use.edge == e)
+              for (Tag w : {ou.first, ou.second})
+                if (seen_v.insert(w).second) next.push_back(w);
+          for (const EdgeUse& u : path)
+            if (u.edge == e)
+              for (Tag w : {u.positive ? u.from : u.to, u.positive ? u.to : u.from})
+                if (seen_v.insert(w).second) next.push_back(w);
+        }
+      layer = next;
+    }
+    if (block_edges.size() != block_input.size() + path.size()) return false;
+  }
+  std::vector<Tag> smart_order;
+  std::map<Tag, std::vector<EdgeUse>> outgoing;
+  auto meet = [&](Tag v, const EdgeUse& u, bool in) {
+    if (std::find(smart_order.begin(), smart_order.end(), v) == smart_order.end()) smart_order.push_back(v);
+    if (!in) outgoing[v].push_back(u);
+  };
+  for (Tag e : block_edges) {
+    bool found = false;
+    for (const OcctUse& ou : block_input)
+      if (ou.use.edge == e) {
+        meet(ou.first, ou.use, ou.first_in);
+        meet(ou.second, ou.use, !ou.first_in);
+        found = true;
+      }
+    if (found) continue;
+    for (const EdgeUse& u : path)
+      if (u.edge == e) {
+        // The path edge as the splitter makes it: from the tool edge's start to its end, then reversed.
+        EdgeUse rev = u;
+        rev.positive = !rev.positive;
+        std::swap(rev.from, rev.to);
+        const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
+        const EdgeUse along = u.positive ? u : rev;
+        const EdgeUse against = u.positive ? rev : u;
+        meet(ws, along, false);
+        meet(we, along, true);
+        meet(ws, against, true);
+        meet(we, against, false);
+      }
+  }
+  std::set<std::pair<Tag, bool>> passed;
+  for (Tag v : smart_order)
+    for (const EdgeUse& u : outgoing[v]) {
+      if (passed.count({u.edge, u.positive})) continue;
+      const std::vector<EdgeUse>& c = std::find(c1.begin(), c1.end(), u) != c1.end() ? c1 : c2;
+      const size_t k = static_cast<size_t>(std::find(c.begin(), c.end(), u) - c.begin());
+      if (k == c.size()) return false;
+      std::vector<EdgeUse> loop_uses;
+      for (size_t j = 0; j < c.size(); ++j) loop_uses.push_back(c[(k + c.size() - 1 + j) % c.size()]);
+      for (const EdgeUse& w : c) passed.insert({w.edge, w.positive});
+      walked.push_back(loop_uses);
+    }
+  return walked.size() == 2;
+}
+
 // Whether every edge of the body (converted as `ma`) near the path keeps farther than `margin` from
 // it, but for edges at the path's ends that are lines at an angle to the path's line there.
 bool KeepsAwayFromBody(const bridge::ShapeMap& ma, const PathAcross& p, const std::vector<TopoDS_Edge>& path_edges,
@@ -2278,13 +2413,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
     if (luses[i].from == out.from) i_from = i;
     if (luses[i].from == out.to) i_to = i;
   }
-  std::vector<EdgeUse> forward = out.path, backward;
-  for (auto it = out.path.rbegin(); it != out.path.rend(); ++it) {
-    EdgeUse u = *it;
-    u.positive = !u.positive;
-    std::swap(u.from, u.to);
-    backward.push_back(u);
-  }
+  const std::vector<EdgeUse> forward = out.path, backward = Reversed(out.path);
   // c1: the run from `from` to `to`, back along the path; c2: the run from `to` to `from`, then the path.
   std::vector<EdgeUse> c1, c2;
   for (size_t i = i_from; i != i_to; i = (i + 1) % luses.size()) c1.push_back(luses[i]);
@@ -2296,120 +2425,15 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
 
   // The splitter's order. Its input: the host's OCCT edges as it explores them, then the path's.
-  struct OcctUse {
-    EdgeUse use;
-    Tag first = 0, second = 0;  // vertices in the order the edge holds them
-    bool first_in = false;      // whether the edge comes into its first vertex
-  };
   std::vector<OcctUse> input;
-  for (TopExp_Explorer ex(host, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    OcctUse ou;
-    ou.use.edge = ma.TagOf(e);
-    const store::Edge* er = ou.use.edge ? s.Get<store::Edge>(ou.use.edge) : nullptr;
-    if (!er) return false;
-    ou.use.positive = e.Orientation() == TopAbs_FORWARD;
-    if (!ou.use.positive && e.Orientation() != TopAbs_REVERSED) return false;
-    TopoDS_Iterator vi(e);
-    if (!vi.More()) return false;
-    ou.first = ma.TagOf(vi.Value());
-    ou.first_in = vi.Value().Orientation() == TopAbs_REVERSED;
-    vi.Next();
-    ou.second = vi.More() ? ma.TagOf(vi.Value()) : ou.first;
-    ou.use.from = ou.use.positive ? er->start : er->end;
-    ou.use.to = ou.use.positive ? er->end : er->start;
-    input.push_back(ou);
-  }
+  if (!HostOcctUses(host, ma, input)) return false;
   // Only the loop's own edges and the path's make its block; the other loops are blocks of their own.
   std::vector<OcctUse> block_input;
   for (const OcctUse& ou : input)
     if (std::find(luses.begin(), luses.end(), ou.use) != luses.end()) block_input.push_back(ou);
   if (block_input.size() != luses.size()) return false;
-  // The edges met breadth first from the first vertex of the loop's first edge.
-  std::vector<Tag> block_edges;  // store edges (host or tool), each once
-  {
-    std::map<Tag, std::vector<Tag>> edges_at;  // vertex: edges in input order
-    std::vector<Tag> vertex_order;
-    auto add = [&](Tag e, Tag v) {
-      if (!edges_at.count(v)) vertex_order.push_back(v);
-      edges_at[v].push_back(e);
-    };
-    for (const OcctUse& ou : block_input) {
-      add(ou.use.edge, ou.first);
-      if (ou.second != ou.first) add(ou.use.edge, ou.second);
-    }
-    for (const EdgeUse& u : out.path) {
-      add(u.edge, u.positive ? u.from : u.to);
-      add(u.edge, u.positive ? u.to : u.from);
-    }
-    std::set<Tag> seen_v{vertex_order.front()}, seen_e;
-    std::vector<Tag> layer{vertex_order.front()};
-    while (!layer.empty()) {
-      std::vector<Tag> next;
-      for (Tag v : layer)
-        for (Tag e : edges_at[v]) {
-          if (!seen_e.insert(e).second) continue;
-          block_edges.push_back(e);
-          for (const OcctUse& ou : block_input)
-            if (ou.use.edge == e)
-              for (Tag w : {ou.first, ou.second})
-                if (seen_v.insert(w).second) next.push_back(w);
-          for (const EdgeUse& u : out.path)
-            if (u.edge == e) {
-              const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
-              for (Tag w : {ws, we})
-                if (seen_v.insert(w).second) next.push_back(w);
-            }
-        }
-      layer = next;
-    }
-    if (block_edges.size() != luses.size() + out.path.size()) return false;
-  }
-  // The uses in the block's order (a path edge along its direction, then against it), and at each
-  // vertex its outgoing uses in that order.
-  std::vector<EdgeUse> block_uses;
-  std::vector<Tag> smart_order;
-  std::map<Tag, std::vector<EdgeUse>> outgoing;
-  auto meet = [&](Tag v, const EdgeUse& u, bool in) {
-    if (std::find(smart_order.begin(), smart_order.end(), v) == smart_order.end()) smart_order.push_back(v);
-    if (!in) outgoing[v].push_back(u);
-  };
-  for (Tag e : block_edges) {
-    bool found = false;
-    for (const OcctUse& ou : block_input)
-      if (ou.use.edge == e) {
-        meet(ou.first, ou.use, ou.first_in);
-        meet(ou.second, ou.use, !ou.first_in);
-        found = true;
-      }
-    if (found) continue;
-    for (const EdgeUse& u : out.path)
-      if (u.edge == e) {
-        // The path edge as the splitter makes it: from the tool edge's start to its end, then reversed.
-        const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
-        const EdgeUse along = u.positive ? u : backward[out.path.size() - 1 - static_cast<size_t>(&u - out.path.data())];
-        const EdgeUse against = u.positive ? backward[out.path.size() - 1 - static_cast<size_t>(&u - out.path.data())] : u;
-        meet(ws, along, false);
-        meet(we, along, true);
-        meet(ws, against, true);
-        meet(we, against, false);
-      }
-  }
-  // The walks.
   std::vector<std::vector<EdgeUse>> walked;
-  std::set<std::pair<Tag, bool>> passed;
-  for (Tag v : smart_order)
-    for (const EdgeUse& u : outgoing[v]) {
-      if (passed.count({u.edge, u.positive})) continue;
-      const std::vector<EdgeUse>& c = std::find(c1.begin(), c1.end(), u) != c1.end() ? c1 : c2;
-      const size_t k = static_cast<size_t>(std::find(c.begin(), c.end(), u) - c.begin());
-      if (k == c.size()) return false;
-      std::vector<EdgeUse> loop_uses;
-      for (size_t j = 0; j < c.size(); ++j) loop_uses.push_back(c[(k + c.size() - 1 + j) % c.size()]);
-      for (const EdgeUse& w : c) passed.insert({w.edge, w.positive});
-      walked.push_back(loop_uses);
-    }
-  if (walked.size() != 2) return false;
+  if (!WalkSplitterLoops(block_input, out.path, c1, c2, walked)) return false;
   const double w0 = UsesArea(ma, mb, walked[0], normal, ok1), w1 = UsesArea(ma, mb, walked[1], normal, ok2);
   if (!ok1 || !ok2) return false;
   // The host's other loops, none of them a ring edge, each one OCCT wire of the host.
@@ -2697,14 +2721,7 @@ bool FindTwoPaths(Tag body, const bridge::ShapeMap& tool_map, const std::vector<
 
 // The path the other way round: its uses reversed, from its far end.
 void Reverse(PathAcross& p) {
-  std::vector<EdgeUse> back;
-  for (auto it = p.path.rbegin(); it != p.path.rend(); ++it) {
-    EdgeUse u = *it;
-    u.positive = !u.positive;
-    std::swap(u.from, u.to);
-    back.push_back(u);
-  }
-  p.path = back;
+  p.path = Reversed(p.path);
   std::swap(p.from, p.to);
   std::swap(p.tool_from, p.tool_to);
 }
@@ -2849,18 +2866,8 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
     for (size_t i = i_from; r.empty() || uses[i].from != to; i = (i + 1) % uses.size()) r.push_back(uses[i]);
     return r;
   };
-  auto backward = [](const std::vector<EdgeUse>& path) {
-    std::vector<EdgeUse> back;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      EdgeUse u = *it;
-      u.positive = !u.positive;
-      std::swap(u.from, u.to);
-      back.push_back(u);
-    }
-    return back;
-  };
   const PathAcross &p1 = out.first, &p2 = out.second;
-  const std::vector<EdgeUse> back1 = backward(p1.path), back2 = backward(p2.path);
+  const std::vector<EdgeUse> back1 = Reversed(p1.path), back2 = Reversed(p2.path);
   std::vector<EdgeUse> c1 = run(ouses, p1.from, p2.from), c2 = run(ouses, p2.from, p1.from);
   c1.insert(c1.end(), p2.path.begin(), p2.path.end());
   for (const EdgeUse& u : run(iuses, p2.to, p1.to)) c1.push_back(u);
@@ -2874,115 +2881,18 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
 
   // The splitter's order, as for one path: the host's OCCT edges of the two loops as it explores
   // them, then the paths'.
-  struct OcctUse {
-    EdgeUse use;
-    Tag first = 0, second = 0;
-    bool first_in = false;
-  };
+  std::vector<OcctUse> input;
+  if (!HostOcctUses(host, ma, input)) return false;
   std::vector<OcctUse> block_input;
-  for (TopExp_Explorer ex(host, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    OcctUse ou;
-    ou.use.edge = ma.TagOf(e);
-    const store::Edge* er = ou.use.edge ? s.Get<store::Edge>(ou.use.edge) : nullptr;
-    if (!er) return false;
-    ou.use.positive = e.Orientation() == TopAbs_FORWARD;
-    if (!ou.use.positive && e.Orientation() != TopAbs_REVERSED) return false;
-    TopoDS_Iterator vi(e);
-    if (!vi.More()) return false;
-    ou.first = ma.TagOf(vi.Value());
-    ou.first_in = vi.Value().Orientation() == TopAbs_REVERSED;
-    vi.Next();
-    ou.second = vi.More() ? ma.TagOf(vi.Value()) : ou.first;
-    ou.use.from = ou.use.positive ? er->start : er->end;
-    ou.use.to = ou.use.positive ? er->end : er->start;
+  for (const OcctUse& ou : input)
     if (std::find(ouses.begin(), ouses.end(), ou.use) != ouses.end() ||
         std::find(iuses.begin(), iuses.end(), ou.use) != iuses.end())
       block_input.push_back(ou);
-  }
   if (block_input.size() != ouses.size() + iuses.size()) return false;
   std::vector<EdgeUse> all_path = p1.path;
   all_path.insert(all_path.end(), p2.path.begin(), p2.path.end());
-  std::vector<Tag> block_edges;
-  {
-    std::map<Tag, std::vector<Tag>> edges_at;
-    std::vector<Tag> vertex_order;
-    auto add = [&](Tag e, Tag v) {
-      if (!edges_at.count(v)) vertex_order.push_back(v);
-      edges_at[v].push_back(e);
-    };
-    for (const OcctUse& ou : block_input) {
-      add(ou.use.edge, ou.first);
-      if (ou.second != ou.first) add(ou.use.edge, ou.second);
-    }
-    for (const EdgeUse& u : all_path) {
-      add(u.edge, u.positive ? u.from : u.to);
-      add(u.edge, u.positive ? u.to : u.from);
-    }
-    std::set<Tag> seen_v{vertex_order.front()}, seen_e;
-    std::vector<Tag> layer{vertex_order.front()};
-    while (!layer.empty()) {
-      std::vector<Tag> next;
-      for (Tag v : layer)
-        for (Tag e : edges_at[v]) {
-          if (!seen_e.insert(e).second) continue;
-          block_edges.push_back(e);
-          for (const OcctUse& ou : block_input)
-            if (ou.use.edge == e)
-              for (Tag w : {ou.first, ou.second})
-                if (seen_v.insert(w).second) next.push_back(w);
-          for (const EdgeUse& u : all_path)
-            if (u.edge == e)
-              for (Tag w : {u.positive ? u.from : u.to, u.positive ? u.to : u.from})
-                if (seen_v.insert(w).second) next.push_back(w);
-        }
-      layer = next;
-    }
-    if (block_edges.size() != block_input.size() + all_path.size()) return false;
-  }
-  std::vector<Tag> smart_order;
-  std::map<Tag, std::vector<EdgeUse>> outgoing;
-  auto meet = [&](Tag v, const EdgeUse& u, bool in) {
-    if (std::find(smart_order.begin(), smart_order.end(), v) == smart_order.end()) smart_order.push_back(v);
-    if (!in) outgoing[v].push_back(u);
-  };
-  for (Tag e : block_edges) {
-    bool found = false;
-    for (const OcctUse& ou : block_input)
-      if (ou.use.edge == e) {
-        meet(ou.first, ou.use, ou.first_in);
-        meet(ou.second, ou.use, !ou.first_in);
-        found = true;
-      }
-    if (found) continue;
-    for (const EdgeUse& u : all_path)
-      if (u.edge == e) {
-        EdgeUse rev = u;
-        rev.positive = !rev.positive;
-        std::swap(rev.from, rev.to);
-        const Tag ws = u.positive ? u.from : u.to, we = u.positive ? u.to : u.from;
-        const EdgeUse along = u.positive ? u : rev;
-        const EdgeUse against = u.positive ? rev : u;
-        meet(ws, along, false);
-        meet(we, along, true);
-        meet(ws, against, true);
-        meet(we, against, false);
-      }
-  }
   std::vector<std::vector<EdgeUse>> walked;
-  std::set<std::pair<Tag, bool>> passed;
-  for (Tag v : smart_order)
-    for (const EdgeUse& u : outgoing[v]) {
-      if (passed.count({u.edge, u.positive})) continue;
-      const std::vector<EdgeUse>& c = std::find(c1.begin(), c1.end(), u) != c1.end() ? c1 : c2;
-      const size_t k = static_cast<size_t>(std::find(c.begin(), c.end(), u) - c.begin());
-      if (k == c.size()) return false;
-      std::vector<EdgeUse> loop_uses;
-      for (size_t j = 0; j < c.size(); ++j) loop_uses.push_back(c[(k + c.size() - 1 + j) % c.size()]);
-      for (const EdgeUse& w : c) passed.insert({w.edge, w.positive});
-      walked.push_back(loop_uses);
-    }
-  if (walked.size() != 2) return false;
+  if (!WalkSplitterLoops(block_input, all_path, c1, c2, walked)) return false;
   // The loops that bound a piece, as for one path: the host's outer loop when the paths run between
   // two holes, and the walked loops that do, in the order walked. The first one's piece is kept.
   std::vector<int> bounding;
