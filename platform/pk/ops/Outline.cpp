@@ -4,6 +4,8 @@
 // into straight lines within a cell's size.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -170,9 +172,31 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     steps[4 * c + count[c]++] = step;
     ++remaining;
   };
+  // Cells hold 0 or 1. Runs of eight empty cells, and of eight covered cells whose neighbours all
+  // round are covered too, start no edge and are passed over a word at a time; the edges of the
+  // other cells are added in the same order as cell by cell.
+  constexpr uint64_t kEmpty = 0, kFull = 0x0101010101010101ull;
+  const auto word = [](const unsigned char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
   for (int j = 0; j < g.nv; ++j) {
     const unsigned char* row = g.cells.data() + static_cast<size_t>(j) * g.nu;
+    const bool inner_row = j > 0 && j + 1 < g.nv;
     for (int i = 0; i < g.nu; ++i) {
+      if ((i & 7) == 0 && i + 8 <= g.nu) {
+        const uint64_t w = word(row + i);
+        if (w == kEmpty) {
+          i += 7;
+          continue;
+        }
+        if (w == kFull && inner_row && i > 0 && i + 8 < g.nu && row[i - 1] && row[i + 8] &&
+            word(row - g.nu + i) == kFull && word(row + g.nu + i) == kFull) {
+          i += 7;
+          continue;
+        }
+      }
       if (!row[i]) continue;
       if (!g.At(i, j - 1)) add(i, j, kRight);
       if (!g.At(i + 1, j)) add(i + 1, j, kUp);

@@ -2,8 +2,11 @@
 // boundaries anticlockwise about the direction and holes clockwise, within the outline's resolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
@@ -20,7 +23,9 @@ struct Outline {
   bool closed = true;                 // each curve starts where the one before it in its loop ends
 };
 
-Outline Ask(Tag body, const Vec3& view, const Vec3& point) {
+// The outline of the bodies, each moved by its transform (none when `transfs` is empty).
+Outline Ask(const std::vector<Tag>& bodies, const std::vector<PK_TRANSF_t>& transfs, const Vec3& view,
+            const Vec3& point) {
   PK_BODY_make_curves_outline_o_t o;
   PK_BODY_make_curves_outline_o_m(o);
   o.point = {{point.x, point.y, point.z}};
@@ -29,7 +34,9 @@ Outline Ask(Tag body, const Vec3& view, const Vec3& point) {
   PK_INTERVAL_t* ivs = nullptr;
   int* idx = nullptr;
   Outline out;
-  EXPECT_EQ(PK_BODY_make_curves_outline(1, &body, nullptr, {{view.x, view.y, view.z}}, &o, &n, &curves, &ivs, &idx),
+  EXPECT_EQ(PK_BODY_make_curves_outline(static_cast<int>(bodies.size()), bodies.data(),
+                                        transfs.empty() ? nullptr : transfs.data(), {{view.x, view.y, view.z}}, &o, &n,
+                                        &curves, &ivs, &idx),
             PK_ERROR_no_errors);
   const Vec3 d = geom::Normalized(view);
   std::map<int, std::vector<std::pair<Vec3, Vec3>>> loops;
@@ -54,6 +61,19 @@ Outline Ask(Tag body, const Vec3& view, const Vec3& point) {
   PK_MEMORY_free(ivs);
   PK_MEMORY_free(idx);
   return out;
+}
+
+Outline Ask(Tag body, const Vec3& view, const Vec3& point) { return Ask({body}, {}, view, point); }
+
+// A translation by (x, y, 0).
+PK_TRANSF_t Shift(double x, double y) {
+  PK_TRANSF_sf_t sf{};
+  for (int i = 0; i < 4; ++i) sf.matrix[i][i] = 1;
+  sf.matrix[0][3] = x;
+  sf.matrix[1][3] = y;
+  PK_TRANSF_t tf = 0;
+  EXPECT_EQ(PK_TRANSF_create(&sf, &tf), PK_ERROR_no_errors);
+  return tf;
 }
 
 TEST(SweepOutline, BlockFromAboveIsOneRectangleOfFourLines) {
@@ -105,6 +125,69 @@ TEST(SweepOutline, TiltedHoledBlockCoversItsProjectedAreaAndShowsTheHoleThrough)
   }
   // Tilted beyond the rims' overlap, the hole is hidden and the outline is one loop.
   EXPECT_EQ(Ask(hb.body, {std::sin(0.8), 0, std::cos(0.8)}, {0, 0, -20}).signed_area.size(), 1u);
+}
+
+// Blocks of many widths side by side across the view, with gaps of many widths between them and a
+// frame of four overlapping blocks round a square hole: the outline's grid is a thousand cells
+// across the row, so the blocks' and the gaps' edges fall at every place within runs of cells, and
+// runs of empty and of covered cells of every length lie between them. Each block is one loop of
+// its own area, the frame an outer loop and a hole, each within the cells along its boundary, and
+// each of them a rectangle of four lines.
+TEST(SweepOutline, RowOfBlocksAndAFrameGiveOneLoopEachWithTheirAreas) {
+  storetest::FreshSession();
+  std::vector<Tag> bodies;
+  std::vector<PK_TRANSF_t> shifts;
+  std::vector<double> expected;  // the loops' areas, holes negative
+  std::vector<double> reach;     // the area of the cells along each loop's boundary
+  const double depth = 40.0;     // the blocks' extent along x
+  const auto add = [&](double x, double y, double wx, double wy) {
+    bodies.push_back(Block(wx, wy, 5));
+    shifts.push_back(Shift(x, y + wy / 2));
+  };
+  // Along y, which the outline's grid runs along cell by cell (the view is along -z).
+  double y = 0;
+  const double widths[] = {3, 5, 8, 9, 13, 16, 21, 30, 47, 64};
+  const double gaps[] = {3, 4, 7, 8, 9, 15, 17, 24, 33, 40};
+  for (size_t k = 0; k < std::size(widths); ++k) {
+    add(0, y, depth, widths[k]);
+    expected.push_back(depth * widths[k]);
+    reach.push_back(2 * (depth + widths[k]));
+    y += widths[k] + gaps[k];
+  }
+  // The frame: 100 across with a hole 11 x 13, its sides overlapping at the corners.
+  const double f0 = y, side = 100, hole_x = 11, hole_y = 13;
+  const double wall_y = (side - hole_y) / 2, wall_x = (side - hole_x) / 2;
+  add(0, f0, side, wall_y);
+  add(0, f0 + side - wall_y, side, wall_y);
+  add(-side / 2 + wall_x / 2, f0, wall_x, side);
+  add(side / 2 - wall_x / 2, f0, wall_x, side);
+  expected.push_back(side * side);
+  reach.push_back(4 * side);
+  expected.push_back(-hole_x * hole_y);
+  reach.push_back(2 * (hole_x + hole_y));
+  y = f0 + side + 20;
+  // A last block brings the row to a thousand cells of one unit.
+  const double last = 1000 - y;
+  add(0, y, depth, last);
+  expected.push_back(depth * last);
+  reach.push_back(2 * (depth + last));
+
+  const Outline o = Ask(bodies, shifts, {0, 0, -1}, {0, 0, 10});
+  EXPECT_TRUE(o.closed);
+  std::vector<double> got;
+  for (const auto& [k, a] : o.signed_area) {
+    got.push_back(a);
+    EXPECT_EQ(o.curves.at(k), 4) << "loop " << k << " of area " << a;  // every loop is a rectangle
+  }
+  ASSERT_EQ(got.size(), expected.size());
+  std::vector<size_t> order(expected.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return expected[a] < expected[b]; });
+  std::sort(got.begin(), got.end());
+  for (size_t k = 0; k < order.size(); ++k) {
+    SCOPED_TRACE(expected[order[k]]);
+    EXPECT_NEAR(got[k], expected[order[k]], reach[order[k]]);
+  }
 }
 
 TEST(SweepOutline, BadInputGivesCodes) {
