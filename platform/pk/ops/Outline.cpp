@@ -101,7 +101,9 @@ struct Grid {
 // Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
 // area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
 // and the test is linear in u), so the covered cells of a row are one run, found edge by edge from
-// where the edge's line crosses the row and then settled with the cell test itself.
+// where the edge's line crosses the row and then settled with the cell test itself. That crossing is
+// only where the search starts, so it comes from each edge's column as a linear function of the row,
+// set up once per triangle: the run found is the same whatever the start.
 void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
   if (std::fabs(area) < 1e-300) return;
@@ -115,6 +117,17 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double eps = -1e-12 * std::fabs(area);
   const P2* const from[3] = {&a, &b, &c};
   const P2* const to[3] = {&b, &c, &a};
+  // Where each edge's test turns on row j: the centre's u at which the side equals eps, as the
+  // column at0 + j * slope.
+  double at0[3], slope[3];
+  for (int e = 0; e < 3; ++e) {
+    const P2& p = *from[e];
+    const P2& q = *to[e];
+    const double dv = sgn * (q.v - p.v);
+    slope[e] = dv == 0.0 ? 0.0 : (q.u - p.u) / (q.v - p.v);
+    at0[e] = dv == 0.0 ? 0.0
+                       : (p.u + (sgn * (q.u - p.u) * (g.v0 + 0.5 * g.h - p.v) - eps) / dv - g.u0) / g.h - 0.5;
+  }
   for (int j = j0; j <= j1; ++j) {
     const double v = g.v0 + (j + 0.5) * g.h;
     int lo = i0, hi = i1;
@@ -128,8 +141,7 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         if (!inside(lo)) hi = lo - 1;
         continue;
       }
-      // Where the test turns: the centre's u at which the side equals eps, as a column.
-      const double at = (p.u + (sgn * (q.u - p.u) * (v - p.v) - eps) / (sgn * dv) - g.u0) / g.h - 0.5;
+      const double at = at0[e] + j * slope[e];
       int k = std::isfinite(at) ? static_cast<int>(std::clamp(std::floor(at), lo - 1.0, hi + 1.0)) : lo;
       if (sgn * dv > 0) {
         // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
