@@ -141,8 +141,9 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         if (!inside(lo)) hi = lo - 1;
         continue;
       }
+      // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
       const double at = at0[e] + j * slope[e];
-      int k = std::isfinite(at) ? static_cast<int>(std::clamp(std::floor(at), lo - 1.0, hi + 1.0)) : lo;
+      int k = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
       if (sgn * dv > 0) {
         // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
         k = std::clamp(k, lo, hi);
@@ -163,7 +164,7 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         lo = k;
       }
     }
-    if (lo <= hi) std::fill(g.cells.begin() + (static_cast<size_t>(j) * g.nu + lo), g.cells.begin() + (static_cast<size_t>(j) * g.nu + hi + 1), 1);
+    if (lo <= hi) std::memset(g.cells.data() + (static_cast<size_t>(j) * g.nu + lo), 1, static_cast<size_t>(hi - lo + 1));
   }
 }
 
