@@ -131,8 +131,9 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large) {
   return volume;
 }
 
-// Judge, with the analysis (`analyse`) or without it (Measure).
-ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
+// Judge, with the analysis (`analyse`) or without it (Measure); the volume integrated, or taken from
+// the `measured` shape when given.
+ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict* measured = nullptr) {
   ShapeVerdict v;
   if (shape.IsNull()) return v;
   // Neither the analyzer nor the volume integration takes a progress range: the budget is polled
@@ -143,6 +144,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     v.cut_off = true;
     return v;
   };
+  bool integrating = false;  // the failure, if any, is the volume integration's
   try {
     if (budget.Expired()) return cut();
     // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
@@ -151,7 +153,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     const bool parallel = analyse && large;
     int solids = 0;
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
-    if (parallel && solids > 0) {
+    if (parallel && solids > 0 && !measured) {
       // Its volume is integrated meanwhile on threads of its own (both only read the shape); the
       // verdict is the one the analysis and then the integration give.
       std::future<double> volume =
@@ -168,6 +170,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
         volume.wait();
         return cut();
       }
+      integrating = true;
       v.volume = volume.get();
       return v;
     }
@@ -175,10 +178,22 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
     v.solids = solids;
     if (v.solids > 0) {
       if (budget.Expired()) return cut();
+      if (measured) {
+        // The integration would give the measure's volume again, or fail again.
+        if (measured->unmeasured) {
+          v.valid = false;
+          v.unmeasured = true;
+        } else {
+          v.volume = measured->volume;
+        }
+        return v;
+      }
+      integrating = true;
       v.volume = IntegratedVolume(shape, large);
     }
   } catch (const Standard_Failure&) {
     v.valid = false;
+    v.unmeasured = integrating;
   }
   return v;
 }
@@ -188,6 +203,11 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse) {
 ShapeVerdict Judge(const TopoDS_Shape& shape) { return Assess(shape, true); }
 
 ShapeVerdict Measure(const TopoDS_Shape& shape) { return Assess(shape, false); }
+
+ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured) {
+  if (measured.cut_off) return Judge(shape);
+  return Assess(shape, true, &measured);
+}
 
 PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
                             const BRepTools_History* history, bool merge_edges) {

@@ -40,10 +40,15 @@ struct ShapeVerdict {
   int solids = 0;        // solids in it
   double volume = 0.0;   // of its solids
   bool cut_off = false;  // the budget of the check fired
+  bool unmeasured = false;  // the integration of the volume failed (and so not valid)
 };
 ShapeVerdict Judge(const TopoDS_Shape& shape);
 // The solids and the volume of a shape as Judge finds them, without the analysis: `valid` stays false.
 ShapeVerdict Measure(const TopoDS_Shape& shape);
+// Judge of a shape that Measure has measured (`measured`): the analysis alone, with the solids and the
+// volume of the measure, which are Judge's own; the verdict is the one Judge gives. A measure its
+// budget stopped is not taken: the shape is judged whole.
+ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured);
 
 // Shapes with more faces and edges than this are analysed on several threads by Judge: on smaller
 // ones starting the threads costs more than the analysis.

@@ -339,7 +339,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       if (!merged.IsNull() && !run.shape.IsNull()) {
         // The merge is kept only when it leaves the healed body what it was. A kept merge stands on
         // its own analysis: the healed shape is analysed only when the merge is refused, and is
-        // measured to compare with it otherwise.
+        // measured to compare with it otherwise (a refused merge's healed shape is then analysed
+        // with the volume that measure found).
         const ShapeVerdict v = Judge(run.shape);
         const bool passed = !v.cut_off && v.valid;
         const ShapeVerdict healed = passed ? Measure(current) : Judge(current);
@@ -351,7 +352,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
           current = run.shape;
           h.verdict = v;
         } else {
-          h.verdict = passed ? Judge(current) : healed;
+          h.verdict = passed ? Judge(current, healed) : healed;
         }
       }
     }

@@ -1,7 +1,8 @@
 // The judgement of the shapes face deletion, sewing and capping make: a sound solid is valid and
 // measured, a faulty one is not valid, whether the shape is small or as large as a healed part (whose
 // analysis and volume integration are shared among threads); the volume is OCCT's own to the bit,
-// and the measure alone gives the same solids and volume.
+// and the measure alone gives the same solids and volume; a judgement given that measure is the
+// judgement of the shape alone.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -133,7 +134,25 @@ TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
         EXPECT_FALSE(m.cut_off) << name;
         EXPECT_EQ(m.solids, v.solids) << name;
         EXPECT_EQ(m.volume, v.volume) << name;
+        // Judged after that measure, it is judged as it is judged alone.
+        const ops::deleting::ShapeVerdict after = ops::deleting::Judge(shape, m);
+        EXPECT_EQ(after.valid, v.valid) << name;
+        EXPECT_EQ(after.solids, v.solids) << name;
+        EXPECT_EQ(after.volume, v.volume) << name;
+        EXPECT_FALSE(after.cut_off) << name;
+        EXPECT_FALSE(after.unmeasured) << name;
       }
+      // A shell without a solid has no volume to measure: judged after its measure, its faces are
+      // still analysed.
+      TopoDS_Shell shell;
+      for (TopExp_Explorer ex(WithFault(plate, Fault::VertexOffItsEdges), TopAbs_SHELL); ex.More(); ex.Next())
+        shell = TopoDS::Shell(ex.Current());
+      ASSERT_FALSE(shell.IsNull());
+      const ops::deleting::ShapeVerdict bare = ops::deleting::Judge(shell);
+      const ops::deleting::ShapeVerdict bare_after = ops::deleting::Judge(shell, ops::deleting::Measure(shell));
+      EXPECT_FALSE(bare.valid) << c.name;
+      EXPECT_EQ(bare_after.valid, bare.valid) << c.name;
+      EXPECT_EQ(bare_after.solids, 0) << c.name;
     }
   // Nothing to judge.
   const ops::deleting::ShapeVerdict none = ops::deleting::Judge(TopoDS_Shape());
