@@ -2237,7 +2237,7 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
     // sliver the subtraction may leave out.
     const double margin = 1e-5;
-    int edgesAtLastCount = 0, edgesShown = 0;
+    int edgesAtLastCount = 0, edgesShown = 0, leastAtLastCount = 0;
     // A projection not made yet lies within the box of its face projected onto the plane, widened
     // by a hundredth of that box's size (far more than a traced outline overshoots the face, a
     // thousandth of its size) and the margin: what lies outside that box lies outside its projection.
@@ -2325,9 +2325,16 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made. Crossings split edges,
         // so it may pass the limit before the edges themselves do: it is taken from half the limit.
-        if (2 * edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+        // It is also taken when the edges shown since the last count would, each adding one to it,
+        // take that count past the limit: near the limit a few more outlines may settle the answer,
+        // and each one projected costs more than the count (traced outlines above all).
+        const int grownByAQuarter = 4 * edgesShown >= 5 * edgesAtLastCount;
+        const int mayPassTheLimit =
+            edgesAtLastCount > 0 && leastAtLastCount + (edgesShown - edgesAtLastCount) > m_edgeLimit;
+        if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
             edgesAtLastCount = edgesShown;
-            if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
+            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+            if (leastAtLastCount > m_edgeLimit) return 1;
         }
     }
     return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
