@@ -743,6 +743,59 @@ int FindRoot(std::vector<int>& parent, int i) {
 
 }  // namespace
 
+int InsideConvexPolygon(const QVBody& inner, const QVBody& outer, const QVUnitVector& normal, double tolerance) {
+    const QVTagList outerFaces = FacesOf(outer);
+    if (outerFaces.num_entry() != 1 || CountLoops(QVFace(outerFaces[0])) != 1) return 0;
+    const QVVector n = Vec(normal);
+    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+    const double along = Dot(seed, n);
+    QVVector e1(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
+    e1 *= 1.0 / Length(e1);
+    const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+    const QVPosition origin = outer.GetBox().low();
+    // The ends of the body's edges in the plane's frame; 0 when an edge is not straight.
+    const auto ends = [&](const QVBody& body, std::vector<std::pair<double, double>>& points,
+                          std::vector<std::pair<size_t, size_t>>* segments) {
+        const QVTagList edges = EdgesOf(body);
+        if (edges.num_entry() == 0) return 0;
+        for (int i = 0; i < edges.num_entry(); ++i) {
+            const QVEdge edge(edges[i]);
+            const QVCurve curve = GetCurveOfEdge(edge);
+            if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) return 0;
+            const QVVector a = Diff(GetEdgeStartPos(edge), origin), b = Diff(edge.GetEndPos(), origin);
+            points.emplace_back(Dot(a, e1), Dot(a, e2));
+            points.emplace_back(Dot(b, e1), Dot(b, e2));
+            if (segments) segments->emplace_back(points.size() - 2, points.size() - 1);
+        }
+        return 1;
+    };
+    std::vector<std::pair<double, double>> outerPoints, innerPoints;
+    std::vector<std::pair<size_t, size_t>> outerSegments;
+    if (!ends(outer, outerPoints, &outerSegments) || outerSegments.size() < 3 || !ends(inner, innerPoints, nullptr))
+        return 0;
+    for (const auto& [from, to] : outerSegments) {
+        const double ax = outerPoints[from].first, ay = outerPoints[from].second;
+        const double dx = outerPoints[to].first - ax, dy = outerPoints[to].second - ay;
+        const double length = std::hypot(dx, dy);
+        if (!(length > tolerance)) return 0;
+        // The signed distance from the edge's line; the polygon's vertices all lie on one side of
+        // it when the polygon is convex.
+        const auto side = [&](const std::pair<double, double>& p) {
+            return (dx * (p.second - ay) - dy * (p.first - ax)) / length;
+        };
+        double least = 0.0, most = 0.0;
+        for (const auto& p : outerPoints) {
+            least = std::fmin(least, side(p));
+            most = std::fmax(most, side(p));
+        }
+        if (least < -tolerance && most > tolerance) return 0;
+        const double sign = most > -least ? 1.0 : -1.0;
+        for (const auto& p : innerPoints)
+            if (sign * side(p) < -tolerance) return 0;
+    }
+    return 1;
+}
+
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected) {
     if (sheet.IsNull()) return 0;
     const QVFace sheetFace = sheet.GetFirstFace();
@@ -2164,6 +2217,21 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     }
     MakeSilhouetteWhole(set);
     set.m_silhouetteBoxKnown = 0;
+    // A projection of straight edges lying within one of the kept projections that is a convex
+    // polygon lies within the silhouette: it is hidden, and the subtraction would hand back nothing.
+    // The vertices are held to a distance far below the modeller's confusion distance, so that what
+    // the test takes for hidden the subtraction leaves nothing of.
+    if (!apart) {
+        const QVBox held = projection.m_projectedBox;
+        for (int k = 0; k < kept.GetCount(); ++k) {
+            const QVPosition kl = kept[k]->m_projectedBox.low(), kh = kept[k]->m_projectedBox.high();
+            int within = 1;
+            for (int c = 0; c < 3 && within; ++c)
+                if (held.low()[c] < kl[c] - QV_RESABS || held.high()[c] > kh[c] + QV_RESABS) within = 0;
+            if (within && InsideConvexPolygon(projected, QVBody(kept[k]->m_projectedBody), set.m_direction, 1e-9))
+                return 0;
+        }
+    }
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
@@ -2237,7 +2305,7 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
     // sliver the subtraction may leave out.
     const double margin = 1e-5;
-    int edgesAtLastCount = 0, edgesShown = 0;
+    int edgesAtLastCount = 0, edgesShown = 0, leastAtLastCount = 0;
     // A projection not made yet lies within the box of its face projected onto the plane, widened
     // by a hundredth of that box's size (far more than a traced outline overshoots the face, a
     // thousandth of its size) and the margin: what lies outside that box lies outside its projection.
@@ -2325,9 +2393,16 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made. Crossings split edges,
         // so it may pass the limit before the edges themselves do: it is taken from half the limit.
-        if (2 * edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+        // It is also taken when the edges shown since the last count would, each adding one to it,
+        // take that count past the limit: near the limit a few more outlines may settle the answer,
+        // and each one projected costs more than the count (traced outlines above all).
+        const int grownByAQuarter = 4 * edgesShown >= 5 * edgesAtLastCount;
+        const int mayPassTheLimit =
+            edgesAtLastCount > 0 && leastAtLastCount + (edgesShown - edgesAtLastCount) > m_edgeLimit;
+        if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
             edgesAtLastCount = edgesShown;
-            if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
+            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+            if (leastAtLastCount > m_edgeLimit) return 1;
         }
     }
     return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;

@@ -168,6 +168,13 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
 // points where those of the other sheets can split it.
 int CountMostUnitedEdges(const AQVList<int>& sheets, const QVPosition& planePoint, const QVUnitVector& normal);
 
+// 1 when the sheet `inner` (lying in the plane across the normal) lies within `outer`, a one-face
+// sheet in that plane bounded by one loop of straight edges that makes a convex polygon: every edge
+// of `inner` is straight, so that it lies within the polygon its vertices span, and every one of
+// its vertices lies on the inner side of the line of each edge of `outer`, or within `tolerance`
+// of it. 0 otherwise, also for curved edges (B-curves included) on either.
+int InsideConvexPolygon(const QVBody& inner, const QVBody& outer, const QVUnitVector& normal, double tolerance);
+
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
 // one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer
 // loops or an edge on another curve (a sheet copy of the face has the same); -1 when some edge has

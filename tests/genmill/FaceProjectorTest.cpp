@@ -806,6 +806,97 @@ TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
     }
 }
 
+// A plate 60 x 60 x 5 with a grid of 4 x 4 square bosses 2 x 2 x 5, 12 apart: seen from above
+// their tops lie at one depth and apart from each other, and each adds its own four edges to the
+// projection sheet.
+int PlateWithBossGrid() {
+    int body = gmtest::Block(0, 0, 0, 60, 60, 5);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const double x = 11.0 + 12.0 * i, y = 11.0 + 12.0 * j;
+            body = gmtest::Unite(body, gmtest::Block(x, y, 5, x + 2, y + 2, 10));
+        }
+    return body;
+}
+
+// The projection pass stops as soon as the outlines sure to be imprinted pass the edge limit, not
+// only when their edges have grown by a quarter since it last counted them: for every limit from
+// where the pass first counts up to the sheet's edge count, an analysis stops exactly when the
+// limit lies below the edge count of the sheet the unlimited analysis imprints; where it stops in
+// the projection pass (no imprint, no silhouette), the projections made pass the limit and none of
+// them could have been left unmade. At and above the count it answers as without a limit.
+TEST(FaceProjector, TheProjectionPassStopsOnTheFirstOutlineThatPassesTheLimit) {
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(PlateWithBossGrid, v);
+        ASSERT_NE(body, 0);
+        int full = 0, visible = 0;
+        {
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+            visible = info->GetVisibleFaces().GetCount();
+            delete info;
+        }
+        ASSERT_GT(full, 16 * 4);
+        int partsBefore = 0, partsAfter = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+        int stoppedInThePass = 0;
+        for (int limit = 16; limit <= full + 1; ++limit) {
+            SCOPED_TRACE(limit);
+            QVFaceProjector projector;
+            projector.SetEdgeLimit(limit);
+            QVProjectionSet* set = nullptr;
+            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+            ASSERT_NE(set, nullptr);
+            const QVBody sheet = set->m_projectionSheet;
+            const size_t own = mdltest::EdgesOf(sheet.GetTag()).size();
+            ASSERT_EQ(projector.BuildProjections(set), 1);
+            const int stopped = limit < full ? 1 : 0;
+            EXPECT_EQ(projector.WasTooComplex(), stopped);
+            if (stopped && set->m_silhouette.IsNull() && set->m_pendingSilhouette.GetCount() == 0 &&
+                mdltest::EdgesOf(sheet.GetTag()).size() == own) {
+                ++stoppedInThePass;
+                // The projections are made in projection order, so the deepest made came last: without
+                // any one of those the projections made keep within the limit.
+                AQVList<int> made;
+                double deepest = 0.0;
+                for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+                    const QVFaceProjection* p = set->m_projections[i];
+                    if (p->m_projectedBody == 0) continue;
+                    made.Add(p->m_projectedBody);
+                    deepest = std::fmax(deepest, p->m_nearDepth);
+                }
+                EXPECT_GT(genmill::CountLeastImprintedEdges(sheet, made), limit);
+                for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+                    const QVFaceProjection* p = set->m_projections[i];
+                    if (p->m_projectedBody == 0 || p->m_nearDepth < deepest - 1e-6) continue;
+                    AQVList<int> fewer = made;
+                    fewer.Remove(p->m_projectedBody);
+                    EXPECT_LE(genmill::CountLeastImprintedEdges(sheet, fewer), limit) << "face " << p->m_face;
+                }
+            }
+            projector.ReleaseProjectionSet(set);
+            if (stopped) continue;
+            QVFaceProjector again;
+            again.SetEdgeLimit(limit);
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(again.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->GetVisibleFaces().GetCount(), visible);
+            delete info;
+        }
+        // Most limits below the count are settled by the boss tops alone.
+        EXPECT_GT(stoppedInThePass, 16);
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(partsAfter, partsBefore);
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
 namespace {
 
 // What an analysis shows, in terms that do not depend on the tags of its own sheets: the model

@@ -2,17 +2,21 @@
 // plane sheet of a plane square to the box is the box's cross-section (and stays sound once the
 // projector has let go of its plane), faces the loop method cannot take are told apart before any
 // loop is imprinted, and the edge features' end types, asked once per vertex, are those of each
-// edge's own question at its ends. On small solids and their B-surface copies.
+// edge's own question at its ends, and a projection within a kept convex polygon is hidden as the
+// subtraction finds it. On small solids and their B-surface copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "ProjectionFixtures.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -182,4 +186,140 @@ TEST(ProjectionShortcuts, EdgeFeatureEndsAreThoseOfEachEdgesOwnQuestion) {
             DeleteBody(body);
         }
     }
+}
+
+namespace {
+
+// The sheet of the top face (at z = top) of the solid `make` builds, in the variant's form; the
+// solid itself is deleted.
+int TopSheet(const std::function<int()>& make, double top, const Variant& v) {
+    const int body = MakeVariant(make, v);
+    if (body == 0) return 0;
+    const int face = gmtest::PlaneFace(body, 0, 0, 1, top);
+    const QVBody sheet = face != 0 ? CreateFaceSheetBody(QVFace(face)) : QVBody();
+    DeleteBody(body);
+    return sheet.GetTag();
+}
+
+}  // namespace
+
+// A projection lying within a kept one that is a convex polygon is hidden without the subtraction:
+// the test answers 1 only for straight-edged sheets within a one-loop convex polygon of straight
+// edges (flush with its edges or equal to it included), and there the subtraction leaves nothing
+// indeed; it answers 0 for a sheet reaching out of the polygon by far more than its tolerance, for
+// an outline that is not convex or has a hole, for circular edges on either side, and for B-curve
+// edges (the B-surface copies), which go to the subtraction.
+TEST(ProjectionShortcuts, ASheetWithinAConvexPolygonIsToldWithoutTheSubtraction) {
+    mdltest::StartKernel();
+    using gmtest::Block;
+    struct Case {
+        const char* name;
+        std::function<int()> inner, outer;
+        double top;
+        int inside;  // for the analytic solids; B-surface copies always 0
+    };
+    const auto square = [] { return Block(0, 0, 0, 20, 20, 5); };
+    const Case cases[] = {
+        {"well inside", [] { return Block(5, 5, 0, 10, 10, 5); }, square, 5, 1},
+        {"flush with one edge", [] { return Block(0, 5, 0, 10, 10, 5); }, square, 5, 1},
+        {"in a corner", [] { return Block(0, 0, 0, 4, 4, 5); }, square, 5, 1},
+        {"the polygon itself", square, square, 5, 1},
+        {"an L within a square", [] { return gmtest::Unite(Block(2, 2, 0, 12, 6, 5), Block(2, 2, 0, 6, 12, 5)); },
+         square, 5, 1},
+        {"reaching out by a thousandth", [] { return Block(5, 5, 0, 20.001, 10, 5); }, square, 5, 0},
+        {"beside it", [] { return Block(30, 0, 0, 35, 5, 5); }, square, 5, 0},
+        {"within an L", [] { return Block(2, 2, 0, 8, 8, 5); },
+         [] { return gmtest::Unite(Block(0, 0, 0, 20, 10, 5), Block(0, 0, 0, 10, 20, 5)); }, 5, 0},
+        {"within a square with a hole", [] { return Block(27, 27, 0, 32, 32, 10); }, gmtest::BlockWithHole, 10, 0},
+        {"a disc within a square", [] { return gmtest::Cylinder(10, 10, 3, 0, 5); }, square, 5, 0},
+        {"a square within a disc", [] { return Block(8, 8, 0, 12, 12, 5); },
+         [] { return gmtest::Cylinder(10, 10, 8, 0, 5); }, 5, 0},
+    };
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const int inner = TopSheet(c.inner, c.top, v), outer = TopSheet(c.outer, c.top, v);
+            ASSERT_NE(inner, 0);
+            ASSERT_NE(outer, 0);
+            const int inside = genmill::InsideConvexPolygon(QVBody(inner), QVBody(outer), z, 1e-9);
+            EXPECT_EQ(inside, v.nurbs ? 0 : c.inside);
+            // The reversed normal frames the plane the other way round and gives the same answer.
+            EXPECT_EQ(genmill::InsideConvexPolygon(QVBody(inner), QVBody(outer), QVUnitVector(0, 0, -1), 1e-9), inside);
+            if (inside) {
+                // The subtraction the test stands in for hands back nothing.
+                QVBody piece = QVBody(inner).Copy(), cutter = QVBody(outer).Copy();
+                QVTagList pieces;
+                ASSERT_TRUE(piece.SubtractIntoPieces(cutter, pieces));
+                EXPECT_EQ(pieces.num_entry(), 0);
+                for (int i = 0; i < pieces.num_entry(); ++i) DeleteBody(pieces[i]);
+                if (MDLIsEntity(cutter.GetTag())) DeleteBody(cutter.GetTag());
+            }
+            DeleteBody(inner);
+            DeleteBody(outer);
+        }
+}
+
+// The analyses that use the test drop only hidden faces: on solids where nearer convex faces hide
+// farther ones (and where holes, curved outlines or non-convex faces leave it to the subtraction),
+// seen from above and, in the reverse mode, from below, with analytic faces and on B-surfaces, every
+// face projected and then dropped leaves nothing outside the silhouette once subtracted from it.
+TEST(ProjectionShortcuts, TheFacesDroppedAsHiddenLieWithinTheSilhouette) {
+    mdltest::StartKernel();
+    struct Solid {
+        const char* name;
+        std::function<int()> make;
+    };
+    const Solid solids[] = {{"a cap over a base well inside it", gmtest::CappedStem},
+                            {"a round cap over a base", gmtest::RoundCappedStem},
+                            {"a drilled cap over a base", gmtest::DrilledCappedStem},
+                            {"faces behind nearer faces", gmtest::TeeBlock},
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
+                            {"stepped block", gmtest::SteppedBlock}};
+    struct View {
+        const char* name;
+        int mode;
+        double side;
+    };
+    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    int droppedAnalytic = 0;
+    for (const Variant& v : kVariants)
+        for (const Solid& solid : solids)
+            for (const View& view : views) {
+                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
+                const int body = MakeVariant(solid.make, v);
+                ASSERT_NE(body, 0);
+                const QVBox box = QVBody(body).GetBox();
+                const QVPosition plane(box.low()[0], box.low()[1],
+                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+                const QVUnitVector direction(0, 0, view.side);
+                QVFaceProjector projector;
+                projector.SetMode(view.mode);
+                genmill::QVProjectionSet* set = nullptr;
+                ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), gmtest::AllFacesOf(body), plane, direction, set), 1);
+                ASSERT_EQ(projector.BuildProjections(set), 1);
+                projector.MakeSilhouetteWhole(*set);
+                const QVBody silhouette = set->CurrentSilhouette();
+                ASSERT_FALSE(silhouette.IsNull());
+                AQVList<int> kept;
+                for (int i = 0; i < set->m_projections.GetCount(); ++i) kept.Add(set->m_projections[i]->m_face);
+                const AQVList<int> faces = gmtest::AllFacesOf(body);
+                for (int i = 0; i < faces.GetCount(); ++i) {
+                    genmill::QVFaceProjection* projection = nullptr;
+                    if (!projector.CreateProjection(faces[i], plane, direction, projection) || !projection) continue;
+                    std::unique_ptr<genmill::QVFaceProjection> owned(projection);
+                    if (kept.Find(faces[i])) continue;
+                    ASSERT_EQ(projector.ProjectFace(*projection, plane, direction, set->m_templateSheet), 1);
+                    if (!v.nurbs) ++droppedAnalytic;
+                    QVBody piece = QVBody(projection->m_projectedBody).Copy(), cutter = silhouette.Copy();
+                    QVTagList pieces;
+                    ASSERT_TRUE(piece.SubtractIntoPieces(cutter, pieces)) << "face " << faces[i];
+                    EXPECT_EQ(pieces.num_entry(), 0) << "face " << faces[i];
+                    for (int p = 0; p < pieces.num_entry(); ++p) DeleteBody(pieces[p]);
+                    if (MDLIsEntity(cutter.GetTag())) DeleteBody(cutter.GetTag());
+                }
+                projector.ReleaseProjectionSet(set);
+                DeleteBody(body);
+            }
+    EXPECT_GT(droppedAnalytic, 0);
 }
