@@ -295,10 +295,34 @@ void RunSideBySide(std::size_t count, int threads, const Message_ProgressRange& 
   for (std::thread& t : helpers) t.join();
 }
 
+// The analysis of a surface, placed where its face is, that one thread's projections onto it share
+// while they follow each other on that surface. OCCT's analysis gives a point as a fresh one does
+// (what it keeps from one point to the next, the grid its point projection starts from and the
+// surface's closures and singularities, depends on the surface alone), so which projections of a
+// face share one makes no difference to the p-curves.
+struct PlacedAnalysis {
+  Handle(Geom_Surface) surface;
+  TopLoc_Location where;
+  Handle(ShapeAnalysis_Surface) analysis;
+
+  const Handle(ShapeAnalysis_Surface)& For(const Handle(Geom_Surface)& s, const TopLoc_Location& w) {
+    if (analysis.IsNull() || surface != s || !where.IsEqual(w)) {
+      analysis.Nullify();
+      Handle(Geom_Surface) placed = s;
+      if (!w.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(s->Transformed(w.Transformation()));
+      analysis = new ShapeAnalysis_Surface(placed);
+      surface = s;
+      where = w;
+    }
+    return analysis;
+  }
+};
+
 // Projects ahead, side by side, the p-curves AddMissingPCurves would add to the edges of `shape`'s
 // faces on surfaces other than the elementary ones (where a projection is an approximation, long
-// beside the closed forms of the elementary surfaces) as the shape is now: each face's edges in turn
-// on one analysis of its surface, as AddMissingPCurves projects them, on the thread's own objects.
+// beside the closed forms of the elementary surfaces) as the shape is now. Each edge is a job of its
+// own, so that the threads share out a face with many edges; a thread's jobs on one surface in a row
+// share its analysis, and each projection has a fresh projector, as AddMissingPCurves projects them.
 // The edges' and faces' geometry is only read (what B-splines compute on first demand is computed
 // beforehand), and no edge is changed: the p-curves are put on the edges by the walk in turn. Nothing
 // is projected when fewer than two faces need it.
@@ -306,7 +330,7 @@ AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const
   AheadProjections ahead;
   const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
   if (threads < 2) return ahead;
-  std::vector<std::pair<std::size_t, std::size_t>> faces;  // each face's projections, [begin, end)
+  std::size_t faces = 0;  // the faces with projections to make
   TopTools_MapOfShape seen;
   ShapeAnalysis_Edge edges;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
@@ -327,45 +351,40 @@ AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const
       if (p.in.curve.IsNull()) continue;
       ahead.projections.push_back(std::move(p));
     }
-    if (ahead.projections.size() > begin) faces.emplace_back(begin, ahead.projections.size());
+    if (ahead.projections.size() > begin) ++faces;
   }
-  if (faces.size() < kAheadFaces) return AheadProjections{};
+  if (faces < kAheadFaces) return AheadProjections{};
   for (const AheadProjection& p : ahead.projections) bridge::ComputeKept(p.in.curve);
-  for (const auto& [begin, end] : faces) bridge::ComputeKept(ahead.projections[begin].in.surface);
-  RunSideBySide(faces.size(), threads, range, [&](std::size_t f, int) {
-    const ProjectionInputs& first = ahead.projections[faces[f].first].in;
-    Handle(Geom_Surface) placed = first.surface;
-    Handle(ShapeAnalysis_Surface) analysis;
-    for (std::size_t i = faces[f].first; i < faces[f].second; ++i) {
-      AheadProjection& p = ahead.projections[i];
-      std::string fault;
-      try {
-        RunWithFaultGuard(
-            [&] {
-              if (analysis.IsNull()) {
-                if (!first.where.IsIdentity())
-                  placed = Handle(Geom_Surface)::DownCast(first.surface->Transformed(first.where.Transformation()));
-                analysis = new ShapeAnalysis_Surface(placed);
-              }
-              Handle(Geom_Curve) c3d = p.in.curve;
-              if (!p.in.curveAt.IsIdentity())
-                c3d = Handle(Geom_Curve)::DownCast(p.in.curve->Transformed(p.in.curveAt.Transformation()));
-              const Handle(ShapeConstruct_ProjectCurveOnSurface) projector = new ShapeConstruct_ProjectCurveOnSurface;
-              projector->Init(analysis, p.in.precision);
-              Handle(Geom2d_Curve) c2d;
-              projector->Perform(c3d, p.in.first, p.in.last, c2d, p.in.tolFirst, p.in.tolLast);
-              p.pcurve = c2d;
-              p.usable = !c2d.IsNull() && !projector->Status(ShapeExtend_DONE3);
-            },
-            fault);
-      } catch (...) {
-        p.usable = false;
-      }
-      if (!fault.empty()) {
-        // A fault abandons the analysis mid-way: the face's next edges start on a fresh one.
-        p.usable = false;
-        analysis.Nullify();
-      }
+  for (std::size_t i = 0; i < ahead.projections.size(); ++i)
+    if (i == 0 || ahead.projections[i].in.surface != ahead.projections[i - 1].in.surface)
+      bridge::ComputeKept(ahead.projections[i].in.surface);
+  std::vector<PlacedAnalysis> analyses(static_cast<std::size_t>(threads));
+  RunSideBySide(ahead.projections.size(), threads, range, [&](std::size_t i, int thread) {
+    AheadProjection& p = ahead.projections[i];
+    PlacedAnalysis& analysis = analyses[static_cast<std::size_t>(thread)];
+    std::string fault;
+    try {
+      RunWithFaultGuard(
+          [&] {
+            const Handle(ShapeAnalysis_Surface)& on = analysis.For(p.in.surface, p.in.where);
+            Handle(Geom_Curve) c3d = p.in.curve;
+            if (!p.in.curveAt.IsIdentity())
+              c3d = Handle(Geom_Curve)::DownCast(p.in.curve->Transformed(p.in.curveAt.Transformation()));
+            const Handle(ShapeConstruct_ProjectCurveOnSurface) projector = new ShapeConstruct_ProjectCurveOnSurface;
+            projector->Init(on, p.in.precision);
+            Handle(Geom2d_Curve) c2d;
+            projector->Perform(c3d, p.in.first, p.in.last, c2d, p.in.tolFirst, p.in.tolLast);
+            p.pcurve = c2d;
+            p.usable = !c2d.IsNull() && !projector->Status(ShapeExtend_DONE3);
+          },
+          fault);
+    } catch (...) {
+      p.usable = false;
+    }
+    if (!fault.empty()) {
+      // A fault abandons the analysis mid-way: the thread's next projection starts on a fresh one.
+      p.usable = false;
+      analysis.analysis.Nullify();
     }
   });
   for (std::size_t i = 0; i < ahead.projections.size(); ++i) ahead.byEdge.emplace(ahead.projections[i].edge, i);

@@ -874,20 +874,25 @@ std::string HealedOnThreads(const TopoDS_Shape& shape, int threads, xt::LightHea
   return bytes;
 }
 
-// Heals fresh copies of `make()` on one thread and on four: the same shape to the bit and the same
-// counts, the four threads having projected p-curves ahead.
+// Heals fresh copies of `make()` on one thread and on two, three and four (the projections ahead
+// shared out differently among the threads): the same shape to the bit and the same
+// counts, the threads beside the walk having projected p-curves ahead.
 void ExpectSameHealingOnThreads(const std::function<TopoDS_Shape()>& make) {
-  xt::LightHealing alone, side;
+  xt::LightHealing alone;
   const std::string one = HealedOnThreads(make(), 1, alone);
-  const std::string four = HealedOnThreads(make(), 4, side);
   ASSERT_TRUE(alone.done);
-  ASSERT_TRUE(side.done);
-  EXPECT_TRUE(one == four) << "the healed shapes differ";
-  EXPECT_EQ(alone.pcurves_added, side.pcurves_added);
-  EXPECT_EQ(alone.faces_mended, side.faces_mended);
-  EXPECT_EQ(alone.solids_turned, side.solids_turned);
   EXPECT_EQ(alone.pcurves_ahead, 0);
-  EXPECT_GT(side.pcurves_ahead, 0);
+  for (int threads : {2, 3, 4}) {
+    SCOPED_TRACE(threads);
+    xt::LightHealing side;
+    const std::string many = HealedOnThreads(make(), threads, side);
+    ASSERT_TRUE(side.done);
+    EXPECT_TRUE(one == many) << "the healed shapes differ";
+    EXPECT_EQ(alone.pcurves_added, side.pcurves_added);
+    EXPECT_EQ(alone.faces_mended, side.faces_mended);
+    EXPECT_EQ(alone.solids_turned, side.solids_turned);
+    EXPECT_GT(side.pcurves_ahead, 0);
+  }
 }
 
 // B-surface solids whose file brought no p-curves for their edges: the box as its transfer makes it,
