@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -864,11 +865,32 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
     if (triangular) return Fail(fn, PK_ERROR_unsupported_operation, surf, "the triangular layout is not offered", 5);
     const double u = uv.param[0], v = uv.param[1];
     if (!std::isfinite(u) || !std::isfinite(v)) return Fail(fn, PK_ERROR_bad_parameter, surf, "the parameters are not numbers", 2);
-    std::vector<Vec3> d(static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1));
-    if (!s->Eval(u, v, n_u_derivs, n_v_derivs, d.data())) return Fail(fn, PK_ERROR_eval_failure, surf);
+    if (normal && n_u_derivs <= 1 && n_v_derivs <= 1 && s->Kind() == geom::SurfaceKind::BSurface) {
+      // A B-surface gives its position and first derivatives to the same bits whatever the orders
+      // asked, and fails alike: its evaluation with the first derivatives, which its normal is made
+      // from, serves the orders asked too, where evaluating them and then the normal evaluates twice.
+      Vec3 d[4];
+      if (!s->Eval(u, v, 1, 1, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
+      Vec3 n;
+      if (!s->NormalFromFirstDerivs(u, v, d, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
+      for (int j = 0; j <= n_v_derivs; ++j)
+        for (int i = 0; i <= n_u_derivs; ++i) p[i + (n_u_derivs + 1) * j] = P(d[i + 2 * j]);
+      *normal = P(n);
+      return PK_ERROR_no_errors;
+    }
+    // The usual orders on the stack.
+    const size_t count = static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1);
+    Vec3 stack[9];
+    std::vector<Vec3> heap;
+    Vec3* d = stack;
+    if (count > std::size(stack)) {
+      heap.resize(count);
+      d = heap.data();
+    }
+    if (!s->Eval(u, v, n_u_derivs, n_v_derivs, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
     Vec3 n;
     if (normal && !s->Normal(u, v, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
-    for (size_t k = 0; k < d.size(); ++k) p[k] = P(d[k]);
+    for (size_t k = 0; k < count; ++k) p[k] = P(d[k]);
     if (normal) *normal = P(n);
     return PK_ERROR_no_errors;
   });
