@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -202,18 +203,21 @@ void FillParam(const geom::ParamInfo& p, PK_PARAM_sf_t& out) {
 
 // Position and n derivatives of a curve, with the unit tangent (from the first non-zero derivative).
 bool EvalCurve(const geom::Curve& c, double t, int n, Vec3* out, Vec3* tangent) {
-  std::vector<Vec3> d(std::max(n, 1) + 1);
-  if (!c.Eval(t, std::max(n, tangent ? 1 : 0), d.data())) return false;
+  // n is at most kMaxDerivs: the derivatives on the stack.
+  Vec3 d[kMaxDerivs + 2] = {};
+  size_t size = static_cast<size_t>(std::max(n, 1)) + 1;
+  if (!c.Eval(t, std::max(n, tangent ? 1 : 0), d)) return false;
   for (int k = 0; k <= n; ++k) out[k] = d[k];
   if (tangent) {
     const double scale = std::max(1.0, geom::Norm(d[0]));
     if (!(geom::Norm(d[1]) > 1e-14 * scale)) {
       // A stationary point: the direction of the first higher derivative that is not zero.
-      d.resize(4);
-      if (!c.Eval(t, 3, d.data())) return false;
+      for (size_t k = size; k < 4; ++k) d[k] = Vec3{};
+      size = 4;
+      if (!c.Eval(t, 3, d)) return false;
     }
     *tangent = {};
-    for (size_t k = 1; k < d.size(); ++k)
+    for (size_t k = 1; k < size; ++k)
       if (geom::Norm(d[k]) > 1e-14 * scale) {
         *tangent = geom::Normalized(d[k]);
         break;
@@ -632,9 +636,9 @@ PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_der
     if (!p) return Fail(fn, PK_ERROR_null_arg_address, curve, nullptr, 4);
     if (n_derivs < 0 || n_derivs > kMaxDerivs) return Fail(fn, PK_ERROR_bad_value, curve, "bad number of derivatives", 3);
     if (!std::isfinite(t)) return Fail(fn, PK_ERROR_bad_parameter, curve, "the parameter is not a number", 2);
-    std::vector<Vec3> d(n_derivs + 1);
+    Vec3 d[kMaxDerivs + 1];
     Vec3 tan;
-    if (!EvalCurve(*c, t, n_derivs, d.data(), tangent ? &tan : nullptr)) return Fail(fn, PK_ERROR_eval_failure, curve);
+    if (!EvalCurve(*c, t, n_derivs, d, tangent ? &tan : nullptr)) return Fail(fn, PK_ERROR_eval_failure, curve);
     for (int k = 0; k <= n_derivs; ++k) p[k] = P(d[k]);
     if (tangent) *tangent = P(tan);
     return PK_ERROR_no_errors;
@@ -864,11 +868,32 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
     if (triangular) return Fail(fn, PK_ERROR_unsupported_operation, surf, "the triangular layout is not offered", 5);
     const double u = uv.param[0], v = uv.param[1];
     if (!std::isfinite(u) || !std::isfinite(v)) return Fail(fn, PK_ERROR_bad_parameter, surf, "the parameters are not numbers", 2);
-    std::vector<Vec3> d(static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1));
-    if (!s->Eval(u, v, n_u_derivs, n_v_derivs, d.data())) return Fail(fn, PK_ERROR_eval_failure, surf);
+    if (normal && n_u_derivs <= 1 && n_v_derivs <= 1 && s->Kind() == geom::SurfaceKind::BSurface) {
+      // A B-surface gives its position and first derivatives to the same bits whatever the orders
+      // asked, and fails alike: its evaluation with the first derivatives, which its normal is made
+      // from, serves the orders asked too, where evaluating them and then the normal evaluates twice.
+      Vec3 d[4];
+      if (!s->Eval(u, v, 1, 1, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
+      Vec3 n;
+      if (!s->NormalFromFirstDerivs(u, v, d, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
+      for (int j = 0; j <= n_v_derivs; ++j)
+        for (int i = 0; i <= n_u_derivs; ++i) p[i + (n_u_derivs + 1) * j] = P(d[i + 2 * j]);
+      *normal = P(n);
+      return PK_ERROR_no_errors;
+    }
+    // The usual orders on the stack.
+    const size_t count = static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1);
+    Vec3 stack[9];
+    std::vector<Vec3> heap;
+    Vec3* d = stack;
+    if (count > std::size(stack)) {
+      heap.resize(count);
+      d = heap.data();
+    }
+    if (!s->Eval(u, v, n_u_derivs, n_v_derivs, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
     Vec3 n;
     if (normal && !s->Normal(u, v, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
-    for (size_t k = 0; k < d.size(); ++k) p[k] = P(d[k]);
+    for (size_t k = 0; k < count; ++k) p[k] = P(d[k]);
     if (normal) *normal = P(n);
     return PK_ERROR_no_errors;
   });

@@ -87,6 +87,11 @@ OcctSurfaceCache& Surface::Cache() const {
 bool Surface::Normal(double u, double v, Vec3& n) const {
   Vec3 d[4];
   if (!Eval(u, v, 1, 1, d)) return false;
+  return NormalFromFirstDerivs(u, v, d, n);
+}
+
+bool Surface::NormalFromFirstDerivs(double u, double v, const Vec3* first, Vec3& n) const {
+  Vec3 d[4] = {first[0], first[1], first[2], first[3]};
   Vec3 c = Cross(d[1], d[2]);
   const double scale = Norm(d[1]) * Norm(d[2]);
   if (Norm(c) > 1e-12 * scale && Norm(c) > 0.0) {

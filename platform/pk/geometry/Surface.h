@@ -61,6 +61,9 @@ class Surface {
   // The natural normal dS/du x dS/dv as a unit vector (at degenerate points the limit where the surface
   // type defines one). False when it is not defined.
   virtual bool Normal(double u, double v, Vec3& n) const;
+  // What this base's Normal answers at (u, v) once Eval(u, v, 1, 1) there gave d[4]: a caller that
+  // evaluates the first derivatives anyway takes the normal from them instead of evaluating again.
+  bool NormalFromFirstDerivs(double u, double v, const Vec3* d, Vec3& n) const;
   // Parameters of the point of the surface nearest to p; periodic directions answer inside their range.
   virtual bool Parameterise(const Vec3& p, Vec2& uv) const;
   // A new record mapped by tf; null when the surface cannot be transformed that way.

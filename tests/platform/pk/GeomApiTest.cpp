@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -311,6 +312,65 @@ TEST_F(GeomApi, SurfaceDerivativesComeUFastest) {
   ASSERT_EQ(PK_SURF_parameterise_vector(cyl, Vec(0, -2, 7), &uv), PK_ERROR_no_errors);
   EXPECT_NEAR(uv.param[0], 1.5 * kPiD, 1e-12);
   EXPECT_NEAR(uv.param[1], 7.0, 1e-12);
+}
+
+TEST_F(GeomApi, NormalsComeWithTheSameBitsWhateverTheOrdersAsked) {
+  // Asked with a normal and at most the first derivatives, a surface answers the point and the
+  // derivatives to the bits it gives without the normal, and the normal to the bits it gives beside
+  // the second derivatives; across each face's parameter box, its corners too (the apex of the cone,
+  // the pole of the sphere, where the normal is a limit), on the surfaces and their B-surface copies.
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t(bool)> make;
+  } cases[] = {{"square", [](bool nurbs) { return occttest::SquareSheet(4.0, nurbs); }},
+               {"bulged rectangle", [](bool nurbs) { return occttest::RectangleSheet(0, 0, 6, 4, 1.5, nurbs); }},
+               {"torus band", [](bool nurbs) { return occttest::TorusBandSheet(0.0, 2.0, nurbs); }},
+               {"sphere cap", [](bool nurbs) { return occttest::SphereCapSheet(0.0, 2.5, nurbs); }},
+               {"cone sector", [](bool nurbs) { return occttest::ConeSectorSheet(0.0, 4.0, nurbs); }}};
+  auto same = [](const PK_VECTOR_t& a, const PK_VECTOR_t& b) {
+    return std::memcmp(a.coord, b.coord, sizeof a.coord) == 0;
+  };
+  for (bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = c.make(nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      const PK_FACE_t face = faces[0];
+      PK_MEMORY_free(faces);
+      PK_SURF_t surf = 0;
+      ASSERT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
+      PK_CLASS_t cls = 0;
+      ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), PK_ERROR_no_errors);
+      if (nurbs) EXPECT_EQ(cls, PK_CLASS_bsurf);
+      PK_UVBOX_t box{};
+      ASSERT_EQ(PK_FACE_find_uvbox(face, &box), PK_ERROR_no_errors);
+      int normals = 0;
+      for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+          const PK_UV_t uv{{box.param[0] + (box.param[2] - box.param[0]) * i / 4,
+                            box.param[1] + (box.param[3] - box.param[1]) * j / 4}};
+          PK_VECTOR_t second[9], reference{};
+          const PK_ERROR_code_t general = PK_SURF_eval_with_normal(surf, uv, 2, 2, PK_LOGICAL_false, second, &reference);
+          for (int nu = 0; nu <= 1; ++nu)
+            for (int nv = 0; nv <= 1; ++nv) {
+              SCOPED_TRACE("at " + std::to_string(i) + ", " + std::to_string(j) + " with orders " +
+                           std::to_string(nu) + ", " + std::to_string(nv));
+              PK_VECTOR_t alone[4], with[4], normal{};
+              ASSERT_EQ(PK_SURF_eval(surf, uv, nu, nv, PK_LOGICAL_false, alone), PK_ERROR_no_errors);
+              const PK_ERROR_code_t e = PK_SURF_eval_with_normal(surf, uv, nu, nv, PK_LOGICAL_false, with, &normal);
+              ASSERT_EQ(e, general);
+              if (e != PK_ERROR_no_errors) continue;
+              for (int k = 0; k < (nu + 1) * (nv + 1); ++k) EXPECT_TRUE(same(alone[k], with[k])) << "entry " << k;
+              EXPECT_TRUE(same(normal, reference));
+              ++normals;
+            }
+        }
+      EXPECT_GT(normals, 0);
+    }
 }
 
 TEST_F(GeomApi, CurvaturesArePositiveWhereTheSurfaceBendsAwayFromItsNormal) {
