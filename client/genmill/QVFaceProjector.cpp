@@ -733,6 +733,16 @@ int CountCurvePieces(const std::vector<PlaneCurve>& curves, const std::vector<Pl
     return std::max(0, total);
 }
 
+// A frame of the plane with unit normal n: e1 square to n from the x axis (the y axis when n is near x),
+// e2 = n x e1.
+void PlaneFrame(const QVVector& n, QVVector& e1, QVVector& e2) {
+    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+    const double along = Dot(seed, n);
+    e1 = QVVector(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
+    e1 *= 1.0 / Length(e1);
+    e2 = QVVector(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+}
+
 int FindRoot(std::vector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
@@ -747,11 +757,8 @@ int InsideConvexPolygon(const QVBody& inner, const QVBody& outer, const QVUnitVe
     const QVTagList outerFaces = FacesOf(outer);
     if (outerFaces.num_entry() != 1 || CountLoops(QVFace(outerFaces[0])) != 1) return 0;
     const QVVector n = Vec(normal);
-    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
-    const double along = Dot(seed, n);
-    QVVector e1(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
-    e1 *= 1.0 / Length(e1);
-    const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+    QVVector e1, e2;
+    PlaneFrame(n, e1, e2);
     const QVPosition origin = outer.GetBox().low();
     // The ends of the body's edges in the plane's frame; 0 when an edge is not straight.
     const auto ends = [&](const QVBody& body, std::vector<std::pair<double, double>>& points,
@@ -804,11 +811,8 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     if (sheetFace.IsNull() || !GetPlanarFaceParams(sheetFace, origin, normal) || normal == QVNullUnitVector) return 0;
     // A frame of the plane.
     const QVVector n = Vec(normal);
-    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
-    const double along = Dot(seed, n);
-    QVVector e1(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
-    e1 *= 1.0 / Length(e1);
-    const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+    QVVector e1, e2;
+    PlaneFrame(n, e1, e2);
     std::vector<PlaneSegment> segments;
     CollectPlaneSegments(sheet, origin, e1, e2, segments);
     for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, segments);

@@ -2,6 +2,7 @@
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -357,24 +358,6 @@ struct PCurveCheck {
     fix->FixSameParameter(projected);
     tolProjected = BRep_Tool::Tolerance(projected);
     projectedMade = true;
-  }
-};
-
-// The analysis of a surface (placed where its face is) that projections onto it share.
-struct SurfaceAnalysisCache {
-  Handle(ShapeAnalysis_Surface) analysis;
-  Handle(Geom_Surface) surface;
-  TopLoc_Location where;
-
-  const Handle(ShapeAnalysis_Surface)& For(const Handle(Geom_Surface)& s, const TopLoc_Location& w) {
-    if (analysis.IsNull() || surface != s || !where.IsEqual(w)) {
-      Handle(Geom_Surface) placed = s;
-      if (!w.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(s->Transformed(w.Transformation()));
-      analysis = new ShapeAnalysis_Surface(placed);
-      surface = s;
-      where = w;
-    }
-    return analysis;
   }
 };
 

@@ -1,4 +1,5 @@
 #include "pk/xt/StepHealing.h"
+#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,29 +296,6 @@ void RunSideBySide(std::size_t count, int threads, const Message_ProgressRange& 
   for (std::thread& t : helpers) t.join();
 }
 
-// The analysis of a surface, placed where its face is, that one thread's projections onto it share
-// while they follow each other on that surface. OCCT's analysis gives a point as a fresh one does
-// (what it keeps from one point to the next, the grid its point projection starts from and the
-// surface's closures and singularities, depends on the surface alone), so which projections of a
-// face share one makes no difference to the p-curves.
-struct PlacedAnalysis {
-  Handle(Geom_Surface) surface;
-  TopLoc_Location where;
-  Handle(ShapeAnalysis_Surface) analysis;
-
-  const Handle(ShapeAnalysis_Surface)& For(const Handle(Geom_Surface)& s, const TopLoc_Location& w) {
-    if (analysis.IsNull() || surface != s || !where.IsEqual(w)) {
-      analysis.Nullify();
-      Handle(Geom_Surface) placed = s;
-      if (!w.IsIdentity()) placed = Handle(Geom_Surface)::DownCast(s->Transformed(w.Transformation()));
-      analysis = new ShapeAnalysis_Surface(placed);
-      surface = s;
-      where = w;
-    }
-    return analysis;
-  }
-};
-
 // Projects ahead, side by side, the p-curves AddMissingPCurves would add to the edges of `shape`'s
 // faces on surfaces other than the elementary ones (where a projection is an approximation, long
 // beside the closed forms of the elementary surfaces) as the shape is now. Each edge is a job of its
@@ -358,10 +336,10 @@ AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const
   for (std::size_t i = 0; i < ahead.projections.size(); ++i)
     if (i == 0 || ahead.projections[i].in.surface != ahead.projections[i - 1].in.surface)
       bridge::ComputeKept(ahead.projections[i].in.surface);
-  std::vector<PlacedAnalysis> analyses(static_cast<std::size_t>(threads));
+  std::vector<SurfaceAnalysisCache> analyses(static_cast<std::size_t>(threads));
   RunSideBySide(ahead.projections.size(), threads, range, [&](std::size_t i, int thread) {
     AheadProjection& p = ahead.projections[i];
-    PlacedAnalysis& analysis = analyses[static_cast<std::size_t>(thread)];
+    SurfaceAnalysisCache& analysis = analyses[static_cast<std::size_t>(thread)];
     std::string fault;
     try {
       RunWithFaultGuard(
