@@ -36,6 +36,28 @@ else()
   set(KIVU_TEST_TIMEOUT 300)
 endif()
 
+# The programs allocate through mimalloc instead of the C library's allocator. Recognition and the
+# modeller beneath it make and free many small blocks (topology, geometry handles, lists); on a heap
+# that has grown large the C library's allocator spends more and more of its time consolidating and
+# searching free blocks, so that the time per face grows with the part. mimalloc keeps that cost flat.
+# Only programs link it: the shared library KivuClient uses whatever allocator the program loading it
+# has. The sanitizers bring their own allocator, and the fuzz targets run under them.
+if(KIVU_MIMALLOC AND NOT KIVU_SANITIZE AND NOT KIVU_FUZZ)
+  find_library(KIVU_MIMALLOC_LIBRARY NAMES mimalloc libmimalloc.so.2)
+  if(NOT KIVU_MIMALLOC_LIBRARY)
+    message(STATUS "mimalloc not found: the programs use the C library's allocator")
+  endif()
+endif()
+
+function(kivu_use_allocator target)
+  if(KIVU_MIMALLOC AND NOT KIVU_SANITIZE AND NOT KIVU_FUZZ AND KIVU_MIMALLOC_LIBRARY)
+    # Nothing calls mimalloc by name, so the library is kept even where the linker drops libraries
+    # no symbol is taken from.
+    target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${KIVU_MIMALLOC_LIBRARY}
+                                            "-Wl,--pop-state")
+  endif()
+endfunction()
+
 option(KIVU_UNITY "Compile modules and test programs in unity batches" ON)
 set(KIVU_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources in one unity batch")
 
