@@ -110,6 +110,11 @@ int FloorFilletedPocketBlock() {
     }));
 }
 
+int SideBarBlock() {
+    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
+    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape()), FromShape(bar));
+}
+
 int TiltedCylinder() {
     const double a = M_PI / 3.0;
     return FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp_Dir(0, -std::sin(a), std::cos(a))), 3, 10).Shape());

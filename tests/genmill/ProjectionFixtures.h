@@ -62,6 +62,10 @@ int PocketWithBoss();
 // its edge lying under the top face.
 int UndercutHoleBlock();
 
+// Made with OCCT: 40 x 40 x 10 with a round bar of radius 5 lying on its top along x, from x = 5 to
+// 35, its axis at y = 20 in the top face (half of it stands out).
+int SideBarBlock();
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;
