@@ -137,9 +137,12 @@ TEST(SilhouetteProjector, TracedOutlinesThatOutgrowTheBodyStopTheAnalysisAndLeav
 // Where the faces include free-form ones, the analysis stops as soon as it is sure to end inexact
 // (a projected edge that will bound the silhouette with no model edge behind it, or a visible edge
 // left without one) and the outline method answers: the answer is the one the whole analysis gives,
-// and the stop happens on the B-surface copies only. A round bar lying on a block and round bosses
-// seen from the side project by traced outlines; seen from above, or with the analysis too complex
-// for the rounded rim, nothing stops it early.
+// and the stop happens on the B-surface copies only, leaving nothing behind in the session. A round
+// bar lying on a block and round bosses seen from the side project by traced outlines; seen from
+// above, or with the analysis too complex for the rounded rim, nothing stops it early. A bar seen
+// through a window shows traced outline edges that lie outside every other projection but are
+// enclosed by the top face: they never reach the silhouette, and only where every visible edge
+// counts (mode 0) do they make the result inexact.
 TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAnalysis) {
     struct Case {
         const char* name;
@@ -152,6 +155,8 @@ TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAna
         {"bar along y", gmtest::SideBarBlock, QVUnitVector(0, 1, 0), 1, 1},
         {"bar against y, mode 0", gmtest::SideBarBlock, QVUnitVector(0, -1, 0), 0, 1},
         {"bar from above", gmtest::SideBarBlock, QVUnitVector(0, 0, -1), 1, 0},
+        {"bar in a window from above", gmtest::WindowBarBlock, QVUnitVector(0, 0, -1), 1, 0},
+        {"bar in a window from above, mode 0", gmtest::WindowBarBlock, QVUnitVector(0, 0, -1), 0, 1},
         {"bosses along x", gmtest::BossedPlate, QVUnitVector(1, 0, 0), 1, 1},
         {"bosses along y, mode 0", gmtest::BossedPlate, QVUnitVector(0, 1, 0), 0, 1},
         {"rounded rim against x", gmtest::RimRoundedHoleBlock, QVUnitVector(-1, 0, 0), 1, 0},
@@ -177,6 +182,8 @@ TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAna
                 projector.SetStopWhenInexact(stop);
                 QVSilhouette* result = nullptr;
                 Answer& a = answers[stop];
+                int before = 0, after = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
                 a.made = projector.Project(QVBody(body), faces, viewPoint, d, result);
                 a.tooComplex = projector.WasTooComplex();
                 a.stopped = projector.StoppedAsInexact();
@@ -195,6 +202,8 @@ TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAna
                     std::sort(a.edges.begin(), a.edges.end());
                 }
                 delete result;
+                ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(after, before);
             }
             EXPECT_EQ(answers[0].stopped, 0);
             EXPECT_EQ(answers[1].stopped, v.nurbs ? c.stopsOnCopy : 0);
