@@ -197,6 +197,14 @@ public:
     int WasTooComplex() const { return m_tooComplex; }
     // The most edges the silhouette or the projection sheet may have; 0: no limit.
     void SetEdgeLimit(int limit) { m_edgeLimit = limit; }
+    // 1, for a caller that throws inexact results away (a visible edge without a model edge): the
+    // analysis stops as soon as its result is sure to be one. Once the projections are made, when
+    // one of them will surely leave the silhouette an edge that no model edge lies behind (Analyse
+    // then answers 0), or in the visibility pass at the first visible edge left without a model
+    // edge (the result then holds the visible edges so far). 0 (the default): it runs to the end.
+    void SetStopWhenInexact(int on) { m_stopWhenInexact = on; }
+    // 1 when the last analysis stopped that way.
+    int WasInexact() const { return m_inexact; }
 
     // A planar sheet of the plane through the point with the normal, cut to the part inside the box.
     int MakeBoundedPlaneSheet(const QVPosition& point, const QVUnitVector& normal, const QVBox& box, QVBody& out);
@@ -274,6 +282,8 @@ private:
     int m_mode = 0;
     int m_edgeLimit = 0;
     int m_tooComplex = 0;
+    int m_stopWhenInexact = 0;
+    int m_inexact = 0;
     AQVList<int> m_sideFaces;
 };
 

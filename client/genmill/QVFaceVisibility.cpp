@@ -110,12 +110,13 @@ int QVFaceProjector::Analyse(const QVBody& body, const AQVList<int>& faces, cons
     QVProjectionSet* set = nullptr;
     int result = 0;
     m_tooComplex = 0;
+    m_inexact = 0;
     try {
         if (!CreateProjectionSet(body, faces, planePoint, direction, set) || !set) return 0;
         BuildProjections(set);
-        // A silhouette that outgrew the limit is not the union of the body's outlines: no
-        // visibility is worked out from it.
-        if (!m_tooComplex) result = ComputeVisibility(set, out);
+        // A silhouette that outgrew the limit is not the union of the body's outlines, and one sure
+        // to be inexact is thrown away: no visibility is worked out from either.
+        if (!m_tooComplex && !m_inexact) result = ComputeVisibility(set, out);
     } catch (...) {
         result = 0;
     }
@@ -284,6 +285,16 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     AQVList<QVVisibleEdge*> visibleEdges;
     const QVTagList sheetEdges = VisTagsOf(sheet, 1);
     for (int i = 0; i < sheetEdges.num_entry(); ++i) {
+        // A visible edge that was left without a model edge makes the result inexact whatever the
+        // rest gives (the caller that asked for the stop throws such a result away as soon as one
+        // of its visible edges has none): the rest is not worked out. The pass has no way left to
+        // answer 0 by now, and what follows only reads the sheet; the result is handed out as it
+        // stands, visible edges so far and all.
+        if (m_stopWhenInexact && visibleEdges.GetCount() > 0 &&
+            visibleEdges[visibleEdges.GetCount() - 1]->m_modelEdges.GetCount() == 0) {
+            m_inexact = 1;
+            break;
+        }
         const int edge = sheetEdges[i];
         const QVCoEdge c = GetEdgeFirstCoEdge(QVEdge(edge));
         if (c.IsNull()) continue;

@@ -76,8 +76,14 @@ int QVSilhouetteProjector::Project(const QVBody& body, const AQVList<int>& faces
         QVTagList modelEdges;
         body.GetAllEdges(modelEdges);
         m_projector.SetEdgeLimit(2 * modelEdges.num_entry() + 16);
+        // Only a result with a free-form face among the faces is ever thrown away as inexact.
+        const int freeForm = HasFreeFormFace(faces);
+        m_projector.SetStopWhenInexact(m_stopWhenInexact && freeForm);
         ok = m_projector.Analyse(body, faces, viewPoint, viewDirection, info);
-        if (ok != 1 && m_projector.WasTooComplex()) {
+        // An analysis stopped as too complex, or before the silhouette as sure to end inexact, is
+        // answered by the outline method, as the finished analysis would have been (that answer
+        // reads only the faces, the side faces and the direction).
+        if (ok != 1 && (m_projector.WasTooComplex() || m_projector.WasInexact())) {
             delete info;
             info = nullptr;
             AQVList<int> sideFaces;
@@ -89,7 +95,7 @@ int QVSilhouetteProjector::Project(const QVBody& body, const AQVList<int>& faces
             }
         } else if (ok == 1 && info) {
             result = new QVSilhouette;
-            if (HasFreeFormFace(faces) && IsSilhouetteInexact(body, *info)) {
+            if (freeForm && IsSilhouetteInexact(body, *info)) {
                 // The projection of free-form faces is not exact here: the outline of the largest
                 // face across the direction stands in for it.
                 info->Destroy();

@@ -32,6 +32,12 @@ public:
     // 1 when the last projection stopped on outlines that outgrew the body and the outline method
     // answered instead.
     int WasTooComplex() const { return m_projector.WasTooComplex(); }
+    // 1 (the default): when the faces include a free-form one, the analysis stops as soon as it is
+    // sure to end inexact, and the outline method answers as it would have after the whole
+    // analysis; 0: the analysis always runs to the end.
+    void SetStopWhenInexact(int on) { m_stopWhenInexact = on; }
+    // 1 when the last projection stopped that way.
+    int StoppedAsInexact() const { return m_projector.WasInexact(); }
 
     // Projects the faces onto the plane through the view point perpendicular to the direction and
     // hands out a new result owned by the caller; 1 on success, 0 (no result) when the sheet or the
@@ -46,6 +52,7 @@ private:
                          const QVUnitVector& viewDirection, QVSilhouette& result);
 
     genmill::QVFaceProjector m_projector;
+    int m_stopWhenInexact = 1;
 };
 
 // The face test of the projector's mode 1 (ClassifyFaceAgainst): 1 when the face is projected; 0

@@ -110,6 +110,18 @@ int FloorFilletedPocketBlock() {
     }));
 }
 
+int SideBarBlock() {
+    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
+    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape()), FromShape(bar));
+}
+
+int WindowBarBlock() {
+    const TopoDS_Shape framed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
+                                           BRepPrimAPI_MakeBox(gp_Pnt(10, 10, -1), 20, 20, 22).Shape());
+    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 20, 10), gp::DX()), 3, 40).Shape();
+    return Unite(FromShape(framed), FromShape(bar));
+}
+
 int TiltedCylinder() {
     const double a = M_PI / 3.0;
     return FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp_Dir(0, -std::sin(a), std::cos(a))), 3, 10).Shape());

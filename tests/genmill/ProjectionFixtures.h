@@ -62,6 +62,15 @@ int PocketWithBoss();
 // its edge lying under the top face.
 int UndercutHoleBlock();
 
+// Made with OCCT: 40 x 40 x 10 with a round bar of radius 5 lying on its top along x, from x = 5 to
+// 35, its axis at y = 20 in the top face (half of it stands out).
+int SideBarBlock();
+
+// Made with OCCT: 40 x 40 x 20 with a square window x, y in [10, 30] through it, spanned by a round
+// bar of radius 3 along x whose axis runs at y = 20, z = 10: seen from above, the bar shows inside
+// the window, its outline edges enclosed by the top face.
+int WindowBarBlock();
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;

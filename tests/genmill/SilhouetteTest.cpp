@@ -2,6 +2,8 @@
 // point: the edge of the drill point's apex loop has no geometry and is never an outline edge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,4 +132,89 @@ TEST(SilhouetteProjector, TracedOutlinesThatOutgrowTheBodyStopTheAnalysisAndLeav
         EXPECT_EQ(after, before);
     }
     for (int body : {domedNurbs, domed, plain}) PK_ENTITY_delete(1, &body);
+}
+
+// Where the faces include free-form ones, the analysis stops as soon as it is sure to end inexact
+// (a projected edge that will bound the silhouette with no model edge behind it, or a visible edge
+// left without one) and the outline method answers: the answer is the one the whole analysis gives,
+// and the stop happens on the B-surface copies only, leaving nothing behind in the session. A round
+// bar lying on a block and round bosses seen from the side project by traced outlines; seen from
+// above, or with the analysis too complex for the rounded rim, nothing stops it early. A bar seen
+// through a window shows traced outline edges that lie outside every other projection but are
+// enclosed by the top face: they never reach the silhouette, and only where every visible edge
+// counts (mode 0) do they make the result inexact.
+TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAnalysis) {
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        QVUnitVector direction;
+        int mode;
+        int stopsOnCopy;
+    };
+    const Case cases[] = {
+        {"bar along y", gmtest::SideBarBlock, QVUnitVector(0, 1, 0), 1, 1},
+        {"bar against y, mode 0", gmtest::SideBarBlock, QVUnitVector(0, -1, 0), 0, 1},
+        {"bar from above", gmtest::SideBarBlock, QVUnitVector(0, 0, -1), 1, 0},
+        {"bar in a window from above", gmtest::WindowBarBlock, QVUnitVector(0, 0, -1), 1, 0},
+        {"bar in a window from above, mode 0", gmtest::WindowBarBlock, QVUnitVector(0, 0, -1), 0, 1},
+        {"bosses along x", gmtest::BossedPlate, QVUnitVector(1, 0, 0), 1, 1},
+        {"bosses along y, mode 0", gmtest::BossedPlate, QVUnitVector(0, 1, 0), 0, 1},
+        {"rounded rim against x", gmtest::RimRoundedHoleBlock, QVUnitVector(-1, 0, 0), 1, 0},
+    };
+    struct Answer {
+        int made = 0, tooComplex = 0, stopped = 0;
+        double area = -1.0;
+        std::vector<std::vector<int>> edges;
+        std::vector<int> sideFaces;
+    };
+    for (const Case& c : cases) {
+        for (const gmtest::Variant& v : gmtest::kVariants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + v.name);
+            const int body = gmtest::MakeVariant(c.make, v);
+            ASSERT_NE(body, 0);
+            const AQVList<int> faces = gmtest::AllFacesOf(body);
+            const QVUnitVector& d = c.direction;
+            const QVPosition viewPoint(50 - 200 * d[0], 20 - 200 * d[1], 10 - 200 * d[2]);
+            Answer answers[2];
+            for (int stop : {0, 1}) {
+                QVSilhouetteProjector projector;
+                projector.SetMode(c.mode);
+                projector.SetStopWhenInexact(stop);
+                QVSilhouette* result = nullptr;
+                Answer& a = answers[stop];
+                int before = 0, after = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
+                a.made = projector.Project(QVBody(body), faces, viewPoint, d, result);
+                a.tooComplex = projector.WasTooComplex();
+                a.stopped = projector.StoppedAsInexact();
+                AQVList<int> side;
+                projector.GetFaceList(side);
+                for (int i = 0; i < side.GetCount(); ++i) a.sideFaces.push_back(side[i]);
+                if (result) {
+                    if (result->GetSheetBody()) a.area = QVBody(result->GetSheetBody()).GetFirstFace().GetArea();
+                    for (int i = 0; i < result->GetVisibleEdges().GetCount(); ++i) {
+                        const AQVList<int>& model = result->GetVisibleEdges()[i]->m_modelEdges;
+                        std::vector<int> tags;
+                        for (int k = 0; k < model.GetCount(); ++k) tags.push_back(model[k]);
+                        std::sort(tags.begin(), tags.end());
+                        a.edges.push_back(tags);
+                    }
+                    std::sort(a.edges.begin(), a.edges.end());
+                }
+                delete result;
+                ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(after, before);
+            }
+            EXPECT_EQ(answers[0].stopped, 0);
+            EXPECT_EQ(answers[1].stopped, v.nurbs ? c.stopsOnCopy : 0);
+            EXPECT_EQ(answers[1].made, 1);
+            EXPECT_EQ(answers[1].made, answers[0].made);
+            EXPECT_EQ(answers[1].tooComplex, answers[0].tooComplex);
+            EXPECT_EQ(answers[1].area, answers[0].area);
+            EXPECT_GT(answers[1].edges.size(), 0u);
+            EXPECT_EQ(answers[1].edges, answers[0].edges);
+            EXPECT_EQ(answers[1].sideFaces, answers[0].sideFaces);
+            PK_ENTITY_delete(1, &body);
+        }
+    }
 }
