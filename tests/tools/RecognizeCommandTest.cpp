@@ -522,6 +522,25 @@ TEST(RecognizeCommand, BadUsageAndBadFilesFailWithOneLine) {
     fs::remove_all(dir);
 }
 
+// Results that cannot be written fail the command, with a line saying so, as a bad file does.
+TEST(RecognizeCommand, ResultsThatCannotBeWrittenFail) {
+    const std::string step = SampleStep("hcadnet-case6.stp").string();
+    if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "json" : "table");
+        std::FILE* err = std::tmpfile();
+        std::vector<std::string> args = {"--families", "chamfers,fillets", step};
+        if (json) args.insert(args.begin(), "--json");
+        EXPECT_EQ(kivu::recognize::RunCommand(args, full, err), 1);
+        std::clearerr(full);
+        const std::string text = toolstest::Drain(err);
+        EXPECT_NE(text.find("hcadnet-case6.stp: the results could not be written"), std::string::npos) << text;
+    }
+    std::fclose(full);
+}
+
 TEST(RecognizeCommand, PrintsJsonOrATable) {
     const std::string step = SampleStep("hcadnet-case6.stp").string();
     if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;

@@ -1017,6 +1017,12 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     const std::string text = json ? ToJson(BaseName(file), outcome) + "\n" : ToTable(BaseName(file), outcome);
     std::fputs(text.c_str(), out);
+    // Results that did not reach the output (a full disk, a closed pipe) are a failure, not a run
+    // that found nothing.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "kivu-part: %s: the results could not be written\n", file.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -32,6 +32,7 @@
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlanarFuse.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
@@ -218,11 +219,19 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
     } else {
+      // Sheets whose faces all lie on planes are intersected without p-curves of the stage's own.
+      bool on_planes = !solid && AllFacesOnPlanes(map.shape);
+      for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More() && on_planes; it.Next())
+        on_planes = AllFacesOnPlanes(it.Value());
       std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+      auto make = [&](auto* planar) {
+        planar->LeavePlanePCurves(on_planes);
+        op.reset(planar);
+      };
       switch (rq.kind) {
-        case BooleanKind::Unite: op = std::make_unique<BRepAlgoAPI_Fuse>(); break;
-        case BooleanKind::Subtract: op = std::make_unique<BRepAlgoAPI_Cut>(); break;
-        case BooleanKind::Intersect: op = std::make_unique<BRepAlgoAPI_Common>(); break;
+        case BooleanKind::Unite: make(new PlanarFuse<BRepAlgoAPI_Fuse>()); break;
+        case BooleanKind::Subtract: make(new PlanarFuse<BRepAlgoAPI_Cut>()); break;
+        case BooleanKind::Intersect: make(new PlanarFuse<BRepAlgoAPI_Common>()); break;
       }
       TopTools_ListOfShape args;
       args.Append(map.shape);

@@ -19,6 +19,7 @@
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
+#include "pk/ops/PlanarFuse.h"
 #include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
 
@@ -650,10 +651,13 @@ PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interv
   return PK_ERROR_no_errors;
 }
 
-// The general-fuse splitter of `argument` along `edges`, built under the imprint's budget; false when
-// the budget ran out before it was done.
+using Splitter = PlanarFuse<BRepAlgoAPI_Splitter>;
+
+// The general-fuse splitter of `argument` along `edges`, built under the imprint's budget (without
+// p-curves of its own on the argument's faces when they all lie on planes); false when the budget ran
+// out before it was done.
 bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>& edges, double fuzzy,
-                   BRepAlgoAPI_Splitter& splitter) {
+                   Splitter& splitter) {
   TopTools_ListOfShape args, tools;
   args.Append(argument);
   for (const TopoDS_Edge& e : edges) tools.Append(e);
@@ -662,6 +666,7 @@ bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>&
   if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
   splitter.SetRunParallel(false);
   splitter.SetToFillHistory(true);
+  splitter.LeavePlanePCurves(AllFacesOnPlanes(argument));
   OperationBudget budget("imprint");
   splitter.Build(budget.Range());
   return !budget.Fired();
@@ -796,7 +801,7 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
     }
   }
   if (taking_part == 0 || taking_part == static_cast<int>(faces.size())) return false;
-  BRepAlgoAPI_Splitter splitter;
+  Splitter splitter;
   if (!BuildSplitter(part, edges, fuzzy, splitter)) {
     fired = true;
     return false;
@@ -874,7 +879,7 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
     bool fired = false;
     if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
       if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      BRepAlgoAPI_Splitter splitter;
+      Splitter splitter;
       if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
         return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
