@@ -28,13 +28,15 @@ QVUnitVector ProjectedTopAxis(const CMfgMcPocketInfo* record) {
 }
 
 // A straight edge along the direction shrinks to a point when projected along it: it adds nothing
-// to the outline and the imprint would refuse it.
+// to the outline and the imprint would refuse it. The chord between the ends is looked at first:
+// the kind of a free-form edge's curve is dear to find, and it is asked only of an edge whose
+// chord runs along the direction.
 int EdgeRunsAlong(int edge, const QVUnitVector& direction) {
     const QVEdge e(edge);
-    if (GetEdgeCurveKind(e) != 0)
-        return 0;
     const QVVector chord = e.GetEndPos() - GetEdgeStartPos(e);
-    return chord.len() > QV_RESABS && parallel(chord, QVVector(direction)) ? 1 : 0;
+    if (!(chord.len() > QV_RESABS && parallel(chord, QVVector(direction))))
+        return 0;
+    return GetEdgeCurveKind(e) == 0 ? 1 : 0;
 }
 
 // The planar sheet through the point square to the normal, as large as the box allows.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -233,6 +234,60 @@ TEST_P(ProjectedTopSheet, RefusedRecordsTable) {
     QVBody sheet;
     AQVOrderedMap<int, int> map;
     EXPECT_EQ(mapper.MakeProjectedTopSheet(nullptr, sheet, map), 0);
+}
+
+// The open channel with a pad [9, 11] x [12, 20] x [5, 6] on its floor out to the open side: the
+// floor region (floor, the pad's top, riser and sides) has in its outline the pad sides' upright
+// edges at the open side, which project to points. They are left out of the imprint, and the
+// outline is the channel's.
+TEST_P(ProjectedTopSheet, OutlineEdgesAlongTheAxisAreLeftOutOfTheImprint) {
+    Channel c;
+    {
+        BRepBuilderAPI_MakePolygon section;
+        for (const gp_Pnt& p : {gp_Pnt(8, 5, 5), gp_Pnt(12, 5, 5), gp_Pnt(16, 5, 13), gp_Pnt(4, 5, 13)})
+            section.Add(p);
+        section.Close();
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+        const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 20, 0)).Shape();
+        BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), tool);
+        ASSERT_TRUE(cut.IsDone());
+        BRepAlgoAPI_Fuse fuse(cut.Shape(), BRepPrimAPI_MakeBox(gp_Pnt(9, 12, 5), gp_Pnt(11, 20, 6)).Shape());
+        ASSERT_TRUE(fuse.IsDone());
+        c.part.body = pockettest::ToBody(fuse.Shape(), GetParam());
+        QVTagList faces;
+        QVBody(c.part.body).GetAllFaces(faces);
+        for (int i = 0; i < faces.GetCount(); ++i)
+            c.part.faces.push_back(faces[i]);
+    }
+    const double s = 1.0 / std::sqrt(1.25);
+    c.floor = PlanarFace(c.part, blindtest::kUp, QVPosition(10, 8, 5));
+    c.left = PlanarFace(c.part, QVVector(s, 0, 0.5 * s), QVPosition(7, 12, 7));
+    c.right = PlanarFace(c.part, QVVector(-s, 0, 0.5 * s), QVPosition(13, 12, 7));
+    c.back = PlanarFace(c.part, QVVector(0, 1, 0), QVPosition(10, 5, 7));
+    const int top = PlanarFace(c.part, blindtest::kUp, QVPosition(10, 16, 6));
+    const int riser = PlanarFace(c.part, QVVector(0, -1, 0), QVPosition(10, 12, 5.5));
+    const int side9 = PlanarFace(c.part, QVVector(-1, 0, 0), QVPosition(9, 16, 5.5));
+    const int side11 = PlanarFace(c.part, QVVector(1, 0, 0), QVPosition(11, 16, 5.5));
+    ASSERT_TRUE(c.floor && c.left && c.right && c.back && top && riser && side9 && side11);
+    CMfgMcPocketInfo record;
+    FillChannelRecord(c, record);
+    record.m_cefFaces = Ints({c.floor, top, riser, side9, side11});
+    QVBody sheet;
+    AQVOrderedMap<int, int> map;
+    CMfgMcPocketMapper mapper;
+    ASSERT_EQ(mapper.MakeProjectedTopSheet(&record, sheet, map), 1);
+    ASSERT_FALSE(sheet.IsNull());
+    const QVBox box = sheet.GetBox();
+    EXPECT_NEAR(box.low().x(), 5.5, 1e-6);
+    EXPECT_NEAR(box.high().x(), 14.5, 1e-6);
+    EXPECT_NEAR(box.low().y(), 5.0, 1e-6);
+    EXPECT_NEAR(box.high().y(), 20.0, 1e-6);
+    EXPECT_NEAR(box.low().z(), 10.0, 1e-6);
+    EXPECT_NEAR(SheetArea(sheet.GetTag()), 9.0 * 15.0, 1e-3);
+    QVTagList edges;
+    sheet.GetAllEdges(edges);
+    EXPECT_EQ(map.GetCount(), edges.GetCount());
+    sheet.DeleteBody();
 }
 
 // The top-sheet step reaches the projected builder for the open channel (no straight-wall move, no

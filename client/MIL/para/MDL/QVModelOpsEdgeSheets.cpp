@@ -187,7 +187,10 @@ QVBody QVModelOps::MakeSheetFromEdges(const QVTagList& edges, const QVPosition* 
         if (copy.IsNull()) return fail();
         const QVPosition& corner = corners[static_cast<size_t>(i)];
         const double d0 = corner.distance(EdgeStart(edge)), d1 = corner.distance(EdgeEnd(edge));
-        bool reverse = d0 > d1 + QV_RESABS || (EdgeLength(edge) < QV_RESABS && d0 > d1 + kPosEps);
+        // An edge shorter than the resolution has both ends within it of the corner: the nearer end
+        // decides, down to the position tolerance. Its length is measured only for a corner nearer
+        // the end: that is rare, and measuring a free-form edge is dear.
+        bool reverse = d0 > d1 + QV_RESABS || (d0 > d1 + kPosEps && EdgeLength(edge) < QV_RESABS);
         if (!EdgeRunsAlongCurve(edge)) reverse = !reverse;
         if (reverse) {
             QVCurve reversed = copy.GetReversed();
