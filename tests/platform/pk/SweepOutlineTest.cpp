@@ -2,6 +2,14 @@
 // boundaries anticlockwise about the direction and holes clockwise, within the outline's resolution.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax3.hxx>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -10,6 +18,7 @@
 
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
+#include "pk/bridge/Bridge.h"
 
 namespace kivu::pk {
 namespace {
@@ -21,6 +30,8 @@ struct Outline {
   std::map<int, int> curves;          // per loop
   double max_offset = 0;              // largest distance of a curve end from the outline's plane
   bool closed = true;                 // each curve starts where the one before it in its loop ends
+  std::vector<Vec3> ends;             // both ends of every curve, in the order given
+  Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};  // box of the ends
 };
 
 // The outline of the bodies, each moved by its transform (none when `transfs` is empty).
@@ -46,6 +57,11 @@ Outline Ask(const std::vector<Tag>& bodies, const std::vector<PK_TRANSF_t>& tran
     EXPECT_EQ(PK_CURVE_eval(curves[i], ivs[i].value[1], 0, &b), PK_ERROR_no_errors);
     const Vec3 pa{a.coord[0], a.coord[1], a.coord[2]}, pb{b.coord[0], b.coord[1], b.coord[2]};
     loops[idx[i]].push_back({pa, pb});
+    for (const Vec3& p : {pa, pb}) {
+      out.ends.push_back(p);
+      out.lo = {std::min(out.lo.x, p.x), std::min(out.lo.y, p.y), std::min(out.lo.z, p.z)};
+      out.hi = {std::max(out.hi.x, p.x), std::max(out.hi.y, p.y), std::max(out.hi.z, p.z)};
+    }
     out.max_offset = std::max(out.max_offset, std::fabs(geom::Dot(pa - point, d)));
   }
   for (const auto& [k, segs] : loops) {
@@ -187,6 +203,105 @@ TEST(SweepOutline, RowOfBlocksAndAFrameGiveOneLoopEachWithTheirAreas) {
   for (size_t k = 0; k < order.size(); ++k) {
     SCOPED_TRACE(expected[order[k]]);
     EXPECT_NEAR(got[k], expected[order[k]], reach[order[k]]);
+  }
+}
+
+// One curved face as a sheet body, made with OCCT, or the same face with its surface and curves
+// turned into B-splines.
+Tag CurvedSheet(const TopoDS_Face& face, bool bsurface) {
+  const TopoDS_Shape shape = bsurface ? BRepBuilderAPI_NurbsConvert(face, Standard_True).Shape() : TopoDS_Shape(face);
+  Tag body = 0;
+  EXPECT_TRUE(bridge::ShapeToBody(store::TheSession(), shape, bridge::FromShapeOptions{}, body).ok());
+  return body;
+}
+
+// The side of a cylinder of radius 5 and height 20 on the z axis.
+TopoDS_Face CylinderSide() {
+  return BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(), 5.0), 0.0, 2 * M_PI, 0.0, 20.0, 1e-7).Face();
+}
+
+// A quarter of a torus of radii 10 and 2 about the z axis, the whole tube round.
+TopoDS_Face TorusQuarter() {
+  return BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 10.0, 2.0), 0.0, M_PI / 2, 0.0, 2 * M_PI, 1e-7)
+      .Face();
+}
+
+double TotalArea(const Outline& o) {
+  double a = 0;
+  for (const auto& [k, area] : o.signed_area) a += area;
+  return a;
+}
+
+// Curved faces whose normals point to both sides of the view: a cylinder seen from the side covers
+// its length times its diameter, a torus quarter seen along its axis a quarter of the annulus between
+// 8 and 12. Each is one anticlockwise loop covering that area within the cells along its boundary
+// (twice the boundary's length times a cell) and the facets' chords, and the B-surface copy of the
+// face gives the same outline within that reach.
+TEST(SweepOutline, CurvedFacesAndTheirBSurfaceCopiesCoverTheirProjectedArea) {
+  struct Case {
+    const char* name;
+    TopoDS_Face (*face)();
+    Vec3 view;
+    double area, boundary, extent;
+  };
+  const Case cases[] = {
+      {"cylinder along x", CylinderSide, {1, 0, 0}, 200.0, 60.0, 20.0},
+      {"cylinder along y", CylinderSide, {0, -1, 0}, 200.0, 60.0, 20.0},
+      {"cylinder askew", CylinderSide, {1, 1, 0}, 200.0, 60.0, 20.0},
+      {"torus quarter along its axis", TorusQuarter, {0, 0, 1}, 20.0 * M_PI, 8.0 + 10.0 * M_PI, 12.0},
+      {"torus quarter upside down", TorusQuarter, {0, 0, -1}, 20.0 * M_PI, 8.0 + 10.0 * M_PI, 12.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const double reach = 2.0 * c.boundary * c.extent / 1000.0 + 0.5;
+    double areas[2] = {0, 0};
+    for (const bool bsurface : {false, true}) {
+      SCOPED_TRACE(bsurface ? "B-surface copy" : "analytic");
+      const Tag sheet = CurvedSheet(c.face(), bsurface);
+      const Outline o = Ask(sheet, c.view, {0, 0, 0});
+      ASSERT_EQ(o.signed_area.size(), 1u);
+      EXPECT_TRUE(o.closed);
+      EXPECT_LT(o.max_offset, 1e-9);
+      EXPECT_NEAR(o.signed_area.begin()->second, c.area, reach);
+      areas[bsurface] = o.signed_area.begin()->second;
+    }
+    EXPECT_NEAR(areas[0], areas[1], reach);
+  }
+}
+
+// Tracing a face along one direction, then another, then the first again gives the first outline
+// again curve for curve; after the face is moved, its outline is the moved one, not the one traced
+// before the move, with the same area within the cells along its boundary.
+TEST(SweepOutline, RetracedFaceGivesTheSameLoopsAndAMovedFaceItsNewOutline) {
+  for (const bool bsurface : {false, true}) {
+    SCOPED_TRACE(bsurface ? "B-surface copy" : "analytic");
+    storetest::FreshSession();
+    for (TopoDS_Face (*face)() : {CylinderSide, TorusQuarter}) {
+      const Tag sheet = CurvedSheet(face(), bsurface);
+      const Outline first = Ask(sheet, {1, 0, 0}, {0, 0, 0});
+      const Outline across = Ask(sheet, {0, 1, 1}, {0, 0, 0});
+      const Outline again = Ask(sheet, {1, 0, 0}, {0, 0, 0});
+      ASSERT_FALSE(first.ends.empty());
+      EXPECT_FALSE(across.ends.empty());
+      ASSERT_EQ(again.ends.size(), first.ends.size());
+      for (size_t k = 0; k < first.ends.size(); ++k) {
+        EXPECT_EQ(again.ends[k].x, first.ends[k].x);
+        EXPECT_EQ(again.ends[k].y, first.ends[k].y);
+        EXPECT_EQ(again.ends[k].z, first.ends[k].z);
+      }
+      // Moved by 7 across the view: the outline moves with it and keeps its area.
+      ASSERT_EQ(PK_BODY_transform(sheet, Shift(0, 7), 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+      const Outline moved = Ask(sheet, {1, 0, 0}, {0, 0, 0});
+      const double cell = std::max(first.hi.y - first.lo.y, first.hi.z - first.lo.z) / 1000.0;
+      EXPECT_NEAR(moved.lo.y, first.lo.y + 7.0, 2 * cell);
+      EXPECT_NEAR(moved.hi.y, first.hi.y + 7.0, 2 * cell);
+      EXPECT_NEAR(moved.lo.z, first.lo.z, 2 * cell);
+      EXPECT_NEAR(moved.hi.z, first.hi.z, 2 * cell);
+      // The grid lies where the moved outline is, so the cells along the boundary may differ.
+      const double boundary = 2 * (first.hi.y - first.lo.y + first.hi.z - first.lo.z);
+      EXPECT_NEAR(TotalArea(moved), TotalArea(first), boundary * cell);
+    }
   }
 }
 
