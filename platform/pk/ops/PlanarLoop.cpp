@@ -243,7 +243,15 @@ PlanarLoopVerdict JudgePlanarLoopSheet(const store::Session& s, Tag body) {
     } else if (use.geom->Kind() != geom::CurveKind::Line) {
       return undecided;
     }
-    if (!(piece.Length() > 10.0 * margin)) return undecided;
+    // An edge need not be long beside the margin: a short one is judged by the pair test below like
+    // any other. What a short edge puts in doubt is answered there. The vertices at its two ends lie
+    // within its length of each other, so the edges either side of it (which share no vertex) come
+    // within that length of each other, and a length inside the margin, where OCCT's analysis may
+    // find the two within tolerance, leaves the loop undecided. Near its own ends an edge's points
+    // are left out of the pair test for up to the margin; an edge longer than twice the margin keeps
+    // a stretch between the two left-out ends, so even an edge sharing both its vertices with one
+    // other is still measured against it.
+    if (!(piece.Length() > 2.0 * margin)) return undecided;
     // The edge's vertices sit on the piece's ends.
     const Tag from = fin->positive ? edge->start : edge->end;
     const Tag to = fin->positive ? edge->end : edge->start;
