@@ -171,6 +171,19 @@ double Gap(const Piece& p, const Piece& o, const std::vector<P2>& shared, double
   return gap;
 }
 
+// A box holding the piece: a segment's ends, or the whole circle of an arc.
+struct Box {
+  P2 lo, hi;
+};
+Box BoxOf(const Piece& p) {
+  if (p.arc) return {{p.c.x - p.r, p.c.y - p.r}, {p.c.x + p.r, p.c.y + p.r}};
+  return {{std::min(p.a.x, p.b.x), std::min(p.a.y, p.b.y)}, {std::max(p.a.x, p.b.x), std::max(p.a.y, p.b.y)}};
+}
+// Whether the boxes lie farther apart than `by` along x or y, and so the pieces in them too.
+bool Apart(const Box& u, const Box& v, double by) {
+  return u.lo.x - v.hi.x > by || v.lo.x - u.hi.x > by || u.lo.y - v.hi.y > by || v.lo.y - u.hi.y > by;
+}
+
 // Twice the area swept by the piece about the origin (Green's formula).
 double TwiceArea(const Piece& p) {
   if (!p.arc) return Cross(p.a, p.b);
@@ -243,7 +256,15 @@ PlanarLoopVerdict JudgePlanarLoopSheet(const store::Session& s, Tag body) {
     } else if (use.geom->Kind() != geom::CurveKind::Line) {
       return undecided;
     }
-    if (!(piece.Length() > 10.0 * margin)) return undecided;
+    // An edge need not be long beside the margin: a short one is judged by the pair test below like
+    // any other. What a short edge puts in doubt is answered there. The vertices at its two ends lie
+    // within its length of each other, so the edges either side of it (which share no vertex) come
+    // within that length of each other, and a length inside the margin, where OCCT's analysis may
+    // find the two within tolerance, leaves the loop undecided. Near its own ends an edge's points
+    // are left out of the pair test for up to the margin; an edge longer than twice the margin keeps
+    // a stretch between the two left-out ends, so even an edge sharing both its vertices with one
+    // other is still measured against it.
+    if (!(piece.Length() > 2.0 * margin)) return undecided;
     // The edge's vertices sit on the piece's ends.
     const Tag from = fin->positive ? edge->start : edge->end;
     const Tag to = fin->positive ? edge->end : edge->start;
@@ -270,12 +291,17 @@ PlanarLoopVerdict JudgePlanarLoopSheet(const store::Session& s, Tag body) {
 
   // Clear of itself: no two edges come within the margin except where they share a vertex, and
   // there they open away from each other.
+  // Pairs whose boxes lie farther apart than the margin are clear of each other without measuring.
   bool touches = false;
   std::vector<P2> shared;
+  std::vector<Box> boxes;
+  boxes.reserve(n);
+  for (const Piece& p : pieces) boxes.push_back(BoxOf(p));
   for (std::size_t i = 0; i < n && n > 1; ++i) {
     const Piece& next = pieces[(i + 1) % n];
     if (Dot(pieces[i].EndTangent(), next.StartTangent()) < -std::cos(kLeastOpening)) return undecided;
     for (std::size_t j = i + 1; j < n; ++j) {
+      if (Apart(boxes[i], boxes[j], margin)) continue;
       shared.clear();
       if (ends[i] == starts[j]) shared.push_back(pieces[i].b);
       if (ends[j] == starts[i]) shared.push_back(pieces[j].b);

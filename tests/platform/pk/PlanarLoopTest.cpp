@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -14,11 +15,13 @@
 #include <GC_MakeCircle.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,10 +49,51 @@ struct Loop {
   double x0, y0;  // start point
   std::vector<Step> steps;
   bool circle = false;  // the first step's three points give a whole circle
+  // The vertex at (tx, ty), if any, is given this tolerance in place of the default.
+  double tolerance = 0.0, tx = 0.0, ty = 0.0;
 };
 
 Step L(double x, double y) { return {x, y}; }
 Step A(double x, double y, double vx, double vy) { return {x, y, true, vx, vy}; }
+
+// A right triangle whose slope is a staircase of n square steps of side `cell`, the shape a traced
+// outline takes along a slanted side.
+Loop Staircase(double cell, int n) {
+  Loop loop{0, 0, {L(n * cell, 0)}};
+  for (int i = n; i > 0; --i) {
+    loop.steps.push_back(L(i * cell, (n - i + 1) * cell));
+    loop.steps.push_back(L((i - 1) * cell, (n - i + 1) * cell));
+  }
+  loop.steps.push_back(L(0, 0));
+  return loop;
+}
+
+// The regular polygon of n sides inscribed in the circle of radius r about the origin.
+Loop Polygon(double r, int n) {
+  Loop loop{r, 0, {}};
+  for (int i = 1; i <= n; ++i) {
+    const double phi = 2.0 * M_PI * i / n;
+    loop.steps.push_back(i == n ? L(r, 0) : L(r * std::cos(phi), r * std::sin(phi)));
+  }
+  return loop;
+}
+
+// Two unit squares side by side joined by a neck `width` wide where two notches, each ending in a
+// flat of length `flat`, reach towards each other from the top and the bottom.
+Loop Neck(double width, double flat) {
+  const double lo = 0.5 - 0.5 * width, hi = 0.5 + 0.5 * width;
+  return {0,
+          0,
+          {L(0.9, 0), L(1, lo), L(1 + flat, lo), L(1.1, 0), L(2, 0), L(2, 1), L(1.1, 1), L(1 + flat, hi), L(1, hi),
+           L(0.9, 1), L(0, 1), L(0, 0)}};
+}
+
+Loop WithTolerance(Loop loop, double tolerance, double x, double y) {
+  loop.tolerance = tolerance;
+  loop.tx = x;
+  loop.ty = y;
+  return loop;
+}
 
 // The face on the plane whose loop runs through the given points in order, the wire taken as it runs
 // (neither turned round nor checked).
@@ -79,6 +123,11 @@ TopoDS_Shape LoopFace(const gp_Ax3& frame, const Loop& loop) {
   TopoDS_Face face;
   builder.MakeFace(face, new Geom_Plane(plane), Precision::Confusion());
   builder.Add(face, wire.Wire());
+  if (loop.tolerance > 0.0)
+    for (TopExp_Explorer it(face, TopAbs_VERTEX); it.More(); it.Next()) {
+      const TopoDS_Vertex& v = TopoDS::Vertex(it.Current());
+      if (BRep_Tool::Pnt(v).Distance(at(loop.tx, loop.ty)) < 1e-9) builder.UpdateVertex(v, loop.tolerance);
+    }
   return face;
 }
 
@@ -114,6 +163,9 @@ TEST_F(PlanarLoop, VerdictsAgreeWithOcctAnalysis) {
     Loop loop;
     PlanarLoopVerdict verdict;
     bool occtValid;
+    // The body check's own contact test finds a vertex whose tolerance reaches another edge, which
+    // the analysis lets pass.
+    bool contact = false;
   };
   const Case cases[] = {
       {"square", {0, 0, {L(10, 0), L(10, 10), L(0, 10), L(0, 0)}}, PlanarLoopVerdict::Sound, true},
@@ -149,6 +201,31 @@ TEST_F(PlanarLoop, VerdictsAgreeWithOcctAnalysis) {
        {0, 0, {L(10, 0), L(10, 10), L(5.1, 10), L(5, 1), L(4.9, 10), L(0, 10), L(0, 0)}},
        PlanarLoopVerdict::Undecided,
        true},
+      // Edges a few times the margin long (the margin is 1e-5 here), as the outline tracer makes
+      // them: judged like any other.
+      {"staircase of cell-sized steps", Staircase(5e-5, 40), PlanarLoopVerdict::Sound, true},
+      {"sliver 5e-5 wide", {0, 0, {L(10, 0), L(10, 5e-5), L(0, 5e-5), L(0, 0)}}, PlanarLoopVerdict::Sound, true},
+      {"sliver narrower than the margin",
+       {0, 0, {L(10, 0), L(10, 5e-6), L(0, 5e-6), L(0, 0)}},
+       PlanarLoopVerdict::Undecided,
+       true},
+      {"edge within the margin", {0, 0, {L(10, 0), L(10, 5e-6), L(0, 10), L(0, 0)}}, PlanarLoopVerdict::Undecided, true},
+      {"neck 3e-5 wide between short flats", Neck(3e-5, 5e-5), PlanarLoopVerdict::Sound, true},
+      {"neck narrower than the margin", Neck(5e-6, 5e-5), PlanarLoopVerdict::Undecided, true},
+      // A vertex tolerance that reaches past the short edge it ends, and one that reaches across the
+      // neck to the flat on the far side.
+      {"vertex tolerance swallowing a short edge",
+       WithTolerance({0, 0, {L(10, 0), L(10, 5e-5), L(0, 10), L(0, 0)}}, 1e-4, 10, 0),
+       PlanarLoopVerdict::Undecided,
+       true,
+       true},
+      {"vertex tolerance reaching across a neck",
+       WithTolerance(Neck(3e-5, 5e-5), 5e-5, 1, 0.5 - 1.5e-5),
+       PlanarLoopVerdict::Undecided,
+       true,
+       true},
+      {"polygon of 400 sides 7.9e-5 long", Polygon(5e-3, 400), PlanarLoopVerdict::Sound, true},
+      {"polygon of 600 sides", Polygon(5e-2, 600), PlanarLoopVerdict::Undecided, true},
   };
   // The plane of the sketch: the xy plane, and a plane turned out of every axis.
   const gp_Ax3 frames[] = {gp_Ax3(gp::XOY()), gp_Ax3(gp_Pnt(1, -2, 3), gp_Dir(1, 1, 1), gp_Dir(1, -1, 0))};
@@ -161,8 +238,9 @@ TEST_F(PlanarLoop, VerdictsAgreeWithOcctAnalysis) {
       ASSERT_NE(body, 0);
       EXPECT_EQ(AnalysisPasses(body), c.occtValid);
       EXPECT_EQ(ops::JudgePlanarLoopSheet(bridgetest::Session(), body), c.verdict);
-      // The body check gives the analysis's verdict whichever road it takes.
-      EXPECT_EQ(BodyFaultCount(body) == 0, c.occtValid);
+      // The body check gives the analysis's verdict whichever road it takes, and refuses besides a
+      // vertex tolerance reaching another edge.
+      EXPECT_EQ(BodyFaultCount(body) == 0, c.occtValid && !c.contact);
 
       // The same sheet on a B-surface bounded by B-curves is the analysis's to judge.
       BRepBuilderAPI_NurbsConvert nurbs(face, Standard_True);
@@ -170,7 +248,7 @@ TEST_F(PlanarLoop, VerdictsAgreeWithOcctAnalysis) {
       const store::Tag copy = ToBody(nurbs.Shape());
       ASSERT_NE(copy, 0);
       EXPECT_EQ(ops::JudgePlanarLoopSheet(bridgetest::Session(), copy), PlanarLoopVerdict::Undecided);
-      EXPECT_EQ(BodyFaultCount(copy) == 0, AnalysisPasses(copy));
+      EXPECT_EQ(BodyFaultCount(copy) == 0, AnalysisPasses(copy) && !c.contact);
     }
 }
 
