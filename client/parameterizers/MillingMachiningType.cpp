@@ -52,10 +52,11 @@ int CMfgMillingFeatureParameterizer::HasUndercutNormalOnFace(const QVUnitVector&
             const double pu = u.low() + i * (u.high() - u.low()) / 4.0;
             QVPosition point;
             if (surface.EvaluateDerivatives(pu, pv, 0, 0, point, nullptr, nullptr).GetStatus() != MIL_OK) continue;
-            if (!IsPointOnFace(face, point, 0)) continue;
+            // The normal is tested first: it is cheap beside the point-on-face test, which only
+            // decides for a point whose normal undercuts the tool.
             const QVUnitVector n = face.GetNormalAtPos(point);
-            if (n == QVNullVector) continue;
-            if (NormalUndercutsTool(tool, n)) return 1;
+            if (n == QVNullVector || !NormalUndercutsTool(tool, n)) continue;
+            if (IsPointOnFace(face, point, 0)) return 1;
         }
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/ProfileEdgeRecord.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
@@ -29,6 +30,74 @@ QVTagList ProfileSheetEdges(const QVBody& body) {
     QVTagList edges;
     body.GetAllEdges(edges);
     return edges;
+}
+
+// 1 when one end of the record has neither a fixed point nor a point where its bounding curve (or
+// the simplified line or circle of its bounding edge) meets the plane: the section builder finds
+// these points on the unbounded plane, whatever sheet of it bounds the section.
+int SectionRecordEndMissesPlane(const ProfileBuilder& builder, const ProfileEdgeRecord& r, int atStart,
+                                const QVSurface& plane, const QVPosition& planePoint,
+                                const QVUnitVector& planeNormal) {
+    QVPosition fixed;
+    if (atStart ? r.GetStartPoint(fixed) : r.GetEndPoint(fixed)) return 0;
+    int curveTag = 0, edgeTag = 0;
+    if (atStart) {
+        r.GetStartCurve(curveTag);
+        r.GetStartEdge(edgeTag);
+    } else {
+        r.GetEndCurve(curveTag);
+        r.GetEndEdge(edgeTag);
+    }
+    const QVCurve bound(curveTag);
+    const QVEdge edge(edgeTag);
+    int count = 0;
+    QVPosition* points = nullptr;
+    if (!builder.FindSectionEndCandidates(edge, bound, planePoint, planeNormal, count, points) &&
+        builder.GetOptions().useAnalyticFallback == 1) {
+        delete[] points;
+        points = nullptr;
+        count = 0;
+        builder.FindAnalyticEndCandidates(edge, planePoint, planeNormal, count, points);
+    }
+    if (count == 0 && !bound.IsNull()) {
+        delete[] points;
+        points = nullptr;
+        QVGeomUtil().SurfaceCurveXn(plane, bound, count, points);
+    }
+    const int misses = count == 0 || !points;
+    delete[] points;
+    return misses;
+}
+
+// 1 when the section plane is sure to leave a record without a segment, so that the section
+// builder, which needs a segment from every record when it drops none, fails on any sheet of the
+// plane: a record whose end misses the plane, or whose analytic surface the plane does not cross.
+// A record on a B-surface is cut through its analytic copy there, and is not judged here.
+int SectionPlaneMissesARecord(const ProfileBuilder& builder, const AQV_Lin_List& records, const QVSurface& plane) {
+    QVPosition planePoint;
+    QVUnitVector planeNormal;
+    GetPlaneSurfaceParams(plane, planePoint, planeNormal);
+    for (int i = 0; i < records.num_entry(); ++i) {
+        const ProfileEdgeRecord* r = static_cast<const ProfileEdgeRecord*>(records[i]);
+        if (!r) return 1;
+        if (SectionRecordEndMissesPlane(builder, *r, 1, plane, planePoint, planeNormal) ||
+            SectionRecordEndMissesPlane(builder, *r, 0, plane, planePoint, planeNormal))
+            return 1;
+        const QVSurface surface(r->GetSurface());
+        if (surface.IsBSurface()) continue;
+        QVSurface faceCopy = surface.Copy();
+        QVSurface planeCopy = plane.Copy();
+        QVTagList crossings;
+        QVGeomUtil().SurfaceSurfaceXn(faceCopy, planeCopy, crossings);
+        for (int k = 0; k < crossings.num_entry(); ++k) {
+            QVCurve c(crossings[k]);
+            if (crossings[k] != 0) DeleteCurveEntity(c);
+        }
+        if (!faceCopy.IsNull()) faceCopy.Delete();
+        if (!planeCopy.IsNull()) planeCopy.Delete();
+        if (crossings.num_entry() == 0) return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -308,6 +377,13 @@ int CMfgMillingFeatureParameterizer::MakeProfileSheetFromSections(AQV_Lin_List& 
     auto deletePlane = [&plane] {
         if (MDLIsEntity(plane.GetTag())) plane.Delete();
     };
+    // Without trimming the builder keeps every record, and a record the plane misses fails the
+    // section before the bounded sheet (an imprint for a plane oblique to the box) is made.
+    if (!a && SectionPlaneMissesARecord(ProfileBuilder(), records, plane)) {
+        deletePlane();
+        sheet = QVBody();
+        return 0;
+    }
     QVBody boxed;
     if (!MakeBoxedPlaneSheet(plane, box, normal, boxed) || boxed.IsNull()) {
         deletePlane();

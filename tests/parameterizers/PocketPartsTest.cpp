@@ -8,7 +8,9 @@
 
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "../modelutil/KernelTagWindow.h"
 #include "OcctPocketParts.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
@@ -188,4 +190,108 @@ TEST(PocketParts, WallTiltAgainstACylindricalFloor) {
             }
         }
     }
+}
+
+// Sections of the filleted pocket's ring of walls by planes oblique to the part's box. A plane that
+// crosses every wall gives the closed outline, one edge per wall on its wall; a plane that misses
+// the ends of some wall (parallel to its straight edges) gives
+// nothing, maps nothing and leaves no entity of its own behind.
+TEST(PocketParts, ObliqueSectionsThroughTheWalls) {
+    struct Case {
+        const char* name;
+        QVPosition point;
+        QVUnitVector normal;
+        int made;
+    };
+    const Case cases[] = {
+        {"tilted across the walls", QVPosition(20, 15, 16), QVUnitVector(0.2, -0.1, 1.0), 1},
+        {"tilted the other way", QVPosition(20, 15, 16), QVUnitVector(-0.1, 0.15, 1.0), 1},
+        {"upright, along the corner edges", QVPosition(20, 15, 16), QVUnitVector(1.0, 1.0, 0.0), 0},
+        {"upright, across two walls", QVPosition(20, 15, 16), QVUnitVector(0.0, 1.0, 0.0), 0},
+    };
+    for (bool nurbs : {false, true}) {
+        const paramtest::OcctPocket part = paramtest::MakeFilletedPocket(nurbs);
+        ASSERT_NE(part.body, 0);
+        const std::vector<int> walls = PartsTestJoin(part.walls, part.corners);
+        QVUtilPocketFeature ringRecord(PartsTestList(walls), AQVList<int>(), PartsTestList(part.floors),
+                                       AQVList<int>(), AQVList<int>(), AQVList<int>(), 0);
+        QVPocketParameterizer pp;
+        AQVList<int> ring;
+        ASSERT_EQ(pp.WalkWallLoop(&ringRecord, ring), 1);
+        const QVBox box = QVBody(part.body).GetBox();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", NURBS copy" : ", analytic"));
+            ProfileBuilder builder;
+            AQV_Lin_List records;
+            builder.FindFacesAtEdgeLoopCorners(ring, *ringRecord.GetWalls(), records);
+            ASSERT_EQ(records.num_entry(), 8);
+            CMfgMillingFeatureParameterizer p;
+            QVBody sheet;
+            AQVOrderedMap<int, int> map;
+            const int before = modelutiltest::NextTag();
+            const int made = p.MakeProfileSheetFromSections(records, box, c.point, c.normal, sheet, map, 0, 0, 0);
+            ProfileBuilder::DeleteSectionRecords(records);
+            ASSERT_EQ(made, c.made);
+            if (!made) {
+                EXPECT_TRUE(sheet.IsNull());
+                EXPECT_EQ(map.GetCount(), 0);
+                EXPECT_TRUE(modelutiltest::LiveEntitiesBetween(before, modelutiltest::NextTag()).empty());
+                continue;
+            }
+            ASSERT_FALSE(sheet.IsNull());
+            EXPECT_EQ(sheet.GetNumFaces(), 1);
+            QVTagList edges;
+            sheet.GetAllEdges(edges);
+            ASSERT_EQ(edges.num_entry(), 8);
+            AQVList<int> mapped;
+            for (int i = 0; i < edges.num_entry(); ++i) {
+                int wall = 0;
+                ASSERT_TRUE(map.Lookup(edges[i], wall)) << "edge " << i;
+                EXPECT_TRUE(PartsTestList(walls).Find(wall)) << "edge " << i;
+                EXPECT_LT(QVFace(wall).GetDistanceTo(QVEdge(edges[i]).GetMidPos()), 1e-5) << "edge " << i;
+                // Every edge lies in the section plane.
+                const QVPosition m = QVEdge(edges[i]).GetMidPos();
+                EXPECT_NEAR((m - c.point) % c.normal, 0.0, 1e-6) << "edge " << i;
+                mapped.AddUnique(wall);
+            }
+            EXPECT_EQ(mapped.GetCount(), 8);
+            sheet.DeleteBody();
+        }
+    }
+}
+
+// A sample point of a wall undercuts the tool where the wall's normal leans past a right angle to
+// it. The walls are sampled over their surfaces' parameter ranges, which on the B-surface copy are
+// the faces' own patches. The groove's leaning wall faces down and in, its round floor up, its left
+// wall along +x.
+TEST(PocketParts, UndercutNormalsOfTheGrooveWalls) {
+    struct Case {
+        const char* name;
+        int face;  // 0 the arc floor, 1 the left wall, 2 the leaning wall
+        QVUnitVector tool;
+        int undercut;
+    };
+    const Case cases[] = {
+        {"floor, tool up", 0, QVUnitVector(0, 0, 1), 0},   {"floor, tool down", 0, QVUnitVector(0, 0, -1), 1},
+        {"floor, tool +x", 0, QVUnitVector(1, 0, 0), 1},   {"floor, tool -x", 0, QVUnitVector(-1, 0, 0), 1},
+        {"left wall, +x", 1, QVUnitVector(1, 0, 0), 0},    {"left wall, -x", 1, QVUnitVector(-1, 0, 0), 1},
+        {"left wall, up", 1, QVUnitVector(0, 0, 1), 0},    {"leaning wall, up", 2, QVUnitVector(0, 0, 1), 1},
+        {"leaning wall, down", 2, QVUnitVector(0, 0, -1), 0}, {"leaning wall, +x", 2, QVUnitVector(1, 0, 0), 1},
+        {"leaning wall, -x", 2, QVUnitVector(-1, 0, 0), 0},
+    };
+    {
+        const bool nurbs = true;
+        const paramtest::OcctPocket part = paramtest::MakeRoundBottomGroove(true, nurbs);
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.floors.size(), 1u);
+        ASSERT_EQ(part.walls.size(), 3u);
+        const int faces[3] = {part.floors[0], part.walls[0], part.walls[1]};
+        CMfgMillingFeatureParameterizer p;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(faces[c.face], 0);
+            EXPECT_EQ(p.HasUndercutNormalOnFace(c.tool, QVFace(faces[c.face])), c.undercut);
+        }
+    }
+    EXPECT_EQ(CMfgMillingFeatureParameterizer().HasUndercutNormalOnFace(QVUnitVector(0, 0, 1), QVFace()), 0);
 }
