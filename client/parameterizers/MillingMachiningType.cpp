@@ -42,9 +42,15 @@ std::vector<double> FilletValues(CMfgFilletFeature* fillet) {
 
 int CMfgMillingFeatureParameterizer::HasUndercutNormalOnFace(const QVUnitVector& tool, const QVFace& face) {
     if (face.IsNull()) return 0;
-    const QVParBox box = GetFaceParBox(face);
     const MILSurface surface = face.GetSurface();
     if (surface.IsNull()) return 0;
+    // The samples are spread over the face's own parameter box: the surface's box of an analytic
+    // surface (a whole turn of a cylinder, a plane's or cone's unbounded range) holds the face
+    // somewhere within it, and a grid over it may have no sample on the face at all.
+    QVParBox box = GetFaceParBox(face);
+    double uv[4] = {0.0, 0.0, 0.0, 0.0};
+    if (face.GetUVBounds(uv).GetStatus() == MIL_OK && uv[0] <= uv[1] && uv[2] <= uv[3])
+        box = QVParBox(QVParPosition(uv[0], uv[2]), QVParPosition(uv[1], uv[3]));
     const QVInterval u = box.u_range(), v = box.v_range();
     for (int j = 0; j < 5; ++j) {
         const double pv = v.low() + j * (v.high() - v.low()) / 4.0;

@@ -279,8 +279,10 @@ TEST(PocketParts, UndercutNormalsOfTheGrooveWalls) {
         {"leaning wall, down", 2, QVUnitVector(0, 0, -1), 0}, {"leaning wall, +x", 2, QVUnitVector(1, 0, 0), 1},
         {"leaning wall, -x", 2, QVUnitVector(-1, 0, 0), 0},
     };
-    {
-        const bool nurbs = true;
+    // The analytic faces lie within a part of their surfaces' parameter ranges (a whole turn of the
+    // floor's cylinder, the walls' unbounded planes): the samples must come from the faces' own boxes.
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const paramtest::OcctPocket part = paramtest::MakeRoundBottomGroove(true, nurbs);
         ASSERT_NE(part.body, 0);
         ASSERT_EQ(part.floors.size(), 1u);
