@@ -8,10 +8,13 @@
 
 #include <filesystem>
 #include <map>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "pk/api/pk_part.h"
 #include "pk/bridge/ShapeReport.h"
+#include "pk/geometry/Point.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/Store.h"
 
@@ -113,6 +116,45 @@ inline bool ThroughPartFile(store::Tag body, std::string* why) {
   }
   PK_MEMORY_free(got);
   return true;
+}
+
+// The body's vertices (exact position and tolerance) and edges (ends, tolerance, curve class, sense,
+// position and tangent at parameter 0, and the faces of its fins in ring order), in body order, each
+// named by its place in the body: what two roads to the same body must agree on, digit for digit.
+inline std::string BodyRecords(PK_BODY_t body) {
+  const store::Session& s = Session();
+  const store::Body* b = s.Get<store::Body>(body);
+  auto place = [](const store::TagList& list, store::Tag t) {
+    return t ? std::to_string(std::find(list.begin(), list.end(), t) - list.begin()) : std::string("-");
+  };
+  std::string out;
+  char buf[320];
+  for (store::Tag v : b->vertices) {
+    const store::Vertex* vr = s.Get<store::Vertex>(v);
+    const auto p = s.Get<store::PointEnt>(vr->point)->geom->Pvec();
+    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g %.17g\n", p.x, p.y, p.z, vr->tolerance);
+    out += buf;
+  }
+  for (store::Tag e : b->edges) {
+    const store::Edge* er = s.Get<store::Edge>(e);
+    out += "e " + place(b->vertices, er->start) + ">" + place(b->vertices, er->end);
+    std::snprintf(buf, sizeof buf, " %.17g", er->tolerance);
+    out += buf;
+    if (const store::CurveEnt* c = er->curve ? s.Get<store::CurveEnt>(er->curve) : nullptr) {
+      geom::Vec3 d[2];
+      if (c->geom && c->geom->Eval(0.0, 1, d)) {
+        std::snprintf(buf, sizeof buf, " c%d%c %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<int>(c->cls),
+                      c->geom->Sense(), d[0].x, d[0].y, d[0].z, d[1].x, d[1].y, d[1].z);
+        out += buf;
+      }
+    }
+    for (store::Tag fin : store::EdgeFins(s, e)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      out += std::string(f->positive ? " +" : " -") + place(b->faces, s.Get<store::Loop>(f->loop)->face);
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 }  // namespace kivu::pk::bridgetest

@@ -193,44 +193,6 @@ std::string Describe(PK_BODY_t body) {
   return out;
 }
 
-// The body's vertices (exact position and tolerance) and edges (ends, tolerance, curve class, sense,
-// position and tangent at parameter 0, and the faces of its fins in ring order), in body order, each
-// named by its place in the body.
-std::string Records(PK_BODY_t body) {
-  const store::Session& s = bridgetest::Session();
-  const store::Body* b = s.Get<store::Body>(body);
-  auto place = [](const store::TagList& list, store::Tag t) {
-    return t ? std::to_string(std::find(list.begin(), list.end(), t) - list.begin()) : std::string("-");
-  };
-  std::string out;
-  char buf[320];
-  for (store::Tag v : b->vertices) {
-    const store::Vertex* vr = s.Get<store::Vertex>(v);
-    const auto p = s.Get<store::PointEnt>(vr->point)->geom->Pvec();
-    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g %.17g\n", p.x, p.y, p.z, vr->tolerance);
-    out += buf;
-  }
-  for (store::Tag e : b->edges) {
-    const store::Edge* er = s.Get<store::Edge>(e);
-    out += "e " + place(b->vertices, er->start) + ">" + place(b->vertices, er->end);
-    std::snprintf(buf, sizeof buf, " %.17g", er->tolerance);
-    out += buf;
-    if (const store::CurveEnt* c = er->curve ? s.Get<store::CurveEnt>(er->curve) : nullptr) {
-      geom::Vec3 d[2];
-      if (c->geom && c->geom->Eval(0.0, 1, d)) {
-        std::snprintf(buf, sizeof buf, " c%d%c %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<int>(c->cls),
-                      c->geom->Sense(), d[0].x, d[0].y, d[0].z, d[1].x, d[1].y, d[1].z);
-        out += buf;
-      }
-    }
-    for (store::Tag fin : store::EdgeFins(s, e)) {
-      const store::Fin* f = s.Get<store::Fin>(fin);
-      out += std::string(f->positive ? " +" : " -") + place(b->faces, s.Get<store::Loop>(f->loop)->face);
-    }
-    out += "\n";
-  }
-  return out;
-}
 
 struct Imprinted {
   PK_ERROR_code_t error = 0;
@@ -335,7 +297,7 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
   PK_MEMORY_free(fa);
   PK_MEMORY_free(fb);
   r.target = Describe(a);
-  r.records = Records(a);
+  r.records = bridgetest::BodyRecords(a);
   r.tool = Describe(b);
   r.new_edges = DescribeEdges(res.n_target_edges, res.target_edges);
   r.target_edges = res.n_target_edges;

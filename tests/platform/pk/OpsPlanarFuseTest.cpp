@@ -128,9 +128,8 @@ PK_BODY_t Sheet(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes,
   return body;
 }
 
-// The body in full, each entity named by its place in the body: vertices (position, tolerance),
-// edges (ends, tolerance, curve class, sense, position and tangent at parameter 0, the faces of
-// their fins in ring order), faces (sense, loops with their fins' edges and senses, area).
+// The body in full, each entity named by its place in the body: its vertices and edges
+// (bridgetest::BodyRecords), then its faces (sense, loops with their fins' edges and senses, area).
 std::string Records(PK_BODY_t body) {
   const store::Session& s = bridgetest::Session();
   const store::Body* b = s.Get<store::Body>(body);
@@ -138,33 +137,8 @@ std::string Records(PK_BODY_t body) {
   auto place = [](const store::TagList& list, store::Tag t) {
     return t ? std::to_string(std::find(list.begin(), list.end(), t) - list.begin()) : std::string("-");
   };
-  std::string out;
+  std::string out = bridgetest::BodyRecords(body);
   char buf[320];
-  for (store::Tag v : b->vertices) {
-    const store::Vertex* vr = s.Get<store::Vertex>(v);
-    const auto p = s.Get<store::PointEnt>(vr->point)->geom->Pvec();
-    std::snprintf(buf, sizeof buf, "v %.17g %.17g %.17g %.17g\n", p.x, p.y, p.z, vr->tolerance);
-    out += buf;
-  }
-  for (store::Tag e : b->edges) {
-    const store::Edge* er = s.Get<store::Edge>(e);
-    out += "e " + place(b->vertices, er->start) + ">" + place(b->vertices, er->end);
-    std::snprintf(buf, sizeof buf, " %.17g", er->tolerance);
-    out += buf;
-    if (const store::CurveEnt* c = er->curve ? s.Get<store::CurveEnt>(er->curve) : nullptr) {
-      geom::Vec3 d[2];
-      if (c->geom && c->geom->Eval(0.0, 1, d)) {
-        std::snprintf(buf, sizeof buf, " c%d%c %.17g %.17g %.17g %.17g %.17g %.17g", static_cast<int>(c->cls),
-                      c->geom->Sense(), d[0].x, d[0].y, d[0].z, d[1].x, d[1].y, d[1].z);
-        out += buf;
-      }
-    }
-    for (store::Tag fin : store::EdgeFins(s, e)) {
-      const store::Fin* f = s.Get<store::Fin>(fin);
-      out += std::string(f->positive ? " +" : " -") + place(b->faces, s.Get<store::Loop>(f->loop)->face);
-    }
-    out += "\n";
-  }
   for (store::Tag f : b->faces) {
     const store::Face* face = s.Get<store::Face>(f);
     out += face->positive ? "f+" : "f-";
