@@ -2504,11 +2504,7 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         reach[static_cast<size_t>(i)] =
             QVBox(QVPosition(low[0] - e, low[1] - e, low[2] - e), QVPosition(high[0] + e, high[1] + e, high[2] + e));
     }
-    const auto grown = [&](const QVBox& box) {
-        const QVPosition low = box.low(), high = box.high();
-        return QVBox(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
-                     QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
-    };
+    const auto grown = [&](const QVBox& box) { return Grown(box, margin); };
     for (size_t k = 0; k < order.size(); ++k) {
         const int i = order[k];
         project(i);

@@ -40,30 +40,9 @@ int SectionRecordEndMissesPlane(const ProfileBuilder& builder, const ProfileEdge
                                 const QVUnitVector& planeNormal) {
     QVPosition fixed;
     if (atStart ? r.GetStartPoint(fixed) : r.GetEndPoint(fixed)) return 0;
-    int curveTag = 0, edgeTag = 0;
-    if (atStart) {
-        r.GetStartCurve(curveTag);
-        r.GetStartEdge(edgeTag);
-    } else {
-        r.GetEndCurve(curveTag);
-        r.GetEndEdge(edgeTag);
-    }
-    const QVCurve bound(curveTag);
-    const QVEdge edge(edgeTag);
     int count = 0;
     QVPosition* points = nullptr;
-    if (!builder.FindSectionEndCandidates(edge, bound, planePoint, planeNormal, count, points) &&
-        builder.GetOptions().useAnalyticFallback == 1) {
-        delete[] points;
-        points = nullptr;
-        count = 0;
-        builder.FindAnalyticEndCandidates(edge, planePoint, planeNormal, count, points);
-    }
-    if (count == 0 && !bound.IsNull()) {
-        delete[] points;
-        points = nullptr;
-        QVGeomUtil().SurfaceCurveXn(plane, bound, count, points);
-    }
+    builder.FindRecordEndCandidates(&r, atStart, plane, planePoint, planeNormal, count, points);
     const int misses = count == 0 || !points;
     delete[] points;
     return misses;

@@ -66,6 +66,29 @@ struct BuildCandidates {
 
 }  // namespace
 
+void ProfileBuilder::FindRecordEndCandidates(const ProfileEdgeRecord* record, int atStart, const QVSurface& section,
+                                             const QVPosition& planePoint, const QVUnitVector& planeNormal, int& count,
+                                             QVPosition*& points) const {
+    count = 0;
+    points = nullptr;
+    int curveTag = 0, edgeTag = 0;
+    EndBounds(record, atStart, curveTag, edgeTag);
+    const QVCurve bound(curveTag);
+    const QVEdge edge(edgeTag);
+    if (!FindSectionEndCandidates(edge, bound, planePoint, planeNormal, count, points) &&
+        options.useAnalyticFallback == 1) {
+        delete[] points;
+        points = nullptr;
+        count = 0;
+        FindAnalyticEndCandidates(edge, planePoint, planeNormal, count, points);
+    }
+    if (count == 0 && !bound.IsNull()) {
+        delete[] points;
+        points = nullptr;
+        QVGeomUtil().SurfaceCurveXn(section, bound, count, points);
+    }
+}
+
 int ProfileBuilder::IntersectEdgeCircleWithPlane(const QVEdge& edge, const QVPosition& planePoint,
                                                  const QVUnitVector& planeNormal, int& count,
                                                  QVPosition*& points) const {
@@ -164,17 +187,7 @@ int ProfileBuilder::BuildProfileSegments(AQV_Lin_List& records, const QVBody& se
         const QVCurve bound(curveTag);
         const QVEdge edge(edgeTag);
         BuildCandidates found;
-        if (!FindSectionEndCandidates(edge, bound, planePoint, planeNormal, found.count, found.points) &&
-            options.useAnalyticFallback == 1) {
-            delete[] found.points;
-            found = BuildCandidates();
-            FindAnalyticEndCandidates(edge, planePoint, planeNormal, found.count, found.points);
-        }
-        if (found.count == 0 && !bound.IsNull()) {
-            delete[] found.points;
-            found.points = nullptr;
-            QVGeomUtil().SurfaceCurveXn(sectionCopy, bound, found.count, found.points);
-        }
+        FindRecordEndCandidates(r, atStart, sectionCopy, planePoint, planeNormal, found.count, found.points);
         if (found.count == 0 || !found.points) return 0;
         const QVCoEdge coedge = edge.IsNull() ? QVCoEdge() : GetEdgeFirstCoEdge(edge);
         chosen = ChooseSectionPointOnFace(found.AsVector(), sectionFace, coedge, bound, point);

@@ -169,6 +169,13 @@ public:
                                  const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
     int FindAnalyticEndCandidates(const QVEdge& edge, const QVPosition& planePoint, const QVUnitVector& planeNormal,
                                   int& count, QVPosition*& points) const;
+    // The candidate points of one end of the record on the section plane (through the point with
+    // the normal; `section` its surface): where the end's bounding edge meets the plane (with the
+    // analytic fallback on, also its simplified line or circle), else where its bounding curve meets
+    // the section surface. The record's fixed point is not looked at; the caller owns `points`.
+    void FindRecordEndCandidates(const ProfileEdgeRecord* record, int atStart, const QVSurface& section,
+                                 const QVPosition& planePoint, const QVUnitVector& planeNormal, int& count,
+                                 QVPosition*& points) const;
     int IntersectEdgeCircleWithPlane(const QVEdge& edge, const QVPosition& planePoint,
                                      const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
     int IntersectEdgeLineWithPlane(const QVEdge& edge, const QVPosition& planePoint, const QVUnitVector& planeNormal,
