@@ -397,10 +397,18 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
     }
     const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
                        std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
+    // A step within twelve digits of where it started that arrives no nearer (nearer by nothing, too)
+    // is the rounding of the evaluations at work, not the iteration: from there on the steps wander
+    // about the nearest point, or go to and fro between two points equally near, by a few units in the
+    // last place, for as long as the iteration is allowed to run. It ends with the best point found.
+    const bool settled = std::fabs(next.u - uv.u) <= 1e-12 * std::max(1.0, std::fabs(uv.u)) &&
+                         std::fabs(next.v - uv.v) <= 1e-12 * std::max(1.0, std::fabs(uv.v));
+    if (settled && !(dist < bestD)) break;
     if (dist <= bestD) {
+      // Arriving again at the best point, as near as before, changes nothing the steps depend on.
+      if (dist < bestD || next.u != best.u || next.v != best.v) bettered = it;
       bestD = dist;
       best = next;
-      bettered = it;
     }
     uv = next;
     if (small) break;

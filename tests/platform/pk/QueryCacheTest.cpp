@@ -786,8 +786,9 @@ TEST(QueryCache, ALineOfDomainTestsAnswersAsEachTestAlone) {
 // ---- Inversions ----------------------------------------------------------------------------------------
 
 // Point inversion on a surface as it runs with no step left out: five starts round the best grid
-// point, each refined by Newton steps until a step is negligible or fifty steps are taken.
-bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) {
+// point, each refined by Newton steps until a step is negligible, a step within twelve digits arrives
+// no nearer (`settle`; without it the steps go on wandering in the rounding) or fifty steps are taken.
+bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv, bool settle = true) {
   const geom::SurfaceParamInfo pi = s.Param();
   const geom::Interval wu = geom::SearchWindow(pi.u), wv = geom::SearchWindow(pi.v);
   Vec3 d[9];
@@ -836,6 +837,9 @@ bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) 
     }
     const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
                        std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
+    const bool settled = std::fabs(next.u - uv.u) <= 1e-12 * std::max(1.0, std::fabs(uv.u)) &&
+                         std::fabs(next.v - uv.v) <= 1e-12 * std::max(1.0, std::fabs(uv.v));
+    if (settle && settled && !(dist < bestD)) break;
     if (dist <= bestD) {
       bestD = dist;
       best = next;
@@ -851,7 +855,7 @@ bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) 
 
 // The closest point as a grid search and the full refinements from the best grid point and from half a
 // step to either side of it give it: every evaluation made afresh, none kept from another.
-bool FullNearestOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) {
+bool FullNearestOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv, bool settle = true) {
   const geom::SurfaceParamInfo pi = s.Param();
   const geom::Interval wu = geom::SearchWindow(pi.u), wv = geom::SearchWindow(pi.v);
   const int n = 24;
@@ -878,7 +882,7 @@ bool FullNearestOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv)
     for (const geom::Vec2& t : taken) again = again || (t.u == st.u && t.v == st.v);
     if (again) continue;
     taken.push_back(st);
-    if (!FullRefineOnSurface(s, p, st) || !s.Eval(st.u, st.v, 0, 0, q)) continue;
+    if (!FullRefineOnSurface(s, p, st, settle) || !s.Eval(st.u, st.v, 0, 0, q)) continue;
     const double d = geom::Distance(q[0], p);
     if (d < resultD - 1e-15) resultD = d, result = st;
   }
@@ -1046,6 +1050,15 @@ TEST(QueryCache, InversionsPassingOverGridBlocksFindTheFullSearchsPoint) {
         if (!found) continue;
         EXPECT_EQ(direct.u, full.u) << Hex(p.x) << " " << Hex(p.y) << " " << Hex(p.z);
         EXPECT_EQ(direct.v, full.v) << Hex(p.x) << " " << Hex(p.y) << " " << Hex(p.z);
+        // Ending where the steps only wander in the rounding gives a point as near as fifty steps do,
+        // to twelve digits of the distances involved.
+        geom::Vec2 wandering{};
+        ASSERT_TRUE(FullNearestOnSurface(*surf, p, wandering, false));
+        Vec3 at[1], longer[1];
+        ASSERT_TRUE(surf->Eval(direct.u, direct.v, 0, 0, at));
+        ASSERT_TRUE(surf->Eval(wandering.u, wandering.v, 0, 0, longer));
+        const double scale = 1.0 + geom::Norm(p) + geom::Norm(at[0]);
+        EXPECT_NEAR(geom::Distance(at[0], p), geom::Distance(longer[0], p), 1e-12 * scale);
         ++probes;
       }
     }
