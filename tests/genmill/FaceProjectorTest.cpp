@@ -1195,3 +1195,58 @@ TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
             PK_ENTITY_delete(1, &body);
         }
 }
+
+// Two levels 0.65 micrometres apart with a round boss, seen from the side (mode 1, both ways along
+// y): the outline has an edge that short, closer than the sheet builder's default tolerance joins
+// curve ends. The silhouette is still made of the outer region's loop: one face whose edges all
+// lie on the outline, and the visible edges with it, rather than the union of the projections,
+// which keeps the seam where the boss's outline meets the block's and takes that seam (inside the
+// outline) for a visible edge.
+TEST(FaceProjector, AnOutlineEdgeShorterThanTheSheetToleranceStillBoundsTheSilhouette) {
+    const double rise = 6.5e-7;
+    // The outline in (x, z), anticlockwise.
+    const double outline[][2] = {{0, 0},       {0.1, 0},     {0.1, 0.01 + rise}, {0.05, 0.01 + rise},
+                                 {0.05, 0.01}, {0.04, 0.01}, {0.04, 0.03},       {0.02, 0.03},
+                                 {0.02, 0.01}, {0, 0.01}};
+    const int corners = static_cast<int>(sizeof(outline) / sizeof(outline[0]));
+    const auto fromOutline = [&](const QVPosition& p) {
+        double nearest = 1.0;
+        for (int i = 0; i < corners; ++i) {
+            const double* a = outline[i];
+            const double* b = outline[(i + 1) % corners];
+            const double dx = b[0] - a[0], dz = b[1] - a[1];
+            const double t = std::clamp(((p.x() - a[0]) * dx + (p.z() - a[1]) * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(p.x() - a[0] - t * dx, p.z() - a[1] - t * dz));
+        }
+        return nearest;
+    };
+    for (const Variant& v : kVariants)
+        for (const double side : {-1.0, 1.0}) {
+            SCOPED_TRACE(std::string(v.name) + (side > 0 ? ", along y" : ", against y"));
+            const int body = MakeVariant([&] { return gmtest::NearlyLevelBlocksWithBoss(rise); }, v);
+            ASSERT_NE(body, 0);
+            QVFaceProjector projector;
+            projector.SetMode(1);
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), QVPosition(0.05, 0.03 + 0.2 * side, 0.01),
+                                        QVUnitVector(0, side, 0), info),
+                      1);
+            std::unique_ptr<QVVisibilityInfo> owned(info);
+            ASSERT_NE(info, nullptr);
+            const int silhouette = info->GetSilhouetteBody();
+            ASSERT_NE(silhouette, 0);
+            EXPECT_EQ(mdltest::FacesOf(silhouette).size(), 1u);
+            EXPECT_NEAR(SheetArea(silhouette), 0.1 * 0.01 + 0.05 * rise + 0.02 * 0.02, 1e-9);
+            for (const int e : mdltest::EdgesOf(silhouette)) {
+                const QVPosition m = QVEdge(e).GetMidPos();
+                EXPECT_LT(fromOutline(m), 1e-6) << "silhouette edge " << m.x() << " " << m.z();
+            }
+            EXPECT_GT(info->GetVisibleEdges().GetCount(), 0);
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+                const QVPosition m = QVEdge(info->GetVisibleEdges()[i]->m_sheetEdges[0]).GetMidPos();
+                EXPECT_LT(fromOutline(m), 1e-6) << "visible edge " << m.x() << " " << m.z();
+            }
+            owned.reset();
+            PK_ENTITY_delete(1, &body);
+        }
+}

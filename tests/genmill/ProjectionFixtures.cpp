@@ -198,6 +198,11 @@ int RoundCappedStem() {
 
 int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 26)); }
 
+int NearlyLevelBlocksWithBoss(double rise) {
+    const int blocks = Unite(Block(0, 0, 0, 0.05, 0.06, 0.01), Block(0.05, 0.01, 0, 0.1, 0.06, 0.01 + rise));
+    return Unite(blocks, Cylinder(0.03, 0.03, 0.01, 0.01, 0.03));
+}
+
 int PocketWithBoss() {
     const int plate = Subtract(Block(0, 0, 0, 40, 40, 20), Block(10, 10, 10, 30, 30, 21));
     return Unite(plate, Block(18, 18, 10, 22, 22, 15));

@@ -71,6 +71,13 @@ int SideBarBlock();
 // the window, its outline edges enclosed by the top face.
 int WindowBarBlock();
 
+// Two levels that nearly agree, and a round boss: a block x in [0, 0.05], y in [0, 0.06] up to
+// z = 0.01, beside it a block x in [0.05, 0.1], y in [0.01, 0.06] up to z = 0.01 + `rise` (a few
+// tenths of a micrometre), and on the first a cylinder of radius 0.01 about (0.03, 0.03) up to
+// z = 0.03. Seen along y the outline has an edge `rise` long at x = 0.05, and the boss's outline
+// meets the first block's along z = 0.01.
+int NearlyLevelBlocksWithBoss(double rise);
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;
