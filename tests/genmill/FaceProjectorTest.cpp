@@ -1250,3 +1250,49 @@ TEST(FaceProjector, AnOutlineEdgeShorterThanTheSheetToleranceStillBoundsTheSilho
             PK_ENTITY_delete(1, &body);
         }
 }
+
+// A round bar lying on a block, seen from the side (mode 1, along y), at two sizes: on the solid the
+// bar's outline edges along x have no model edge behind them and bound the silhouette, so the whole
+// analysis ends with a visible edge that has no model edge; asked to stop once sure of that, the
+// analysis stops as soon as the projections are made and answers 0, before any imprint. So it does
+// also on the part a thousandth of the size, where the middle halves of those edges lie nearer
+// than 100 QV_RESABS to the edges the bar's ends project to. On the B-surface copies the large
+// bar stops alike, while every visible edge of the small one finds a model edge and nothing stops.
+TEST(FaceProjector, AnOutlineEdgeWithoutAModelEdgeStopsTheAnalysisBeforeTheImprints) {
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        double scale;
+        bool nurbs;
+        int stops;
+    };
+    const Case cases[] = {{"40 x 40 x 10", gmtest::SideBarBlock, 1.0, false, 1},
+                          {"a thousandth of that", gmtest::SmallSideBarBlock, 0.001, false, 1},
+                          {"40 x 40 x 10, B-surface", gmtest::SideBarBlock, 1.0, true, 1},
+                          {"a thousandth of that, B-surface", gmtest::SmallSideBarBlock, 0.001, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = MakeVariant(c.make, Variant{c.name, c.nurbs});
+        ASSERT_NE(body, 0);
+        const QVPosition plane(20 * c.scale, 60 * c.scale, 10 * c.scale);
+        int answers[2] = {-1, -1}, inexact[2] = {-1, -1}, unmapped = 0;
+        for (const int stop : {0, 1}) {
+            QVFaceProjector projector;
+            projector.SetMode(1);
+            projector.SetStopWhenInexact(stop);
+            QVVisibilityInfo* info = nullptr;
+            answers[stop] = projector.Analyse(QVBody(body), AllFacesOf(body), plane, QVUnitVector(0, 1, 0), info);
+            inexact[stop] = projector.WasInexact();
+            std::unique_ptr<QVVisibilityInfo> owned(info);
+            if (stop == 0 && info)
+                for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i)
+                    if (info->GetVisibleEdges()[i]->m_modelEdges.GetCount() == 0) ++unmapped;
+        }
+        EXPECT_EQ(answers[0], 1);
+        EXPECT_EQ(inexact[0], 0);
+        EXPECT_EQ(unmapped > 0 ? 1 : 0, c.stops);
+        EXPECT_EQ(answers[1], c.stops ? 0 : 1);
+        EXPECT_EQ(inexact[1], c.stops);
+        PK_ENTITY_delete(1, &body);
+    }
+}

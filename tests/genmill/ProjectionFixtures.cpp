@@ -110,10 +110,16 @@ int FloorFilletedPocketBlock() {
     }));
 }
 
-int SideBarBlock() {
-    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
-    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape()), FromShape(bar));
+// SideBarBlock with every length times s.
+static int ScaledSideBarBlock(double s) {
+    const TopoDS_Shape bar =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 * s, 20 * s, 10 * s), gp::DX()), 5 * s, 30 * s).Shape();
+    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40 * s, 40 * s, 10 * s).Shape()), FromShape(bar));
 }
+
+int SideBarBlock() { return ScaledSideBarBlock(1.0); }
+
+int SmallSideBarBlock() { return ScaledSideBarBlock(0.001); }
 
 int WindowBarBlock() {
     const TopoDS_Shape framed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
