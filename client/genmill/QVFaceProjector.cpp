@@ -1716,8 +1716,11 @@ int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVF
         int model = 0;
         if (projection.m_edgeMap.Lookup(edges[e], model)) mapped.Add(e);
     }
-    // Far beyond the reach of the mapping of visible edges (16 QV_RESABS).
-    const double mappingReach = 100.0 * QV_RESABS;
+    // Twice the farthest the mapping of visible edges looks (16 QV_RESABS; it looks no farther
+    // than QV_RESABS once e itself lies within that of the middle, as it does here). A reach
+    // measured in hundreds of QV_RESABS would take every outline edge of a part a few millimetres
+    // across for one near a mapped edge, and the analysis of such parts would never stop here.
+    const double mappingReach = 32.0 * QV_RESABS;
     // Long enough to leave the sheet from any point of it.
     const double rayLength = 2.0 * sheetBox.low().distance(sheetBox.high()) + 1.0;
     for (int e = 0; e < edges.num_entry(); ++e) {

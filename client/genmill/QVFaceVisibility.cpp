@@ -1,5 +1,6 @@
 // The visibility analysis over the imprinted projection sheet: regions grouped into visible faces,
 // the silhouette and the visible edges with the model edges behind them.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -37,6 +38,33 @@ QVTagList VisTagsOf(const QVBody& body, int edges) {
     else
         body.GetAllFaces(tags);
     return tags;
+}
+
+// The tolerance within which the sheet builder joins the ends of a loop's curves unless told
+// otherwise.
+constexpr double kLoopSheetTolerance = 1e-6;
+
+// A planar sheet of one loop of a region of the projection sheet (MakeSheetFromFaceLoop). The
+// builder joins curve ends that lie within its tolerance of each other into one vertex: an edge
+// whose ends lie that close has them joined, and no wire closes through it. Such edges are real
+// here: where a model has faces a few tenths of a micrometre apart across the view (two levels
+// that nearly agree), their projections leave slivers of edges that the imprints keep. For a loop
+// with an edge that short the ends are joined within half the shortest edge's span instead, which
+// still joins the ends of neighbouring edges (they meet within the sheet's own precision) and no
+// longer joins the two ends of one edge.
+int MakeSheetOfRegionLoop(const QVFace& region, const QVLoop& loop, QVBody& out) {
+    if (MakeSheetFromFaceLoop(region, loop, out, 0) && !out.IsNull()) return 1;
+    QVTagList coedges;
+    loop.GetCoEdges(coedges);
+    if (coedges.num_entry() < 2) return 0;
+    double shortest = 2.0 * kLoopSheetTolerance;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        shortest = std::min(shortest, GetCoEdgeStartPos(coedge).distance(GetCoEdgeEndPos(coedge)));
+    }
+    // No edge that short, or one whose ends coincide: the default tolerance was not the obstacle.
+    if (!(shortest < 2.0 * kLoopSheetTolerance) || !(shortest > 0.0)) return 0;
+    return MakeSheetFromFaceLoop(region, loop, out, 0, 0.5 * shortest) && !out.IsNull() ? 1 : 0;
 }
 
 // 1 when every point of the edge lies farther than `reach` from the point once both are moved
@@ -252,7 +280,7 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     int complete = innerLoops.num_entry() > 0;
     for (int i = 0; i < innerLoops.num_entry() && complete; ++i) {
         QVBody piece;
-        if (!MakeSheetFromFaceLoop(QVFace(outer), QVLoop(innerLoops[i]), piece, 0) || piece.IsNull()) {
+        if (!MakeSheetOfRegionLoop(QVFace(outer), QVLoop(innerLoops[i]), piece)) {
             complete = 0;
         } else if (silhouette.IsNull()) {
             silhouette = piece;

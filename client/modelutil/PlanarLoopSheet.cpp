@@ -10,7 +10,7 @@
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 
-int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip) {
+int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip, double tolerance) {
     out = QVBody();
     if (loop.IsNull() || face.IsNull() || !IsPlanarFace(face).GetValue()) return 0;
     QVTagList coedges;
@@ -39,7 +39,7 @@ int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, i
     }
     QVUnitVector normal = face.GetPlaneNormal();
     if (flip) normal = -normal;
-    out = TheModelOps().MakeSheetFromCurveList(n, curves.data(), points.data(), normal);
+    out = TheModelOps().MakeSheetFromCurves(n, curves.data(), points.data(), normal, nullptr, tolerance);
     if (out.IsNull()) deleteCopies();
     return out.IsNull() ? 0 : 1;
 }

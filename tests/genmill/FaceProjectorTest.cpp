@@ -1195,3 +1195,104 @@ TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
             PK_ENTITY_delete(1, &body);
         }
 }
+
+// Two levels 0.65 micrometres apart with a round boss, seen from the side (mode 1, both ways along
+// y): the outline has an edge that short, closer than the sheet builder's default tolerance joins
+// curve ends. The silhouette is still made of the outer region's loop: one face whose edges all
+// lie on the outline, and the visible edges with it, rather than the union of the projections,
+// which keeps the seam where the boss's outline meets the block's and takes that seam (inside the
+// outline) for a visible edge.
+TEST(FaceProjector, AnOutlineEdgeShorterThanTheSheetToleranceStillBoundsTheSilhouette) {
+    const double rise = 6.5e-7;
+    // The outline in (x, z), anticlockwise.
+    const double outline[][2] = {{0, 0},       {0.1, 0},     {0.1, 0.01 + rise}, {0.05, 0.01 + rise},
+                                 {0.05, 0.01}, {0.04, 0.01}, {0.04, 0.03},       {0.02, 0.03},
+                                 {0.02, 0.01}, {0, 0.01}};
+    const int corners = static_cast<int>(sizeof(outline) / sizeof(outline[0]));
+    const auto fromOutline = [&](const QVPosition& p) {
+        double nearest = 1.0;
+        for (int i = 0; i < corners; ++i) {
+            const double* a = outline[i];
+            const double* b = outline[(i + 1) % corners];
+            const double dx = b[0] - a[0], dz = b[1] - a[1];
+            const double t = std::clamp(((p.x() - a[0]) * dx + (p.z() - a[1]) * dz) / (dx * dx + dz * dz), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(p.x() - a[0] - t * dx, p.z() - a[1] - t * dz));
+        }
+        return nearest;
+    };
+    for (const Variant& v : kVariants)
+        for (const double side : {-1.0, 1.0}) {
+            SCOPED_TRACE(std::string(v.name) + (side > 0 ? ", along y" : ", against y"));
+            const int body = MakeVariant([&] { return gmtest::NearlyLevelBlocksWithBoss(rise); }, v);
+            ASSERT_NE(body, 0);
+            QVFaceProjector projector;
+            projector.SetMode(1);
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), QVPosition(0.05, 0.03 + 0.2 * side, 0.01),
+                                        QVUnitVector(0, side, 0), info),
+                      1);
+            std::unique_ptr<QVVisibilityInfo> owned(info);
+            ASSERT_NE(info, nullptr);
+            const int silhouette = info->GetSilhouetteBody();
+            ASSERT_NE(silhouette, 0);
+            EXPECT_EQ(mdltest::FacesOf(silhouette).size(), 1u);
+            EXPECT_NEAR(SheetArea(silhouette), 0.1 * 0.01 + 0.05 * rise + 0.02 * 0.02, 1e-9);
+            for (const int e : mdltest::EdgesOf(silhouette)) {
+                const QVPosition m = QVEdge(e).GetMidPos();
+                EXPECT_LT(fromOutline(m), 1e-6) << "silhouette edge " << m.x() << " " << m.z();
+            }
+            EXPECT_GT(info->GetVisibleEdges().GetCount(), 0);
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+                const QVPosition m = QVEdge(info->GetVisibleEdges()[i]->m_sheetEdges[0]).GetMidPos();
+                EXPECT_LT(fromOutline(m), 1e-6) << "visible edge " << m.x() << " " << m.z();
+            }
+            owned.reset();
+            PK_ENTITY_delete(1, &body);
+        }
+}
+
+// A round bar lying on a block, seen from the side (mode 1, along y), at two sizes: on the solid the
+// bar's outline edges along x have no model edge behind them and bound the silhouette, so the whole
+// analysis ends with a visible edge that has no model edge; asked to stop once sure of that, the
+// analysis stops as soon as the projections are made and answers 0, before any imprint. So it does
+// also on the part a thousandth of the size, where the middle halves of those edges lie nearer
+// than 100 QV_RESABS to the edges the bar's ends project to. On the B-surface copies the large
+// bar stops alike, while every visible edge of the small one finds a model edge and nothing stops.
+TEST(FaceProjector, AnOutlineEdgeWithoutAModelEdgeStopsTheAnalysisBeforeTheImprints) {
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        double scale;
+        bool nurbs;
+        int stops;
+    };
+    const Case cases[] = {{"40 x 40 x 10", gmtest::SideBarBlock, 1.0, false, 1},
+                          {"a thousandth of that", gmtest::SmallSideBarBlock, 0.001, false, 1},
+                          {"40 x 40 x 10, B-surface", gmtest::SideBarBlock, 1.0, true, 1},
+                          {"a thousandth of that, B-surface", gmtest::SmallSideBarBlock, 0.001, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = MakeVariant(c.make, Variant{c.name, c.nurbs});
+        ASSERT_NE(body, 0);
+        const QVPosition plane(20 * c.scale, 60 * c.scale, 10 * c.scale);
+        int answers[2] = {-1, -1}, inexact[2] = {-1, -1}, unmapped = 0;
+        for (const int stop : {0, 1}) {
+            QVFaceProjector projector;
+            projector.SetMode(1);
+            projector.SetStopWhenInexact(stop);
+            QVVisibilityInfo* info = nullptr;
+            answers[stop] = projector.Analyse(QVBody(body), AllFacesOf(body), plane, QVUnitVector(0, 1, 0), info);
+            inexact[stop] = projector.WasInexact();
+            std::unique_ptr<QVVisibilityInfo> owned(info);
+            if (stop == 0 && info)
+                for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i)
+                    if (info->GetVisibleEdges()[i]->m_modelEdges.GetCount() == 0) ++unmapped;
+        }
+        EXPECT_EQ(answers[0], 1);
+        EXPECT_EQ(inexact[0], 0);
+        EXPECT_EQ(unmapped > 0 ? 1 : 0, c.stops);
+        EXPECT_EQ(answers[1], c.stops ? 0 : 1);
+        EXPECT_EQ(inexact[1], c.stops);
+        PK_ENTITY_delete(1, &body);
+    }
+}

@@ -110,10 +110,16 @@ int FloorFilletedPocketBlock() {
     }));
 }
 
-int SideBarBlock() {
-    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
-    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape()), FromShape(bar));
+// SideBarBlock with every length times s.
+static int ScaledSideBarBlock(double s) {
+    const TopoDS_Shape bar =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5 * s, 20 * s, 10 * s), gp::DX()), 5 * s, 30 * s).Shape();
+    return Unite(FromShape(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40 * s, 40 * s, 10 * s).Shape()), FromShape(bar));
 }
+
+int SideBarBlock() { return ScaledSideBarBlock(1.0); }
+
+int SmallSideBarBlock() { return ScaledSideBarBlock(0.001); }
 
 int WindowBarBlock() {
     const TopoDS_Shape framed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
@@ -197,6 +203,11 @@ int RoundCappedStem() {
 }
 
 int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 26)); }
+
+int NearlyLevelBlocksWithBoss(double rise) {
+    const int blocks = Unite(Block(0, 0, 0, 0.05, 0.06, 0.01), Block(0.05, 0.01, 0, 0.1, 0.06, 0.01 + rise));
+    return Unite(blocks, Cylinder(0.03, 0.03, 0.01, 0.01, 0.03));
+}
 
 int PocketWithBoss() {
     const int plate = Subtract(Block(0, 0, 0, 40, 40, 20), Block(10, 10, 10, 30, 30, 21));

@@ -65,11 +65,22 @@ int UndercutHoleBlock();
 // Made with OCCT: 40 x 40 x 10 with a round bar of radius 5 lying on its top along x, from x = 5 to
 // 35, its axis at y = 20 in the top face (half of it stands out).
 int SideBarBlock();
+// The same at a thousandth of the size (0.04 x 0.04 x 0.01, the bar of radius 0.005 from x = 0.005
+// to 0.035): seen from the side, the middle halves of the bar's outline edges lie 0.0075 from the
+// edges its ends project to.
+int SmallSideBarBlock();
 
 // Made with OCCT: 40 x 40 x 20 with a square window x, y in [10, 30] through it, spanned by a round
 // bar of radius 3 along x whose axis runs at y = 20, z = 10: seen from above, the bar shows inside
 // the window, its outline edges enclosed by the top face.
 int WindowBarBlock();
+
+// Two levels that nearly agree, and a round boss: a block x in [0, 0.05], y in [0, 0.06] up to
+// z = 0.01, beside it a block x in [0.05, 0.1], y in [0.01, 0.06] up to z = 0.01 + `rise` (a few
+// tenths of a micrometre), and on the first a cylinder of radius 0.01 about (0.03, 0.03) up to
+// z = 0.03. Seen along y the outline has an edge `rise` long at x = 0.05, and the boss's outline
+// meets the first block's along z = 0.01.
+int NearlyLevelBlocksWithBoss(double rise);
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
