@@ -743,9 +743,8 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   faces_.push_back(face);
   shells_[shell].faces.push_back(fi);
 
-  // The fin of an edge use, making the IR edge on first use.
-  auto make_fin = [&](const TopoDS_Edge& e) {
-    const int k = EdgeIndex(e);
+  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
+  auto make_fin = [&](const TopoDS_Edge& e, int k) {
     if (edge_of_occ_[k] < 0) {
       IrEdge ie;
       const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
@@ -813,9 +812,9 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
     }
     // Cut the ring of uses at seams and degenerate edges.
-    std::vector<int> kind(uses.size());
+    std::vector<int> kind(uses.size()), index(uses.size());
     for (size_t i = 0; i < uses.size(); ++i) {
-      const int k = EdgeIndex(uses[i]);
+      const int k = index[i] = EdgeIndex(uses[i]);
       const TopAbs_Orientation o = uses[i].Orientation();
       kind[i] = (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) ? 3 : edge_kind_[k];
       if (kind[i] == 2) degenerate.push_back(uses[i]);
@@ -830,7 +829,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     for (size_t n = 0; n < uses.size(); ++n) {
       const size_t i = (start + n) % uses.size();
       if (kind[i] == 0) {
-        cur.fins.push_back(make_fin(uses[i]));
+        cur.fins.push_back(make_fin(uses[i], index[i]));
       } else if (!cur.fins.empty()) {
         chains.push_back(cur);
         cur.fins.clear();
@@ -1718,11 +1717,17 @@ void Importer::WriteStore(Tag& body) {
       });
     };
     keep_order(nb.surfaces, ob.surfaces);
-    for (Tag sh : store::PartRecords(s_, body))
-      if (store::Shell* now = s_.Mut<store::Shell>(sh); now && old_.count(sh))
-        if (const store::Shell* was = std::get_if<store::Shell>(&old_.at(sh))) {
-          keep_order(now->back_faces, was->back_faces);
-          keep_order(now->front_faces, was->front_faces);
+    // The body's shells are those of its regions; only old shells are written to.
+    for (Tag r : nb.regions)
+      if (const store::Region* reg = s_.Get<store::Region>(r))
+        for (Tag sh : store::TagList(reg->shells)) {
+          auto was_it = old_.find(sh);
+          if (was_it == old_.end() || !s_.Get<store::Shell>(sh)) continue;
+          if (const store::Shell* was = std::get_if<store::Shell>(&was_it->second)) {
+            store::Shell* now = s_.Mut<store::Shell>(sh);
+            keep_order(now->back_faces, was->back_faces);
+            keep_order(now->front_faces, was->front_faces);
+          }
         }
     keep_order(nb.curves, ob.curves);
     keep_order(nb.points, ob.points);
@@ -1790,7 +1795,7 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   if (o_.replace) {
     if (!s_.Get<store::Body>(o_.replace))
       return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
-    for (Tag t : store::PartRecords(s_, o_.replace)) old_[t] = *s_.Find(t);
+    for (Tag t : store::PartRecords(s_, o_.replace)) old_.emplace(t, *s_.Find(t));
   }
   Status st = Classify(shape);
   if (!st.ok()) return st;
