@@ -1717,16 +1717,23 @@ void Importer::BuildRecords(W& b, Tag body) {
     for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
       for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
   }
+  // The live indices, stably sorted by their entities' old positions (new ones last).
   auto order = [&](size_t n, auto tag_of, auto alive) {
+    std::vector<std::pair<size_t, size_t>> keyed;  // old position (SIZE_MAX for none), index
+    bool in_order = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (!alive(i)) continue;
+      const Tag t = tag_of(i);
+      const auto it = t ? old_pos.find(t) : old_pos.end();
+      const size_t p = it == old_pos.end() ? SIZE_MAX : it->second;
+      if (!keyed.empty() && p < keyed.back().first) in_order = false;
+      keyed.emplace_back(p, i);
+    }
+    if (!in_order)
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<size_t> idx;
-    for (size_t i = 0; i < n; ++i)
-      if (alive(i)) idx.push_back(i);
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t x, size_t y) {
-      const Tag tx = tag_of(x), ty = tag_of(y);
-      const size_t px = tx && old_pos.count(tx) ? old_pos[tx] : SIZE_MAX;
-      const size_t py = ty && old_pos.count(ty) ? old_pos[ty] : SIZE_MAX;
-      return px < py;
-    });
+    idx.reserve(keyed.size());
+    for (const auto& k : keyed) idx.push_back(k.second);
     return idx;
   };
 
@@ -1931,11 +1938,22 @@ void Importer::BuildRecords(W& b, Tag body) {
 
 // Sorts `now` so that the tags it shares with `before` come first, in their order there.
 void KeepOldOrder(store::TagList& now, const store::TagList& before) {
+  if (now.size() < 2) return;
   std::unordered_map<Tag, size_t> pos;
+  pos.reserve(before.size());
   for (size_t i = 0; i < before.size(); ++i) pos[before[i]] = i;
-  std::stable_sort(now.begin(), now.end(), [&](Tag x, Tag y) {
-    return (pos.count(x) ? pos[x] : SIZE_MAX) < (pos.count(y) ? pos[y] : SIZE_MAX);
-  });
+  std::vector<std::pair<size_t, Tag>> keyed;  // old position (SIZE_MAX for none), tag
+  keyed.reserve(now.size());
+  bool in_order = true;
+  for (Tag t : now) {
+    const auto it = pos.find(t);
+    const size_t p = it == pos.end() ? SIZE_MAX : it->second;
+    if (!keyed.empty() && p < keyed.back().first) in_order = false;
+    keyed.emplace_back(p, t);
+  }
+  if (in_order) return;
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < now.size(); ++i) now[i] = keyed[i].second;
 }
 
 void Importer::WriteStore(Tag& body) {
