@@ -505,7 +505,12 @@ class SessionWriter : public store::Builder {
 // (fins none), as the builder's drawn ones are numbered again once the body is written anyway.
 class PlanWriter {
  public:
-  PlanWriter(store::Session& s, const store::Body& old_body) : s_(s), body(old_body) {
+  // `old` holds the body's records before: those the rewrite keeps (the body, its construction
+  // geometry, groups and attributes, `kept`) cannot be made again, as in the session after the
+  // whole rewrite has erased the others.
+  PlanWriter(store::Session& s, const store::Body& old_body, const std::unordered_map<Tag, store::Record>& old,
+             const std::unordered_set<Tag>& kept)
+      : body(old_body), s_(s), old_(old), kept_(kept) {
     body.regions.clear();
     body.faces.clear();
     body.edges.clear();
@@ -694,7 +699,12 @@ class PlanWriter {
  private:
   Tag Take(Tag tag) {
     if (tag == 0) return s_.NewTag();
-    if (records.count(tag)) throw store::BuildError("tag already in use");
+    bool in_use = records.count(tag) > 0;
+    if (auto o = old_.find(tag); o != old_.end())
+      in_use = in_use || kept_.count(tag) || std::holds_alternative<store::Attrib>(o->second);
+    else
+      in_use = in_use || s_.ClassOfTag(tag) != PK_CLASS_null;
+    if (in_use) throw store::BuildError("tag already in use");
     return tag;
   }
   template <class T>
@@ -711,6 +721,8 @@ class PlanWriter {
   }
 
   store::Session& s_;
+  const std::unordered_map<Tag, store::Record>& old_;
+  const std::unordered_set<Tag>& kept_;
 };
 
 // ---- The importer ---------------------------------------------------------------------------------
@@ -2020,7 +2032,10 @@ void Importer::WriteStore(Tag& body) {
 void Importer::WritePlanned(Tag& body, Tag partition) {
   body = o_.replace;
   const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
-  PlanWriter plan(s_, ob);
+  std::unordered_set<Tag> kept(ob.construction.begin(), ob.construction.end());
+  kept.insert(ob.groups.begin(), ob.groups.end());
+  kept.insert(o_.replace);
+  PlanWriter plan(s_, ob, old_, kept);
   plan.body.body_type = type_;
   plan.records.reserve(old_.size() + 16);
   BuildRecords(plan, body);
@@ -2040,11 +2055,8 @@ void Importer::WritePlanned(Tag& body, Tag partition) {
   KeepOldOrder(plan.body.curves, ob.curves);
   KeepOldOrder(plan.body.points, ob.points);
   // The old records the plan has no place for go, except what stays with the body itself.
-  std::unordered_set<Tag> construction(ob.construction.begin(), ob.construction.end());
-  std::unordered_set<Tag> groups(ob.groups.begin(), ob.groups.end());
   for (auto& [tag, rec] : old_) {
-    if (tag == o_.replace || construction.count(tag) || groups.count(tag)) continue;
-    if (std::holds_alternative<store::Attrib>(rec)) continue;
+    if (kept.count(tag) || std::holds_alternative<store::Attrib>(rec)) continue;
     if (!plan.records.count(tag)) s_.Erase(tag);
   }
   for (auto& [tag, rec] : plan.records) {
