@@ -113,6 +113,13 @@ struct FromShapeOptions {
   bool merge_edges = true;
 };
 
+// A body rebuilt in place (FromShapeOptions::replace) has its records made in memory first and only
+// those that change written, so that the records of untouched faces, edges and vertices stay as they
+// were in the store; with `whole` set every record of the body is erased and made again instead. The
+// store ends the same either way (tags, records, their order in every list); the setting is there to
+// compare the two. Returns the setting before.
+bool SetWholeRewrite(bool whole);
+
 // Converts a shape into a body: solids give a solid body (one solid region per solid), shells and
 // faces a sheet body, wires and edges a wire body. On failure the store is left as it was.
 // Errors: PK_ERROR_bad_value (an empty shape or one mixing dimensions), PK_ERROR_bad_geometry

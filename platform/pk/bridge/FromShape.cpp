@@ -5,8 +5,10 @@
 // between them joined into the store's loops, degenerate edges become apex loops or vanish, faces on
 // one OCCT surface are merged, and vertices that only split one smooth curve are merged away. Tags are
 // then claimed from the old map and the history, all geometry is converted, and only then is the store
-// changed, so that a failure leaves it as it was.
+// changed, so that a failure leaves it as it was. A body rebuilt in place has its records made in
+// memory first and only those that change written (WritePlanned).
 #include <algorithm>
+#include <atomic>
 #include "pk/bridge/ConversionTally.h"
 #include <cmath>
 #include <functional>
@@ -104,6 +106,14 @@ Tag NameAttDef(store::Session& s) {
   def.field_types = {store::FieldType::String};
   return s.AddAttDef(std::move(def));
 }
+
+namespace {
+
+std::atomic<bool> g_whole_rewrite{false};
+
+}  // namespace
+
+bool SetWholeRewrite(bool whole) { return g_whole_rewrite.exchange(whole); }
 
 namespace {
 
@@ -471,6 +481,250 @@ double ParamOn(const Handle(Geom_Curve) & c, const gp_Pnt& p, double hint) {
   return hint;
 }
 
+// The store's builder as the writing of a body uses it: every record is made in the session at once.
+class SessionWriter : public store::Builder {
+ public:
+  SessionWriter(store::Session& s, Tag partition) : store::Builder(s, partition), s_(s) {}
+  template <class T>
+  const T* Get(Tag t) const {
+    return s_.Get<T>(t);
+  }
+  template <class T>
+  T* Mut(Tag t) {
+    return s_.Mut<T>(t);
+  }
+  store::Record* Edit(Tag t) { return s_.Edit(t); }
+
+ private:
+  store::Session& s_;
+};
+
+// The records of a body rebuilt in place, made in memory as store::Builder makes them in the session:
+// the same fields, lists and rings, the tags asked for, and new tags drawn from the session in the
+// same order. The body's own record is held apart. New records get an identifier of 1 as a stand-in
+// (fins none), as the builder's drawn ones are numbered again once the body is written anyway.
+class PlanWriter {
+ public:
+  // `old` holds the body's records before: those the rewrite keeps (the body, its construction
+  // geometry, groups and attributes, `kept`) cannot be made again, as in the session after the
+  // whole rewrite has erased the others.
+  PlanWriter(store::Session& s, const store::Body& old_body, const std::unordered_map<Tag, store::Record>& old,
+             const std::unordered_set<Tag>& kept)
+      : body(old_body), s_(s), old_(old), kept_(kept) {
+    body.regions.clear();
+    body.faces.clear();
+    body.edges.clear();
+    body.vertices.clear();
+    body.surfaces.clear();
+    body.curves.clear();
+    body.points.clear();
+  }
+
+  template <class T>
+  const T* Get(Tag t) const {
+    auto it = records.find(t);
+    return it == records.end() ? nullptr : std::get_if<T>(&it->second);
+  }
+  template <class T>
+  T* Mut(Tag t) {
+    auto it = records.find(t);
+    return it == records.end() ? nullptr : std::get_if<T>(&it->second);
+  }
+  store::Record* Edit(Tag t) {
+    auto it = records.find(t);
+    return it == records.end() ? nullptr : &it->second;
+  }
+
+  Tag Region(Tag, bool solid, Tag tag = 0) {
+    store::Region r;
+    r.tag = Take(tag);
+    r.body = body.tag;
+    r.solid = solid;
+    r.ident = 1;
+    body.regions.push_back(r.tag);
+    return Put(std::move(r));
+  }
+  Tag Shell(Tag region, Tag tag = 0) {
+    store::Shell sh;
+    sh.tag = Take(tag);
+    sh.body = body.tag;
+    sh.region = region;
+    sh.ident = 1;
+    Need<store::Region>(region).shells.push_back(sh.tag);
+    return Put(std::move(sh));
+  }
+  Tag Face(Tag, Tag back_shell, Tag front_shell, Tag surface, bool positive, Tag tag = 0) {
+    store::Face f;
+    f.tag = Take(tag);
+    f.body = body.tag;
+    f.back_shell = back_shell;
+    f.front_shell = front_shell;
+    f.surface = surface;
+    f.positive = positive;
+    f.ident = 1;
+    const Tag t = Put(std::move(f));
+    body.faces.push_back(t);
+    if (back_shell) Need<store::Shell>(back_shell).back_faces.push_back(t);
+    if (front_shell) Need<store::Shell>(front_shell).front_faces.push_back(t);
+    return t;
+  }
+  Tag Loop(Tag face, Tag tag = 0) {
+    store::Loop l;
+    l.tag = Take(tag);
+    l.face = face;
+    l.ident = 1;
+    Need<store::Face>(face).loops.push_back(l.tag);
+    return Put(std::move(l));
+  }
+  Tag Vertex(Tag, Tag point, Tag tag = 0) {
+    store::Vertex v;
+    v.tag = Take(tag);
+    v.body = body.tag;
+    v.point = point;
+    v.ident = 1;
+    body.vertices.push_back(v.tag);
+    return Put(std::move(v));
+  }
+  Tag Edge(Tag, Tag start, Tag end, Tag curve, Tag tag = 0) {
+    store::Edge e;
+    e.tag = Take(tag);
+    e.body = body.tag;
+    e.start = start;
+    e.end = end;
+    e.curve = curve;
+    e.ident = 1;
+    body.edges.push_back(e.tag);
+    return Put(std::move(e));
+  }
+  Tag WireEdge(Tag shell, Tag start, Tag end, Tag curve, Tag tag = 0) {
+    const Tag t = Edge(body.tag, start, end, curve, tag);
+    Need<store::Edge>(t).shell = shell;
+    Need<store::Shell>(shell).wire_edges.push_back(t);
+    return t;
+  }
+  // Last in the loop's ring and last in the edge's ring, as the builder puts it.
+  Tag Fin(Tag loop, Tag edge, bool positive, Tag tag = 0) {
+    store::Fin f;
+    f.tag = Take(tag);
+    f.loop = loop;
+    f.edge = edge;
+    f.positive = positive;
+    f.forward = f.backward = f.other = f.tag;
+    const Tag t = Put(std::move(f));
+    store::Loop& l = Need<store::Loop>(loop);
+    if (l.first_fin == 0) {
+      l.first_fin = t;
+    } else {
+      const Tag first = l.first_fin;
+      const Tag last = Need<store::Fin>(first).backward;
+      Need<store::Fin>(last).forward = t;
+      Need<store::Fin>(first).backward = t;
+      store::Fin& me = Need<store::Fin>(t);
+      me.backward = last;
+      me.forward = first;
+    }
+    store::Edge& e = Need<store::Edge>(edge);
+    if (e.first_fin == 0) {
+      e.first_fin = t;
+    } else {
+      Tag last = e.first_fin;
+      for (std::size_t guard = records.size() + 1;; --guard) {
+        const Tag next = Need<store::Fin>(last).other;
+        if (next == e.first_fin) break;
+        if (guard == 0) throw store::BuildError("the edge's fin ring does not close");
+        last = next;
+      }
+      Need<store::Fin>(last).other = t;
+      Need<store::Fin>(t).other = e.first_fin;
+    }
+    return t;
+  }
+  Tag IsolatedFin(Tag loop, Tag vertex, Tag tag = 0) {
+    store::Loop& l = Need<store::Loop>(loop);
+    if (l.first_fin) throw store::BuildError("an isolated loop has one fin");
+    store::Fin f;
+    f.tag = Take(tag);
+    f.loop = loop;
+    f.vertex = vertex;
+    f.forward = f.backward = f.tag;
+    f.other = 0;
+    const Tag t = Put(std::move(f));
+    Need<store::Loop>(loop).first_fin = t;
+    return t;
+  }
+  void SetEdgeFins(Tag edge, const store::TagList& fins) {
+    const std::size_t n = fins.size();
+    for (std::size_t i = 0; i < n; ++i) Need<store::Fin>(fins[i]).other = fins[(i + 1) % n];
+    Need<store::Edge>(edge).first_fin = n ? fins[0] : 0;
+  }
+  Tag Point(Tag, std::shared_ptr<const geom::Point> g, bool = false, Tag tag = 0) {
+    store::PointEnt p;
+    p.tag = Take(tag);
+    p.owner = body.tag;
+    p.geom = std::move(g);
+    p.ident = 1;
+    body.points.push_back(p.tag);
+    return Put(std::move(p));
+  }
+  Tag Curve(Tag, PK_CLASS_t cls, std::shared_ptr<const geom::Curve> g, store::TagList depends_on = {}, bool = false,
+            Tag tag = 0) {
+    if (!(cls > PK_CLASS_curve && cls < PK_CLASS_curve + 100)) throw store::BuildError("not a curve class");
+    store::CurveEnt c;
+    c.tag = Take(tag);
+    c.cls = cls;
+    c.owner = body.tag;
+    c.depends_on = std::move(depends_on);
+    c.geom = std::move(g);
+    c.ident = 1;
+    body.curves.push_back(c.tag);
+    return Put(std::move(c));
+  }
+  Tag Surface(Tag, PK_CLASS_t cls, std::shared_ptr<const geom::Surface> g, store::TagList depends_on = {},
+              bool = false, Tag tag = 0) {
+    if (!(cls > PK_CLASS_surf && cls < PK_CLASS_surf + 100)) throw store::BuildError("not a surface class");
+    store::SurfaceEnt su;
+    su.tag = Take(tag);
+    su.cls = cls;
+    su.owner = body.tag;
+    su.depends_on = std::move(depends_on);
+    su.geom = std::move(g);
+    su.ident = 1;
+    body.surfaces.push_back(su.tag);
+    return Put(std::move(su));
+  }
+
+  std::unordered_map<Tag, store::Record> records;
+  store::Body body;
+
+ private:
+  Tag Take(Tag tag) {
+    if (tag == 0) return s_.NewTag();
+    bool in_use = records.count(tag) > 0;
+    if (auto o = old_.find(tag); o != old_.end())
+      in_use = in_use || kept_.count(tag) || std::holds_alternative<store::Attrib>(o->second);
+    else
+      in_use = in_use || s_.ClassOfTag(tag) != PK_CLASS_null;
+    if (in_use) throw store::BuildError("tag already in use");
+    return tag;
+  }
+  template <class T>
+  Tag Put(T rec) {
+    const Tag t = rec.tag;
+    records.emplace(t, store::Record(std::in_place_type<T>, std::move(rec)));
+    return t;
+  }
+  template <class T>
+  T& Need(Tag t) {
+    T* rec = Mut<T>(t);
+    if (!rec) throw store::BuildError("a record the rewrite refers to is missing");
+    return *rec;
+  }
+
+  store::Session& s_;
+  const std::unordered_map<Tag, store::Record>& old_;
+  const std::unordered_set<Tag>& kept_;
+};
+
 // ---- The importer ---------------------------------------------------------------------------------
 
 class Importer {
@@ -500,9 +754,16 @@ class Importer {
   void ClaimTags();
   Status ConvertGeometry();
   void WriteStore(Tag& body);
+  void WritePlanned(Tag& body, Tag partition);
+  template <class W>
+  void BuildRecords(W& b, Tag body);
+  void EraseLostAttributes();
+  void FinishRewrite(Tag body);
   void FillMap(Tag body, ShapeMap& map);
-  void Restore(Tag tag);
-  Tag ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom);
+  template <class W>
+  void Restore(W& w, Tag tag);
+  template <class W>
+  Tag ReinsertGeometry(W& b, Tag body, Tag old_geom);
 
   store::Session& s_;
   const FromShapeOptions& o_;
@@ -743,9 +1004,8 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   faces_.push_back(face);
   shells_[shell].faces.push_back(fi);
 
-  // The fin of an edge use, making the IR edge on first use.
-  auto make_fin = [&](const TopoDS_Edge& e) {
-    const int k = EdgeIndex(e);
+  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
+  auto make_fin = [&](const TopoDS_Edge& e, int k) {
     if (edge_of_occ_[k] < 0) {
       IrEdge ie;
       const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
@@ -813,9 +1073,9 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
     }
     // Cut the ring of uses at seams and degenerate edges.
-    std::vector<int> kind(uses.size());
+    std::vector<int> kind(uses.size()), index(uses.size());
     for (size_t i = 0; i < uses.size(); ++i) {
-      const int k = EdgeIndex(uses[i]);
+      const int k = index[i] = EdgeIndex(uses[i]);
       const TopAbs_Orientation o = uses[i].Orientation();
       kind[i] = (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) ? 3 : edge_kind_[k];
       if (kind[i] == 2) degenerate.push_back(uses[i]);
@@ -830,7 +1090,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     for (size_t n = 0; n < uses.size(); ++n) {
       const size_t i = (start + n) % uses.size();
       if (kind[i] == 0) {
-        cur.fins.push_back(make_fin(uses[i]));
+        cur.fins.push_back(make_fin(uses[i], index[i]));
       } else if (!cur.fins.empty()) {
         chains.push_back(cur);
         cur.fins.clear();
@@ -1411,10 +1671,11 @@ Status Importer::ConvertGeometry() {
 
 // ---- Writing the store -----------------------------------------------------------------------------
 
-void Importer::Restore(Tag tag) {
+template <class W>
+void Importer::Restore(W& w, Tag tag) {
   auto it = old_.find(tag);
   if (it == old_.end()) return;
-  store::Record* r = s_.Edit(tag);
+  store::Record* r = w.Edit(tag);
   if (!r) return;
   const store::Header& oh = store::HeaderOf(it->second);
   store::Header& nh = store::HeaderOf(*r);
@@ -1423,7 +1684,8 @@ void Importer::Restore(Tag tag) {
   restored_.insert(tag);
 }
 
-Tag Importer::ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom) {
+template <class W>
+Tag Importer::ReinsertGeometry(W& b, Tag body, Tag old_geom) {
   if (auto it = reinserted_.find(old_geom); it != reinserted_.end()) return it->second;
   const store::Record& r = old_.at(old_geom);
   Tag t = 0;
@@ -1436,7 +1698,7 @@ Tag Importer::ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom) {
     for (Tag d : c->depends_on) deps.push_back(old_.count(d) ? ReinsertGeometry(b, body, d) : 0);
     t = b.Curve(body, c->cls, c->geom, deps, false, old_geom);
   }
-  Restore(t);
+  Restore(b, t);
   reinserted_[old_geom] = t;
   return t;
 }
@@ -1449,40 +1711,17 @@ double KeptTolerance(double occt, double old) {
 }
 
 // Creates the entities of a converted record tree (dependencies first); returns the top one's tag.
-Tag MakeGeometry(store::Builder& b, Tag body, const RecordGeom& g) {
+template <class W>
+Tag MakeGeometry(W& b, Tag body, const RecordGeom& g) {
   store::TagList deps;
   for (const RecordGeom& d : g.depends_on) deps.push_back(MakeGeometry(b, body, d));
   if (g.surface) return b.Surface(body, g.cls, g.surface, deps);
   return b.Curve(body, g.cls, g.curve, deps);
 }
 
-void Importer::WriteStore(Tag& body) {
-  const Tag partition = o_.replace ? s_.PartitionOf(o_.replace) : o_.partition;
-  store::Builder b(s_, partition);
-
-  // The old body's records go, except what stays with the body itself.
-  if (o_.replace) {
-    store::Body& ob = *s_.Mut<store::Body>(o_.replace);
-    std::unordered_set<Tag> construction(ob.construction.begin(), ob.construction.end());
-    std::unordered_set<Tag> groups(ob.groups.begin(), ob.groups.end());
-    for (auto& [tag, rec] : old_) {
-      if (tag == o_.replace || construction.count(tag) || groups.count(tag)) continue;
-      if (std::holds_alternative<store::Attrib>(rec)) continue;
-      s_.Erase(tag);
-    }
-    ob.regions.clear();
-    ob.faces.clear();
-    ob.edges.clear();
-    ob.vertices.clear();
-    ob.surfaces.clear();
-    ob.curves.clear();
-    ob.points.clear();
-    ob.body_type = type_;
-    body = o_.replace;
-  } else {
-    body = b.Body(type_);
-  }
-
+// The records of the body from the intermediate topology, through `b` (SessionWriter or PlanWriter).
+template <class W>
+void Importer::BuildRecords(W& b, Tag body) {
   // Old positions, for keeping surviving entities in their old order.
   std::unordered_map<Tag, size_t> old_pos;
   if (o_.replace) {
@@ -1490,16 +1729,23 @@ void Importer::WriteStore(Tag& body) {
     for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
       for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
   }
+  // The live indices, stably sorted by their entities' old positions (new ones last).
   auto order = [&](size_t n, auto tag_of, auto alive) {
+    std::vector<std::pair<size_t, size_t>> keyed;  // old position (SIZE_MAX for none), index
+    bool in_order = true;
+    for (size_t i = 0; i < n; ++i) {
+      if (!alive(i)) continue;
+      const Tag t = tag_of(i);
+      const auto it = t ? old_pos.find(t) : old_pos.end();
+      const size_t p = it == old_pos.end() ? SIZE_MAX : it->second;
+      if (!keyed.empty() && p < keyed.back().first) in_order = false;
+      keyed.emplace_back(p, i);
+    }
+    if (!in_order)
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<size_t> idx;
-    for (size_t i = 0; i < n; ++i)
-      if (alive(i)) idx.push_back(i);
-    std::stable_sort(idx.begin(), idx.end(), [&](size_t x, size_t y) {
-      const Tag tx = tag_of(x), ty = tag_of(y);
-      const size_t px = tx && old_pos.count(tx) ? old_pos[tx] : SIZE_MAX;
-      const size_t py = ty && old_pos.count(ty) ? old_pos[ty] : SIZE_MAX;
-      return px < py;
-    });
+    idx.reserve(keyed.size());
+    for (const auto& k : keyed) idx.push_back(k.second);
     return idx;
   };
 
@@ -1521,7 +1767,7 @@ void Importer::WriteStore(Tag& body) {
       if (o && o->solid == solid) reuse = old_regions[r.index];
     }
     r.tag = b.Region(body, solid, reuse);
-    if (reuse) Restore(reuse);
+    if (reuse) Restore(b, reuse);
     return r;
   };
   auto shell = [&](RegionSlot& r) {
@@ -1534,7 +1780,7 @@ void Importer::WriteStore(Tag& body) {
     ++r.shells;
     if (reuse) taken_.insert(reuse);
     const Tag t = b.Shell(r.tag, reuse);
-    if (reuse) Restore(reuse);
+    if (reuse) Restore(b, reuse);
     return t;
   };
   if (type_ == store::BodyType::Solid) {
@@ -1577,12 +1823,12 @@ void Importer::WriteStore(Tag& body) {
     IrFace& f = faces_[fi];
     SurfaceSlot& ss = surfaces_[face_surface_[fi]];
     if (!ss.tag) ss.tag = MakeGeometry(b, body, ss.rec);
-    const store::SurfaceEnt* su = s_.Get<store::SurfaceEnt>(ss.tag);
+    const store::SurfaceEnt* su = b.template Get<store::SurfaceEnt>(ss.tag);
     const int sense = su && su->geom && !su->geom->IsPositive() ? -1 : 1;
     const bool positive = ss.normal_sign * (f.reversed ? -1 : 1) * sense > 0;
     const IrShell& sh = shells_[f.shell];
     f.tag = b.Face(body, sh.tag, sh.front, ss.tag, positive, f.tag);
-    Restore(f.tag);
+    Restore(b, f.tag);
   }
 
   // Vertices with their points.
@@ -1598,7 +1844,7 @@ void Importer::WriteStore(Tag& body) {
         const store::PointEnt* op = std::get_if<store::PointEnt>(&old_.at(ov->point));
         if (op && op->geom && Distance(op->geom->Pvec(), V3(v.p)) <= 1e-12) {
           point = b.Point(body, op->geom, false, ov->point);
-          Restore(point);
+          Restore(b, point);
         }
       }
     }
@@ -1606,8 +1852,8 @@ void Importer::WriteStore(Tag& body) {
     const store::Vertex* old_vertex =
         v.tag && old_.count(v.tag) ? std::get_if<store::Vertex>(&old_.at(v.tag)) : nullptr;
     v.tag = b.Vertex(body, point, v.tag);
-    Restore(v.tag);
-    s_.Mut<store::Vertex>(v.tag)->tolerance = KeptTolerance(v.tol, old_vertex ? old_vertex->tolerance : -1);
+    Restore(b, v.tag);
+    b.template Mut<store::Vertex>(v.tag)->tolerance = KeptTolerance(v.tol, old_vertex ? old_vertex->tolerance : -1);
   }
 
   // Curves and edges.
@@ -1632,8 +1878,8 @@ void Importer::WriteStore(Tag& body) {
     const Tag vs = e.v0 >= 0 ? vertices_[e.v0].tag : 0;
     const Tag ve = e.v1 >= 0 ? vertices_[e.v1].tag : 0;
     e.tag = wire ? b.WireEdge(shells_[0].tag, vs, ve, curve, e.tag) : b.Edge(body, vs, ve, curve, e.tag);
-    Restore(e.tag);
-    s_.Mut<store::Edge>(e.tag)->tolerance = KeptTolerance(e.tol, old_edge ? old_edge->tolerance : -1);
+    Restore(b, e.tag);
+    b.template Mut<store::Edge>(e.tag)->tolerance = KeptTolerance(e.tol, old_edge ? old_edge->tolerance : -1);
   };
   for (size_t ei : edge_order) make_edge(ei, false);
   for (size_t ei : wire_order) make_edge(ei, true);
@@ -1659,19 +1905,19 @@ void Importer::WriteStore(Tag& body) {
     for (int li : ls) {
       IrLoop& l = loops_[li];
       l.tag = b.Loop(f.tag, l.tag);
-      Restore(l.tag);
+      Restore(b, l.tag);
       for (int fid : l.fins) {
         IrFin& fin = fins_[fid];
         if (fin.edge < 0)
           fin.tag = b.IsolatedFin(l.tag, vertices_[fin.vertex].tag, fin.tag);
         else
           fin.tag = b.Fin(l.tag, edges_[fin.edge].tag, fin.positive, fin.tag);
-        Restore(fin.tag);
+        Restore(b, fin.tag);
         // A surviving fin of a tolerant edge keeps its own curve.
         if (auto of = old_.find(fin.tag); of != old_.end() && fin.edge >= 0)
           if (const store::Fin* ofin = std::get_if<store::Fin>(&of->second);
-              ofin && ofin->curve && old_.count(ofin->curve) && !s_.Get<store::Edge>(edges_[fin.edge].tag)->curve)
-            s_.Mut<store::Fin>(fin.tag)->curve = ReinsertGeometry(b, body, ofin->curve);
+              ofin && ofin->curve && old_.count(ofin->curve) && !b.template Get<store::Edge>(edges_[fin.edge].tag)->curve)
+            b.template Mut<store::Fin>(fin.tag)->curve = ReinsertGeometry(b, body, ofin->curve);
       }
     }
   }
@@ -1700,46 +1946,164 @@ void Importer::WriteStore(Tag& body) {
     if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
   }
 
-  // Attributes of entities that did not survive go; groups forget members that went.
+}
+
+// Sorts `now` so that the tags it shares with `before` come first, in their order there.
+void KeepOldOrder(store::TagList& now, const store::TagList& before) {
+  if (now.size() < 2) return;
+  std::unordered_map<Tag, size_t> pos;
+  pos.reserve(before.size());
+  for (size_t i = 0; i < before.size(); ++i) pos[before[i]] = i;
+  std::vector<std::pair<size_t, Tag>> keyed;  // old position (SIZE_MAX for none), tag
+  keyed.reserve(now.size());
+  bool in_order = true;
+  for (Tag t : now) {
+    const auto it = pos.find(t);
+    const size_t p = it == pos.end() ? SIZE_MAX : it->second;
+    if (!keyed.empty() && p < keyed.back().first) in_order = false;
+    keyed.emplace_back(p, t);
+  }
+  if (in_order) return;
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < now.size(); ++i) now[i] = keyed[i].second;
+}
+
+void Importer::WriteStore(Tag& body) {
+  const Tag partition = o_.replace ? s_.PartitionOf(o_.replace) : o_.partition;
+  if (o_.replace && !g_whole_rewrite.load(std::memory_order_relaxed)) {
+    WritePlanned(body, partition);
+    return;
+  }
+  SessionWriter b(s_, partition);
+
+  // The old body's records go, except what stays with the body itself.
   if (o_.replace) {
-    // An old tag names a record again only when the entity survived (new entities get new tags).
+    store::Body& ob = *s_.Mut<store::Body>(o_.replace);
+    std::unordered_set<Tag> construction(ob.construction.begin(), ob.construction.end());
+    std::unordered_set<Tag> groups(ob.groups.begin(), ob.groups.end());
     for (auto& [tag, rec] : old_) {
-      const store::Attrib* a = std::get_if<store::Attrib>(&rec);
-      if (a && !s_.Find(a->owner)) s_.Erase(tag);
+      if (tag == o_.replace || construction.count(tag) || groups.count(tag)) continue;
+      if (std::holds_alternative<store::Attrib>(rec)) continue;
+      s_.Erase(tag);
     }
+    ob.regions.clear();
+    ob.faces.clear();
+    ob.edges.clear();
+    ob.vertices.clear();
+    ob.surfaces.clear();
+    ob.curves.clear();
+    ob.points.clear();
+    ob.body_type = type_;
+    body = o_.replace;
+  } else {
+    body = b.Body(type_);
+  }
+
+  BuildRecords(b, body);
+
+  if (o_.replace) {
+    EraseLostAttributes();
     store::Body& nb = *s_.Mut<store::Body>(body);
     // Geometry that survived keeps its old place in the body's chains.
     const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
-    auto keep_order = [](store::TagList& now, const store::TagList& before) {
-      std::unordered_map<Tag, size_t> pos;
-      for (size_t i = 0; i < before.size(); ++i) pos[before[i]] = i;
-      std::stable_sort(now.begin(), now.end(), [&](Tag x, Tag y) {
-        return (pos.count(x) ? pos[x] : SIZE_MAX) < (pos.count(y) ? pos[y] : SIZE_MAX);
-      });
-    };
-    keep_order(nb.surfaces, ob.surfaces);
-    for (Tag sh : store::PartRecords(s_, body))
-      if (store::Shell* now = s_.Mut<store::Shell>(sh); now && old_.count(sh))
-        if (const store::Shell* was = std::get_if<store::Shell>(&old_.at(sh))) {
-          keep_order(now->back_faces, was->back_faces);
-          keep_order(now->front_faces, was->front_faces);
+    KeepOldOrder(nb.surfaces, ob.surfaces);
+    // The body's shells are those of its regions; only old shells are written to.
+    for (Tag r : nb.regions)
+      if (const store::Region* reg = s_.Get<store::Region>(r))
+        for (Tag sh : store::TagList(reg->shells)) {
+          auto was_it = old_.find(sh);
+          if (was_it == old_.end() || !s_.Get<store::Shell>(sh)) continue;
+          if (const store::Shell* was = std::get_if<store::Shell>(&was_it->second)) {
+            store::Shell* now = s_.Mut<store::Shell>(sh);
+            KeepOldOrder(now->back_faces, was->back_faces);
+            KeepOldOrder(now->front_faces, was->front_faces);
+          }
         }
-    keep_order(nb.curves, ob.curves);
-    keep_order(nb.points, ob.points);
-    // New entities are numbered after the old highest node identifier, in store order.
-    int highest = ob.highest_ident;
-    for (Tag t : store::PartRecords(s_, body)) {
-      if (t == body || restored_.count(t) || old_.count(t)) continue;
-      store::Header& h = store::HeaderOf(*s_.Edit(t));
-      if (h.ident) h.ident = ++highest;
-    }
-    s_.Mut<store::Body>(body)->highest_ident = highest;
-    for (Tag g : s_.Mut<store::Body>(body)->groups)
-      if (store::Group* gr = s_.Mut<store::Group>(g))
-        gr->members.erase(
-            std::remove_if(gr->members.begin(), gr->members.end(), [&](Tag m) { return s_.Find(m) == nullptr; }),
-            gr->members.end());
+    KeepOldOrder(nb.curves, ob.curves);
+    KeepOldOrder(nb.points, ob.points);
+    FinishRewrite(body);
   }
+}
+
+// A body rebuilt in place, written where it changes: its records are made in memory as the whole
+// rewrite makes them in the session (BuildRecords through a PlanWriter), then the old records that
+// are gone are erased, new ones added, and those that differ written; a record that comes out as it
+// was is left alone. The store ends as the whole rewrite leaves it.
+void Importer::WritePlanned(Tag& body, Tag partition) {
+  body = o_.replace;
+  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+  std::unordered_set<Tag> kept(ob.construction.begin(), ob.construction.end());
+  kept.insert(ob.groups.begin(), ob.groups.end());
+  kept.insert(o_.replace);
+  PlanWriter plan(s_, ob, old_, kept);
+  plan.body.body_type = type_;
+  plan.records.reserve(old_.size() + 16);
+  BuildRecords(plan, body);
+  // Surviving entities keep their old places in the body's chains and in the shells' lists.
+  KeepOldOrder(plan.body.surfaces, ob.surfaces);
+  for (Tag r : plan.body.regions)
+    if (const store::Region* reg = plan.Get<store::Region>(r))
+      for (Tag sh : reg->shells) {
+        auto was_it = old_.find(sh);
+        if (was_it == old_.end()) continue;
+        if (const store::Shell* was = std::get_if<store::Shell>(&was_it->second)) {
+          store::Shell* now = plan.Mut<store::Shell>(sh);
+          KeepOldOrder(now->back_faces, was->back_faces);
+          KeepOldOrder(now->front_faces, was->front_faces);
+        }
+      }
+  KeepOldOrder(plan.body.curves, ob.curves);
+  KeepOldOrder(plan.body.points, ob.points);
+  // The old records the plan has no place for go, except what stays with the body itself.
+  for (auto& [tag, rec] : old_) {
+    if (kept.count(tag) || std::holds_alternative<store::Attrib>(rec)) continue;
+    if (!plan.records.count(tag)) s_.Erase(tag);
+  }
+  for (auto& [tag, rec] : plan.records) {
+    auto was = old_.find(tag);
+    if (was == old_.end())
+      s_.Insert(partition, std::move(rec));
+    else if (!(was->second == rec))
+      *s_.Edit(tag) = std::move(rec);
+  }
+  store::Body& nb = *s_.Mut<store::Body>(body);
+  nb.body_type = plan.body.body_type;
+  nb.regions = std::move(plan.body.regions);
+  nb.faces = std::move(plan.body.faces);
+  nb.edges = std::move(plan.body.edges);
+  nb.vertices = std::move(plan.body.vertices);
+  nb.surfaces = std::move(plan.body.surfaces);
+  nb.curves = std::move(plan.body.curves);
+  nb.points = std::move(plan.body.points);
+  EraseLostAttributes();
+  FinishRewrite(body);
+}
+
+// Attributes of entities that did not survive go (an old tag names a record again only when the
+// entity survived: new entities get new tags).
+void Importer::EraseLostAttributes() {
+  for (auto& [tag, rec] : old_) {
+    const store::Attrib* a = std::get_if<store::Attrib>(&rec);
+    if (a && !s_.Find(a->owner)) s_.Erase(tag);
+  }
+}
+
+// New entities of a body rebuilt in place are numbered after its old highest node identifier, in
+// store order; its groups forget members that went.
+void Importer::FinishRewrite(Tag body) {
+  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+  int highest = ob.highest_ident;
+  for (Tag t : store::PartRecords(s_, body)) {
+    if (t == body || restored_.count(t) || old_.count(t)) continue;
+    store::Header& h = store::HeaderOf(*s_.Edit(t));
+    if (h.ident) h.ident = ++highest;
+  }
+  s_.Mut<store::Body>(body)->highest_ident = highest;
+  for (Tag g : s_.Mut<store::Body>(body)->groups)
+    if (store::Group* gr = s_.Mut<store::Group>(g))
+      gr->members.erase(
+          std::remove_if(gr->members.begin(), gr->members.end(), [&](Tag m) { return s_.Find(m) == nullptr; }),
+          gr->members.end());
 }
 
 void Importer::FillMap(Tag body, ShapeMap& map) {
@@ -1790,7 +2154,7 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   if (o_.replace) {
     if (!s_.Get<store::Body>(o_.replace))
       return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
-    for (Tag t : store::PartRecords(s_, o_.replace)) old_[t] = *s_.Find(t);
+    for (Tag t : store::PartRecords(s_, o_.replace)) old_.emplace(t, *s_.Find(t));
   }
   Status st = Classify(shape);
   if (!st.ok()) return st;

@@ -152,6 +152,59 @@ TEST(BridgeHistory, AnInnerBoxLeavesACavity) {
   bridgetest::ExpectIdentityRoundTrip(blk.body);
 }
 
+// A rewritten body's shells keep their old faces in the order they had, wherever that was (here
+// against the body's order of faces), the solid's shell and the infinite void's shell alike, with the
+// new faces after them; the shells of a cavity made by the same change list its faces too.
+TEST(BridgeHistory, ShellsKeepTheOrderOfTheirOldFaces) {
+  storetest::FreshSession();
+  store::Session& s = store::TheSession();
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  const store::Body* b0 = s.Get<store::Body>(blk.body);
+  ASSERT_EQ(b0->regions.size(), 2u);
+  const Tag void_shell = s.Get<store::Region>(b0->regions[0])->shells.at(0);
+  const Tag solid_shell = s.Get<store::Region>(b0->regions[1])->shells.at(0);
+  // Both shells list the faces backwards, and the void's shell rotated by two as well.
+  TagList back(blk.faces.rbegin(), blk.faces.rend());
+  TagList front = back;
+  std::rotate(front.begin(), front.begin() + 2, front.end());
+  s.Mut<store::Shell>(solid_shell)->back_faces = back;
+  s.Mut<store::Shell>(void_shell)->front_faces = front;
+  auto old_only = [&](const TagList& l) {
+    TagList out;
+    for (Tag f : l)
+      if (Contains(blk.faces, f)) out.push_back(f);
+    return out;
+  };
+
+  // A groove across the bottom splits it in two; a box inside the block leaves a cavity.
+  ASSERT_TRUE(bridge::SubtractBox(s, blk.body, {-1, 5, -1}, {11, 7, 10}).ok());
+  ASSERT_TRUE(bridge::SubtractBox(s, blk.body, {2, 10, 12}, {8, 16, 18}).ok());
+  EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+  const store::Body* b = s.Get<store::Body>(blk.body);
+  const store::Shell* was_back = s.Get<store::Shell>(solid_shell);
+  const store::Shell* was_front = s.Get<store::Shell>(void_shell);
+  ASSERT_TRUE(was_back && was_front);
+  EXPECT_EQ(old_only(was_back->back_faces), back);
+  EXPECT_EQ(old_only(was_front->front_faces), front);
+  // The old faces lead each list.
+  for (const TagList* l : {&was_back->back_faces, &was_front->front_faces})
+    for (size_t i = 0; i < l->size(); ++i) EXPECT_EQ(Contains(blk.faces, (*l)[i]), i < blk.faces.size()) << i;
+  // Every face of the body is listed by the shells on both its sides.
+  size_t listed = 0;
+  for (Tag r : b->regions)
+    for (Tag sh : s.Get<store::Region>(r)->shells) {
+      const store::Shell* shell = s.Get<store::Shell>(sh);
+      ASSERT_TRUE(shell);
+      for (Tag f : shell->back_faces) EXPECT_EQ(s.Get<store::Face>(f)->back_shell, sh);
+      for (Tag f : shell->front_faces) EXPECT_EQ(s.Get<store::Face>(f)->front_shell, sh);
+      listed += shell->back_faces.size() + shell->front_faces.size();
+    }
+  EXPECT_EQ(listed, 2 * b->faces.size());
+  const bridge::ShapeReport r = bridge::ReportBodyShape(s, blk.body);
+  EXPECT_TRUE(r.valid) << r.fault;
+  EXPECT_NEAR(r.volume, 6000.0 - 200.0 - 216.0, 1e-6);
+}
+
 // Faces split along a section keep their tags on one segment; with merging on, segments of one face that
 // meet along the section are merged again (OCCT leaves them split where the kernel would not) and the
 // body is back to its old entities.
