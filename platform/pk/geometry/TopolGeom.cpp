@@ -1063,13 +1063,18 @@ struct NearestQuestionHash {
 };
 
 struct NearestMemo {
+  using Answers = std::unordered_map<NearestQuestion, std::optional<NearestResult>, NearestQuestionHash>;
   std::uint64_t revision = 0;
-  std::unordered_map<NearestQuestion, std::optional<NearestResult>, NearestQuestionHash> answers;
+  Answers answers;
+  // Starts a fresh table. Assigning `{}` would pick the assignment from an initializer list, which
+  // clears the table in place and keeps every bucket it ever grew to: each later start would then
+  // zero a bucket array as large as the largest memo of the run.
+  void Restart() { Answers().swap(answers); }
 };
 
 NearestMemo& TheNearestMemo() {
   static NearestMemo memo;
-  static const store::TagCacheRegistration registration([] { memo.answers.clear(); });
+  static const store::TagCacheRegistration registration([] { memo.Restart(); });
   return memo;
 }
 
@@ -1079,7 +1084,7 @@ bool NearestOnTopol(const store::Session& s, Tag topol, const Vec3& p, NearestRe
   NearestMemo& memo = TheNearestMemo();
   if (memo.revision != s.shape_revision()) {
     // A fresh table rather than clear(), which walks every bucket the table ever grew to.
-    if (!memo.answers.empty()) memo.answers = {};
+    if (!memo.answers.empty()) memo.Restart();
     memo.revision = s.shape_revision();
   }
   NearestQuestion q;
@@ -1095,7 +1100,7 @@ bool NearestOnTopol(const store::Session& s, Tag topol, const Vec3& p, NearestRe
   bool found = false;
   NearestResult best;
   NearestRec(s, topol, p, best, found, 0);
-  if (memo.answers.size() >= 1 << 14) memo.answers = {};
+  if (memo.answers.size() >= 1 << 14) memo.Restart();
   memo.answers.emplace(q, found ? std::optional<NearestResult>(best) : std::nullopt);
   if (!found) return false;
   r = best;
