@@ -42,15 +42,18 @@ endif()
 # searching free blocks, so that the time per face grows with the part. mimalloc keeps that cost flat.
 # Only programs link it: the shared library KivuClient uses whatever allocator the program loading it
 # has. The sanitizers bring their own allocator, and the fuzz targets run under them.
+set(KIVU_MIMALLOC_IN_USE OFF)
 if(KIVU_MIMALLOC AND NOT KIVU_SANITIZE AND NOT KIVU_FUZZ)
   find_library(KIVU_MIMALLOC_LIBRARY NAMES mimalloc libmimalloc.so.2)
-  if(NOT KIVU_MIMALLOC_LIBRARY)
+  if(KIVU_MIMALLOC_LIBRARY)
+    set(KIVU_MIMALLOC_IN_USE ON)
+  else()
     message(STATUS "mimalloc not found: the programs use the C library's allocator")
   endif()
 endif()
 
 function(kivu_use_allocator target)
-  if(KIVU_MIMALLOC AND NOT KIVU_SANITIZE AND NOT KIVU_FUZZ AND KIVU_MIMALLOC_LIBRARY)
+  if(KIVU_MIMALLOC_IN_USE)
     # Nothing calls mimalloc by name, so the library is kept even where the linker drops libraries
     # no symbol is taken from.
     target_link_libraries(${target} PRIVATE "-Wl,--push-state,--no-as-needed" ${KIVU_MIMALLOC_LIBRARY}

@@ -1633,9 +1633,11 @@ int SegmentMeetsBox(const QVPosition& a, const QVPosition& b, const QVBox& box) 
     return 1;
 }
 
+// The box grown by `by` on every side.
 QVBox Grown(const QVBox& box, double by) {
-    const QVPosition low = box.low(), high = box.high();
-    return QVBox(QVPosition(low[0] - by, low[1] - by, low[2] - by), QVPosition(high[0] + by, high[1] + by, high[2] + by));
+    QVBox grown(box);
+    grown.expand(by);
+    return grown;
 }
 
 // 1 when the segments ab and cd (in one plane) come nowhere nearer each other than `margin`.

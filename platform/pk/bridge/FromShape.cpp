@@ -611,32 +611,10 @@ class PlanWriter {
     f.positive = positive;
     f.forward = f.backward = f.other = f.tag;
     const Tag t = Put(std::move(f));
-    store::Loop& l = Need<store::Loop>(loop);
-    if (l.first_fin == 0) {
-      l.first_fin = t;
-    } else {
-      const Tag first = l.first_fin;
-      const Tag last = Need<store::Fin>(first).backward;
-      Need<store::Fin>(last).forward = t;
-      Need<store::Fin>(first).backward = t;
-      store::Fin& me = Need<store::Fin>(t);
-      me.backward = last;
-      me.forward = first;
-    }
-    store::Edge& e = Need<store::Edge>(edge);
-    if (e.first_fin == 0) {
-      e.first_fin = t;
-    } else {
-      Tag last = e.first_fin;
-      for (std::size_t guard = records.size() + 1;; --guard) {
-        const Tag next = Need<store::Fin>(last).other;
-        if (next == e.first_fin) break;
-        if (guard == 0) throw store::BuildError("the edge's fin ring does not close");
-        last = next;
-      }
-      Need<store::Fin>(last).other = t;
-      Need<store::Fin>(t).other = e.first_fin;
-    }
+    store::LinkFinLast(
+        t, loop, edge, records.size() + 1, [&](Tag fin) -> store::Fin& { return Need<store::Fin>(fin); },
+        [&](Tag l) -> store::Loop& { return Need<store::Loop>(l); },
+        [&](Tag e) -> store::Edge& { return Need<store::Edge>(e); });
     return t;
   }
   Tag IsolatedFin(Tag loop, Tag vertex, Tag tag = 0) {
@@ -757,6 +735,8 @@ class Importer {
   void WritePlanned(Tag& body, Tag partition);
   template <class W>
   void BuildRecords(W& b, Tag body);
+  template <class W>
+  void KeepOldOrders(W& w, store::Body& nb);
   void EraseLostAttributes();
   void FinishRewrite(Tag body);
   void FillMap(Tag body, ShapeMap& map);
@@ -1968,6 +1948,28 @@ void KeepOldOrder(store::TagList& now, const store::TagList& before) {
   for (size_t i = 0; i < now.size(); ++i) now[i] = keyed[i].second;
 }
 
+// Surviving entities of a body rebuilt in place keep their old places in the body's chains of
+// geometry and in the face lists of its shells (those of its regions; only old shells, written
+// through `w`).
+template <class W>
+void Importer::KeepOldOrders(W& w, store::Body& nb) {
+  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+  KeepOldOrder(nb.surfaces, ob.surfaces);
+  for (Tag r : nb.regions)
+    if (const store::Region* reg = w.template Get<store::Region>(r))
+      for (Tag sh : store::TagList(reg->shells)) {
+        auto was_it = old_.find(sh);
+        if (was_it == old_.end()) continue;
+        const store::Shell* was = std::get_if<store::Shell>(&was_it->second);
+        if (!was || !w.template Get<store::Shell>(sh)) continue;
+        store::Shell* now = w.template Mut<store::Shell>(sh);
+        KeepOldOrder(now->back_faces, was->back_faces);
+        KeepOldOrder(now->front_faces, was->front_faces);
+      }
+  KeepOldOrder(nb.curves, ob.curves);
+  KeepOldOrder(nb.points, ob.points);
+}
+
 void Importer::WriteStore(Tag& body) {
   const Tag partition = o_.replace ? s_.PartitionOf(o_.replace) : o_.partition;
   if (o_.replace && !g_whole_rewrite.load(std::memory_order_relaxed)) {
@@ -2003,24 +2005,7 @@ void Importer::WriteStore(Tag& body) {
 
   if (o_.replace) {
     EraseLostAttributes();
-    store::Body& nb = *s_.Mut<store::Body>(body);
-    // Geometry that survived keeps its old place in the body's chains.
-    const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
-    KeepOldOrder(nb.surfaces, ob.surfaces);
-    // The body's shells are those of its regions; only old shells are written to.
-    for (Tag r : nb.regions)
-      if (const store::Region* reg = s_.Get<store::Region>(r))
-        for (Tag sh : store::TagList(reg->shells)) {
-          auto was_it = old_.find(sh);
-          if (was_it == old_.end() || !s_.Get<store::Shell>(sh)) continue;
-          if (const store::Shell* was = std::get_if<store::Shell>(&was_it->second)) {
-            store::Shell* now = s_.Mut<store::Shell>(sh);
-            KeepOldOrder(now->back_faces, was->back_faces);
-            KeepOldOrder(now->front_faces, was->front_faces);
-          }
-        }
-    KeepOldOrder(nb.curves, ob.curves);
-    KeepOldOrder(nb.points, ob.points);
+    KeepOldOrders(b, *s_.Mut<store::Body>(body));
     FinishRewrite(body);
   }
 }
@@ -2039,21 +2024,7 @@ void Importer::WritePlanned(Tag& body, Tag partition) {
   plan.body.body_type = type_;
   plan.records.reserve(old_.size() + 16);
   BuildRecords(plan, body);
-  // Surviving entities keep their old places in the body's chains and in the shells' lists.
-  KeepOldOrder(plan.body.surfaces, ob.surfaces);
-  for (Tag r : plan.body.regions)
-    if (const store::Region* reg = plan.Get<store::Region>(r))
-      for (Tag sh : reg->shells) {
-        auto was_it = old_.find(sh);
-        if (was_it == old_.end()) continue;
-        if (const store::Shell* was = std::get_if<store::Shell>(&was_it->second)) {
-          store::Shell* now = plan.Mut<store::Shell>(sh);
-          KeepOldOrder(now->back_faces, was->back_faces);
-          KeepOldOrder(now->front_faces, was->front_faces);
-        }
-      }
-  KeepOldOrder(plan.body.curves, ob.curves);
-  KeepOldOrder(plan.body.points, ob.points);
+  KeepOldOrders(plan, plan.body);
   // The old records the plan has no place for go, except what stays with the body itself.
   for (auto& [tag, rec] : old_) {
     if (kept.count(tag) || std::holds_alternative<store::Attrib>(rec)) continue;

@@ -219,34 +219,10 @@ Tag Builder::Fin(Tag loop, Tag edge, bool positive, Tag tag) {
   const Tag t = f.tag;
   s_.Add(partition_, std::move(f));
 
-  // Last in the loop's ring: between the first fin's predecessor and the first fin.
-  store::Loop& l = Need<store::Loop>(loop, "loop");
-  if (l.first_fin == 0) {
-    l.first_fin = t;
-  } else {
-    const Tag first = l.first_fin;
-    const Tag last = Need<store::Fin>(first, "fin").backward;
-    Need<store::Fin>(last, "fin").forward = t;
-    Need<store::Fin>(first, "fin").backward = t;
-    store::Fin& me = Need<store::Fin>(t, "fin");
-    me.backward = last;
-    me.forward = first;
-  }
-  // Last in the edge's ring.
-  store::Edge& e = Need<store::Edge>(edge, "edge");
-  if (e.first_fin == 0) {
-    e.first_fin = t;
-  } else {
-    Tag last = e.first_fin;
-    for (std::size_t guard = s_.PartitionSize(edge) + 1;; --guard) {
-      const Tag next = Need<store::Fin>(last, "fin").other;
-      if (next == e.first_fin) break;
-      if (guard == 0) throw BuildError("the edge's fin ring does not close");
-      last = next;
-    }
-    Need<store::Fin>(last, "fin").other = t;
-    Need<store::Fin>(t, "fin").other = s_.Get<store::Edge>(edge)->first_fin;
-  }
+  LinkFinLast(
+      t, loop, edge, s_.PartitionSize(edge) + 1, [&](Tag fin) -> store::Fin& { return Need<store::Fin>(fin, "fin"); },
+      [&](Tag l) -> store::Loop& { return Need<store::Loop>(l, "loop"); },
+      [&](Tag e) -> store::Edge& { return Need<store::Edge>(e, "edge"); });
   return t;
 }
 

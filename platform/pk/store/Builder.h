@@ -109,4 +109,40 @@ class Builder {
   std::unordered_map<Tag, SolidVoid> solid_void_;
 };
 
+// Puts the new fin `t` (its rings so far its own) last in the ring of `loop` and last in the ring of
+// `edge`, as Builder::Fin does. `fin`, `loop_of` and `edge_of` give the records by tag (throwing
+// BuildError for one missing); `guard` bounds the walk round the edge's ring. Shared with the writer
+// that makes a rebuilt body's records in memory, so that both make the same rings.
+template <class FinOf, class LoopOf, class EdgeOf>
+void LinkFinLast(Tag t, Tag loop, Tag edge, std::size_t guard, FinOf&& fin, LoopOf&& loop_of, EdgeOf&& edge_of) {
+  // Last in the loop's ring: between the first fin's predecessor and the first fin.
+  store::Loop& l = loop_of(loop);
+  if (l.first_fin == 0) {
+    l.first_fin = t;
+  } else {
+    const Tag first = l.first_fin;
+    const Tag last = fin(first).backward;
+    fin(last).forward = t;
+    fin(first).backward = t;
+    store::Fin& me = fin(t);
+    me.backward = last;
+    me.forward = first;
+  }
+  // Last in the edge's ring.
+  store::Edge& e = edge_of(edge);
+  if (e.first_fin == 0) {
+    e.first_fin = t;
+  } else {
+    Tag last = e.first_fin;
+    for (;; --guard) {
+      const Tag next = fin(last).other;
+      if (next == e.first_fin) break;
+      if (guard == 0) throw BuildError("the edge's fin ring does not close");
+      last = next;
+    }
+    fin(last).other = t;
+    fin(t).other = edge_of(edge).first_fin;
+  }
+}
+
 }  // namespace kivu::pk::store
