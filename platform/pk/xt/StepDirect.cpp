@@ -1865,7 +1865,8 @@ class Direct {
   TopoDS_Shape Heal(const TopoDS_Shape& shape, std::size_t firstName) {
     if (!heal_ || !*heal_) return shape;
     Handle(Standard_Transient) info;
-    const TopoDS_Shape healed = (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info);
+    const TopoDS_Shape healed =
+        (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info, firstName < names_.size());
     if (healed.IsNull()) Refuse("a shape the processing lost");
     const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(info);
     if (context.IsNull()) return healed;

@@ -726,6 +726,9 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
   return solids > 0;
 }
 
+// Whether the light healings on this thread record their replacements (see HealingRecord).
+thread_local bool t_recordWanted = true;
+
 // The reader's shape processing: the light healing, or the full one where that does not do (or where
 // the full one is asked for), both run on the shape with its plane p-curves stored.
 class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
@@ -747,8 +750,11 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     TopoDS_Shape result;
     bool light = false;
     if (road_ == StepHealingRoad::light && !nonManifold) {
-      const Handle(ShapeProcess_ShapeContext) history = new ShapeProcess_ShapeContext(shape, resources);
-      history->SetDetalisation(TopAbs_EDGE);
+      Handle(ShapeProcess_ShapeContext) history;
+      if (t_recordWanted) {
+        history = new ShapeProcess_ShapeContext(shape, resources);
+        history->SetDetalisation(TopAbs_EDGE);
+      }
       try {
         light = HealLightly(shape, precision, maxTolerance, range, history, result).done;
       } catch (const Standard_Failure&) {
@@ -799,6 +805,9 @@ bool KeptPlanePCurves::IsProjectionNow(const Handle(Geom2d_Curve)& pcurve, const
 void KeptPlanePCurves::DropFrom(const TopoDS_Edge& edge) const {
   if (!store->stored.addresses.empty()) DropStoredPCurvesFrom(edge, store->stored);
 }
+
+HealingRecord::HealingRecord(bool wanted) : before_(t_recordWanted) { t_recordWanted = wanted; }
+HealingRecord::~HealingRecord() { t_recordWanted = before_; }
 
 void DropKeptPCurves(KeptPlanePCurves& kept) {
   KeptPlanePCurves::Store& keep = *kept.store;

@@ -67,6 +67,21 @@ Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road 
                                                            KeptPlanePCurves* kept = nullptr);
 void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
 
+// While alive, the light healings run on the thread that made it record their replacements (the
+// record the shape processing hands back in its `info`) only when `wanted`; without a record the
+// processing hands back none. For a caller that reads nothing from the record of some shapes (the
+// record of a whole solid's replacements, down to its edges, costs a walk through the solid).
+class HealingRecord {
+ public:
+  explicit HealingRecord(bool wanted);
+  ~HealingRecord();
+  HealingRecord(const HealingRecord&) = delete;
+  HealingRecord& operator=(const HealingRecord&) = delete;
+
+ private:
+  bool before_;
+};
+
 // Drops the kept p-curves from every shape the healings left them on: the shapes are then as the
 // healings without `kept` give them.
 void DropKeptPCurves(KeptPlanePCurves& kept);

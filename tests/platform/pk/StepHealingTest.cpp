@@ -55,6 +55,7 @@
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <STEPControl_Controller.hxx>
+#include <ShapeProcess_ShapeContext.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopExp.hxx>
@@ -943,6 +944,59 @@ TEST(StepHealingRealParts, LightHealingKeepsWhatTheFullOneGivesTheStore) {
   for (const std::string& path : RealHealingFiles()) ExpectSameKept(path);
 }
 
+// ---- The record of the replacements ----------------------------------------------------------------
+
+// The reader's shape processing of `shape`, as the transfer runs it: the healed shape's bytes, and
+// the record it hands back.
+std::string ProcessedBytes(const TopoDS_Shape& shape, Handle(Standard_Transient)& info) {
+  const Handle(XSAlgo_AlgoContainer) previous = xt::StorePlanePCurvesWhileHealing();
+  STEPControl_Controller::Init();
+  const TopoDS_Shape healed = XSAlgo::AlgoContainer()->ProcessShape(shape, 1e-4, 1.0, "read.step.resource.name",
+                                                                    "read.step.sequence", info, Message_ProgressRange());
+  xt::RestoreHealing(previous);
+  return healed.IsNull() ? std::string() : HealedBytes(healed);
+}
+
+// Solids with a face to mend and turned inside out, on analytic surfaces and on B-surfaces without
+// p-curves: a healing whose record is not wanted hands back none and heals to the very bytes of the
+// healing that records, whose record maps the replaced faces; the record is wanted again once the
+// scope ends.
+TEST(LightHealingRecord, UnwantedRecordIsLeftOutOfTheSameHealing) {
+  const auto mend = [](const TopoDS_Shape& base) {
+    return WithFirstFace(base, [](const TopoDS_Face& f) {
+      TopoDS_Shape bad = f.EmptyCopied();
+      for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+      return bad;
+    });
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"face_to_mend", [&] { return mend(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+      {"bsurface_face_to_mend", [&] { return mend(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape())); }},
+      {"inside_out", [&] { return HealingInsideOut(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+      {"bsurface_inside_out",
+       [&] { return HealingInsideOut(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape())); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    Handle(Standard_Transient) recorded, unrecorded, again;
+    const std::string withRecord = ProcessedBytes(make(), recorded);
+    std::string withoutRecord;
+    {
+      const xt::HealingRecord none(false);
+      withoutRecord = ProcessedBytes(make(), unrecorded);
+    }
+    const std::string afterScope = ProcessedBytes(make(), again);
+    ASSERT_FALSE(withRecord.empty());
+    EXPECT_TRUE(withRecord == withoutRecord) << "the healed shapes differ";
+    EXPECT_TRUE(withRecord == afterScope) << "the healed shapes differ";
+    EXPECT_TRUE(unrecorded.IsNull());
+    for (const Handle(Standard_Transient)* info : {&recorded, &again}) {
+      const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(*info);
+      ASSERT_FALSE(context.IsNull());
+      EXPECT_FALSE(context->Map().IsEmpty());
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kivu::pk
