@@ -726,7 +726,7 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
   return solids > 0;
 }
 
-// Whether the light healings on this thread record their replacements (see HealingRecord).
+// Whether the next light healing on this thread records its replacements (see HealingRecord).
 thread_local bool t_recordWanted = true;
 
 // The reader's shape processing: the light healing, or the full one where that does not do (or where
@@ -740,6 +740,8 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
                             const Standard_CString resources, const Standard_CString sequence,
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
+    const bool recordWanted = t_recordWanted;
+    t_recordWanted = true;
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
     // Only the caller that asked for the p-curves kept has them kept; a transfer on another thread
     // meeting this processing drops its own, as by default.
@@ -751,7 +753,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     bool light = false;
     if (road_ == StepHealingRoad::light && !nonManifold) {
       Handle(ShapeProcess_ShapeContext) history;
-      if (t_recordWanted) {
+      if (recordWanted) {
         history = new ShapeProcess_ShapeContext(shape, resources);
         history->SetDetalisation(TopAbs_EDGE);
       }

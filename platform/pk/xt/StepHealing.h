@@ -67,10 +67,12 @@ Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road 
                                                            KeptPlanePCurves* kept = nullptr);
 void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
 
-// While alive, the light healings run on the thread that made it record their replacements (the
-// record the shape processing hands back in its `info`) only when `wanted`; without a record the
-// processing hands back none. For a caller that reads nothing from the record of some shapes (the
-// record of a whole solid's replacements, down to its edges, costs a walk through the solid).
+// While alive, the next shape processing run on the thread that made it records the light
+// healing's replacements (the record the processing hands back in its `info`) only when `wanted`;
+// without a record the processing hands back none. For a caller that reads nothing from the record
+// of some shapes (the record of a whole solid's replacements, down to its edges, costs a walk through
+// the solid). The processing takes the wish as it starts, so that a fault that breaks it off (and
+// jumps past this object's end) leaves every later processing recording, as by default.
 class HealingRecord {
  public:
   explicit HealingRecord(bool wanted);

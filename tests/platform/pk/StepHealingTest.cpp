@@ -959,8 +959,8 @@ std::string ProcessedBytes(const TopoDS_Shape& shape, Handle(Standard_Transient)
 
 // Solids with a face to mend and turned inside out, on analytic surfaces and on B-surfaces without
 // p-curves: a healing whose record is not wanted hands back none and heals to the very bytes of the
-// healing that records, whose record maps the replaced faces; the record is wanted again once the
-// scope ends.
+// healing that records, whose record maps the replaced faces; the wish holds for the one processing
+// that follows it (a later one in the scope records, as one after the scope does).
 TEST(LightHealingRecord, UnwantedRecordIsLeftOutOfTheSameHealing) {
   const auto mend = [](const TopoDS_Shape& base) {
     return WithFirstFace(base, [](const TopoDS_Face& f) {
@@ -978,19 +978,20 @@ TEST(LightHealingRecord, UnwantedRecordIsLeftOutOfTheSameHealing) {
   };
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
-    Handle(Standard_Transient) recorded, unrecorded, again;
+    Handle(Standard_Transient) recorded, unrecorded, inScope, again;
     const std::string withRecord = ProcessedBytes(make(), recorded);
-    std::string withoutRecord;
+    std::string withoutRecord, laterInScope, afterScope;
     {
       const xt::HealingRecord none(false);
       withoutRecord = ProcessedBytes(make(), unrecorded);
+      laterInScope = ProcessedBytes(make(), inScope);
     }
-    const std::string afterScope = ProcessedBytes(make(), again);
+    afterScope = ProcessedBytes(make(), again);
     ASSERT_FALSE(withRecord.empty());
-    EXPECT_TRUE(withRecord == withoutRecord) << "the healed shapes differ";
-    EXPECT_TRUE(withRecord == afterScope) << "the healed shapes differ";
+    for (const std::string* other : {&withoutRecord, &laterInScope, &afterScope})
+      EXPECT_TRUE(withRecord == *other) << "the healed shapes differ";
     EXPECT_TRUE(unrecorded.IsNull());
-    for (const Handle(Standard_Transient)* info : {&recorded, &again}) {
+    for (const Handle(Standard_Transient)* info : {&recorded, &inScope, &again}) {
       const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(*info);
       ASSERT_FALSE(context.IsNull());
       EXPECT_FALSE(context->Map().IsEmpty());
