@@ -1,9 +1,11 @@
 #include "pk/ops/ResultBodies.h"
 
+#include <cmath>
 #include <map>
 
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -90,6 +92,29 @@ double Amount(const TopoDS_Shape& shape, bool solid) {
   else
     BRepGProp::SurfaceProperties(shape, p);
   return std::abs(p.Mass());
+}
+
+double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
+  if (solid || shape.IsNull()) return Amount(shape, solid);
+  double total = 0.0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    // A face without a surface is measured on its triangulation or not at all: OCCT decides.
+    TopLoc_Location loc;
+    if (BRep_Tool::Surface(face, loc).IsNull()) return Amount(shape, solid);
+    Areas* areas = faces_.ChangeSeek(face);
+    if (!areas) areas = faces_.Bound(face, Areas());
+    const int o = static_cast<int>(face.Orientation());
+    if (!areas->known[o]) {
+      GProp_GProps p;
+      BRepGProp::SurfaceProperties(face, p);
+      areas->area[o] = p.Mass();
+      areas->known[o] = true;
+    }
+    // As OCCT adds up the faces' properties (each at density one).
+    total = total + areas->area[o] * 1.0;
+  }
+  return std::abs(total);
 }
 
 int FaceCount(const TopoDS_Shape& shape) {
