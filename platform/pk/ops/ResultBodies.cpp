@@ -4,6 +4,9 @@
 #include <map>
 
 #include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Sinert.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -106,9 +109,19 @@ double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
     if (!areas) areas = faces_.Bound(face, Areas());
     const int o = static_cast<int>(face.Orientation());
     if (!areas->known[o]) {
-      GProp_GProps p;
-      BRepGProp::SurfaceProperties(face, p);
-      areas->area[o] = p.Mass();
+      // The face's integral as OCCT's surface properties make it (its area does not depend on the
+      // point the properties are taken about).
+      BRepGProp_Face surface;
+      BRepGProp_Sinert integral;
+      surface.Load(face);
+      if (face.NbChildren() == 0) {
+        integral.Perform(surface);
+      } else {
+        BRepGProp_Domain domain;
+        domain.Init(face);
+        integral.Perform(surface, domain);
+      }
+      areas->area[o] = integral.Mass();
       areas->known[o] = true;
     }
     // As OCCT adds up the faces' properties (each at density one).
