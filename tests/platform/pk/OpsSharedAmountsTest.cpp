@@ -2,12 +2,14 @@
 // measure gives for the shape, whichever shapes measured the faces before.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -20,6 +22,7 @@
 #include <gp_Trsf.hxx>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pk/ops/ResultBodies.h"
@@ -87,6 +90,30 @@ TEST(SharedAmounts, SheetsMeasureExactlyAsOcctAloneAndAfterSharingFaces) {
   // Again in the other order, each face's orientations already known.
   for (auto it = cases.rbegin(); it != cases.rend(); ++it)
     EXPECT_EQ(shared.Of(it->shape, false), Amount(it->shape, false)) << it->name;
+}
+
+TEST(SharedAmounts, FacesMadeAgainOnTheSameGeometryMeasureAsOcct) {
+  // New faces on the objects of faces measured before (as a body converted again or copied gives
+  // them), and faces on one surface object bounded otherwise, each measured by a memo that has
+  // never seen their shapes.
+  const opencascade::handle<Geom_Surface> cylinder =
+      new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(-2, 1, 0.5), gp_Dir(1, 0, 0)), 3.25);
+  std::vector<TopoDS_Shape> shapes;
+  for (const auto& [v0, v1] : std::vector<std::pair<double, double>>{{0.0, 2.0}, {0.0, 2.5}, {-1.0, 2.0}, {0.5, 2.0}})
+    shapes.push_back(BRepBuilderAPI_MakeFace(cylinder, 0.25, 2.75, v0, v1, 1e-7).Face());
+  const TopoDS_Shape plate = BRepBuilderAPI_NurbsConvert(HoledSquare()).Shape();
+  shapes.push_back(plate);
+  shapes.push_back(CompoundOf({shapes[0], plate.Reversed(), shapes[3]}));
+  for (const TopoDS_Shape& first : std::vector<TopoDS_Shape>(shapes)) {
+    const TopoDS_Shape again = BRepBuilderAPI_Copy(first, false).Shape();
+    shapes.push_back(again);
+    shapes.push_back(again.Reversed());
+  }
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      SharedAmounts fresh;
+      EXPECT_EQ(fresh.Of(shapes[i], false), Amount(shapes[i], false)) << "shape " << i << " round " << round;
+    }
 }
 
 TEST(SharedAmounts, SolidsAndNullShapesMeasureAsOcct) {
