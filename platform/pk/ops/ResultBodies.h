@@ -38,7 +38,9 @@ double Amount(const TopoDS_Shape& shape, bool solid);
 // depend on the rest of the shape; a boolean measures its target and tools before and its result
 // after, and the result keeps most of their faces as they were. Each face's area is kept under the
 // face and its orientation and added up in OCCT's order, so the sum is the very number Amount gives.
-// A solid's volume is integrated about a centre taken from the whole shape, so solids go to Amount.
+// A face not met by this object yet is looked up by what its integral reads in a memo kept over the
+// session (a silhouette's faces come back in every boolean that builds it, each time from a new
+// conversion of a new copy), and integrated only when that is new too. A solid's volume is integrated about a centre taken from the whole shape, so solids go to Amount.
 class SharedAmounts {
  public:
   double Of(const TopoDS_Shape& shape, bool solid);
