@@ -92,7 +92,8 @@ bool SolidsClosed(const TopoDS_Shape& shape) {
 
 // The overlap of the target with the tools (their common part's amount); negative when it cannot be
 // computed, with `cut_off` set when the budget stopped it.
-double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid, bool& cut_off) {
+double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid, SharedAmounts& amounts,
+               bool& cut_off) {
   OperationBudget budget("boolean overlap");
   BRepAlgoAPI_Common common;
   TopTools_ListOfShape args;
@@ -103,15 +104,15 @@ double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bo
   common.Build(budget.Range());
   cut_off = cut_off || budget.Fired();
   if (budget.Fired() || !common.IsDone() || common.HasErrors()) return -1.0;
-  return Amount(common.Shape(), solid);
+  return amounts.Of(common.Shape(), solid);
 }
 
 // The amount of the union of several shapes; negative when it cannot be computed, with `cut_off` set
 // when the budget stopped it.
-double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, bool& cut_off) {
+double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, SharedAmounts& amounts, bool& cut_off) {
   TopTools_ListOfShape first, rest;
   for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) (first.IsEmpty() ? first : rest).Append(it.Value());
-  if (rest.IsEmpty()) return Amount(first.First(), solid);
+  if (rest.IsEmpty()) return amounts.Of(first.First(), solid);
   OperationBudget budget("union of boolean tools");
   BRepAlgoAPI_Fuse fuse;
   fuse.SetArguments(first);
@@ -120,7 +121,7 @@ double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, bool& cut_off
   fuse.Build(budget.Range());
   cut_off = cut_off || budget.Fired();
   if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return -1.0;
-  return Amount(fuse.Shape(), solid);
+  return amounts.Of(fuse.Shape(), solid);
 }
 
 // Whether the target's box lies apart from the box of every tool, and for a union also the tools'
@@ -199,17 +200,19 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     std::vector<bridge::ShapeMap> tool_maps;
     BooleanMeasures m;
     m.kind = rq.kind;
+    // The result shares most of its faces with the target and the tools: each is integrated once.
+    SharedAmounts amounts;
     for (Tag t : rq.tools) {
       tool_maps.emplace_back();
       bridge::ShapeMap& tm = tool_maps.back();
       st = bridge::BodyToShape(s, t, tm);
       if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
       tool_shapes.Append(tm.shape);
-      const double a = Amount(tm.shape, solid);
+      const double a = amounts.Of(tm.shape, solid);
       m.tools += a;
       m.largest_tool = std::max(m.largest_tool, a);
     }
-    m.target = Amount(map.shape, solid);
+    m.target = amounts.Of(map.shape, solid);
 
     // Bodies that lie apart need no boolean: its result is known, and they share nothing.
     const bool apart = BoxesApart(rq.kind, map.shape, tool_shapes);
@@ -257,7 +260,7 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
     m.result_empty = pieces.empty();
-    m.result = Amount(result, solid);
+    m.result = amounts.Of(result, solid);
     const double same_tol = 1e-9 * std::max(m.target, 1e-300);
     m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
     BooleanVerdict v = JudgeBoolean(m);
@@ -265,11 +268,11 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       bool cut_off = false;
       m.overlap = rq.kind == BooleanKind::Intersect ? m.result
                   : apart                               ? 0.0
-                                                        : Overlap(map.shape, tool_shapes, solid, cut_off);
+                                                        : Overlap(map.shape, tool_shapes, solid, amounts, cut_off);
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {
-        m.tools_union = UnionAmount(tool_shapes, solid, cut_off);
+        m.tools_union = UnionAmount(tool_shapes, solid, amounts, cut_off);
         if (m.tools_union < 0.0) m.overlap = -1.0;
       }
       if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
@@ -360,7 +363,8 @@ PK_ERROR_code_t DeleteRedundant(const char* fn, Tag body, const std::vector<Tag>
     if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
     const bool solid = b->body_type == store::BodyType::Solid;
     // Merging must not change what the body is.
-    const double before = Amount(map.shape, solid), after = Amount(merged, solid);
+    SharedAmounts amounts;
+    const double before = amounts.Of(map.shape, solid), after = amounts.Of(merged, solid);
     if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
       return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology changed the body");
     bridge::FromShapeOptions o;

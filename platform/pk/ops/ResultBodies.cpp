@@ -1,10 +1,21 @@
 #include "pk/ops/ResultBodies.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include <BRepGProp.hxx>
+#include <BRepGProp_Domain.hxx>
+#include <BRepGProp_Face.hxx>
+#include <BRepGProp_Sinert.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -17,6 +28,7 @@
 
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops {
 
@@ -90,6 +102,136 @@ double Amount(const TopoDS_Shape& shape, bool solid) {
   else
     BRepGProp::SurfaceProperties(shape, p);
   return std::abs(p.Mass());
+}
+
+namespace {
+
+// The area of a face as OCCT's surface properties integrate it (the area does not depend on the point
+// the properties are taken about).
+double FaceArea(const TopoDS_Face& face) {
+  BRepGProp_Face surface;
+  BRepGProp_Sinert integral;
+  surface.Load(face);
+  if (face.NbChildren() == 0) {
+    integral.Perform(surface);
+  } else {
+    BRepGProp_Domain domain;
+    domain.Init(face);
+    integral.Perform(surface, domain);
+  }
+  return integral.Mass();
+}
+
+// Everything a face's area integral reads: the surface and its placement, the face's orientation,
+// whether it has wires, and in the order the integral visits the edges each one's orientation and
+// the p-curve and range it is integrated along (the p-curves also bound the surface's parameters).
+// The store keeps one OCCT object for each of its curves, surfaces and p-curves, so that a face
+// converted again, or from a copy of its body, reads the same objects; the inputs hold them, so that
+// another object can never come to lie at the same address. Geometry objects are not changed once
+// made.
+struct FaceInputs {
+  opencascade::handle<Geom_Surface> surface;
+  TopLoc_Location location;
+  int orientation = 0;
+  bool natural = false;
+  struct Edge {
+    opencascade::handle<Geom2d_Curve> pcurve;
+    double first = 0.0, last = 0.0;
+    int orientation = 0;
+    bool operator==(const Edge& o) const {
+      return pcurve == o.pcurve && first == o.first && last == o.last && orientation == o.orientation;
+    }
+  };
+  std::vector<Edge> edges;
+  size_t hash = 0;
+
+  bool operator==(const FaceInputs& o) const {
+    return hash == o.hash && surface == o.surface && location.IsEqual(o.location) && orientation == o.orientation &&
+           natural == o.natural && edges == o.edges;
+  }
+};
+
+void Mix(size_t& h, size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+size_t Bits(double d) {
+  uint64_t u = 0;
+  std::memcpy(&u, &d, sizeof u);
+  return static_cast<size_t>(u);
+}
+
+// The face's inputs; false when some edge's p-curve is not kept on the edge (OCCT then makes one at
+// each question, a new object every time).
+bool InputsOf(const TopoDS_Face& face, FaceInputs& in) {
+  in.surface = BRep_Tool::Surface(face, in.location);
+  if (in.surface.IsNull()) return false;
+  in.orientation = static_cast<int>(face.Orientation());
+  in.natural = face.NbChildren() == 0;
+  size_t h = reinterpret_cast<size_t>(in.surface.get());
+  Mix(h, in.location.IsIdentity() ? 0 : static_cast<size_t>(in.location.HashCode(IntegerLast())));
+  Mix(h, static_cast<size_t>(in.orientation) * 2 + (in.natural ? 1 : 0));
+  const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    FaceInputs::Edge fe;
+    Standard_Boolean stored = Standard_False;
+    fe.pcurve = BRep_Tool::CurveOnSurface(e, forward, fe.first, fe.last, &stored);
+    if (fe.pcurve.IsNull() || !stored) return false;
+    fe.orientation = static_cast<int>(e.Orientation());
+    Mix(h, reinterpret_cast<size_t>(fe.pcurve.get()));
+    Mix(h, Bits(fe.first));
+    Mix(h, Bits(fe.last));
+    Mix(h, static_cast<size_t>(fe.orientation));
+    in.edges.push_back(std::move(fe));
+  }
+  in.hash = h;
+  return true;
+}
+
+struct InputsHash {
+  size_t operator()(const FaceInputs& in) const { return in.hash; }
+};
+
+// Areas of faces by their inputs, over the whole session: the booleans that build a silhouette meet
+// its faces again and again, each time in a new conversion of a new copy of it.
+constexpr size_t kKnownAreasBound = 1 << 14;
+
+std::unordered_map<FaceInputs, double, InputsHash>& KnownAreas() {
+  static std::unordered_map<FaceInputs, double, InputsHash> known;
+  static const store::TagCacheRegistration registration([] { known.clear(); });
+  return known;
+}
+
+}  // namespace
+
+double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
+  if (solid || shape.IsNull()) return Amount(shape, solid);
+  double total = 0.0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    // A face without a surface is measured on its triangulation or not at all: OCCT decides.
+    TopLoc_Location loc;
+    if (BRep_Tool::Surface(face, loc).IsNull()) return Amount(shape, solid);
+    Areas* areas = faces_.ChangeSeek(face);
+    if (!areas) areas = faces_.Bound(face, Areas());
+    const int o = static_cast<int>(face.Orientation());
+    if (!areas->known[o]) {
+      FaceInputs in;
+      if (InputsOf(face, in)) {
+        auto& known = KnownAreas();
+        auto it = known.find(in);
+        if (it == known.end()) {
+          if (known.size() >= kKnownAreasBound) known.clear();
+          it = known.emplace(std::move(in), FaceArea(face)).first;
+        }
+        areas->area[o] = it->second;
+      } else {
+        areas->area[o] = FaceArea(face);
+      }
+      areas->known[o] = true;
+    }
+    // As OCCT adds up the faces' properties (each at density one).
+    total = total + areas->area[o] * 1.0;
+  }
+  return std::abs(total);
 }
 
 int FaceCount(const TopoDS_Shape& shape) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <NCollection_DataMap.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Edge.hxx>
 
 #include "pk/bridge/Bridge.h"
@@ -30,6 +32,26 @@ TopoDS_Shape JoinPieces(const std::vector<TopoDS_Shape>& pieces);
 
 // The volume of a solid shape or the area of a sheet shape.
 double Amount(const TopoDS_Shape& shape, bool solid);
+
+// Amounts of shapes that share faces, each face integrated once. A sheet's area is the sum, face by
+// face in the order OCCT's surface properties visit them, of each face's own integral, which does not
+// depend on the rest of the shape; a boolean measures its target and tools before and its result
+// after, and the result keeps most of their faces as they were. Each face's area is kept under the
+// face and its orientation and added up in OCCT's order, so the sum is the very number Amount gives.
+// A face not met by this object yet is looked up by what its integral reads in a memo kept over the
+// session (a silhouette's faces come back in every boolean that builds it, each time from a new
+// conversion of a new copy), and integrated only when that is new too. A solid's volume is integrated about a centre taken from the whole shape, so solids go to Amount.
+class SharedAmounts {
+ public:
+  double Of(const TopoDS_Shape& shape, bool solid);
+
+ private:
+  struct Areas {
+    double area[4] = {0.0, 0.0, 0.0, 0.0};  // by TopAbs_Orientation
+    bool known[4] = {false, false, false, false};
+  };
+  NCollection_DataMap<TopoDS_Shape, Areas, TopTools_ShapeMapHasher> faces_;
+};
 
 // The number of faces of a shape.
 int FaceCount(const TopoDS_Shape& shape);
