@@ -41,6 +41,7 @@ constexpr int kCells = 1000;  // cells along the longer side of the outline's bo
 PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[], const PK_TRANSF_t transfs[],
                                 const Vec3& origin, const Vec3& e1, const Vec3& e2, std::vector<P2>& tri) {
   store::Session& s = store::TheSession();
+  std::vector<P2> nodes;
   for (int i = 0; i < n; ++i) {
     PK_ERROR_code_t err = 0;
     const store::Body* b = Lookup<store::Body>(fn, bodies[i], &err, 2);
@@ -61,6 +62,9 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
       p.Angle = 0.2;
       p.Relative = Standard_False;
       p.InParallel = Standard_False;
+      // Delabella's Delaunay triangulation of each face's domain: the same facets' coverage for far
+      // less work than the default algorithm's node insertion.
+      p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
       OperationBudget budget("outline faceting");
       BRepMesh_IncrementalMesh mesher(map.shape, p, budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], kBudgetSpentMessage, 2);
@@ -70,17 +74,20 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
         const opencascade::handle<Poly_Triangulation> t = BRep_Tool::Triangulation(face, loc);
         if (t.IsNull()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], "a face cannot be meshed");
         const gp_Trsf trsf = loc.Transformation();
-        auto at = [&](int k) {
+        // Each node projected once, then the triangles' corners picked from the projected nodes.
+        nodes.resize(static_cast<size_t>(t->NbNodes()) + 1);
+        for (int k = 1; k <= t->NbNodes(); ++k) {
           gp_Pnt p = t->Node(k).Transformed(trsf);
           const Vec3 q = tf.Apply(Vec3{p.X(), p.Y(), p.Z()});
-          return P2{Dot(q - origin, e1), Dot(q - origin, e2)};
-        };
+          nodes[k] = P2{Dot(q - origin, e1), Dot(q - origin, e2)};
+        }
+        tri.reserve(tri.size() + 3 * static_cast<size_t>(t->NbTriangles()));
         for (int k = 1; k <= t->NbTriangles(); ++k) {
           int a = 0, c = 0, d = 0;
           t->Triangle(k).Get(a, c, d);
-          tri.push_back(at(a));
-          tri.push_back(at(c));
-          tri.push_back(at(d));
+          tri.push_back(nodes[a]);
+          tri.push_back(nodes[c]);
+          tri.push_back(nodes[d]);
         }
       }
     } catch (const Standard_Failure& f) {
