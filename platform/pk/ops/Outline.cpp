@@ -14,6 +14,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <Bnd_Box.hxx>
+#include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
@@ -71,7 +72,7 @@ class GridFaceter {
   }
 
  private:
-  static constexpr int kMaxCells = 1 << 18;      // grid cells of one face, beyond which the mesher takes it
+  static constexpr int kMaxCells = 1 << 16;      // grid cells of one face, beyond which the mesher takes it
   static constexpr int kMaxEdgePoints = 1 << 14;  // points of one edge's polygon, likewise
 
   struct Seg {
@@ -142,8 +143,11 @@ class GridFaceter {
     lo_ = {HUGE_VAL, HUGE_VAL}, hi_ = {-HUGE_VAL, -HUGE_VAL};
     std::vector<std::vector<P2>> rings;
     std::vector<std::vector<size_t>> starts;  // where each edge's polygon starts in its ring
+    const TopoDS_Wire outer_wire = BRepTools::OuterWire(face);
+    int outer = -1;
     for (TopExp_Explorer wx(face, TopAbs_WIRE); wx.More(); wx.Next()) {
       const TopoDS_Wire& wire = TopoDS::Wire(wx.Current());
+      if (wire.IsSame(outer_wire)) outer = static_cast<int>(rings.size());
       int edges = 0, ordered = 0;
       for (TopExp_Explorer ex(wire, TopAbs_EDGE); ex.More(); ex.Next()) ++edges;
       std::vector<P2> ring;
@@ -163,6 +167,18 @@ class GridFaceter {
       starts.push_back(std::move(at));
     }
     if (rings.empty() || !(hi_.u > lo_.u) || !(hi_.v > lo_.v)) return false;
+    // The outer wire's polygon spans the box: an inner wire placed a period away from it on a
+    // periodic surface would otherwise count as a separate piece of the face.
+    if (outer < 0) return false;
+    const double slack = 1e-9 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
+    {
+      P2 olo{HUGE_VAL, HUGE_VAL}, ohi{-HUGE_VAL, -HUGE_VAL};
+      for (const P2& q : rings[outer]) {
+        olo.u = std::min(olo.u, q.u), olo.v = std::min(olo.v, q.v);
+        ohi.u = std::max(ohi.u, q.u), ohi.v = std::max(ohi.v, q.v);
+      }
+      if (olo.u > lo_.u + slack || olo.v > lo_.v + slack || ohi.u < hi_.u - slack || ohi.v < hi_.v - slack) return false;
+    }
     // Consecutive edges meet within a hundredth of the box (the closing chords bridge what is left).
     const double gap = 0.01 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
     for (size_t r = 0; r < rings.size(); ++r) {

@@ -2,11 +2,14 @@
 // boundaries anticlockwise about the direction and holes clockwise, within the outline's resolution.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
@@ -351,6 +354,15 @@ TEST(SweepOutline, OutlinesOfFacesCurvedBothWaysMatchTheirExactProjectedRegions)
          const double rho = std::hypot(p.x, p.y);
          return std::min(std::fabs(rho - 10), std::fabs(rho - 12));
        }},
+      {"hemisphere with a hole drilled through it, seen from above",
+       [] {
+         const TopoDS_Face dome = BRepBuilderAPI_MakeFace(new Geom_SphericalSurface(gp_Ax3(), 5.0), 0.0, 2 * M_PI, 0.0, M_PI / 2, 1e-7).Face();
+         const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 2.5, -1), gp_Dir(0, 0, 1)), 1.0, 10.0).Shape();
+         TopExp_Explorer ex(BRepAlgoAPI_Cut(dome, drill).Shape(), TopAbs_FACE);
+         return ex.More() ? TopoDS::Face(ex.Current()) : dome;
+       },
+       {0, 0, 1}, 24.0 * M_PI, 12.0 * M_PI, 2,
+       [](const Vec3& p) { return std::min(std::fabs(std::hypot(p.x, p.y) - 5), std::fabs(std::hypot(p.x, p.y - 2.5) - 1)); }},
       {"torus sector across the seam",
        [] { return BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 10.0, 2.0), -M_PI / 4, M_PI / 4, 0.0, 2 * M_PI, 1e-7).Face(); },
        {0, 0, 1}, 20.0 * M_PI, 8.0 + 5.0 * M_PI, 1,
