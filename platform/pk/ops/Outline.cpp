@@ -6,18 +6,25 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <Bnd_Box.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Wire.hxx>
 
 #include "pk/api/pk_sweep.h"
 #include "pk/bridge/Bridge.h"
@@ -37,10 +44,326 @@ struct P2 {
 
 constexpr int kCells = 1000;  // cells along the longer side of the outline's box
 
+// Facets of one face from a grid over its parameters, for faces whose boundary is known in those
+// parameters (every edge has a curve on the face). The grid's spacing keeps the surface within the
+// chord deflection of the flat cells, as the mesher would; the face's boundary is the polygon of its
+// edges' curves on the face, chords within the deflection, and a point of the parameters lies on the
+// face when a line of constant v through it crosses that polygon an odd number of times on its left.
+// Cells the boundary does not enter are wholly on the face or wholly off it; a cell on the face is
+// drawn as two triangles. A cell the boundary enters is cut exactly along the boundary's chords (see
+// Clipped) and its pieces drawn interpolated between the cell's projected corners. Every edge drawn
+// between pieces lies on the straight line between two corners of a cell or on a chord shared by
+// the pieces either side, so neighbouring pieces meet without cracks and the covered cells have no
+// false holes.
+class GridFaceter {
+ public:
+  enum class Result { kDone, kDeclined, kBudget };
+
+  GridFaceter(double deflection, const std::function<P2(const gp_Pnt&)>& project, OperationBudget& budget)
+      : defl_(deflection), project_(project), budget_(budget) {}
+
+  Result Facet(const TopoDS_Face& face, std::vector<P2>& tri) {
+    surf_ = std::make_unique<BRepAdaptor_Surface>(face, Standard_False);
+    if (!Boundary(face)) return Result::kDeclined;
+    if (budget_.Expired()) return Result::kBudget;
+    if (!Spacing()) return Result::kDeclined;
+    if (budget_.Expired()) return Result::kBudget;
+    return Draw(tri) ? Result::kDone : Result::kBudget;
+  }
+
+ private:
+  static constexpr int kMaxCells = 1 << 16;      // grid cells of one face, beyond which the mesher takes it
+  static constexpr int kMaxEdgePoints = 1 << 14;  // points of one edge's polygon, likewise
+
+  struct Seg {
+    P2 a, b;  // in the face's parameters
+  };
+
+  gp_Pnt At(double u, double v) const { return surf_->Value(u, v); }
+
+  // The polygon of one edge's curve on the face, from its start to its end as the face runs: chords
+  // halved until each chord's middle is within a quarter of the deflection of the surface's point there.
+  bool EdgePolygon(const TopoDS_Edge& edge, const TopoDS_Face& face, std::vector<P2>& ring) {
+    double first = 0, last = 0;
+    const opencascade::handle<Geom2d_Curve> c = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (c.IsNull() || !std::isfinite(first) || !std::isfinite(last) || !(last > first)) return false;
+    const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+    std::vector<P2> pts;
+    struct Piece {
+      double t0, t1;
+      gp_Pnt2d q0, q1;
+      gp_Pnt p0, p1;
+      int depth;
+    };
+    constexpr int kStart = 8, kDepth = 12;
+    std::vector<Piece> stack;
+    auto point = [&](double t, gp_Pnt2d& q, gp_Pnt& p) {
+      q = c->Value(t);
+      p = At(q.X(), q.Y());
+    };
+    // Pieces from the far end first so that the stack hands them out in order.
+    gp_Pnt2d q1;
+    gp_Pnt p1;
+    point(last, q1, p1);
+    for (int k = kStart; k > 0; --k) {
+      const double t0 = first + (last - first) * (k - 1) / kStart, t1 = k == kStart ? last : first + (last - first) * k / kStart;
+      gp_Pnt2d q0;
+      gp_Pnt p0;
+      point(t0, q0, p0);
+      stack.push_back({t0, t1, q0, q1, p0, p1, 0});
+      q1 = q0, p1 = p0;
+    }
+    pts.push_back({stack.back().q0.X(), stack.back().q0.Y()});
+    while (!stack.empty()) {
+      const Piece pc = stack.back();
+      stack.pop_back();
+      const double tm = 0.5 * (pc.t0 + pc.t1);
+      gp_Pnt2d qm;
+      gp_Pnt pm;
+      point(tm, qm, pm);
+      const gp_Pnt mid((pc.p0.XYZ() + pc.p1.XYZ()) * 0.5);
+      if (pc.depth < kDepth && pm.Distance(mid) > 0.25 * defl_) {
+        stack.push_back({tm, pc.t1, qm, pc.q1, pm, pc.p1, pc.depth + 1});
+        stack.push_back({pc.t0, tm, pc.q0, qm, pc.p0, pm, pc.depth + 1});
+        continue;
+      }
+      pts.push_back({pc.q1.X(), pc.q1.Y()});
+      if (static_cast<int>(pts.size()) > kMaxEdgePoints) return false;
+    }
+    for (const P2& q : pts)
+      if (!std::isfinite(q.u) || !std::isfinite(q.v)) return false;
+    if (reversed) std::reverse(pts.begin(), pts.end());
+    ring.insert(ring.end(), pts.begin(), pts.end());
+    return true;
+  }
+
+  // The face's boundary as closed polygons in its parameters, and the box of their corners.
+  bool Boundary(const TopoDS_Face& face) {
+    segs_.clear();
+    lo_ = {HUGE_VAL, HUGE_VAL}, hi_ = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<std::vector<P2>> rings;
+    std::vector<std::vector<size_t>> starts;  // where each edge's polygon starts in its ring
+    const TopoDS_Wire outer_wire = BRepTools::OuterWire(face);
+    int outer = -1;
+    for (TopExp_Explorer wx(face, TopAbs_WIRE); wx.More(); wx.Next()) {
+      const TopoDS_Wire& wire = TopoDS::Wire(wx.Current());
+      if (wire.IsSame(outer_wire)) outer = static_cast<int>(rings.size());
+      int edges = 0, ordered = 0;
+      for (TopExp_Explorer ex(wire, TopAbs_EDGE); ex.More(); ex.Next()) ++edges;
+      std::vector<P2> ring;
+      std::vector<size_t> at;
+      for (BRepTools_WireExplorer ex(wire, face); ex.More(); ex.Next()) {
+        ++ordered;
+        at.push_back(ring.size());
+        if (!EdgePolygon(ex.Current(), face, ring)) return false;
+      }
+      // Every edge in order once, or the polygon cannot be trusted to close.
+      if (edges == 0 || ordered != edges) return false;
+      for (const P2& q : ring) {
+        lo_.u = std::min(lo_.u, q.u), lo_.v = std::min(lo_.v, q.v);
+        hi_.u = std::max(hi_.u, q.u), hi_.v = std::max(hi_.v, q.v);
+      }
+      rings.push_back(std::move(ring));
+      starts.push_back(std::move(at));
+    }
+    if (rings.empty() || !(hi_.u > lo_.u) || !(hi_.v > lo_.v)) return false;
+    // The outer wire's polygon spans the box: an inner wire placed a period away from it on a
+    // periodic surface would otherwise count as a separate piece of the face.
+    if (outer < 0) return false;
+    const double slack = 1e-9 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
+    {
+      P2 olo{HUGE_VAL, HUGE_VAL}, ohi{-HUGE_VAL, -HUGE_VAL};
+      for (const P2& q : rings[outer]) {
+        olo.u = std::min(olo.u, q.u), olo.v = std::min(olo.v, q.v);
+        ohi.u = std::max(ohi.u, q.u), ohi.v = std::max(ohi.v, q.v);
+      }
+      if (olo.u > lo_.u + slack || olo.v > lo_.v + slack || ohi.u < hi_.u - slack || ohi.v < hi_.v - slack) return false;
+    }
+    // Consecutive edges meet within a hundredth of the box (the closing chords bridge what is left).
+    const double gap = 0.01 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
+    for (size_t r = 0; r < rings.size(); ++r) {
+      const std::vector<P2>& ring = rings[r];
+      for (size_t k = 0; k < starts[r].size(); ++k) {
+        const size_t s0 = starts[r][k];
+        const P2& end = ring[(s0 == 0 ? ring.size() : s0) - 1];
+        if (std::hypot(ring[s0].u - end.u, ring[s0].v - end.v) > gap) return false;
+      }
+      for (size_t k = 0; k < ring.size(); ++k) segs_.push_back({ring[k], ring[(k + 1) % ring.size()]});
+    }
+    return true;
+  }
+
+  // A uniform grid over the box whose cells' chords, along both directions and across, are within
+  // the deflection of the surface at their middles: the number of cells doubled along the direction
+  // that is off until none is.
+  bool Spacing() {
+    nu_ = nv_ = 8;
+    while (true) {
+      if (budget_.Expired()) return false;
+      du_ = (hi_.u - lo_.u) / nu_, dv_ = (hi_.v - lo_.v) / nv_;
+      nodes_.assign(static_cast<size_t>(nu_ + 1) * (nv_ + 1), gp_Pnt());
+      for (int j = 0; j <= nv_; ++j)
+        for (int i = 0; i <= nu_; ++i) nodes_[Node(i, j)] = At(U(i), V(j));
+      double off_u = 0, off_v = 0, off_c = 0;
+      for (int j = 0; j <= nv_; ++j)
+        for (int i = 0; i <= nu_; ++i) {
+          const gp_XYZ& p = nodes_[Node(i, j)].XYZ();
+          if (i < nu_)
+            off_u = std::max(off_u, (At(U(i) + 0.5 * du_, V(j)).XYZ() - 0.5 * (p + nodes_[Node(i + 1, j)].XYZ())).Modulus());
+          if (j < nv_)
+            off_v = std::max(off_v, (At(U(i), V(j) + 0.5 * dv_).XYZ() - 0.5 * (p + nodes_[Node(i, j + 1)].XYZ())).Modulus());
+          if (i < nu_ && j < nv_) {
+            const gp_XYZ c = 0.25 * (p + nodes_[Node(i + 1, j)].XYZ() + nodes_[Node(i, j + 1)].XYZ() + nodes_[Node(i + 1, j + 1)].XYZ());
+            off_c = std::max(off_c, (At(U(i) + 0.5 * du_, V(j) + 0.5 * dv_).XYZ() - c).Modulus());
+          }
+        }
+      if (!std::isfinite(off_u) || !std::isfinite(off_v) || !std::isfinite(off_c)) return false;
+      const bool more_u = off_u > defl_ || (off_c > defl_ && off_v <= defl_);
+      const bool more_v = off_v > defl_ || (off_c > defl_ && off_u <= defl_);
+      if (!more_u && !more_v) return true;
+      if (static_cast<long>(nu_) * nv_ * ((more_u ? 2 : 1) * (more_v ? 2 : 1)) > kMaxCells) return false;
+      if (more_u) nu_ *= 2;
+      if (more_v) nv_ *= 2;
+    }
+  }
+
+  size_t Node(int i, int j) const { return static_cast<size_t>(j) * (nu_ + 1) + i; }
+  double U(int i) const { return i == nu_ ? hi_.u : lo_.u + i * du_; }
+  double V(int j) const { return j == nv_ ? hi_.v : lo_.v + j * dv_; }
+  int Column(double u) const { return std::clamp(static_cast<int>(std::floor((u - lo_.u) / du_)), 0, nu_ - 1); }
+  int Row(double v) const { return std::clamp(static_cast<int>(std::floor((v - lo_.v) / dv_)), 0, nv_ - 1); }
+
+  // Where the line of constant v crosses the boundary, in increasing u (an even number of them).
+  static void Crossings(const std::vector<const Seg*>& segs, double v, std::vector<double>& out) {
+    out.clear();
+    for (const Seg* s : segs)
+      if ((s->a.v > v) != (s->b.v > v)) out.push_back(s->a.u + (v - s->a.v) * (s->b.u - s->a.u) / (s->b.v - s->a.v));
+    std::sort(out.begin(), out.end());
+    if (out.size() % 2) out.pop_back();
+  }
+
+  bool Draw(std::vector<P2>& tri) {
+    std::vector<P2> pr(nodes_.size());
+    for (size_t k = 0; k < nodes_.size(); ++k) pr[k] = project_(nodes_[k]);
+    // The cells the boundary enters (those its chords' boxes meet), and the chords met by each row.
+    std::vector<unsigned char> touched(static_cast<size_t>(nu_) * nv_, 0);
+    std::vector<std::vector<const Seg*>> by_row(nv_);
+    std::vector<std::vector<const Seg*>> by_cell(static_cast<size_t>(nu_) * nv_);
+    for (const Seg& s : segs_) {
+      const int i0 = Column(std::min(s.a.u, s.b.u)), i1 = Column(std::max(s.a.u, s.b.u));
+      const int j0 = Row(std::min(s.a.v, s.b.v)), j1 = Row(std::max(s.a.v, s.b.v));
+      // A chord along a grid line enters no cell (the box's sides and the seams lie on them).
+      const bool on_line = (s.a.v == s.b.v && s.a.v == V(s.a.v >= hi_.v ? nv_ : Row(s.a.v)) ) ||
+                           (s.a.u == s.b.u && s.a.u == U(s.a.u >= hi_.u ? nu_ : Column(s.a.u)));
+      for (int j = j0; j <= j1; ++j) {
+        by_row[j].push_back(&s);
+        if (on_line) continue;
+        for (int i = i0; i <= i1; ++i) {
+          touched[static_cast<size_t>(j) * nu_ + i] = 1;
+          by_cell[static_cast<size_t>(j) * nu_ + i].push_back(&s);
+        }
+      }
+    }
+    auto quad = [&](const P2& a, const P2& b, const P2& c, const P2& d) {
+      tri.push_back(a), tri.push_back(b), tri.push_back(c);
+      tri.push_back(a), tri.push_back(c), tri.push_back(d);
+    };
+    std::vector<double> cross;
+    for (int j = 0; j < nv_; ++j) {
+      if (budget_.Expired()) return false;
+      const double v0 = V(j), v1 = V(j + 1);
+      // Cells the boundary does not enter: on the face when their middle is.
+      Crossings(by_row[j], 0.5 * (v0 + v1), cross);
+      size_t at = 0;
+      bool any_touched = false;
+      for (int i = 0; i < nu_; ++i) {
+        if (touched[static_cast<size_t>(j) * nu_ + i]) {
+          any_touched = true;
+          continue;
+        }
+        const double um = U(i) + 0.5 * du_;
+        while (at < cross.size() && cross[at] <= um) ++at;
+        if (at % 2) quad(pr[Node(i, j)], pr[Node(i + 1, j)], pr[Node(i + 1, j + 1)], pr[Node(i, j + 1)]);
+      }
+      if (!any_touched) continue;
+      for (int i = 0; i < nu_; ++i)
+        if (touched[static_cast<size_t>(j) * nu_ + i]) Clipped(i, j, by_row[j], by_cell[static_cast<size_t>(j) * nu_ + i], pr, tri);
+    }
+    return true;
+  }
+
+  // The part of cell (i, j) on the face, exactly: the cell cut into slabs of constant v at the v of
+  // every corner of the boundary in it and of every point where the boundary crosses its sides, so
+  // that within a slab each chord runs from the slab's bottom to its top; the runs on the face
+  // between chords (or the cell's sides) are trapezoids, drawn interpolated between the cell's
+  // projected corners.
+  void Clipped(int i, int j, const std::vector<const Seg*>& row, const std::vector<const Seg*>& here,
+               const std::vector<P2>& pr, std::vector<P2>& tri) {
+    const double ua = U(i), ub = U(i + 1), va = V(j), vb = V(j + 1);
+    std::vector<double>& ev = events_;
+    ev.assign({va, vb});
+    for (const Seg* s : here) {
+      for (const P2* q : {&s->a, &s->b})
+        if (q->v > va && q->v < vb) ev.push_back(q->v);
+      for (const double u : {ua, ub})
+        if ((s->a.u > u) != (s->b.u > u)) {
+          const double v = s->a.v + (u - s->a.u) * (s->b.v - s->a.v) / (s->b.u - s->a.u);
+          if (v > va && v < vb) ev.push_back(v);
+        }
+    }
+    std::sort(ev.begin(), ev.end());
+    ev.erase(std::unique(ev.begin(), ev.end()), ev.end());
+    const P2 &p00 = pr[Node(i, j)], &p10 = pr[Node(i + 1, j)], &p01 = pr[Node(i, j + 1)], &p11 = pr[Node(i + 1, j + 1)];
+    auto map = [&](double u, double v) {
+      const double s = std::clamp((u - ua) / (ub - ua), 0.0, 1.0), t = std::clamp((v - va) / (vb - va), 0.0, 1.0);
+      const P2 l{p00.u + t * (p01.u - p00.u), p00.v + t * (p01.v - p00.v)};
+      const P2 r{p10.u + t * (p11.u - p10.u), p10.v + t * (p11.v - p10.v)};
+      return P2{l.u + s * (r.u - l.u), l.v + s * (r.v - l.v)};
+    };
+    auto u_at = [](const Seg* s, double v) {
+      return s->b.v == s->a.v ? s->a.u : s->a.u + (v - s->a.v) * (s->b.u - s->a.u) / (s->b.v - s->a.v);
+    };
+    std::vector<std::pair<double, const Seg*>>& cross = cross_;
+    for (size_t k = 0; k + 1 < ev.size(); ++k) {
+      const double v0 = ev[k], v1 = ev[k + 1], vm = 0.5 * (v0 + v1);
+      if (!(v1 > v0)) continue;
+      cross.clear();
+      for (const Seg* s : row)
+        if ((s->a.v > vm) != (s->b.v > vm)) cross.push_back({u_at(s, vm), s});
+      std::sort(cross.begin(), cross.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      if (cross.size() % 2) cross.pop_back();
+      for (size_t r = 0; r + 1 < cross.size(); r += 2) {
+        if (cross[r + 1].first <= ua || cross[r].first >= ub) continue;
+        const Seg* left = cross[r].first > ua ? cross[r].second : nullptr;
+        const Seg* right = cross[r + 1].first < ub ? cross[r + 1].second : nullptr;
+        const double l0 = left ? std::clamp(u_at(left, v0), ua, ub) : ua, l1 = left ? std::clamp(u_at(left, v1), ua, ub) : ua;
+        const double r0 = right ? std::clamp(u_at(right, v0), ua, ub) : ub, r1 = right ? std::clamp(u_at(right, v1), ua, ub) : ub;
+        const P2 a = map(l0, v0), b = map(r0, v0), c = map(r1, v1), d = map(l1, v1);
+        tri.push_back(a), tri.push_back(b), tri.push_back(c);
+        tri.push_back(a), tri.push_back(c), tri.push_back(d);
+      }
+    }
+  }
+
+  std::vector<double> events_;
+  std::vector<std::pair<double, const Seg*>> cross_;
+
+  double defl_;
+  const std::function<P2(const gp_Pnt&)>& project_;
+  OperationBudget& budget_;
+  std::unique_ptr<BRepAdaptor_Surface> surf_;
+  std::vector<Seg> segs_;
+  P2 lo_, hi_;
+  int nu_ = 0, nv_ = 0;
+  double du_ = 0, dv_ = 0;
+  std::vector<gp_Pnt> nodes_;
+};
+
 // The projected facets of the bodies.
 PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[], const PK_TRANSF_t transfs[],
                                 const Vec3& origin, const Vec3& e1, const Vec3& e2, std::vector<P2>& tri) {
   store::Session& s = store::TheSession();
+  std::vector<P2> nodes;
   for (int i = 0; i < n; ++i) {
     PK_ERROR_code_t err = 0;
     const store::Body* b = Lookup<store::Body>(fn, bodies[i], &err, 2);
@@ -61,26 +384,55 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
       p.Angle = 0.2;
       p.Relative = Standard_False;
       p.InParallel = Standard_False;
+      // Delabella's Delaunay triangulation of each face's domain: the same facets' coverage for far
+      // less work than the default algorithm's node insertion.
+      p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
       OperationBudget budget("outline faceting");
+      const std::function<P2(const gp_Pnt&)> project = [&](const gp_Pnt& pt) {
+        const Vec3 q = tf.Apply(Vec3{pt.X(), pt.Y(), pt.Z()});
+        return P2{Dot(q - origin, e1), Dot(q - origin, e2)};
+      };
+      // Faces curved both ways (spheres, tori, free-form faces), whose meshing is the costly part, are
+      // faceted on a grid over their parameters; planes, cylinders, cones and B-surfaces straight one
+      // way, which the mesher facets cheaply along their straight lines, and faces the grid declines
+      // are left to the mesher.
+      std::vector<TopoDS_Face> meshed;
+      GridFaceter grid(p.Deflection, project, budget);
+      for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        const size_t mark = tri.size();
+        const BRepAdaptor_Surface surface(face, Standard_False);
+        const GeomAbs_SurfaceType type = surface.GetType();
+        const bool spline = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface;
+        const bool ruled = type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone ||
+                           (spline && (surface.UDegree() == 1 || surface.VDegree() == 1));
+        const GridFaceter::Result r = ruled
+                                          ? GridFaceter::Result::kDeclined
+                                          : grid.Facet(face, tri);
+        if (r == GridFaceter::Result::kBudget) return Fail(fn, PK_ERROR_operation_failed, bodies[i], kBudgetSpentMessage, 2);
+        if (r == GridFaceter::Result::kDeclined) {
+          tri.resize(mark);
+          meshed.push_back(face);
+        }
+      }
+      if (meshed.empty()) continue;
       BRepMesh_IncrementalMesh mesher(map.shape, p, budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], kBudgetSpentMessage, 2);
-      for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      for (const TopoDS_Face& face : meshed) {
         TopLoc_Location loc;
-        const TopoDS_Face& face = TopoDS::Face(ex.Current());
         const opencascade::handle<Poly_Triangulation> t = BRep_Tool::Triangulation(face, loc);
         if (t.IsNull()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], "a face cannot be meshed");
         const gp_Trsf trsf = loc.Transformation();
-        auto at = [&](int k) {
-          gp_Pnt p = t->Node(k).Transformed(trsf);
-          const Vec3 q = tf.Apply(Vec3{p.X(), p.Y(), p.Z()});
-          return P2{Dot(q - origin, e1), Dot(q - origin, e2)};
-        };
+        // Each node projected once, then the triangles' corners picked from the projected nodes.
+        nodes.resize(static_cast<size_t>(t->NbNodes()) + 1);
+        for (int k = 1; k <= t->NbNodes(); ++k) nodes[k] = project(t->Node(k).Transformed(trsf));
+        tri.reserve(tri.size() + 3 * static_cast<size_t>(t->NbTriangles()));
         for (int k = 1; k <= t->NbTriangles(); ++k) {
           int a = 0, c = 0, d = 0;
           t->Triangle(k).Get(a, c, d);
-          tri.push_back(at(a));
-          tri.push_back(at(c));
-          tri.push_back(at(d));
+          tri.push_back(nodes[a]);
+          tri.push_back(nodes[c]);
+          tri.push_back(nodes[d]);
         }
       }
     } catch (const Standard_Failure& f) {

@@ -2,10 +2,14 @@
 // boundaries anticlockwise about the direction and holes clockwise, within the outline's resolution.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
@@ -19,6 +23,7 @@
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/BudgetSetting.h"
 
 namespace kivu::pk {
 namespace {
@@ -302,6 +307,120 @@ TEST(SweepOutline, RetracedFaceGivesTheSameLoopsAndAMovedFaceItsNewOutline) {
       const double boundary = 2 * (first.hi.y - first.lo.y + first.hi.z - first.lo.z);
       EXPECT_NEAR(TotalArea(moved), TotalArea(first), boundary * cell);
     }
+  }
+}
+
+// Distance from (x, y) to the segment from (ax, ay) to (bx, by).
+double ToSegment(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+// Faces curved both ways, and the B-surface copies of curved faces, seen where their normals lie on
+// both sides of the view: each outline matches the exact projected region, in area within the cells
+// along its boundary and with every corner within two cells of the region's boundary, with one loop
+// for each of the region's boundaries (holes turning the other way).
+TEST(SweepOutline, OutlinesOfFacesCurvedBothWaysMatchTheirExactProjectedRegions) {
+  struct Case {
+    const char* name;
+    TopoDS_Face (*face)();
+    Vec3 view;
+    double area, boundary;
+    int loops;
+    double (*distance)(const Vec3& p);  // from a point of the outline's plane to the region's boundary
+  };
+  const double r1 = 5 * std::cos(1.2), r2 = 5 * std::cos(0.3);
+  static const double kZoneInner = r1, kZoneOuter = r2;
+  const Case cases[] = {
+      {"hemisphere seen from the side",
+       [] { return BRepBuilderAPI_MakeFace(new Geom_SphericalSurface(gp_Ax3(), 5.0), 0.0, 2 * M_PI, 0.0, M_PI / 2, 1e-7).Face(); },
+       {1, 0, 0}, 12.5 * M_PI, 10.0 + 5.0 * M_PI, 1,
+       [](const Vec3& p) {
+         const double arc = p.z >= 0 ? std::fabs(std::hypot(p.y, p.z) - 5) : std::hypot(std::fabs(p.y) - 5, p.z);
+         return std::min(arc, ToSegment(p.y, p.z, -5, 0, 5, 0));
+       }},
+      {"spherical zone seen along its axis, a hole in the middle",
+       [] { return BRepBuilderAPI_MakeFace(new Geom_SphericalSurface(gp_Ax3(), 5.0), 0.0, 2 * M_PI, 0.3, 1.2, 1e-7).Face(); },
+       {0, 0, 1}, M_PI * (r2 * r2 - r1 * r1), 2 * M_PI * (r1 + r2), 2,
+       [](const Vec3& p) {
+         const double rho = std::hypot(p.x, p.y);
+         return std::min(std::fabs(rho - kZoneInner), std::fabs(rho - kZoneOuter));
+       }},
+      {"outer band of a torus seen along its axis",
+       [] { return BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 10.0, 2.0), 0.0, 2 * M_PI, -M_PI / 2, M_PI / 2, 1e-7).Face(); },
+       {0, 0, -1}, 44.0 * M_PI, 44.0 * M_PI, 2,
+       [](const Vec3& p) {
+         const double rho = std::hypot(p.x, p.y);
+         return std::min(std::fabs(rho - 10), std::fabs(rho - 12));
+       }},
+      {"hemisphere with a hole drilled through it, seen from above",
+       [] {
+         const TopoDS_Face dome = BRepBuilderAPI_MakeFace(new Geom_SphericalSurface(gp_Ax3(), 5.0), 0.0, 2 * M_PI, 0.0, M_PI / 2, 1e-7).Face();
+         const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 2.5, -1), gp_Dir(0, 0, 1)), 1.0, 10.0).Shape();
+         TopExp_Explorer ex(BRepAlgoAPI_Cut(dome, drill).Shape(), TopAbs_FACE);
+         return ex.More() ? TopoDS::Face(ex.Current()) : dome;
+       },
+       {0, 0, 1}, 24.0 * M_PI, 12.0 * M_PI, 2,
+       [](const Vec3& p) { return std::min(std::fabs(std::hypot(p.x, p.y) - 5), std::fabs(std::hypot(p.x, p.y - 2.5) - 1)); }},
+      {"torus sector across the seam",
+       [] { return BRepBuilderAPI_MakeFace(new Geom_ToroidalSurface(gp_Ax3(), 10.0, 2.0), -M_PI / 4, M_PI / 4, 0.0, 2 * M_PI, 1e-7).Face(); },
+       {0, 0, 1}, 20.0 * M_PI, 8.0 + 5.0 * M_PI, 1,
+       [](const Vec3& p) {
+         const double rho = std::hypot(p.x, p.y), theta = std::atan2(p.y, p.x);
+         const double c = std::cos(M_PI / 4), s = std::sin(M_PI / 4);
+         double d = std::min(ToSegment(p.x, p.y, 8 * c, 8 * s, 12 * c, 12 * s), ToSegment(p.x, p.y, 8 * c, -8 * s, 12 * c, -12 * s));
+         if (std::fabs(theta) <= M_PI / 4) d = std::min({d, std::fabs(rho - 8), std::fabs(rho - 12)});
+         return d;
+       }},
+      {"cylinder side-on", CylinderSide, {1, 0, 0}, 200.0, 60.0, 1,
+       [](const Vec3& p) {
+         return std::min({ToSegment(p.y, p.z, -5, 0, 5, 0), ToSegment(p.y, p.z, 5, 0, 5, 20), ToSegment(p.y, p.z, 5, 20, -5, 20),
+                          ToSegment(p.y, p.z, -5, 20, -5, 0)});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool bsurface : {false, true}) {
+      SCOPED_TRACE(bsurface ? "B-surface copy" : "analytic");
+      storetest::FreshSession();
+      const Outline o = Ask(CurvedSheet(c.face(), bsurface), c.view, {0, 0, 0});
+      ASSERT_EQ(static_cast<int>(o.signed_area.size()), c.loops);
+      EXPECT_TRUE(o.closed);
+      EXPECT_LT(o.max_offset, 1e-9);
+      const double cell = std::max({o.hi.x - o.lo.x, o.hi.y - o.lo.y, o.hi.z - o.lo.z}) / 1000.0;
+      int outer = 0;
+      for (const auto& [k, a] : o.signed_area) outer += a > 0;
+      EXPECT_EQ(outer, 1);
+      EXPECT_NEAR(TotalArea(o), c.area, 2.0 * c.boundary * cell);
+      double worst = 0;
+      for (const Vec3& p : o.ends) worst = std::max(worst, c.distance(p));
+      EXPECT_LT(worst, 2.0 * cell);
+    }
+  }
+}
+
+// An outline whose faceting is stopped by a spent budget fails with the kernel's failure code and
+// hands out nothing; with the budget ample again the same outline is made.
+TEST(SweepOutline, SpentBudgetFailsTheOutlineCleanly) {
+  for (const bool bsurface : {false, true}) {
+    SCOPED_TRACE(bsurface ? "B-surface copy" : "analytic");
+    storetest::FreshSession();
+    const Tag sheet = CurvedSheet(TorusQuarter(), bsurface);
+    PK_BODY_make_curves_outline_o_t o;
+    PK_BODY_make_curves_outline_o_m(o);
+    int n = 0;
+    PK_CURVE_t* c = nullptr;
+    PK_INTERVAL_t* iv = nullptr;
+    int* idx = nullptr;
+    const long fired = ops::OperationBudgetsFired();
+    {
+      ops::ScopedOperationBudget spent(1e-9);
+      EXPECT_EQ(PK_BODY_make_curves_outline(1, &sheet, nullptr, {{0, 0, 1}}, &o, &n, &c, &iv, &idx), PK_ERROR_operation_failed);
+    }
+    EXPECT_GT(ops::OperationBudgetsFired(), fired);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(Ask(sheet, {0, 0, 1}, {0, 0, 0}).signed_area.size(), 1u);
   }
 }
 
