@@ -23,6 +23,8 @@
 #include "pk/ops/ShapeCache.h"
 
 KIVU_OCCT_HEADERS_BEGIN
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -34,6 +36,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <Precision.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -57,6 +60,9 @@ namespace {
 std::atomic<long> g_healing_runs{0};
 std::atomic<long> g_faces_healed{0};
 std::atomic<bool> g_smaller_site_first{true};
+
+// The refusal of a run of the healing that finished but gave back a face of its site.
+constexpr const char* kLeftInPlaceMessage = "a face could not be deleted and the body healed";
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -113,6 +119,81 @@ std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const 
       }
     }
   return out;
+}
+
+// Whether the healing must leave a site in place because the faces around it, grown, can never close
+// the opening: a strip of cylinders about one direction (a hole cut into a slot whose walls run along
+// its axis, as a keyhole) whose neighbours are planes, either square to the axis (the faces the hole
+// runs between, which grow only in their own planes) or along it, and of those along it exactly two
+// faces on two parallel planes apart (the walls). Between the end faces the opening must be closed by a
+// surface along the axis from one wall to the other, and two parallel planes grown never meet, so the
+// modeller's healing gives the site back unchanged (as it does, after its whole run). Any other site,
+// and any doubt (another kind of surface, a face leaning to the axis), goes to the modeller.
+bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  if (remove.IsEmpty()) return false;
+  TopTools_MapOfShape removed;
+  std::optional<gp_Dir> axis;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_FACE) return false;
+    removed.Add(it.Value());
+    const BRepAdaptor_Surface ad(TopoDS::Face(it.Value()), Standard_False);
+    if (ad.GetType() != GeomAbs_Cylinder) return false;
+    const gp_Dir d = ad.Cylinder().Axis().Direction();
+    if (!axis) axis = d;
+    else if (!axis->IsParallel(d, Precision::Angular())) return false;
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  // The faces along the axis, each with its plane and the lines the site meets it in; the end faces
+  // need nothing more.
+  struct Wall {
+    TopoDS_Shape face;
+    gp_Pln plane;
+    std::vector<gp_Lin> lines;
+  };
+  std::vector<Wall> walls;
+  TopTools_MapOfShape ends;
+  double tol = Precision();
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      tol = std::max(tol, BRep_Tool::Tolerance(edge));
+      const TopTools_ListOfShape* around = edge_faces.Seek(edge);
+      if (!around) continue;
+      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+        if (removed.Contains(f.Value()) || ends.Contains(f.Value())) continue;
+        auto wall = std::find_if(walls.begin(), walls.end(), [&](const Wall& w) { return w.face.IsSame(f.Value()); });
+        if (wall == walls.end()) {
+          const BRepAdaptor_Surface ad(TopoDS::Face(f.Value()), Standard_False);
+          if (ad.GetType() != GeomAbs_Plane) return false;
+          const gp_Pln pln = ad.Plane();
+          const gp_Dir& n = pln.Axis().Direction();
+          if (n.IsParallel(*axis, Precision::Angular())) {
+            ends.Add(f.Value());
+            continue;
+          }
+          if (!n.IsNormal(*axis, Precision::Angular())) return false;
+          walls.push_back({f.Value(), pln, {}});
+          wall = walls.end() - 1;
+        }
+        // The site meets a wall along a line of the axis' direction.
+        if (BRep_Tool::Degenerated(edge)) return false;
+        const BRepAdaptor_Curve curve(edge);
+        if (curve.GetType() != GeomAbs_Line || !curve.Line().Direction().IsParallel(*axis, Precision::Angular()))
+          return false;
+        wall->lines.push_back(curve.Line());
+      }
+    }
+  if (walls.size() != 2) return false;
+  tol *= 100;
+  // Each wall meets the site along one line, so that the opening runs from the one wall to the other.
+  for (const Wall& w : walls)
+    for (const gp_Lin& l : w.lines)
+      if (w.lines.front().Distance(l) > tol) return false;
+  const gp_Dir& n = walls[0].plane.Axis().Direction();
+  if (!n.IsParallel(walls[1].plane.Axis().Direction(), Precision::Angular())) return false;
+  const gp_Vec apart(walls[0].plane.Location(), walls[1].plane.Location());
+  return std::abs(apart.Dot(gp_Vec(n))) > tol;
 }
 
 // Heals the openings of `sites` one after the other on one conversion of the body, each site in its
@@ -180,7 +261,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
         if (!df.IsDeleted(it.Value())) {
           left_in_place = true;
-          why = "a face could not be deleted and the body healed";
+          why = kLeftInPlaceMessage;
           return false;
         }
       result = df.Shape();
@@ -201,6 +282,18 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // the planes they lie in, and the same run on them leaves that face in place too.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
+    // A site whose walls grown never meet is given back as the run would give it, without the run.
+    bool hopeless = false;
+    try {
+      hopeless = WallsNeverMeet(shape, remove);
+    } catch (const Standard_Failure&) {
+      hopeless = false;
+    }
+    if (hopeless) {
+      left_in_place = true;
+      why = kLeftInPlaceMessage;
+      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
       planar = PlanarBSurfaceNeighbours(shape, remove);
