@@ -362,13 +362,13 @@ struct HopelessCase {
   std::function<TagList(Tag)> site;
   double x0, x1, y0, y1;  // the site's faces for OCCT, as `site` picks them
   bool heals;
-  bool known_before;  // on the analytic body the refusal is known without a run of the healing
+  bool known_before;  // the refusal is known without a run of the healing
 };
 
 // A hole cut into a slot whose walls run along its axis cannot be healed: the walls grown are
 // parallel planes and never meet across the opening. The refusal is known from the faces around the
-// site, without a run of the healing, and it is the refusal OCCT gives after its run; on the B-surface
-// copy the healing is asked and refuses too. A hole across a groove, whose walls on either side are
+// site, without a run of the healing, on the B-surface copy too (its walls put on their planes); it is
+// the refusal the healing gives after its run, and the body is left as the healing leaves it. A hole across a groove, whose walls on either side are
 // faces of one plane, still goes to the healing, and heals.
 TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
   const ops::ScopedOperationBudget generous(600.0);
@@ -387,27 +387,39 @@ TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
     EXPECT_EQ(OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), c.heals);
     for (bool nurbs : {false, true}) {
       SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
-      store::TheSession().Stop();
-      const Tag body = IntoStore(shape, nurbs);
-      ASSERT_NE(body, 0);
-      const TagList site = c.site(body);
-      ASSERT_FALSE(site.empty());
-      const std::vector<store::Record> untouched = deletetest::Snapshot(body);
-      const Asked asked = Ask(site);
-      EXPECT_EQ(asked.done, c.heals);
-      if (c.known_before && !nurbs)
-        EXPECT_EQ(asked.runs, 0);
-      else
-        EXPECT_GE(asked.runs, 1);
-      if (c.heals) {
-        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
-      } else {
-        EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
-        // Asked again, the refusal stands, without a run.
-        EXPECT_FALSE(Delete(site));
+      // The healing's own answer, then the answer known before: the same outcome and the same body.
+      std::vector<Outcome> after;
+      for (bool at_once : {false, true}) {
+        SCOPED_TRACE(at_once ? "refused at once" : "the healing asked");
+        ops::deleting::RefuseHopelessSitesAtOnce(at_once);
+        store::TheSession().Stop();
+        const Tag body = IntoStore(shape, nurbs);
+        ASSERT_NE(body, 0);
+        const TagList site = c.site(body);
+        ASSERT_FALSE(site.empty());
+        const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+        const Asked asked = Ask(site);
+        EXPECT_EQ(asked.done, c.heals);
+        if (c.known_before && at_once)
+          EXPECT_EQ(asked.runs, 0);
+        else
+          EXPECT_GE(asked.runs, 1);
+        if (c.heals) {
+          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        } else {
+          EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+          // Asked again, the refusal stands, without a run.
+          EXPECT_EQ(Ask(site).runs, 0);
+        }
+        after.push_back(OutcomeOf(body));
       }
+      ASSERT_EQ(after.size(), 2u);
+      EXPECT_EQ(after[0].faces, after[1].faces);
+      EXPECT_EQ(after[0].edges, after[1].edges);
+      EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
     }
   }
+  ops::deleting::RefuseHopelessSitesAtOnce(true);
   store::TheSession().Stop();
 }
 
