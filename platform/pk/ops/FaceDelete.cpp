@@ -23,10 +23,13 @@
 #include "pk/ops/ShapeCache.h"
 
 KIVU_OCCT_HEADERS_BEGIN
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -34,6 +37,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <Precision.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -57,6 +61,10 @@ namespace {
 std::atomic<long> g_healing_runs{0};
 std::atomic<long> g_faces_healed{0};
 std::atomic<bool> g_smaller_site_first{true};
+std::atomic<bool> g_refuse_hopeless{true};
+
+// The refusal of a run of the healing that finished but gave back a face of its site.
+constexpr const char* kLeftInPlaceMessage = "a face could not be deleted and the body healed";
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -113,6 +121,132 @@ std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const 
       }
     }
   return out;
+}
+
+// The direction a face's surface runs along when it is a curved section moved along a line: an
+// analytic cylinder's axis, or a B-surface whose poles in one parameter are two rows with the same
+// weights, the one the other moved by one vector, and whose rows are not straight (a cylinder copied
+// as a B-surface, but no flat face).
+std::optional<gp_Dir> RulingOf(const TopoDS_Face& face, double tol) {
+  const BRepAdaptor_Surface ad(face, Standard_False);
+  if (ad.GetType() == GeomAbs_Cylinder) return ad.Cylinder().Axis().Direction();
+  if (ad.GetType() != GeomAbs_BSplineSurface) return std::nullopt;
+  const opencascade::handle<Geom_BSplineSurface> bs = ad.BSpline();  // placed as the face is
+  if (bs.IsNull()) return std::nullopt;
+  // The poles of row i at column j, the rows running along the parameter of degree one.
+  for (const bool along_v : {true, false}) {
+    const int degree = along_v ? bs->VDegree() : bs->UDegree();
+    const int columns = along_v ? bs->NbVPoles() : bs->NbUPoles();
+    const int rows = along_v ? bs->NbUPoles() : bs->NbVPoles();
+    if (degree != 1 || columns != 2 || rows < 3) continue;
+    auto pole = [&](int i, int j) { return along_v ? bs->Pole(i, j) : bs->Pole(j, i); };
+    auto weight = [&](int i, int j) { return along_v ? bs->Weight(i, j) : bs->Weight(j, i); };
+    const gp_Vec step(pole(1, 1), pole(1, 2));
+    if (step.Magnitude() <= tol) return std::nullopt;
+    for (int i = 1; i <= rows; ++i) {
+      if (gp_Vec(pole(i, 1), pole(i, 2)).Subtracted(step).Magnitude() > tol) return std::nullopt;
+      if (std::abs(weight(i, 1) - weight(i, 2)) > 1e-12 * std::abs(weight(i, 1))) return std::nullopt;
+    }
+    const gp_Lin chord(pole(1, 1), gp_Dir(gp_Vec(pole(1, 1), pole(rows, 1)).Magnitude() > tol
+                                              ? gp_Vec(pole(1, 1), pole(rows, 1))
+                                              : gp_Vec(pole(1, 1), pole(2, 1))));
+    double off = 0.0;
+    for (int i = 1; i <= rows; ++i) off = std::max(off, chord.Distance(pole(i, 1)));
+    if (off <= 100 * tol) return std::nullopt;
+    return gp_Dir(step);
+  }
+  return std::nullopt;
+}
+
+// The line an edge runs along: a line, or a B-curve whose poles all lie on one line.
+std::optional<gp_Lin> LineOf(const TopoDS_Edge& edge, double tol) {
+  if (BRep_Tool::Degenerated(edge)) return std::nullopt;
+  const BRepAdaptor_Curve curve(edge);
+  if (curve.GetType() == GeomAbs_Line) return curve.Line();
+  if (curve.GetType() != GeomAbs_BSplineCurve) return std::nullopt;
+  const opencascade::handle<Geom_BSplineCurve> bc = curve.BSpline();  // placed as the edge is
+  if (bc.IsNull() || bc->NbPoles() < 2) return std::nullopt;
+  const gp_Vec span(bc->Pole(1), bc->Pole(bc->NbPoles()));
+  if (span.Magnitude() <= tol) return std::nullopt;
+  const gp_Lin line(bc->Pole(1), gp_Dir(span));
+  for (int i = 2; i < bc->NbPoles(); ++i)
+    if (line.Distance(bc->Pole(i)) > tol) return std::nullopt;
+  return line;
+}
+
+// Whether the healing must leave a site in place because the faces around it, grown, can never close
+// the opening: a strip of cylinders about one direction (a hole cut into a slot whose walls run along
+// its axis, as a keyhole) whose neighbours are planes, either square to the axis (the faces the hole
+// runs between, which grow only in their own planes) or along it, and of those along it exactly two
+// faces on two parallel planes apart (the walls), each meeting the strip along one line. Between the
+// end faces the opening must be closed by a surface along the axis from the one wall to the other,
+// and two parallel planes grown never meet, so the modeller's healing gives the site back unchanged
+// (as it does, after its whole run). Any other site, and any doubt (another kind of surface, a face
+// leaning to the axis, an edge along a wall that is not straight), goes to the modeller.
+bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
+  double tol = Precision();
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
+      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())));
+  TopTools_MapOfShape removed;
+  std::optional<gp_Dir> axis;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_FACE) return false;
+    removed.Add(it.Value());
+    const std::optional<gp_Dir> d = RulingOf(TopoDS::Face(it.Value()), tol);
+    if (!d) return false;
+    if (!axis) axis = d;
+    else if (!axis->IsParallel(*d, Precision::Angular())) return false;
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  // The faces along the axis, each with its plane and the lines the site meets it in; the end faces
+  // need nothing more.
+  struct Wall {
+    TopoDS_Shape face;
+    gp_Pln plane;
+    std::vector<gp_Lin> lines;
+  };
+  std::vector<Wall> walls;
+  TopTools_MapOfShape ends;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      const TopTools_ListOfShape* around = edge_faces.Seek(edge);
+      if (!around) continue;
+      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+        if (removed.Contains(f.Value()) || ends.Contains(f.Value())) continue;
+        auto wall = std::find_if(walls.begin(), walls.end(), [&](const Wall& w) { return w.face.IsSame(f.Value()); });
+        if (wall == walls.end()) {
+          const BRepAdaptor_Surface ad(TopoDS::Face(f.Value()), Standard_False);
+          if (ad.GetType() != GeomAbs_Plane) return false;
+          const gp_Pln pln = ad.Plane();
+          const gp_Dir& n = pln.Axis().Direction();
+          if (n.IsParallel(*axis, Precision::Angular())) {
+            ends.Add(f.Value());
+            continue;
+          }
+          if (!n.IsNormal(*axis, Precision::Angular())) return false;
+          walls.push_back({f.Value(), pln, {}});
+          wall = walls.end() - 1;
+        }
+        // The site meets a wall along a line of the axis' direction.
+        const std::optional<gp_Lin> line = LineOf(edge, tol);
+        if (!line || !line->Direction().IsParallel(*axis, 1e-9)) return false;
+        wall->lines.push_back(*line);
+      }
+    }
+  if (walls.size() != 2) return false;
+  tol *= 100;
+  // Each wall meets the site along one line, so that the opening runs from the one wall to the other.
+  for (const Wall& w : walls)
+    for (const gp_Lin& l : w.lines)
+      if (w.lines.front().Distance(l) > tol) return false;
+  const gp_Dir& n = walls[0].plane.Axis().Direction();
+  if (!n.IsParallel(walls[1].plane.Axis().Direction(), Precision::Angular())) return false;
+  const gp_Vec apart(walls[0].plane.Location(), walls[1].plane.Location());
+  return std::abs(apart.Dot(gp_Vec(n))) > tol;
 }
 
 // Heals the openings of `sites` one after the other on one conversion of the body, each site in its
@@ -180,7 +314,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
         if (!df.IsDeleted(it.Value())) {
           left_in_place = true;
-          why = "a face could not be deleted and the body healed";
+          why = kLeftInPlaceMessage;
           return false;
         }
       result = df.Shape();
@@ -201,6 +335,18 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // the planes they lie in, and the same run on them leaves that face in place too.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
+    // A site whose walls grown never meet is given back as the run would give it, without the run.
+    bool hopeless = false;
+    try {
+      hopeless = WallsNeverMeet(shape, remove);
+    } catch (const Standard_Failure&) {
+      hopeless = false;
+    }
+    if (hopeless) {
+      left_in_place = true;
+      why = kLeftInPlaceMessage;
+      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
       planar = PlanarBSurfaceNeighbours(shape, remove);
@@ -224,6 +370,19 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
     }
     if (!swapped.IsNull()) {
+      // The neighbours on their planes: a site whose walls grown never meet is given back as the
+      // run on the planes would give it, and that is the answer.
+      bool hopeless_on_planes = false;
+      try {
+        hopeless_on_planes = WallsNeverMeet(swapped, remove);
+      } catch (const Standard_Failure&) {
+        hopeless_on_planes = false;
+      }
+      if (hopeless_on_planes) {
+        left_in_place = true;
+        why = kLeftInPlaceMessage;
+        return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+      }
       std::string onPlanes;
       if (heal(swapped, remove, result, history, onPlanes)) {
         swap->Merge(history);
@@ -1142,6 +1301,7 @@ namespace deleting {
 long FaceHealingRuns() { return g_healing_runs.load(); }
 long FacesHandedToHealing() { return g_faces_healed.load(); }
 void AskSmallerSiteFirst(bool on) { g_smaller_site_first.store(on); }
+void RefuseHopelessSitesAtOnce(bool on) { g_refuse_hopeless.store(on); }
 }  // namespace deleting
 
 }  // namespace kivu::pk::ops

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -304,6 +308,118 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
       EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
     }
   ops::deleting::AskSmallerSiteFirst(true);
+  store::TheSession().Stop();
+}
+
+
+// The plate [0, 60] x [0, 40] x [0, 10] with a slot [28.5, 31.5] x [20, 40] from its side y = 40 down
+// from its top to z = floor, and a hole of radius 2 about (30, 20) through the plate: a keyhole. Above
+// the slot's floor the hole is a strip of cylinder from the one wall of the slot to the other.
+TopoDS_Shape Keyhole(double floor) {
+  TopoDS_Shape s = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(),
+                           BRepPrimAPI_MakeBox(gp_Pnt(28.5, 20, floor), 3, 21, 11).Shape());
+  return CutAway(s, Upright(30, 20, 2));
+}
+
+// The plate with a groove [0, 60] x [19, 21] along it from its top down to z = 5 and the same hole:
+// the groove runs across the hole, and each of its walls is split by the hole into two faces on one
+// plane.
+TopoDS_Shape GroovedHole() {
+  TopoDS_Shape s = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(),
+                           BRepPrimAPI_MakeBox(gp_Pnt(-1, 19, 5), 62, 2, 6).Shape());
+  return CutAway(s, Upright(30, 20, 2));
+}
+
+TagList KeyholeSite(Tag body) { return FacesWithin(body, 28, 32, 18, 22); }
+
+// Whether OCCT's healing, asked directly, takes out the faces of `shape` whose boxes lie within
+// [x0, x1] x [y0, y1].
+bool OcctHeals(const TopoDS_Shape& shape, double x0, double x1, double y0, double y1) {
+  TopTools_ListOfShape faces;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    Bnd_Box box;
+    BRepBndLib::Add(ex.Current(), box);
+    double a, b, c, d, e, f;
+    box.Get(a, b, c, d, e, f);
+    const double slack = 1e-6 + box.GetGap();
+    if (a > x0 - slack && d < x1 + slack && b > y0 - slack && e < y1 + slack) faces.Append(ex.Current());
+  }
+  if (faces.IsEmpty()) return false;
+  BRepAlgoAPI_Defeaturing df;
+  df.SetShape(shape);
+  df.AddFacesToRemove(faces);
+  df.SetRunParallel(false);
+  df.Build();
+  if (!df.IsDone() || df.HasErrors()) return false;
+  for (TopTools_ListOfShape::Iterator it(faces); it.More(); it.Next())
+    if (!df.IsDeleted(it.Value())) return false;
+  return true;
+}
+
+struct HopelessCase {
+  const char* name;
+  std::function<TopoDS_Shape()> shape;
+  std::function<TagList(Tag)> site;
+  double x0, x1, y0, y1;  // the site's faces for OCCT, as `site` picks them
+  bool heals;
+  bool known_before;  // the refusal is known without a run of the healing
+};
+
+// A hole cut into a slot whose walls run along its axis cannot be healed: the walls grown are
+// parallel planes and never meet across the opening. The refusal is known from the faces around the
+// site, without a run of the healing, on the B-surface copy too (its walls put on their planes); it is
+// the refusal the healing gives after its run, and the body is left as the healing leaves it. A hole across a groove, whose walls on either side are
+// faces of one plane, still goes to the healing, and heals.
+TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
+  const ops::ScopedOperationBudget generous(600.0);
+  const std::vector<HopelessCase> cases = {
+      {"a keyhole through the plate", [] { return Keyhole(0); }, KeyholeSite, 28, 32, 18, 22, false, true},
+      {"a keyhole under a slot with a floor", [] { return Keyhole(5); }, KeyholeSite, 28, 32, 18, 22, false,
+       true},
+      {"a hole across a groove", GroovedHole, KeyholeSite, 28, 32, 18, 22, true, false},
+      {"a breakout of the side", NotchedPlate, Breakout, 56, 60, 4, 12, true, false},
+  };
+  for (const HopelessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape shape = c.shape();
+    ASSERT_FALSE(shape.IsNull());
+    // The deletion's outcome is OCCT's own.
+    EXPECT_EQ(OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), c.heals);
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+      // The healing's own answer, then the answer known before: the same outcome and the same body.
+      std::vector<Outcome> after;
+      for (bool at_once : {false, true}) {
+        SCOPED_TRACE(at_once ? "refused at once" : "the healing asked");
+        ops::deleting::RefuseHopelessSitesAtOnce(at_once);
+        store::TheSession().Stop();
+        const Tag body = IntoStore(shape, nurbs);
+        ASSERT_NE(body, 0);
+        const TagList site = c.site(body);
+        ASSERT_FALSE(site.empty());
+        const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+        const Asked asked = Ask(site);
+        EXPECT_EQ(asked.done, c.heals);
+        if (c.known_before && at_once)
+          EXPECT_EQ(asked.runs, 0);
+        else
+          EXPECT_GE(asked.runs, 1);
+        if (c.heals) {
+          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        } else {
+          EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+          // Asked again, the refusal stands, without a run.
+          EXPECT_EQ(Ask(site).runs, 0);
+        }
+        after.push_back(OutcomeOf(body));
+      }
+      ASSERT_EQ(after.size(), 2u);
+      EXPECT_EQ(after[0].faces, after[1].faces);
+      EXPECT_EQ(after[0].edges, after[1].edges);
+      EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
+    }
+  }
+  ops::deleting::RefuseHopelessSitesAtOnce(true);
   store::TheSession().Stop();
 }
 
