@@ -1,6 +1,8 @@
 #include "pockets/PocketHoleCheck.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -11,8 +13,11 @@
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
+#include "pockets/model/McPocketRunCache.h"
 
-int IsHoleFaceSet(const McPocketRecognitionSettings& settings, const AQVList<int>& faces) {
+namespace {
+
+int IsHoleFaceSetUncached(const McPocketRecognitionSettings& settings, const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i)
         if (GetFaceSurfaceKind(QVFace(faces[i])) == 0)
             return 0;
@@ -50,5 +55,34 @@ int IsHoleFaceSet(const McPocketRecognitionSettings& settings, const AQVList<int
     }
     aqv_delete_hole_chains(chains);
     aqv_delete_hole_features(holes);
+    return result;
+}
+
+} // namespace
+
+int IsHoleFaceSet(const McPocketRecognitionSettings& settings, const AQVList<int>& faces) {
+    // The through recognizers ask about the same walls again for another clue of the same loop of
+    // walls, and each answer runs the hole recognizer: in a run, the answer for a set of the part's
+    // faces is kept (the test reads only the faces and the settings, and leaves no hole attributes
+    // behind).
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    bool keep = cache != nullptr && faces.GetCount() > 0;
+    for (int i = 0; keep && i < faces.GetCount(); ++i)
+        keep = cache->OwnsFace(faces[i]);
+    if (!keep)
+        return IsHoleFaceSetUncached(settings, faces);
+    std::vector<int> tags;
+    for (int i = 0; i < faces.GetCount(); ++i)
+        tags.push_back(faces[i]);
+    std::pair<std::vector<int>, std::vector<double>> key(
+        std::move(tags), std::vector<double>{static_cast<double>(settings.GetBodyOrientation()),
+                                             settings.GetHoleUpperLimitDiameter(),
+                                             static_cast<double>(settings.GetHoleCheck()),
+                                             settings.GetHoleMinimumWrapAngle()});
+    const auto known = cache->holeFaceSets.find(key);
+    if (known != cache->holeFaceSets.end())
+        return known->second;
+    const int result = IsHoleFaceSetUncached(settings, faces);
+    cache->holeFaceSets.emplace(std::move(key), result);
     return result;
 }

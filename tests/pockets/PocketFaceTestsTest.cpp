@@ -1,5 +1,5 @@
 // The shared face tests of pocket recognition: unobstructed planar faces, the hole test of face
-// sets and the numbered preferred directions.
+// sets (also in a run, which keeps its answers) and the numbered preferred directions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include "pockets/PocketHoleCheck.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
+#include "pockets/model/McPocketRunCache.h"
 
 using holefixtures::HoleFixture;
 using pockettest::Ints;
@@ -56,9 +57,11 @@ TEST(PocketFaceTests, APlanarFaceIsUnobstructedOnlyWhenNothingOfTheBodyLiesAbove
     EXPECT_EQ(context.IsPlanarFaceUnobstructed(QVFace(curved[0])), 0);
 }
 
-TEST(PocketFaceTests, TheHalvesOfADrilledHoleAreAHoleUnlessAPlaneIsAmongThem) {
-    const int body = holefixtures::MakeHoleFixture(HoleFixture::SplitThroughHole, {false, 1.0});
-    ASSERT_NE(body, 0);
+namespace {
+
+// The hole test of the two halves of a drilled hole (diameter 8), alone and with a plane, under hole
+// settings that take it for a hole and that refuse it; each case asked `askings` times in turn.
+void ExpectHoleAnswersOfSplitHole(int body, int askings) {
     const std::vector<int> halves = FacesOfKind(body, false);
     ASSERT_EQ(halves.size(), 2u);
     std::vector<int> withPlane = halves;
@@ -76,13 +79,32 @@ TEST(PocketFaceTests, TheHalvesOfADrilledHoleAreAHoleUnlessAPlaneIsAmongThem) {
         {0, 20.0, &halves, 1}, {1, 0.0, &halves, 1},  {1, 1e-12, &halves, 1},
         {1, 4.0, &halves, 0},  {1, 20.0, &halves, 1}, {0, 0.0, &withPlane, 0},
     };
-    for (const Case& c : cases) {
-        McPocketRecognitionSettings settings;
-        settings.SetHoleCheck(c.holeCheck);
-        settings.SetHoleUpperLimitDiameter(c.limit);
-        EXPECT_EQ(IsHoleFaceSet(settings, Ints(*c.faces)), c.expected)
-            << "HoleCheck " << c.holeCheck << " limit " << c.limit << " faces " << c.faces->size();
-    }
+    for (int round = 0; round < askings; ++round)
+        for (const Case& c : cases) {
+            McPocketRecognitionSettings settings;
+            settings.SetHoleCheck(c.holeCheck);
+            settings.SetHoleUpperLimitDiameter(c.limit);
+            EXPECT_EQ(IsHoleFaceSet(settings, Ints(*c.faces)), c.expected)
+                << "HoleCheck " << c.holeCheck << " limit " << c.limit << " faces " << c.faces->size()
+                << " round " << round;
+        }
+}
+
+} // namespace
+
+TEST(PocketFaceTests, TheHalvesOfADrilledHoleAreAHoleUnlessAPlaneIsAmongThem) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::SplitThroughHole, {false, 1.0});
+    ASSERT_NE(body, 0);
+    ExpectHoleAnswersOfSplitHole(body, 1);
+}
+
+// A run keeps the answers of the hole test for the part's faces: the same faces under other hole
+// settings are answered afresh, and an answer asked again is the one given before.
+TEST(PocketFaceTests, TheHoleTestInARunAnswersEachSettingOfTheSameFacesAsOutsideIt) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::SplitThroughHole, {false, 1.0});
+    ASSERT_NE(body, 0);
+    const McPocketRunCache::Scope run(body);
+    ExpectHoleAnswersOfSplitHole(body, 2);
 }
 
 TEST(PocketFaceTests, PreferredDirectionsAreNormalizedAndNumberedFromOne) {

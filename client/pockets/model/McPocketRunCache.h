@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -69,6 +70,9 @@ public:
     std::unordered_map<std::uint64_t, int>& oppositeCoEdges;
     // Face -> the faces that continue it smoothly on the same kind of surface.
     std::unordered_map<int, std::vector<int>> smoothContinuations;
+    // (the faces in their order, the settings the hole test reads) -> whether the hole recognizer
+    // takes the faces for holes (IsHoleFaceSet), for face sets of the part.
+    std::map<std::pair<std::vector<int>, std::vector<double>>, int> holeFaceSets;
     // Face -> the faces reached across a blend from its outer coedges, in loop order, as far as a
     // query has walked them (complete once `walked` is set).
     struct BlendReach {

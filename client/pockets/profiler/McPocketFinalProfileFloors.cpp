@@ -1,8 +1,10 @@
 // The faces of the bottom sheet that a pocket's final profile may take over (extension faces that
 // can join its floor), the refined wall reference of a curved wall, and the sheet of an inner
 // boundary.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -50,10 +52,17 @@ void McPocketProfiler::ExtendSheetWithFloorFaces(QVMcPocketFeature* pocket, McPo
         pocket->GetFaceList4().GetCount() == 0)
         return;
     QVUtilSheetFeature* sheet = pocket->GetSheetFeature();
+    // A face beside several coedges of the boundary is judged once: the judgement reads only the
+    // face, the floors and the part, none of which the loop changes, and each test of whether the
+    // floor's point lies inside the part is dear.
+    std::vector<int> judged;
     for (int i = 0; i < boundary.GetCount(); ++i) {
         const QVFace across = QVCoEdge(boundary[i]).GetAdjacentFace();
         if (across.IsNull() || !model->m_faceIds.Find(across.GetTag()))
             continue;
+        if (std::find(judged.begin(), judged.end(), across.GetTag()) != judged.end())
+            continue;
+        judged.push_back(across.GetTag());
         // Slivers are left alone.
         if (across.GetArea(0.1) > 300.0 * 1e-8 + 1e-8 && CanJoinFloor(across.GetTag(), pocket->GetFaceList4()) == 1)
             sheet->GetFaces().AddUnique(across.GetTag());

@@ -215,19 +215,23 @@ int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McP
     AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
     if (boundaries.GetCount() < 2)
         return 0;
+    // A boundary that runs past an end face and is all circles is not a through boundary. The kind
+    // of a coedge's curve is found by fitting samples of it, so it is asked only of a boundary that
+    // reaches an end face, and only until one coedge is not a circle.
     for (int b = 0; b < boundaries.GetCount(); ++b) {
         AQVList<int> coedges;
         GetFinCoEdgeTags(*boundaries[b], coedges);
         int exitAcross = 0;
-        int allCircles = coedges.GetCount() > 0 ? 1 : 0;
-        for (int i = 0; i < coedges.GetCount(); ++i) {
-            const QVCoEdge c(coedges[i]);
-            if (clue->m_endFaces.Find(c.GetAdjacentFace().GetTag()))
+        for (int i = 0; i < coedges.GetCount() && !exitAcross; ++i)
+            if (clue->m_endFaces.Find(QVCoEdge(coedges[i]).GetAdjacentFace().GetTag()))
                 exitAcross = 1;
-            if (c.GetSimpleCurveKind(nullptr, nullptr) != 1)
+        if (!exitAcross)
+            continue;
+        int allCircles = coedges.GetCount() > 0 ? 1 : 0;
+        for (int i = 0; i < coedges.GetCount() && allCircles; ++i)
+            if (QVCoEdge(coedges[i]).GetSimpleCurveKind(nullptr, nullptr) != 1)
                 allCircles = 0;
-        }
-        if (exitAcross && allCircles)
+        if (allCircles)
             return 0;
     }
     const int start = clue->m_face.GetTag();
