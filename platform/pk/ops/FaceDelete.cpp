@@ -336,17 +336,20 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
     // A site whose walls grown never meet is given back as the run would give it, without the run.
-    bool hopeless = false;
-    try {
-      hopeless = WallsNeverMeet(shape, remove);
-    } catch (const Standard_Failure&) {
-      hopeless = false;
-    }
-    if (hopeless) {
-      left_in_place = true;
-      why = kLeftInPlaceMessage;
-      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-    }
+    auto hopeless = [&](const TopoDS_Shape& on) {
+      bool never = false;
+      try {
+        never = WallsNeverMeet(on, remove);
+      } catch (const Standard_Failure&) {
+        never = false;
+      }
+      if (never) {
+        left_in_place = true;
+        why = kLeftInPlaceMessage;
+      }
+      return never;
+    };
+    if (hopeless(shape)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
       planar = PlanarBSurfaceNeighbours(shape, remove);
@@ -372,17 +375,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     if (!swapped.IsNull()) {
       // The neighbours on their planes: a site whose walls grown never meet is given back as the
       // run on the planes would give it, and that is the answer.
-      bool hopeless_on_planes = false;
-      try {
-        hopeless_on_planes = WallsNeverMeet(swapped, remove);
-      } catch (const Standard_Failure&) {
-        hopeless_on_planes = false;
-      }
-      if (hopeless_on_planes) {
-        left_in_place = true;
-        why = kLeftInPlaceMessage;
-        return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-      }
+      if (hopeless(swapped)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
       std::string onPlanes;
       if (heal(swapped, remove, result, history, onPlanes)) {
         swap->Merge(history);
