@@ -629,39 +629,38 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     steps[4 * c + count[c]++] = step;
     ++remaining;
   };
-  // Cells hold 0 or 1. Runs of eight empty cells, and of eight covered cells whose neighbours all
-  // round are covered too, start no edge and are passed over a word at a time; the edges of the
-  // other cells are added in the same order as cell by cell.
-  constexpr uint64_t kEmpty = 0, kFull = 0x0101010101010101ull;
+  // Cells hold 0 or 1. Eight cells at a time, as a word of one byte each: the covered cells with a
+  // neighbour uncovered (or off the grid) are the only ones that start edges, and they are visited
+  // in increasing column as cell by cell.
   const auto word = [](const unsigned char* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
   };
+  auto edges_of = [&](int i, int j) {
+    if (!g.At(i, j - 1)) add(i, j, kRight);
+    if (!g.At(i + 1, j)) add(i + 1, j, kUp);
+    if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
+    if (!g.At(i - 1, j)) add(i, j + 1, kDown);
+  };
   // Only the box of the cells drawn holds covered cells.
   const int i_end = g.i_hi + 1;
   for (int j = g.j_lo; j <= g.j_hi; ++j) {
     const unsigned char* row = g.cells + static_cast<size_t>(j) * g.nu;
-    const bool inner_row = j > 0 && j + 1 < g.nv;
-    for (int i = g.i_lo; i < i_end; ++i) {
-      if (((i - g.i_lo) & 7) == 0 && i + 8 <= i_end) {
-        const uint64_t w = word(row + i);
-        if (w == kEmpty) {
-          i += 7;
-          continue;
-        }
-        if (w == kFull && inner_row && i > 0 && i + 8 < g.nu && row[i - 1] && row[i + 8] &&
-            word(row - g.nu + i) == kFull && word(row + g.nu + i) == kFull) {
-          i += 7;
-          continue;
-        }
-      }
-      if (!row[i]) continue;
-      if (!g.At(i, j - 1)) add(i, j, kRight);
-      if (!g.At(i + 1, j)) add(i + 1, j, kUp);
-      if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
-      if (!g.At(i - 1, j)) add(i, j + 1, kDown);
+    const unsigned char* below = j > 0 ? row - g.nu : nullptr;
+    const unsigned char* above = j + 1 < g.nv ? row + g.nu : nullptr;
+    int i = g.i_lo;
+    for (; i + 8 <= i_end; i += 8) {
+      const uint64_t c = word(row + i);
+      if (c == 0) continue;
+      // Each byte's neighbours to the left and right, below and above.
+      const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
+      const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
+      const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
+      for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
     }
+    for (; i < i_end; ++i)
+      if (row[i]) edges_of(i, j);
   }
   auto target = [](const std::pair<int, int>& at, unsigned char step) {
     switch (step) {
