@@ -542,11 +542,23 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
     at0[e] = dv == 0.0 ? 0.0
                        : (p.u + (sgn * (q.u - p.u) * (g.v0 + 0.5 * g.h - p.v) - eps) / dv - g.u0) / g.h - 0.5;
   }
+  // A triangle at most three columns wide, as a long thin facet across the rows is: each of its
+  // columns is tested against the three edges, the same tests as the search's, and the columns
+  // inside all three are the same run.
+  const bool narrow = i1 - i0 <= 2;
   int row_lo = j1 + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
   for (int j = j0; j <= j1; ++j) {
     const double v = g.v0 + (j + 0.5) * g.h;
     int lo = i0, hi = i1;
-    for (int e = 0; e < 3 && lo <= hi; ++e) {
+    if (narrow) {
+      lo = i1 + 1, hi = i0 - 1;
+      for (int i = i0; i <= i1; ++i) {
+        bool in = true;
+        for (int e = 0; e < 3 && in; ++e) in = sgn * side(*from[e], *to[e], g.u0 + (i + 0.5) * g.h, v) >= eps;
+        if (in) lo = std::min(lo, i), hi = i;
+      }
+    }
+    for (int e = narrow ? 3 : 0; e < 3 && lo <= hi; ++e) {
       const P2& p = *from[e];
       const P2& q = *to[e];
       auto inside = [&](int i) { return sgn * side(p, q, g.u0 + (i + 0.5) * g.h, v) >= eps; };
