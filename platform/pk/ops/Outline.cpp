@@ -442,13 +442,75 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
   return PK_ERROR_no_errors;
 }
 
-// A grid of covered cells.
+// Buffers of the grid and of its tracing, kept by each thread from one outline to the next: the
+// cells and the corners' edge counts are all zero between outlines (each outline clears the rows it
+// drew, and its tracing takes every edge it added), so an outline clears only what it used. Their
+// size is bounded by the grid's, at most about kCells squared cells.
+struct GridBuffers {
+  std::vector<unsigned char> cells;  // all zero between outlines
+  std::vector<unsigned char> count;  // all zero between outlines
+  std::unique_ptr<unsigned char[]> steps;
+  size_t steps_size = 0;
+};
+
+GridBuffers& TheGridBuffers() {
+  thread_local GridBuffers buffers;
+  return buffers;
+}
+
+// A grid of covered cells, and the box of the cells drawn.
 struct Grid {
   int nu = 0, nv = 0;
   double u0 = 0, v0 = 0, h = 1;
-  std::vector<unsigned char> cells;
+  unsigned char* cells = nullptr;
+  int i_lo = 0, i_hi = -1, j_lo = 0, j_hi = -1;  // empty while i_hi < i_lo
   bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
 };
+
+// Lends the thread's cell buffer to a grid of nu x nv cells, all clear, and clears the rows drawn
+// when the grid is done with, whether or not the outline completes.
+class GridCells {
+ public:
+  explicit GridCells(Grid& g) : g_(g), buffer_(TheGridBuffers().cells) {
+    const size_t n = static_cast<size_t>(g.nu) * g.nv;
+    if (buffer_.size() < n) buffer_.resize(n, 0);
+    g.cells = buffer_.data();
+  }
+  ~GridCells() {
+    if (g_.j_hi >= g_.j_lo)
+      std::memset(g_.cells + static_cast<size_t>(g_.j_lo) * g_.nu, 0, static_cast<size_t>(g_.j_hi - g_.j_lo + 1) * g_.nu);
+  }
+  GridCells(const GridCells&) = delete;
+  GridCells& operator=(const GridCells&) = delete;
+
+ private:
+  Grid& g_;
+  std::vector<unsigned char>& buffer_;
+};
+
+// Sets n > 0 cells from p on: short runs, most of a thin facet's rows, with a few overlapping
+// stores rather than a call.
+inline void Cover(unsigned char* p, size_t n) {
+  if (n > 16) {
+    std::memset(p, 1, n);
+    return;
+  }
+  constexpr uint64_t k8 = 0x0101010101010101ull;
+  constexpr uint32_t k4 = 0x01010101u;
+  constexpr uint16_t k2 = 0x0101u;
+  if (n >= 8) {
+    std::memcpy(p, &k8, 8);
+    std::memcpy(p + n - 8, &k8, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &k4, 4);
+    std::memcpy(p + n - 4, &k4, 4);
+  } else if (n >= 2) {
+    std::memcpy(p, &k2, 2);
+    std::memcpy(p + n - 2, &k2, 2);
+  } else {
+    *p = 1;
+  }
+}
 
 // Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
 // area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
@@ -480,10 +542,23 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
     at0[e] = dv == 0.0 ? 0.0
                        : (p.u + (sgn * (q.u - p.u) * (g.v0 + 0.5 * g.h - p.v) - eps) / dv - g.u0) / g.h - 0.5;
   }
+  // A triangle at most three columns wide, as a long thin facet across the rows is: each of its
+  // columns is tested against the three edges, the same tests as the search's, and the columns
+  // inside all three are the same run.
+  const bool narrow = i1 - i0 <= 2;
+  int row_lo = j1 + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
   for (int j = j0; j <= j1; ++j) {
     const double v = g.v0 + (j + 0.5) * g.h;
     int lo = i0, hi = i1;
-    for (int e = 0; e < 3 && lo <= hi; ++e) {
+    if (narrow) {
+      lo = i1 + 1, hi = i0 - 1;
+      for (int i = i0; i <= i1; ++i) {
+        bool in = true;
+        for (int e = 0; e < 3 && in; ++e) in = sgn * side(*from[e], *to[e], g.u0 + (i + 0.5) * g.h, v) >= eps;
+        if (in) lo = std::min(lo, i), hi = i;
+      }
+    }
+    for (int e = narrow ? 3 : 0; e < 3 && lo <= hi; ++e) {
       const P2& p = *from[e];
       const P2& q = *to[e];
       auto inside = [&](int i) { return sgn * side(p, q, g.u0 + (i + 0.5) * g.h, v) >= eps; };
@@ -516,7 +591,18 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         lo = k;
       }
     }
-    if (lo <= hi) std::memset(g.cells.data() + (static_cast<size_t>(j) * g.nu + lo), 1, static_cast<size_t>(hi - lo + 1));
+    if (lo <= hi) {
+      Cover(g.cells + (static_cast<size_t>(j) * g.nu + lo), static_cast<size_t>(hi - lo + 1));
+      row_lo = std::min(row_lo, j), row_hi = j;
+      col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
+    }
+  }
+  if (row_hi < 0) return;
+  if (g.j_hi < g.j_lo) {
+    g.i_lo = col_lo, g.i_hi = col_hi, g.j_lo = row_lo, g.j_hi = row_hi;
+  } else {
+    g.i_lo = std::min(g.i_lo, col_lo), g.i_hi = std::max(g.i_hi, col_hi);
+    g.j_lo = std::min(g.j_lo, row_lo), g.j_hi = std::max(g.j_hi, row_hi);
   }
 }
 
@@ -525,49 +611,68 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
   // Directed boundary edges, kept at their start corner (corners numbered i * (nv + 1) + j, so in
   // the order of (i, j)) as steps to a neighbouring corner, in the order the cells are visited.
   // A corner starts at most one edge per cell that meets it.
+  std::vector<std::vector<std::pair<int, int>>> loops;
+  if (g.j_hi < g.j_lo) return loops;
   const int nj = g.nv + 1;
   const size_t corners = static_cast<size_t>(g.nu + 1) * static_cast<size_t>(nj);
   enum : unsigned char { kUp, kDown, kRight, kLeft };
-  // Only the counts need clearing: a corner's steps are read below its count alone.
-  std::vector<unsigned char> count(corners, 0);
-  const std::unique_ptr<unsigned char[]> steps(new unsigned char[4 * corners]);
+  // The thread's buffers: the counts are all zero, and a corner's steps are read below its count
+  // alone. Should the tracing not finish, the counts are cleared in full.
+  GridBuffers& buffers = TheGridBuffers();
+  if (buffers.count.size() < corners) buffers.count.resize(corners, 0);
+  if (buffers.steps_size < 4 * corners) {
+    buffers.steps.reset();
+    buffers.steps_size = 0;
+    buffers.steps.reset(new unsigned char[4 * corners]);
+    buffers.steps_size = 4 * corners;
+  }
+  unsigned char* const count = buffers.count.data();
+  unsigned char* const steps = buffers.steps.get();
+  struct ClearOnThrow {
+    std::vector<unsigned char>& count;
+    bool done = false;
+    ~ClearOnThrow() {
+      if (!done) std::fill(count.begin(), count.end(), 0);
+    }
+  } clear_on_throw{buffers.count};
   size_t remaining = 0;
   auto add = [&](int i, int j, unsigned char step) {
     const size_t c = static_cast<size_t>(i) * nj + j;
     steps[4 * c + count[c]++] = step;
     ++remaining;
   };
-  // Cells hold 0 or 1. Runs of eight empty cells, and of eight covered cells whose neighbours all
-  // round are covered too, start no edge and are passed over a word at a time; the edges of the
-  // other cells are added in the same order as cell by cell.
-  constexpr uint64_t kEmpty = 0, kFull = 0x0101010101010101ull;
+  // Cells hold 0 or 1. Eight cells at a time, as a word of one byte each: the covered cells with a
+  // neighbour uncovered (or off the grid) are the only ones that start edges, and they are visited
+  // in increasing column as cell by cell.
   const auto word = [](const unsigned char* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     return w;
   };
-  for (int j = 0; j < g.nv; ++j) {
-    const unsigned char* row = g.cells.data() + static_cast<size_t>(j) * g.nu;
-    const bool inner_row = j > 0 && j + 1 < g.nv;
-    for (int i = 0; i < g.nu; ++i) {
-      if ((i & 7) == 0 && i + 8 <= g.nu) {
-        const uint64_t w = word(row + i);
-        if (w == kEmpty) {
-          i += 7;
-          continue;
-        }
-        if (w == kFull && inner_row && i > 0 && i + 8 < g.nu && row[i - 1] && row[i + 8] &&
-            word(row - g.nu + i) == kFull && word(row + g.nu + i) == kFull) {
-          i += 7;
-          continue;
-        }
-      }
-      if (!row[i]) continue;
-      if (!g.At(i, j - 1)) add(i, j, kRight);
-      if (!g.At(i + 1, j)) add(i + 1, j, kUp);
-      if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
-      if (!g.At(i - 1, j)) add(i, j + 1, kDown);
+  auto edges_of = [&](int i, int j) {
+    if (!g.At(i, j - 1)) add(i, j, kRight);
+    if (!g.At(i + 1, j)) add(i + 1, j, kUp);
+    if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
+    if (!g.At(i - 1, j)) add(i, j + 1, kDown);
+  };
+  // Only the box of the cells drawn holds covered cells.
+  const int i_end = g.i_hi + 1;
+  for (int j = g.j_lo; j <= g.j_hi; ++j) {
+    const unsigned char* row = g.cells + static_cast<size_t>(j) * g.nu;
+    const unsigned char* below = j > 0 ? row - g.nu : nullptr;
+    const unsigned char* above = j + 1 < g.nv ? row + g.nu : nullptr;
+    int i = g.i_lo;
+    for (; i + 8 <= i_end; i += 8) {
+      const uint64_t c = word(row + i);
+      if (c == 0) continue;
+      // Each byte's neighbours to the left and right, below and above.
+      const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
+      const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
+      const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
+      for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
     }
+    for (; i < i_end; ++i)
+      if (row[i]) edges_of(i, j);
   }
   auto target = [](const std::pair<int, int>& at, unsigned char step) {
     switch (step) {
@@ -585,9 +690,8 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     --remaining;
     return step;
   };
-  std::vector<std::vector<std::pair<int, int>>> loops;
   const size_t limit = remaining + 1;
-  size_t first = 0;  // no edge starts before this corner
+  size_t first = static_cast<size_t>(g.i_lo) * nj;  // no edge starts before this corner
   while (remaining > 0) {
     while (count[first] == 0) ++first;
     const std::pair<int, int> start{static_cast<int>(first / nj), static_cast<int>(first % nj)};
@@ -612,6 +716,7 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     }
     if (loop.size() >= 4) loops.push_back(std::move(loop));
   }
+  clear_on_throw.done = true;
   return loops;
 }
 
@@ -691,7 +796,7 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
         g.v0 = lo[1] - 2 * g.h;
         g.nu = static_cast<int>(std::ceil((hi[0] - lo[0]) / g.h)) + 4;
         g.nv = static_cast<int>(std::ceil((hi[1] - lo[1]) / g.h)) + 4;
-        g.cells.assign(static_cast<size_t>(g.nu) * g.nv, 0);
+        const GridCells lent(g);
         for (size_t k = 0; k + 2 < tri.size(); k += 3) Draw(g, tri[k], tri[k + 1], tri[k + 2]);
         const double tol = std::max(o.tolerance, 1.01 * g.h);
         int loop_index = 0;

@@ -310,6 +310,27 @@ TEST(SweepOutline, RetracedFaceGivesTheSameLoopsAndAMovedFaceItsNewOutline) {
   }
 }
 
+// Each outline starts from a clear grid: outlines of other shapes, whose grids have other sizes and
+// cover other cells, leave nothing behind, so asking again gives the same curves.
+TEST(SweepOutline, OutlinesAskedBetweenOthersGiveTheSameCurves) {
+  storetest::FreshSession();
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  const Tag wide = Block(30, 6, 4), tall = Block(5, 40, 3);
+  const Vec3 top{0, 0, -1}, askew{0.3, -0.2, -1};
+  const Outline first = Ask(hb.body, askew, {0, 0, 0});
+  ASSERT_EQ(first.signed_area.size(), 2u);
+  for (const auto& [body, view] : std::vector<std::pair<Tag, Vec3>>{{wide, top}, {tall, askew}, {hb.body, top}}) {
+    EXPECT_FALSE(Ask(body, view, {0, 0, 0}).ends.empty());
+    const Outline again = Ask(hb.body, askew, {0, 0, 0});
+    ASSERT_EQ(again.ends.size(), first.ends.size());
+    for (size_t k = 0; k < first.ends.size(); ++k) {
+      EXPECT_EQ(again.ends[k].x, first.ends[k].x);
+      EXPECT_EQ(again.ends[k].y, first.ends[k].y);
+      EXPECT_EQ(again.ends[k].z, first.ends[k].z);
+    }
+  }
+}
+
 // Distance from (x, y) to the segment from (ax, ay) to (bx, by).
 double ToSegment(double x, double y, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
