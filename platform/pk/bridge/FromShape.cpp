@@ -647,34 +647,32 @@ class PlanWriter {
   Tag Curve(Tag, PK_CLASS_t cls, std::shared_ptr<const geom::Curve> g, store::TagList depends_on = {}, bool = false,
             Tag tag = 0) {
     if (!(cls > PK_CLASS_curve && cls < PK_CLASS_curve + 100)) throw store::BuildError("not a curve class");
-    store::CurveEnt c;
-    c.tag = Take(tag);
-    c.cls = cls;
-    c.owner = body.tag;
-    c.depends_on = std::move(depends_on);
-    c.geom = std::move(g);
-    c.ident = 1;
-    body.curves.push_back(c.tag);
-    return Put(std::move(c));
+    return Geometry<store::CurveEnt>(cls, std::move(g), std::move(depends_on), tag, body.curves);
   }
   Tag Surface(Tag, PK_CLASS_t cls, std::shared_ptr<const geom::Surface> g, store::TagList depends_on = {},
               bool = false, Tag tag = 0) {
     if (!(cls > PK_CLASS_surf && cls < PK_CLASS_surf + 100)) throw store::BuildError("not a surface class");
-    store::SurfaceEnt su;
-    su.tag = Take(tag);
-    su.cls = cls;
-    su.owner = body.tag;
-    su.depends_on = std::move(depends_on);
-    su.geom = std::move(g);
-    su.ident = 1;
-    body.surfaces.push_back(su.tag);
-    return Put(std::move(su));
+    return Geometry<store::SurfaceEnt>(cls, std::move(g), std::move(depends_on), tag, body.surfaces);
   }
 
   std::unordered_map<Tag, store::Record> records;
   store::Body body;
 
  private:
+  // A curve or surface of the body, listed last in the body's list of its kind.
+  template <class Ent, class Geom>
+  Tag Geometry(PK_CLASS_t cls, std::shared_ptr<const Geom> g, store::TagList depends_on, Tag tag,
+               store::TagList& list) {
+    Ent e;
+    e.tag = Take(tag);
+    e.cls = cls;
+    e.owner = body.tag;
+    e.depends_on = std::move(depends_on);
+    e.geom = std::move(g);
+    e.ident = 1;
+    list.push_back(e.tag);
+    return Put(std::move(e));
+  }
   Tag Take(Tag tag) {
     if (tag == 0) return s_.NewTag();
     bool in_use = records.count(tag) > 0;

@@ -145,6 +145,7 @@ class GridFaceter {
     std::vector<std::vector<size_t>> starts;  // where each edge's polygon starts in its ring
     const TopoDS_Wire outer_wire = BRepTools::OuterWire(face);
     int outer = -1;
+    P2 olo, ohi;  // the box of the outer wire's polygon
     for (TopExp_Explorer wx(face, TopAbs_WIRE); wx.More(); wx.Next()) {
       const TopoDS_Wire& wire = TopoDS::Wire(wx.Current());
       if (wire.IsSame(outer_wire)) outer = static_cast<int>(rings.size());
@@ -159,10 +160,14 @@ class GridFaceter {
       }
       // Every edge in order once, or the polygon cannot be trusted to close.
       if (edges == 0 || ordered != edges) return false;
+      P2 rlo{HUGE_VAL, HUGE_VAL}, rhi{-HUGE_VAL, -HUGE_VAL};
       for (const P2& q : ring) {
-        lo_.u = std::min(lo_.u, q.u), lo_.v = std::min(lo_.v, q.v);
-        hi_.u = std::max(hi_.u, q.u), hi_.v = std::max(hi_.v, q.v);
+        rlo.u = std::min(rlo.u, q.u), rlo.v = std::min(rlo.v, q.v);
+        rhi.u = std::max(rhi.u, q.u), rhi.v = std::max(rhi.v, q.v);
       }
+      lo_.u = std::min(lo_.u, rlo.u), lo_.v = std::min(lo_.v, rlo.v);
+      hi_.u = std::max(hi_.u, rhi.u), hi_.v = std::max(hi_.v, rhi.v);
+      if (outer == static_cast<int>(rings.size())) olo = rlo, ohi = rhi;
       rings.push_back(std::move(ring));
       starts.push_back(std::move(at));
     }
@@ -171,14 +176,7 @@ class GridFaceter {
     // periodic surface would otherwise count as a separate piece of the face.
     if (outer < 0) return false;
     const double slack = 1e-9 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
-    {
-      P2 olo{HUGE_VAL, HUGE_VAL}, ohi{-HUGE_VAL, -HUGE_VAL};
-      for (const P2& q : rings[outer]) {
-        olo.u = std::min(olo.u, q.u), olo.v = std::min(olo.v, q.v);
-        ohi.u = std::max(ohi.u, q.u), ohi.v = std::max(ohi.v, q.v);
-      }
-      if (olo.u > lo_.u + slack || olo.v > lo_.v + slack || ohi.u < hi_.u - slack || ohi.v < hi_.v - slack) return false;
-    }
+    if (olo.u > lo_.u + slack || olo.v > lo_.v + slack || ohi.u < hi_.u - slack || ohi.v < hi_.v - slack) return false;
     // Consecutive edges meet within a hundredth of the box (the closing chords bridge what is left).
     const double gap = 0.01 * std::hypot(hi_.u - lo_.u, hi_.v - lo_.v);
     for (size_t r = 0; r < rings.size(); ++r) {
