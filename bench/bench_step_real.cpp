@@ -12,7 +12,10 @@
 //   - automatic_over_read:  automatic_s over OCCT's read;
 //   - holes_s:              the recognition runs of the bodies with the hole families only (holes and
 //                           compound holes), the file's read left out;
-//   - holes_over_read:      holes_s over OCCT's read (the goal: below 0.3 on every part).
+//   - holes_over_read:      holes_s over OCCT's read (the goal: below 0.3 on every part);
+//   - every_family_s:       the whole `kivu-part recognize` run with every family named, the store's
+//                           read of the file included;
+//   - every_family_over_read: every_family_s over OCCT's read (the goal: below 2 on every part).
 // BM_Medians prints the median of each ratio and its largest value over the parts.
 //
 // Run: build-release/bench/bench_step_real. KIVU_DATA_DIR locates the parts; KIVU_STEP_REAL_NURBS=0
@@ -63,6 +66,17 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
       state.SkipWithError(("hole recognition failed on " + part.path + ": " + holeRun.message).c_str());
       return;
     }
+    kivu::recognize::Request every;
+    every.file = part.path;
+    every.families = kivu::recognize::FamilyNames();
+    every.familiesGiven = true;
+    t = Clock::now();
+    const kivu::recognize::Outcome everyRun = kivu::recognize::Recognize(every);
+    const double everySeconds = Since(t);
+    if (everyRun.status != 0) {
+      state.SkipWithError(("recognition with every family failed on " + part.path + ": " + everyRun.message).c_str());
+      return;
+    }
     int faces = 0, features = 0;
     SumParts(whole, faces, features);
     state.counters["faces"] = faces;
@@ -74,7 +88,10 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     state.counters["automatic_over_read"] = whole.recognitionSeconds / ref.read_seconds;
     state.counters["holes_s"] = holeRun.recognitionSeconds;
     state.counters["holes_over_read"] = holeRun.recognitionSeconds / ref.read_seconds;
+    state.counters["every_family_s"] = everySeconds;
+    state.counters["every_family_over_read"] = everySeconds / ref.read_seconds;
     Collected().Add("recognize_over_read", recognize / ref.read_seconds);
+    Collected().Add("every_family_over_read", everySeconds / ref.read_seconds);
     Collected().Add("automatic_over_read", whole.recognitionSeconds / ref.read_seconds);
     Collected().Add("holes_over_read", holeRun.recognitionSeconds / ref.read_seconds);
   }
