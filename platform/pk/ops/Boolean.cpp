@@ -32,6 +32,7 @@
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/NearTools.h"
 #include "pk/ops/PlanarFuse.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
@@ -222,8 +223,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     OperationBudget budget("boolean");
     Handle(BRepTools_History) history;
     TopoDS_Shape result;
-    // The boolean, kept with its intersection of the arguments until the result is judged.
+    // The boolean, kept with its intersection of the arguments until the result is judged, and the
+    // tools it was given.
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    TopTools_ListOfShape occt_tools = tool_shapes;
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
     } else {
@@ -243,7 +246,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       TopTools_ListOfShape args;
       args.Append(map.shape);
       op->SetArguments(args);
-      op->SetTools(tool_shapes);
+      // A subtraction of sheets takes only the tool's faces that reach the target: the others cut
+      // nothing, and only the target's pieces make its result.
+      if (!solid && rq.kind == BooleanKind::Subtract) ToolsNearTarget(map.shape, tool_shapes, occt_tools);
+      op->SetTools(occt_tools);
       op->SetRunParallel(false);
       op->Build(budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
@@ -272,7 +278,7 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       bool cut_off = false;
       m.overlap = rq.kind == BooleanKind::Intersect ? m.result
                   : apart                               ? 0.0
-                                                        : Overlap(map.shape, tool_shapes, *op->DSFiller(), solid,
+                                                        : Overlap(map.shape, occt_tools, *op->DSFiller(), solid,
                                                                   amounts, cut_off);
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
