@@ -32,6 +32,7 @@
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/NearTools.h"
 #include "pk/ops/PlanarFuse.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
@@ -91,11 +92,14 @@ bool SolidsClosed(const TopoDS_Shape& shape) {
 }
 
 // The overlap of the target with the tools (their common part's amount); negative when it cannot be
-// computed, with `cut_off` set when the budget stopped it.
-double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid, SharedAmounts& amounts,
-               bool& cut_off) {
+// computed, with `cut_off` set when the budget stopped it. `filler` is the intersection of the same
+// arguments that the boolean itself carried out: the common part is built from it, not intersected
+// again. Only an empty or unchanged result waits for the overlap, and neither writes anything of the
+// boolean's shapes, which share their split edges and vertices with the common part.
+double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, const BOPAlgo_PaveFiller& filler,
+               bool solid, SharedAmounts& amounts, bool& cut_off) {
   OperationBudget budget("boolean overlap");
-  BRepAlgoAPI_Common common;
+  BRepAlgoAPI_Common common(filler);
   TopTools_ListOfShape args;
   args.Append(target);
   common.SetArguments(args);
@@ -219,6 +223,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     OperationBudget budget("boolean");
     Handle(BRepTools_History) history;
     TopoDS_Shape result;
+    // The boolean, kept with its intersection of the arguments until the result is judged, and the
+    // tools it was given.
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    TopTools_ListOfShape occt_tools = tool_shapes;
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
     } else {
@@ -226,7 +234,6 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       bool on_planes = !solid && AllFacesOnPlanes(map.shape);
       for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More() && on_planes; it.Next())
         on_planes = AllFacesOnPlanes(it.Value());
-      std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
       auto make = [&](auto* planar) {
         planar->LeavePlanePCurves(on_planes);
         op.reset(planar);
@@ -239,7 +246,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       TopTools_ListOfShape args;
       args.Append(map.shape);
       op->SetArguments(args);
-      op->SetTools(tool_shapes);
+      // A subtraction of sheets takes only the tool's faces that reach the target: the others cut
+      // nothing, and only the target's pieces make its result.
+      if (!solid && rq.kind == BooleanKind::Subtract) ToolsNearTarget(map.shape, tool_shapes, occt_tools);
+      op->SetTools(occt_tools);
       op->SetRunParallel(false);
       op->Build(budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
@@ -268,7 +278,8 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
       bool cut_off = false;
       m.overlap = rq.kind == BooleanKind::Intersect ? m.result
                   : apart                               ? 0.0
-                                                        : Overlap(map.shape, tool_shapes, solid, amounts, cut_off);
+                                                        : Overlap(map.shape, occt_tools, *op->DSFiller(), solid,
+                                                                  amounts, cut_off);
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {

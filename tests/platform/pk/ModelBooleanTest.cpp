@@ -1048,3 +1048,122 @@ TEST(ModelBoolean, BodiesApartGiveWhatOcctsBooleanGives) {
 
 }  // namespace
 }  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// Results that only the overlap of the target with the tools can tell from a wrong one: a target
+// swallowed by the tool (empty) and a target the tools do not change (unchanged). The overlap is the
+// common part built from the boolean's own intersection of the arguments; it measures what OCCT's
+// common part of the same bodies, intersected afresh, measures, and the kernel's verdict follows.
+TEST(ModelBoolean, OverlapDecidesEmptyAndUnchangedResults) {
+  struct Case {
+    const char* name;
+    bool sheet;
+    int function;  // PK_boolean_..._c
+    // The target's box, then the tools' (sheets: x0, y0, x1, y1 on z = 0; solids: cubes of the given
+    // side with the middle of their bottom face at x, y, z).
+    std::vector<std::array<double, 4>> at;
+    int verdict;  // PK_boolean_result_..._c
+    double overlap;
+  };
+  const Case cases[] = {
+      {"sheet inside the tool, subtracted", true, PK_boolean_subtract_c, {{1, 1, 2, 2}, {0, 0, 3, 3}},
+       PK_boolean_result_empty_c, 1.0},
+      {"sheet on the tool, subtracted", true, PK_boolean_subtract_c, {{0, 0, 2, 1}, {0, 0, 2, 1}},
+       PK_boolean_result_empty_c, 2.0},
+      {"sheet under two tools, subtracted", true, PK_boolean_subtract_c, {{0, 0, 2, 1}, {-1, -1, 1, 2}, {1, -1, 3, 2}},
+       PK_boolean_result_empty_c, 2.0},
+      {"sheet with the tool inside, united", true, PK_boolean_unite_c, {{0, 0, 3, 3}, {1, 1, 2, 2}},
+       PK_boolean_result_unchanged_c, 1.0},
+      {"sheet beside the tool, subtracted", true, PK_boolean_subtract_c, {{0, 0, 1, 1}, {1, 0, 2, 1}},
+       PK_boolean_result_unchanged_c, 0.0},
+      {"solid inside the tool, subtracted", false, PK_boolean_subtract_c, {{1, 0, 0, 0}, {3, 0, 0, -1}},
+       PK_boolean_result_empty_c, 1.0},
+      {"solid with the tool inside, united", false, PK_boolean_unite_c, {{3, 0, 0, -1}, {1, 0, 0, 0}},
+       PK_boolean_result_unchanged_c, 1.0},
+      {"solid beside the tool, subtracted", false, PK_boolean_subtract_c, {{1, 0, 0, 0}, {1, 1, 0, 0}},
+       PK_boolean_result_unchanged_c, 0.0},
+  };
+  const auto amount = [](const TopoDS_Shape& shape, bool sheet) {
+    GProp_GProps props;
+    if (sheet)
+      BRepGProp::SurfaceProperties(shape, props);
+    else
+      BRepGProp::VolumeProperties(shape, props);
+    return std::abs(props.Mass());
+  };
+  for (const bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on B-surfaces" : ""));
+      FreshSession();
+      std::vector<PK_BODY_t> bodies;
+      for (const auto& p : c.at) {
+        PK_BODY_t b = 0;
+        if (c.sheet) {
+          b = occttest::RectangleSheet(p[0], p[1], p[2], p[3], 0.0, nurbs);
+        } else {
+          b = occttest::CentredBlock(p[0], nurbs);
+          const double m[4][4] = {{1, 0, 0, p[1]}, {0, 1, 0, p[2]}, {0, 0, 1, p[3]}, {0, 0, 0, 1}};
+          EXPECT_EQ(PK_BODY_transform(b, MakeTransf(m), 1e-8, nullptr, nullptr, nullptr), 0);
+        }
+        ASSERT_NE(b, 0);
+        bodies.push_back(b);
+      }
+      store::Session& s = store::TheSession();
+      std::vector<bridge::ShapeMap> maps(bodies.size());
+      TopTools_ListOfShape args, tools;
+      for (size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_TRUE(bridge::BodyToShape(s, bodies[i], maps[i]).ok());
+        (i == 0 ? args : tools).Append(maps[i].shape);
+      }
+      // The common part from the boolean's intersection against the one intersected afresh.
+      std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+      if (c.function == PK_boolean_unite_c)
+        op = std::make_unique<BRepAlgoAPI_Fuse>();
+      else
+        op = std::make_unique<BRepAlgoAPI_Cut>();
+      op->SetArguments(args);
+      op->SetTools(tools);
+      op->SetRunParallel(false);
+      op->Build();
+      ASSERT_TRUE(op->IsDone());
+      BRepAlgoAPI_Common shared(*op->DSFiller());
+      shared.SetArguments(args);
+      shared.SetTools(tools);
+      shared.SetRunParallel(false);
+      shared.Build();
+      ASSERT_TRUE(shared.IsDone());
+      BRepAlgoAPI_Common afresh;
+      afresh.SetArguments(args);
+      afresh.SetTools(tools);
+      afresh.SetRunParallel(false);
+      afresh.Build();
+      ASSERT_TRUE(afresh.IsDone());
+      EXPECT_NEAR(amount(shared.Shape(), c.sheet), c.overlap, 1e-9);
+      EXPECT_NEAR(amount(shared.Shape(), c.sheet), amount(afresh.Shape(), c.sheet), 1e-12);
+
+      const PK_BODY_t target = bodies[0];
+      const auto before = Snapshot(target);
+      PK_BODY_boolean_o_t o;
+      PK_BODY_boolean_o_m(o);
+      o.function = c.function;
+      PK_boolean_r_t r{};
+      ASSERT_EQ(PK_BODY_boolean_2(target, static_cast<int>(bodies.size() - 1), bodies.data() + 1, &o, nullptr, &r),
+                PK_ERROR_no_errors);
+      EXPECT_EQ(r.result, c.verdict);
+      if (c.verdict == PK_boolean_result_unchanged_c) {
+        ASSERT_EQ(r.n_bodies, 1);
+        EXPECT_EQ(r.bodies[0], target);
+        ExpectSame(before, target);
+      } else {
+        EXPECT_EQ(r.n_bodies, 0);
+        EXPECT_FALSE(Alive(target));
+      }
+      PK_boolean_r_f(&r);
+      for (size_t i = 1; i < bodies.size(); ++i) EXPECT_FALSE(Alive(bodies[i]));
+    }
+}
+
+}  // namespace
+}  // namespace kivu::pk

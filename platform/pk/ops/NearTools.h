@@ -1,0 +1,19 @@
+// The tools of a subtraction of sheets that reach the target. OCCT's boolean meets the target with
+// a tool's face, edge or vertex only where their boxes, widened by their tolerances, overlap: a face
+// of a tool that lies apart from every part of the target cuts nothing of it, and the pieces of the
+// target come out as they do with the whole tools. Internal to the kernel layer: includes OCCT
+// headers.
+#pragma once
+
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace kivu::pk::ops {
+
+// The tool with every face that lies apart from the target left out, keeping its containers (shells,
+// compounds) around the faces that stay. False, with `near` untouched, when there is more than one
+// tool (tools meet one another too), when no face lies apart (nothing to leave out), when every face
+// does, or when the tool holds anything but faces in shells and compounds.
+bool ToolsNearTarget(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, TopTools_ListOfShape& near);
+
+}  // namespace kivu::pk::ops
