@@ -2422,12 +2422,11 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         set.m_pendingSilhouette.Add(projected.GetTag());
         return 1;
     }
-    MakeSilhouetteWhole(set);
-    set.m_silhouetteBoxKnown = 0;
     // A projection of straight edges lying within one of the kept projections that is a convex
     // polygon lies within the silhouette: it is hidden, and the subtraction would hand back nothing.
     // The vertices are held to a distance far below the modeller's confusion distance, so that what
-    // the test takes for hidden the subtraction leaves nothing of.
+    // the test takes for hidden the subtraction leaves nothing of. The test reads the kept
+    // projections only: the sheets waiting for the silhouette go on waiting.
     if (!apart) {
         const QVBox held = projection.m_projectedBox;
         for (int k = 0; k < kept.GetCount(); ++k) {
@@ -2439,6 +2438,8 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
                 return 0;
         }
     }
+    MakeSilhouetteWhole(set);
+    set.m_silhouetteBoxKnown = 0;
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
