@@ -1532,6 +1532,18 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
     return 0;
 }
 
+// 1 when each of the projections can come before `later` in the projection order as the projection
+// pass (QVFaceProjector::ProjectUntilSurelyTooComplex) sees it: of an earlier group, or of its group
+// and no deeper than its depth and the order's tolerance.
+int AllCanComeBefore(const AQVList<QVFaceProjection*>& projections, const QVFaceProjection& later) {
+    const int group = later.m_edgeClass != 0 ? 0 : 1;
+    for (int i = 0; i < projections.GetCount(); ++i) {
+        const int g = projections[i]->m_edgeClass != 0 ? 0 : 1;
+        if (g > group || (g == group && projections[i]->m_nearDepth > later.m_nearDepth + QV_RESABS)) return 0;
+    }
+    return 1;
+}
+
 // 1 when the point lies inside the projection by more than `margin` from its edges.
 int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
     const QVTagList faces = FacesOf(body);
@@ -2355,7 +2367,7 @@ int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFacePro
 }
 
 int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
-                                     const AQVList<QVFaceProjection*>& kept) {
+                                     const AQVList<QVFaceProjection*>& kept, int surelyShown) {
     // A union owed from the last step is made first, so that the silhouette is what it would
     // have been.
     if (set.m_unionOwed) MakeSilhouetteWhole(set);
@@ -2397,8 +2409,11 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // outside. Away from the edge limit it waits, with the others that surely show, for one union
     // once the silhouette is asked for. Near the limit it is subtracted and its pieces united as
     // any other: a union with the whole projected sheet, which overlaps a large silhouette along
-    // many edges, costs more than the two steps.
-    if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
+    // many edges, costs more than the two steps. What the projection pass found holds for the kept
+    // ones when they are all among those it tried (it also looked through holes and gaps of
+    // earlier projections, which the test here does not).
+    if (!nearLimit && (apart || (surelyShown && AllCanComeBefore(kept, projection)) ||
+                       IsSurelyShown(projection, kept, 1e-5))) {
         // The projected sheet does not change while it waits, nor does its box.
         if (set.m_pendingSilhouette.GetCount() == 0)
             set.m_pendingBox = projection.m_projectedBox;
@@ -2407,12 +2422,11 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         set.m_pendingSilhouette.Add(projected.GetTag());
         return 1;
     }
-    MakeSilhouetteWhole(set);
-    set.m_silhouetteBoxKnown = 0;
     // A projection of straight edges lying within one of the kept projections that is a convex
     // polygon lies within the silhouette: it is hidden, and the subtraction would hand back nothing.
     // The vertices are held to a distance far below the modeller's confusion distance, so that what
-    // the test takes for hidden the subtraction leaves nothing of.
+    // the test takes for hidden the subtraction leaves nothing of. The test reads the kept
+    // projections only: the sheets waiting for the silhouette go on waiting.
     if (!apart) {
         const QVBox held = projection.m_projectedBox;
         for (int k = 0; k < kept.GetCount(); ++k) {
@@ -2424,6 +2438,8 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
                 return 0;
         }
     }
+    MakeSilhouetteWhole(set);
+    set.m_silhouetteBoxKnown = 0;
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
@@ -2690,7 +2706,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         // sheet with the projections still to come surely will, the subtraction and the unions, the
         // dearest steps of a large silhouette, are not made only to be thrown away.
         int imprintedFirst = 0;
-        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, ahead.Find(projection))) {
+        const int surelyShown = ahead.Find(projection) ? 1 : 0;
+        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
             ImprintProjection(projected, set->m_projectionSheet);
             passed(projection);
             if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
@@ -2699,7 +2716,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             }
             imprintedFirst = 1;
         }
-        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept)) {
+        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
             dropped.Add(projection);
             passed(projection);
             continue;

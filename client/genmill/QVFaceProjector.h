@@ -251,9 +251,10 @@ public:
 private:
     // Unites the projected sheet into the silhouette, or sets a copy of it aside for the silhouette
     // when it surely shows; 0 when nothing of it is left outside the silhouette (the projection is
-    // hidden). `kept` are the projections the silhouette is the union of.
+    // hidden). `kept` are the projections the silhouette is the union of; `surelyShown` 1 when the
+    // projection pass found that the projection shows beside all that can come before it.
     int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
-                        const AQVList<QVFaceProjection*>& kept);
+                        const AQVList<QVFaceProjection*>& kept, int surelyShown);
     // 1 when the silhouette united with the sheets waiting for it surely keeps within the edge
     // limit (CountMostUnitedEdges), so that the union need not be made to count its edges.
     int SilhouetteSurelyWithinLimit(const QVProjectionSet& set) const;

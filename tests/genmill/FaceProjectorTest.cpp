@@ -997,6 +997,89 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
             }
 }
 
+// With an edge limit far beyond the sheet's count the projection pass runs and the analysis never
+// comes near the limit: a projection the pass found showing (also through an opening of a nearer
+// face, which the silhouette step's own test does not look for) then waits for the silhouette's union
+// without being subtracted from the silhouette. It must answer as the analysis without a limit, which
+// subtracts it: on solids with a floor seen through an opening, faces partly covered and faces
+// hidden behind nearer ones (where nothing may wait), seen from above and (in the reverse mode) from
+// below, on analytic surfaces and on B-surfaces, the same projections are kept, the view is the same
+// and the silhouette covers the same area.
+TEST(FaceProjector, AProjectionFoundShowingByTheProjectionPassIsKeptAsTheSubtractionKeepsIt) {
+    struct Solid {
+        const char* name;
+        std::function<int()> make;
+    };
+    const Solid solids[] = {{"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
+                            {"a drilled cap over a base", gmtest::DrilledCappedStem},
+                            {"a cap over a base well inside it", gmtest::CappedStem},
+                            {"faces behind nearer faces", gmtest::TeeBlock},
+                            {"stepped block", gmtest::SteppedBlock}};
+    struct View {
+        const char* name;
+        int mode;
+        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
+    };
+    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    int waitedLonger = 0;
+    for (const Variant& v : kVariants)
+        for (const Solid& solid : solids)
+            for (const View& view : views) {
+                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
+                const int body = MakeVariant(solid.make, v);
+                ASSERT_NE(body, 0);
+                const QVBox box = QVBody(body).GetBox();
+                const QVPosition plane(box.low()[0], box.low()[1],
+                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+                const QVUnitVector direction(0, 0, view.side);
+                struct Outcome {
+                    SeenView seen;
+                    std::vector<int> kept;
+                    int waiting = 0;
+                    double area = 0.0;
+                };
+                auto analyse = [&](int limit, Outcome& out) {
+                    QVFaceProjector projector;
+                    projector.SetMode(view.mode);
+                    projector.SetEdgeLimit(limit);
+                    QVVisibilityInfo* info = nullptr;
+                    ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), plane, direction, info), 1);
+                    const std::unique_ptr<QVVisibilityInfo> owned(info);
+                    ASSERT_NE(owned, nullptr);
+                    EXPECT_EQ(projector.WasTooComplex(), 0);
+                    out.seen = ViewOf(*owned);
+                    QVProjectionSet* set = nullptr;
+                    ASSERT_EQ(
+                        projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), plane, direction, set), 1);
+                    ASSERT_EQ(projector.BuildProjections(set), 1);
+                    for (int i = 0; i < set->m_projections.GetCount(); ++i)
+                        out.kept.push_back(set->m_projections[i]->m_face);
+                    std::sort(out.kept.begin(), out.kept.end());
+                    out.waiting = set->m_pendingSilhouette.GetCount();
+                    projector.MakeSilhouetteWhole(*set);
+                    ASSERT_FALSE(set->m_silhouette.IsNull());
+                    out.area = SheetArea(set->m_silhouette.GetTag());
+                    projector.ReleaseProjectionSet(set);
+                };
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+                Outcome unlimited, far;
+                analyse(0, unlimited);
+                analyse(100 * unlimited.seen.sheetEdges, far);
+                EXPECT_TRUE(far.seen == unlimited.seen);
+                EXPECT_EQ(far.kept, unlimited.kept);
+                EXPECT_NEAR(far.area, unlimited.area, 1e-9 * unlimited.area);
+                if (far.waiting > unlimited.waiting) ++waitedLonger;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore);
+                PK_ENTITY_delete(1, &body);
+            }
+    // The comparison means something only where a projection did wait that the analysis without a
+    // limit subtracted.
+    EXPECT_GT(waitedLonger, 0);
+}
+
 // The silhouette a projection set builds is the union of the projections it keeps, made one by one
 // with plain unions: on solids whose nearer faces touch the faces below them, cover part of one (a
 // cap overhanging part of a lower top) or hide them (also where the faces that hide one are two
