@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -55,19 +56,31 @@ void DropSheet(CMfgMcPocketInfo* record, int& sheet) {
     sheet = 0;
 }
 
+// 1 when the tag names a live edge.
+int IsLiveEdge(int tag) {
+    PK_CLASS_t kind = 0;
+    return tag != 0 && MDLIsEntity(tag) && PK_ENTITY_ask_class(tag, &kind) == PK_ERROR_no_errors &&
+           kind == PK_CLASS_edge;
+}
+
 // 1 when every entry of the side edge ring is an edge of a side ring face (the corner records
-// are built from those edges).
+// are built from those edges): one of the edge's co-edges lies in a loop of such a face. Asking
+// each edge for its few co-edges spares collecting every loop edge of every side ring face. An
+// entry that is no live edge (an empty one, where a pair of walls shares no single edge) is on
+// no face.
 int EdgeRingOnWalls(const CMfgMcPocketInfo* record) {
-    AQVList<int> edges;
-    for (int i = 0; i < record->m_ninthFaces.GetCount(); ++i) {
-        QVTagList coedges;
-        GetFaceAllLoopEdges(QVFace(record->m_ninthFaces[i]), &coedges);
-        for (int c = 0; c < coedges.GetCount(); ++c)
-            edges.AddUnique(QVCoEdge(coedges[c]).GetEdge().GetTag());
-    }
-    for (int i = 0; i < record->m_eighthIds.GetCount(); ++i)
-        if (!edges.Find(record->m_eighthIds[i]))
+    for (int i = 0; i < record->m_eighthIds.GetCount(); ++i) {
+        const int edge = record->m_eighthIds[i];
+        if (!IsLiveEdge(edge))
             return 0;
+        QVTagList coedges;
+        QVEdge(edge).GetAllCoEdges(coedges);
+        bool onWall = false;
+        for (int c = 0; c < coedges.GetCount() && !onWall; ++c)
+            onWall = record->m_ninthFaces.Find(QVCoEdge(coedges[c]).GetFace().GetTag());
+        if (!onWall)
+            return 0;
+    }
     return 1;
 }
 
