@@ -493,11 +493,31 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
     p.middle = c.Value((c.FirstParameter() + c.LastParameter()) / 2.0);
     return p.a.Distance(p.b) > tol;
   };
+  // Only a target edge whose ends both lie near the ends of the tool's lines and arcs can be one of
+  // them: the ends are first read off the edge's curve, and the edge is looked at in full only then.
+  Bnd_Box tool_ends;
+  for (const TopoDS_Edge& e : lying) {
+    Present p;
+    if (!present(e, p)) continue;
+    tool_ends.Add(p.a);
+    tool_ends.Add(p.b);
+  }
+  if (tool_ends.IsVoid()) return lying;
+  tool_ends.Enlarge(2.0 * tol);
+  auto may_be_present = [&](const TopoDS_Edge& e) {
+    TopLoc_Location loc;
+    double first = 0.0, last = 0.0;
+    const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(e, loc, first, last);
+    if (curve.IsNull()) return true;
+    const gp_Trsf& to = loc.Transformation();
+    return !tool_ends.IsOut(curve->Value(first).Transformed(to)) && !tool_ends.IsOut(curve->Value(last).Transformed(to));
+  };
   std::vector<Present> edges;
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
     Present p;
-    if (seen.Add(ex.Current()) && present(TopoDS::Edge(ex.Current()), p)) edges.push_back(p);
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (seen.Add(e) && may_be_present(e) && present(e, p)) edges.push_back(p);
   }
   auto same = [&](const Present& x, const Present& y) {
     if (x.circle != y.circle) return false;
