@@ -828,16 +828,18 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   }
   if (!splitter.IsDone() || splitter.HasErrors()) return false;
   const opencascade::handle<BRepTools_History> h = splitter.History();
-  // Edges and vertices of the faces left out must come through unchanged.
-  TopTools_MapOfShape outside;
-  for (const auto& [f, meets] : faces)
-    if (!meets)
-      for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
-        for (TopExp_Explorer ex(f, type); ex.More(); ex.Next()) outside.Add(ex.Current());
+  // Edges and vertices of the faces left out must come through unchanged: the few the split changed
+  // are looked for among them.
+  TopTools_MapOfShape changed;
   for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
     for (TopExp_Explorer ex(part, type); ex.More(); ex.Next())
-      if (outside.Contains(ex.Current()) && (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()))
-        return false;
+      if (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()) changed.Add(ex.Current());
+  if (!changed.IsEmpty())
+    for (const auto& [f, meets] : faces)
+      if (!meets)
+        for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+          for (TopExp_Explorer ex(f, type); ex.More(); ex.Next())
+            if (changed.Contains(ex.Current())) return false;
   // The pieces of each face taking part, in the order and orientation of the split shell.
   TopTools_DataMapOfShapeInteger origin;
   std::vector<std::vector<TopoDS_Shape>> pieces(faces.size());
