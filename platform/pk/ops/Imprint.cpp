@@ -31,6 +31,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepClass_FaceClassifier.hxx>
@@ -493,11 +494,31 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
     p.middle = c.Value((c.FirstParameter() + c.LastParameter()) / 2.0);
     return p.a.Distance(p.b) > tol;
   };
+  // Only a target edge whose ends both lie near the ends of the tool's lines and arcs can be one of
+  // them: the ends are first read off the edge's curve, and the edge is looked at in full only then.
+  Bnd_Box tool_ends;
+  for (const TopoDS_Edge& e : lying) {
+    Present p;
+    if (!present(e, p)) continue;
+    tool_ends.Add(p.a);
+    tool_ends.Add(p.b);
+  }
+  if (tool_ends.IsVoid()) return lying;
+  tool_ends.Enlarge(2.0 * tol);
+  auto may_be_present = [&](const TopoDS_Edge& e) {
+    TopLoc_Location loc;
+    double first = 0.0, last = 0.0;
+    const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(e, loc, first, last);
+    if (curve.IsNull()) return true;
+    const gp_Trsf& to = loc.Transformation();
+    return !tool_ends.IsOut(curve->Value(first).Transformed(to)) && !tool_ends.IsOut(curve->Value(last).Transformed(to));
+  };
   std::vector<Present> edges;
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
     Present p;
-    if (seen.Add(ex.Current()) && present(TopoDS::Edge(ex.Current()), p)) edges.push_back(p);
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (seen.Add(e) && may_be_present(e) && present(e, p)) edges.push_back(p);
   }
   auto same = [&](const Present& x, const Present& y) {
     if (x.circle != y.circle) return false;
@@ -774,6 +795,54 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   };
   std::vector<Bnd_Box> tool_boxes;
   for (const TopoDS_Edge& e : edges) tool_boxes.push_back(grown_box(e));
+  // The box of each edge's curve and the largest tolerance of its vertices, made once for the two
+  // faces that share the edge. A face on a plane has the union of its edges' curve boxes for its box,
+  // grown by its own tolerance (as BRepBndLib makes it), and an edge without a polygon of its own that
+  // same curve box; other faces and edges are boxed by BRepBndLib itself.
+  struct EdgeBox {
+    Bnd_Box curve;
+    double vertex_tolerance = 0.0;
+  };
+  NCollection_DataMap<TopoDS_Shape, EdgeBox, TopTools_ShapeMapHasher> edge_boxes_made;
+  auto edge_box = [&](const TopoDS_Edge& e) -> const EdgeBox& {
+    if (const EdgeBox* made = edge_boxes_made.Seek(e)) return *made;
+    EdgeBox b;
+    BndLib_Add3dCurve::Add(BRepAdaptor_Curve(e), BRep_Tool::Tolerance(e), b.curve);
+    b.vertex_tolerance = BRep_Tool::MaxTolerance(e, TopAbs_VERTEX);
+    return *edge_boxes_made.Bound(e, b);
+  };
+  auto grown_edge_box = [&](const TopoDS_Edge& e) {
+    TopLoc_Location loc;
+    if (!BRep_Tool::Polygon3D(e, loc).IsNull() || !BRep_Tool::IsGeometric(e)) return grown_box(e);
+    const EdgeBox& b = edge_box(e);
+    Bnd_Box box = b.curve;
+    box.SetGap(box.GetGap() + b.vertex_tolerance + fuzzy + Precision::Confusion());
+    return box;
+  };
+  // A face's box from its edges' when it lies on a plane and holds nothing but wires of edges (its
+  // vertices then are its edges'), else BRepBndLib's.
+  auto grown_face_box = [&](const TopoDS_Face& f) {
+    TopLoc_Location loc;
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(f, loc);
+    if (surface.IsNull() || GeomAdaptor_Surface(surface).GetType() != GeomAbs_Plane) return grown_box(f);
+    Bnd_Box box;
+    double vertex_tolerance = 0.0;
+    bool any = false;
+    for (TopoDS_Iterator wi(f); wi.More(); wi.Next()) {
+      if (wi.Value().ShapeType() != TopAbs_WIRE) return grown_box(f);
+      for (TopoDS_Iterator ei(wi.Value()); ei.More(); ei.Next()) {
+        if (ei.Value().ShapeType() != TopAbs_EDGE) return grown_box(f);
+        const EdgeBox& b = edge_box(TopoDS::Edge(ei.Value()));
+        box.Add(b.curve);
+        vertex_tolerance = std::max(vertex_tolerance, b.vertex_tolerance);
+        any = true;
+      }
+    }
+    if (!any) return grown_box(f);
+    box.Enlarge(BRep_Tool::Tolerance(f));
+    box.SetGap(box.GetGap() + vertex_tolerance + fuzzy + Precision::Confusion());
+    return box;
+  };
   // The faces of the shell in order, each with whether it takes part.
   std::vector<std::pair<TopoDS_Shape, bool>> faces;
   TopoDS_Shell part;
@@ -783,14 +852,15 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
     const TopoDS_Shape& f = it.Value();
     if (f.ShapeType() != TopAbs_FACE) return false;
-    const Bnd_Box box = grown_box(f);
+    const Bnd_Box box = grown_face_box(TopoDS::Face(f));
     bool meets = false;
     std::optional<std::vector<Bnd_Box>> edge_boxes;  // the face's, made when first needed
     for (size_t k = 0; k < edges.size() && !meets; ++k) {
       if (box.IsOut(tool_boxes[k])) continue;
       if (!edge_boxes) {
         edge_boxes.emplace();
-        for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) edge_boxes->push_back(grown_box(ex.Current()));
+        for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next())
+          edge_boxes->push_back(grown_edge_box(TopoDS::Edge(ex.Current())));
       }
       meets = !SurelyApartInPlane(TopoDS::Face(f), *edge_boxes, edges[k], tool_boxes[k]);
     }
@@ -808,16 +878,18 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   }
   if (!splitter.IsDone() || splitter.HasErrors()) return false;
   const opencascade::handle<BRepTools_History> h = splitter.History();
-  // Edges and vertices of the faces left out must come through unchanged.
-  TopTools_MapOfShape outside;
-  for (const auto& [f, meets] : faces)
-    if (!meets)
-      for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
-        for (TopExp_Explorer ex(f, type); ex.More(); ex.Next()) outside.Add(ex.Current());
+  // Edges and vertices of the faces left out must come through unchanged: the few the split changed
+  // are looked for among them.
+  TopTools_MapOfShape changed;
   for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
     for (TopExp_Explorer ex(part, type); ex.More(); ex.Next())
-      if (outside.Contains(ex.Current()) && (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()))
-        return false;
+      if (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()) changed.Add(ex.Current());
+  if (!changed.IsEmpty())
+    for (const auto& [f, meets] : faces)
+      if (!meets)
+        for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+          for (TopExp_Explorer ex(f, type); ex.More(); ex.Next())
+            if (changed.Contains(ex.Current())) return false;
   // The pieces of each face taking part, in the order and orientation of the split shell.
   TopTools_DataMapOfShapeInteger origin;
   std::vector<std::vector<TopoDS_Shape>> pieces(faces.size());

@@ -1451,5 +1451,45 @@ TEST(ImprintLocal, FacesOnlyTheEdgesBoxesReachStayOutOfTheSplit) {
     }
 }
 
+// The square of 300 side on z = 0 with a hole (100, 100)-(200, 200) whose right side bulges out by 30
+// (a B-curve, or a half ellipse), the hole as a face of its own, and a square (300, 0)-(400, 100)
+// beside the frame, sewn into one sheet.
+PK_BODY_t FramedBulge(bool ellipse, bool nurbs) {
+  BRepBuilderAPI_Sewing sew;
+  const gp_Pln plane(gp::Origin(), gp::DZ());
+  const TopoDS_Wire hole = Bulged(100, 100, 200, 200, 30, ellipse);
+  BRepBuilderAPI_MakeFace frame(plane, Polygon(Rect(0, 0, 300, 300)), true);
+  frame.Add(TopoDS::Wire(hole.Reversed()));
+  sew.Add(frame.Face());
+  sew.Add(BRepBuilderAPI_MakeFace(plane, hole, true).Face());
+  sew.Add(BRepBuilderAPI_MakeFace(plane, Polygon(Rect(300, 0, 400, 100)), true).Face());
+  sew.Perform();
+  TopoDS_Shape shape = sew.SewedShape();
+  if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
+  bridge::FromShapeOptions options;
+  options.merge_faces = false;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintLocal, FacesReachAsFarAsTheirCurvedEdges) {
+  // A triangle in the hole's face beyond the chord of its bulging side: only that side's curve
+  // brings the face's box to the triangle.
+  for (const bool ellipse : {false, true})
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(ellipse ? "a half ellipse side" : "a B-curve side") + (nurbs ? " (B-surface copy)" : ""));
+      auto target = [&] { return FramedBulge(ellipse, nurbs); };
+      auto tool = [&] { return Sheet(Polygon({{205, 145, 0}, {215, 150, 0}, {205, 155, 0}}), {}, false, false); };
+      const Imprinted local = Imprint(target, tool, false, true);
+      const Imprinted whole = Imprint(target, tool, false, false);
+      EXPECT_TRUE(local.split_locally);
+      EXPECT_EQ(local.error, PK_ERROR_no_errors);
+      EXPECT_EQ(whole.error, PK_ERROR_no_errors);
+      ExpectSameImprint(local, whole);
+      EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), 4);
+      EXPECT_EQ(local.faults, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kivu::pk
