@@ -191,6 +191,7 @@ void CollectForClosure(const TopoDS_Shape& s, TopAbs_ShapeEnum what, std::vector
 }
 bool ClosedByParity(const TopoDS_Shape& s) {
   std::vector<Occurrence> items;
+  items.reserve(32);
   CollectForClosure(s.Oriented(TopAbs_FORWARD), s.ShapeType() == TopAbs_SHELL ? TopAbs_EDGE : TopAbs_VERTEX, items);
   if (items.empty()) return false;
   std::sort(items.begin(), items.end(), [](const Occurrence& a, const Occurrence& b) {
@@ -828,6 +829,11 @@ TopoDS_Vertex Exporter::VertexAt(const gp_Pnt& p, double tol) {
 
 Status Exporter::BuildEdges() {
   const store::Body* b = s_.Get<store::Body>(map_->body);
+  vertices_.reserve(b->vertices.size());
+  segments_.reserve(b->edges.size());
+  // Per edge: split parameters, and the vertices and parameters of its segments' ends.
+  std::vector<double> cuts, ts;
+  std::vector<TopoDS_Vertex> vs;
   for (Tag vt : b->vertices) {
     const store::Vertex* v = s_.Get<store::Vertex>(vt);
     const store::PointEnt* p = v ? s_.Get<store::PointEnt>(v->point) : nullptr;
@@ -889,7 +895,7 @@ Status Exporter::BuildEdges() {
     }
     const bool ring = !e->start;
     // Split parameters inside the OCCT range, in increasing order.
-    std::vector<double> cuts;
+    cuts.clear();
     const double period = curve->IsPeriodic() ? curve->Period() : 0.0;
     if (const auto wanted = splits_.find(et); wanted != splits_.end())
       for (const gp_Pnt& q : wanted->second) {
@@ -914,8 +920,8 @@ Status Exporter::BuildEdges() {
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= eps; }), cuts.end());
     // Vertices at a, each cut, c (OCCT order).
     const double tol = std::max(e->tolerance, kOcctTolerance);
-    std::vector<TopoDS_Vertex> vs;
-    std::vector<double> ts;
+    vs.clear();
+    ts.clear();
     TopoDS_Vertex va, vc;
     if (ring) {
       va = vc = VertexAt(curve->Value(a), tol);
@@ -932,6 +938,7 @@ Status Exporter::BuildEdges() {
     vs.push_back(vc);
     ts.push_back(c);
     std::vector<Segment> segments;
+    segments.reserve(vs.size() - 1);
     for (size_t i = 0; i + 1 < vs.size(); ++i) {
       TopoDS_Edge oe;
       bb_.MakeEdge(oe, curve, tol);
@@ -963,6 +970,7 @@ Status Exporter::BuildEdges() {
 
 std::vector<Use> Exporter::LoopUses(const LoopPlan& lp) const {
   std::vector<Use> uses;
+  uses.reserve(lp.fins.size());
   for (const FinUse& u : lp.fins) {
     auto it = segments_.find(u.edge);
     if (it == segments_.end()) continue;
@@ -1538,6 +1546,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   if (!st.ok()) return st;
   ProjectAhead();
   std::unordered_map<Tag, TopoDS_Face> faces;
+  faces.reserve(plans_.size());
   for (FacePlan& fp : plans_) {
     TopoDS_Face face;
     st = BuildFace(fp, face);
