@@ -1704,6 +1704,7 @@ void Importer::BuildRecords(W& b, Tag body) {
   std::unordered_map<Tag, size_t> old_pos;
   if (o_.replace) {
     const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+    old_pos.reserve(ob.faces.size() + ob.edges.size() + ob.vertices.size());
     for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
       for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
   }

@@ -191,6 +191,7 @@ void CollectForClosure(const TopoDS_Shape& s, TopAbs_ShapeEnum what, std::vector
 }
 bool ClosedByParity(const TopoDS_Shape& s) {
   std::vector<Occurrence> items;
+  items.reserve(32);
   CollectForClosure(s.Oriented(TopAbs_FORWARD), s.ShapeType() == TopAbs_SHELL ? TopAbs_EDGE : TopAbs_VERTEX, items);
   if (items.empty()) return false;
   std::sort(items.begin(), items.end(), [](const Occurrence& a, const Occurrence& b) {
@@ -210,6 +211,9 @@ bool ClosedByParity(const TopoDS_Shape& s) {
   }
   return true;
 }
+
+// The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes.
+void FinishShape(const TopoDS_Shape& shape);
 
 class Exporter {
  public:
@@ -825,6 +829,11 @@ TopoDS_Vertex Exporter::VertexAt(const gp_Pnt& p, double tol) {
 
 Status Exporter::BuildEdges() {
   const store::Body* b = s_.Get<store::Body>(map_->body);
+  vertices_.reserve(b->vertices.size());
+  segments_.reserve(b->edges.size());
+  // Per edge: split parameters, and the vertices and parameters of its segments' ends.
+  std::vector<double> cuts, ts;
+  std::vector<TopoDS_Vertex> vs;
   for (Tag vt : b->vertices) {
     const store::Vertex* v = s_.Get<store::Vertex>(vt);
     const store::PointEnt* p = v ? s_.Get<store::PointEnt>(v->point) : nullptr;
@@ -886,15 +895,16 @@ Status Exporter::BuildEdges() {
     }
     const bool ring = !e->start;
     // Split parameters inside the OCCT range, in increasing order.
-    std::vector<double> cuts;
+    cuts.clear();
     const double period = curve->IsPeriodic() ? curve->Period() : 0.0;
-    for (const gp_Pnt& q : splits_[et]) {
-      gp_Pnt proj;
-      double x = a;
-      ShapeAnalysis_Curve().Project(curve, q, 1e-7, proj, x, a, c, false);
-      if (period > 0) x = Wrap(x, a, period);
-      cuts.push_back(x);
-    }
+    if (const auto wanted = splits_.find(et); wanted != splits_.end())
+      for (const gp_Pnt& q : wanted->second) {
+        gp_Pnt proj;
+        double x = a;
+        ShapeAnalysis_Curve().Project(curve, q, 1e-7, proj, x, a, c, false);
+        if (period > 0) x = Wrap(x, a, period);
+        cuts.push_back(x);
+      }
     std::sort(cuts.begin(), cuts.end());
     const double eps = 1e-9 * std::max(1.0, c - a);
     if (ring && !cuts.empty() && period > 0) {
@@ -910,8 +920,8 @@ Status Exporter::BuildEdges() {
     cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= eps; }), cuts.end());
     // Vertices at a, each cut, c (OCCT order).
     const double tol = std::max(e->tolerance, kOcctTolerance);
-    std::vector<TopoDS_Vertex> vs;
-    std::vector<double> ts;
+    vs.clear();
+    ts.clear();
     TopoDS_Vertex va, vc;
     if (ring) {
       va = vc = VertexAt(curve->Value(a), tol);
@@ -928,6 +938,7 @@ Status Exporter::BuildEdges() {
     vs.push_back(vc);
     ts.push_back(c);
     std::vector<Segment> segments;
+    segments.reserve(vs.size() - 1);
     for (size_t i = 0; i + 1 < vs.size(); ++i) {
       TopoDS_Edge oe;
       bb_.MakeEdge(oe, curve, tol);
@@ -959,6 +970,7 @@ Status Exporter::BuildEdges() {
 
 std::vector<Use> Exporter::LoopUses(const LoopPlan& lp) const {
   std::vector<Use> uses;
+  uses.reserve(lp.fins.size());
   for (const FinUse& u : lp.fins) {
     auto it = segments_.find(u.edge);
     if (it == segments_.end()) continue;
@@ -1534,6 +1546,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   if (!st.ok()) return st;
   ProjectAhead();
   std::unordered_map<Tag, TopoDS_Face> faces;
+  faces.reserve(plans_.size());
   for (FacePlan& fp : plans_) {
     TopoDS_Face face;
     st = BuildFace(fp, face);
@@ -1594,12 +1607,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
     map.shape = c;
   }
   map.tags.Bind(map.shape, body);
-  SameParameterEdges(map.shape);
-  KeepPCurves(map.shape);
-  // Edges of planar faces carry their p-curve on the plane as OCCT derives it, made once here and
-  // after the same-parameter pass (whose tolerances stand on edges without one): otherwise OCCT
-  // projects the edge onto the plane again at every question about it (classifiers, the splitter).
-  AddPlanePCurves(map.shape);
+  FinishShape(map.shape);
   return Status{};
 }
 
@@ -1607,23 +1615,35 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 
 namespace {
 
+// The object behind a handle (or pointer) when its class is exactly T, else null: DownCast's answer
+// for the OCCT classes asked about here (lines, circles, planes, trimmed curves and surfaces), from
+// which no class derives, without its dynamic cast.
+template <class T, class B>
+const T* Exact(const B* p) {
+  return p && p->DynamicType() == STANDARD_TYPE(T) ? static_cast<const T*>(p) : nullptr;
+}
+template <class T, class B>
+const T* Exact(const Handle(B)& h) {
+  return Exact<T>(h.get());
+}
+
 // Whether a line or circle lies in the plane so closely that the measure below, exact for these
 // curves but for rounding, stays far under the edge's tolerance and so cannot raise it. Only the
 // distances from the plane are bounded: a line's at its ends, a circle's from its centre and tilt.
 bool LiesInPlane(const Handle(Geom_Curve)& c, double first, double last, const gp_Pln& pln, double tol) {
   if (c.IsNull()) return false;
-  Handle(Geom_Curve) basis = c;
-  if (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = trimmed->BasisCurve();
+  const Geom_Curve* basis = c.get();
+  if (const auto* trimmed = Exact<Geom_TrimmedCurve>(c)) basis = trimmed->BasisCurve().get();
   const gp_XYZ o = pln.Location().XYZ(), n = pln.Axis().Direction().XYZ();
   double off = 0.0, scale = o.Modulus();
-  if (auto line = Handle(Geom_Line)::DownCast(basis)) {
+  if (const auto* line = Exact<Geom_Line>(basis)) {
     const gp_XYZ p = line->Lin().Location().XYZ(), d = line->Lin().Direction().XYZ();
     const double a = n.Dot(p - o), b = n.Dot(d), reach = std::max(std::fabs(first), std::fabs(last));
     if (!std::isfinite(reach) || std::fabs(b) > 1e-12) return false;
     // A line at a slant to the plane projects with a shorter step: reach * b * b bounds the slip.
     off = std::max(std::fabs(a + first * b), std::fabs(a + last * b)) + reach * b * b;
     scale = std::max(scale, p.Modulus() + reach);
-  } else if (auto circle = Handle(Geom_Circle)::DownCast(basis)) {
+  } else if (const auto* circle = Exact<Geom_Circle>(basis)) {
     const gp_Circ& ci = circle->Circ();
     const gp_XYZ centre = ci.Location().XYZ();
     const double tilt =
@@ -1637,26 +1657,36 @@ bool LiesInPlane(const Handle(Geom_Curve)& c, double first, double last, const g
   return 1.5 * (off + 1e-11 * (1.0 + scale)) < 0.5 * tol;
 }
 
+// A planar face's surface as the measure below reads it, found once for all its edges: the surface
+// with its location, and the plane itself (the basis of a trimmed surface) when it is one.
+struct FacePlane {
+  TopLoc_Location loc;  // before `surf`, which is read with it
+  Handle(Geom_Surface) surf;
+  Handle(Geom_Plane) plane;
+  explicit FacePlane(const TopoDS_Face& face) : surf(BRep_Tool::Surface(face, loc)) {
+    const Geom_Surface* s = surf.get();
+    if (const auto* trimmed = Exact<Geom_RectangularTrimmedSurface>(surf)) s = trimmed->BasisSurface().get();
+    if (const auto* p = Exact<Geom_Plane>(s)) plane = p;
+  }
+};
+
 // The tolerance an edge needs on a planar face where it has no p-curve: its curve projected onto the
 // plane and compared with the projection at 24 points, 1.5 times the largest distance, as OCCT's
 // same-parameter pass measures it (negative when the edge has a p-curve on the plane, or is a line or
 // circle lying in it, which the measure cannot raise).
-double ToleranceOnPlane(const TopoDS_Edge& e, const TopoDS_Face& face) {
-  TopLoc_Location face_loc;
-  const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
-  const TopLoc_Location on_edge = face_loc.Predivided(e.Location());
+double ToleranceOnPlane(const TopoDS_Edge& e, const FacePlane& face) {
+  const Handle(Geom_Surface)& surf = face.surf;
+  const bool plain = face.loc.IsIdentity();
+  const TopLoc_Location on_edge =
+      plain && e.Location().IsIdentity() ? TopLoc_Location() : face.loc.Predivided(e.Location());
   const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
   for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next())
     if (it.Value()->IsCurveOnSurface(surf, on_edge)) return -1.0;
-  Handle(Geom_Plane) plane;
-  if (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surf))
-    plane = Handle(Geom_Plane)::DownCast(trimmed->BasisSurface());
-  else
-    plane = Handle(Geom_Plane)::DownCast(surf);
+  Handle(Geom_Plane) plane = face.plane;
   TopLoc_Location curve_loc;
   double first = 0, last = 0;
   const Handle(Geom_Curve) c3d = BRep_Tool::Curve(e, curve_loc, first, last);
-  curve_loc = face_loc.Predivided(curve_loc);
+  if (!plain || !curve_loc.IsIdentity()) curve_loc = face.loc.Predivided(curve_loc);
   if (curve_loc.IsIdentity() && !plane.IsNull() &&
       LiesInPlane(c3d, first, last, plane->Pln(), BRep_Tool::Tolerance(e)))
     return -1.0;
@@ -1841,8 +1871,7 @@ void HarmoniseTolerances(const ShapeWalk& w) {
 // shape. OCCT's own pass over a shape finds the planar faces by laying out every face's parameter
 // bounds, which costs more than all the rest on a body of many edges; here the surface alone says it.
 // The shape is walked once; a shape with located sub-shapes is explored as OCCT explores it.
-void SameParameterShape(const TopoDS_Shape& shape) {
-  const ShapeWalk w(shape);
+void SameParameterShape(const TopoDS_Shape& shape, const ShapeWalk& w) {
   TopTools_DataMapOfShapeReal raise;
   auto same_parameter = [&](const TopoDS_Edge& e) {
     double tol = -1.0;
@@ -1865,8 +1894,9 @@ void SameParameterShape(const TopoDS_Shape& shape) {
     for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
       const TopoDS_Face& f = TopoDS::Face(fx.Current());
       if (!done.Add(f) || !on_plane(f)) continue;
+      const FacePlane plane(f);
       for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), f);
+        const double tol = ToleranceOnPlane(TopoDS::Edge(ex.Current()), plane);
         if (tol >= 0.0) RaiseTo(ex.Current(), tol, raise);
       }
     }
@@ -1878,8 +1908,9 @@ void SameParameterShape(const TopoDS_Shape& shape) {
     done.clear();
     for (const ShapeWalk::FaceUse& f : w.faces) {
       if (!done.insert(f.face.TShape().get()).second || !on_plane(f.face)) continue;
+      const FacePlane plane(f.face);
       for (size_t i = f.first; i < f.last; ++i) {
-        const double tol = ToleranceOnPlane(w.edges[i], f.face);
+        const double tol = ToleranceOnPlane(w.edges[i], plane);
         if (tol >= 0.0) RaiseTo(w.edges[i], tol, raise);
       }
     }
@@ -1897,11 +1928,10 @@ void SameParameterShape(const TopoDS_Shape& shape) {
     HarmoniseTolerances(w);
 }
 
-}  // namespace
-
-void SameParameterEdges(const TopoDS_Shape& shape) {
+// SameParameterEdges over a walked shape.
+void SameParameterWalked(const TopoDS_Shape& shape, const ShapeWalk& w) {
   try {
-    SameParameterShape(shape);
+    SameParameterShape(shape, w);
     return;
   } catch (const Standard_Failure&) {
   }
@@ -1924,6 +1954,10 @@ void SameParameterEdges(const TopoDS_Shape& shape) {
   }
   BRepLib::UpdateTolerances(shape);
 }
+
+}  // namespace
+
+void SameParameterEdges(const TopoDS_Shape& shape) { SameParameterWalked(shape, ShapeWalk(shape)); }
 
 namespace {
 
@@ -1975,19 +2009,19 @@ Handle(Geom2d_Curve) LineOnPlane(const Geom_Line& line, const Geom_Plane& plane,
   return new Geom2d_Line(gp_Ax2d(gp_Pnt2d(dot(oq, xd), dot(oq, yd)), gp_Dir2d(gp_Vec2d(du, dw))));
 }
 
-}  // namespace
-
-void AddPlanePCurves(const TopoDS_Shape& shape) {
+// AddPlanePCurves over a walked shape: its faces and their edges are those TopExp_Explorer finds,
+// in its order.
+void AddPlanePCurvesWalked(const ShapeWalk& w) {
   BRep_Builder bb;
-  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
-    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+  for (const ShapeWalk::FaceUse& f : w.faces) {
+    const TopoDS_Face& face = f.face;
     TopLoc_Location face_loc;
     const Handle(Geom_Surface)& surf = BRep_Tool::Surface(face, face_loc);
     // The projections onto a plane of edges without a location repeat at every conversion of the
     // body, for the same curve, plane and range: they are kept and given again as OCCT made them.
     const bool plane = !surf.IsNull() && face_loc.IsIdentity() && surf->IsKind(STANDARD_TYPE(Geom_Plane));
-    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    for (size_t i = f.first; i < f.last; ++i) {
+      const TopoDS_Edge& e = w.edges[i];
       TopLoc_Location curve_loc;
       double first = 0, last = 0;
       const Handle(Geom_Curve) curve = plane ? BRep_Tool::Curve(e, curve_loc, first, last) : Handle(Geom_Curve)();
@@ -2017,6 +2051,22 @@ void AddPlanePCurves(const TopoDS_Shape& shape) {
     }
   }
 }
+
+// One walk serves both passes: the same-parameter pass changes tolerances and p-curves, not which
+// faces and edges the shape has.
+void FinishShape(const TopoDS_Shape& shape) {
+  const ShapeWalk w(shape);
+  SameParameterWalked(shape, w);
+  KeepPCurves(shape);
+  // Edges of planar faces carry their p-curve on the plane as OCCT derives it, made once here and
+  // after the same-parameter pass (whose tolerances stand on edges without one): otherwise OCCT
+  // projects the edge onto the plane again at every question about it (classifiers, the splitter).
+  AddPlanePCurvesWalked(w);
+}
+
+}  // namespace
+
+void AddPlanePCurves(const TopoDS_Shape& shape) { AddPlanePCurvesWalked(ShapeWalk(shape)); }
 
 void ComputeKept(const Handle(Geom_Curve)& c) {
   double r = 0;

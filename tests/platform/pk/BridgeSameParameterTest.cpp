@@ -142,11 +142,15 @@ TEST(BridgeSameParameter, AnEdgeOcctCannotReparameteriseLeavesTheOthersDone) {
 // A unit square in z = 0 whose right side is a B-curve bowing out of the plane by up to `lift` and
 // whose left side is a half circle, with a rule of the quarter cylinder beside it; the square's face
 // lies in the plane z = `offset`, so that its lines and circle stand off it too. On the plane
-// itself the edges carry no p-curves (as the conversion leaves a planar face); on its B-surface copy
-// they carry OCCT's projections with the same-parameter flag off, as the conversion makes them.
-TopoDS_Shape SquareAndRule(bool bsurface, double lift, double offset) {
+// itself, or the plane trimmed, the edges carry no p-curves (as the conversion leaves a planar face);
+// on its B-surface copy they carry OCCT's projections with the same-parameter flag off, as the
+// conversion makes them.
+enum class Base { Plane, TrimmedPlane, BSurface };
+TopoDS_Shape SquareAndRule(Base base, double lift, double offset) {
   const Handle(Geom_Surface) plane = new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, offset), gp::DZ()));
+  const bool bsurface = base == Base::BSurface;
   Handle(Geom_Surface) surf = plane;
+  if (base == Base::TrimmedPlane) surf = new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0);
   if (bsurface)
     surf = GeomConvert::SurfaceToBSplineSurface(
         new Geom_RectangularTrimmedSurface(plane, -1.0, 2.0, -1.0, 2.0));
@@ -224,17 +228,20 @@ std::vector<double> Tolerances(const TopoDS_Shape& shape) {
 
 TEST(BridgeSameParameter, TheConversionsPassLeavesTheTolerancesOcctsPassLeaves) {
   struct Case {
-    bool bsurface;
+    Base base;
     double lift, offset;
     bool raised;  // the bowed side ends above the default tolerance
   };
-  const Case cases[] = {{false, 0.0, 0.0, false}, {false, 2e-6, 0.0, true}, {false, 0.0, 3e-7, true},
-                        {true, 0.0, 0.0, false},  {true, 2e-6, 0.0, true},  {true, 0.0, 3e-7, true}};
+  const Case cases[] = {{Base::Plane, 0.0, 0.0, false},        {Base::Plane, 2e-6, 0.0, true},
+                        {Base::Plane, 0.0, 3e-7, true},        {Base::TrimmedPlane, 0.0, 0.0, false},
+                        {Base::TrimmedPlane, 2e-6, 0.0, true}, {Base::TrimmedPlane, 0.0, 3e-7, true},
+                        {Base::BSurface, 0.0, 0.0, false},     {Base::BSurface, 2e-6, 0.0, true},
+                        {Base::BSurface, 0.0, 3e-7, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "B-surface " << c.bsurface << ", lift " << c.lift << ", offset "
+    SCOPED_TRACE(testing::Message() << "base " << static_cast<int>(c.base) << ", lift " << c.lift << ", offset "
                                     << c.offset);
-    const TopoDS_Shape ours = SquareAndRule(c.bsurface, c.lift, c.offset);
-    const TopoDS_Shape occt = SquareAndRule(c.bsurface, c.lift, c.offset);
+    const TopoDS_Shape ours = SquareAndRule(c.base, c.lift, c.offset);
+    const TopoDS_Shape occt = SquareAndRule(c.base, c.lift, c.offset);
     ASSERT_EQ(Tolerances(ours), Tolerances(occt));
     bridge::SameParameterEdges(ours);
     BRepLib::SameParameter(occt, 1e-7);
