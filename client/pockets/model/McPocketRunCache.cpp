@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceSurfaceParams.h"
@@ -16,6 +17,9 @@
 #include "profiles/QVFaceUtil.h"
 
 namespace {
+
+// The convexity code an edge's attribute holds until the edge is measured.
+constexpr int kUnmeasuredConvexity = 8;
 
 McPocketRunCache*& ActiveCache() {
     static McPocketRunCache* active = nullptr;
@@ -291,11 +295,26 @@ int McPocketRunCache::GetEdgeConvexity(const QVEdge& edge, double* angle) {
     // before the edge's owner is asked.
     auto it = cache->edgeConvexities.find(edge.GetTag());
     if (it == cache->edgeConvexities.end()) {
-        if (!cache->OwnsCoEdge(edge.GetFirstCoEdge().GetTag()))
+        const int first = edge.GetFirstCoEdge().GetTag();
+        if (!cache->OwnsCoEdge(first))
             return QVEdgeClassifier().GetEdgeConvexityCached(edge, angle);
-        double a = 0.0;
-        const int code = QVEdgeClassifier().GetEdgeConvexityCached(edge, &a);
-        it = cache->edgeConvexities.emplace(edge.GetTag(), std::make_pair(code, a)).first;
+        // The classifier answers from the edge's attribute when that holds a code (perhaps kept
+        // without its angle); otherwise it measures the edge at its first coedge, which is the
+        // coedge's own answer: one of the two measures serves the other.
+        QVUtilEdgeAttrib* attrib = FindUtilEdgeAttrib(edge);
+        const bool measured = !attrib || attrib->GetCachedConvexity() == kUnmeasuredConvexity;
+        const auto known = measured ? cache->coedgeConvexities.find(first) : cache->coedgeConvexities.end();
+        std::pair<int, double> answer;
+        if (known != cache->coedgeConvexities.end()) {
+            answer = known->second;
+            if (attrib)
+                attrib->SetCachedConvexity(answer.first, answer.second);
+        } else {
+            answer.first = QVEdgeClassifier().GetEdgeConvexityCached(edge, &answer.second);
+            if (measured)
+                cache->coedgeConvexities.emplace(first, answer);
+        }
+        it = cache->edgeConvexities.emplace(edge.GetTag(), answer).first;
     }
     if (angle)
         *angle = it->second.second;

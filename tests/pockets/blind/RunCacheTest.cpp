@@ -8,7 +8,10 @@
 #include "BlindTestSupport.h"
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "ffeature/topology/RecognitionAttributes.h"
+#include "holes/HoleStepAttributes.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
@@ -322,6 +325,87 @@ TEST_F(RunCacheTest, RunsInsideAShareOverThePartKeepOneStoreOfItsGeometry) {
         EXPECT_TRUE(McPocketRunCache::Active()->oppositeCoEdges.empty());
         EXPECT_TRUE(McPocketRunCache::Active()->faceInnerPoints.empty());
         ExpectSame(model, Ask(faces, true));
+    }
+}
+
+// What an edge's attribute holds before its convexity is asked.
+enum class EdgeAttribute {
+    None,         // no attribute
+    Unmeasured,   // an attribute without a code
+    CodeNoAngle,  // a code kept without its angle
+};
+
+// Per edge of the part: the code and angle of each of its coedges, then the edge's own, then what
+// its attribute holds afterwards (-2 without one); asked edge first or coedges first.
+struct EdgeConvexityAnswers {
+    std::vector<int> codes;
+    std::vector<double> angles;
+};
+
+EdgeConvexityAnswers AskEdgeConvexities(int body, EdgeAttribute attribute, bool edgeFirst, bool cachedForms) {
+    QVTagList edges;
+    QVBody(body).GetAllEdges(edges);
+    if (attribute != EdgeAttribute::None)
+        AttachUtilAttributes(body);
+    if (attribute == EdgeAttribute::CodeNoAngle)
+        for (int i = 0; i < edges.num_entry(); ++i)
+            UtilEdgeConvexity(FindUtilEdgeAttrib(QVEdge(edges[i])), nullptr);
+    EdgeConvexityAnswers a;
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        QVTagList coedges;
+        edge.GetAllCoEdges(coedges);
+        const auto askEdge = [&] {
+            double angle = -3.0;
+            a.codes.push_back(cachedForms ? McPocketRunCache::GetEdgeConvexity(edge, &angle)
+                                          : QVEdgeClassifier().GetEdgeConvexityCached(edge, &angle));
+            a.angles.push_back(angle);
+        };
+        if (edgeFirst)
+            askEdge();
+        for (int k = 0; k < coedges.num_entry(); ++k) {
+            const QVCoEdge coedge(coedges[k]);
+            double angle = -3.0;
+            a.codes.push_back(cachedForms ? McPocketRunCache::GetCoEdgeConvexity(coedge, &angle)
+                                          : coedge.GetConvexity(&angle));
+            a.angles.push_back(angle);
+        }
+        if (!edgeFirst)
+            askEdge();
+    }
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVUtilEdgeAttrib* held = FindUtilEdgeAttrib(QVEdge(edges[i]));
+        a.codes.push_back(held ? held->GetCachedConvexity() : -2);
+        a.angles.push_back(held ? held->GetCachedAngle() : -2.0);
+    }
+    if (attribute != EdgeAttribute::None)
+        RemoveUtilAttributes(body);
+    return a;
+}
+
+// An edge and its coedges answer inside a run as the model answers them, whichever is asked first
+// and whatever the edge's attribute held: an edge measured at its first coedge serves that coedge
+// and the other way round, an attribute holding a code (even without its angle) gives the edge's
+// answer, and the attribute ends holding what the classifier would have put there.
+TEST_F(RunCacheTest, AnEdgeAndItsCoEdgesAnswerAsTheModelInEitherOrder) {
+    const EdgeAttribute attributes[] = {EdgeAttribute::None, EdgeAttribute::Unmeasured, EdgeAttribute::CodeNoAngle};
+    for (Shape shape : {Shape::Sharp, Shape::FloorFillets, Shape::Round}) {
+        for (bool nurbs : {false, true}) {
+            for (EdgeAttribute attribute : attributes) {
+                for (bool edgeFirst : {true, false}) {
+                    SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (nurbs ? " B-surface copy" : " analytic") +
+                                 " attribute " + std::to_string(static_cast<int>(attribute)) +
+                                 (edgeFirst ? " edge first" : " coedges first"));
+                    const EdgeConvexityAnswers model =
+                        AskEdgeConvexities(MakePart(shape, nurbs).body, attribute, edgeFirst, false);
+                    const Part part = MakePart(shape, nurbs);
+                    const McPocketRunCache::Scope run(part.body);
+                    const EdgeConvexityAnswers got = AskEdgeConvexities(part.body, attribute, edgeFirst, true);
+                    EXPECT_EQ(got.codes, model.codes);
+                    EXPECT_EQ(got.angles, model.angles);
+                }
+            }
+        }
     }
 }
 
