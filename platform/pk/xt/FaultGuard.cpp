@@ -72,7 +72,7 @@ class SignalStack {
     if (memory_) return;
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-    memory_ = std::make_unique<char[]>(kSize);
+    memory_ = std::make_unique_for_overwrite<char[]>(kSize);
     stack_t mine{};
     mine.ss_sp = memory_.get();
     mine.ss_size = kSize;
