@@ -1872,14 +1872,14 @@ void Importer::BuildRecords(W& b, Tag body) {
       if (loops_[li].alive && !loops_[li].fins.empty()) ls.push_back(li);
     if (f.tag && old_.count(f.tag)) {
       const store::Face* of = std::get_if<store::Face>(&old_.at(f.tag));
-      std::unordered_map<Tag, size_t> pos;
-      if (of)
-        for (size_t i = 0; i < of->loops.size(); ++i) pos[of->loops[i]] = i;
-      std::stable_sort(ls.begin(), ls.end(), [&](int x, int y) {
-        const size_t px = loops_[x].tag && pos.count(loops_[x].tag) ? pos[loops_[x].tag] : SIZE_MAX;
-        const size_t py = loops_[y].tag && pos.count(loops_[y].tag) ? pos[loops_[y].tag] : SIZE_MAX;
-        return px < py;
-      });
+      // A face has few loops: their old places are looked up in its list (the last place of a tag
+      // listed twice).
+      auto pos = [&](Tag t) -> size_t {
+        if (!of || !t) return SIZE_MAX;
+        const auto it = std::find(of->loops.rbegin(), of->loops.rend(), t);
+        return it == of->loops.rend() ? SIZE_MAX : static_cast<size_t>(of->loops.rend() - it) - 1;
+      };
+      std::stable_sort(ls.begin(), ls.end(), [&](int x, int y) { return pos(loops_[x].tag) < pos(loops_[y].tag); });
     }
     for (int li : ls) {
       IrLoop& l = loops_[li];
@@ -1910,17 +1910,20 @@ void Importer::BuildRecords(W& b, Tag body) {
       if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
     if (auto old = old_.find(e.tag); old != old_.end())
       if (const store::Edge* oe = std::get_if<store::Edge>(&old->second)) {
-        std::unordered_map<Tag, size_t> pos;
-        size_t i = 0;
-        for (Tag f = oe->first_fin; f && !pos.count(f) && i <= old_.size(); ++i) {
-          pos[f] = i;
+        // The old ring, each fin once, in order; an edge has few fins, so a list serves for the lookups.
+        store::TagList old_ring;
+        for (Tag f = oe->first_fin; f && std::find(old_ring.begin(), old_ring.end(), f) == old_ring.end() &&
+                                    old_ring.size() <= old_.size();) {
+          old_ring.push_back(f);
           auto of = old_.find(f);
           const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(&of->second);
           f = fr ? fr->other : 0;
         }
-        std::stable_sort(ring.begin(), ring.end(), [&](Tag x, Tag y) {
-          return (pos.count(x) ? pos[x] : SIZE_MAX) < (pos.count(y) ? pos[y] : SIZE_MAX);
-        });
+        auto pos = [&](Tag t) -> size_t {
+          const auto it = std::find(old_ring.begin(), old_ring.end(), t);
+          return it == old_ring.end() ? SIZE_MAX : static_cast<size_t>(it - old_ring.begin());
+        };
+        std::stable_sort(ring.begin(), ring.end(), [&](Tag x, Tag y) { return pos(x) < pos(y); });
       }
     if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
   }
