@@ -17,10 +17,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -314,6 +316,43 @@ bool UnifierCanFinish(const std::vector<TopoDS_Face>& site, const TopTools_Index
 
 }  // namespace
 
+bool NothingToJoin(const TopoDS_Face& face, const TopTools_MapOfShape& keep) {
+  // Corners whose sides turn by less than this are left to the unifier (its own angular tolerance is
+  // far smaller).
+  constexpr double kCornerAngle = 1e-4;
+  if (opencascade::handle<Geom_Plane>::DownCast(PlainSurface(face)).IsNull()) return false;
+  // The direction of an edge on a line of its own (none for any other edge).
+  auto straight = [](const TopoDS_Shape& edge, gp_Dir& along) {
+    TopLoc_Location loc;
+    double first = 0, last = 0;
+    opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(TopoDS::Edge(edge), loc, first, last);
+    if (auto trimmed = opencascade::handle<Geom_TrimmedCurve>::DownCast(c)) c = trimmed->BasisCurve();
+    const auto line = opencascade::handle<Geom_Line>::DownCast(c);
+    if (line.IsNull()) return false;
+    along = line->Lin().Direction().Transformed(loc.Transformation());
+    return true;
+  };
+  // Every edge the unifier may join is straight and used once.
+  TopTools_MapOfShape seen;
+  gp_Dir along;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopAbs_Orientation o = ex.Current().Orientation();
+    if ((o != TopAbs_FORWARD && o != TopAbs_REVERSED) || !seen.Add(ex.Current())) return false;
+    if (!keep.Contains(ex.Current()) && !straight(ex.Current(), along)) return false;
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape vertex_edges;
+  TopExp::MapShapesAndUniqueAncestors(face, TopAbs_VERTEX, TopAbs_EDGE, vertex_edges);
+  for (int i = 1; i <= vertex_edges.Extent(); ++i) {
+    if (keep.Contains(vertex_edges.FindKey(i))) continue;
+    const TopTools_ListOfShape& edges = vertex_edges(i);
+    gp_Dir first, second;
+    if (edges.Extent() != 2 || !straight(edges.First(), first) || !straight(edges.Last(), second) ||
+        first.IsParallel(second, kCornerAngle))
+      return false;
+  }
+  return true;
+}
+
 bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance) {
   if (a.ShapeType() != TopAbs_FACE || b.ShapeType() != TopAbs_FACE) return false;
   PlaneOfFace planes(tolerance);
@@ -412,7 +451,6 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
         continue;
       }
     }
-    ++out.sites;
     TopTools_MapOfShape in_site;
     TopoDS_Compound part;
     BRep_Builder bb;
@@ -434,6 +472,9 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
         keep.Add(ex.Current());
         for (TopExp_Explorer v(ex.Current(), TopAbs_VERTEX); v.More(); v.Next()) keep.Add(v.Current());
       }
+    // A site of one face has no faces to merge; the unifier would hand it back as it was.
+    if (site.size() == 1 && NothingToJoin(TopoDS::Face(faces(site.front())), keep)) continue;
+    ++out.sites;
     try {
       ShapeUpgrade_UnifySameDomain unify(part, true, true, false);
       unify.SetLinearTolerance(tol);
