@@ -314,6 +314,25 @@ bool UnifierCanFinish(const std::vector<TopoDS_Face>& site, const TopTools_Index
   return true;
 }
 
+// The edges at each vertex of the shape, each edge once: the edges of its faces (the keys of
+// `edge_faces`) and any edge that lies in no face. Each edge is taken once, not once in every face
+// that uses it.
+TopTools_IndexedDataMapOfShapeListOfShape EdgesAtVertices(const TopoDS_Shape& shape,
+                                                          const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopTools_IndexedDataMapOfShapeListOfShape out;
+  auto add = [&](const TopoDS_Shape& edge) {
+    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next()) {
+      TopTools_ListOfShape& edges = out.ChangeFromIndex(out.Add(v.Current(), TopTools_ListOfShape()));
+      bool known = false;
+      for (TopTools_ListOfShape::Iterator it(edges); it.More() && !known; it.Next()) known = it.Value().IsSame(edge);
+      if (!known) edges.Append(edge);
+    }
+  };
+  for (int i = 1; i <= edge_faces.Extent(); ++i) add(edge_faces.FindKey(i));
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) add(ex.Current());
+  return out;
+}
+
 }  // namespace
 
 bool NothingToJoin(const TopoDS_Face& face, const TopTools_MapOfShape& keep) {
@@ -366,9 +385,9 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
   const double tol = MergeTolerance();
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces, vertex_edges;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertex_edges);
+  const TopTools_IndexedDataMapOfShapeListOfShape vertex_edges = EdgesAtVertices(shape, edge_faces);
   auto taking_part = [&](const TopoDS_Shape& f) { return !around || around->Contains(f); };
 
   // Sites: faces joined across edges that may be redundant, and across vertices that may be.
