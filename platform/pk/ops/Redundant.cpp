@@ -17,10 +17,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -312,7 +314,63 @@ bool UnifierCanFinish(const std::vector<TopoDS_Face>& site, const TopTools_Index
   return true;
 }
 
+// The edges at each vertex of the shape, each edge once: the edges of its faces (the keys of
+// `edge_faces`) and any edge that lies in no face. Each edge is taken once, not once in every face
+// that uses it.
+TopTools_IndexedDataMapOfShapeListOfShape EdgesAtVertices(const TopoDS_Shape& shape,
+                                                          const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  TopTools_IndexedDataMapOfShapeListOfShape out;
+  auto add = [&](const TopoDS_Shape& edge) {
+    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next()) {
+      TopTools_ListOfShape& edges = out.ChangeFromIndex(out.Add(v.Current(), TopTools_ListOfShape()));
+      bool known = false;
+      for (TopTools_ListOfShape::Iterator it(edges); it.More() && !known; it.Next()) known = it.Value().IsSame(edge);
+      if (!known) edges.Append(edge);
+    }
+  };
+  for (int i = 1; i <= edge_faces.Extent(); ++i) add(edge_faces.FindKey(i));
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) add(ex.Current());
+  return out;
+}
+
 }  // namespace
+
+bool NothingToJoin(const TopoDS_Face& face, const TopTools_MapOfShape& keep) {
+  // Corners whose sides turn by less than this are left to the unifier (its own angular tolerance is
+  // far smaller).
+  constexpr double kCornerAngle = 1e-4;
+  if (opencascade::handle<Geom_Plane>::DownCast(PlainSurface(face)).IsNull()) return false;
+  // The direction of an edge on a line of its own (none for any other edge).
+  auto straight = [](const TopoDS_Shape& edge, gp_Dir& along) {
+    TopLoc_Location loc;
+    double first = 0, last = 0;
+    opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(TopoDS::Edge(edge), loc, first, last);
+    if (auto trimmed = opencascade::handle<Geom_TrimmedCurve>::DownCast(c)) c = trimmed->BasisCurve();
+    const auto line = opencascade::handle<Geom_Line>::DownCast(c);
+    if (line.IsNull()) return false;
+    along = line->Lin().Direction().Transformed(loc.Transformation());
+    return true;
+  };
+  // Every edge the unifier may join is straight and used once.
+  TopTools_MapOfShape seen;
+  gp_Dir along;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopAbs_Orientation o = ex.Current().Orientation();
+    if ((o != TopAbs_FORWARD && o != TopAbs_REVERSED) || !seen.Add(ex.Current())) return false;
+    if (!keep.Contains(ex.Current()) && !straight(ex.Current(), along)) return false;
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape vertex_edges;
+  TopExp::MapShapesAndUniqueAncestors(face, TopAbs_VERTEX, TopAbs_EDGE, vertex_edges);
+  for (int i = 1; i <= vertex_edges.Extent(); ++i) {
+    if (keep.Contains(vertex_edges.FindKey(i))) continue;
+    const TopTools_ListOfShape& edges = vertex_edges(i);
+    gp_Dir first, second;
+    if (edges.Extent() != 2 || !straight(edges.First(), first) || !straight(edges.Last(), second) ||
+        first.IsParallel(second, kCornerAngle))
+      return false;
+  }
+  return true;
+}
 
 bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance) {
   if (a.ShapeType() != TopAbs_FACE || b.ShapeType() != TopAbs_FACE) return false;
@@ -327,9 +385,9 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
   const double tol = MergeTolerance();
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces, vertex_edges;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertex_edges);
+  const TopTools_IndexedDataMapOfShapeListOfShape vertex_edges = EdgesAtVertices(shape, edge_faces);
   auto taking_part = [&](const TopoDS_Shape& f) { return !around || around->Contains(f); };
 
   // Sites: faces joined across edges that may be redundant, and across vertices that may be.
@@ -412,7 +470,6 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
         continue;
       }
     }
-    ++out.sites;
     TopTools_MapOfShape in_site;
     TopoDS_Compound part;
     BRep_Builder bb;
@@ -434,6 +491,9 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
         keep.Add(ex.Current());
         for (TopExp_Explorer v(ex.Current(), TopAbs_VERTEX); v.More(); v.Next()) keep.Add(v.Current());
       }
+    // A site of one face has no faces to merge; the unifier would hand it back as it was.
+    if (site.size() == 1 && NothingToJoin(TopoDS::Face(faces(site.front())), keep)) continue;
+    ++out.sites;
     try {
       ShapeUpgrade_UnifySameDomain unify(part, true, true, false);
       unify.SetLinearTolerance(tol);

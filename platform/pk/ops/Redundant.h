@@ -13,6 +13,7 @@
 
 #include <BRepTools_History.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "pk/ops/Budget.h"
@@ -36,5 +37,11 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
 // Whether the faces' surfaces may be one surface: the same surface, two elementary surfaces of one
 // kind and placement, or two surfaces that both lie in one plane. Cheap; used to find the sites.
 bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance);
+
+// Whether OCCT's unifier, run on the plane face alone with the vertices and edges in `keep` kept as
+// they are, has nothing to join: each vertex it may remove is a corner where two straight edges turn.
+// False whenever that is not certain (a curved edge, a vertex of other than two edges, an edge used
+// twice or inside the face, a face not on a plane).
+bool NothingToJoin(const TopoDS_Face& face, const TopTools_MapOfShape& keep);
 
 }  // namespace kivu::pk::ops

@@ -7,8 +7,10 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -17,6 +19,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -25,6 +28,7 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +134,80 @@ TEST(OpsRedundant, SitesTheUnifierCannotFinishAreLeftAsTheyAre) {
       EXPECT_TRUE(run.shape.IsSame(sheet));
     }
     EXPECT_TRUE(BRepCheck_Analyzer(run.shape).IsValid());
+  }
+}
+
+// One plane face of a sheet, bounded by the polygon through `corners` (in millimetres, on z = 0), or
+// with `arc` by a half disc: the straight edge from the first corner to the second and the half
+// circle back.
+struct OneFaceCase {
+  const char* name;
+  std::vector<gp_Pnt> corners;
+  bool arc;
+  int kept_corner;   // the corner whose vertex stays as it is, or -1
+  bool nothing;      // NothingToJoin holds
+  int edges_after;   // edges after merging the face's redundant topology
+};
+
+TopoDS_Face OneFace(const OneFaceCase& c) {
+  std::vector<gp_Pnt> p;
+  for (const gp_Pnt& q : c.corners) p.emplace_back(q.X() * 1e-3, q.Y() * 1e-3, 0.0);
+  if (c.arc) {
+    const gp_Pnt centre((p[0].X() + p[1].X()) / 2, (p[0].Y() + p[1].Y()) / 2, 0.0);
+    const gp_Circ circle(gp_Ax2(centre, gp::DZ(), gp_Vec(centre, p[1])), centre.Distance(p[1]));
+    BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(p[0], p[1]).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(circle, 0.0, M_PI).Edge());
+    return BRepBuilderAPI_MakeFace(wire.Wire(), true);
+  }
+  BRepBuilderAPI_MakePolygon polygon;
+  for (const gp_Pnt& q : p) polygon.Add(q);
+  polygon.Close();
+  return BRepBuilderAPI_MakeFace(polygon.Wire(), true);
+}
+
+const OneFaceCase kOneFaceCases[] = {
+    {"rectangle", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, false, -1, true, 4},
+    {"side split in two", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, false, -1, false, 4},
+    {"side split at a kept vertex", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, false, 1, true, 5},
+    {"side bent by less than the corner angle", {{0, 0, 0}, {1, 1e-5, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, false, -1,
+     false, -1},
+    {"half disc", {{0, 0, 0}, {2, 0, 0}}, true, -1, false, 2},
+};
+
+// Where NothingToJoin holds, OCCT's unifier run on the face itself changes nothing, and merging the
+// face's redundant topology hands the face back; where it does not, the merge goes on as before.
+TEST(OpsRedundant, AFaceWithOnlyCornersHasNothingToJoin) {
+  for (const OneFaceCase& c : kOneFaceCases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Face face = OneFace(c);
+    ASSERT_FALSE(face.IsNull());
+    TopTools_MapOfShape keep;
+    if (c.kept_corner >= 0) {
+      TopTools_IndexedMapOfShape vertices;
+      TopExp::MapShapes(face, TopAbs_VERTEX, vertices);
+      const gp_Pnt at(c.corners[static_cast<size_t>(c.kept_corner)].X() * 1e-3,
+                      c.corners[static_cast<size_t>(c.kept_corner)].Y() * 1e-3, 0.0);
+      for (int i = 1; i <= vertices.Extent(); ++i)
+        if (BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))).Distance(at) < 1e-9) keep.Add(vertices(i));
+      ASSERT_EQ(keep.Extent(), 1);
+    }
+    EXPECT_EQ(ops::NothingToJoin(face, keep), c.nothing);
+    ShapeUpgrade_UnifySameDomain unify(face, true, true, false);
+    unify.AllowInternalEdges(false);
+    unify.KeepShapes(keep);
+    unify.Build();
+    const opencascade::handle<BRepTools_History>& h = unify.History();
+    const bool unchanged = h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated());
+    if (c.nothing) EXPECT_TRUE(unchanged);
+    if (c.kept_corner < 0) {
+      opencascade::handle<BRepTools_History> history;
+      ops::OperationBudget budget("merge");
+      const ops::RedundantMerge run = ops::MergeRedundantAround(face, nullptr, history, budget);
+      if (c.nothing) EXPECT_TRUE(run.shape.IsSame(face));
+      if (c.edges_after >= 0) EXPECT_EQ(Count(run.shape, TopAbs_EDGE), c.edges_after);
+    } else {
+      EXPECT_EQ(Count(unify.Shape(), TopAbs_EDGE), c.edges_after);
+    }
   }
 }
 
