@@ -19,12 +19,9 @@ void SortThree(int* d) {
 
 // The byte is an ordinary field, not an atomic: the list belongs to one thread, and the wait
 // only guards against re-entry from within that thread's own call chain.
-AQV_Lin_List::BusyGuard::BusyGuard(const AQV_Lin_List& list) : m_list(list) {
+void AQV_Lin_List::BusyGuard::WaitUntilFree() const {
     while (m_list.m_busy) std::this_thread::yield();
-    m_list.m_busy = 1;
 }
-
-AQV_Lin_List::BusyGuard::~BusyGuard() { m_list.m_busy = 0; }
 
 AQV_Lin_List::AQV_Lin_List(void* data, int n, int stride, int prepend)
     : m_end(),

@@ -142,12 +142,18 @@ protected:
 private:
     class BusyGuard {
     public:
-        explicit BusyGuard(const AQV_Lin_List& list);
-        ~BusyGuard();
+        // The wait is out of line: the list is almost never busy on entry.
+        explicit BusyGuard(const AQV_Lin_List& list) : m_list(list) {
+            if (m_list.m_busy) WaitUntilFree();
+            m_list.m_busy = 1;
+        }
+        ~BusyGuard() { m_list.m_busy = 0; }
         BusyGuard(const BusyGuard&) = delete;
         BusyGuard& operator=(const BusyGuard&) = delete;
 
     private:
+        void WaitUntilFree() const;
+
         const AQV_Lin_List& m_list;
     };
 

@@ -31,8 +31,10 @@ hash_table::entry* hash_table::new_entries(std::uint64_t capacity) {
     } else {
         block = ::operator new(capacity * sizeof(entry));
     }
+    // A null value alone makes an entry empty: no lookup, insertion or growth reads the key or
+    // the deletion mark of an empty entry, and storing into one writes all three fields.
     entry* entries = static_cast<entry*>(block);
-    for (std::uint64_t i = 0; i < capacity; ++i) entries[i] = entry{nullptr, 0, 0};
+    for (std::uint64_t i = 0; i < capacity; ++i) entries[i].value = nullptr;
     return entries;
 }
 
@@ -54,39 +56,24 @@ void hash_table::clear() {
 
 std::uint64_t hash_table::fit_in_size(std::uint64_t i) const { return i % m_capacity; }
 
-// The home slot of a key: (key / 10) modulo the capacity (fitting that into the size again would
-// change nothing, so it is done once). A grown table's capacity is a power of two (8, 64, ...), where
-// the remainder is the low bits; only a table sized from a hint needs the division.
-std::uint64_t hash_table::hash_function(std::uint64_t key) const {
-    const std::uint64_t home = key / 10;
-    if ((m_capacity & (m_capacity - 1)) == 0) return home & (m_capacity - 1);
-    return home % m_capacity;
-}
-
-// The next slot of a probe sequence: i + step modulo the capacity. Both i (a slot) and the step lie
-// below the capacity, so one subtraction takes the sum back into the table; probes are the hot path
-// of every add and lookup and spare a division each this way.
-std::uint64_t hash_table::jump_index(std::uint64_t i) const {
-    std::uint64_t step = m_capacity / 8 - 1;
-    if (step == 0) step = m_capacity - 1;
-    const std::uint64_t next = i + step;
-    return next >= m_capacity ? next - m_capacity : next;
-}
-
 std::uint64_t hash_table::get_free_index(std::uint64_t key) {
     std::uint64_t i = hash_function(key);
+    const std::uint64_t stride = probe_stride();
     for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
         entry& e = m_entries[i];
         if (e.value == nullptr) break;
         if (e.key == key) e.deleted = 1;
         if (e.deleted) break;
-        i = jump_index(i);
+        i += stride;
+        if (i >= m_capacity) i -= m_capacity;
     }
     return i;
 }
 
+// Grows the table once the add count reaches half the capacity (compared in integers: both
+// stay far below the range where doubling the count could overflow).
 int hash_table::correct_size() {
-    if (static_cast<double>(m_used) < static_cast<double>(m_capacity) * 0.5) return 1;
+    if (2 * m_used < m_capacity) return 1;
     const std::uint64_t newCapacity = m_capacity == 0 ? 8 : m_capacity * 8;
     entry* fresh = new_entries(newCapacity);
 
@@ -108,7 +95,7 @@ void hash_table::add(void* value, std::uint64_t key) {
     // A null value would read as an empty entry and cut the probe sequences that run through
     // it, losing the keys placed beyond; it is not stored.
     if (!value) return;
-    correct_size();
+    if (2 * m_used >= m_capacity) correct_size();
     if (m_used >= m_capacity) return;
     const std::uint64_t at = get_free_index(key);
     m_entries[at] = entry{value, key, 0};
@@ -118,11 +105,13 @@ void hash_table::add(void* value, std::uint64_t key) {
 void* hash_table::get(std::uint64_t key) const {
     if (m_capacity == 0) return nullptr;
     std::uint64_t i = hash_function(key);
+    const std::uint64_t stride = probe_stride();
     for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
         const entry& e = m_entries[i];
         if (e.value == nullptr) return nullptr;
         if (e.key == key && !e.deleted) return e.value;
-        i = jump_index(i);
+        i += stride;
+        if (i >= m_capacity) i -= m_capacity;
     }
     return nullptr;
 }
@@ -130,6 +119,7 @@ void* hash_table::get(std::uint64_t key) const {
 int hash_table::remove(std::uint64_t key) {
     if (m_capacity == 0) return 0;
     std::uint64_t i = hash_function(key);
+    const std::uint64_t stride = probe_stride();
     for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
         entry& e = m_entries[i];
         if (e.value == nullptr) return 0;
@@ -137,7 +127,8 @@ int hash_table::remove(std::uint64_t key) {
             e.deleted = 1;
             return 1;
         }
-        i = jump_index(i);
+        i += stride;
+        if (i >= m_capacity) i -= m_capacity;
     }
     return 0;
 }

@@ -45,9 +45,24 @@ protected:
 
     void init();
     int correct_size();
-    std::uint64_t hash_function(std::uint64_t key) const;
+    // The home slot of a key: (key / 10) modulo the capacity (fitting that into the size again
+    // would change nothing, so it is done once). A grown table's capacity is a power of two (8,
+    // 64, ...), where the remainder is the low bits; only a table sized from a hint divides.
+    std::uint64_t hash_function(std::uint64_t key) const {
+        const std::uint64_t home = key / 10;
+        if ((m_capacity & (m_capacity - 1)) == 0) return home & (m_capacity - 1);
+        return home % m_capacity;
+    }
     std::uint64_t fit_in_size(std::uint64_t i) const;
-    std::uint64_t jump_index(std::uint64_t i) const;
+    // The stride of the probe sequences: capacity / 8 - 1, or capacity - 1 for a capacity below
+    // 16. Each next slot is i + stride modulo the capacity; as both i (a slot) and the stride lie
+    // below the capacity, one subtraction takes the sum back into the table. Probes are the hot
+    // path of every add and lookup: the stride is taken once per probe sequence and no step
+    // divides.
+    std::uint64_t probe_stride() const {
+        const std::uint64_t stride = m_capacity / 8 - 1;
+        return stride == 0 ? m_capacity - 1 : stride;
+    }
     std::uint64_t get_free_index(std::uint64_t key);
     // An array of capacity empty entries, and its release.
     static entry* new_entries(std::uint64_t capacity);
