@@ -64,8 +64,7 @@ std::uint64_t hash_table::get_free_index(std::uint64_t key) {
         if (e.value == nullptr) break;
         if (e.key == key) e.deleted = 1;
         if (e.deleted) break;
-        i += stride;
-        if (i >= m_capacity) i -= m_capacity;
+        i = next_slot(i, stride);
     }
     return i;
 }
@@ -110,8 +109,7 @@ void* hash_table::get(std::uint64_t key) const {
         const entry& e = m_entries[i];
         if (e.value == nullptr) return nullptr;
         if (e.key == key && !e.deleted) return e.value;
-        i += stride;
-        if (i >= m_capacity) i -= m_capacity;
+        i = next_slot(i, stride);
     }
     return nullptr;
 }
@@ -127,8 +125,7 @@ int hash_table::remove(std::uint64_t key) {
             e.deleted = 1;
             return 1;
         }
-        i += stride;
-        if (i >= m_capacity) i -= m_capacity;
+        i = next_slot(i, stride);
     }
     return 0;
 }

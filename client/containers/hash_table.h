@@ -63,6 +63,11 @@ protected:
         const std::uint64_t stride = m_capacity / 8 - 1;
         return stride == 0 ? m_capacity - 1 : stride;
     }
+    // The slot after i in a probe sequence of the given stride.
+    std::uint64_t next_slot(std::uint64_t i, std::uint64_t stride) const {
+        i += stride;
+        return i >= m_capacity ? i - m_capacity : i;
+    }
     std::uint64_t get_free_index(std::uint64_t key);
     // An array of capacity empty entries, and its release.
     static entry* new_entries(std::uint64_t capacity);
