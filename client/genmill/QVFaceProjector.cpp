@@ -1533,7 +1533,7 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
 }
 
 // 1 when each of the projections can come before `later` in the projection order as the projection
-// pass (QVFaceProjector::ProjectUntilSurelyTooComplex) sees it: of an earlier group, or of its group
+// pass (QVFaceProjector::ProjectUntilSureToStop) sees it: of an earlier group, or of its group
 // and no deeper than its depth and the order's tolerance.
 int AllCanComeBefore(const AQVList<QVFaceProjection*>& projections, const QVFaceProjection& later) {
     const int group = later.m_edgeClass != 0 ? 0 : 1;
@@ -1716,8 +1716,13 @@ int RayMissesSheet(const QVPosition& from, const QVPosition& to, const QVFacePro
 // to a model edge, nor is any edge whose box comes near that half, so x keeps no model edge. The
 // projection itself is not dropped as hidden (q lies outside the others), and an analysis that
 // stops as too complex before it is imprinted is answered as an inexact one is.
+//
+// Projections not made yet stand in the test as boxes that surely hold them widened by `margin`
+// (`unmade`): q lies outside each box and the ray misses it, so that q lies surely outside the
+// projection the box will hold and the ray misses that, whatever it turns out to be.
 int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& others,
-                           const QVUnitVector& normal, const QVBox& sheetBox, double margin) {
+                           const std::vector<QVBox>& unmade, const QVUnitVector& normal, const QVBox& sheetBox,
+                           double margin) {
     if (projection.m_isFlat || projection.m_projectedBody == 0) return 0;
     const QVBody body(projection.m_projectedBody);
     const QVTagList edges = EdgesOf(body);
@@ -1760,6 +1765,8 @@ int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVF
         int clear = 1;
         for (int i = 0; i < others.GetCount() && clear; ++i)
             if (others[i] != &projection && !IsSurelyOutside(*others[i], q, margin)) clear = 0;
+        for (size_t i = 0; i < unmade.size() && clear; ++i)
+            if (unmade[i] >> q) clear = 0;
         if (!clear) continue;
         // Rays in a fan of directions round q, none along e: one that leaves the sheet's face and
         // meets nothing is wanted.
@@ -1779,6 +1786,8 @@ int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVF
                 if (o != e && SegmentMeetsBox(q, far, Grown(boxes[static_cast<size_t>(o)], margin))) open = 0;
             for (int i = 0; i < others.GetCount() && open; ++i)
                 if (others[i] != &projection && !RayMissesSheet(q, far, *others[i], margin)) open = 0;
+            for (size_t i = 0; i < unmade.size() && open; ++i)
+                if (SegmentMeetsBox(q, far, unmade[i])) open = 0;
             if (!open) continue;
             // The ray meets the sheet's boundary only at q (its other edges it misses, e's line it
             // crosses once), so it lies outside the sheet's faces all along when it does at one
@@ -1809,7 +1818,8 @@ int HasSurelyUnmappedOutline(const AQVList<QVFaceProjection*>& projections, cons
     // Far beyond the modeller's confusion distance, as in the projection pass.
     const double margin = 1e-5;
     for (int i = 0; i < made.GetCount(); ++i)
-        if (perFace[made[i]->m_face] == 1 && HasUnmappedOutlineEdge(*made[i], made, normal, sheetBox, margin)) return 1;
+        if (perFace[made[i]->m_face] == 1 && HasUnmappedOutlineEdge(*made[i], made, {}, normal, sheetBox, margin))
+            return 1;
     return 0;
 }
 
@@ -2477,9 +2487,9 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     return 1;
 }
 
-int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                                  AQVList<QVFaceProjection*>& dropped,
-                                                  AQVList<QVFaceProjection*>& surelyShown) {
+int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                                            AQVList<QVFaceProjection*>& dropped,
+                                            AQVList<QVFaceProjection*>& surelyShown) {
     const int count = set.m_projections.GetCount();
     if (m_edgeLimit <= 0 || count == 0) return 0;
     // The projection order without projecting: a projection that is made takes the depth of the
@@ -2526,7 +2536,41 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
             QVBox(QVPosition(low[0] - e, low[1] - e, low[2] - e), QVPosition(high[0] + e, high[1] + e, high[2] + e));
     }
     const auto grown = [&](const QVBox& box) { return Grown(box, margin); };
+    // For a caller that throws inexact results away, the test made once every face is projected
+    // (HasSurelyUnmappedOutline) is tried as the projections are made, those still to come standing
+    // in as their reach boxes, which hold them widened by the margin: an outline edge it finds then
+    // passes the test against them all. The projections made stay in the test to the end, so one
+    // that fails against them is not tried again.
+    const QVBox sheetBox = set.m_templateSheet.GetBox();
+    std::vector<char> ruledOut(static_cast<size_t>(count), 0);
+    int madeAtLastTest = 0;
+    const auto surelyInexact = [&] {
+        if (projected.GetCount() == madeAtLastTest) return false;
+        madeAtLastTest = projected.GetCount();
+        AQVList<QVFaceProjection*> made;
+        std::vector<QVBox> unmade;
+        std::unordered_map<int, int> perFace;
+        for (int j = 0; j < count; ++j) {
+            QVFaceProjection* projection = set.m_projections[j];
+            if (dropped.Find(projection)) continue;
+            ++perFace[projection->m_face];
+            if (projected.Find(projection))
+                made.Add(projection);
+            else
+                unmade.push_back(reach[static_cast<size_t>(j)]);
+        }
+        for (int j = 0; j < count; ++j) {
+            QVFaceProjection* projection = set.m_projections[j];
+            if (ruledOut[static_cast<size_t>(j)] || !made.Find(projection) || perFace[projection->m_face] != 1)
+                continue;
+            if (HasUnmappedOutlineEdge(*projection, made, unmade, set.m_direction, sheetBox, margin)) return true;
+            if (unmade.empty() || !HasUnmappedOutlineEdge(*projection, made, {}, set.m_direction, sheetBox, margin))
+                ruledOut[static_cast<size_t>(j)] = 1;
+        }
+        return false;
+    };
     for (size_t k = 0; k < order.size(); ++k) {
+        if (m_stopWhenInexact && surelyInexact()) return 2;
         const int i = order[k];
         project(i);
         QVFaceProjection* projection = set.m_projections[i];
@@ -2639,11 +2683,15 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // that will surely be imprinted already give it more edges than the limit, the analysis would
     // stop on the limit at the latest after the last of them: it stops here instead, before the
     // rest of the faces are projected and before the silhouette and the imprints (which grow dearer
-    // with every step) are worked out.
+    // with every step) are worked out. So it does when one of the projections made will surely
+    // leave the silhouette an edge without a model edge, for a caller that throws such a result
+    // away.
     AQVList<QVFaceProjection*> projected, dropped;
     AQVList<QVFaceProjection*> ahead;
-    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped, ahead)) {
-        m_tooComplex = 1;
+    const int stopped = m_buildSilhouette ? ProjectUntilSureToStop(*set, projected, dropped, ahead) : 0;
+    if (stopped != 0) {
+        m_tooComplex = stopped == 1 ? 1 : 0;
+        m_inexact = stopped == 2 ? 1 : 0;
         return 1;
     }
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {

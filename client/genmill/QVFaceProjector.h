@@ -273,11 +273,13 @@ private:
     // Projects the set's faces in projection order until those that surely show beside the ones
     // that can come before them (or through a hole of one of them, or a gap between them) give the
     // projection sheet more edges than the limit once they are imprinted (CountLeastImprintedEdges),
-    // and then answers 1; else projects them all and answers 0. The projections made go into
-    // `projected`, those that could not be made also into `dropped`, those that surely show into
-    // `surelyShown`.
-    int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                                     AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown);
+    // and then answers 1, or (for a caller that throws inexact results away) until one of the
+    // projections made will surely leave the silhouette an edge without a model edge however the
+    // rest turn out, and then answers 2; else projects them all and answers 0. The projections
+    // made go into `projected`, those that could not be made also into `dropped`, those that
+    // surely show into `surelyShown`.
+    int ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                               AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;

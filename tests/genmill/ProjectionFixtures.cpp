@@ -121,6 +121,14 @@ int SideBarBlock() { return ScaledSideBarBlock(1.0); }
 
 int SmallSideBarBlock() { return ScaledSideBarBlock(0.001); }
 
+int WalledSideBarBlock(bool notched) {
+    TopoDS_Shape walled = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
+                                     BRepPrimAPI_MakeBox(gp_Pnt(-1, 5, 10), 42, 36, 11).Shape());
+    if (notched) walled = Subtracted(walled, BRepPrimAPI_MakeBox(gp_Pnt(2, -1, 12), 36, 7, 9).Shape());
+    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
+    return Unite(FromShape(walled), FromShape(bar));
+}
+
 int WindowBarBlock() {
     const TopoDS_Shape framed = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
                                            BRepPrimAPI_MakeBox(gp_Pnt(10, 10, -1), 20, 20, 22).Shape());

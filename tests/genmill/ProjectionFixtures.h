@@ -69,6 +69,11 @@ int SideBarBlock();
 // to 0.035): seen from the side, the middle halves of the bar's outline edges lie 0.0075 from the
 // edges its ends project to.
 int SmallSideBarBlock();
+// Made with OCCT: SideBarBlock with a wall 5 thick along its back (y in [0, 5]) standing up to
+// z = 20, behind the bar seen along y; `notched`: with a notch x in [2, 38] down to z = 12 through
+// it, so that the wall's back face, whose box still spans the bar's outline, leaves the bar's top
+// outline edge (z = 15) clear.
+int WalledSideBarBlock(bool notched);
 
 // Made with OCCT: 40 x 40 x 20 with a square window x, y in [10, 30] through it, spanned by a round
 // bar of radius 3 along x whose axis runs at y = 20, z = 10: seen from above, the bar shows inside

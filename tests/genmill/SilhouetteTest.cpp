@@ -142,7 +142,9 @@ TEST(SilhouetteProjector, TracedOutlinesThatOutgrowTheBodyStopTheAnalysisAndLeav
 // above, or with the analysis too complex for the rounded rim, nothing stops it early. A bar seen
 // through a window shows traced outline edges that lie outside every other projection but are
 // enclosed by the top face: they never reach the silhouette, and only where every visible edge
-// counts (mode 0) do they make the result inexact.
+// counts (mode 0) do they make the result inexact. Before a wall the bar's outline edges lie under
+// the wall's face, projected after the bar: the stop waits for that face, whose box holds them, and
+// does not come; with a notch in the wall the top one shows through it and the analysis stops.
 TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAnalysis) {
     struct Case {
         const char* name;
@@ -151,6 +153,8 @@ TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAna
         int mode;
         int stopsOnCopy;
     };
+    const auto walled = [] { return gmtest::WalledSideBarBlock(false); };
+    const auto notched = [] { return gmtest::WalledSideBarBlock(true); };
     const Case cases[] = {
         {"bar along y", gmtest::SideBarBlock, QVUnitVector(0, 1, 0), 1, 1},
         {"bar against y, mode 0", gmtest::SideBarBlock, QVUnitVector(0, -1, 0), 0, 1},
@@ -160,6 +164,8 @@ TEST(SilhouetteProjector, StoppingOnceSureToBeInexactGivesTheAnswerOfTheWholeAna
         {"bosses along x", gmtest::BossedPlate, QVUnitVector(1, 0, 0), 1, 1},
         {"bosses along y, mode 0", gmtest::BossedPlate, QVUnitVector(0, 1, 0), 0, 1},
         {"rounded rim against x", gmtest::RimRoundedHoleBlock, QVUnitVector(-1, 0, 0), 1, 0},
+        {"bar before a wall against y", walled, QVUnitVector(0, -1, 0), 1, 0},
+        {"bar before a notched wall against y", notched, QVUnitVector(0, -1, 0), 1, 1},
     };
     struct Answer {
         int made = 0, tooComplex = 0, stopped = 0;
