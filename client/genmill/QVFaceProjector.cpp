@@ -2641,12 +2641,13 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made. Crossings split edges,
         // so it may pass the limit before the edges themselves do: it is taken from half the limit.
-        // It is also taken when the edges shown since the last count would, each adding one to it,
-        // take that count past the limit: near the limit a few more outlines may settle the answer,
-        // and each one projected costs more than the count (traced outlines above all).
+        // It is also taken when the edges shown since the last count would, each adding two to it
+        // (itself and a split where it crosses another), take that count past the limit: near the
+        // limit a few more outlines may settle the answer, and each one projected costs more than
+        // the count (traced outlines above all).
         const int grownByAQuarter = 4 * edgesShown >= 5 * edgesAtLastCount;
         const int mayPassTheLimit =
-            edgesAtLastCount > 0 && leastAtLastCount + (edgesShown - edgesAtLastCount) > m_edgeLimit;
+            edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesShown - edgesAtLastCount) > m_edgeLimit;
         if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
             edgesAtLastCount = edgesShown;
             leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
