@@ -3,9 +3,12 @@
 // face marks that own their features; the edge marks; the definitions of set-up and tear-down.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PocketFixtures.h"
 #include "featuremodel/CflRecords.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -171,6 +174,55 @@ TEST_F(PocketMarks, ChamferAndFilletMarksNeedTheSetUpAndOwnTheirFeatures) {
     ASSERT_NE(GetMcPocketCflFaceAttribute(part.floor), nullptr);
     aqv_mcpocket_terminate(0);
     EXPECT_EQ(GetMcPocketCflFaceAttribute(part.floor), nullptr);
+}
+
+// In a run the marks of the part's faces are kept between askings: every way of making, removing or
+// deleting a mark is seen at the next asking, as the kernel holds the marks; another body's face is
+// answered from the kernel and not kept.
+TEST_F(PocketMarks, ChamferAndFilletMarksAskedInARunFollowEveryChange) {
+    ASSERT_EQ(aqv_mcpocket_initialize().GetCode(), 0);
+    const pockettest::PocketPart other = pockettest::MakeChamferedRimPocket();
+    const McPocketRunCache::Scope run(part.body);
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    ASSERT_NE(cache, nullptr);
+    const auto heldMark = [](int face) {
+        const McPocketRunCache::Scope none(0); // no run: the kernel's answer
+        return GetMcPocketCflFaceAttribute(face);
+    };
+    AQVList<int> marked;
+    marked.Add(part.floor);
+    marked.Add(part.blends[1]);
+    AQVList<CflFeature*> none;
+    const struct {
+        const char* step;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing marked", [] {}},
+        {"a mark with a feature", [&] { GetOrAddMcPocketCflFaceAttribute(part.blends[0], new CountedBlend); }},
+        {"marks over a face list", [&] { MarkMcPocketCflFaces(marked, none); }},
+        {"a mark removed", [&] { RemoveMcPocketCflFaceAttribute(part.blends[0]); }},
+        {"a mark made again", [&] { AttachMcPocketCflFaceAttribute(part.blends[0], nullptr); }},
+        {"another body's face marked", [&] { AttachMcPocketCflFaceAttribute(other.floor, nullptr); }},
+        {"the body's marks removed", [&] { RemoveMcPocketCflFaceMarks(QVBody(part.body)); }},
+        {"marks over a face list again", [&] { MarkMcPocketCflFaces(marked, none); }},
+        {"the tear-down", [] { aqv_mcpocket_terminate(0); }},
+    };
+    int found = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        for (int ask = 0; ask < 2; ++ask) {
+            for (int face : part.faces) {
+                EXPECT_EQ(GetMcPocketCflFaceAttribute(face), heldMark(face)) << face;
+                EXPECT_EQ(cache->cflFaceMarks.count(face), 1u) << face;
+                found += heldMark(face) ? 1 : 0;
+            }
+            EXPECT_EQ(GetMcPocketCflFaceAttribute(other.floor), heldMark(other.floor));
+            EXPECT_EQ(cache->cflFaceMarks.count(other.floor), 0u);
+        }
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(g_liveBlends, 0);
 }
 
 TEST_F(PocketMarks, EdgeMarksAreMadeOnceAndRemoved) {

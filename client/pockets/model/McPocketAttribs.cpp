@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
@@ -19,6 +20,10 @@ MOD_ATTRIB_DEF* g_cflFaceDef = nullptr;
 MOD_ATTRIB_DEF* g_visibleFaceDef = nullptr;
 MOD_ATTRIB_DEF* g_visibleEdgeDef = nullptr;
 MOD_ATTRIB_DEF* g_edgeDef = nullptr;
+
+// The version of the chamfer/fillet face marks: it changes whenever a mark is made, removed or
+// deleted, or their definition is made again, and a run's kept answers of another version are old.
+unsigned g_cflMarksVersion = 0;
 
 const char* const kFeatureFaceName = "McPocketFeatureFaceAttrib";
 const char* const kSupportFaceName = "McPocketSupportFaceAttrib";
@@ -118,6 +123,7 @@ McPocketFeatureMark::~McPocketFeatureMark() {
 }
 
 McPocketCflFaceAttribute::~McPocketCflFaceAttribute() {
+    ++g_cflMarksVersion;
     delete m_feature;
     m_feature = nullptr;
 }
@@ -185,7 +191,21 @@ void RemovePocketSupportFaceAttribs(const AQVList<int>& faces, const QVMcPocketF
 McPocketCflFaceAttribute* GetMcPocketCflFaceAttribute(int face) {
     if (face == 0)
         return nullptr;
-    return Find<McPocketCflFaceAttribute>(GetFaceEntity(QVFace(face)), g_cflFaceDef);
+    // The recognizers ask a face's mark again and again, and each asking reads the face's attribute
+    // from the kernel: in a run the answer for a face of the part is kept until a mark changes.
+    McPocketRunCache* run = McPocketRunCache::Active();
+    if (!run || !run->OwnsFace(face))
+        return Find<McPocketCflFaceAttribute>(GetFaceEntity(QVFace(face)), g_cflFaceDef);
+    if (run->cflMarksVersion != g_cflMarksVersion) {
+        run->cflFaceMarks.clear();
+        run->cflMarksVersion = g_cflMarksVersion;
+    }
+    const auto kept = run->cflFaceMarks.find(face);
+    if (kept != run->cflFaceMarks.end())
+        return kept->second;
+    McPocketCflFaceAttribute* mark = Find<McPocketCflFaceAttribute>(GetFaceEntity(QVFace(face)), g_cflFaceDef);
+    run->cflFaceMarks.emplace(face, mark);
+    return mark;
 }
 
 int AttachMcPocketCflFaceAttribute(int face, CflFeature* feature) {
@@ -194,6 +214,7 @@ int AttachMcPocketCflFaceAttribute(int face, CflFeature* feature) {
     const QVEntity owner = GetFaceEntity(QVFace(face));
     if (owner.IsNull() || GetMcPocketCflFaceAttribute(face))
         return 0;
+    ++g_cflMarksVersion;
     new McPocketCflFaceAttribute(owner, Definition(g_cflFaceDef, kCflFaceName), feature);
     return 1;
 }
@@ -219,6 +240,7 @@ void MarkMcPocketCflFaces(const AQVList<int>& faces, AQVList<CflFeature*>& featu
 }
 
 void RemoveMcPocketCflFaceAttribute(int face) {
+    ++g_cflMarksVersion;
     Remove(GetFaceEntity(QVFace(face)), g_cflFaceDef);
 }
 
@@ -259,13 +281,19 @@ void DefineMcPocketFeatureFaceAttrib() { Definition(g_featureFaceDef, kFeatureFa
 void DefineMcPocketSupportFaceAttrib() { Definition(g_supportFaceDef, kSupportFaceName); }
 void DefineMcPocketVisibleEdgeAttrib() { Definition(g_visibleEdgeDef, kVisibleEdgeName); }
 void DefineMcPocketVisibleFaceAttrib() { Definition(g_visibleFaceDef, kVisibleFaceName); }
-void DefineMcPocketCflFaceAttribute() { Definition(g_cflFaceDef, kCflFaceName); }
+void DefineMcPocketCflFaceAttribute() {
+    ++g_cflMarksVersion;
+    Definition(g_cflFaceDef, kCflFaceName);
+}
 void DefineMcPocketEdgeAttribute() { Definition(g_edgeDef, kEdgeName); }
 void DeleteMcPocketFeatureFaceAttribDef() { DeleteModAttribDef(g_featureFaceDef); }
 void DeleteMcPocketSupportFaceAttribDef() { DeleteModAttribDef(g_supportFaceDef); }
 void DeleteMcPocketVisibleEdgeAttribDef() { DeleteModAttribDef(g_visibleEdgeDef); }
 void DeleteMcPocketVisibleFaceAttribDef() { DeleteModAttribDef(g_visibleFaceDef); }
-void DeleteMcPocketCflFaceAttributeDef() { DeleteModAttribDef(g_cflFaceDef); }
+void DeleteMcPocketCflFaceAttributeDef() {
+    ++g_cflMarksVersion;
+    DeleteModAttribDef(g_cflFaceDef);
+}
 void DeleteMcPocketEdgeAttributeDef() { DeleteModAttribDef(g_edgeDef); }
 int HasMcPocketCflFaceAttributeDef() { return g_cflFaceDef ? 1 : 0; }
 int HasMcPocketEdgeAttributeDef() { return g_edgeDef ? 1 : 0; }
@@ -383,6 +411,7 @@ int CountMcPocketFeatureMarks(const QVMcPocketFeature* pocket) {
 McPocketCflFaceAttribute* GetOrAddMcPocketCflFaceAttribute(int face, CflFeature* feature) {
     if (face == 0 || !g_cflFaceDef)
         return nullptr;
+    ++g_cflMarksVersion;
     Heal(g_cflFaceDef, kCflFaceName);
     const QVEntity owner = GetFaceEntity(QVFace(face));
     if (owner.IsNull())
@@ -393,6 +422,7 @@ McPocketCflFaceAttribute* GetOrAddMcPocketCflFaceAttribute(int face, CflFeature*
 }
 
 void DetachMcPocketCflFaceAttribute(int face) {
+    ++g_cflMarksVersion;
     if (face != 0)
         Detach(GetFaceEntity(QVFace(face)), g_cflFaceDef);
 }

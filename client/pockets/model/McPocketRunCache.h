@@ -19,6 +19,7 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
 
+class McPocketCflFaceAttribute;
 class QVCoEdge;
 class QVEdge;
 class QVFace;
@@ -102,6 +103,12 @@ public:
     std::unordered_map<std::uint64_t, std::vector<int>>& sharedEdges;
     // (face, other face) -> whether they lie on the same surface.
     std::unordered_map<std::uint64_t, int>& sameSurfaces;
+
+    // Face -> its chamfer/fillet mark as GetMcPocketCflFaceAttribute finds it (null for none), for a
+    // face of the part. The marks are made and removed while runs last: the answers are this run's
+    // own and hold only while the marks' version is `cflMarksVersion` (see McPocketAttribs).
+    std::unordered_map<int, McPocketCflFaceAttribute*> cflFaceMarks;
+    unsigned cflMarksVersion = 0;
 
     // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
     static double GetFaceArea(const QVFace& face);

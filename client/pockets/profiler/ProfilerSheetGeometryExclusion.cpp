@@ -2,6 +2,7 @@
 // edge, a convex floor shared with an island, a floor covered by a lower pocket) and the one that
 // decides whether a pocket is swept rather than moved there. They only read.
 #include <cmath>
+#include <optional>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
@@ -66,9 +67,11 @@ int HasConvexFloorBoundary(QVMcPocketFeature* pocket) {
 
 int SharesFloorWithKind4Pocket(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets,
                                const AQVList<int>& published) {
-    if (!HasConvexFloorBoundary(pocket) || pockets.GetCount() == 0)
+    if (!pocket || pockets.GetCount() == 0)
         return 0;
-    const AQVList<int> floors = pocket->GetFaceList4();
+    // The floor boundary's convexity is measured along every floor coedge: it is asked only once a
+    // kind-4 pocket shares the floor.
+    const AQVList<int>& floors = pocket->GetFaceList4();
     for (int i = 0; i < pockets.GetCount(); ++i) {
         QVMcPocketFeature* other = pockets[i];
         if (!other || other == pocket || other->GetKind() != 4)
@@ -76,7 +79,7 @@ int SharesFloorWithKind4Pocket(QVMcPocketFeature* pocket, const AQVList<QVMcPock
         AQVList<int> bounding;
         other->AppendFaceLists5And6(bounding);
         if (IntersectsAny(floors, other->GetFaceList4()) && IntersectsAny(published, bounding))
-            return 1;
+            return HasConvexFloorBoundary(pocket);
     }
     return 0;
 }
@@ -227,7 +230,8 @@ int IsFloorCoveredByLowerPocket(QVMcPocketFeature* pocket, const AQVList<QVMcPoc
     if (q.IsNull() || pocket->GetSheetBodyTag() == 0)
         return 0;
     const QVBody sheet(pocket->GetSheetBodyTag());
-    const QVBox sheetBox = sheet.GetBox();
+    // The sheet's box is found when a lower pocket first gets past the cheap tests, most never do.
+    std::optional<QVBox> sheetBox;
     const int qEdges = GetFaceNumEdges(q);
     for (int i = 0; i < pockets.GetCount(); ++i) {
         QVMcPocketFeature* other = pockets[i];
@@ -238,11 +242,13 @@ int IsFloorCoveredByLowerPocket(QVMcPocketFeature* pocket, const AQVList<QVMcPoc
             continue;
         if (ShareWallFaces(pocket, other) || !IsSheetBelow(pocket, other))
             continue;
+        if (!sheetBox)
+            sheetBox = sheet.GetBox();
         const QVBox floorBox = p.GetBox();
         QVBox overlap;
-        if (!GetBoxOverlapRanges(sheetBox, floorBox, overlap))
+        if (!GetBoxOverlapRanges(*sheetBox, floorBox, overlap))
             continue;
-        FillFirstEmptyRange(qEdges > GetFaceNumEdges(p) ? floorBox : sheetBox, overlap);
+        FillFirstEmptyRange(qEdges > GetFaceNumEdges(p) ? floorBox : *sheetBox, overlap);
         if (!ClosestInside(sheet.GetFirstFace(), overlap.mid()))
             continue;
         if (FacesOverlapAlongEdges(q, p, overlap))
