@@ -762,6 +762,15 @@ bool SurelyApartInPlane(const TopoDS_Face& face, const std::vector<Bnd_Box>& fac
   return classifier.State() == TopAbs_OUT;
 }
 
+// Whether `shape` or a shape anywhere inside it (a face's wires, edges and vertices) is one of
+// `shapes`, walked child by child: the faces left out of a local split are all looked through.
+bool HoldsAny(const TopoDS_Shape& shape, const TopTools_MapOfShape& shapes) {
+  if (shapes.Contains(shape)) return true;
+  for (TopoDS_Iterator it(shape); it.More(); it.Next())
+    if (HoldsAny(it.Value(), shapes)) return true;
+  return false;
+}
+
 // The splitter's road through only some faces of a sheet or solid: the faces of the body in `map`
 // whose boxes meet a tool edge's box (and which that edge does not surely keep away from,
 // SurelyApartInPlane) are split alone, as a shell of their own in the body's order and
@@ -808,7 +817,10 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
     if (const EdgeBox* made = edge_boxes_made.Seek(e)) return *made;
     EdgeBox b;
     BndLib_Add3dCurve::Add(BRepAdaptor_Curve(e), BRep_Tool::Tolerance(e), b.curve);
-    b.vertex_tolerance = BRep_Tool::MaxTolerance(e, TopAbs_VERTEX);
+    // BRep_Tool::MaxTolerance's value, from the edge's vertices at hand rather than an explorer's
+    // walk: every face of the body has its box made on every call.
+    for (TopoDS_Iterator vi(e, false, false); vi.More(); vi.Next())
+      b.vertex_tolerance = std::max(b.vertex_tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(vi.Value())));
     return *edge_boxes_made.Bound(e, b);
   };
   auto grown_edge_box = [&](const TopoDS_Edge& e) {
@@ -886,10 +898,7 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
       if (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()) changed.Add(ex.Current());
   if (!changed.IsEmpty())
     for (const auto& [f, meets] : faces)
-      if (!meets)
-        for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
-          for (TopExp_Explorer ex(f, type); ex.More(); ex.Next())
-            if (changed.Contains(ex.Current())) return false;
+      if (!meets && HoldsAny(f, changed)) return false;
   // The pieces of each face taking part, in the order and orientation of the split shell.
   TopTools_DataMapOfShapeInteger origin;
   std::vector<std::vector<TopoDS_Shape>> pieces(faces.size());
