@@ -449,6 +449,12 @@ public:
     // lifted by the maximum depth, with its edges mapped along the axis; 1 with it in sheet (a
     // sheet held there before is deleted) and map.
     int MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    // The plane sheet through the point square to the normal that the projected top sheet imprints
+    // the outline edges on: the plane cut to the box as CMfgMillingFeatureParameterizer's
+    // MakeBoxedPlaneSheet cuts it, or, for a plane oblique to the box with the edges' shadow inside
+    // the box, a larger square of the plane whose boundary that imprint does not reach either.
+    static QVBody MakeOutlinePlaneAt(const QVPosition& point, const QVUnitVector& normal, const QVBox& box,
+                                     const AQVList<int>& edges);
     // Each sheet edge to the first SSF, CSF, VSF or SFF with an edge whose mid point lies straight
     // along the axis from the sheet edge's mid point (a zero offset does not count), else 0.
     void MapSheetEdgesAlongAxis(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);

@@ -3,6 +3,7 @@
 // reference point and the sheet it bounds is lifted by the pocket's depth; its edges are mapped
 // to the walls straight along the axis from them. Also the plane face at the top reference point
 // that stands in for a curved end face when a single curved wall is cut by it.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVBox.h"
+#include "geometry/QVInterval.h"
+#include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
@@ -53,7 +56,61 @@ QVBody MakeBoxedPlaneAt(const QVPosition& point, const QVUnitVector& normal, con
     return sheet;
 }
 
+// The box that MakeBoxedPlaneSheet cuts a plane with: the box grown across the plane and a little
+// all round.
+QVBox PlaneCuttingBox(const QVBox& box, const QVUnitVector& normal) {
+    QVBox grown = box;
+    grown.offset_along_x(std::fabs(0.05 * normal.x()));
+    grown.offset_along_y(std::fabs(0.05 * normal.y()));
+    grown.offset_along_z(std::fabs(0.05 * normal.z()));
+    grown.expand(0.001);
+    return grown;
+}
+
+// 1 when the shadow of every edge along the normal on the plane through the point lies in the box:
+// the corners of the edge's box, moved along the normal onto the plane, are all in it.
+int ShadowInBox(const AQVList<int>& edges, const QVPosition& point, const QVUnitVector& normal, const QVBox& box) {
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const MILResult<QVBox> edgeBox = QVEdge(edges[i]).GetBox();
+        if (!edgeBox.IsOk() || !(box >> GetProjectedBox(edgeBox.Value(), point, normal)))
+            return 0;
+    }
+    return 1;
+}
+
 } // namespace
+
+QVBody CMfgMcPocketMapper::MakeOutlinePlaneAt(const QVPosition& point, const QVUnitVector& normal, const QVBox& box,
+                                              const AQVList<int>& edges) {
+    // A plane oblique to the box is cut out of it by an imprint of the whole box, dearer than the
+    // imprint of the outline. Where the outline's shadow lies inside the box, that imprint keeps
+    // clear of the sheet's boundary (the cutting box is larger still), and a square of the plane's
+    // parameters about the point that holds the cutting box's shadow takes the same imprint.
+    QVSurface plane;
+    if (!QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull())
+        return QVBody();
+    const QVBox grown = PlaneCuttingBox(box, normal);
+    QVBody sheet;
+    if (QVModelOps().MakeSheetOfPlaneInBox(plane, grown, sheet) && !sheet.IsNull())
+        return sheet;
+    if (!box.empty() && ShadowInBox(edges, point, normal, box)) {
+        double reach = 0.0;
+        const QVPosition lo = grown.low(), hi = grown.high();
+        for (int c = 0; c < 8; ++c) {
+            const QVPosition corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(), (c & 4) ? hi.z() : lo.z());
+            reach = std::max(reach, (corner - point).len());
+        }
+        const QVInterval side(-reach, reach);
+        if (QVModelOps().MakeSheetFromSurface(plane, QVParBox(side, side), sheet) && !sheet.IsNull())
+            return sheet;
+    }
+    if (CMfgMillingFeatureParameterizer().MakeBoxedPlaneSheet(plane, box, QVVector(normal), sheet) == 0) {
+        if (!sheet.IsNull())
+            sheet.DeleteBody();
+        return QVBody();
+    }
+    return sheet;
+}
 
 int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map) {
     if (!record || record->m_axisClass != 1 || record->m_draftType == 1 || record->m_pocketKind != 1)
@@ -75,11 +132,6 @@ int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& 
     const QVUnitVector up = normalise(n);
     if (body == 0)
         return 0;
-    // The body's box, for the plane and for the reach of the imprint.
-    const QVBox box = RunBodyBox(body);
-    QVBody plane = MakeBoxedPlaneAt(record->m_bottomCentroid, up, box);
-    if (plane.IsNull())
-        return 0;
     AQVList<int> region = record->m_cefFaces;
     region.AddAllUnique(record->m_bffFaces);
     region.AddAllUnique(overhang);
@@ -89,6 +141,11 @@ int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& 
         for (int i = 0; i < outline.GetCount(); ++i)
             if (EdgeRunsAlong(outline[i], up) == 0)
                 edges.Add(outline[i]);
+    // The body's box, for the plane and for the reach of the imprint.
+    const QVBox box = RunBodyBox(body);
+    QVBody plane = MakeOutlinePlaneAt(record->m_bottomCentroid, up, box, edges);
+    if (plane.IsNull())
+        return 0;
     QVTagList before;
     plane.GetAllEdges(before);
     QVTagList fresh;

@@ -8,24 +8,31 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "BlindFixtures.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVTransf.h"
 #include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketPartBox.h"
 #include "pockets/pipeline/McPocketPipeline.h"
+#include "profiles/QVFaceUtil.h"
 
 using blindtest::Part;
 using blindtest::PlanarFace;
@@ -116,6 +123,80 @@ int EdgeNear(int sheet, const QVPosition& at) {
         }
     }
     return d < 1e-6 ? best : 0;
+}
+
+// The leaning open channel turned by the transformation (none: as it stands), with its floor and
+// the two leaning walls found again where the turn took them.
+struct TurnedChannel {
+    Part part;
+    int floor = 0;
+    int left = 0;
+    int right = 0;
+    QVPosition point;
+    QVUnitVector up;
+};
+
+QVVector Turned(const gp_Trsf& turn, double x, double y, double z) {
+    const gp_Vec v = gp_Vec(x, y, z).Transformed(turn);
+    return QVVector(v.X(), v.Y(), v.Z());
+}
+
+QVPosition TurnedPoint(const gp_Trsf& turn, double x, double y, double z) {
+    const gp_Pnt p = gp_Pnt(x, y, z).Transformed(turn);
+    return QVPosition(p.X(), p.Y(), p.Z());
+}
+
+TurnedChannel MakeTurnedChannel(bool nurbs, const gp_Trsf& turn) {
+    TurnedChannel c;
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(8, 5, 5), gp_Pnt(12, 5, 5), gp_Pnt(16, 5, 13), gp_Pnt(4, 5, 13)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 20, 0)).Shape();
+    BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), tool);
+    EXPECT_TRUE(cut.IsDone());
+    if (!cut.IsDone())
+        return c;
+    c.part.body = pockettest::ToBody(BRepBuilderAPI_Transform(cut.Shape(), turn, true).Shape(), nurbs);
+    QVTagList faces;
+    QVBody(c.part.body).GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        c.part.faces.push_back(faces[i]);
+    const double s = 1.0 / std::sqrt(1.25);
+    c.floor = PlanarFace(c.part, Turned(turn, 0, 0, 1), TurnedPoint(turn, 10, 12, 5));
+    c.left = PlanarFace(c.part, Turned(turn, s, 0, 0.5 * s), TurnedPoint(turn, 7, 12, 7));
+    c.right = PlanarFace(c.part, Turned(turn, -s, 0, 0.5 * s), TurnedPoint(turn, 13, 12, 7));
+    c.point = TurnedPoint(turn, 10, 12, 5);
+    c.up = normalise(Turned(turn, 0, 0, 1));
+    return c;
+}
+
+// The edges of the faces' loops, each once.
+AQVList<int> LoopEdges(std::initializer_list<int> faces) {
+    AQVList<int> edges;
+    for (int f : faces) {
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(f), &coedges);
+        for (int i = 0; i < coedges.GetCount(); ++i)
+            edges.AddUnique(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    }
+    return edges;
+}
+
+// The edges the imprint of the edges along the plane sheet's normal adds to it, in the sheet's
+// order; the sheet is deleted.
+std::vector<int> ImprintedEdges(QVBody plane, const AQVList<int>& edges, double reach) {
+    QVTagList before, after;
+    plane.GetAllEdges(before);
+    std::vector<int> fresh;
+    if (QVFaceUtil::ImprintEdgesAlongNormal(plane, edges, reach) == 1) {
+        plane.GetAllEdges(after);
+        for (int i = 0; i < after.GetCount(); ++i)
+            if (!before.find(after[i]))
+                fresh.push_back(after[i]);
+    }
+    return fresh;
 }
 
 } // namespace
@@ -383,6 +464,65 @@ TEST_P(ProjectedTopSheet, TopPlaneFaceTable) {
         EXPECT_LE(box.low().x(), 0.0) << k.name;
         EXPECT_GE(box.high().x(), 20.0) << k.name;
         QVBody(cap).DeleteBody();
+    }
+}
+
+// The plane the outline is imprinted on, against the plane cut to the box (as the parameter
+// finder cuts it) that it stands in for. Turned oblique to the axes, the channel's floor outline
+// has its shadow inside the part's box grown by a unit: the plane is a larger square, and the
+// imprint gives on it the edges, in the same order and at the same places, that it gives on the
+// box-cut plane. In the part's own box the floor's open front edge, on the part's side, casts the
+// corners of its box past it; the leaning walls' top edges cast their shadow past the floor's own
+// box; and standing square to the axes the plane is cut to the box by a rectangle of its
+// parameters: the plane is then the box-cut plane itself.
+TEST_P(ProjectedTopSheet, OutlinePlaneTakesTheImprintOfTheBoxCutPlaneTable) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 2, 0.5)), 0.4);
+    const TurnedChannel turned = MakeTurnedChannel(GetParam(), turn);
+    const TurnedChannel square = MakeTurnedChannel(GetParam(), gp_Trsf());
+    ASSERT_TRUE(turned.floor && turned.left && turned.right && square.floor && square.left && square.right);
+    struct Case {
+        const char* name;
+        const TurnedChannel& channel;
+        bool wallEdges;
+        bool floorBox;
+        double grow;
+        bool larger;
+    };
+    const Case cases[] = {
+        {"oblique, floor outline inside the grown part's box", turned, false, false, 1.0, true},
+        {"oblique, floor outline reaching the part's side", turned, false, false, 0.0, false},
+        {"oblique, wall edges past the floor's box", turned, true, true, 0.0, false},
+        {"square to the axes", square, false, false, 1.0, false},
+    };
+    for (const Case& k : cases) {
+        const TurnedChannel& c = k.channel;
+        const AQVList<int> edges = k.wallEdges ? LoopEdges({c.left, c.right}) : LoopEdges({c.floor});
+        QVBox box = k.floorBox ? QVFace(c.floor).GetBox() : McPocketPartBox::Of(QVBody(c.part.body));
+        box.expand(k.grow);
+        QVBody plane = CMfgMcPocketMapper::MakeOutlinePlaneAt(c.point, c.up, box, edges);
+        QVSurface surface;
+        ASSERT_TRUE(QVModelOps().CreatePlane(c.point, c.up, surface)) << k.name;
+        QVBody cut;
+        ASSERT_EQ(CMfgMillingFeatureParameterizer().MakeBoxedPlaneSheet(surface, box, QVVector(c.up), cut), 1)
+            << k.name;
+        ASSERT_FALSE(plane.IsNull()) << k.name;
+        ASSERT_FALSE(cut.IsNull()) << k.name;
+        EXPECT_EQ(plane.GetBox().AreBoxSame(cut.GetBox(), 1e-9) == 0, k.larger) << k.name;
+        if (k.larger) {
+            EXPECT_EQ(plane.GetBox() >> cut.GetBox(), 1) << k.name;
+        }
+        const double reach = (box.high() - box.low()).len();
+        const std::vector<int> a = ImprintedEdges(plane, edges, reach);
+        const std::vector<int> b = ImprintedEdges(cut, edges, reach);
+        ASSERT_EQ(a.size(), b.size()) << k.name;
+        EXPECT_FALSE(a.empty()) << k.name;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_LT((QVEdge(a[i]).GetMidPos() - QVEdge(b[i]).GetMidPos()).len(), 1e-9) << k.name << " edge " << i;
+            EXPECT_NEAR(QVEdge(a[i]).GetLength(), QVEdge(b[i]).GetLength(), 1e-9) << k.name << " edge " << i;
+        }
+        plane.DeleteBody();
+        cut.DeleteBody();
     }
 }
 
