@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "holes/chains/QVHoleLayer.h"
 #include "holes/coaxial/HoleRecordAccess.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVRegion.h"
 
@@ -81,8 +82,10 @@ int CountConnectedFaceGroups(const AQVList<int>& faces) {
         while (!stack.empty()) {
             const int face = stack.back();
             stack.pop_back();
+            // Only whether two faces touch matters here, not through which loop, so the loops are
+            // not classified as outer or inner (a costly kernel question on curved faces).
             QVTagList across;
-            GetAdjacentFacesByLoop(QVFace(face), across, nullptr, nullptr);
+            GetAdjacentFaces(QVFace(face), across);
             for (int a = 0; a < across.num_entry(); ++a) {
                 const auto it = position.find(across[a]);
                 if (it == position.end() || seen[static_cast<std::size_t>(it->second)]) continue;
