@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
@@ -38,6 +39,30 @@ std::unordered_set<int> SuppressFaceSet(const AQVList<int>& faces) {
     set.reserve(static_cast<std::size_t>(faces.GetCount()));
     for (int i = 0; i < faces.GetCount(); ++i) set.insert(faces[i]);
     return set;
+}
+
+// The most co-edges walked round one loop: a damaged ring that never closes must not hang the walk.
+constexpr int kSuppressLoopWalkLimit = 1000000;
+
+// Hands `visit` the face across each co-edge of every loop of the face that has a partner, in loop
+// order: the face itself across a seam, a face once per shared edge. Only whether two faces touch
+// matters to the group count, so the loops are neither classified as outer or inner (a costly
+// kernel question on curved faces) nor gathered into lists first.
+template <class Visit>
+void SuppressForFacesAcross(const QVFace& face, Visit&& visit) {
+    QVTagList loops;
+    face.GetAllLoops(loops);
+    for (int i = 0; i < loops.num_entry(); ++i) {
+        const MILCoEdge first = MILLoop(loops[i]).GetFirstCoEdge();
+        if (first.IsNull()) continue;
+        MILCoEdge c = first;
+        int walked = 0;
+        do {
+            const MILCoEdge partner = c.GetPartner();
+            if (!partner.IsNull()) visit(partner.GetFace().GetTag());
+            c = c.GetNext();
+        } while (c.IsValid() && c != first && ++walked < kSuppressLoopWalkLimit);
+    }
 }
 
 int SuppressIsConcave(int convexity) { return convexity == 1 || convexity == 3 ? 1 : 0; }
@@ -81,14 +106,12 @@ int CountConnectedFaceGroups(const AQVList<int>& faces) {
         while (!stack.empty()) {
             const int face = stack.back();
             stack.pop_back();
-            QVTagList across;
-            GetAdjacentFacesByLoop(QVFace(face), across, nullptr, nullptr);
-            for (int a = 0; a < across.num_entry(); ++a) {
-                const auto it = position.find(across[a]);
-                if (it == position.end() || seen[static_cast<std::size_t>(it->second)]) continue;
+            SuppressForFacesAcross(QVFace(face), [&](int across) {
+                const auto it = position.find(across);
+                if (it == position.end() || seen[static_cast<std::size_t>(it->second)]) return;
                 seen[static_cast<std::size_t>(it->second)] = 1;
-                stack.push_back(across[a]);
-            }
+                stack.push_back(across);
+            });
         }
     }
     return groups;

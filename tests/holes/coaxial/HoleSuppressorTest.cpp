@@ -341,6 +341,34 @@ TEST(HoleSuppressor, RefusesDeletionsThatSplitTheRemainingFaces) {
     EXPECT_EQ(CountConnectedFaceGroups(AQVList<int>()), 0);
 }
 
+// Faces meet across inner loops as well as outer ones: the top of a plate reaches the wall of a
+// blind hole only through the hole's ring in it, so with the top listed first the wall and the
+// floor beyond it must still join its group.
+TEST_P(SuppressionOnParts, FaceGroupsJoinAcrossInnerLoops) {
+    const int body = Body(HoleFixture::BlindFlat, GetParam());
+    ASSERT_NE(body, 0);
+    const std::vector<int> top = FacesAtHeight(body, QVPosition(), kUp, 20 * kMm);
+    const std::vector<int> floor = FacesAtHeight(body, QVPosition(), kUp, 8 * kMm);
+    const std::vector<int> wall = FacesAtRadius(body, QVPosition(), kUp, 4 * kMm);
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(floor.size(), 1u);
+    ASSERT_EQ(wall.size(), 1u);
+    const struct {
+        std::vector<int> faces;
+        int groups;
+    } cases[] = {
+        {{top[0], wall[0]}, 1},
+        {{top[0], floor[0], wall[0]}, 1},
+        {{top[0], floor[0]}, 2},
+        {BodyFaces(body), 1},
+    };
+    for (const auto& c : cases) {
+        AQVList<int> faces;
+        for (int f : c.faces) faces.Add(f);
+        EXPECT_EQ(CountConnectedFaceGroups(faces), c.groups) << faces.GetCount() << " faces";
+    }
+}
+
 // Faces that no longer belong to the body are passed over; a list left empty counts as done.
 TEST(HoleSuppressor, FacesAlreadyGoneCountAsDeleted) {
     const int body = Body(HoleFixture::ThroughHole, false);
