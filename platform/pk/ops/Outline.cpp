@@ -3,6 +3,7 @@
 // loops (outer boundaries anticlockwise about the direction, holes clockwise) and each loop simplified
 // into straight lines within a cell's size.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,16 +32,15 @@
 #include "pk/geometry/Numeric.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/OutlineGrid.h"
 
 namespace kivu::pk::ops {
 
 namespace {
 
 using namespace geom;
-
-struct P2 {
-  double u = 0.0, v = 0.0;
-};
+using outline::Grid;
+using outline::P2;
 
 constexpr int kCells = 1000;  // cells along the longer side of the outline's box
 
@@ -456,15 +456,6 @@ GridBuffers& TheGridBuffers() {
   return buffers;
 }
 
-// A grid of covered cells, and the box of the cells drawn.
-struct Grid {
-  int nu = 0, nv = 0;
-  double u0 = 0, v0 = 0, h = 1;
-  unsigned char* cells = nullptr;
-  int i_lo = 0, i_hi = -1, j_lo = 0, j_hi = -1;  // empty while i_hi < i_lo
-  bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
-};
-
 // Lends the thread's cell buffer to a grid of nu x nv cells, all clear, and clears the rows drawn
 // when the grid is done with, whether or not the outline completes.
 class GridCells {
@@ -510,13 +501,33 @@ inline void Cover(unsigned char* p, size_t n) {
   }
 }
 
+// A bound, in columns, on how far the crossing of an edge's test with a row, as Draw computes it,
+// and the rounding of the test itself may put a column's test from its exact outcome: coordinates of
+// the triangle and of the grid's centres within `size`, the edge's rise `rise` (not zero) and cells
+// of side h. Each operation of the test and of the crossing rounds by half an epsilon of its result;
+// summing them over the terms of the test (products of two differences of coordinates, each within
+// 2 size, against a change of rise h per column) and of the crossing (the same, plus its terms in
+// size / h and in rows times size / rise) gives fewer than a hundred and twenty half epsilons of
+// each of the terms below, well within their 2048 half epsilons. A bound of a quarter column or more
+// is taken as none.
+double Margin(double size, double rise, double h) {
+  const double m = 1024 * DBL_EPSILON * (size * size / (rise * h) + size / h + size / rise + 1.0);
+  return m < 0.25 ? m : HUGE_VAL;
+}
+
+}  // namespace
+
 // Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
 // area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
-// and the test is linear in u), so the covered cells of a row are one run, found edge by edge from
-// where the edge's line crosses the row and then settled with the cell test itself. That crossing is
-// only where the search starts, so it comes from each edge's column as a linear function of the row,
-// set up once per triangle: the run found is the same whatever the start.
-void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
+// and the test is linear in u), so the covered cells of a row are one run, bounded by the columns
+// where the edges' tests turn. Each edge's turning column on row j is at0 + j * slope, set up once
+// per triangle. The rounding of the cell test and of that column is bounded (see Margin): a column
+// farther than the bound from where the test turns passes or fails the test as it would exactly, so
+// where each edge's turning column lies farther than its bound from a whole column, the run is the
+// columns between them without a test. Otherwise the run is searched edge by edge from where the
+// test turns and settled with the cell test itself; that column is only where the search starts, so
+// the run is the same either way.
+void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
   if (std::fabs(area) < 1e-300) return;
   const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
@@ -524,73 +535,104 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
   const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
   if (i0 > i1) return;
+  // Copies of the corners and of the grid's sizes, which the cells written cannot alias.
+  const P2 corner[3] = {a, b, c};
+  const double u0 = g.u0, v0 = g.v0, h = g.h;
+  unsigned char* const cells = g.cells;
+  const size_t nu = static_cast<size_t>(g.nu);
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
-  const P2* const from[3] = {&a, &b, &c};
-  const P2* const to[3] = {&b, &c, &a};
-  // Where each edge's test turns on row j: the centre's u at which the side equals eps, as the
-  // column at0 + j * slope.
-  double at0[3], slope[3];
+  auto passes = [&](int e, int i, double v) { return sgn * side(corner[e], corner[(e + 1) % 3], u0 + (i + 0.5) * h, v) >= eps; };
+  // Edge e runs from corner[e] to corner[(e + 1) % 3]. Where its test turns on row j: the centre's
+  // u at which the side equals eps, as the column at0 + j * slope, inside up to that column (up) or
+  // from it on; and how far the test may be from it in columns.
+  const double size = std::max({std::fabs(a.u), std::fabs(a.v), std::fabs(b.u), std::fabs(b.v), std::fabs(c.u),
+                                std::fabs(c.v), std::fabs(u0), std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h),
+                                std::fabs(v0 + (g.nv + 1) * h)});
+  double at0[3], slope[3], margin[3];
+  bool level[3], up[3];
+  bool bounded = true;  // every edge that is not level has a bound
+  int ja = j0, jb = j1;  // the rows where every level edge's test passes
   for (int e = 0; e < 3; ++e) {
-    const P2& p = *from[e];
-    const P2& q = *to[e];
+    const P2& p = corner[e];
+    const P2& q = corner[(e + 1) % 3];
     const double dv = sgn * (q.v - p.v);
-    slope[e] = dv == 0.0 ? 0.0 : (q.u - p.u) / (q.v - p.v);
-    at0[e] = dv == 0.0 ? 0.0
-                       : (p.u + (sgn * (q.u - p.u) * (g.v0 + 0.5 * g.h - p.v) - eps) / dv - g.u0) / g.h - 0.5;
+    level[e] = dv == 0.0;
+    if (level[e]) {
+      // Its test is the same along a row and monotone in the row (the centres' v grows with it), so
+      // it passes on a range of rows, found by halving. It then leaves the run as it is.
+      const auto pass = [&](int j) { return passes(e, i0, v0 + (j + 0.5) * h); };
+      const bool first = pass(j0), last = pass(j1);
+      if (!first && !last) return;
+      int lo = j0, hi = j1;  // the test turns between lo and hi
+      while (first != last && hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        (pass(mid) == first ? lo : hi) = mid;
+      }
+      if (!first) ja = std::max(ja, hi);
+      if (!last) jb = std::min(jb, lo);
+      at0[e] = i1 + 1.5, slope[e] = 0.0, margin[e] = 0.0, up[e] = true;
+      continue;
+    }
+    up[e] = dv > 0.0;
+    slope[e] = (q.u - p.u) / (q.v - p.v);
+    at0[e] = (p.u + (sgn * (q.u - p.u) * (v0 + 0.5 * h - p.v) - eps) / dv - u0) / h - 0.5;
+    margin[e] = !std::isfinite(at0[e]) || !std::isfinite(slope[e]) ? HUGE_VAL : Margin(size, std::fabs(dv), h);
+    if (!(margin[e] < 0.25)) bounded = false;
   }
-  // A triangle at most three columns wide, as a long thin facet across the rows is: each of its
-  // columns is tested against the three edges, the same tests as the search's, and the columns
-  // inside all three are the same run.
-  const bool narrow = i1 - i0 <= 2;
-  int row_lo = j1 + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
-  for (int j = j0; j <= j1; ++j) {
-    const double v = g.v0 + (j + 0.5) * g.h;
+  // Held to within half a column of the triangle's columns, a turning column floors by truncation
+  // and, where it was held, lies half a column from every whole column. It is farther than its
+  // bound from every whole column when its part beyond the whole is within `within` of a half.
+  const double at_lo = i0 - 1.5, at_hi = i1 + 1.5;
+  double within[3];
+  for (int e = 0; e < 3; ++e) within[e] = 0.5 - margin[e];
+  int row_lo = jb + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
+  for (int j = ja; j <= jb; ++j) {
     int lo = i0, hi = i1;
-    if (narrow) {
-      lo = i1 + 1, hi = i0 - 1;
-      for (int i = i0; i <= i1; ++i) {
-        bool in = true;
-        for (int e = 0; e < 3 && in; ++e) in = sgn * side(*from[e], *to[e], g.u0 + (i + 0.5) * g.h, v) >= eps;
-        if (in) lo = std::min(lo, i), hi = i;
+    bool settled = bounded;
+    for (int e = 0; e < 3; ++e) {
+      const double at = std::clamp(at0[e] + j * slope[e], at_lo, at_hi);
+      const int whole = static_cast<int>(at + 2.0) - 2;
+      settled &= std::fabs(at - whole - 0.5) < within[e];
+      if (up[e]) {
+        hi = std::min(hi, whole);
+      } else {
+        lo = std::max(lo, whole + 1);
       }
     }
-    for (int e = narrow ? 3 : 0; e < 3 && lo <= hi; ++e) {
-      const P2& p = *from[e];
-      const P2& q = *to[e];
-      auto inside = [&](int i) { return sgn * side(p, q, g.u0 + (i + 0.5) * g.h, v) >= eps; };
-      const double dv = q.v - p.v;
-      if (dv == 0.0) {
-        // The test does not change along the row.
-        if (!inside(lo)) hi = lo - 1;
-        continue;
-      }
-      // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
-      const double at = at0[e] + j * slope[e];
-      int k = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
-      if (sgn * dv > 0) {
-        // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
-        k = std::clamp(k, lo, hi);
-        if (inside(k)) {
-          while (k < hi && inside(k + 1)) ++k;
+    if (!settled) {
+      const double v = v0 + (j + 0.5) * h;
+      lo = i0, hi = i1;
+      for (int e = 0; e < 3 && lo <= hi; ++e) {
+        if (level[e]) continue;
+        auto inside = [&](int i) { return passes(e, i, v); };
+        // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
+        const double at = at0[e] + j * slope[e];
+        int k = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
+        if (up[e]) {
+          // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+          k = std::clamp(k, lo, hi);
+          if (inside(k)) {
+            while (k < hi && inside(k + 1)) ++k;
+          } else {
+            while (k >= lo && !inside(k)) --k;
+          }
+          hi = k;
         } else {
-          while (k >= lo && !inside(k)) --k;
+          // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+          k = std::clamp(k + 1, lo, hi);
+          if (inside(k)) {
+            while (k > lo && inside(k - 1)) --k;
+          } else {
+            while (k <= hi && !inside(k)) ++k;
+          }
+          lo = k;
         }
-        hi = k;
-      } else {
-        // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
-        k = std::clamp(k + 1, lo, hi);
-        if (inside(k)) {
-          while (k > lo && inside(k - 1)) --k;
-        } else {
-          while (k <= hi && !inside(k)) ++k;
-        }
-        lo = k;
       }
     }
     if (lo <= hi) {
-      Cover(g.cells + (static_cast<size_t>(j) * g.nu + lo), static_cast<size_t>(hi - lo + 1));
+      Cover(cells + (static_cast<size_t>(j) * nu + lo), static_cast<size_t>(hi - lo + 1));
       row_lo = std::min(row_lo, j), row_hi = j;
       col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
     }
@@ -603,6 +645,8 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
     g.j_lo = std::min(g.j_lo, row_lo), g.j_hi = std::max(g.j_hi, row_hi);
   }
 }
+
+namespace {
 
 // The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
 std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {

@@ -5,10 +5,15 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "SweepFixtures.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/BudgetSetting.h"
+#include "pk/ops/OutlineGrid.h"
 
 namespace kivu::pk {
 namespace {
@@ -442,6 +449,181 @@ TEST(SweepOutline, SpentBudgetFailsTheOutlineCleanly) {
     EXPECT_GT(ops::OperationBudgetsFired(), fired);
     EXPECT_EQ(c, nullptr);
     EXPECT_EQ(Ask(sheet, {0, 0, 1}, {0, 0, 0}).signed_area.size(), 1u);
+  }
+}
+
+// ---- Drawing one triangle into the outline's grid ---------------------------------------------------
+
+using ops::outline::Grid;
+using ops::outline::P2;
+
+struct Triangle {
+  P2 a, b, c;
+};
+
+// A grid of nu x nv cells of side h from (u0, v0), nothing drawn (its cells are lent by the caller).
+Grid GridOf(double u0, double v0, double h, int nu, int nv) {
+  Grid g;
+  g.u0 = u0, g.v0 = v0, g.h = h, g.nu = nu, g.nv = nv;
+  return g;
+}
+
+// The cells whose centres pass the cell test against each edge of the triangle: on the inner side
+// of its line, within a relative 1e-12 of the triangle's area, in the drawing's own arithmetic.
+// Only cells within two of the triangle's box are tried. The cells and the box of those passing.
+struct Passing {
+  std::vector<unsigned char> cells;
+  std::vector<int> box;  // i_lo, i_hi, j_lo, j_hi; empty while i_hi < i_lo
+};
+Passing CellsByTest(const Grid& g, const Triangle& t) {
+  Passing out{std::vector<unsigned char>(static_cast<size_t>(g.nu) * g.nv, 0), {g.nu, -1, g.nv, -1}};
+  std::vector<unsigned char>& cells = out.cells;
+  const P2 &a = t.a, &b = t.b, &c = t.c;
+  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+  if (std::fabs(area) < 1e-300) return out;
+  const double sgn = area > 0 ? 1.0 : -1.0, eps = -1e-12 * std::fabs(area);
+  const P2* const from[3] = {&a, &b, &c};
+  const P2* const to[3] = {&b, &c, &a};
+  auto cell = [&](double x, double x0, int n) { return std::clamp(static_cast<int>(std::floor((x - x0) / g.h)), 0, n - 1); };
+  const int i0 = std::max(0, cell(std::min({a.u, b.u, c.u}), g.u0, g.nu) - 2);
+  const int i1 = std::min(g.nu - 1, cell(std::max({a.u, b.u, c.u}), g.u0, g.nu) + 2);
+  const int j0 = std::max(0, cell(std::min({a.v, b.v, c.v}), g.v0, g.nv) - 2);
+  const int j1 = std::min(g.nv - 1, cell(std::max({a.v, b.v, c.v}), g.v0, g.nv) + 2);
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const double u = g.u0 + (i + 0.5) * g.h, v = g.v0 + (j + 0.5) * g.h;
+      bool in = true;
+      for (int e = 0; e < 3 && in; ++e) {
+        const P2 &p = *from[e], &q = *to[e];
+        in = sgn * ((q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v)) >= eps;
+      }
+      cells[static_cast<size_t>(j) * g.nu + i] = in;
+      if (in) {
+        out.box[0] = std::min(out.box[0], i), out.box[1] = std::max(out.box[1], i);
+        out.box[2] = std::min(out.box[2], j), out.box[3] = std::max(out.box[3], j);
+      }
+    }
+  return out;
+}
+
+// The facets of a face meshed by OCCT, seen along the view, in the plane's coordinates (e1, e2).
+std::vector<Triangle> MeshedFacets(const TopoDS_Shape& shape, const gp_Dir& view) {
+  BRepMesh_IncrementalMesh mesher(shape, 0.05, Standard_False, 0.2);
+  const gp_Dir e1 = std::fabs(view.X()) < 0.9 ? gp_Dir(0, 0, 1).Crossed(view) : gp_Dir(0, 1, 0).Crossed(view);
+  const gp_Dir e2 = view.Crossed(e1);
+  std::vector<Triangle> out;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    TopLoc_Location loc;
+    const opencascade::handle<Poly_Triangulation> t = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc);
+    if (t.IsNull()) continue;
+    auto at = [&](int k) {
+      const gp_XYZ p = t->Node(k).Transformed(loc.Transformation()).XYZ();
+      return P2{p.Dot(e1.XYZ()), p.Dot(e2.XYZ())};
+    };
+    for (int k = 1; k <= t->NbTriangles(); ++k) {
+      int n1 = 0, n2 = 0, n3 = 0;
+      t->Triangle(k).Get(n1, n2, n3);
+      out.push_back({at(n1), at(n2), at(n3)});
+    }
+  }
+  return out;
+}
+
+// Drawing a triangle covers the cells that pass the cell test, no more and no fewer, and widens
+// the box of the cells drawn to just take them in, whether each row's run comes from where the
+// edges' tests turn or is searched with the test itself. The facets of a holed block and of curved
+// faces meshed by OCCT, and of the curved faces' B-surface copies, seen across and askew on a grid
+// of hundreds of cells across; and triangles made to need the search: slivers a cell wide across
+// many rows, corners and edges on the cells' centres so that the tests turn exactly on a column (on
+// grids of exact and of inexact centres), an edge all but level, a grid far from the origin
+// (where the rounding bound is wide), and triangles running off the grid; each both ways round.
+TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
+  struct Case {
+    const char* name;
+    Grid grid;
+    std::vector<Triangle> triangles;
+  };
+  std::vector<Case> cases;
+  // A grid of four hundred cells across the facets' box, two cells of margin round it.
+  auto around = [](const std::vector<Triangle>& tris) {
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const Triangle& t : tris)
+      for (const P2& p : {t.a, t.b, t.c}) {
+        lo[0] = std::min(lo[0], p.u), hi[0] = std::max(hi[0], p.u);
+        lo[1] = std::min(lo[1], p.v), hi[1] = std::max(hi[1], p.v);
+      }
+    const double h = std::max(hi[0] - lo[0], hi[1] - lo[1]) / 400;
+    return GridOf(lo[0] - 2 * h, lo[1] - 2 * h, h, static_cast<int>(std::ceil((hi[0] - lo[0]) / h)) + 4,
+                   static_cast<int>(std::ceil((hi[1] - lo[1]) / h)) + 4);
+  };
+  const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
+                                             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 3, -1), gp_Dir(0, 0, 1)), 2, 5).Shape())
+                                   .Shape();
+  const std::vector<std::pair<const char*, TopoDS_Shape>> shapes = {
+      {"cylinder", CylinderSide()},
+      {"cylinder as a B-surface", BRepBuilderAPI_NurbsConvert(CylinderSide(), Standard_True).Shape()},
+      {"torus", TorusQuarter()},
+      {"torus as a B-surface", BRepBuilderAPI_NurbsConvert(TorusQuarter(), Standard_True).Shape()},
+      {"holed block", holed}};
+  for (const auto& [name, shape] : shapes)
+    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1)}) {
+      std::vector<Triangle> tris = MeshedFacets(shape, view);
+      ASSERT_FALSE(tris.empty()) << name;
+      const Grid grid = around(tris);
+      cases.push_back({name, grid, std::move(tris)});
+    }
+  // On a grid of unit cells from the origin the centres are exact; from -0.35 in cells of 0.1 they
+  // are rounded, and a corner put on a computed centre is off the exact one by a rounding.
+  for (const auto& [u0, h] : std::vector<std::pair<double, double>>{{0.0, 1.0}, {-0.35, 0.1}}) {
+    auto centre = [&](int i, int j) { return P2{u0 + (i + 0.5) * h, u0 + (j + 0.5) * h}; };
+    auto at = [&](double i, double j) { return P2{u0 + i * h, u0 + j * h}; };
+    // Slivers of almost no area along a line through centres: the cell test's tolerance is then
+    // below the rounding of where the tests turn, which lands on either side of the centres.
+    auto beside = [&](int i, int j) { return P2{centre(i, j).u + 1e-6 * h, centre(i, j).v}; };
+    cases.push_back({"on the centres", GridOf(u0, u0, h, 120, 120),
+                     {{centre(3, 2), centre(83, 42), beside(83, 42)},
+                      {centre(5, 5), centre(115, 115), beside(115, 115)},
+                      {centre(7, 1), centre(10, 118), beside(10, 118)},
+                      {centre(3, 2), centre(83, 42), centre(23, 112)},
+                      {centre(10, 10), centre(90, 10), centre(10, 90)},
+                      {centre(5, 5), centre(6, 115), centre(5, 116)},
+                      {centre(100, 3), centre(101, 3), centre(2, 50)},
+                      {centre(0, 0), centre(119, 1), centre(60, 119)}}});
+    cases.push_back({"slivers", GridOf(u0, u0, h, 120, 120),
+                     {{at(10.2, 1.3), at(10.7, 117.2), at(10.4, 117.9)},
+                      {at(3.1, 2.2), at(115.3, 60.7), at(115.2, 61.4)},
+                      {at(60.5, 1.0), at(60.5, 118.0), at(61.5, 118.0)},
+                      {at(1.0, 40.3), at(118.0, 40.3 + 1e-9), at(50.0, 100.0)}}});
+  }
+  cases.push_back({"far from the origin", GridOf(1e6, -2e6, 1e-3, 300, 300),
+                   {{{1e6 + 0.0123, -2e6 + 0.0317}, {1e6 + 0.2811, -2e6 + 0.1504}, {1e6 + 0.1002, -2e6 + 0.2968}}}});
+  cases.push_back({"off the grid", GridOf(0.0, 0.0, 1.0, 100, 100),
+                   {{{-50.3, -20.1}, {150.2, 30.7}, {40.4, 160.9}}, {{-10.0, 50.5}, {110.0, 50.5}, {50.2, 200.0}}}});
+
+  for (Case& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Grid& g = cs.grid;
+    std::vector<unsigned char> cells(static_cast<size_t>(g.nu) * g.nv);
+    g.cells = cells.data();
+    int checked = 0;
+    for (const Triangle& t : cs.triangles)
+      for (const Triangle& turned : {t, Triangle{t.a, t.c, t.b}}) {
+        std::fill(cells.begin(), cells.end(), 0);
+        g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
+        ops::outline::Draw(g, turned.a, turned.b, turned.c);
+        const Passing want = CellsByTest(g, turned);
+        const bool same = std::memcmp(want.cells.data(), cells.data(), cells.size()) == 0;
+        EXPECT_TRUE(same) << "triangle (" << turned.a.u << ", " << turned.a.v << ") (" << turned.b.u << ", "
+                          << turned.b.v << ") (" << turned.c.u << ", " << turned.c.v << ")";
+        if (want.box[1] >= 0) {
+          EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
+          ++checked;
+        } else {
+          EXPECT_LT(g.i_hi, g.i_lo);
+        }
+        if (!same) break;
+      }
+    EXPECT_GT(checked, 0);
   }
 }
 

@@ -1,0 +1,24 @@
+// The grid of cells an outline's facets are drawn into, in the plane of the outline.
+#pragma once
+
+namespace kivu::pk::ops::outline {
+
+struct P2 {
+  double u = 0.0, v = 0.0;
+};
+
+// nu x nv square cells of side h from (u0, v0), each 0 or 1 in `cells` row by row, and the box of
+// the cells drawn.
+struct Grid {
+  int nu = 0, nv = 0;
+  double u0 = 0, v0 = 0, h = 1;
+  unsigned char* cells = nullptr;
+  int i_lo = 0, i_hi = -1, j_lo = 0, j_hi = -1;  // empty while i_hi < i_lo
+  bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
+};
+
+// Covers the cells whose centres lie in the triangle (a, b, c), on its edges within a relative 1e-12
+// of its area, and widens the box of the cells drawn to take them in.
+void Draw(Grid& g, const P2& a, const P2& b, const P2& c);
+
+}  // namespace kivu::pk::ops::outline
