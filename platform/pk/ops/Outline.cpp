@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <BRepAdaptor_Surface.hxx>
@@ -550,16 +551,17 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double size = std::max({std::fabs(a.u), std::fabs(a.v), std::fabs(b.u), std::fabs(b.v), std::fabs(c.u),
                                 std::fabs(c.v), std::fabs(u0), std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h),
                                 std::fabs(v0 + (g.nv + 1) * h)});
+  // The edges that are not level: edge[k] for k below `sloped`, two or three of them.
+  int sloped = 0, edge[3];
   double at0[3], slope[3], margin[3];
-  bool level[3], up[3];
-  bool bounded = true;  // every edge that is not level has a bound
+  bool up[3];
+  bool bounded = true;  // every sloped edge has a bound
   int ja = j0, jb = j1;  // the rows where every level edge's test passes
   for (int e = 0; e < 3; ++e) {
     const P2& p = corner[e];
     const P2& q = corner[(e + 1) % 3];
     const double dv = sgn * (q.v - p.v);
-    level[e] = dv == 0.0;
-    if (level[e]) {
+    if (dv == 0.0) {
       // Its test is the same along a row and monotone in the row (the centres' v grows with it), so
       // it passes on a range of rows, found by halving. It then leaves the run as it is.
       const auto pass = [&](int j) { return passes(e, i0, v0 + (j + 0.5) * h); };
@@ -572,70 +574,78 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
       }
       if (!first) ja = std::max(ja, hi);
       if (!last) jb = std::min(jb, lo);
-      at0[e] = i1 + 1.5, slope[e] = 0.0, margin[e] = 0.0, up[e] = true;
       continue;
     }
-    up[e] = dv > 0.0;
-    slope[e] = (q.u - p.u) / (q.v - p.v);
-    at0[e] = (p.u + (sgn * (q.u - p.u) * (v0 + 0.5 * h - p.v) - eps) / dv - u0) / h - 0.5;
-    margin[e] = !std::isfinite(at0[e]) || !std::isfinite(slope[e]) ? HUGE_VAL : Margin(size, std::fabs(dv), h);
-    if (!(margin[e] < 0.25)) bounded = false;
+    const int k = sloped++;
+    edge[k] = e;
+    up[k] = dv > 0.0;
+    slope[k] = (q.u - p.u) / (q.v - p.v);
+    at0[k] = (p.u + (sgn * (q.u - p.u) * (v0 + 0.5 * h - p.v) - eps) / dv - u0) / h - 0.5;
+    margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(dv), h);
+    if (!(margin[k] < 0.25)) bounded = false;
   }
   // Held to within half a column of the triangle's columns, a turning column floors by truncation
   // and, where it was held, lies half a column from every whole column. It is farther than its
   // bound from every whole column when its part beyond the whole is within `within` of a half.
   const double at_lo = i0 - 1.5, at_hi = i1 + 1.5;
   double within[3];
-  for (int e = 0; e < 3; ++e) within[e] = 0.5 - margin[e];
+  for (int k = 0; k < sloped; ++k) within[k] = 0.5 - margin[k];
   int row_lo = jb + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
-  for (int j = ja; j <= jb; ++j) {
-    int lo = i0, hi = i1;
-    bool settled = bounded;
-    for (int e = 0; e < 3; ++e) {
-      const double at = std::clamp(at0[e] + j * slope[e], at_lo, at_hi);
-      const int whole = static_cast<int>(at + 2.0) - 2;
-      settled &= std::fabs(at - whole - 0.5) < within[e];
-      if (up[e]) {
-        hi = std::min(hi, whole);
-      } else {
-        lo = std::max(lo, whole + 1);
-      }
-    }
-    if (!settled) {
-      const double v = v0 + (j + 0.5) * h;
-      lo = i0, hi = i1;
-      for (int e = 0; e < 3 && lo <= hi; ++e) {
-        if (level[e]) continue;
-        auto inside = [&](int i) { return passes(e, i, v); };
-        // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
-        const double at = at0[e] + j * slope[e];
-        int k = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
-        if (up[e]) {
-          // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
-          k = std::clamp(k, lo, hi);
-          if (inside(k)) {
-            while (k < hi && inside(k + 1)) ++k;
-          } else {
-            while (k >= lo && !inside(k)) --k;
-          }
-          hi = k;
+  // The rows for n sloped edges, n known to the compiler.
+  const auto rows = [&](auto n) {
+    for (int j = ja; j <= jb; ++j) {
+      int lo = i0, hi = i1;
+      bool settled = bounded;
+      for (int k = 0; k < n; ++k) {
+        const double at = std::clamp(at0[k] + j * slope[k], at_lo, at_hi);
+        const int whole = static_cast<int>(at + 2.0) - 2;
+        settled &= std::fabs(at - whole - 0.5) < within[k];
+        if (up[k]) {
+          hi = std::min(hi, whole);
         } else {
-          // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
-          k = std::clamp(k + 1, lo, hi);
-          if (inside(k)) {
-            while (k > lo && inside(k - 1)) --k;
-          } else {
-            while (k <= hi && !inside(k)) ++k;
-          }
-          lo = k;
+          lo = std::max(lo, whole + 1);
         }
       }
+      if (!settled) {
+        const double v = v0 + (j + 0.5) * h;
+        lo = i0, hi = i1;
+        for (int k = 0; k < n && lo <= hi; ++k) {
+          auto inside = [&](int i) { return passes(edge[k], i, v); };
+          // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
+          const double at = at0[k] + j * slope[k];
+          int m = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
+          if (up[k]) {
+            // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+            m = std::clamp(m, lo, hi);
+            if (inside(m)) {
+              while (m < hi && inside(m + 1)) ++m;
+            } else {
+              while (m >= lo && !inside(m)) --m;
+            }
+            hi = m;
+          } else {
+            // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+            m = std::clamp(m + 1, lo, hi);
+            if (inside(m)) {
+              while (m > lo && inside(m - 1)) --m;
+            } else {
+              while (m <= hi && !inside(m)) ++m;
+            }
+            lo = m;
+          }
+        }
+      }
+      if (lo <= hi) {
+        Cover(cells + (static_cast<size_t>(j) * nu + lo), static_cast<size_t>(hi - lo + 1));
+        row_lo = std::min(row_lo, j), row_hi = j;
+        col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
+      }
     }
-    if (lo <= hi) {
-      Cover(cells + (static_cast<size_t>(j) * nu + lo), static_cast<size_t>(hi - lo + 1));
-      row_lo = std::min(row_lo, j), row_hi = j;
-      col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
-    }
+  };
+  if (sloped == 3) {
+    rows(std::integral_constant<int, 3>());
+  } else {
+    rows(std::integral_constant<int, 2>());
   }
   if (row_hi < 0) return;
   if (g.j_hi < g.j_lo) {
