@@ -707,6 +707,18 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
     if (!g.At(i - 1, j)) add(i, j + 1, kDown);
   };
+  // The eight cells of row j from column i on, below and above the rows below and above (none off
+  // the grid).
+  const auto eight = [&](const unsigned char* row, const unsigned char* below, const unsigned char* above, int i, int j) {
+    const uint64_t c = word(row + i);
+    if (c == 0) return;
+    // Each byte's neighbours to the left and right, below and above.
+    const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
+    const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
+    const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
+    for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
+  };
+  constexpr uint64_t kCovered = 0x0101010101010101ull;  // eight covered cells
   // Only the box of the cells drawn holds covered cells.
   const int i_end = g.i_hi + 1;
   for (int j = g.j_lo; j <= g.j_hi; ++j) {
@@ -714,15 +726,18 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     const unsigned char* below = j > 0 ? row - g.nu : nullptr;
     const unsigned char* above = j + 1 < g.nv ? row + g.nu : nullptr;
     int i = g.i_lo;
-    for (; i + 8 <= i_end; i += 8) {
-      const uint64_t c = word(row + i);
-      if (c == 0) continue;
-      // Each byte's neighbours to the left and right, below and above.
-      const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
-      const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
-      const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
-      for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
+    // Thirty-two cells at a time are passed over when all are empty, or all covered with every
+    // neighbour covered: they start no edge.
+    for (; i + 32 <= i_end; i += 32) {
+      const uint64_t c0 = word(row + i), c1 = word(row + i + 8), c2 = word(row + i + 16), c3 = word(row + i + 24);
+      if ((c0 | c1 | c2 | c3) == 0) continue;
+      if ((c0 & c1 & c2 & c3) == kCovered && below && above && i > 0 && i + 32 < g.nu && row[i - 1] && row[i + 32] &&
+          (word(below + i) & word(below + i + 8) & word(below + i + 16) & word(below + i + 24) & word(above + i) &
+           word(above + i + 8) & word(above + i + 16) & word(above + i + 24)) == kCovered)
+        continue;
+      for (int k = i; k < i + 32; k += 8) eight(row, below, above, k, j);
     }
+    for (; i + 8 <= i_end; i += 8) eight(row, below, above, i, j);
     for (; i < i_end; ++i)
       if (row[i]) edges_of(i, j);
   }
