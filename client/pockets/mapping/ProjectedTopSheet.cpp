@@ -42,18 +42,23 @@ int EdgeRunsAlong(int edge, const QVUnitVector& direction) {
     return GetEdgeCurveKind(e) == 0 ? 1 : 0;
 }
 
-// The planar sheet through the point square to the normal, as large as the box allows.
-QVBody MakeBoxedPlaneAt(const QVPosition& point, const QVUnitVector& normal, const QVBox& box) {
+// The plane cut to the box as MakeBoxedPlaneSheet cuts it; none when that fails.
+QVBody BoxedPlaneSheet(const QVSurface& plane, const QVUnitVector& normal, const QVBox& box) {
     QVBody sheet;
-    QVSurface plane;
-    if (!QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull())
-        return sheet;
     if (CMfgMillingFeatureParameterizer().MakeBoxedPlaneSheet(plane, box, QVVector(normal), sheet) == 0) {
         if (!sheet.IsNull())
             sheet.DeleteBody();
         return QVBody();
     }
     return sheet;
+}
+
+// The planar sheet through the point square to the normal, as large as the box allows.
+QVBody MakeBoxedPlaneAt(const QVPosition& point, const QVUnitVector& normal, const QVBox& box) {
+    QVSurface plane;
+    if (!QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull())
+        return QVBody();
+    return BoxedPlaneSheet(plane, normal, box);
 }
 
 // The box that MakeBoxedPlaneSheet cuts a plane with: the box grown across the plane and a little
@@ -104,12 +109,7 @@ QVBody CMfgMcPocketMapper::MakeOutlinePlaneAt(const QVPosition& point, const QVU
         if (QVModelOps().MakeSheetFromSurface(plane, QVParBox(side, side), sheet) && !sheet.IsNull())
             return sheet;
     }
-    if (CMfgMillingFeatureParameterizer().MakeBoxedPlaneSheet(plane, box, QVVector(normal), sheet) == 0) {
-        if (!sheet.IsNull())
-            sheet.DeleteBody();
-        return QVBody();
-    }
-    return sheet;
+    return BoxedPlaneSheet(plane, normal, box);
 }
 
 int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map) {
