@@ -78,10 +78,20 @@ Tag ShapeMap::TagOf(const TopoDS_Shape& s) const {
 }
 
 std::vector<std::pair<TopoDS_Shape, Tag>> ShapeMap::TagsInOrder() const {
+  // The entries are sorted as (tag, place in the map) pairs, which orders those of one tag as the
+  // map has them, and only then copied.
+  std::vector<const TopoDS_Shape*> shapes;
+  std::vector<std::pair<Tag, size_t>> keys;
+  shapes.reserve(static_cast<size_t>(tags.Extent()));
+  keys.reserve(static_cast<size_t>(tags.Extent()));
+  for (TopTools_DataMapOfShapeInteger::Iterator it(tags); it.More(); it.Next()) {
+    keys.emplace_back(it.Value(), shapes.size());
+    shapes.push_back(&it.Key());
+  }
+  std::sort(keys.begin(), keys.end());
   std::vector<std::pair<TopoDS_Shape, Tag>> out;
-  out.reserve(static_cast<size_t>(tags.Extent()));
-  for (TopTools_DataMapOfShapeInteger::Iterator it(tags); it.More(); it.Next()) out.emplace_back(it.Key(), it.Value());
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  out.reserve(keys.size());
+  for (const auto& [tag, i] : keys) out.emplace_back(*shapes[i], tag);
   return out;
 }
 
@@ -844,6 +854,9 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   // Which faces use which edges, for telling seams from ordinary edges.
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
   TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
+  edges_.reserve(static_cast<size_t>(edge_faces.Extent()));
+  fins_.reserve(2 * static_cast<size_t>(edge_faces.Extent()));
   for (int i = 1; i <= edge_faces.Extent(); ++i) {
     const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
     const int k = EdgeIndex(e);
@@ -979,7 +992,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   face.surf = surf.IsNull() ? surf : GlobalSurface(surf, loc);
   face.sources.push_back(f);
   const int fi = static_cast<int>(faces_.size());
-  faces_.push_back(face);
+  faces_.push_back(std::move(face));
   shells_[shell].faces.push_back(fi);
 
   // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
@@ -1452,21 +1465,34 @@ void Importer::ClaimTags() {
   // whose piece merged with a neighbour keeps its tag on another piece, and the neighbour keeps its
   // own on the merged shape, where otherwise the neighbour would lose its tag and the split shape's
   // other piece take a new one.
+  // The history is asked once per old shape: the images of each one it keeps (none when it is
+  // unchanged), in the order of the old shapes.
+  struct Survivor {
+    const TopoDS_Shape* shape;
+    Tag tag;
+    const TopTools_ListOfShape* images;
+  };
   const std::vector<std::pair<TopoDS_Shape, Tag>> old_shapes = om.TagsInOrder();
+  std::vector<Survivor> survivors;
+  survivors.reserve(old_shapes.size());
   for (const auto& [o, tag] : old_shapes) {
     if (!supported(o)) continue;
-    if (h && (h->IsRemoved(o) || !h->Modified(o).IsEmpty())) continue;
-    if (!claim_.IsBound(o)) claim_.Bind(o, tag);
+    if (!h) {
+      survivors.push_back({&o, tag, nullptr});
+      continue;
+    }
+    if (h->IsRemoved(o)) continue;
+    const TopTools_ListOfShape& images = h->Modified(o);
+    survivors.push_back({&o, tag, images.IsEmpty() ? nullptr : &images});
   }
-  if (h)
-    for (const bool split : {false, true})
-      for (const auto& [o, tag] : old_shapes) {
-        if (!supported(o) || h->IsRemoved(o)) continue;
-        const TopTools_ListOfShape& images = h->Modified(o);
-        if ((images.Extent() > 1) != split) continue;
-        for (TopTools_ListOfShape::Iterator m(images); m.More(); m.Next())
-          if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), tag);
-      }
+  for (const Survivor& s : survivors)
+    if (!s.images && !claim_.IsBound(*s.shape)) claim_.Bind(*s.shape, s.tag);
+  for (const bool split : {false, true})
+    for (const Survivor& s : survivors) {
+      if (!s.images || (s.images->Extent() > 1) != split) continue;
+      for (TopTools_ListOfShape::Iterator m(*s.images); m.More(); m.Next())
+        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), s.tag);
+    }
 
   auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
     for (const TopoDS_Shape& src : sources) {
@@ -1552,15 +1578,19 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
 
 Status Importer::ConvertGeometry() {
   const ShapeMap* om = o_.old_map;
+  // The slots made so far for each OCCT handle, in the order made: the first one with the same
+  // location is the one an entity shares.
+  std::unordered_map<const Standard_Transient*, std::vector<int>> slots_of;
   face_surface_.assign(faces_.size(), -1);
   for (size_t fi = 0; fi < faces_.size(); ++fi) {
     const IrFace& f = faces_[fi];
     if (!f.alive) continue;
     if (f.surf.IsNull()) return Status::Error(PK_ERROR_missing_geom, "a face has no surface");
     int slot = -1;
-    for (size_t k = 0; k < surfaces_.size(); ++k)
-      if (surfaces_[k].raw == f.raw && surfaces_[k].loc.IsEqual(f.loc)) {
-        slot = static_cast<int>(k);
+    std::vector<int>& same_raw = slots_of[f.raw];
+    for (int k : same_raw)
+      if (surfaces_[k].loc.IsEqual(f.loc)) {
+        slot = k;
         break;
       }
     if (slot < 0) {
@@ -1587,18 +1617,21 @@ Status Importer::ConvertGeometry() {
       }
       slot = static_cast<int>(surfaces_.size());
       surfaces_.push_back(std::move(ss));
+      same_raw.push_back(slot);
     }
     face_surface_[fi] = slot;
   }
+  slots_of.clear();
   edge_curve_.assign(edges_.size(), -1);
   for (size_t ei = 0; ei < edges_.size(); ++ei) {
     const IrEdge& e = edges_[ei];
     if (!e.alive || e.apex) continue;
     if (e.curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
     int slot = -1;
-    for (size_t k = 0; k < curves_.size(); ++k)
-      if (curves_[k].raw == e.raw && curves_[k].loc.IsEqual(e.loc)) {
-        slot = static_cast<int>(k);
+    std::vector<int>& same_raw = slots_of[e.raw];
+    for (int k : same_raw)
+      if (curves_[k].loc.IsEqual(e.loc)) {
+        slot = k;
         break;
       }
     if (slot >= 0 && curves_[slot].reuse == 0 && curves_[slot].rec.cls == PK_CLASS_bcurve &&
@@ -1628,6 +1661,7 @@ Status Importer::ConvertGeometry() {
       }
       slot = static_cast<int>(curves_.size());
       curves_.push_back(std::move(cs));
+      same_raw.push_back(slot);
     }
     edge_curve_[ei] = slot;
     // A curve record kept from the old body says which way its edges run: against its parameter when
