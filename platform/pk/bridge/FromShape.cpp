@@ -774,7 +774,6 @@ class Importer {
   TopTools_DataMapOfShapeInteger claim_;
   std::unordered_map<Tag, store::Record> old_;
   std::unordered_set<Tag> taken_;
-  std::unordered_set<Tag> restored_;
 
   // Geometry.
   struct SurfaceSlot {
@@ -1534,21 +1533,38 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
         if (taken.count(ol) || !old.count(ol)) continue;
         const store::Loop* oloop = std::get_if<store::Loop>(&old.at(ol));
         if (!oloop) continue;
-        // The old loop's fins by (edge, sense) and by isolated vertex.
-        std::map<std::pair<Tag, bool>, Tag> by_use;
+        // The old loop's fins by (edge, sense) and by isolated vertex, sorted by use; of fins with
+        // the same use the last in the ring stands for it.
+        using Use = std::pair<Tag, bool>;
+        std::vector<std::pair<Use, Tag>> by_use;
         Tag first = oloop->first_fin, cur = first;
         for (size_t guard = 0; cur && guard < old.size(); ++guard) {
-          const store::Fin* ofin = old.count(cur) ? std::get_if<store::Fin>(&old.at(cur)) : nullptr;
+          const auto o = old.find(cur);
+          const store::Fin* ofin = o == old.end() ? nullptr : std::get_if<store::Fin>(&o->second);
           if (!ofin) break;
-          by_use[{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}] = cur;
+          by_use.push_back({{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}, cur});
           cur = ofin->forward;
           if (cur == first) break;
         }
+        std::stable_sort(by_use.begin(), by_use.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t kept_uses = 0;
+        for (size_t i = 0; i < by_use.size(); ++i) {
+          if (kept_uses > 0 && by_use[kept_uses - 1].first == by_use[i].first)
+            by_use[kept_uses - 1].second = by_use[i].second;
+          else
+            by_use[kept_uses++] = by_use[i];
+        }
+        by_use.resize(kept_uses);
+        auto fin_of = [&](const Use& u) -> Tag {
+          const auto it = std::lower_bound(by_use.begin(), by_use.end(), u,
+                                           [](const auto& a, const Use& b) { return a.first < b; });
+          return it != by_use.end() && it->first == u ? it->second : 0;
+        };
         bool match = false;
         for (int fi : l.fins) {
           const IrFin& fin = fins[fi];
           const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
-          if (key && by_use.count({key, fin.positive || fin.edge < 0})) match = true;
+          if (key && fin_of({key, fin.positive || fin.edge < 0})) match = true;
         }
         if (!match) continue;
         l.tag = ol;
@@ -1556,10 +1572,10 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
         for (int fi : l.fins) {
           IrFin& fin = fins[fi];
           const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
-          auto u = by_use.find({key, fin.positive || fin.edge < 0});
-          if (key && u != by_use.end() && !taken.count(u->second)) {
-            fin.tag = u->second;
-            taken.insert(u->second);
+          const Tag u = key ? fin_of({key, fin.positive || fin.edge < 0}) : 0;
+          if (u && !taken.count(u)) {
+            fin.tag = u;
+            taken.insert(u);
           }
         }
         // Start the ring where the old loop started.
@@ -1693,7 +1709,6 @@ void Importer::Restore(W& w, Tag tag) {
   store::Header& nh = store::HeaderOf(*r);
   nh.ident = oh.ident;
   nh.attribs = oh.attribs;
-  restored_.insert(tag);
 }
 
 template <class W>
@@ -2101,7 +2116,7 @@ void Importer::FinishRewrite(Tag body) {
   const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
   int highest = ob.highest_ident;
   for (Tag t : store::PartRecords(s_, body)) {
-    if (t == body || restored_.count(t) || old_.count(t)) continue;
+    if (t == body || old_.count(t)) continue;
     store::Header& h = store::HeaderOf(*s_.Edit(t));
     if (h.ident) h.ident = ++highest;
   }
