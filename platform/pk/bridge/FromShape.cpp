@@ -44,7 +44,6 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -850,18 +849,30 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   if (solids.empty() && !sheet && edges.empty()) return Status::Error(PK_ERROR_bad_value, "the shape is empty");
   type_ = !solids.empty() ? store::BodyType::Solid : sheet ? store::BodyType::Sheet : store::BodyType::Wire;
 
-  // Which faces use which edges, for telling seams from ordinary edges.
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  // The shape's edges, indexed in the order of the faces that use them (then those of no face), and
+  // for each the first face using it and whether another one (orientation aside) does too: an
+  // edge of one face that is closed on it and used both ways there is a seam.
+  std::vector<TopoDS_Face> first_face;
+  std::vector<char> shared;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const size_t k = static_cast<size_t>(EdgeIndex(TopoDS::Edge(ex.Current())));
+      if (k == first_face.size()) {
+        first_face.push_back(f);
+        shared.push_back(0);
+      } else if (!first_face[k].IsSame(f)) {
+        shared[k] = 1;
+      }
+    }
+  }
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) EdgeIndex(TopoDS::Edge(ex.Current()));
   // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
-  edges_.reserve(static_cast<size_t>(edge_faces.Extent()));
-  fins_.reserve(2 * static_cast<size_t>(edge_faces.Extent()));
-  for (int i = 1; i <= edge_faces.Extent(); ++i) {
-    const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
-    const int k = EdgeIndex(e);
-    const TopTools_ListOfShape& fl = edge_faces.FindFromIndex(i);
-    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First())) &&
-        UsedBothWays(e, TopoDS::Face(fl.First())))
+  edges_.reserve(static_cast<size_t>(emap_.Extent()));
+  fins_.reserve(2 * static_cast<size_t>(emap_.Extent()));
+  for (size_t k = 0; k < first_face.size(); ++k) {
+    const TopoDS_Edge& e = TopoDS::Edge(emap_.FindKey(static_cast<int>(k) + 1));
+    if (edge_kind_[k] == 0 && !shared[k] && BRep_Tool::IsClosed(e, first_face[k]) && UsedBothWays(e, first_face[k]))
       edge_kind_[k] = 1;
   }
 
