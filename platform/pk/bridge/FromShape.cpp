@@ -939,6 +939,8 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
     TopoDS_Vertex start, end;
   };
   std::vector<End> ends;
+  uses.reserve(static_cast<size_t>(w.NbChildren()));
+  ends.reserve(static_cast<size_t>(w.NbChildren()));
   for (TopoDS_Iterator it(w); it.More(); it.Next()) {
     const TopoDS_Shape& x = it.Value();
     if (x.ShapeType() != TopAbs_EDGE) return false;
