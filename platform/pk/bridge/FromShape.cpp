@@ -44,7 +44,6 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -78,10 +77,20 @@ Tag ShapeMap::TagOf(const TopoDS_Shape& s) const {
 }
 
 std::vector<std::pair<TopoDS_Shape, Tag>> ShapeMap::TagsInOrder() const {
+  // The entries are sorted as (tag, place in the map) pairs, which orders those of one tag as the
+  // map has them, and only then copied.
+  std::vector<const TopoDS_Shape*> shapes;
+  std::vector<std::pair<Tag, size_t>> keys;
+  shapes.reserve(static_cast<size_t>(tags.Extent()));
+  keys.reserve(static_cast<size_t>(tags.Extent()));
+  for (TopTools_DataMapOfShapeInteger::Iterator it(tags); it.More(); it.Next()) {
+    keys.emplace_back(it.Value(), shapes.size());
+    shapes.push_back(&it.Key());
+  }
+  std::sort(keys.begin(), keys.end());
   std::vector<std::pair<TopoDS_Shape, Tag>> out;
-  out.reserve(static_cast<size_t>(tags.Extent()));
-  for (TopTools_DataMapOfShapeInteger::Iterator it(tags); it.More(); it.Next()) out.emplace_back(it.Key(), it.Value());
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  out.reserve(keys.size());
+  for (const auto& [tag, i] : keys) out.emplace_back(*shapes[i], tag);
   return out;
 }
 
@@ -764,7 +773,6 @@ class Importer {
   TopTools_DataMapOfShapeInteger claim_;
   std::unordered_map<Tag, store::Record> old_;
   std::unordered_set<Tag> taken_;
-  std::unordered_set<Tag> restored_;
 
   // Geometry.
   struct SurfaceSlot {
@@ -841,15 +849,30 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   if (solids.empty() && !sheet && edges.empty()) return Status::Error(PK_ERROR_bad_value, "the shape is empty");
   type_ = !solids.empty() ? store::BodyType::Solid : sheet ? store::BodyType::Sheet : store::BodyType::Wire;
 
-  // Which faces use which edges, for telling seams from ordinary edges.
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-  for (int i = 1; i <= edge_faces.Extent(); ++i) {
-    const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
-    const int k = EdgeIndex(e);
-    const TopTools_ListOfShape& fl = edge_faces.FindFromIndex(i);
-    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First())) &&
-        UsedBothWays(e, TopoDS::Face(fl.First())))
+  // The shape's edges, indexed in the order of the faces that use them (then those of no face), and
+  // for each the first face using it and whether another one (orientation aside) does too: an
+  // edge of one face that is closed on it and used both ways there is a seam.
+  std::vector<TopoDS_Face> first_face;
+  std::vector<char> shared;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const size_t k = static_cast<size_t>(EdgeIndex(TopoDS::Edge(ex.Current())));
+      if (k == first_face.size()) {
+        first_face.push_back(f);
+        shared.push_back(0);
+      } else if (!first_face[k].IsSame(f)) {
+        shared[k] = 1;
+      }
+    }
+  }
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) EdgeIndex(TopoDS::Edge(ex.Current()));
+  // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
+  edges_.reserve(static_cast<size_t>(emap_.Extent()));
+  fins_.reserve(2 * static_cast<size_t>(emap_.Extent()));
+  for (size_t k = 0; k < first_face.size(); ++k) {
+    const TopoDS_Edge& e = TopoDS::Edge(emap_.FindKey(static_cast<int>(k) + 1));
+    if (edge_kind_[k] == 0 && !shared[k] && BRep_Tool::IsClosed(e, first_face[k]) && UsedBothWays(e, first_face[k]))
       edge_kind_[k] = 1;
   }
 
@@ -916,6 +939,8 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
     TopoDS_Vertex start, end;
   };
   std::vector<End> ends;
+  uses.reserve(static_cast<size_t>(w.NbChildren()));
+  ends.reserve(static_cast<size_t>(w.NbChildren()));
   for (TopoDS_Iterator it(w); it.More(); it.Next()) {
     const TopoDS_Shape& x = it.Value();
     if (x.ShapeType() != TopAbs_EDGE) return false;
@@ -979,7 +1004,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   face.surf = surf.IsNull() ? surf : GlobalSurface(surf, loc);
   face.sources.push_back(f);
   const int fi = static_cast<int>(faces_.size());
-  faces_.push_back(face);
+  faces_.push_back(std::move(face));
   shells_[shell].faces.push_back(fi);
 
   // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
@@ -1452,21 +1477,34 @@ void Importer::ClaimTags() {
   // whose piece merged with a neighbour keeps its tag on another piece, and the neighbour keeps its
   // own on the merged shape, where otherwise the neighbour would lose its tag and the split shape's
   // other piece take a new one.
+  // The history is asked once per old shape: the images of each one it keeps (none when it is
+  // unchanged), in the order of the old shapes.
+  struct Survivor {
+    const TopoDS_Shape* shape;
+    Tag tag;
+    const TopTools_ListOfShape* images;
+  };
   const std::vector<std::pair<TopoDS_Shape, Tag>> old_shapes = om.TagsInOrder();
+  std::vector<Survivor> survivors;
+  survivors.reserve(old_shapes.size());
   for (const auto& [o, tag] : old_shapes) {
     if (!supported(o)) continue;
-    if (h && (h->IsRemoved(o) || !h->Modified(o).IsEmpty())) continue;
-    if (!claim_.IsBound(o)) claim_.Bind(o, tag);
+    if (!h) {
+      survivors.push_back({&o, tag, nullptr});
+      continue;
+    }
+    if (h->IsRemoved(o)) continue;
+    const TopTools_ListOfShape& images = h->Modified(o);
+    survivors.push_back({&o, tag, images.IsEmpty() ? nullptr : &images});
   }
-  if (h)
-    for (const bool split : {false, true})
-      for (const auto& [o, tag] : old_shapes) {
-        if (!supported(o) || h->IsRemoved(o)) continue;
-        const TopTools_ListOfShape& images = h->Modified(o);
-        if ((images.Extent() > 1) != split) continue;
-        for (TopTools_ListOfShape::Iterator m(images); m.More(); m.Next())
-          if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), tag);
-      }
+  for (const Survivor& s : survivors)
+    if (!s.images && !claim_.IsBound(*s.shape)) claim_.Bind(*s.shape, s.tag);
+  for (const bool split : {false, true})
+    for (const Survivor& s : survivors) {
+      if (!s.images || (s.images->Extent() > 1) != split) continue;
+      for (TopTools_ListOfShape::Iterator m(*s.images); m.More(); m.Next())
+        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), s.tag);
+    }
 
   auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
     for (const TopoDS_Shape& src : sources) {
@@ -1508,21 +1546,38 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
         if (taken.count(ol) || !old.count(ol)) continue;
         const store::Loop* oloop = std::get_if<store::Loop>(&old.at(ol));
         if (!oloop) continue;
-        // The old loop's fins by (edge, sense) and by isolated vertex.
-        std::map<std::pair<Tag, bool>, Tag> by_use;
+        // The old loop's fins by (edge, sense) and by isolated vertex, sorted by use; of fins with
+        // the same use the last in the ring stands for it.
+        using Use = std::pair<Tag, bool>;
+        std::vector<std::pair<Use, Tag>> by_use;
         Tag first = oloop->first_fin, cur = first;
         for (size_t guard = 0; cur && guard < old.size(); ++guard) {
-          const store::Fin* ofin = old.count(cur) ? std::get_if<store::Fin>(&old.at(cur)) : nullptr;
+          const auto o = old.find(cur);
+          const store::Fin* ofin = o == old.end() ? nullptr : std::get_if<store::Fin>(&o->second);
           if (!ofin) break;
-          by_use[{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}] = cur;
+          by_use.push_back({{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}, cur});
           cur = ofin->forward;
           if (cur == first) break;
         }
+        std::stable_sort(by_use.begin(), by_use.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t kept_uses = 0;
+        for (size_t i = 0; i < by_use.size(); ++i) {
+          if (kept_uses > 0 && by_use[kept_uses - 1].first == by_use[i].first)
+            by_use[kept_uses - 1].second = by_use[i].second;
+          else
+            by_use[kept_uses++] = by_use[i];
+        }
+        by_use.resize(kept_uses);
+        auto fin_of = [&](const Use& u) -> Tag {
+          const auto it = std::lower_bound(by_use.begin(), by_use.end(), u,
+                                           [](const auto& a, const Use& b) { return a.first < b; });
+          return it != by_use.end() && it->first == u ? it->second : 0;
+        };
         bool match = false;
         for (int fi : l.fins) {
           const IrFin& fin = fins[fi];
           const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
-          if (key && by_use.count({key, fin.positive || fin.edge < 0})) match = true;
+          if (key && fin_of({key, fin.positive || fin.edge < 0})) match = true;
         }
         if (!match) continue;
         l.tag = ol;
@@ -1530,10 +1585,10 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
         for (int fi : l.fins) {
           IrFin& fin = fins[fi];
           const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
-          auto u = by_use.find({key, fin.positive || fin.edge < 0});
-          if (key && u != by_use.end() && !taken.count(u->second)) {
-            fin.tag = u->second;
-            taken.insert(u->second);
+          const Tag u = key ? fin_of({key, fin.positive || fin.edge < 0}) : 0;
+          if (u && !taken.count(u)) {
+            fin.tag = u;
+            taken.insert(u);
           }
         }
         // Start the ring where the old loop started.
@@ -1552,15 +1607,19 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
 
 Status Importer::ConvertGeometry() {
   const ShapeMap* om = o_.old_map;
+  // The slots made so far for each OCCT handle, in the order made: the first one with the same
+  // location is the one an entity shares.
+  std::unordered_map<const Standard_Transient*, std::vector<int>> slots_of;
   face_surface_.assign(faces_.size(), -1);
   for (size_t fi = 0; fi < faces_.size(); ++fi) {
     const IrFace& f = faces_[fi];
     if (!f.alive) continue;
     if (f.surf.IsNull()) return Status::Error(PK_ERROR_missing_geom, "a face has no surface");
     int slot = -1;
-    for (size_t k = 0; k < surfaces_.size(); ++k)
-      if (surfaces_[k].raw == f.raw && surfaces_[k].loc.IsEqual(f.loc)) {
-        slot = static_cast<int>(k);
+    std::vector<int>& same_raw = slots_of[f.raw];
+    for (int k : same_raw)
+      if (surfaces_[k].loc.IsEqual(f.loc)) {
+        slot = k;
         break;
       }
     if (slot < 0) {
@@ -1587,18 +1646,21 @@ Status Importer::ConvertGeometry() {
       }
       slot = static_cast<int>(surfaces_.size());
       surfaces_.push_back(std::move(ss));
+      same_raw.push_back(slot);
     }
     face_surface_[fi] = slot;
   }
+  slots_of.clear();
   edge_curve_.assign(edges_.size(), -1);
   for (size_t ei = 0; ei < edges_.size(); ++ei) {
     const IrEdge& e = edges_[ei];
     if (!e.alive || e.apex) continue;
     if (e.curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
     int slot = -1;
-    for (size_t k = 0; k < curves_.size(); ++k)
-      if (curves_[k].raw == e.raw && curves_[k].loc.IsEqual(e.loc)) {
-        slot = static_cast<int>(k);
+    std::vector<int>& same_raw = slots_of[e.raw];
+    for (int k : same_raw)
+      if (curves_[k].loc.IsEqual(e.loc)) {
+        slot = k;
         break;
       }
     if (slot >= 0 && curves_[slot].reuse == 0 && curves_[slot].rec.cls == PK_CLASS_bcurve &&
@@ -1628,6 +1690,7 @@ Status Importer::ConvertGeometry() {
       }
       slot = static_cast<int>(curves_.size());
       curves_.push_back(std::move(cs));
+      same_raw.push_back(slot);
     }
     edge_curve_[ei] = slot;
     // A curve record kept from the old body says which way its edges run: against its parameter when
@@ -1659,7 +1722,6 @@ void Importer::Restore(W& w, Tag tag) {
   store::Header& nh = store::HeaderOf(*r);
   nh.ident = oh.ident;
   nh.attribs = oh.attribs;
-  restored_.insert(tag);
 }
 
 template <class W>
@@ -2067,7 +2129,7 @@ void Importer::FinishRewrite(Tag body) {
   const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
   int highest = ob.highest_ident;
   for (Tag t : store::PartRecords(s_, body)) {
-    if (t == body || restored_.count(t) || old_.count(t)) continue;
+    if (t == body || old_.count(t)) continue;
     store::Header& h = store::HeaderOf(*s_.Edit(t));
     if (h.ident) h.ident = ++highest;
   }
