@@ -48,8 +48,8 @@ protected:
 
 // The block [0, 20]^2 x [0, 10] with a channel along y from the back wall y = 5 out through the
 // side y = 20: floor [8, 12] at z = 5, its two side walls leaning out by half a unit per unit of
-// height (x = 5.5 and x = 14.5 at the top), the back wall square to y.
-Part MakeLeaningOpenChannel(bool nurbs) {
+// height (x = 5.5 and x = 14.5 at the top), the back wall square to y. Null when OCCT fails.
+TopoDS_Shape LeaningOpenChannelShape() {
     BRepBuilderAPI_MakePolygon section;
     for (const gp_Pnt& p : {gp_Pnt(8, 5, 5), gp_Pnt(12, 5, 5), gp_Pnt(16, 5, 13), gp_Pnt(4, 5, 13)})
         section.Add(p);
@@ -58,10 +58,15 @@ Part MakeLeaningOpenChannel(bool nurbs) {
     const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 20, 0)).Shape();
     BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), tool);
     EXPECT_TRUE(cut.IsDone());
+    return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+Part MakeLeaningOpenChannel(bool nurbs) {
+    const TopoDS_Shape channel = LeaningOpenChannelShape();
     Part part;
-    if (!cut.IsDone())
+    if (channel.IsNull())
         return part;
-    part.body = pockettest::ToBody(cut.Shape(), nurbs);
+    part.body = pockettest::ToBody(channel, nurbs);
     QVTagList faces;
     QVBody(part.body).GetAllFaces(faces);
     for (int i = 0; i < faces.GetCount(); ++i)
@@ -148,17 +153,10 @@ QVPosition TurnedPoint(const gp_Trsf& turn, double x, double y, double z) {
 
 TurnedChannel MakeTurnedChannel(bool nurbs, const gp_Trsf& turn) {
     TurnedChannel c;
-    BRepBuilderAPI_MakePolygon section;
-    for (const gp_Pnt& p : {gp_Pnt(8, 5, 5), gp_Pnt(12, 5, 5), gp_Pnt(16, 5, 13), gp_Pnt(4, 5, 13)})
-        section.Add(p);
-    section.Close();
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
-    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 20, 0)).Shape();
-    BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), tool);
-    EXPECT_TRUE(cut.IsDone());
-    if (!cut.IsDone())
+    const TopoDS_Shape channel = LeaningOpenChannelShape();
+    if (channel.IsNull())
         return c;
-    c.part.body = pockettest::ToBody(BRepBuilderAPI_Transform(cut.Shape(), turn, true).Shape(), nurbs);
+    c.part.body = pockettest::ToBody(BRepBuilderAPI_Transform(channel, turn, true).Shape(), nurbs);
     QVTagList faces;
     QVBody(c.part.body).GetAllFaces(faces);
     for (int i = 0; i < faces.GetCount(); ++i)
@@ -324,15 +322,9 @@ TEST_P(ProjectedTopSheet, RefusedRecordsTable) {
 TEST_P(ProjectedTopSheet, OutlineEdgesAlongTheAxisAreLeftOutOfTheImprint) {
     Channel c;
     {
-        BRepBuilderAPI_MakePolygon section;
-        for (const gp_Pnt& p : {gp_Pnt(8, 5, 5), gp_Pnt(12, 5, 5), gp_Pnt(16, 5, 13), gp_Pnt(4, 5, 13)})
-            section.Add(p);
-        section.Close();
-        const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
-        const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 20, 0)).Shape();
-        BRepAlgoAPI_Cut cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), tool);
-        ASSERT_TRUE(cut.IsDone());
-        BRepAlgoAPI_Fuse fuse(cut.Shape(), BRepPrimAPI_MakeBox(gp_Pnt(9, 12, 5), gp_Pnt(11, 20, 6)).Shape());
+        const TopoDS_Shape channel = LeaningOpenChannelShape();
+        ASSERT_FALSE(channel.IsNull());
+        BRepAlgoAPI_Fuse fuse(channel, BRepPrimAPI_MakeBox(gp_Pnt(9, 12, 5), gp_Pnt(11, 20, 6)).Shape());
         ASSERT_TRUE(fuse.IsDone());
         c.part.body = pockettest::ToBody(fuse.Shape(), GetParam());
         QVTagList faces;
