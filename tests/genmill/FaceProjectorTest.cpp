@@ -937,10 +937,7 @@ SeenView ViewOf(const QVVisibilityInfo& info) {
 // the sheet the unlimited analysis imprints, and otherwise shows what the unlimited one shows (hidden
 // faces still leave no trace on the sheet), leaving no body behind either way.
 TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) {
-    struct Solid {
-        const char* name;
-        std::function<int()> make;
-    };
+    using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
                             {"block with a hole", gmtest::BlockWithHole},
                             {"sloped face", gmtest::ChamferedBlock},
@@ -949,12 +946,8 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"a cap over a base well inside it", gmtest::CappedStem},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
                             {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock}};
-    struct View {
-        const char* name;
-        int mode;
-        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
-    };
-    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    using gmtest::View;
+    const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
         for (const Solid& solid : solids)
             for (const View& view : views) {
@@ -1006,22 +999,15 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
 // below, on analytic surfaces and on B-surfaces, the same projections are kept, the view is the same
 // and the silhouette covers the same area.
 TEST(FaceProjector, AProjectionFoundShowingByTheProjectionPassIsKeptAsTheSubtractionKeepsIt) {
-    struct Solid {
-        const char* name;
-        std::function<int()> make;
-    };
+    using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
                             {"a drilled cap over a base", gmtest::DrilledCappedStem},
                             {"a cap over a base well inside it", gmtest::CappedStem},
                             {"faces behind nearer faces", gmtest::TeeBlock},
                             {"stepped block", gmtest::SteppedBlock}};
-    struct View {
-        const char* name;
-        int mode;
-        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
-    };
-    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    using gmtest::View;
+    const auto& views = gmtest::kAboveAndBelow;
     int waitedLonger = 0;
     for (const Variant& v : kVariants)
         for (const Solid& solid : solids)
@@ -1120,12 +1106,8 @@ TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
                             {"a cap over part of a lower top", overhang, 800.0, 2},
                             {"two caps side by side over two lower tops", twoCaps, 800.0, 2},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss, 1600.0, 3}};
-    struct View {
-        const char* name;
-        int mode;
-        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
-    };
-    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    using gmtest::View;
+    const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
         for (const Solid& solid : solids)
             for (const View& view : views) {
@@ -1208,12 +1190,8 @@ TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
         const int cap = gmtest::Block(10, -5, 20, 30, 25, 25);
         return gmtest::Unite(gmtest::Unite(base, stem), cap);
     };
-    struct View {
-        const char* name;
-        int mode;
-        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
-    };
-    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    using gmtest::View;
+    const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
         for (const View& view : views) {
             SCOPED_TRACE(std::string(v.name) + ", " + view.name);

@@ -104,4 +104,21 @@ std::vector<int> CurvedFaces(int body);
 // Every face of the body, as the projector takes them.
 AQVList<int> AllFacesOf(int body);
 
+// A solid of a test table and the function that makes it.
+struct NamedSolid {
+    const char* name;
+    std::function<int()> make;
+};
+
+// A view of a test table: the projector's mode and the side of the plane, +1 above the body looking
+// along +z, -1 below it looking along -z.
+struct View {
+    const char* name;
+    int mode;
+    double side;
+};
+
+// From above, and from below in the reverse mode.
+inline constexpr View kAboveAndBelow[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+
 }  // namespace gmtest

@@ -54,10 +54,7 @@ void ImprintOnEveryFace(QVBody& reference, const QVBody& tool) {
 }  // namespace
 
 TEST(ProjectionImprint, TheSheetImprintedNearEachProjectionIsTheSheetImprintedOnAllItsFaces) {
-    struct Solid {
-        const char* name;
-        std::function<int()> make;
-    };
+    using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
                             {"block with a hole", gmtest::BlockWithHole},
                             {"tops at one depth apart from each other", gmtest::BossedPlate},

@@ -266,22 +266,15 @@ TEST(ProjectionShortcuts, ASheetWithinAConvexPolygonIsToldWithoutTheSubtraction)
 // face projected and then dropped leaves nothing outside the silhouette once subtracted from it.
 TEST(ProjectionShortcuts, TheFacesDroppedAsHiddenLieWithinTheSilhouette) {
     mdltest::StartKernel();
-    struct Solid {
-        const char* name;
-        std::function<int()> make;
-    };
+    using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"a cap over a base well inside it", gmtest::CappedStem},
                             {"a round cap over a base", gmtest::RoundCappedStem},
                             {"a drilled cap over a base", gmtest::DrilledCappedStem},
                             {"faces behind nearer faces", gmtest::TeeBlock},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
                             {"stepped block", gmtest::SteppedBlock}};
-    struct View {
-        const char* name;
-        int mode;
-        double side;
-    };
-    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    using gmtest::View;
+    const auto& views = gmtest::kAboveAndBelow;
     int droppedAnalytic = 0;
     for (const Variant& v : kVariants)
         for (const Solid& solid : solids)
