@@ -14,6 +14,7 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepMesh_Context.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepTools.hxx>
@@ -358,6 +359,21 @@ class GridFaceter {
   std::vector<gp_Pnt> nodes_;
 };
 
+}  // namespace
+
+// The mesher without its last step, which hands each edge its polygons on the faces' meshes and
+// measures the deflection each mesh reached: the faces' nodes and triangles are final before it.
+void outline::MeshFaces(const TopoDS_Shape& shape, const IMeshTools_Parameters& p, const Message_ProgressRange& range) {
+  BRepMesh_IncrementalMesh mesher;
+  mesher.SetShape(shape);
+  mesher.ChangeParameters() = p;
+  const opencascade::handle<BRepMesh_Context> context = new BRepMesh_Context(p.MeshAlgo);
+  context->SetPostProcessor(opencascade::handle<IMeshTools_ModelAlgo>());
+  mesher.Perform(context, range);
+}
+
+namespace {
+
 // The projected facets of the bodies.
 PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[], const PK_TRANSF_t transfs[],
                                 const Vec3& origin, const Vec3& e1, const Vec3& e2, std::vector<P2>& tri) {
@@ -415,7 +431,7 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
         }
       }
       if (meshed.empty()) continue;
-      BRepMesh_IncrementalMesh mesher(map.shape, p, budget.Range());
+      outline::MeshFaces(map.shape, p, budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], kBudgetSpentMessage, 2);
       for (const TopoDS_Face& face : meshed) {
         TopLoc_Location loc;

@@ -1,5 +1,10 @@
-// The grid of cells an outline's facets are drawn into, in the plane of the outline.
+// The grid of cells an outline's facets are drawn into, in the plane of the outline, and the meshing
+// of the faces whose facets are drawn.
 #pragma once
+
+class Message_ProgressRange;
+class TopoDS_Shape;
+struct IMeshTools_Parameters;
 
 namespace kivu::pk::ops::outline {
 
@@ -20,5 +25,9 @@ struct Grid {
 // Covers the cells whose centres lie in the triangle (a, b, c), on its edges within a relative 1e-12
 // of its area, and widens the box of the cells drawn to take them in.
 void Draw(Grid& g, const P2& a, const P2& b, const P2& c);
+
+// Meshes the faces of the shape with OCCT's mesher and the given controls, leaving each face the
+// nodes and triangles the whole mesher would, but the edges without their polygons on those meshes.
+void MeshFaces(const TopoDS_Shape& shape, const IMeshTools_Parameters& p, const Message_ProgressRange& range);
 
 }  // namespace kivu::pk::ops::outline

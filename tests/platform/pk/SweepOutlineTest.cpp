@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Message_ProgressRange.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopExp_Explorer.hxx>
@@ -22,8 +27,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "StoreFixtures.h"
@@ -625,6 +632,81 @@ TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
       }
     EXPECT_GT(checked, 0);
   }
+}
+
+// The outline meshes its faces without the mesher's last step (the edges' polygons on the meshes and
+// the meshes' measured deflection): every face gets the nodes and triangles of the whole mesher, to
+// the bit. Half a cylinder and half a cone frustum bounded by two lines and two arcs, as the faces of
+// drilled and countersunk holes split at their seams are, a whole cylinder round its seam, a sliver
+// of a cylinder a hundredth of a radian wide, a torus quarter, the B-surface copies of the curved
+// faces, and solids whose faces share their edges (a holed block, a cylinder with its caps); each
+// with the outline's controls and with the default algorithm's.
+TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
+  auto along_x = [](double r, double u1, double length) {
+    return TopoDS_Shape(BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0.03, 0.02, 0), gp_Dir(1, 0, 0)), r),
+                                                0.0, u1, 0.0, length, 1e-7)
+                            .Face());
+  };
+  auto nurbs = [](const TopoDS_Shape& s) { return BRepBuilderAPI_NurbsConvert(s, Standard_True).Shape(); };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> shapes = {
+      {"half cylinder", [&] { return along_x(0.0015, M_PI, 0.011); }},
+      {"half cylinder as a B-surface", [&] { return nurbs(along_x(0.0015, M_PI, 0.011)); }},
+      {"half cone frustum",
+       [] {
+         return TopoDS_Shape(
+             BRepBuilderAPI_MakeFace(new Geom_ConicalSurface(gp_Ax3(gp_Pnt(0, 0, -2), gp_Dir(0, 0, 1)), M_PI / 4, 3.0), 0.0,
+                                     M_PI, 0.0, 2.0, 1e-7)
+                 .Face());
+       }},
+      {"whole cylinder", [] { return TopoDS_Shape(CylinderSide()); }},
+      {"sliver of a cylinder", [&] { return along_x(5.0, 0.01, 20.0); }},
+      {"sliver as a B-surface", [&] { return nurbs(along_x(5.0, 0.01, 20.0)); }},
+      {"torus quarter", [] { return TopoDS_Shape(TorusQuarter()); }},
+      {"torus quarter as a B-surface", [&] { return nurbs(TorusQuarter()); }},
+      {"holed block",
+       [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 3, -1), gp_Dir(0, 0, 1)), 2, 5).Shape())
+             .Shape();
+       }},
+      {"capped cylinder", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 2, 7).Shape(); }},
+  };
+  for (const auto& [name, make] : shapes)
+    for (const bool outline_controls : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (outline_controls ? ", the outline's controls" : ", the default controls"));
+      const TopoDS_Shape whole = make(), outlined = make();
+      Bnd_Box box;
+      BRepBndLib::Add(whole, box);
+      IMeshTools_Parameters p;
+      p.Deflection = std::sqrt(box.SquareExtent()) / (outline_controls ? 2000.0 : 1000.0);
+      p.Angle = outline_controls ? 0.2 : 0.5;
+      if (outline_controls) p.MeshAlgo = IMeshTools_MeshAlgoType_Delabella;
+      BRepMesh_IncrementalMesh(whole, p);
+      ops::outline::MeshFaces(outlined, p, Message_ProgressRange());
+      TopExp_Explorer a(whole, TopAbs_FACE), b(outlined, TopAbs_FACE);
+      int faces = 0;
+      for (; a.More() && b.More(); a.Next(), b.Next(), ++faces) {
+        TopLoc_Location la, lb;
+        const opencascade::handle<Poly_Triangulation> ta = BRep_Tool::Triangulation(TopoDS::Face(a.Current()), la);
+        const opencascade::handle<Poly_Triangulation> tb = BRep_Tool::Triangulation(TopoDS::Face(b.Current()), lb);
+        ASSERT_FALSE(ta.IsNull());
+        ASSERT_FALSE(tb.IsNull());
+        ASSERT_EQ(ta->NbNodes(), tb->NbNodes());
+        ASSERT_EQ(ta->NbTriangles(), tb->NbTriangles());
+        for (int k = 1; k <= ta->NbNodes(); ++k) {
+          const gp_Pnt pa = ta->Node(k).Transformed(la.Transformation()), pb = tb->Node(k).Transformed(lb.Transformation());
+          ASSERT_TRUE(pa.X() == pb.X() && pa.Y() == pb.Y() && pa.Z() == pb.Z()) << "node " << k;
+        }
+        for (int k = 1; k <= ta->NbTriangles(); ++k) {
+          int a1 = 0, a2 = 0, a3 = 0, b1 = 0, b2 = 0, b3 = 0;
+          ta->Triangle(k).Get(a1, a2, a3);
+          tb->Triangle(k).Get(b1, b2, b3);
+          ASSERT_EQ(std::vector<int>({a1, a2, a3}), std::vector<int>({b1, b2, b3})) << "triangle " << k;
+        }
+      }
+      EXPECT_FALSE(a.More() || b.More());
+      EXPECT_GT(faces, 0);
+    }
 }
 
 TEST(SweepOutline, BadInputGivesCodes) {
