@@ -30,6 +30,7 @@
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include "pk/api/pk_types.h"
 #include "pk/bridge/NameAttDef.h"
@@ -95,6 +96,13 @@ void AddPlanePCurves(const TopoDS_Shape& shape);
 // keeps the p-curves it has, with its same-parameter flag off, as an edge OCCT's algorithms still fix.
 // Either way the shape's tolerances are harmonised after (BRepLib::UpdateTolerances).
 void SameParameterEdges(const TopoDS_Shape& shape);
+
+// The parameter of vertex v on edge e as BRep_Tool::Parameter(v, e) gives it, where `vertices` (n of
+// them) are the vertices of e as an iterator over e finds them (their orientations composed with
+// e's): a vertex bounding the edge gives an end of the edge's range, found among these without the
+// iterator OCCT sets up at every call; an internal or external vertex, or one of an internal or
+// external edge, is left to OCCT, which looks for the vertex's own point on the curve.
+double VertexParameter(const TopoDS_Vertex& v, const TopoDS_Edge& e, const TopoDS_Vertex* vertices, size_t n);
 
 struct FromShapeOptions {
   Tag partition = 0;  // the partition of a new body (0 = the current one)

@@ -63,6 +63,7 @@
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
+#include <TopAbs.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeReal.hxx>
@@ -1613,6 +1614,33 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 
 }  // namespace
 
+double VertexParameter(const TopoDS_Vertex& v, const TopoDS_Edge& e, const TopoDS_Vertex* vertices, size_t n) {
+  const TopAbs_Orientation eo = e.Orientation();
+  if (eo == TopAbs_FORWARD || eo == TopAbs_REVERSED) {
+    bool found = false, rev = false;
+    TopAbs_Orientation at = TopAbs_INTERNAL;
+    for (size_t i = 0; i < n; ++i) {
+      if (!v.IsSame(vertices[i])) continue;
+      // The vertex's orientation in the edge itself (the edge taken forward).
+      const TopAbs_Orientation own = eo == TopAbs_REVERSED ? TopAbs::Reverse(vertices[i].Orientation())
+                                                           : vertices[i].Orientation();
+      if (!found) {
+        found = true;
+        at = own;
+      } else {
+        rev = eo == TopAbs_REVERSED;
+        if (own == v.Orientation()) at = own;
+      }
+    }
+    if (at == TopAbs_FORWARD || at == TopAbs_REVERSED) {
+      double first = 0.0, last = 0.0;
+      BRep_Tool::Range(e, first, last);
+      return (at == TopAbs_FORWARD) != rev ? first : last;
+    }
+  }
+  return BRep_Tool::Parameter(v, e);
+}
+
 namespace {
 
 // The object behind a handle (or pointer) when its class is exactly T, else null: DownCast's answer
@@ -1836,7 +1864,9 @@ void HarmoniseTolerances(const ShapeWalk& w) {
       tol = std::max(tol, BRep_Tool::Tolerance(e));
       if (tol > kBigTolerance) continue;
       if (!BRep_Tool::SameRange(e)) continue;
-      const double par = BRep_Tool::Parameter(vertex, e);
+      const size_t ei = of_vertex[k];
+      const double par = VertexParameter(vertex, e, &w.vertices[w.vertex_begin[ei]],
+                                         w.vertex_begin[ei + 1] - w.vertex_begin[ei]);
       const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
       for (BRep_ListIteratorOfListOfCurveRepresentation it(te->Curves()); it.More(); it.Next()) {
         const Handle(BRep_CurveRepresentation)& cr = it.Value();

@@ -41,6 +41,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
@@ -369,6 +370,89 @@ TEST(BridgeSameParameter, TheHarmonisationLeavesTheTolerancesOcctsLeaves) {
     for (TopExp_Explorer vx(ours, TopAbs_VERTEX); vx.More(); vx.Next())
       raised |= BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())) > 1e-6;
     EXPECT_EQ(raised, c.vertex_raised);
+  }
+}
+
+// The vertex parameters the harmonisation reads: for every edge of each shape as the shape's explorer
+// finds it (forward and reversed uses), each of its vertices in either orientation gets the
+// parameter OCCT's BRep_Tool::Parameter gives, or throws where OCCT throws. Shapes with plain edges,
+// closed edges on one vertex (circles, seams, degenerate edges at poles), a vertex inside an edge, an
+// internal edge in a face, B-surface copies, and a placed shape.
+TEST(BridgeSameParameter, VertexParametersAreOcctsOnEveryKindOfEdge) {
+  BRep_Builder bb;
+  auto nurbs = [](const TopoDS_Shape& sh) { return BRepBuilderAPI_NurbsConvert(sh, true).Shape(); };
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+  };
+  const Case cases[] = {
+      {"box", [] { return BRepPrimAPI_MakeBox(10, 20, 30).Shape(); }},
+      {"cylinder", [] { return BRepPrimAPI_MakeCylinder(2, 5).Shape(); }},
+      {"sphere", [] { return BRepPrimAPI_MakeSphere(3).Shape(); }},
+      {"B-surface cylinder", [&] { return nurbs(BRepPrimAPI_MakeCylinder(2, 5).Shape()); }},
+      {"B-surface sphere", [&] { return nurbs(BRepPrimAPI_MakeSphere(3).Shape()); }},
+      {"box, internal vertex on an edge",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         TopoDS_Shape e = TopExp_Explorer(sh, TopAbs_EDGE).Current();
+         const TopoDS_Edge& edge = TopoDS::Edge(e);
+         double a = 0, b = 0;
+         const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, a, b);
+         TopoDS_Vertex v;
+         bb.MakeVertex(v, c->Value(0.5 * (a + b)), 1e-7);
+         bb.UpdateVertex(v, 0.5 * (a + b), edge, 1e-7);
+         e.Free(true);
+         bb.Add(e, v.Oriented(TopAbs_INTERNAL));
+         return sh;
+       }},
+      {"box, internal edge in a face",
+       [&] {
+         TopoDS_Shape sh = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+         TopoDS_Shape face = TopExp_Explorer(sh, TopAbs_FACE).Current();
+         const TopoDS_Edge inner =
+             BRepLib_MakeEdge(GC_MakeSegment(gp_Pnt(0, 5, 5), gp_Pnt(0, 15, 25)).Value()).Edge();
+         TopoDS_Wire w;
+         bb.MakeWire(w);
+         bb.Add(w, inner.Oriented(TopAbs_INTERNAL));
+         face.Free(true);
+         bb.Add(face, w);
+         return sh;
+       }},
+      {"placed cylinder",
+       [] {
+         gp_Trsf t;
+         t.SetTranslation(gp_Vec(1, 2, 3));
+         return BRepPrimAPI_MakeCylinder(2, 5).Shape().Moved(TopLoc_Location(t));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape sh = c.make();
+    int asked = 0, at_ends = 0;
+    for (TopExp_Explorer ex(sh, TopAbs_EDGE); ex.More(); ex.Next()) {
+      for (const TopoDS_Edge& e : {TopoDS::Edge(ex.Current()), TopoDS::Edge(ex.Current().Reversed())}) {
+        std::vector<TopoDS_Vertex> vs;
+        for (TopoDS_Iterator it(e); it.More(); it.Next()) vs.push_back(TopoDS::Vertex(it.Value()));
+        for (const TopoDS_Vertex& v : vs)
+          for (const TopAbs_Orientation o : {TopAbs_FORWARD, TopAbs_REVERSED, v.Orientation()}) {
+            const TopoDS_Vertex vo = TopoDS::Vertex(v.Oriented(o));
+            ++asked;
+            double want = 0.0;
+            try {
+              want = BRep_Tool::Parameter(vo, e);
+            } catch (const Standard_Failure&) {
+              EXPECT_THROW(bridge::VertexParameter(vo, e, vs.data(), vs.size()), Standard_Failure);
+              continue;
+            }
+            EXPECT_EQ(bridge::VertexParameter(vo, e, vs.data(), vs.size()), want);
+            double a = 0, b = 0;
+            BRep_Tool::Range(e, a, b);
+            at_ends += want == a || want == b;
+          }
+      }
+    }
+    EXPECT_GT(asked, 0);
+    EXPECT_GT(at_ends, 0);
   }
 }
 
