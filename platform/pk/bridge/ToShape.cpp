@@ -213,6 +213,19 @@ bool ClosedByParity(const TopoDS_Shape& s) {
   return true;
 }
 
+// The same rule over occurrences without a location, given by their TShapes.
+bool EvenCounts(std::vector<const TopoDS_TShape*>& items) {
+  if (items.empty()) return false;
+  std::sort(items.begin(), items.end(), std::less<const void*>());
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    while (j < items.size() && items[j] == items[i]) ++j;
+    if ((j - i) % 2) return false;
+    i = j;
+  }
+  return true;
+}
+
 // The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes.
 void FinishShape(const TopoDS_Shape& shape);
 
@@ -274,6 +287,16 @@ class Exporter {
   std::unordered_map<Tag, std::vector<gp_Pnt>> splits_;
   std::vector<TopoDS_Vertex> extra_vertices_;
   std::vector<FacePlan> plans_;
+  // The closure of wires and shells is told from what the conversion made them of rather than by
+  // walking them again: the vertices of every edge made here (it has just these two, forward and
+  // reversed, without a location), and the edges each face made here uses forward or reversed
+  // (degenerate ones left out, none with a location). A face whose wires are not all made here (a
+  // natural boundary) has no entry.
+  std::unordered_map<const TopoDS_TShape*, std::pair<const TopoDS_TShape*, const TopoDS_TShape*>> ends_;
+  std::unordered_map<const TopoDS_TShape*, std::vector<const TopoDS_TShape*>> face_edges_;
+  void Made(const TopoDS_Edge& e, const TopoDS_Vertex& a, const TopoDS_Vertex& b) {
+    ends_[e.TShape().get()] = {a.TShape().get(), b.TShape().get()};
+  }
   // Projections of edges onto B-surfaces made ahead of the faces' building (ProjectAhead), by the
   // edge and the surface.
   struct Projection {
@@ -945,6 +968,7 @@ Status Exporter::BuildEdges() {
       bb_.MakeEdge(oe, curve, tol);
       bb_.Add(oe, vs[i].Oriented(TopAbs_FORWARD));
       bb_.Add(oe, vs[i + 1].Oriented(TopAbs_REVERSED));
+      Made(oe, vs[i], vs[i + 1]);
       bb_.Range(oe, ts[i], ts[i + 1]);
       Segment p;
       p.edge = oe;
@@ -1220,6 +1244,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
     bb_.Add(de, v.Oriented(TopAbs_FORWARD));
     bb_.Add(de, v.Oriented(TopAbs_REVERSED));
+    Made(de, v, v);
     bb_.Range(de, 0.0, std::fabs(step));
     return de;
   };
@@ -1272,11 +1297,30 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     end = cur;
     return true;
   };
+  // The face's edges for its shell's closure (see face_edges_).
+  std::vector<const TopoDS_TShape*> face_edges;
+  bool face_edges_known = true;
   auto make_wire = [&](const std::vector<TopoDS_Edge>& edges) {
     TopoDS_Wire w;
     bb_.MakeWire(w);
-    for (const TopoDS_Edge& e : edges) bb_.Add(w, e);
-    w.Closed(ClosedByParity(w));
+    // The wire's vertex occurrences: both ends of each edge used forward or reversed (an internal or
+    // external edge makes its vertices so too, which the closure leaves out).
+    std::vector<const TopoDS_TShape*> ends;
+    ends.reserve(2 * edges.size());
+    bool ends_known = true;
+    for (const TopoDS_Edge& e : edges) {
+      bb_.Add(w, e);
+      if (e.Orientation() != TopAbs_FORWARD && e.Orientation() != TopAbs_REVERSED) continue;
+      const auto it = ends_.find(e.TShape().get());
+      if (it == ends_.end() || !e.Location().IsIdentity()) {
+        ends_known = face_edges_known = false;
+        continue;
+      }
+      ends.push_back(it->second.first);
+      ends.push_back(it->second.second);
+      if (!BRep_Tool::Degenerated(e)) face_edges.push_back(e.TShape().get());
+    }
+    w.Closed(ends_known ? EvenCounts(ends) : ClosedByParity(w));
     return w;
   };
   // Where a loop's trace starts in the parameter plane.
@@ -1328,6 +1372,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     // The natural wire's p-curves belong to the surface, which this face shares.
     for (TopoDS_Iterator it(mf.Face()); it.More(); it.Next())
       if (it.Value().ShapeType() == TopAbs_WIRE) bb_.Add(face, it.Value());
+    face_edges_known = false;
     for (const LoopPlan& lp : fp.loops) {
       gp_Pnt2d hint = start_uv(lp);
       for (int d = 0; d < 2; ++d)
@@ -1454,6 +1499,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
           bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
           bb_.Add(de, pv.Oriented(TopAbs_FORWARD));
           bb_.Add(de, pv.Oriented(TopAbs_REVERSED));
+          Made(de, pv, pv);
           bb_.Range(de, 0.0, P);
           wire.push_back(de);
           for (Tag av : fp.apexes) {
@@ -1501,6 +1547,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
       bb_.MakeEdge(se, iso, kOcctTolerance);
       bb_.Add(se, v_lower.Oriented(TopAbs_FORWARD));
       bb_.Add(se, v_upper.Oriented(TopAbs_REVERSED));
+      Made(se, v_lower, v_upper);
       bb_.Range(se, c_lower, c_upper);
       auto line = [&](double along_value) {
         gp_Pnt2d o(0, 0);
@@ -1523,6 +1570,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     bb_.Add(face, it->second.Oriented(TopAbs_INTERNAL));
   }
   face.Orientation(fp.forward ? TopAbs_FORWARD : TopAbs_REVERSED);
+  if (face_edges_known) face_edges_[face.TShape().get()] = std::move(face_edges);
   out = face;
   return Status{};
 }
@@ -1562,13 +1610,26 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
     const store::Shell* sh = s_.Get<store::Shell>(shell);
     TopoDS_Shell os;
     bb_.MakeShell(os);
+    // The shell's edge occurrences, from the faces' (a face made forward or reversed keeps its edges'
+    // uses forward or reversed).
+    std::vector<const TopoDS_TShape*> edges;
+    bool edges_known = true;
+    auto add = [&](const TopoDS_Face& face) {
+      bb_.Add(os, face);
+      const auto it = face_edges_.find(face.TShape().get());
+      if (it == face_edges_.end()) {
+        edges_known = false;
+        return;
+      }
+      edges.insert(edges.end(), it->second.begin(), it->second.end());
+    };
     for (Tag f : sh->back_faces)
-      if (auto it = faces.find(f); it != faces.end()) bb_.Add(os, it->second);
+      if (auto it = faces.find(f); it != faces.end()) add(it->second);
     if (!solid_side)
       for (Tag f : sh->front_faces)
         if (std::find(sh->back_faces.begin(), sh->back_faces.end(), f) == sh->back_faces.end())
-          if (auto it = faces.find(f); it != faces.end()) bb_.Add(os, it->second.Reversed());
-    os.Closed(ClosedByParity(os));
+          if (auto it = faces.find(f); it != faces.end()) add(TopoDS::Face(it->second.Reversed()));
+    os.Closed(edges_known ? EvenCounts(edges) : ClosedByParity(os));
     map.shapes[shell] = os;
     map.tags.Bind(os, shell);
     return os;

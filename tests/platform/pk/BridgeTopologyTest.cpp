@@ -200,6 +200,77 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"saddle_sheet", [] { return bridgetest::MakeSaddleSheet(); }, 0, SaddleArea(), 0, 0}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
+// The conversion tells the closure of the wires and shells it makes from the edges it made them of:
+// every wire and shell is flagged closed exactly as OCCT finds it, on solids and sheets with seams,
+// poles, apexes and natural boundaries, on their B-surface copies, on a planar sheet split by two
+// imprints and on a sheet made by a boolean.
+TEST(BridgeClosure, WiresAndShellsAreFlaggedClosedAsOcctFindsThem) {
+  auto imprinted = [](bool nurbs) {
+    const PK_BODY_t sheet = occttest::SquareSheet(10, nurbs);
+    for (const double x : {2.0, 6.0}) {
+      const PK_BODY_t tool = occttest::RectangleSheet(x, 2, x + 2, 8, 0, false);
+      PK_BODY_imprint_o_t o;
+      PK_BODY_imprint_o_m(o);
+      PK_imprint_r_t r{};
+      EXPECT_EQ(PK_BODY_imprint_body(sheet, tool, &o, &r), PK_ERROR_no_errors);
+    }
+    return sheet;
+  };
+  auto united = [](bool nurbs) {
+    PK_BODY_t a = occttest::CentredBlock(10, nurbs);
+    const PK_BODY_t b = occttest::RoundedEdgeBlock(nurbs);
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_m(o);
+    o.function = PK_boolean_unite_c;
+    PK_TOPOL_track_r_t tr{};
+    PK_boolean_r_t r{};
+    EXPECT_EQ(PK_BODY_boolean_2(a, 1, &b, &o, &tr, &r), PK_ERROR_no_errors);
+    return a;
+  };
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t(bool)> make;
+  };
+  const Case cases[] = {
+      {"square sheet", [](bool n) { return occttest::SquareSheet(10, n); }},
+      {"torus band", [](bool n) { return occttest::TorusBandSheet(0, 2, n); }},
+      {"sphere cap", [](bool n) { return occttest::SphereCapSheet(0, 6.2831853, n); }},
+      {"sphere lune", [](bool n) { return occttest::SphereLune(2, n); }},
+      {"cross-holed cylinder", [](bool n) { return occttest::CrossHoledCylinder(n); }},
+      {"rounded corner block", [](bool n) { return occttest::RoundedCornerBlock(n); }},
+      {"cone sector", [](bool n) { return occttest::ConeSectorSheet(0, 3, n); }},
+      {"imprinted square sheet", imprinted},
+      {"united blocks", united},
+  };
+  for (const Case& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copy" : ""));
+      storetest::FreshSession();
+      const PK_BODY_t body = c.make(nurbs);
+      bridge::ShapeMap map;
+      ASSERT_TRUE(bridge::BodyToShape(Session(), body, map).ok());
+      int wires = 0, shells = 0;
+      for (TopExp_Explorer wx(map.shape, TopAbs_WIRE); wx.More(); wx.Next(), ++wires)
+        EXPECT_EQ(wx.Current().Closed(), BRep_Tool::IsClosed(wx.Current())) << "wire " << wires;
+      for (TopExp_Explorer sx(map.shape, TopAbs_SHELL); sx.More(); sx.Next(), ++shells)
+        EXPECT_EQ(sx.Current().Closed(), BRep_Tool::IsClosed(sx.Current())) << "shell " << shells;
+      EXPECT_GT(wires, 0);
+      EXPECT_GT(shells, 0);
+    }
+  // The natural boundaries: a whole sphere and torus, one face each without loops.
+  for (const auto& make : {std::function<Tag()>([] { return bridgetest::MakeSphere(1.5); }),
+                           std::function<Tag()>([] { return bridgetest::MakeTorus(3, 1); })}) {
+    storetest::FreshSession();
+    const Tag body = make();
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(Session(), body, map).ok());
+    for (TopExp_Explorer sx(map.shape, TopAbs_SHELL); sx.More(); sx.Next()) {
+      EXPECT_TRUE(sx.Current().Closed());
+      EXPECT_EQ(sx.Current().Closed(), BRep_Tool::IsClosed(sx.Current()));
+    }
+  }
+}
+
 // A side made of two half-cylinder faces, on one surface record or on two equal ones: OCCT gets a
 // valid solid either way (faces sharing a closed surface must not share OCCT's p-curves), the body comes
 // back record for record, and a copy made without history keeps the two faces.
