@@ -1065,8 +1065,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     const TopoDS_Wire& w = TopoDS::Wire(sub);
     // Edge uses in walking order, with their orientation in the oriented face.
     std::vector<TopoDS_Edge> uses;
-    int count = 0;
-    for (TopoDS_Iterator we(w); we.More(); we.Next()) ++count;
+    const int count = w.NbChildren();
     if (!RingOrder(w, uses)) {
       uses.clear();
       for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
