@@ -24,6 +24,7 @@
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketCornerRecords.h"
 #include "pockets/model/McPocketPartBox.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
@@ -567,7 +568,7 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
                 return 0;
             }
         } else if (EdgeRingOnWalls(record)) {
-            builder.FindFacesAtEdgeLoopCorners(record->m_eighthIds, record->m_ninthFaces, records);
+            MakeEdgeLoopCornerRecords(record->m_eighthIds, record->m_ninthFaces, records);
             AQVList<int> sides = record->m_csfFaces;
             sides.AddAllUnique(record->m_sffFaces);
             builder.SetRecordDirectionsFromFaceSets(records, d, record->m_ssfFaces, sides);
@@ -634,7 +635,7 @@ int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, cons
     if (record->m_builtFromFaces != 0 || !EdgeRingOnWalls(record)) {
         builder.ProcessFaceLoopCorners(walls, records, nullptr, 0);
     } else {
-        builder.FindFacesAtEdgeLoopCorners(edges, walls, records);
+        MakeEdgeLoopCornerRecords(edges, walls, records);
     }
     AQVList<int> sides = record->m_csfFaces;
     sides.AddAllUnique(record->m_vsfFaces);

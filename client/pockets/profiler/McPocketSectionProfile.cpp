@@ -18,6 +18,7 @@
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketCornerRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
@@ -211,7 +212,7 @@ int McPocketProfiler::MakeEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketShe
         builder.ProcessFaceLoopCorners(pocket->GetFaceList9(), records, nullptr, 0);
         return MakeSectionProfile(pocket, records, model);
     }
-    builder.FindFacesAtEdgeLoopCorners(pocket->GetEdgeList8(), pocket->GetFaceList9(), records);
+    MakeEdgeLoopCornerRecords(pocket->GetEdgeList8(), pocket->GetFaceList9(), records);
     return MakeSectionProfile(pocket, records, model) != 0 ? 1 : 0;
 }
 
