@@ -68,6 +68,7 @@
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/JobPool.h"
 
 namespace kivu::pk::xt {
 
@@ -242,25 +243,44 @@ struct AheadProjection {
   bool taken = false;   // each is taken once: its p-curve goes to one edge
 };
 
-// The missing p-curves of a shape's curved faces, projected side by side on helper threads before the
+// The missing p-curves of a shape's curved faces, projected side by side on helper threads while the
 // healing walks through the faces, and taken by the walk where what the projection worked from is
 // still as it was (a face mended on the way may change its edges). The walk projects in turn whatever
-// it does not find here.
+// it does not find here. The projections are the pool's jobs, in the order of the walk's faces: the
+// walk waits only for the projection it takes, and while that one runs on a helper it runs the next
+// ones itself.
 struct AheadProjections {
-  std::vector<AheadProjection> projections;
+  // What the jobs work on, theirs too: a fault that breaks the walk off leaves the helpers running.
+  struct Work {
+    std::vector<AheadProjection> projections;  // by job number
+    std::vector<SurfaceAnalysisCache> analyses;  // by thread number
+  };
+  std::shared_ptr<Work> work;
   std::unordered_multimap<const TopoDS_TShape*, std::size_t> byEdge;
+  std::unique_ptr<JobPool> pool;
   int taken = 0;  // how many the walk took
 
-  // The projection for `edge` from `in`, or null.
+  bool Empty() const { return !pool; }
+
+  // The projection for `edge` from `in`, or null; waits for it to be made.
   AheadProjection* Take(const TopoDS_Edge& edge, const ProjectionInputs& in) {
+    if (!pool) return nullptr;
     const auto range = byEdge.equal_range(edge.TShape().get());
     for (auto it = range.first; it != range.second; ++it) {
-      AheadProjection& p = projections[it->second];
-      if (p.taken || !p.usable || !(p.in == in)) continue;
+      AheadProjection& p = work->projections[it->second];
+      if (p.taken || !(p.in == in)) continue;
+      pool->Wait(it->second);
+      if (!p.usable) continue;
       p.taken = true;
       return &p;
     }
     return nullptr;
+  }
+
+  // Drops the projections no thread has started (the walk takes none after this) and waits for those
+  // running.
+  void Finish() {
+    if (pool) pool->Finish();
   }
 };
 
@@ -269,45 +289,47 @@ struct AheadProjections {
 std::atomic<int> g_aheadThreads{4};
 constexpr std::size_t kAheadFaces = 2;
 
-// Runs `job` for each of `count` jobs, on the caller's thread and up to `threads - 1` helpers, which
-// take the jobs in turn; the caller stops taking jobs (and the helpers with it) once `range` is broken
-// off. Each job is told its thread (0 for the caller).
-void RunSideBySide(std::size_t count, int threads, const Message_ProgressRange& range,
-                   const std::function<void(std::size_t job, int thread)>& job) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  const auto serve = [&](int thread) {
-    for (;;) {
-      if (thread == 0 && range.UserBreak()) stop = true;
-      if (stop) return;
-      const std::size_t i = next++;
-      if (i >= count) return;
-      job(i, thread);
-    }
-  };
-  std::vector<std::thread> helpers;
-  const int wanted = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), count)) - 1;
+// One projection made ahead, on the analysis of the thread it runs on.
+void Project(AheadProjection& p, SurfaceAnalysisCache& analysis) {
+  std::string fault;
   try {
-    for (int t = 1; t <= wanted; ++t) helpers.emplace_back(serve, t);
-  } catch (const std::system_error&) {
-    // Fewer helpers (or none: the caller runs every job).
+    RunWithFaultGuard(
+        [&] {
+          const Handle(ShapeAnalysis_Surface)& on = analysis.For(p.in.surface, p.in.where);
+          Handle(Geom_Curve) c3d = p.in.curve;
+          if (!p.in.curveAt.IsIdentity())
+            c3d = Handle(Geom_Curve)::DownCast(p.in.curve->Transformed(p.in.curveAt.Transformation()));
+          const Handle(ShapeConstruct_ProjectCurveOnSurface) projector = new ShapeConstruct_ProjectCurveOnSurface;
+          projector->Init(on, p.in.precision);
+          Handle(Geom2d_Curve) c2d;
+          projector->Perform(c3d, p.in.first, p.in.last, c2d, p.in.tolFirst, p.in.tolLast);
+          p.pcurve = c2d;
+          p.usable = !c2d.IsNull() && !projector->Status(ShapeExtend_DONE3);
+        },
+        fault);
+  } catch (...) {
+    p.usable = false;
   }
-  serve(0);
-  for (std::thread& t : helpers) t.join();
+  if (!fault.empty()) {
+    // A fault abandons the analysis mid-way: the thread's next projection starts on a fresh one.
+    p.usable = false;
+    analysis.analysis.Nullify();
+  }
 }
 
-// Projects ahead, side by side, the p-curves AddMissingPCurves would add to the edges of `shape`'s
-// faces on surfaces other than the elementary ones (where a projection is an approximation, long
-// beside the closed forms of the elementary surfaces) as the shape is now. Each edge is a job of its
-// own, so that the threads share out a face with many edges; a thread's jobs on one surface in a row
-// share its analysis, and each projection has a fresh projector, as AddMissingPCurves projects them.
-// The edges' and faces' geometry is only read (what B-splines compute on first demand is computed
-// beforehand), and no edge is changed: the p-curves are put on the edges by the walk in turn. Nothing
-// is projected when fewer than two faces need it.
-AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const Message_ProgressRange& range) {
+// Starts projecting ahead, side by side, the p-curves AddMissingPCurves would add to the edges of
+// `shape`'s faces on surfaces other than the elementary ones (where a projection is an approximation,
+// long beside the closed forms of the elementary surfaces) as the shape is now. Each edge is a job of
+// its own, so that the threads share out a face with many edges; a thread's jobs on one surface in a
+// row share its analysis, and each projection has a fresh projector, as AddMissingPCurves projects
+// them. The edges' and faces' geometry is only read (what B-splines compute on first demand is
+// computed beforehand), and no edge is changed: the p-curves are put on the edges by the walk in turn.
+// Nothing is projected when fewer than two faces need it.
+AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision) {
   AheadProjections ahead;
   const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
   if (threads < 2) return ahead;
+  std::vector<AheadProjection> projections;
   std::size_t faces = 0;  // the faces with projections to make
   TopTools_MapOfShape seen;
   ShapeAnalysis_Edge edges;
@@ -317,7 +339,7 @@ AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const
     TopLoc_Location where;
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, where);
     if (surface.IsNull() || surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface))) continue;
-    const std::size_t begin = ahead.projections.size();
+    const std::size_t begin = projections.size();
     std::unordered_set<const TopoDS_TShape*> met;
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
@@ -327,45 +349,26 @@ AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision, const
       p.edge = edge.TShape().get();
       p.in = ProjectionInputs::Of(edge, surface, where, precision);
       if (p.in.curve.IsNull()) continue;
-      ahead.projections.push_back(std::move(p));
+      projections.push_back(std::move(p));
     }
-    if (ahead.projections.size() > begin) ++faces;
+    if (projections.size() > begin) ++faces;
   }
-  if (faces < kAheadFaces) return AheadProjections{};
-  for (const AheadProjection& p : ahead.projections) bridge::ComputeKept(p.in.curve);
-  for (std::size_t i = 0; i < ahead.projections.size(); ++i)
-    if (i == 0 || ahead.projections[i].in.surface != ahead.projections[i - 1].in.surface)
-      bridge::ComputeKept(ahead.projections[i].in.surface);
-  std::vector<SurfaceAnalysisCache> analyses(static_cast<std::size_t>(threads));
-  RunSideBySide(ahead.projections.size(), threads, range, [&](std::size_t i, int thread) {
-    AheadProjection& p = ahead.projections[i];
-    SurfaceAnalysisCache& analysis = analyses[static_cast<std::size_t>(thread)];
-    std::string fault;
-    try {
-      RunWithFaultGuard(
-          [&] {
-            const Handle(ShapeAnalysis_Surface)& on = analysis.For(p.in.surface, p.in.where);
-            Handle(Geom_Curve) c3d = p.in.curve;
-            if (!p.in.curveAt.IsIdentity())
-              c3d = Handle(Geom_Curve)::DownCast(p.in.curve->Transformed(p.in.curveAt.Transformation()));
-            const Handle(ShapeConstruct_ProjectCurveOnSurface) projector = new ShapeConstruct_ProjectCurveOnSurface;
-            projector->Init(on, p.in.precision);
-            Handle(Geom2d_Curve) c2d;
-            projector->Perform(c3d, p.in.first, p.in.last, c2d, p.in.tolFirst, p.in.tolLast);
-            p.pcurve = c2d;
-            p.usable = !c2d.IsNull() && !projector->Status(ShapeExtend_DONE3);
-          },
-          fault);
-    } catch (...) {
-      p.usable = false;
-    }
-    if (!fault.empty()) {
-      // A fault abandons the analysis mid-way: the thread's next projection starts on a fresh one.
-      p.usable = false;
-      analysis.analysis.Nullify();
-    }
-  });
-  for (std::size_t i = 0; i < ahead.projections.size(); ++i) ahead.byEdge.emplace(ahead.projections[i].edge, i);
+  if (faces < kAheadFaces) return ahead;
+  for (const AheadProjection& p : projections) bridge::ComputeKept(p.in.curve);
+  for (std::size_t i = 0; i < projections.size(); ++i)
+    if (i == 0 || projections[i].in.surface != projections[i - 1].in.surface)
+      bridge::ComputeKept(projections[i].in.surface);
+  ahead.work = std::make_shared<AheadProjections::Work>();
+  ahead.work->projections = std::move(projections);
+  ahead.work->analyses.resize(static_cast<std::size_t>(threads));
+  const std::size_t count = ahead.work->projections.size();
+  for (std::size_t i = 0; i < count; ++i) ahead.byEdge.emplace(ahead.work->projections[i].edge, i);
+  ahead.pool = std::make_unique<JobPool>(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), count)) - 1);
+  // A fresh pool numbers its jobs as they are added: job i is projection i.
+  for (std::size_t i = 0; i < count; ++i)
+    ahead.pool->Add([work = ahead.work, i](int thread) {
+      Project(work->projections[i], work->analyses[static_cast<std::size_t>(thread)]);
+    });
   return ahead;
 }
 
@@ -385,7 +388,7 @@ std::vector<TopoDS_Edge> AddMissingPCurves(const TopoDS_Face& face, double preci
   for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
     if (BRep_Tool::Degenerated(edge) || edges.HasPCurve(edge, face)) continue;
-    if (ahead && !ahead->projections.empty()) {
+    if (ahead && !ahead->Empty()) {
       if (const AheadProjection* p = ahead->Take(edge, ProjectionInputs::Of(edge, surface, where, precision))) {
         // What OCCT's fix does with the projection it makes, its curve left as it was.
         BRep_Builder().UpdateEdge(edge, p->pcurve, surface, where, 0.);
@@ -824,7 +827,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   if (shape.IsNull() || !OneShellSolids(shape)) return did;
 
   const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
-  AheadProjections ahead = ProjectAhead(shape, precision, range);
+  AheadProjections ahead = ProjectAhead(shape, precision);
   TopTools_MapOfShape seen;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     if (range.UserBreak()) return LightHealing{};
@@ -848,6 +851,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
       if (again.Add(fx.Current()))
         did.pcurves_added += static_cast<int>(AddMissingPCurves(TopoDS::Face(fx.Current()), precision, &ahead).size());
   }
+  ahead.Finish();
   if (!ShellsSound(healed)) return LightHealing{};
 
   for (TopExp_Explorer sx(healed, TopAbs_SOLID); sx.More(); sx.Next()) {
