@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -982,6 +983,11 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // bounds nothing else. Each run is at least one edge.
     std::vector<char> joined(segments.size(), 0);
     std::vector<int> runOfChosen;
+    // A run whose segments all lie on the line of its first one, closer to it than any imprint
+    // tells points apart, covers stretches of that line: per root, 1 for such a run, and the run's
+    // distance.
+    std::vector<char> straightRun(segments.size(), 0);
+    std::vector<double> runClose(segments.size(), 0.0);
     for (const std::vector<int>& run : runs) {
         if (run.empty()) continue;
         const PlaneSegment& r = at(run[0]);
@@ -1016,6 +1022,11 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                 joined[static_cast<size_t>(run[k])] = 1;
         }
         if (any) runOfChosen.push_back(root);
+        runClose[static_cast<size_t>(root)] = close;
+        straightRun[static_cast<size_t>(root)] = std::all_of(run.begin(), run.end(), [&](int i) {
+            return std::fabs(Cross2(r.dx, r.dy, at(i).ax - r.ax, at(i).ay - r.ay)) <= kSurelyOnePoint &&
+                   std::fabs(Cross2(r.dx, r.dy, at(i).bx - r.ax, at(i).by - r.ay)) <= kSurelyOnePoint;
+        });
     }
     // Arc runs: arcs on one circle, their centres and radii within `near` of each other.
     std::vector<int> arcParent(arcs.size());
@@ -1121,22 +1132,53 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         }
     }
     // Each chosen segment is at least one edge, and one more for every point well inside it where a
-    // segment crosses it well inside that segment too.
+    // segment crosses it well inside that segment too, or ends on it: a segment leaving the chosen
+    // one at a clear angle from an end that lies on it (closer than any imprint tells points apart)
+    // is a sheet edge whose vertex there lies inside the edge along the chosen one, which must be
+    // split at it. The ending segment must be long enough to stay an edge. On a straight run the
+    // points are gathered from all its segments, as distances along the run's first one, with the
+    // distance within which they may become one vertex.
     std::vector<std::vector<double>> cuts(segments.size());
     std::vector<double> spacing = near;
-    forPairs(0.0, [&](int i, int j) {
-        if (!chosen[static_cast<size_t>(i)] && !chosen[static_cast<size_t>(j)]) return;
+    std::vector<std::vector<std::pair<double, double>>> runPoints(segments.size());
+    const auto alongRun = [&](int i, double along) {
+        const PlaneSegment& r = at(runs[static_cast<size_t>(FindRoot(parent, i))][0]);
         const PlaneSegment& s = at(i);
-        const PlaneSegment& c = at(j);
-        if (apart(s, c, 0.0)) return;
+        return (s.ax + along * s.dx - r.ax) * r.dx + (s.ay + along * s.dy - r.ay) * r.dy;
+    };
+    // Where c crosses s or ends on it, as a distance along s, when c crosses well inside itself at
+    // a clear angle or ends on s's line and is long; false otherwise.
+    const auto meetsAt = [&](const PlaneSegment& s, const PlaneSegment& c, double both, double& along) {
         double onS = 0, onC = 0;
-        if (!CrossingParameters(s, c, onS, onC)) return;
+        if (!CrossingParameters(s, c, onS, onC)) return false;
+        if (onC > 2.0 * both && onC < c.length - 2.0 * both) {
+            along = onS;
+            return true;
+        }
+        if (!(c.length > 4.0 * both)) return false;
+        for (const auto& [x, y] : {std::pair<double, double>(c.ax, c.ay), std::pair<double, double>(c.bx, c.by)}) {
+            if (std::fabs(Cross2(s.dx, s.dy, x - s.ax, y - s.ay)) > kSurelyOnePoint) continue;
+            along = (x - s.ax) * s.dx + (y - s.ay) * s.dy;
+            return true;
+        }
+        return false;
+    };
+    forPairs(kSurelyOnePoint, [&](int i, int j) {
+        if (apart(at(i), at(j), kSurelyOnePoint)) return;
+        const int ri = FindRoot(parent, i), rj = FindRoot(parent, j);
         const double both = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
-        if (!(onS > 2.0 * both && onS < s.length - 2.0 * both && onC > 2.0 * both && onC < c.length - 2.0 * both)) return;
-        cuts[static_cast<size_t>(i)].push_back(onS);
-        cuts[static_cast<size_t>(j)].push_back(onC);
-        spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
-        spacing[static_cast<size_t>(j)] = std::fmax(spacing[static_cast<size_t>(j)], both);
+        for (const auto& [s, c, root] : {std::tuple<int, int, int>(i, j, ri), std::tuple<int, int, int>(j, i, rj)}) {
+            const bool onRun = straightRun[static_cast<size_t>(root)] && ri != rj;
+            if (!chosen[static_cast<size_t>(s)] && !onRun) continue;
+            double along = 0;
+            if (!meetsAt(at(s), at(c), both, along)) continue;
+            if (chosen[static_cast<size_t>(s)] && along > 2.0 * both && along < at(s).length - 2.0 * both) {
+                cuts[static_cast<size_t>(s)].push_back(along);
+                spacing[static_cast<size_t>(s)] = std::fmax(spacing[static_cast<size_t>(s)], both);
+            }
+            if (onRun && along >= 0.0 && along <= at(s).length)
+                runPoints[static_cast<size_t>(root)].emplace_back(alongRun(s, along), both);
+        }
     });
     // Crossings of arcs with segments and with arcs of other circles, at a clear angle and well
     // inside both.
@@ -1247,6 +1289,46 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                 last = t;
             }
         runTotal[static_cast<size_t>(FindRoot(parent, i))] += pieces;
+    }
+    // A straight run is at least one edge for each stretch its long segments cover (those closer
+    // than the run's distance taken as one), and one more for every point well inside a stretch
+    // where something crosses it or ends on it, the points farther apart than twice their
+    // distances: whichever of its segments the imprint keeps or joins, an edge of the sheet runs
+    // along the line through each such point. A gap narrower than the distance holds one point at
+    // most, so that the count stays below the stretches' edges where the gap is real.
+    for (const int root : runOfChosen) {
+        if (!straightRun[static_cast<size_t>(root)]) continue;
+        const std::vector<int>& run = runs[static_cast<size_t>(root)];
+        const double close = runClose[static_cast<size_t>(root)];
+        std::vector<std::pair<double, double>>& points = runPoints[static_cast<size_t>(root)];
+        std::vector<std::pair<double, double>> spans;  // (low, high) along the run
+        for (int i : run) {
+            if (at(i).length <= 4.0 * close) continue;
+            const double ta = alongRun(i, 0.0), tb = alongRun(i, at(i).length);
+            spans.emplace_back(std::fmin(ta, tb), std::fmax(ta, tb));
+            if (chosen[static_cast<size_t>(i)])
+                for (const double t : cuts[static_cast<size_t>(i)]) points.emplace_back(alongRun(i, t), spacing[static_cast<size_t>(i)]);
+        }
+        std::sort(spans.begin(), spans.end());
+        std::sort(points.begin(), points.end());
+        int edges = 0;
+        size_t next = 0;
+        for (size_t k = 0; k < spans.size();) {
+            const double low = spans[k].first;
+            double high = spans[k].second;
+            for (++k; k < spans.size() && spans[k].first <= high + close; ++k) high = std::fmax(high, spans[k].second);
+            ++edges;
+            while (next < points.size() && points[next].first <= low) ++next;
+            double last = low;
+            for (; next < points.size() && points[next].first < high; ++next) {
+                const double gap = 2.0 * std::fmax(close, points[next].second);
+                if (points[next].first > last + gap && points[next].first < high - gap) {
+                    ++edges;
+                    last = points[next].first;
+                }
+            }
+        }
+        runTotal[static_cast<size_t>(root)] = std::max(runTotal[static_cast<size_t>(root)], edges);
     }
     for (const int root : runOfChosen) total += std::max(1, runTotal[static_cast<size_t>(root)]);
     // An arc is split like a segment; a closed circle is as many edges as the distinct points where
@@ -1581,10 +1663,13 @@ int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, dou
 // its faces, lies well inside the projection and surely outside every projection that can come
 // before it (`holding` lists, made, those whose boxes may hold a point): the projection then shows
 // through a hole of an earlier one, or through a gap between earlier ones, even where its own
-// edges all lie under them.
+// edges all lie under them. The points lie ten margins off the edge, or a thousandth of its length
+// when more; `closer` 1 tries only the points at a half, a quarter and so on of that distance, down
+// to above one margin and a fifth, which find gaps narrower than it (outlines of neighbouring faces
+// traced from a mesh may stop a few margins short of each other).
 int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
                        const QVUnitVector& normal, double margin,
-                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
+                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int closer) {
     const QVBody body(projection.m_projectedBody);
     const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
     const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
@@ -1609,18 +1694,24 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             }
             const double length = Length(across);
             if (!(length > 0.0)) continue;
-            // Ten times the margin off the edge, or a thousandth of the edge's length when more.
             const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
-            for (const double side : {1.0, -1.0}) {
-                const QVPosition p = Moved(mid, across, side * off / length);
-                if (!(box >> p) || !IsWellInside(body, p, margin)) continue;
-                AQVList<QVFaceProjection*> others;
-                holding(p, others);
-                int outside = 1;
-                for (int k = 0; k < others.GetCount() && outside; ++k)
-                    if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) outside = 0;
-                if (outside) return 1;
+            std::vector<double> offsets;
+            if (closer) {
+                for (double d = 0.5 * off; d > 1.2 * margin; d *= 0.5) offsets.push_back(d);
+            } else {
+                offsets.push_back(off);
             }
+            for (const double side : {1.0, -1.0})
+                for (const double d : offsets) {
+                    const QVPosition p = Moved(mid, across, side * d / length);
+                    if (!(box >> p) || !IsWellInside(body, p, margin)) continue;
+                    AQVList<QVFaceProjection*> others;
+                    holding(p, others);
+                    int outside = 1;
+                    for (int k = 0; k < others.GetCount() && outside; ++k)
+                        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) outside = 0;
+                    if (outside) return 1;
+                }
         }
     }
     return 0;
@@ -2569,6 +2660,57 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
         }
         return false;
     };
+    // The projections among the candidates (those that can come before one) whose boxes may hold
+    // the point, made where they are not yet.
+    const auto holdingAmong = [&](const std::vector<int>& candidates) {
+        return [&, candidates](const QVPosition& p, AQVList<QVFaceProjection*>& holding) {
+            for (const int c : candidates) {
+                QVFaceProjection* other = set.m_projections[c];
+                const int made = projected.Find(other);
+                if (!((made ? grown(other->m_projectedBox) : reach[static_cast<size_t>(c)]) >> p)) continue;
+                if (!made) project(c);
+                if (!dropped.Find(other)) holding.AddUnique(other);
+            }
+        };
+    };
+    // Projections whose edges all lie under earlier ones and which the points ten margins beside
+    // those found showing nowhere, with their candidates and the earlier ones near their edges.
+    // The points closer to the edges are tried on them only where the count needs them: they show
+    // as surely through a narrower gap, but they are counted towards the limit only, the
+    // silhouette step subtracting them from the silhouette like any other.
+    struct Unproven {
+        QVFaceProjection* projection;
+        std::vector<int> candidates;
+        AQVList<QVFaceProjection*> before;
+    };
+    std::vector<Unproven> unproven;
+    int unprovenEdges = 0;
+    const auto proveThroughNarrowGaps = [&] {
+        for (const Unproven& u : unproven) {
+            if (!ShowsBesideEarlier(*u.projection, u.before, set.m_direction, margin, holdingAmong(u.candidates), 1))
+                continue;
+            shown.Add(u.projection->m_projectedBody);
+            edgesShown += EdgesOf(QVBody(u.projection->m_projectedBody)).num_entry();
+        }
+        unproven.clear();
+        unprovenEdges = 0;
+    };
+    // Whether the outlines sure to be imprinted pass the limit. The projections still unproven are
+    // tried with the closer points only when the count with them as well passes it: the points
+    // cost more than the count.
+    const auto countPassesTheLimit = [&] {
+        edgesAtLastCount = edgesShown + unprovenEdges;
+        if (!unproven.empty()) {
+            AQVList<int> all = shown;
+            for (const Unproven& u : unproven) all.Add(u.projection->m_projectedBody);
+            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, all);
+            if (leastAtLastCount <= m_edgeLimit) return false;
+            proveThroughNarrowGaps();
+            edgesAtLastCount = edgesShown;
+        }
+        leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+        return leastAtLastCount > m_edgeLimit;
+    };
     for (size_t k = 0; k < order.size(); ++k) {
         if (m_stopWhenInexact && surelyInexact()) return 2;
         const int i = order[k];
@@ -2617,44 +2759,39 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
                     if (!dropped.Find(other)) before.Add(other);
                 }
                 surely = IsSurelyShown(*projection, before, margin);
+                // Where the projection's own edges all lie under earlier ones, it may still show
+                // through a hole of one of them or a gap between them.
+                if (!surely)
+                    surely = ShowsBesideEarlier(*projection, before, set.m_direction, margin,
+                                                holdingAmong(candidates), 0);
                 if (!surely) {
-                    // Where the projection's own edges all lie under earlier ones, it may still
-                    // show through a hole of one of them or a gap between them.
-                    const auto madeBefore = [&](const QVPosition& p, AQVList<QVFaceProjection*>& holding) {
-                        for (size_t c = 0; c < candidates.size(); ++c) {
-                            QVFaceProjection* other = set.m_projections[candidates[c]];
-                            const int made = projected.Find(other);
-                            if (!((made ? grown(other->m_projectedBox) : reach[static_cast<size_t>(candidates[c])]) >> p))
-                                continue;
-                            if (!made) project(candidates[c]);
-                            if (!dropped.Find(other)) holding.AddUnique(other);
-                        }
-                    };
-                    surely = ShowsBesideEarlier(*projection, before, set.m_direction, margin, madeBefore);
+                    unproven.push_back({projection, candidates, before});
+                    unprovenEdges += edges.num_entry();
                 }
             }
         }
-        if (!surely) continue;
-        shown.Add(projection->m_projectedBody);
-        surelyShown.Add(projection);
-        edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+        const int edgesBefore = edgesShown + unprovenEdges;
+        if (surely) {
+            shown.Add(projection->m_projectedBody);
+            surelyShown.Add(projection);
+            edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+        }
+        const int edgesMaybe = edgesShown + unprovenEdges;
+        if (edgesMaybe == edgesBefore) continue;
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made. Crossings split edges,
         // so it may pass the limit before the edges themselves do: it is taken from half the limit.
         // It is also taken when the edges shown since the last count would, each adding two to it
         // (itself and a split where it crosses another), take that count past the limit: near the
         // limit a few more outlines may settle the answer, and each one projected costs more than
-        // the count (traced outlines above all).
-        const int grownByAQuarter = 4 * edgesShown >= 5 * edgesAtLastCount;
+        // the count (traced outlines above all). The edges of the projections still unproven
+        // count here as if they showed.
+        const int grownByAQuarter = 4 * edgesMaybe >= 5 * edgesAtLastCount;
         const int mayPassTheLimit =
-            edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesShown - edgesAtLastCount) > m_edgeLimit;
-        if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
-            edgesAtLastCount = edgesShown;
-            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
-            if (leastAtLastCount > m_edgeLimit) return 1;
-        }
+            edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesMaybe - edgesAtLastCount) > m_edgeLimit;
+        if (2 * edgesMaybe > m_edgeLimit && (grownByAQuarter || mayPassTheLimit) && countPassesTheLimit()) return 1;
     }
-    return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
+    return edgesAtLastCount != edgesShown + unprovenEdges && countPassesTheLimit() ? 1 : 0;
 }
 
 int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,

@@ -151,8 +151,10 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 // are all imprinted on it, in any order; a lower bound that the imprints cannot fall below. It
 // counts the straight and the circular edges: of each run of overlapping straight edges along one
 // line, and of each run of arcs on one circle, the edges that do not overlap, each split where a
-// straight edge or an arc crosses it at a clear angle (a closed circle crossed at k points is k
-// edges, uncrossed one); so edges that coincide (two faces sharing a boundary) count once, and no
+// straight edge or an arc crosses it at a clear angle, and a straight edge also where a straight
+// edge leaving it at a clear angle ends on it (a closed circle crossed at k points is k edges,
+// uncrossed one); a run lying on one line counts at least the stretches it covers, split at every
+// such point on them. So edges that coincide (two faces sharing a boundary) count once, and no
 // vertex is counted that the imprint might not make. An arc that touches another edge, or runs
 // beside it, is left out unless they only meet end to end; other curves are not counted. The
 // sheet's own edges count as well.

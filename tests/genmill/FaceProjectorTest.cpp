@@ -601,6 +601,19 @@ TEST(FaceProjector, TheLeastImprintedEdgeCountNeverExceedsTheImprintedSheet) {
         {"sharing an edge", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(10, 0, 20, 10)}; }, true},
         {"crossing", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(5, 5, 15, 15)}; }, true},
         {"one inside the other", [&] { return std::vector<int>{rectangle(0, 0, 30, 30), rectangle(10, 10, 20, 20)}; }, true},
+        // Sides ending on another's side split it there, also where that side runs on beyond the
+        // shorter one lying on it, or where the one ending stops a tenth of a nanometre short.
+        {"a side along part of another", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(10, 2, 20, 8)}; }, true},
+        {"a square standing on a side", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(2, 10, 8, 14)}; }, true},
+        {"sides along one line, staggered",
+         [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(5, 0, 15, 8)}; }, true},
+        {"one inside the other in a corner",
+         [&] { return std::vector<int>{rectangle(0, 0, 20, 20), rectangle(0, 0, 10, 10)}; }, true},
+        {"coinciding", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(0, 0, 10, 10)}; }, true},
+        {"sides ending just short of another",
+         [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(10 + 1e-10, 2, 20, 8)}; }, true},
+        // Ten micrometres apart nothing touches.
+        {"a side beside another", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(10 + 1e-5, 2, 20, 8)}; }, true},
         {"a disc across a square", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), disc(10, 5, 3)}; }, false},
     };
     for (const Case& c : cases) {
@@ -619,7 +632,7 @@ TEST(FaceProjector, TheLeastImprintedEdgeCountNeverExceedsTheImprintedSheet) {
         for (int p : projected) projector.ImprintProjection(QVBody(p), sheet);
         const int actual = static_cast<int>(mdltest::EdgesOf(sheet.GetTag()).size());
         if (c.straight)
-            EXPECT_EQ(least, actual);
+            EXPECT_EQ(least, actual) << "imprinted " << actual;
         else
             EXPECT_LE(least, actual);
         // The sheet's own four edges and at least one edge of each outline.
@@ -682,6 +695,14 @@ TEST(FaceProjector, TheLeastImprintedEdgeCountCountsArcsAndTheirSureCrossings) {
              return std::vector<int>{rectangle(crossingNearTheEnd(6e-7), -1, 10, 10), sector(pi / 4, 2 * pi / 3, v)};
          },
          11},
+        // A block's bottom standing on another's side: that side is split where the two sides end
+        // on it.
+        {"a square standing on a side",
+         [&](const Variant& v) {
+             return std::vector<int>{bottom([] { return gmtest::Block(0, 0, 0, 10, 10, 5); }, v),
+                                     bottom([] { return gmtest::Block(2, 10, 0, 8, 14, 5); }, v)};
+         },
+         13},
         // Crossed well inside, the arc, its radius and the side are each split: the side twice.
         {"an arc crossed by a segment well inside",
          [&](const Variant& v) {
@@ -804,6 +825,75 @@ TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
         EXPECT_EQ(partsAfter, partsBefore);
         PK_ENTITY_delete(1, &body);
     }
+}
+
+// A floor seen only through a slit of the face above it: the projection pass finds it showing
+// from points beside the slit's edges, ten margins off them where the slit is wide and closer to
+// them where it is narrower (a few margins), and then stops where its outline takes the sheet past
+// the limit: before any imprint or silhouette step, with the verdict of the whole analysis (too
+// complex below the sheet's count, the view of the unlimited analysis at it). Where the slit is only
+// two margins wide no point is sure and the pass declines: the imprints stop the analysis as before.
+// On the solids as made and on their B-surface copies.
+TEST(FaceProjector, AFloorSeenThroughANarrowSlitStopsTheAnalysisWhereTheImprintsWould) {
+    const QVUnitVector z(0, 0, 1);
+    struct Case {
+        const char* name;
+        double width;
+        bool passStops;
+    };
+    const Case cases[] = {{"a wide slit", 1.0, true},
+                          {"a slit eight margins wide", 8e-5, true},
+                          {"a slit three margins wide", 3e-5, true},
+                          {"a slit two margins wide", 2e-5, false}};
+    for (const Variant& v : kVariants)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const int body = MakeVariant([&] { return gmtest::SlitCavityBlock(c.width); }, v);
+            ASSERT_NE(body, 0);
+            int full = 0, visible = 0;
+            {
+                QVFaceProjector projector;
+                QVVisibilityInfo* info = nullptr;
+                ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+                ASSERT_NE(info, nullptr);
+                full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+                visible = info->GetVisibleFaces().GetCount();
+                delete info;
+            }
+            // The sheet's own edges, the slit and the floor's outline.
+            ASSERT_GE(full, 12);
+            int partsBefore = 0, partsAfter = 0;
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+            for (const int limit : {full - 1, full}) {
+                SCOPED_TRACE(limit);
+                QVFaceProjector projector;
+                projector.SetEdgeLimit(limit);
+                QVProjectionSet* set = nullptr;
+                ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+                ASSERT_NE(set, nullptr);
+                const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+                ASSERT_EQ(projector.BuildProjections(set), 1);
+                const int stopped = limit < full ? 1 : 0;
+                EXPECT_EQ(projector.WasTooComplex(), stopped);
+                const bool inThePass = set->m_silhouette.IsNull() && set->m_pendingSilhouette.GetCount() == 0 &&
+                                       mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size() == own;
+                if (stopped) {
+                    EXPECT_EQ(inThePass, c.passStops);
+                }
+                projector.ReleaseProjectionSet(set);
+                if (stopped) continue;
+                QVFaceProjector again;
+                again.SetEdgeLimit(limit);
+                QVVisibilityInfo* info = nullptr;
+                ASSERT_EQ(again.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+                ASSERT_NE(info, nullptr);
+                EXPECT_EQ(info->GetVisibleFaces().GetCount(), visible);
+                delete info;
+            }
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+            EXPECT_EQ(partsAfter, partsBefore);
+            PK_ENTITY_delete(1, &body);
+        }
 }
 
 // A plate 60 x 60 x 5 with a grid of 4 x 4 square bosses 2 x 2 x 5, 12 apart: seen from above

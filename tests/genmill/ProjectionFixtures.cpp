@@ -227,6 +227,11 @@ int UndercutHoleBlock() {
     return Subtract(cavity, Cylinder(20, 20, 5, 11, 21));
 }
 
+int SlitCavityBlock(double width) {
+    const int cavity = Subtract(Block(0, 0, 0, 40, 40, 20), Block(10, 10, 5, 30, 30, 12));
+    return Subtract(cavity, Block(20 - 0.5 * width, 15, 11, 20 + 0.5 * width, 25, 21));
+}
+
 int ChamferedBlock() {
     const int block = Block(0, 0, 0, 40, 20, 10);
     // A block turned 45 degrees about y, standing on the plane x + z = 45 through the edge's ends

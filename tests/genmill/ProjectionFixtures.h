@@ -61,6 +61,10 @@ int PocketWithBoss();
 // to the top by a hole of radius 5: seen from above the cavity's floor shows through the opening,
 // its edge lying under the top face.
 int UndercutHoleBlock();
+// A block 40 x 40 x 20 with a box cavity x, y in [10, 30] from z = 5 to 12, opened to the top by a
+// slit `width` wide about x = 20 (y in [15, 25]): seen from above the cavity's floor shows only
+// through the slit, its edges all under the top face.
+int SlitCavityBlock(double width);
 
 // Made with OCCT: 40 x 40 x 10 with a round bar of radius 5 lying on its top along x, from x = 5 to
 // 35, its axis at y = 20 in the top face (half of it stands out).
