@@ -126,19 +126,27 @@ int BoxesApart(const QVBox& a, const QVBox& b, double by) {
 int SheetHoldsEdges(const QVBody& sheet, const QVTagList& edges) {
     constexpr double kSame = 1e-7;
     struct Ends {
+        int tag = 0;
         int kind = 0;
         QVPosition a, b, middle;
+        bool hasMiddle = false;
     };
+    // The kind and the ends; the middle, which costs more, only once the ends have matched.
     const auto ends = [](int tag, Ends& out) {
         const QVEdge edge(tag);
         const QVCurve curve = GetCurveOfEdge(edge);
         if (curve.IsNull()) return false;
+        out.tag = tag;
         out.kind = GetCurveKind(curve);
         if (out.kind != MIL_CURVE_LINE && out.kind != MIL_CURVE_CIRCLE) return false;
         out.a = GetEdgeStartPos(edge);
         out.b = edge.GetEndPos();
-        out.middle = edge.GetMidPos();
         return true;
+    };
+    const auto middleOf = [](Ends& e) -> const QVPosition& {
+        if (!e.hasMiddle) e.middle = QVEdge(e.tag).GetMidPos();
+        e.hasMiddle = true;
+        return e.middle;
     };
     const QVTagList own = EdgesOf(sheet);
     std::vector<Ends> held;
@@ -149,10 +157,12 @@ int SheetHoldsEdges(const QVBody& sheet, const QVTagList& edges) {
     for (int i = 0; i < edges.num_entry(); ++i) {
         Ends t;
         if (!ends(edges[i], t)) return 0;
-        const auto twin = [&](const Ends& h) {
-            if (h.kind != t.kind || h.middle.distance(t.middle) >= kSame) return false;
-            return (h.a.distance(t.a) < kSame && h.b.distance(t.b) < kSame) ||
-                   (h.a.distance(t.b) < kSame && h.b.distance(t.a) < kSame);
+        const auto twin = [&](Ends& h) {
+            if (h.kind != t.kind) return false;
+            if (!((h.a.distance(t.a) < kSame && h.b.distance(t.b) < kSame) ||
+                  (h.a.distance(t.b) < kSame && h.b.distance(t.a) < kSame)))
+                return false;
+            return middleOf(h).distance(middleOf(t)) < kSame;
         };
         if (std::none_of(held.begin(), held.end(), twin)) return 0;
     }
@@ -254,7 +264,18 @@ int SheetHasEveryEdgeOf(const QVBody& sheet, const QVTagList& edges) {
     size_t left = wanted.size();
     const QVTagList own = EdgesOf(sheet);
     for (int e = 0; e < own.num_entry() && left > 0; ++e) {
-        const QVPosition middle = QVEdge(own[e]).GetMidPos();
+        // A twin has the ends of a tool edge, which cost less to read than the middle.
+        const QVEdge edge(own[e]);
+        const QVPosition a = GetEdgeStartPos(edge), b = edge.GetEndPos();
+        size_t i = 0;
+        for (; i < wanted.size(); ++i) {
+            const Own& t = wanted[i];
+            if (!found[i] && ((a.distance(t.a) < kSame && b.distance(t.b) < kSame) ||
+                              (a.distance(t.b) < kSame && b.distance(t.a) < kSame)))
+                break;
+        }
+        if (i == wanted.size()) continue;
+        const QVPosition middle = edge.GetMidPos();
         Own h;
         int isRead = 0;
         for (size_t i = 0; i < wanted.size(); ++i) {
