@@ -853,7 +853,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     for (int i = 0; i < count; ++i) byLow[static_cast<size_t>(i)] = i;
     const auto low = [&](int i) { return std::fmin(at(i).ax, at(i).bx); };
     std::sort(byLow.begin(), byLow.end(), [&](int x, int y) { return low(x) < low(y); });
-    const auto forPairs = [&](double by, const std::function<void(int, int)>& f) {
+    const auto forPairs = [&](double by, const auto& f) {
         for (size_t p = 0; p < byLow.size(); ++p) {
             const int i = byLow[p];
             const double reach = std::fmax(at(i).ax, at(i).bx) + by;
@@ -915,7 +915,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     std::vector<size_t> arcPlaces;
     for (size_t p = 0; p < piecesByLow.size(); ++p)
         if (piecesByLow[p] >= count) arcPlaces.push_back(p);
-    const auto forArcPairs = [&](double by, const std::function<void(int, int)>& f) {
+    const auto forArcPairs = [&](double by, const auto& f) {
         if (arcCount == 0) return;
         for (size_t p = 0; p < piecesByLow.size(); ++p) {
             const int i = piecesByLow[p];
