@@ -1680,21 +1680,46 @@ int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, dou
     return 1;
 }
 
+// A point tried beside an earlier projection's edge: the edge's middle, the direction across the
+// edge (of the length given), the side the point lies on (+1 or -1) and the distance off the edge.
+struct BesidePoint {
+    QVPosition middle;
+    QVVector across;
+    double length = 0.0, side = 0.0, off = 0.0;
+    QVPosition At(double d) const { return Moved(middle, across, side * d / length); }
+};
+
+// 1 when the point lies well inside the projection (whose box, widened by the margin, is `box`) and
+// surely outside every projection that can come before it (`holding` lists, made, those whose
+// boxes may hold a point); `inside` tells whether it lies well inside the projection.
+int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
+            const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside) {
+    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
+    if (!inside) return 0;
+    AQVList<QVFaceProjection*> others;
+    holding(p, others);
+    for (int k = 0; k < others.GetCount(); ++k)
+        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) return 0;
+    return 1;
+}
+
+QVBox WidenedProjectedBox(const QVFaceProjection& projection, double margin) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    return QVBox(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                 QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+}
+
 // 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
-// its faces, lies well inside the projection and surely outside every projection that can come
-// before it (`holding` lists, made, those whose boxes may hold a point): the projection then shows
-// through a hole of an earlier one, or through a gap between earlier ones, even where its own
-// edges all lie under them. The points lie ten margins off the edge, or a thousandth of its length
-// when more; `closer` 1 tries only the points at a half, a quarter and so on of that distance, down
-// to above one margin and a fifth, which find gaps narrower than it (outlines of neighbouring faces
-// traced from a mesh may stop a few margins short of each other).
+// its faces, shows (ShowsAt): the projection then shows through a hole of an earlier one, or
+// through a gap between earlier ones, even where its own edges all lie under them. The points lie
+// ten margins off the edge, or a thousandth of its length when more. Those that lie well inside
+// the projection but not outside the others go into `covered`: a gap narrower than that distance
+// may lie between them and the edge.
 int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
                        const QVUnitVector& normal, double margin,
-                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int closer) {
-    const QVBody body(projection.m_projectedBody);
-    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
-    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
-                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding,
+                       std::vector<BesidePoint>& covered) {
+    const QVBox box = WidenedProjectedBox(projection, margin);
     const QVVector n(normal[0], normal[1], normal[2]);
     for (int i = 0; i < earlier.GetCount(); ++i) {
         const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
@@ -1716,25 +1741,29 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             const double length = Length(across);
             if (!(length > 0.0)) continue;
             const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
-            std::vector<double> offsets;
-            if (closer) {
-                for (double d = 0.5 * off; d > 1.2 * margin; d *= 0.5) offsets.push_back(d);
-            } else {
-                offsets.push_back(off);
+            for (const double side : {1.0, -1.0}) {
+                const BesidePoint beside{mid, across, length, side, off};
+                int inside = 0;
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside)) return 1;
+                if (inside) covered.push_back(beside);
             }
-            for (const double side : {1.0, -1.0})
-                for (const double d : offsets) {
-                    const QVPosition p = Moved(mid, across, side * d / length);
-                    if (!(box >> p) || !IsWellInside(body, p, margin)) continue;
-                    AQVList<QVFaceProjection*> others;
-                    holding(p, others);
-                    int outside = 1;
-                    for (int k = 0; k < others.GetCount() && outside; ++k)
-                        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) outside = 0;
-                    if (outside) return 1;
-                }
         }
     }
+    return 0;
+}
+
+// 1 when one of the points at a half, a quarter and so on of the distance off the edge of a point
+// that ShowsBesideEarlier found covered, down to above one margin and a fifth, shows (ShowsAt):
+// those find gaps narrower than that distance (outlines of neighbouring faces traced from a mesh
+// may stop a few margins short of each other).
+int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<BesidePoint>& covered, double margin,
+                          const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
+    const QVBox box = WidenedProjectedBox(projection, margin);
+    for (const BesidePoint& b : covered)
+        for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
+            int inside = 0;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside)) return 1;
+        }
     return 0;
 }
 
@@ -2695,42 +2724,27 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
         };
     };
     // Projections whose edges all lie under earlier ones and which the points ten margins beside
-    // those found showing nowhere, with their candidates and the earlier ones near their edges.
-    // The points closer to the edges are tried on them only where the count needs them: they show
-    // as surely through a narrower gap, but they are counted towards the limit only, the
-    // silhouette step subtracting them from the silhouette like any other.
+    // those found showing nowhere, with their candidates and the points found covered. The points
+    // closer to the edges cost more, and are tried on them only once their edges could take the
+    // count near the limit: they show as surely through a narrower gap, but they are counted
+    // towards the limit only, the silhouette step subtracting them from the silhouette like any
+    // other.
     struct Unproven {
         QVFaceProjection* projection;
         std::vector<int> candidates;
-        AQVList<QVFaceProjection*> before;
+        std::vector<BesidePoint> covered;
     };
     std::vector<Unproven> unproven;
     int unprovenEdges = 0;
     const auto proveThroughNarrowGaps = [&] {
+        if (unproven.empty() || 2 * (edgesShown + unprovenEdges) <= m_edgeLimit) return;
         for (const Unproven& u : unproven) {
-            if (!ShowsBesideEarlier(*u.projection, u.before, set.m_direction, margin, holdingAmong(u.candidates), 1))
-                continue;
+            if (!ShowsThroughNarrowGap(*u.projection, u.covered, margin, holdingAmong(u.candidates))) continue;
             shown.Add(u.projection->m_projectedBody);
             edgesShown += EdgesOf(QVBody(u.projection->m_projectedBody)).num_entry();
         }
         unproven.clear();
         unprovenEdges = 0;
-    };
-    // Whether the outlines sure to be imprinted pass the limit. The projections still unproven are
-    // tried with the closer points only when the count with them as well passes it: the points
-    // cost more than the count.
-    const auto countPassesTheLimit = [&] {
-        edgesAtLastCount = edgesShown + unprovenEdges;
-        if (!unproven.empty()) {
-            AQVList<int> all = shown;
-            for (const Unproven& u : unproven) all.Add(u.projection->m_projectedBody);
-            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, all);
-            if (leastAtLastCount <= m_edgeLimit) return false;
-            proveThroughNarrowGaps();
-            edgesAtLastCount = edgesShown;
-        }
-        leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
-        return leastAtLastCount > m_edgeLimit;
     };
     for (size_t k = 0; k < order.size(); ++k) {
         if (m_stopWhenInexact && surelyInexact()) return 2;
@@ -2782,37 +2796,41 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
                 surely = IsSurelyShown(*projection, before, margin);
                 // Where the projection's own edges all lie under earlier ones, it may still show
                 // through a hole of one of them or a gap between them.
+                std::vector<BesidePoint> covered;
                 if (!surely)
                     surely = ShowsBesideEarlier(*projection, before, set.m_direction, margin,
-                                                holdingAmong(candidates), 0);
-                if (!surely) {
-                    unproven.push_back({projection, candidates, before});
+                                                holdingAmong(candidates), covered);
+                if (!surely && !covered.empty()) {
+                    unproven.push_back({projection, candidates, std::move(covered)});
                     unprovenEdges += edges.num_entry();
                 }
             }
         }
-        const int edgesBefore = edgesShown + unprovenEdges;
+        const int edgesBefore = edgesShown;
         if (surely) {
             shown.Add(projection->m_projectedBody);
             surelyShown.Add(projection);
             edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         }
-        const int edgesMaybe = edgesShown + unprovenEdges;
-        if (edgesMaybe == edgesBefore) continue;
+        proveThroughNarrowGaps();
+        if (edgesShown == edgesBefore) continue;
         // The count grows dearer with the edges: it is taken again only when they have grown by a
         // quarter since the last time, and once all projections are made. Crossings split edges,
         // so it may pass the limit before the edges themselves do: it is taken from half the limit.
         // It is also taken when the edges shown since the last count would, each adding two to it
         // (itself and a split where it crosses another), take that count past the limit: near the
         // limit a few more outlines may settle the answer, and each one projected costs more than
-        // the count (traced outlines above all). The edges of the projections still unproven
-        // count here as if they showed.
-        const int grownByAQuarter = 4 * edgesMaybe >= 5 * edgesAtLastCount;
+        // the count (traced outlines above all).
+        const int grownByAQuarter = 4 * edgesShown >= 5 * edgesAtLastCount;
         const int mayPassTheLimit =
-            edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesMaybe - edgesAtLastCount) > m_edgeLimit;
-        if (2 * edgesMaybe > m_edgeLimit && (grownByAQuarter || mayPassTheLimit) && countPassesTheLimit()) return 1;
+            edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesShown - edgesAtLastCount) > m_edgeLimit;
+        if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
+            edgesAtLastCount = edgesShown;
+            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+            if (leastAtLastCount > m_edgeLimit) return 1;
+        }
     }
-    return edgesAtLastCount != edgesShown + unprovenEdges && countPassesTheLimit() ? 1 : 0;
+    return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
 }
 
 int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,

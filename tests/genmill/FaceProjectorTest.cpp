@@ -1035,7 +1035,8 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"tops at one depth apart from each other", gmtest::BossedPlate},
                             {"a cap over a base well inside it", gmtest::CappedStem},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
-                            {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock}};
+                            {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
+                            {"a cavity's floor seen through a narrow slit", [] { return gmtest::SlitCavityBlock(3e-5); }}};
     using gmtest::View;
     const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
