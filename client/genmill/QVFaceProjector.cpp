@@ -1681,25 +1681,58 @@ int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, dou
 }
 
 // A point tried beside an earlier projection's edge: the edge's middle, the direction across the
-// edge (of the length given), the side the point lies on (+1 or -1) and the distance off the edge.
+// edge (of the length given), the side the point lies on (+1 or -1) and the distance off the edge;
+// for a point found covered, how far it lies inside the projection covering it.
 struct BesidePoint {
     QVPosition middle;
     QVVector across;
-    double length = 0.0, side = 0.0, off = 0.0;
+    double length = 0.0, side = 0.0, off = 0.0, depth = 0.0;
     QVPosition At(double d) const { return Moved(middle, across, side * d / length); }
 };
 
+// How far the point lies inside the projection: the distance to its nearest edge when the point
+// lies on one of its faces, else 0.
+double DepthInside(const QVFaceProjection& projection, const QVPosition& p) {
+    const QVBody body(projection.m_projectedBody);
+    const QVTagList faces = FacesOf(body);
+    int on = 0;
+    for (int f = 0; f < faces.num_entry() && !on; ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) on = 1;
+    if (!on) return 0.0;
+    double depth = 1e300;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr)) return 0.0;
+        depth = std::fmin(depth, q.distance(p));
+    }
+    return depth;
+}
+
+// The nearest of the closer points ShowsThroughNarrowGap tries off an edge whose point lies `off`
+// from it.
+double NearestCloserPoint(double off, double margin) {
+    double d = 0.5 * off;
+    while (0.5 * d > 1.2 * margin) d *= 0.5;
+    return d;
+}
+
 // 1 when the point lies well inside the projection (whose box, widened by the margin, is `box`) and
 // surely outside every projection that can come before it (`holding` lists, made, those whose
-// boxes may hold a point); `inside` tells whether it lies well inside the projection.
+// boxes may hold a point); `inside` tells whether it lies well inside the projection, and `depth`
+// then how far inside the first projection found covering it (DepthInside).
 int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
-            const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside) {
+            const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside,
+            double& depth) {
     inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
     if (!inside) return 0;
     AQVList<QVFaceProjection*> others;
     holding(p, others);
     for (int k = 0; k < others.GetCount(); ++k)
-        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) return 0;
+        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) {
+            depth = DepthInside(*others[k], p);
+            return 0;
+        }
     return 1;
 }
 
@@ -1713,8 +1746,8 @@ QVBox WidenedProjectedBox(const QVFaceProjection& projection, double margin) {
 // its faces, shows (ShowsAt): the projection then shows through a hole of an earlier one, or
 // through a gap between earlier ones, even where its own edges all lie under them. The points lie
 // ten margins off the edge, or a thousandth of its length when more. Those that lie well inside
-// the projection but not outside the others go into `covered`: a gap narrower than that distance
-// may lie between them and the edge.
+// the projection but not outside the others go into `covered` where a gap narrower than that
+// distance may lie between them and the edge.
 int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
                        const QVUnitVector& normal, double margin,
                        const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding,
@@ -1742,10 +1775,11 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             if (!(length > 0.0)) continue;
             const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
             for (const double side : {1.0, -1.0}) {
-                const BesidePoint beside{mid, across, length, side, off};
+                BesidePoint beside{mid, across, length, side, off};
                 int inside = 0;
-                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside)) return 1;
-                if (inside) covered.push_back(beside);
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, beside.depth)) return 1;
+                // A projection covering the point this deep covers the closer points too.
+                if (inside && off - NearestCloserPoint(off, margin) >= beside.depth + margin) covered.push_back(beside);
             }
         }
     }
@@ -1761,8 +1795,12 @@ int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<
     const QVBox box = WidenedProjectedBox(projection, margin);
     for (const BesidePoint& b : covered)
         for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
+            // Within the depth and the margin of the point found covered, the projection covering
+            // it covers this one as well.
+            if (b.off - d < b.depth + margin) continue;
             int inside = 0;
-            if (ShowsAt(projection, box, b.At(d), margin, holding, inside)) return 1;
+            double depth = 0.0;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, depth)) return 1;
         }
     return 0;
 }
