@@ -1720,17 +1720,17 @@ double NearestCloserPoint(double off, double margin) {
 // 1 when the point lies well inside the projection (whose box, widened by the margin, is `box`) and
 // surely outside every projection that can come before it (`holding` lists, made, those whose
 // boxes may hold a point); `inside` tells whether it lies well inside the projection, and `depth`
-// then how far inside the first projection found covering it (DepthInside).
+// (when asked for) then how far inside the first projection found covering it (DepthInside).
 int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
             const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside,
-            double& depth) {
+            double* depth) {
     inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
     if (!inside) return 0;
     AQVList<QVFaceProjection*> others;
     holding(p, others);
     for (int k = 0; k < others.GetCount(); ++k)
         if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) {
-            depth = DepthInside(*others[k], p);
+            if (depth) *depth = DepthInside(*others[k], p);
             return 0;
         }
     return 1;
@@ -1777,7 +1777,7 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             for (const double side : {1.0, -1.0}) {
                 BesidePoint beside{mid, across, length, side, off};
                 int inside = 0;
-                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, beside.depth)) return 1;
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth)) return 1;
                 // A projection covering the point this deep covers the closer points too.
                 if (inside && off - NearestCloserPoint(off, margin) >= beside.depth + margin) covered.push_back(beside);
             }
@@ -1799,8 +1799,7 @@ int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<
             // it covers this one as well.
             if (b.off - d < b.depth + margin) continue;
             int inside = 0;
-            double depth = 0.0;
-            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, depth)) return 1;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr)) return 1;
         }
     return 0;
 }
