@@ -46,6 +46,25 @@ QVPosition PlaneAbove(int body) {
     return QVPosition(box.low()[0], box.low()[1], box.high()[2] + 10.0);
 }
 
+// What the analysis without an edge limit gives for the body seen along `z` from above its box:
+// the edge count of the projection sheet it imprints and the number of faces it shows (both -1
+// when it fails).
+struct UnlimitedAnalysis {
+    int sheetEdges = -1;
+    int visibleFaces = -1;
+};
+UnlimitedAnalysis AnalyseUnlimited(int body, const QVUnitVector& z) {
+    UnlimitedAnalysis out;
+    QVFaceProjector projector;
+    QVVisibilityInfo* info = nullptr;
+    if (projector.Analyse(QVBody(body), gmtest::AllFacesOf(body), PlaneAbove(body), z, info) == 1 && info) {
+        out.sheetEdges = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+        out.visibleFaces = info->GetVisibleFaces().GetCount();
+    }
+    delete info;
+    return out;
+}
+
 double SheetArea(int body) {
     double area = 0.0;
     for (int f : mdltest::FacesOf(body)) area += QVFace(f).GetArea();
@@ -743,16 +762,9 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
     const int body = gmtest::TeeBlock();
     ASSERT_NE(body, 0);
     const QVUnitVector z(0, 0, 1);
-    int full = 0, visible = 0;
-    {
-        QVFaceProjector projector;
-        QVVisibilityInfo* info = nullptr;
-        ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
-        ASSERT_NE(info, nullptr);
-        full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
-        visible = info->GetVisibleFaces().GetCount();
-        delete info;
-    }
+    const UnlimitedAnalysis unlimited = AnalyseUnlimited(body, z);
+    ASSERT_GE(unlimited.sheetEdges, 0);
+    const int full = unlimited.sheetEdges, visible = unlimited.visibleFaces;
     ASSERT_GT(full, 4);
     int before = 0, after = 0;
     ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
@@ -789,15 +801,7 @@ TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
         SCOPED_TRACE(v.name);
         const int body = MakeVariant(gmtest::UndercutHoleBlock, v);
         ASSERT_NE(body, 0);
-        int full = 0;
-        {
-            QVFaceProjector projector;
-            QVVisibilityInfo* info = nullptr;
-            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
-            ASSERT_NE(info, nullptr);
-            full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
-            delete info;
-        }
+        const int full = AnalyseUnlimited(body, z).sheetEdges;
         ASSERT_GT(full, 4);
         int partsBefore = 0, partsAfter = 0;
         ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
@@ -850,16 +854,9 @@ TEST(FaceProjector, AFloorSeenThroughANarrowSlitStopsTheAnalysisWhereTheImprints
             SCOPED_TRACE(std::string(v.name) + ", " + c.name);
             const int body = MakeVariant([&] { return gmtest::SlitCavityBlock(c.width); }, v);
             ASSERT_NE(body, 0);
-            int full = 0, visible = 0;
-            {
-                QVFaceProjector projector;
-                QVVisibilityInfo* info = nullptr;
-                ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
-                ASSERT_NE(info, nullptr);
-                full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
-                visible = info->GetVisibleFaces().GetCount();
-                delete info;
-            }
+            const UnlimitedAnalysis unlimited = AnalyseUnlimited(body, z);
+            ASSERT_GE(unlimited.sheetEdges, 0);
+            const int full = unlimited.sheetEdges, visible = unlimited.visibleFaces;
             // The sheet's own edges, the slit and the floor's outline.
             ASSERT_GE(full, 12);
             int partsBefore = 0, partsAfter = 0;
@@ -921,16 +918,9 @@ TEST(FaceProjector, TheProjectionPassStopsOnTheFirstOutlineThatPassesTheLimit) {
         SCOPED_TRACE(v.name);
         const int body = MakeVariant(PlateWithBossGrid, v);
         ASSERT_NE(body, 0);
-        int full = 0, visible = 0;
-        {
-            QVFaceProjector projector;
-            QVVisibilityInfo* info = nullptr;
-            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
-            ASSERT_NE(info, nullptr);
-            full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
-            visible = info->GetVisibleFaces().GetCount();
-            delete info;
-        }
+        const UnlimitedAnalysis unlimited = AnalyseUnlimited(body, z);
+        ASSERT_GE(unlimited.sheetEdges, 0);
+        const int full = unlimited.sheetEdges, visible = unlimited.visibleFaces;
         ASSERT_GT(full, 16 * 4);
         int partsBefore = 0, partsAfter = 0;
         ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
