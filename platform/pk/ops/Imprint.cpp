@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -703,8 +704,16 @@ bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>&
 // outside the face: no vertex, edge or face interference of the splitter's can arise with the face.
 // Planar sheets round many outlines have large faces whose boxes reach over the small ones beside
 // them, which the splitter would otherwise look at and hand back unchanged.
+//
+// `outside` tells whether a vertex is one of a tool edge already known to lie outside the face and
+// away from its boundary in the same way (its box, grown by its vertices' tolerances, misses the
+// face's box or every box of its edges). An edge at such a vertex that keeps away from the boundary
+// too is outside without being classified: the two edges' ends lie within the vertex's tolerance of
+// it, which both boxes keep from the boundary, so the two edges lie on one side of it. An outline's
+// edges run on from one another, and the classifier of a face round many outlines is costly.
 bool SurelyApartInPlane(const TopoDS_Face& face, const std::vector<Bnd_Box>& face_edge_boxes,
-                        const TopoDS_Edge& edge, const Bnd_Box& edge_box) {
+                        const TopoDS_Edge& edge, const Bnd_Box& edge_box,
+                        const std::function<bool(const TopoDS_Shape&)>& outside) {
   gp_Pln plane;
   {
     TopLoc_Location loc;
@@ -756,6 +765,8 @@ bool SurelyApartInPlane(const TopoDS_Face& face, const std::vector<Bnd_Box>& fac
   const gp_Pnt mid = curve.Value(0.5 * (t0 + t1));
   GeomAPI_ProjectPointOnSurf onto(mid, BRep_Tool::Surface(face));
   if (!onto.IsDone() || onto.NbPoints() == 0 || onto.LowerDistance() > tol) return false;
+  for (TopoDS_Iterator vi(edge, false, false); vi.More(); vi.Next())
+    if (outside(vi.Value())) return true;
   double u = 0, v = 0;
   onto.LowerDistanceParameters(u, v);
   BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), Precision::Confusion());
@@ -861,20 +872,32 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   BRep_Builder bb;
   bb.MakeShell(part);
   int taking_part = 0;
+  std::vector<size_t> apart;  // the tool edges known to lie apart from the face at hand
   for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
     const TopoDS_Shape& f = it.Value();
     if (f.ShapeType() != TopAbs_FACE) return false;
     const Bnd_Box box = grown_face_box(TopoDS::Face(f));
     bool meets = false;
     std::optional<std::vector<Bnd_Box>> edge_boxes;  // the face's, made when first needed
+    apart.clear();
+    auto outside = [&](const TopoDS_Shape& vertex) {
+      for (size_t j : apart)
+        for (TopoDS_Iterator vi(edges[j], false, false); vi.More(); vi.Next())
+          if (vi.Value().IsSame(vertex)) return true;
+      return false;
+    };
     for (size_t k = 0; k < edges.size() && !meets; ++k) {
-      if (box.IsOut(tool_boxes[k])) continue;
+      if (box.IsOut(tool_boxes[k])) {
+        apart.push_back(k);
+        continue;
+      }
       if (!edge_boxes) {
         edge_boxes.emplace();
         for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next())
           edge_boxes->push_back(grown_edge_box(TopoDS::Edge(ex.Current())));
       }
-      meets = !SurelyApartInPlane(TopoDS::Face(f), *edge_boxes, edges[k], tool_boxes[k]);
+      meets = !SurelyApartInPlane(TopoDS::Face(f), *edge_boxes, edges[k], tool_boxes[k], outside);
+      if (!meets) apart.push_back(k);
     }
     faces.emplace_back(f, meets);
     if (meets) {

@@ -1491,5 +1491,54 @@ TEST(ImprintLocal, FacesReachAsFarAsTheirCurvedEdges) {
     }
 }
 
+// The sheet of faces bounded by the outlines, each a face of its own, in the plane z = 0.
+PK_BODY_t FacesOf(const std::vector<TopoDS_Wire>& outlines) {
+  BRep_Builder bb;
+  TopoDS_Compound c;
+  bb.MakeCompound(c);
+  for (const TopoDS_Wire& w : outlines) bb.Add(c, BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), w, true).Face());
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), c, options, body).ok() ? body : 0;
+}
+
+TEST(ImprintLocal, OutlinesRunningOnFromEdgesApartStayApart) {
+  struct ChainCase {
+    const char* name;
+    std::function<std::vector<TopoDS_Wire>()> outlines;
+    int pieces;  // faces the target has after
+  };
+  // The frame's box holds every outline. Its classifier places the first edge of an outline in the
+  // hole; the edges running on from it are outside the frame too, but not those of an outline of
+  // their own, nor those that reach its boundary.
+  const std::vector<ChainCase> cases = {
+      {"a triangle in the hole", [] { return std::vector{Polygon({{120, 120, 0}, {180, 120, 0}, {120, 180, 0}})}; }, 4},
+      {"a triangle in the hole and one in the frame",
+       [] {
+         return std::vector{Polygon({{120, 120, 0}, {180, 120, 0}, {120, 180, 0}}),
+                            Polygon({{20, 20, 0}, {60, 20, 0}, {20, 60, 0}})};
+       },
+       5},
+      {"a triangle from the hole across its side",
+       [] { return std::vector{Polygon({{150, 150, 0}, {260, 140, 0}, {260, 160, 0}})}; }, 5},
+  };
+  for (const ChainCase& c : cases)
+    for (const bool ellipse : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (ellipse ? ", a half ellipse side" : ", a B-curve side") +
+                     (nurbs ? " (B-surface copy)" : ""));
+        auto target = [&] { return FramedBulge(ellipse, nurbs); };
+        auto tool = [&] { return FacesOf(c.outlines()); };
+        const Imprinted local = Imprint(target, tool, false, true);
+        const Imprinted whole = Imprint(target, tool, false, false);
+        EXPECT_TRUE(local.split_locally);
+        EXPECT_EQ(local.error, PK_ERROR_no_errors);
+        EXPECT_EQ(whole.error, PK_ERROR_no_errors);
+        ExpectSameImprint(local, whole);
+        EXPECT_EQ(std::count(local.areas.begin(), local.areas.end(), ' '), c.pieces);
+        EXPECT_EQ(local.faults, 0);
+      }
+}
+
 }  // namespace
 }  // namespace kivu::pk
