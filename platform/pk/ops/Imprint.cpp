@@ -1310,9 +1310,21 @@ bool FaceNormal(const TopoDS_Face& face, gp_Pln& plane, gp_Dir& normal) {
 // The one planar face of `faces` that holds `probe` inside it (more than `margin` from its loops), with
 // its plane and normal. False when a face whose box holds the probe is not planar or has the probe on
 // its boundary, when two faces hold it, when none does, or when the budget ran out (`budget_out` set).
+//
+// The answer does not depend on the order the faces are classified in, so those whose boxes hold the
+// probe are classified from the fewest edges up: a sheet's face round many outlines, costly to
+// classify, comes last, and often a smaller face has the probe on its boundary or inside it already
+// and the answer is known before.
 bool FaceHolding(const std::vector<TopoDS_Face>& faces, const gp_Pnt& probe, double margin, OperationBudget& budget,
                  bool& budget_out, TopoDS_Face& host, gp_Pln& host_plane, gp_Dir& host_normal) {
   host.Nullify();
+  struct Reached {
+    const TopoDS_Face* face;
+    gp_Pln plane;
+    gp_Dir normal;
+    int edges = 0;
+  };
+  std::vector<Reached> reached;
   for (const TopoDS_Face& face : faces) {
     if (budget.Expired()) {
       budget_out = true;
@@ -1321,18 +1333,26 @@ bool FaceHolding(const std::vector<TopoDS_Face>& faces, const gp_Pnt& probe, dou
     Bnd_Box box;
     BRepBndLib::Add(face, box, false);
     if (box.IsOut(probe)) continue;
-    gp_Pln plane;
-    gp_Dir normal;
-    if (!FaceNormal(face, plane, normal)) return false;
+    Reached r{&face, {}, {}, 0};
+    if (!FaceNormal(face, r.plane, r.normal)) return false;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) ++r.edges;
+    reached.push_back(r);
+  }
+  std::stable_sort(reached.begin(), reached.end(), [](const Reached& a, const Reached& b) { return a.edges < b.edges; });
+  for (const Reached& r : reached) {
+    if (budget.Expired()) {
+      budget_out = true;
+      return false;
+    }
     double u = 0.0, v = 0.0;
-    ElSLib::Parameters(plane, probe, u, v);
-    const TopAbs_State state = ClassifyNearLoops(face, probe, margin, gp_Pnt2d(u, v));
+    ElSLib::Parameters(r.plane, probe, u, v);
+    const TopAbs_State state = ClassifyNearLoops(*r.face, probe, margin, gp_Pnt2d(u, v));
     if (state == TopAbs_ON) return false;
     if (state != TopAbs_IN) continue;
     if (!host.IsNull()) return false;
-    host = face;
-    host_plane = plane;
-    host_normal = normal;
+    host = *r.face;
+    host_plane = r.plane;
+    host_normal = r.normal;
   }
   return !host.IsNull();
 }
