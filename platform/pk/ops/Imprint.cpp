@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"
@@ -775,10 +776,13 @@ bool SurelyApartInPlane(const TopoDS_Face& face, const std::vector<Bnd_Box>& fac
 
 // Whether `shape` or a shape anywhere inside it (a face's wires, edges and vertices) is one of
 // `shapes`, walked child by child: the faces left out of a local split are all looked through.
-bool HoldsAny(const TopoDS_Shape& shape, const TopTools_MapOfShape& shapes) {
-  if (shapes.Contains(shape)) return true;
+// `held` holds the shapes' TShapes: only a shape on one of those can be one of them, so the map,
+// which hashes each shape's location too, is asked about those alone.
+bool HoldsAny(const TopoDS_Shape& shape, const TopTools_MapOfShape& shapes,
+              const std::unordered_set<const TopoDS_TShape*>& held) {
+  if (held.count(shape.TShape().get()) && shapes.Contains(shape)) return true;
   for (TopoDS_Iterator it(shape); it.More(); it.Next())
-    if (HoldsAny(it.Value(), shapes)) return true;
+    if (HoldsAny(it.Value(), shapes, held)) return true;
   return false;
 }
 
@@ -916,12 +920,16 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   // Edges and vertices of the faces left out must come through unchanged: the few the split changed
   // are looked for among them.
   TopTools_MapOfShape changed;
+  std::unordered_set<const TopoDS_TShape*> changed_tshapes;
   for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
     for (TopExp_Explorer ex(part, type); ex.More(); ex.Next())
-      if (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()) changed.Add(ex.Current());
+      if (h->IsRemoved(ex.Current()) || !h->Modified(ex.Current()).IsEmpty()) {
+        changed.Add(ex.Current());
+        changed_tshapes.insert(ex.Current().TShape().get());
+      }
   if (!changed.IsEmpty())
     for (const auto& [f, meets] : faces)
-      if (!meets && HoldsAny(f, changed)) return false;
+      if (!meets && HoldsAny(f, changed, changed_tshapes)) return false;
   // The pieces of each face taking part, in the order and orientation of the split shell.
   TopTools_DataMapOfShapeInteger origin;
   std::vector<std::vector<TopoDS_Shape>> pieces(faces.size());
