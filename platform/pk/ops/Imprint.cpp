@@ -268,9 +268,10 @@ bool NearPiece(const BoundaryPiece& piece, const gp_Pnt& p, double tol) {
 // the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
 // outline is imprinted through these edges instead. False when the budget ran out.
 //
-// Each target face is prepared once per call: its box (grown by its tolerance) rejects far points
-// at once, a planar face answers distance and parameters from its plane, and its boundary is
-// classified in its own parameters by one classifier built on first use. Projection sheets that
+// Each target face is prepared once per call: its box (grown by its tolerance, made for the first
+// point that reaches the face in the order below) rejects far points at once, a planar face answers
+// distance and parameters from its plane, and its boundary is classified in its own parameters by
+// one classifier built on first use. Projection sheets that
 // collect many coplanar pieces are imprinted this way over and over, so the per-point cost matters.
 bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vector<TopoDS_Edge>& edges) {
   OperationBudget budget("imprint edges in the target's faces");
@@ -278,7 +279,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     TopoDS_Face face;
     opencascade::handle<Geom_Surface> surface;
     double tol = 0.0;
-    Bnd_Box box;
+    std::optional<Bnd_Box> box;
     bool planar = false;
     gp_Pln plane;
     std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector;
@@ -303,8 +304,6 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
       t.surface = BRep_Tool::Surface(t.face);
       if (t.surface.IsNull()) continue;
       t.tol = 10.0 * BRep_Tool::Tolerance(t.face);
-      BRepBndLib::Add(t.face, t.box, false);
-      t.box.Enlarge(t.tol);
       const GeomAdaptor_Surface adaptor(t.surface);
       if (adaptor.GetType() == GeomAbs_Plane) {
         t.planar = true;
@@ -321,7 +320,12 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
   std::stable_sort(faces.begin(), faces.end(),
                    [](const TargetFace& a, const TargetFace& b) { return a.edges < b.edges; });
   auto lies_on = [&](TargetFace& t, const gp_Pnt& p) -> bool {
-    if (t.box.IsOut(p)) return false;
+    if (!t.box) {
+      t.box.emplace();
+      BRepBndLib::Add(t.face, *t.box, false);
+      t.box->Enlarge(t.tol);
+    }
+    if (t.box->IsOut(p)) return false;
     double u = 0.0, v = 0.0;
     if (t.planar) {
       if (t.plane.Distance(p) > t.tol) return false;
