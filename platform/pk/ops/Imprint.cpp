@@ -476,12 +476,32 @@ bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a
   return true;
 }
 
+// The edges of a shape, each once as the explorer first meets it and in its order, gathered when
+// first asked for: the tests of a target's edges below share them.
+class EdgesOnce {
+ public:
+  explicit EdgesOnce(const TopoDS_Shape& shape) : shape_(shape) {}
+  const std::vector<TopoDS_Edge>& operator()() {
+    if (!edges_) {
+      edges_.emplace();
+      TopTools_MapOfShape seen;
+      for (TopExp_Explorer ex(shape_, TopAbs_EDGE); ex.More(); ex.Next())
+        if (seen.Add(ex.Current())) edges_->push_back(TopoDS::Edge(ex.Current()));
+    }
+    return *edges_;
+  }
+
+ private:
+  TopoDS_Shape shape_;
+  std::optional<std::vector<TopoDS_Edge>> edges_;
+};
+
 // The edges of `lying` less those the target has already: a segment of a line, or an arc of a circle
 // short of a whole turn, between the same two points (within the modelling resolution) as an edge of
 // the target on the same line or circle, an arc through the middle of the target's arc too. The
 // splitter finds such an edge on the target's own and leaves that as it is, so that imprinting it
 // again only costs the splitter the search.
-std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const std::vector<TopoDS_Edge>& lying) {
+std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vector<TopoDS_Edge>& lying) {
   const double tol = Precision::Confusion();
   struct Present {
     bool circle = false;
@@ -520,11 +540,9 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
     return !tool_ends.IsOut(curve->Value(first).Transformed(to)) && !tool_ends.IsOut(curve->Value(last).Transformed(to));
   };
   std::vector<Present> edges;
-  TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
+  for (const TopoDS_Edge& e : target()) {
     Present p;
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    if (seen.Add(e) && may_be_present(e) && present(e, p)) edges.push_back(p);
+    if (may_be_present(e) && present(e, p)) edges.push_back(p);
   }
   auto same = [&](const Present& x, const Present& y) {
     if (x.circle != y.circle) return false;
@@ -553,7 +571,7 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(const TopoDS_Shape& target, const s
 // edge's of the row, or the vertex the splitter merges at an end of it moves off the target's by
 // more than 1e-12 or needs a much larger tolerance (the import would not keep the target's vertex).
 // The same edges when none runs so.
-std::vector<TopoDS_Edge> WithoutRowsAlongEdges(const TopoDS_Shape& target, const std::vector<TopoDS_Edge>& lying) {
+std::vector<TopoDS_Edge> WithoutRowsAlongEdges(EdgesOnce& target, const std::vector<TopoDS_Edge>& lying) {
   constexpr double kRowDistance = 1e-9;
   struct Segment {
     TopoDS_Vertex va, vb;
@@ -599,10 +617,7 @@ std::vector<TopoDS_Edge> WithoutRowsAlongEdges(const TopoDS_Shape& target, const
     return false;
   };
   std::vector<Segment> lines;
-  TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
-    if (!seen.Add(ex.Current())) continue;
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+  for (const TopoDS_Edge& e : target()) {
     TopoDS_Vertex v0, v1;
     TopExp::Vertices(e, v0, v1);
     if (v0.IsNull() || v1.IsNull() || !on_tool_line(BRep_Tool::Pnt(v0), BRep_Tool::Pnt(v1))) continue;
@@ -3204,7 +3219,7 @@ struct EdgeSplitAt {
 // The tool vertices at the ends of `edges` (tool edges) lying inside line edges of `target` (faces of
 // the body in `ma`), each with its edge; false when there are none, or when one is not sure: a tool
 // vertex near a target vertex or near a line without lying on it, on two lines, or a line split twice.
-bool FindEdgeSplits(Tag body, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+bool FindEdgeSplits(Tag body, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, EdgesOnce& target,
                     const std::vector<TopoDS_Edge>& edges, std::vector<EdgeSplitAt>& out) {
   const store::Session& s = store::TheSession();
   auto pos = [&](Tag w) {
@@ -3225,17 +3240,13 @@ bool FindEdgeSplits(Tag body, const bridge::ShapeMap& ma, const bridge::ShapeMap
     gp_Pnt a, b;
   };
   std::vector<LineEdge> lines;
-  {
-    TopTools_MapOfShape seen;
-    for (TopExp_Explorer ex(target, TopAbs_EDGE); ex.More(); ex.Next()) {
-      if (!seen.Add(ex.Current())) continue;
-      const Tag t = ma.TagOf(ex.Current());
-      const store::Edge* er = t ? s.Get<store::Edge>(t) : nullptr;
-      if (!er || !er->start || !er->end || er->start == er->end || !er->curve) continue;
-      const store::CurveEnt* c = s.Get<store::CurveEnt>(er->curve);
-      if (!c || c->cls != PK_CLASS_line || !c->geom || !c->geom->IsPositive()) continue;
-      lines.push_back({t, pos(er->start), pos(er->end)});
-    }
+  for (const TopoDS_Edge& oe : target()) {
+    const Tag t = ma.TagOf(oe);
+    const store::Edge* er = t ? s.Get<store::Edge>(t) : nullptr;
+    if (!er || !er->start || !er->end || er->start == er->end || !er->curve) continue;
+    const store::CurveEnt* c = s.Get<store::CurveEnt>(er->curve);
+    if (!c || c->cls != PK_CLASS_line || !c->geom || !c->geom->IsPositive()) continue;
+    lines.push_back({t, pos(er->start), pos(er->end)});
   }
   const store::Body* tb = s.Get<store::Body>(body);
   for (Tag v : tool_vertices) {
@@ -3638,11 +3649,12 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
                    const std::vector<TopoDS_Edge>& lying, Added& added) -> PK_ERROR_code_t {
     if (!cuts.empty() || lying.empty()) return SplitAlong(fn, body, map, set, cuts, added);
     if (ImprintDirectPaths()) {
-      const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(map.shape, lying);
+      EdgesOnce body_edges(map.shape);
+      const std::vector<TopoDS_Edge> rest = WithoutPresentEdges(body_edges, lying);
       // A path across one face of the target between two of its vertices is added directly.
       if (&map == &ma && !rest.empty()) {
         // Tool lines along rows of the target's edges leave it as it is: the rest is imprinted.
-        const std::vector<TopoDS_Edge> across = WithoutRowsAlongEdges(map.shape, rest);
+        const std::vector<TopoDS_Edge> across = WithoutRowsAlongEdges(body_edges, rest);
         PathAcross path;
         bool budget_out = false;
         if (FindPathAcross(body, mb, across, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
@@ -3662,7 +3674,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
         // Target edges split at tool vertices lying inside them, then a path across a face: planned
         // on the body with the edges split, then made in the order the splitter's import makes it.
         SplitPathPlan plan;
-        if (pa.IsSame(ta) && FindEdgeSplits(body, ma, mb, ma.shape, rest, plan.splits) &&
+        if (pa.IsSame(ta) && FindEdgeSplits(body, ma, mb, body_edges, rest, plan.splits) &&
             OnePathAfterSplits(mb, rest, plan.splits)) {
           bool planned = false;
           UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
@@ -3682,7 +3694,8 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
                 if (const TopoDS_Shape sh = now.ShapeOf(f); !sh.IsNull()) bb.Add(c, sh);
               target = c;
             }
-            const std::vector<TopoDS_Edge> left = WithoutPresentEdges(now.shape, lying);
+            EdgesOnce split_edges(now.shape);
+            const std::vector<TopoDS_Edge> left = WithoutPresentEdges(split_edges, lying);
             planned = !left.empty() && FindPathAcross(body, mb, left, plan.path) &&
                       PlanPathAcross(now, mb, target, plan.path, budget_out) && plan.path.enclosed.empty() &&
                       OrderSplitPath(body, plan);
