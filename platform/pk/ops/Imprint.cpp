@@ -149,6 +149,21 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
   return PK_ERROR_no_errors;
 }
 
+// The boxes of faces as BRepBndLib makes them of the exact geometry, each made once: within one
+// imprint the direct paths and the lying edges' test ask about the same faces again and again.
+class FaceBoxes {
+ public:
+  const Bnd_Box& Of(const TopoDS_Shape& face) {
+    if (const Bnd_Box* known = boxes_.Seek(face)) return *known;
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, false);
+    return *boxes_.Bound(face, box);
+  }
+
+ private:
+  NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> boxes_;
+};
+
 // A face (planar, or any face classified in its own parameters) with those of its inner loops left
 // out whose box, grown by `margin`, does not meet `near`: every point in `near` lies outside such a
 // loop, farther than the margin from its edges, so the loop cannot change how a classifier with that
@@ -273,7 +288,8 @@ bool NearPiece(const BoundaryPiece& piece, const gp_Pnt& p, double tol) {
 // distance and parameters from its plane, and its boundary is classified in its own parameters by
 // one classifier built on first use. Projection sheets that
 // collect many coplanar pieces are imprinted this way over and over, so the per-point cost matters.
-bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vector<TopoDS_Edge>& edges) {
+bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, FaceBoxes& boxes,
+                  std::vector<TopoDS_Edge>& edges) {
   OperationBudget budget("imprint edges in the target's faces");
   struct TargetFace {
     TopoDS_Face face;
@@ -321,8 +337,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
                    [](const TargetFace& a, const TargetFace& b) { return a.edges < b.edges; });
   auto lies_on = [&](TargetFace& t, const gp_Pnt& p) -> bool {
     if (!t.box) {
-      t.box.emplace();
-      BRepBndLib::Add(t.face, *t.box, false);
+      t.box = boxes.Of(t.face);
       t.box->Enlarge(t.tol);
     }
     if (t.box->IsOut(p)) return false;
@@ -1230,7 +1245,8 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
       if (touch && OnOneCurve(moved[i], moved[j], false, tol)) return false;
     }
   std::vector<TopoDS_Edge> lying;
-  if (!EdgesLyingOn(body, tool, lying) || lying.size() != moved.size()) return false;
+  FaceBoxes boxes;
+  if (!EdgesLyingOn(body, tool, boxes, lying) || lying.size() != moved.size()) return false;
   // Lying in the faces at its sample points, an edge may still cross a hole between them: it meets
   // the body's edges at its ends only.
   // Each is measured against the body's edges whose boxes come within its tolerance of its box only:
@@ -1342,8 +1358,9 @@ bool FaceNormal(const TopoDS_Face& face, gp_Pln& plane, gp_Dir& normal) {
 // probe are classified from the fewest edges up: a sheet's face round many outlines, costly to
 // classify, comes last, and often a smaller face has the probe on its boundary or inside it already
 // and the answer is known before.
-bool FaceHolding(const std::vector<TopoDS_Face>& faces, const gp_Pnt& probe, double margin, OperationBudget& budget,
-                 bool& budget_out, TopoDS_Face& host, gp_Pln& host_plane, gp_Dir& host_normal) {
+bool FaceHolding(const std::vector<TopoDS_Face>& faces, FaceBoxes& boxes, const gp_Pnt& probe, double margin,
+                 OperationBudget& budget, bool& budget_out, TopoDS_Face& host, gp_Pln& host_plane,
+                 gp_Dir& host_normal) {
   host.Nullify();
   struct Reached {
     const TopoDS_Face* face;
@@ -1357,9 +1374,7 @@ bool FaceHolding(const std::vector<TopoDS_Face>& faces, const gp_Pnt& probe, dou
       budget_out = true;
       return false;
     }
-    Bnd_Box box;
-    BRepBndLib::Add(face, box, false);
-    if (box.IsOut(probe)) continue;
+    if (boxes.Of(face).IsOut(probe)) continue;
     Reached r{&face, {}, {}, 0};
     if (!FaceNormal(face, r.plane, r.normal)) return false;
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) ++r.edges;
@@ -1669,7 +1684,7 @@ bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b
 // holding a loop of the target goes to the splitter, since its import orders that loop's fins its own
 // way; stand-ins whose plane runs against their B-surface's normal are not used.
 bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
-                         const TopoDS_Shape& tool, const TopTools_DataMapOfShapeShape& originals,
+                         const TopoDS_Shape& tool, const TopTools_DataMapOfShapeShape& originals, FaceBoxes& boxes,
                          InteriorOutline& out, bool& budget_out) {
   budget_out = false;
   // A face standing in on the plane of a B-surface face, as the face itself.
@@ -1836,7 +1851,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   TopoDS_Face host;
   gp_Pln host_plane;
   gp_Dir host_normal;
-  if (!FaceHolding(target_faces, probe, margin, budget, budget_out, host, host_plane, host_normal)) return false;
+  if (!FaceHolding(target_faces, boxes, probe, margin, budget, budget_out, host, host_plane, host_normal)) return false;
   if (originals.IsBound(host) && !host_plane.Position().Direct()) return false;
   if (!host_normal.IsParallel(tool_normal, Precision::Angular())) return false;
   // No edge of any target face comes within the margin of the tool's edges, and each edge of the
@@ -1893,9 +1908,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     return true;
   };
   for (const TopoDS_Face& face : target_faces) {
-    Bnd_Box box;
-    BRepBndLib::Add(face, box, false);
-    if (box.IsOut(tool_box)) continue;
+    if (boxes.Of(face).IsOut(tool_box)) continue;
     TopTools_MapOfShape face_edges;
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       if (!face_edges.Add(ex.Current())) continue;
@@ -2470,7 +2483,7 @@ bool KeepsAwayFromBody(const bridge::ShapeMap& ma, const PathAcross& p, const st
 // The target face the path runs across, whether it keeps away from every other edge, and the loops
 // the splitter makes of it (see above). False where any of that is not sure.
 bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
-                    PathAcross& out, bool& budget_out) {
+                    FaceBoxes& boxes, PathAcross& out, bool& budget_out) {
   budget_out = false;
   const store::Session& s = store::TheSession();
   OperationBudget budget("imprint a path across a face");
@@ -2501,7 +2514,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
     TopTools_MapOfShape seen;
     for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
       if (seen.Add(fx.Current())) faces.push_back(TopoDS::Face(fx.Current()));
-    if (!FaceHolding(faces, probe, 100.0 * tol, budget, budget_out, host, plane, normal)) return false;
+    if (!FaceHolding(faces, boxes, probe, 100.0 * tol, budget, budget_out, host, plane, normal)) return false;
     if (host.Orientation() != TopAbs_FORWARD) return false;
   }
   const Tag face = ma.TagOf(host);
@@ -2883,7 +2896,7 @@ void Reverse(PathAcross& p) {
 }
 
 bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
-                        TwoPathsAcross& out, bool& budget_out) {
+                        FaceBoxes& boxes, TwoPathsAcross& out, bool& budget_out) {
   budget_out = false;
   const store::Session& s = store::TheSession();
   OperationBudget budget("imprint two paths across a face");
@@ -2919,7 +2932,7 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
     TopoDS_Face h;
     gp_Pln pl;
     gp_Dir n;
-    if (!FaceHolding(faces, EdgePointAt(path_edges[i].front(), 0.5), 100.0 * tol, budget, budget_out, h, pl, n))
+    if (!FaceHolding(faces, boxes, EdgePointAt(path_edges[i].front(), 0.5), 100.0 * tol, budget, budget_out, h, pl, n))
       return false;
     if (h.Orientation() != TopAbs_FORWARD || (i == 1 && !h.IsSame(host))) return false;
     host = h;
@@ -3603,6 +3616,8 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   // Faces on B-surfaces lying exactly in the plane of all the others are looked at on that plane.
   TopoDS_Shape pa = ta, pb = tb;
   TopTools_DataMapOfShapeShape stood_in;
+  // The faces' boxes, made once for all the questions below.
+  FaceBoxes boxes;
   const bool coplanar = AllFacesOnOnePlane(ta, tb) || PlaneStandIns(ta, tb, pa, pb, &stood_in);
   if (coplanar && target_too && ImprintDirectPaths()) {
     InteriorOutline outline;
@@ -3612,12 +3627,12 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
     const bool b_curve_tool = ToolHasBCurveEdges(b);
     const TopTools_DataMapOfShapeShape no_stand_ins;
     if (b_curve_tool ? FindInteriorOutline(b, ma, mb, stood_in.IsEmpty() ? ta : pa, stood_in.IsEmpty() ? tb : pb,
-                                           stood_in, outline, budget_out)
-                     : FindInteriorOutline(b, ma, mb, ta, tb, no_stand_ins, outline, budget_out)) {
+                                           stood_in, boxes, outline, budget_out)
+                     : FindInteriorOutline(b, ma, mb, ta, tb, no_stand_ins, boxes, outline, budget_out)) {
       // Loops of the target inside the outline lie in the tool's face: imprinted both ways, the tool
       // is split along them as the splitter's road splits it.
       std::vector<TopoDS_Edge> lying_tool;
-      if (both_ways && !outline.enclosed.empty() && !EdgesLyingOn(pb, pa, lying_tool))
+      if (both_ways && !outline.enclosed.empty() && !EdgesLyingOn(pb, pa, boxes, lying_tool))
         return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
       return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
         AddInteriorOutline(a, mb, outline, on_a);
@@ -3633,13 +3648,13 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   if (target_too) {
     if (!coplanar)
       if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
-    if (cuts_a.empty() && !EdgesLyingOn(pa, pb, lying_a))
+    if (cuts_a.empty() && !EdgesLyingOn(pa, pb, boxes, lying_a))
       return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
   }
   if (both_ways) {
     if (!coplanar)
       if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
-    if (cuts_b.empty() && !EdgesLyingOn(pb, pa, lying_b))
+    if (cuts_b.empty() && !EdgesLyingOn(pb, pa, boxes, lying_b))
       return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
   }
   // Each body is split either along its section curves or, lying in one plane with the other, along
@@ -3657,7 +3672,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
         const std::vector<TopoDS_Edge> across = WithoutRowsAlongEdges(body_edges, rest);
         PathAcross path;
         bool budget_out = false;
-        if (FindPathAcross(body, mb, across, path) && PlanPathAcross(ma, mb, pa, path, budget_out)) {
+        if (FindPathAcross(body, mb, across, path) && PlanPathAcross(ma, mb, pa, boxes, path, budget_out)) {
           AddPathAcross(body, path, added);
           ++made_directly;
           return PK_ERROR_no_errors;
@@ -3665,7 +3680,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
         if (budget_out) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         // Two paths between two loops of one face.
         TwoPathsAcross two;
-        if (FindTwoPaths(body, mb, across, two) && PlanTwoPathsAcross(ma, mb, pa, two, budget_out)) {
+        if (FindTwoPaths(body, mb, across, two) && PlanTwoPathsAcross(ma, mb, pa, boxes, two, budget_out)) {
           AddTwoPathsAcross(body, two, added);
           ++made_directly;
           return PK_ERROR_no_errors;
@@ -3697,7 +3712,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
             EdgesOnce split_edges(now.shape);
             const std::vector<TopoDS_Edge> left = WithoutPresentEdges(split_edges, lying);
             planned = !left.empty() && FindPathAcross(body, mb, left, plan.path) &&
-                      PlanPathAcross(now, mb, target, plan.path, budget_out) && plan.path.enclosed.empty() &&
+                      PlanPathAcross(now, mb, target, boxes, plan.path, budget_out) && plan.path.enclosed.empty() &&
                       OrderSplitPath(body, plan);
             // Always rolled back: the pieces are made again below in the import's order.
             return PK_ERROR_operation_failed;
