@@ -149,15 +149,16 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
   return PK_ERROR_no_errors;
 }
 
-// The boxes of faces as BRepBndLib makes them of the exact geometry, each made once: within one
-// imprint the direct paths and the lying edges' test ask about the same faces again and again.
+// The boxes of faces and of their wires as BRepBndLib makes them of the exact geometry, each made
+// once: within one imprint the direct paths and the lying edges' test ask about the same faces
+// again and again.
 class FaceBoxes {
  public:
-  const Bnd_Box& Of(const TopoDS_Shape& face) {
-    if (const Bnd_Box* known = boxes_.Seek(face)) return *known;
+  const Bnd_Box& Of(const TopoDS_Shape& shape) {
+    if (const Bnd_Box* known = boxes_.Seek(shape)) return *known;
     Bnd_Box box;
-    BRepBndLib::Add(face, box, false);
-    return *boxes_.Bound(face, box);
+    BRepBndLib::Add(shape, box, false);
+    return *boxes_.Bound(shape, box);
   }
 
  private:
@@ -171,13 +172,12 @@ class FaceBoxes {
 // all of them. The outer loop is the one whose box holds all the others (the face itself when none
 // does); `out` is set when `near` misses even the outer loop's grown box: every point in it lies
 // outside the face.
-TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margin, bool& out) {
+TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margin, FaceBoxes& boxes, bool& out) {
   out = false;
   std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
   for (TopoDS_Iterator wi(face, false, false); wi.More(); wi.Next()) {
     if (wi.Value().ShapeType() != TopAbs_WIRE) return face;
-    Bnd_Box box;
-    BRepBndLib::Add(wi.Value(), box, false);
+    Bnd_Box box = boxes.Of(wi.Value());
     box.Enlarge(margin);
     wires.emplace_back(wi.Value(), box);
   }
@@ -210,11 +210,12 @@ TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margi
 
 // The state of `p` (at `uv` in the planar face's parameters) in the face, within `margin`, as
 // BRepTopAdaptor_FClass2d gives it, classified against the loops near the point only.
-TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv) {
+TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv,
+                               FaceBoxes& boxes) {
   Bnd_Box at;
   at.Add(p);
   bool out = false;
-  const TopoDS_Face near = NearLoops(face, at, margin, out);
+  const TopoDS_Face near = NearLoops(face, at, margin, boxes, out);
   return out ? TopAbs_OUT : BRepTopAdaptor_FClass2d(near, margin).Perform(uv);
 }
 
@@ -347,7 +348,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, FaceBoxe
       ElSLib::Parameters(t.plane, p, u, v);
       if (!t.near_found) {
         bool out = false;
-        t.near = NearLoops(t.face, tool_box, t.tol, out);
+        t.near = NearLoops(t.face, tool_box, t.tol, boxes, out);
         t.pieces = BoundaryPieces(t.near, 0.5 * t.tol);
         t.near_found = true;
       }
@@ -1388,7 +1389,7 @@ bool FaceHolding(const std::vector<TopoDS_Face>& faces, FaceBoxes& boxes, const 
     }
     double u = 0.0, v = 0.0;
     ElSLib::Parameters(r.plane, probe, u, v);
-    const TopAbs_State state = ClassifyNearLoops(*r.face, probe, margin, gp_Pnt2d(u, v));
+    const TopAbs_State state = ClassifyNearLoops(*r.face, probe, margin, gp_Pnt2d(u, v), boxes);
     if (state == TopAbs_ON) return false;
     if (state != TopAbs_IN) continue;
     if (!host.IsNull()) return false;
