@@ -213,6 +213,7 @@ TEST(BridgeClosure, WiresAndShellsAreFlaggedClosedAsOcctFindsThem) {
       PK_BODY_imprint_o_m(o);
       PK_imprint_r_t r{};
       EXPECT_EQ(PK_BODY_imprint_body(sheet, tool, &o, &r), PK_ERROR_no_errors);
+      PK_imprint_r_f(&r);
     }
     return sheet;
   };
@@ -225,6 +226,8 @@ TEST(BridgeClosure, WiresAndShellsAreFlaggedClosedAsOcctFindsThem) {
     PK_TOPOL_track_r_t tr{};
     PK_boolean_r_t r{};
     EXPECT_EQ(PK_BODY_boolean_2(a, 1, &b, &o, &tr, &r), PK_ERROR_no_errors);
+    PK_TOPOL_track_r_f(&tr);
+    PK_boolean_r_f(&r);
     return a;
   };
   struct Case {
