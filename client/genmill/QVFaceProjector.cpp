@@ -1736,10 +1736,10 @@ int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPositi
     return 1;
 }
 
-QVBox WidenedProjectedBox(const QVFaceProjection& projection, double margin) {
-    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
-    return QVBox(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
-                 QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+QVBox Grown(const QVBox& box, double by) {
+    QVBox grown(box);
+    grown.expand(by);
+    return grown;
 }
 
 // 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
@@ -1752,7 +1752,7 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
                        const QVUnitVector& normal, double margin,
                        const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding,
                        std::vector<BesidePoint>& covered) {
-    const QVBox box = WidenedProjectedBox(projection, margin);
+    const QVBox box = Grown(projection.m_projectedBox, margin);
     const QVVector n(normal[0], normal[1], normal[2]);
     for (int i = 0; i < earlier.GetCount(); ++i) {
         const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
@@ -1792,7 +1792,7 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
 // may stop a few margins short of each other).
 int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<BesidePoint>& covered, double margin,
                           const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
-    const QVBox box = WidenedProjectedBox(projection, margin);
+    const QVBox box = Grown(projection.m_projectedBox, margin);
     for (const BesidePoint& b : covered)
         for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
             // Within the depth and the margin of the point found covered, the projection covering
@@ -1824,12 +1824,6 @@ int SegmentMeetsBox(const QVPosition& a, const QVPosition& b, const QVBox& box) 
 }
 
 // The box grown by `by` on every side.
-QVBox Grown(const QVBox& box, double by) {
-    QVBox grown(box);
-    grown.expand(by);
-    return grown;
-}
-
 // 1 when the segments ab and cd (in one plane) come nowhere nearer each other than `margin`.
 int SegmentsApart(const QVPosition& a, const QVPosition& b, const QVPosition& c, const QVPosition& d, double margin) {
     // The nearest points of two segments: solved on the lines, then clamped to the segments.
