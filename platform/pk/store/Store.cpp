@@ -229,7 +229,7 @@ void Session::ShortTags::erase_first(Tag t) {
 }
 
 const Session::ShortTags& Session::TagLists::Of(Tag t) const {
-  static const ShortTags kNone;
+  static const ShortTags kNone{};
   if (t >= 0 && static_cast<std::uint64_t>(t) < kPagedLimit) {
     const std::size_t p = static_cast<std::size_t>(t) >> kPageBits;
     if (p >= pages_.size() || !pages_[p]) return kNone;
