@@ -1176,18 +1176,32 @@ int VertexLoops(const store::Session& s, Tag body) {
 // along the normal; a leaning line onto the line between its ends' feet; any other curve onto the
 // B-curve on its poles' feet. True, with the projected edges appended to `projected`, only when every
 // edge is open, within `max_distance` of the plane, projects onto a path that neither closes nor
-// folds back, on another curve than the edges it meets, and its projection lies in the faces along
-// its whole length, meeting the body's edges at its ends only; otherwise false and `projected`
-// untouched, and OCCT projects.
+// folds back, on another curve than the edges it meets (but for the lines in a row below), and its
+// projection lies in the faces along its whole length, meeting the body's edges at its ends only;
+// otherwise false and `projected` untouched, and OCCT projects with the 3D tolerance `tolerance`.
+//
+// OCCT keeps a line lying within that tolerance of the plane as it is, and approximates one farther
+// off by a B-curve, of degree one over the line's parameters with its poles at the ends' feet. Such
+// a B-curve meeting a kept line on one line stays an edge of its own in the store, where two lines
+// would be joined: there the line standing off the plane is projected onto that B-curve too.
 bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_Edge>& edges, double max_distance,
-                            std::vector<TopoDS_Edge>& projected) {
+                            double tolerance, std::vector<TopoDS_Edge>& projected) {
   gp_Pln plane;
   if (!OnePlaneOf(body, false, plane) || edges.empty()) return false;
   const gp_Dir normal = plane.Axis().Direction();
   std::vector<TopoDS_Edge> moved;
-  TopoDS_Compound tool;
-  BRep_Builder bb;
-  bb.MakeCompound(tool);
+  // For each line, how OCCT surely projects it, from the largest distance of the points it samples
+  // along the line: kept as it is when both ends lie within half the tolerance of the plane, or
+  // approximated by a B-curve when an end lies a hundred times the tolerance off it (the distance
+  // then passes the tolerance on all the line but its last hundredth towards the other end).
+  enum class LineFate { kNotSure, kKept, kApproximated };
+  std::vector<LineFate> fates;
+  auto fate = [&](double h0, double h1) {
+    const double farthest = std::max(std::fabs(h0), std::fabs(h1));
+    if (farthest <= 0.5 * tolerance) return LineFate::kKept;
+    if (farthest > 100.0 * tolerance) return LineFate::kApproximated;
+    return LineFate::kNotSure;
+  };
   for (const TopoDS_Edge& edge : edges) {
     // A closed curve's projection by OCCT keeps its vertex, where a moved circle would come back as
     // a ring.
@@ -1208,9 +1222,9 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
         if (!(foot[0].Distance(foot[1]) > 100.0 * tol)) return false;
         BRepBuilderAPI_MakeEdge me(foot[0], foot[1]);
         if (!me.IsDone()) return false;
-        const TopoDS_Edge e = TopoDS::Edge(me.Edge().Oriented(edge.Orientation()));
-        moved.push_back(e);
-        bb.Add(tool, e);
+        moved.push_back(TopoDS::Edge(me.Edge().Oriented(edge.Orientation())));
+        fates.push_back(fate(gp_Vec(plane.Location(), ends[0]).Dot(gp_Vec(normal)),
+                             gp_Vec(plane.Location(), ends[1]).Dot(gp_Vec(normal))));
         continue;
       }
       on = curve.Line().Location();
@@ -1223,19 +1237,19 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
       TopoDS_Edge e;
       if (!ProjectedBCurve(edge, plane, max_distance, e)) return false;
       moved.push_back(e);
-      bb.Add(tool, e);
+      fates.push_back(LineFate::kNotSure);
       continue;
     }
     const double height = gp_Vec(plane.Location(), on).Dot(gp_Vec(normal));
     if (!(std::fabs(height) <= max_distance)) return false;
     gp_Trsf shift;
     shift.SetTranslation(gp_Vec(normal) * -height);
-    const TopoDS_Edge e = TopoDS::Edge(BRepBuilderAPI_Transform(edge, shift, true).Shape());
-    moved.push_back(e);
-    bb.Add(tool, e);
+    moved.push_back(TopoDS::Edge(BRepBuilderAPI_Transform(edge, shift, true).Shape()));
+    fates.push_back(curve.GetType() == GeomAbs_Line ? fate(height, height) : LineFate::kNotSure);
   }
   // Edges end to end on one curve are joined where the result comes back into the store (two half
-  // circles into a ring), where OCCT's projections of them stay apart.
+  // circles into a ring), where OCCT's projections of them stay apart: such edges go to OCCT, but
+  // for a line OCCT keeps next to a line it approximates, which is projected onto its B-curve here.
   for (size_t i = 0; i < moved.size(); ++i)
     for (size_t j = i + 1; j < moved.size(); ++j) {
       const double tol = 100.0 * std::max(BRep_Tool::Tolerance(moved[i]), BRep_Tool::Tolerance(moved[j]));
@@ -1243,8 +1257,20 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
       for (const TopoDS_Vertex& a : {TopExp::FirstVertex(moved[i]), TopExp::LastVertex(moved[i])})
         for (const TopoDS_Vertex& b : {TopExp::FirstVertex(moved[j]), TopExp::LastVertex(moved[j])})
           touch = touch || BRep_Tool::Pnt(a).Distance(BRep_Tool::Pnt(b)) <= tol;
-      if (touch && OnOneCurve(moved[i], moved[j], false, tol)) return false;
+      if (!touch || !OnOneCurve(moved[i], moved[j], false, tol)) continue;
+      size_t off = 0;
+      if (fates[i] == LineFate::kKept && fates[j] == LineFate::kApproximated)
+        off = j;
+      else if (fates[i] == LineFate::kApproximated && fates[j] == LineFate::kKept)
+        off = i;
+      else
+        return false;
+      if (!ProjectedBCurve(edges[off], plane, max_distance, moved[off])) return false;
     }
+  TopoDS_Compound tool;
+  BRep_Builder bb;
+  bb.MakeCompound(tool);
+  for (const TopoDS_Edge& e : moved) bb.Add(tool, e);
   std::vector<TopoDS_Edge> lying;
   FaceBoxes boxes;
   if (!EdgesLyingOn(body, tool, boxes, lying) || lying.size() != moved.size()) return false;
@@ -3932,14 +3958,16 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
       for (int i = 0; i < n_curves; ++i)
         if (FoldsInProjection(edges[i], plane, max_distance))
           return Fail(fn, PK_ERROR_operation_failed, body, "the curve's projection turns back on itself");
-    const bool exact = ImprintDirectPaths() && ExactPlanarProjections(map.shape, edges, max_distance, cuts);
+    const double projection_tolerance = std::max(tolerance, 1e-6);
+    const bool exact =
+        ImprintDirectPaths() && ExactPlanarProjections(map.shape, edges, max_distance, projection_tolerance, cuts);
     if (exact) ++made_directly;
     try {
       for (int i = 0; i < n_curves && !exact; ++i) {
         if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         BRepAlgo_NormalProjection proj(map.shape);
         proj.Add(edges[i]);
-        proj.SetParams(std::max(tolerance, 1e-6), 1e-2, GeomAbs_C2, 14, 16);
+        proj.SetParams(projection_tolerance, 1e-2, GeomAbs_C2, 14, 16);
         // Only faces the curve lies on (within the tolerance, or the distance the options allow).
         proj.SetMaxDistance(max_distance);
         proj.Build();
