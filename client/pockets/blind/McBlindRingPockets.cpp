@@ -199,11 +199,12 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPo
         ring.AddUnique(before[i]);
     ring.AddAllUnique(sides);
     ring.AddAllUnique(after);
+    // Only a ring that closes makes a pocket; its end faces are looked for after that is known.
+    if (McPocketRunCache::GetSharedEdges(QVFace(ring[ring.GetCount() - 1]), QVFace(ring[0])).num_entry() == 0)
+        return 0;
     AQVList<int> top;
     AQVList<int> bottom;
     CollectChainEndFaces(ring, a, top, bottom);
-    if (McPocketRunCache::GetSharedEdges(QVFace(ring[ring.GetCount() - 1]), QVFace(ring[0])).num_entry() == 0)
-        return 0;
     AQVList<int> walls;
     const AQVList<CflFeature*> blends = SplitBlendFaces(ring, walls);
     const double depth = MeasureChainExtent(ring, a, top, bottom);
