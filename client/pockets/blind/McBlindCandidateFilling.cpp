@@ -140,11 +140,13 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
         for (int k = 0; k < outer.GetCount(); ++k) {
             const QVCoEdge c(outer[k]);
             const QVCoEdge n = c.GetNext();
-            if (junctions.ClassifyTangentCoEdgeJunction(c, n) != 1)
-                continue;
+            // Only a junction at a corner edge counts; the corner lists are looked at before the
+            // junction's tangents are.
             const bool cIn = corners.Find(c.GetEdge().GetTag()) != 0;
             const bool nIn = !n.IsNull() && corners.Find(n.GetEdge().GetTag()) != 0;
             if (!cIn && !nIn)
+                continue;
+            if (junctions.ClassifyTangentCoEdgeJunction(c, n) != 1)
                 continue;
             const QVCoEdge at = cIn && !nIn ? c : n;
             CflFeature* blend = nullptr;
