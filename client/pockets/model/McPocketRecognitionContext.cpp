@@ -53,6 +53,16 @@ int AreLoopNeighbours(int a, int b) {
     return ca.GetNext().GetTag() == b || CoEdgePrevious(ca).GetTag() == b ? 1 : 0;
 }
 
+// 1 when the opposite-coedge search may take its shortcut for the coedge: its face has one outer
+// loop and four outer coedges, the coedge among them. Elsewhere the flag that turns the shortcut
+// off changes nothing.
+int MayTakeQuadShortcut(const QVCoEdge& e) {
+    const QVFace face = e.GetFace();
+    QVTagList outer;
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
+    return outer.num_entry() == 4 && outer.find(e.GetTag()) && GetFaceNumOuterLoops(face) == 1 ? 1 : 0;
+}
+
 } // namespace
 
 McPocketRecognitionContext::McPocketRecognitionContext() {
@@ -377,13 +387,15 @@ void McPocketRecognitionContext::FindOppositeCoEdgeAcrossBlends(const QVCoEdge& 
 
 int McPocketRecognitionContext::FindOppositeCoEdge(const QVCoEdge& e, int noShortcut, int nearest,
                                                    QVCoEdge& r) {
-    // The opposite coedge depends on the part's geometry only: a run asks it once per coedge.
+    // The opposite coedge depends on the part's geometry only: a run asks it once per coedge, and
+    // once for both settings of the shortcut flag where the shortcut is not open to it.
     McPocketRunCache* cache = McPocketRunCache::Active();
     std::uint64_t key = 0;
     if (cache && (noShortcut < 0 || noShortcut > 0xFFFF || nearest < 0 || nearest > 0xFFFF))
         cache = nullptr;
     if (cache) {
-        key = McPocketRunCache::OppositeKey(e.GetTag(), noShortcut, nearest);
+        const int shortcutFlag = noShortcut != 0 && MayTakeQuadShortcut(e) ? noShortcut : 0;
+        key = McPocketRunCache::OppositeKey(e.GetTag(), shortcutFlag, nearest);
         const auto it = cache->oppositeCoEdges.find(key);
         if (it != cache->oppositeCoEdges.end()) {
             if (it->second < 0)

@@ -1,11 +1,18 @@
 // The answers a recognition run keeps about the part's faces, coedges and vertices: inside a run
 // they equal the model's own answers, asked once or again, in any order; entities of another body
 // are never kept, and nothing outlives the run.
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gp_Vec.hxx>
+
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BlindTestSupport.h"
+#include "PocketFixtures.h"
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
@@ -38,6 +45,18 @@ std::vector<int> FaceCoEdges(int face) {
     for (int i = 0; i < tags.num_entry(); ++i)
         coedges.push_back(tags[i]);
     return coedges;
+}
+
+// The prism of height 2 over the four-sided section (0, 0), (10, 0), (10, 1), (9, 1): across the
+// middle of its long side y = 0 lies the slanted side, not the short one the loop order reaches
+// two coedges on, so the shortcut flag changes the opposite coedge there.
+Part SlantedQuadPrism(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 1, 0), gp_Pnt(9, 1, 0), true);
+    const TopoDS_Shape prism =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(section.Wire()).Face(), gp_Vec(0, 0, 2)).Shape();
+    Part part;
+    part.body = pockettest::ToBody(prism, nurbs);
+    return part;
 }
 
 std::vector<int> TagItems(const QVTagList& list) {
@@ -191,10 +210,12 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
     const Shape shapes[] = {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii,
                             Shape::Boss,  Shape::Round,        Shape::Stepped};
     int blendLinked = 0;
-    for (Shape shape : shapes) {
+    int shortcutChanges = 0;
+    // The pocket parts, then the slanted prism.
+    for (size_t shape = 0; shape <= std::size(shapes); ++shape) {
         for (bool nurbs : {false, true}) {
-            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (nurbs ? " B-surface copy" : " analytic"));
-            const Part part = MakePart(shape, nurbs);
+            SCOPED_TRACE(std::to_string(shape) + (nurbs ? " B-surface copy" : " analytic"));
+            const Part part = shape < std::size(shapes) ? MakePart(shapes[shape], nurbs) : SlantedQuadPrism(nurbs);
             const std::vector<int> faces = BodyFaces(part.body);
             ASSERT_FALSE(faces.empty());
             ASSERT_EQ(McPocketRunCache::Active(), nullptr);
@@ -221,10 +242,16 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
             ExpectSame(model, Ask(faces, true));
             for (int linked : model.blendLinks)
                 blendLinked += linked;
+            // Per coedge: found and coedge without the shortcut flag, then with it, then nearest.
+            for (size_t i = 0; i + 6 <= model.opposites.size(); i += 6)
+                if (model.opposites[i] != model.opposites[i + 2] || model.opposites[i + 1] != model.opposites[i + 3])
+                    ++shortcutChanges;
         }
     }
-    // The table reaches both answers of the blend link.
+    // The table reaches both answers of the blend link, and coedges whose opposite the shortcut
+    // flag changes (the run keeps the two answers apart there, and one answer elsewhere).
     EXPECT_GT(blendLinked, 0);
+    EXPECT_GT(shortcutChanges, 0);
 }
 
 TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
