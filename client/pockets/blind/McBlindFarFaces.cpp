@@ -33,7 +33,42 @@ int SimplifiedType(const QVFace& face) {
     return type;
 }
 
+// The turn of an edge on a circle of the model as its ends and middle give it: the chord's turn,
+// or the rest of the full turn when the middle lies on the centre's side of the chord. False for an
+// edge on a curve the model does not hold as a circle (a circle fitted to a free-form curve follows
+// it only to the fit's tolerance), or when the edge gives no ends or middle.
+bool EstimateArcTurn(const QVEdge& edge, const QVPosition& centre, double radius, double& turn) {
+    int type = MIL_CURVE_OTHER;
+    const MILResult<int> typed = edge.GetCurveType(type, 0);
+    if (typed.GetStatus() != MIL_OK || type != MIL_CURVE_CIRCLE || typed.GetValue() == 1)
+        return false;
+    QVPosition start;
+    QVPosition end;
+    if (edge.GetStartEndParamsPos(nullptr, nullptr, &start, &end).GetStatus() != MIL_OK)
+        return false;
+    const MILResult<QVPosition> middle = edge.MILEdge::GetMidPos();
+    if (middle.GetStatus() != MIL_OK)
+        return false;
+    const double chordTurn = 2.0 * std::asin(std::fmin(1.0, start.distance(end) / (2.0 * radius)));
+    const QVPosition chordMiddle = start + 0.5 * (end - start);
+    const bool major = (middle.GetValue() - chordMiddle) % (centre - chordMiddle) > 0.0;
+    turn = major ? 2.0 * kPi - chordTurn : chordTurn;
+    return true;
+}
+
 } // namespace
+
+int IsArcBetweenThreeQuartersAndNineTenths(const QVEdge& edge, const QVPosition& centre, double radius,
+                                           int measure) {
+    // The ends and middle of an edge on a circle lie on it to the rounding of their evaluation, and
+    // the measured length is the radius times the turn as closely: a turn judged more than 0.05
+    // half-turns clear of the window is clear of it, and the length is not measured.
+    double turn = 0.0;
+    if (measure != 1 && EstimateArcTurn(edge, centre, radius, turn) && (turn < 1.45 * kPi || turn > 1.85 * kPi))
+        return 0;
+    const double length = edge.GetLength();
+    return length > 1.5 * kPi * radius + QV_RESABS && length < 1.8 * kPi * radius - QV_RESABS ? 1 : 0;
+}
 
 int McBlindPocketRecognizer::GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges,
                                                QVUnitVector& axis) {
@@ -111,8 +146,7 @@ int McBlindPocketRecognizer::FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVec
     QVVector circleAxis;
     double radius = 0.0;
     if (edge.MILEdge::GetCircleParams(centre, circleAxis, radius).GetStatus() == 0 && radius > 0.0) {
-        const double length = edge.GetLength();
-        if (length > 1.5 * kPi * radius + QV_RESABS && length < 1.8 * kPi * radius - QV_RESABS) {
+        if (IsArcBetweenThreeQuartersAndNineTenths(edge, centre, radius)) {
             const double de = axis % m_context.GetFaceNormalAtPosition(face, GetCoEdgeEndPos(p));
             const double ds = axis % m_context.GetFaceNormalAtPosition(face, GetCoEdgeStartPos(p));
             if (de > d - QV_RESABS)

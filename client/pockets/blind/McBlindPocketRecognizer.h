@@ -1147,6 +1147,12 @@ int AddPocketFromRecord(McPocketRecord& record, AQVList<QVMcPocketFeature*>& fea
 int IsFirstFaceNormalAlong(const QVBody& body, const QVUnitVector& direction);
 // 1 when the blend has data, no negative size, and the face borders every wall of the record.
 int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPocketRecord& record);
+// --- Far faces ------------------------------------------------------------------------------------------
+// 1 when the circular edge (of the circle's centre and radius) is longer than 1.5 and shorter than
+// 1.8 half-turns of it, by the resolution. Unless `measure` is 1, the turn is first judged from the
+// edge's ends and middle, and only an edge whose turn comes near that window is measured.
+int IsArcBetweenThreeQuartersAndNineTenths(const QVEdge& edge, const QVPosition& centre, double radius,
+                                           int measure = 0);
 // --- Ring geometry of merged open pockets ---------------------------------------------------------------
 // 0 for a position whose x lies at the largest or most negative double (not set).
 int IsPositionSet(const QVPosition& p);

@@ -1,4 +1,15 @@
 // Far faces beyond a candidate's opening loop, across its convex and across its concave edges.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Vec.hxx>
+
+#include <cmath>
+#include <string>
+
 #include "BlindTestSupport.h"
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
@@ -8,6 +19,26 @@ namespace blindtest {
 namespace {
 
 using FarFacesTest = BlindTest;
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+// The prism of height 1 over the section bounded by the arc of the circle about the z axis from
+// angle 0 through `turn` and its chord (the whole disc for a full turn).
+int ArcPrism(double radius, double turn, bool nurbs) {
+    const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius);
+    BRepBuilderAPI_MakeWire wire;
+    if (turn < 2.0 * kHalfTurn) {
+        wire.Add(BRepBuilderAPI_MakeEdge(circle, 0.0, turn).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(radius * std::cos(turn), radius * std::sin(turn), 0),
+                                         gp_Pnt(radius, 0, 0))
+                     .Edge());
+    } else {
+        wire.Add(BRepBuilderAPI_MakeEdge(circle).Edge());
+    }
+    const TopoDS_Shape prism =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire.Wire()).Face(), gp_Vec(0, 0, 1)).Shape();
+    return pockettest::ToBody(prism, nurbs);
+}
 
 // The coedge of the face along its edge with the other face.
 int CoEdge(int face, int other) {
@@ -20,6 +51,43 @@ void SetOpening(McPocketRecord& candidate, const std::vector<int>& coedges) {
     AQVList<QVFin*>* fins = new AQVList<QVFin*>();
     MakeFinLoop(*fins, Ints(coedges));
     candidate.SetBoundaryFins(fins);
+}
+
+// The far-face test's window on the turn of a circular edge, judged from the edge's ends and middle
+// before its length is measured, answers as measuring it does: on either side of the window's ends
+// and of the judged turn's margins, on half and full turns, on circles near the resolution, and on
+// B-surface copies, whose fitted circles are always measured.
+TEST_F(FarFacesTest, ArcWindowJudgedFromTheEndsAnswersAsTheMeasuredLength) {
+    const double turns[] = {0.5, 1.0, 1.44, 1.46, 1.49, 1.51, 1.6, 1.79, 1.81, 1.84, 1.86, 2.0};
+    int inside = 0;
+    int outside = 0;
+    for (double radius : {5.0, 0.002}) {
+        for (double turn : turns) {
+            for (bool nurbs : {false, true}) {
+                SCOPED_TRACE(std::to_string(radius) + " " + std::to_string(turn) + (nurbs ? " B-surface copy" : ""));
+                const int body = ArcPrism(radius, turn * kHalfTurn, nurbs);
+                ASSERT_NE(body, 0);
+                QVTagList edges;
+                QVBody(body).GetAllEdges(edges);
+                int arcs = 0;
+                for (int i = 0; i < edges.num_entry(); ++i) {
+                    const QVEdge edge(edges[i]);
+                    QVPosition centre;
+                    QVVector axis;
+                    double r = 0.0;
+                    if (edge.MILEdge::GetCircleParams(centre, axis, r).GetStatus() != 0 || !(r > 0.0))
+                        continue;
+                    ++arcs;
+                    const int measured = IsArcBetweenThreeQuartersAndNineTenths(edge, centre, r, 1);
+                    EXPECT_EQ(IsArcBetweenThreeQuartersAndNineTenths(edge, centre, r), measured);
+                    ++(measured ? inside : outside);
+                }
+                EXPECT_EQ(arcs, 2);
+            }
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(outside, 0);
 }
 
 TEST_F(FarFacesTest, FacesAroundTheOpeningAcrossConvexRimEdges) {
