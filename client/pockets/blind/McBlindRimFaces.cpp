@@ -102,6 +102,7 @@ void CollectSmoothContinuationFacesUncached(const QVFace& face, AQVList<int>& fa
     if (face.IsNull())
         return;
     const int kind = GetFaceSurfaceKind(face);
+    const QVUnitVector plane = McPocketRunCache::GetFacePlaneNormal(face);
     QVTagList outer;
     McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     McPocketRecognitionContext context;
@@ -114,6 +115,14 @@ void CollectSmoothContinuationFacesUncached(const QVFace& face, AQVList<int>& fa
         CflFeature* blend = nullptr;
         if (g.IsNull() || (context.GetFaceCflFeature(g.GetTag(), blend) && blend))
             continue;
+        // Two faces on planes meet at the angle of their planes: one well clear of the limit, either
+        // way round the normals point, is not a smooth continuation, and the normals at the edge are
+        // not evaluated.
+        if (plane.len() > 0.5) {
+            const QVUnitVector otherPlane = McPocketRunCache::GetFacePlaneNormal(g);
+            if (otherPlane.len() > 0.5 && std::fabs(plane % otherPlane) < 0.99)
+                continue;
+        }
         const QVUnitVector na = face.GetNormalAtPos(s.GetMidPos());
         const QVUnitVector nb = g.GetNormalAtPos(r.GetMidPos());
         const double cosine = na % nb;
