@@ -24,22 +24,29 @@ AQVList<int> SharedEdgeTags(const QVFace& p, const QVFace& q) {
 }
 
 // The edge of w at a vertex shared by p and q where more than three edges meet, most nearly
-// parallel to the axis; 0 when there is none.
+// parallel to the axis; 0 when there is none. The vertices of q and the edges of w are listed only
+// once a vertex of p with more than three edges asks for them.
 int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int previous,
                          const QVUnitVector& axis) {
     QVTagList pVertices;
     QVTagList qVertices;
     GetFaceVertices(p, pVertices);
-    GetFaceVertices(q, qVertices);
     AqvLinkList<int> wEdges;
-    GetFaceEdges(w, wEdges);
+    bool listed = false;
     for (int i = 0; i < pVertices.num_entry(); ++i) {
         if (!pVertices[i])
             continue;
         const QVVertex vertex(pVertices[i]);
         QVTagList edges;
         McPocketRunCache::GetVertexEdges(vertex.GetTag(), edges);
-        if (edges.num_entry() <= 3 || !qVertices.find(pVertices[i]))
+        if (edges.num_entry() <= 3)
+            continue;
+        if (!listed) {
+            GetFaceVertices(q, qVertices);
+            GetFaceEdges(w, wEdges);
+            listed = true;
+        }
+        if (!qVertices.find(pVertices[i]))
             continue;
         int chosen = 0;
         double best = -1.0;
