@@ -502,14 +502,17 @@ PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_che
   if (a.geom) CheckGeometry(s, sc, a, out);
   if (a.size_box && !out.Full()) CheckSizeBox(s, sc, out);
   if (a.top_geo && !out.Full()) CheckTopGeo(sc, out);
-  if (a.loops && !out.Full()) CheckLoopContacts(s, sc, out);
   // A sheet of one planar loop of lines and arcs that the store's own tests passed is judged in its
   // plane, exactly, without building its OCCT shape; any other body, or a loop too near the limits
-  // of that judgement, goes to OCCT's analysis.
-  if ((a.loops || a.fa_x || a.sh || a.fa_fa) && !out.Full()) {
-    const bool judged =
-        sc.whole && out.list().empty() && JudgePlanarLoopSheet(s, sc.body) == PlanarLoopVerdict::Sound;
-    if (!judged) CheckShapes(s, sc, a, out);
+  // of that judgement, goes to the contact test and OCCT's analysis. A sound loop keeps its vertices
+  // farther from the edges that do not end at them than any vertex or edge tolerance reaches, where
+  // the contact test could find nothing.
+  const bool shapes = a.loops || a.fa_x || a.sh || a.fa_fa;
+  const bool judged =
+      shapes && sc.whole && out.list().empty() && JudgePlanarLoopSheet(s, sc.body) == PlanarLoopVerdict::Sound;
+  if (!judged) {
+    if (a.loops && !out.Full()) CheckLoopContacts(s, sc, out);
+    if (shapes && !out.Full()) CheckShapes(s, sc, a, out);
   }
   if (sc.whole && out.list().empty()) KeepClean(s, sc.body, families);
   HandOut(out.list(), n_faults, faults);

@@ -325,9 +325,22 @@ PlanarLoopVerdict JudgePlanarLoopSheet(const store::Session& s, Tag body) {
   }
   const double sigma = surface->IsPositive() == face->positive ? 1.0 : -1.0;
   const double area = 0.5 * sigma * twice;
-  if (area > margin * perimeter) return PlanarLoopVerdict::Sound;
   if (area < -margin * perimeter) return PlanarLoopVerdict::Unsound;
-  return undecided;
+  if (!(area > margin * perimeter)) return undecided;
+
+  // No vertex comes within the margin of an edge that does not end at it, so that no vertex or edge
+  // tolerance reaches another edge. The pair test above measured each edge's start against every
+  // edge that does not end there, but left it out against the edges that start at the edge's own
+  // end when the two ends lie within the margin of each other (an arc that all but closes).
+  for (std::size_t i = 0; i < n && n > 1; ++i) {
+    if (Len(pieces[i].b - pieces[i].a) > margin) continue;
+    const Box at{pieces[i].a, pieces[i].a};
+    for (std::size_t j = 0; j < n; ++j) {
+      if (starts[j] == starts[i] || ends[j] == starts[i] || Apart(at, boxes[j], margin)) continue;
+      if (Distance(pieces[i].a, pieces[j]) <= margin) return undecided;
+    }
+  }
+  return PlanarLoopVerdict::Sound;
 }
 
 }  // namespace kivu::pk::ops

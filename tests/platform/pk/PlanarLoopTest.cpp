@@ -152,6 +152,22 @@ int BodyFaultCount(store::Tag body) {
   return n;
 }
 
+// The faults the check of the sheet's one face finds: it takes the contact test and OCCT's analysis
+// whatever the loop.
+int FaceFaultCount(store::Tag body) {
+  int nFaces = 0;
+  PK_FACE_t* faces = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &nFaces, &faces), PK_ERROR_no_errors);
+  EXPECT_EQ(nFaces, 1);
+  const PK_FACE_t face = nFaces == 1 ? faces[0] : 0;
+  PK_MEMORY_free(faces);
+  int n = -1;
+  PK_check_fault_t* faults = nullptr;
+  EXPECT_EQ(PK_FACE_check(face, nullptr, &n, &faults), PK_ERROR_no_errors);
+  PK_MEMORY_free(faults);
+  return n;
+}
+
 class PlanarLoop : public ::testing::Test {
  protected:
   void SetUp() override { storetest::FreshSession(); }
@@ -241,6 +257,9 @@ TEST_F(PlanarLoop, VerdictsAgreeWithOcctAnalysis) {
       // The body check gives the analysis's verdict whichever road it takes, and refuses besides a
       // vertex tolerance reaching another edge.
       EXPECT_EQ(BodyFaultCount(body) == 0, c.occtValid && !c.contact);
+      // A loop judged sound in its plane is spared the contact test and the analysis: the body
+      // check passes the sheet exactly when the face check, which runs them both, passes its face.
+      EXPECT_EQ(BodyFaultCount(body) == 0, FaceFaultCount(body) == 0);
 
       // The same sheet on a B-surface bounded by B-curves is the analysis's to judge.
       BRepBuilderAPI_NurbsConvert nurbs(face, Standard_True);
