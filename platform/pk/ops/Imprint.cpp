@@ -37,8 +37,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepLib.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_History.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
+#include <IntTools_CommonPrt.hxx>
+#include <IntTools_EdgeEdge.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <ElCLib.hxx>
@@ -1009,38 +1013,23 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
   return true;
 }
 
-// Edges imprinted on the body (converted as `map`) by the general-fuse splitter: the faces they lie
-// on are split, and where they close a loop on a face the face is split into the part inside and the
-// rest. Ends of edges within `fuzzy` of each other or of an edge of the face meet there (0: the
-// shapes' own tolerances). Where it can (SplitSomeFaces), the splitter works only on the faces near
-// the edges; otherwise on the whole body.
-PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges,
-                             double fuzzy, Added& added) {
+// Brings the result of an imprint on the body (converted as `map`; `history` from its shapes to the
+// result's) back into the store, with what it added.
+PK_ERROR_code_t BringBack(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
+                          BRepTools_History* history, Added& added) {
   store::Session& s = store::TheSession();
   const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
   const store::Body* b0 = s.Get<store::Body>(body);
   const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
   try {
-    TopoDS_Shape result;
-    opencascade::handle<BRepTools_History> h;
-    bool fired = false;
-    if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
-      if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      Splitter splitter;
-      if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
-        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
-      h = splitter.History();
-      result = splitter.Shape();
-    }
     bridge::FromShapeOptions o;
     o.replace = body;
     o.old_map = &map;
-    o.history = h.get();
+    o.history = history;
     o.merge_faces = false;
     Tag out = 0;
-    const bridge::Status st2 = bridge::ShapeToBody(s, result, o, out);
-    if (!st2.ok()) return Fail(fn, st2.code, body, st2.message.c_str());
+    const bridge::Status st = bridge::ShapeToBody(s, result, o, out);
+    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   } catch (const Standard_Failure& e) {
     return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
   }
@@ -1051,6 +1040,32 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
   for (Tag f : added.faces)
     if (!old_faces.count(f)) added.pieces.push_back(f);
   return PK_ERROR_no_errors;
+}
+
+// Edges imprinted on the body (converted as `map`) by the general-fuse splitter: the faces they lie
+// on are split, and where they close a loop on a face the face is split into the part inside and the
+// rest. Ends of edges within `fuzzy` of each other or of an edge of the face meet there (0: the
+// shapes' own tolerances). Where it can (SplitSomeFaces), the splitter works only on the faces near
+// the edges; otherwise on the whole body.
+PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges,
+                             double fuzzy, Added& added) {
+  TopoDS_Shape result;
+  opencascade::handle<BRepTools_History> h;
+  try {
+    bool fired = false;
+    if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
+      if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      Splitter splitter;
+      if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
+        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
+      h = splitter.History();
+      result = splitter.Shape();
+    }
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+  return BringBack(fn, body, map, result, h.get(), added);
 }
 
 // A curve imprinted on the body by the general-fuse splitter: faces the curve lies on are split.
@@ -1699,6 +1714,230 @@ bool HullsApart(const std::vector<HullPiece>& a, const std::vector<HullPiece>& b
       if (!HullsPart(pa, pb, gap)) open.push_back({pa, pb, pair.depth + 1});
     }
   }
+  return true;
+}
+
+// ---- A closed loop of projected edges inside the face of a one-face plane sheet -----------------
+//
+// Edges projected onto a sheet of one face on an OCCT plane, bounded by one loop, that close one loop
+// of their own inside the face, away from its edges and from each other but where they meet end to
+// end, split the face as the general-fuse splitter splits it: the face keeps its loop and takes the
+// edges' loop as a hole, and a new face holds the part inside. That result is made here as OCCT
+// shapes the way the splitter makes them, and brought into the store the same way:
+//  - the two ends that meet become the vertex the splitter merges them into, at the centre of the
+//    sphere bounding both ends' spheres;
+//  - each edge is copied between its two merged vertices over its own range;
+//  - seen from the face's side, the hole's wire runs clockwise and the inner face's anticlockwise;
+//    each wire is listed from the edge that ends at the first edge's first vertex (on a reversed
+//    face: that starts there), each edge ending where the one listed before it starts;
+//  - the piece with the hole comes first, the inner face after, both in the face's sense.
+// Ends meet where the splitter merges them, within the sum of their tolerances and the fuzzy value;
+// every other end, and every edge but the ones an edge meets, stays ten times as far away; two edges
+// that meet are intersected as the splitter intersects them and must touch at those ends only. The
+// tolerances stay within OCCT's confusion distance, the merged vertices' within the accuracy the store
+// keeps, as the splitter's do.
+
+// Whether two edges lie farther apart than `margin`.
+bool Apart(const TopoDS_Edge& a, const TopoDS_Edge& b, double margin) {
+  BRepExtrema_DistShapeShape dist(a, b);
+  return dist.IsDone() && dist.Value() > margin;
+}
+
+// Whether the splitter's intersection of two edges of the loop that meet end to end finds them
+// meeting only there: at points within `margin` of those in `meets`, as points, never along a stretch.
+bool MeetOnlyAt(const TopoDS_Edge& a, const TopoDS_Edge& b, const std::vector<gp_Pnt>& meets, double fuzzy,
+                double margin) {
+  IntTools_EdgeEdge ee(a, b);
+  ee.SetFuzzyValue(fuzzy);
+  ee.Perform();
+  if (!ee.IsDone()) return false;
+  const BRepAdaptor_Curve c(a);
+  const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+  for (int k = 1; k <= parts.Length(); ++k) {
+    if (parts(k).Type() != TopAbs_VERTEX) return false;
+    const gp_Pnt p = c.Value(parts(k).VertexParameter1());
+    if (std::none_of(meets.begin(), meets.end(), [&](const gp_Pnt& m) { return p.Distance(m) <= margin; }))
+      return false;
+  }
+  return true;
+}
+
+// The splitter's result of imprinting `edges` on `sheet` (with `history` from the sheet's shapes), made
+// directly when they close such a loop; false, both left as they were, when they do not.
+bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edge>& edges, double fuzzy,
+                         TopoDS_Shape& result, BRepTools_History& history) {
+  if (sheet.ShapeType() != TopAbs_SHELL || edges.size() < 2 || !AllFacesOnPlanes(sheet)) return false;
+  TopoDS_Iterator fi(sheet);
+  if (!fi.More() || fi.Value().ShapeType() != TopAbs_FACE) return false;
+  const TopoDS_Face face = TopoDS::Face(fi.Value());
+  fi.Next();
+  if (fi.More()) return false;
+  TopoDS_Iterator wi(face);
+  if (!wi.More() || wi.Value().ShapeType() != TopAbs_WIRE) return false;
+  const TopoDS_Shape wire = wi.Value();
+  wi.Next();
+  if (wi.More()) return false;
+  gp_Pln plane;
+  gp_Dir normal;
+  if (!FaceNormal(face, plane, normal)) return false;
+  std::vector<TopoDS_Edge> sides;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) sides.push_back(TopoDS::Edge(ex.Current()));
+  double tol = BRep_Tool::Tolerance(face);
+  for (const TopoDS_Edge& e : sides) tol = std::max(tol, BRep_Tool::Tolerance(e));
+  // The edges' ends, two to an edge, each with its vertex.
+  const size_t n = edges.size();
+  std::vector<TopoDS_Vertex> ends(2 * n);
+  std::vector<gp_Pnt> at(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const TopoDS_Edge& e = edges[i];
+    if (e.Orientation() != TopAbs_FORWARD || BRep_Tool::Degenerated(e) ||
+        BRep_Tool::Tolerance(e) > Precision::Confusion())
+      return false;
+    ends[2 * i] = TopExp::FirstVertex(e);
+    ends[2 * i + 1] = TopExp::LastVertex(e);
+    for (size_t k = 2 * i; k < 2 * i + 2; ++k) {
+      if (ends[k].IsNull() || BRep_Tool::Tolerance(ends[k]) > Precision::Confusion()) return false;
+      at[k] = BRep_Tool::Pnt(ends[k]);
+    }
+    tol = std::max(tol, BRep_Tool::Tolerance(e));
+  }
+  tol = std::max(tol, Precision::Confusion());
+  // Ten times as far as the splitter looks for contact between two shapes.
+  const double margin = 10.0 * (2.0 * tol + fuzzy);
+  // Each end meets exactly one end of another edge, and no other end comes near.
+  std::vector<size_t> partner(2 * n);
+  for (size_t k = 0; k < 2 * n; ++k) {
+    int found = 0;
+    for (size_t l = 0; l < 2 * n; ++l) {
+      if (l == k) continue;
+      const double d = at[k].Distance(at[l]);
+      if (d <= BRep_Tool::Tolerance(ends[k]) + BRep_Tool::Tolerance(ends[l]) + fuzzy) {
+        if (l / 2 == k / 2) return false;
+        partner[k] = l;
+        ++found;
+      } else if (d <= margin) {
+        return false;
+      }
+    }
+    if (found != 1) return false;
+  }
+  // The loop from the first edge along it: each edge with its sense.
+  std::vector<std::pair<size_t, bool>> loop{{0, true}};
+  for (size_t end = partner[1]; end / 2 != 0; end = partner[end ^ 1]) {
+    loop.emplace_back(end / 2, end % 2 == 0);
+    if (loop.size() > n) return false;
+  }
+  if (loop.size() != n) return false;
+  // Which way it runs about the plane's normal.
+  std::vector<gp_Pnt> pts;
+  for (const auto& [i, along] : loop) {
+    const BRepAdaptor_Curve c(edges[i]);
+    const double a = c.FirstParameter(), b = c.LastParameter();
+    for (int k = 0; k < 8; ++k) pts.push_back(c.Value(along ? a + (b - a) * k / 8.0 : b - (b - a) * k / 8.0));
+  }
+  gp_XYZ sum(0, 0, 0);
+  for (size_t i = 0; i < pts.size(); ++i) sum += pts[i].XYZ() ^ pts[(i + 1) % pts.size()].XYZ();
+  const double area = sum * normal.XYZ();
+  if (!(std::fabs(area) > 0.0)) return false;
+  // Anticlockwise from the first edge.
+  if (area < 0.0) {
+    std::vector<std::pair<size_t, bool>> back{{0, false}};
+    for (size_t k = n - 1; k > 0; --k) back.emplace_back(loop[k].first, !loop[k].second);
+    loop = back;
+  }
+  // Away from the face's edges, and from each other but where they meet.
+  OperationBudget budget("projected loop inside a face");
+  std::vector<Bnd_Box> boxes(n), side_boxes(sides.size());
+  for (size_t i = 0; i < n; ++i) {
+    BRepBndLib::Add(edges[i], boxes[i], false);
+    boxes[i].Enlarge(margin);
+  }
+  for (size_t j = 0; j < sides.size(); ++j) BRepBndLib::Add(sides[j], side_boxes[j], false);
+  std::vector<std::optional<bool>> hulls(n);
+  std::vector<std::vector<HullPiece>> pieces(n);
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < sides.size(); ++j) {
+      if (budget.Expired()) return false;
+      if (!boxes[i].IsOut(side_boxes[j]) && !Apart(edges[i], sides[j], margin)) return false;
+    }
+    for (size_t j = i + 1; j < n; ++j) {
+      if (budget.Expired()) return false;
+      if (boxes[i].IsOut(boxes[j])) continue;
+      std::vector<gp_Pnt> meets;
+      for (size_t k = 2 * i; k < 2 * i + 2; ++k)
+        if (partner[k] / 2 == j) meets.push_back(at[k]);
+      // Edges that do not meet are measured only where the pole hulls of their pieces do not show
+      // them apart.
+      if (!meets.empty()) {
+        if (!MeetOnlyAt(edges[i], edges[j], meets, fuzzy, margin)) return false;
+        continue;
+      }
+      if (!hulls[i]) hulls[i] = HullPieces(edges[i], pieces[i]);
+      if (!hulls[j]) hulls[j] = HullPieces(edges[j], pieces[j]);
+      if (*hulls[i] && *hulls[j] && HullsApart(pieces[i], pieces[j], margin)) continue;
+      if (!Apart(edges[i], edges[j], margin)) return false;
+    }
+  }
+  BRep_Builder bb;
+  // The merged vertices, one to each pair of ends.
+  std::vector<TopoDS_Vertex> merged(2 * n);
+  for (size_t k = 0; k < 2 * n; ++k) {
+    if (k > partner[k]) continue;
+    TopTools_ListOfShape two;
+    two.Append(ends[k]);
+    two.Append(ends[partner[k]]);
+    gp_Pnt centre;
+    double radius = 0.0;
+    BRepLib::BoundingVertex(two, centre, radius);
+    bb.MakeVertex(merged[k], centre, radius);
+    merged[partner[k]] = merged[k];
+  }
+  std::vector<TopoDS_Edge> copies(n);
+  for (size_t i = 0; i < n; ++i) {
+    double a = 0.0, b = 0.0;
+    BRep_Tool::Range(edges[i], a, b);
+    TopoDS_Edge e = edges[i];
+    e.EmptyCopy();
+    bb.Add(e, merged[2 * i].Oriented(TopAbs_FORWARD));
+    bb.Add(e, merged[2 * i + 1].Oriented(TopAbs_REVERSED));
+    bb.Range(e, a, b);
+    copies[i] = e;
+  }
+  // A wire along a loop (each edge with its sense, each starting where the one before ends): from the
+  // edge ending at the first edge's first vertex, each edge ending where the one listed before starts.
+  const bool reversed = face.Orientation() == TopAbs_REVERSED;
+  auto wire_of = [&](const std::vector<std::pair<size_t, bool>>& uses) {
+    auto first_end = [&](const std::pair<size_t, bool>& u) {
+      return u.second != reversed ? 2 * u.first + 1 : 2 * u.first;
+    };
+    size_t m = 0;
+    while (m < n && first_end(uses[m]) != 0 && first_end(uses[m]) != partner[0]) ++m;
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    for (size_t k = 0; k < n; ++k) {
+      const auto& [i, along] = uses[(m + n - k) % n];
+      bb.Add(w, copies[i].Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED));
+    }
+    return w;
+  };
+  std::vector<std::pair<size_t, bool>> against;
+  for (size_t k = n; k-- > 0;) against.emplace_back(loop[k].first, !loop[k].second);
+  TopoDS_Wire outer;
+  bb.MakeWire(outer);
+  for (TopoDS_Iterator ei(wire); ei.More(); ei.Next()) bb.Add(outer, ei.Value());
+  const TopoDS_Wire hole = wire_of(against), inner = wire_of(loop);
+  TopoDS_Face kept = TopoDS::Face(face.EmptyCopied()), inside = TopoDS::Face(face.EmptyCopied());
+  bb.Add(kept, outer);
+  bb.Add(kept, hole);
+  bb.Add(inside, inner);
+  TopoDS_Shell shell;
+  bb.MakeShell(shell);
+  bb.Add(shell, kept);
+  bb.Add(shell, inside);
+  shell.Orientation(sheet.Orientation());
+  history.AddModified(face, kept);
+  history.AddModified(face, inside);
+  result = shell;
   return true;
 }
 
@@ -3604,11 +3843,19 @@ bool& ImprintLocalSplits() {
 
 namespace {
 long made_directly = 0;
+long loops_made_directly = 0;
 }  // namespace
 
 long ImprintsMadeDirectly() { return made_directly; }
 
 long ImprintsSplitLocally() { return g_local_splits.load(); }
+
+bool& ImprintProjectedLoopsDirectly() {
+  static bool on = true;
+  return on;
+}
+
+long ProjectedLoopsMadeDirectly() { return loops_made_directly; }
 
 namespace {
 
@@ -3988,8 +4235,16 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     // is checked before it is kept, and a bad one refused with the body as it was.
     const int vertex_loops = VertexLoops(s, body);
     if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
-          if (PK_ERROR_code_t err = ImprintEdges(fn, body, map, cuts, tolerance > ops::Precision() ? tolerance : 0.0, added))
+          const double fuzzy = tolerance > ops::Precision() ? tolerance : 0.0;
+          TopoDS_Shape loop_result;
+          opencascade::handle<BRepTools_History> loop_history = new BRepTools_History;
+          if (exact && ImprintProjectedLoopsDirectly() &&
+              LoopInsideSheetFace(map.shape, cuts, fuzzy, loop_result, *loop_history)) {
+            ++loops_made_directly;
+            if (PK_ERROR_code_t err = BringBack(fn, body, map, loop_result, loop_history.get(), added)) return err;
+          } else if (PK_ERROR_code_t err = ImprintEdges(fn, body, map, cuts, fuzzy, added)) {
             return err;
+          }
           const std::string why = store::CheckBodyStructure(s, body);
           if (!why.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
           if (VertexLoops(s, body) > vertex_loops)

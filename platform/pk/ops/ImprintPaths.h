@@ -21,4 +21,11 @@ bool& ImprintLocalSplits();
 // How many imprints the splitter has made on only some faces in this process.
 long ImprintsSplitLocally();
 
+// Switch of the direct road for the edges projected along the normal onto a plane sheet of one face
+// when they close one loop inside it, away from its edges: the splitter's faces are made without it.
+// On by default; tests turn it off to compare with the splitter on the same projected edges.
+bool& ImprintProjectedLoopsDirectly();
+// How many such loops the direct road has imprinted in this process.
+long ProjectedLoopsMadeDirectly();
+
 }  // namespace kivu::pk::ops

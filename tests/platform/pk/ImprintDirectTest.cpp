@@ -1565,3 +1565,148 @@ TEST(ImprintLocal, OutlinesRunningOnFromEdgesApartStayApart) {
 
 }  // namespace
 }  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// A curve projection along the normal of a planar sheet, by the direct road for a closed loop inside
+// one face when `loops_direct`, else by the splitter on the same projected edges: the body's records
+// in full, its faces and loops, which of its entities are new, and the product edges' places.
+struct LoopImprint {
+  PK_ERROR_code_t error = 0;
+  std::string records, target, tags, products;
+  bool loop_made_directly = false;
+};
+
+LoopImprint ImprintLoop(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves,
+                        bool loops_direct) {
+  const bool was = ops::ImprintProjectedLoopsDirectly();
+  ops::ImprintProjectedLoopsDirectly() = loops_direct;
+  const PK_BODY_t body = target();
+  std::vector<PK_CURVE_t> cs;
+  std::vector<PK_INTERVAL_t> is;
+  for (const CurveCase& c : curves) {
+    const auto [curve, interval] = MakeCurve(c);
+    cs.push_back(curve);
+    is.push_back(interval);
+  }
+  PK_BODY_imprint_cus_normal_o_t o;
+  PK_BODY_imprint_cus_normal_o_m(o);
+  o.max_distance = 10.0;
+  PK_TOPOL_track_r_t tracking{};
+  const store::Session& s = bridgetest::Session();
+  const store::Body before = *s.Get<store::Body>(body);
+  const long made_before = ops::ProjectedLoopsMadeDirectly();
+  LoopImprint r;
+  r.error = PK_BODY_imprint_cus_normal(body, static_cast<int>(cs.size()), cs.data(), is.data(), 1e-6, &o, &tracking);
+  r.loop_made_directly = ops::ProjectedLoopsMadeDirectly() > made_before;
+  const store::Body* after = s.Get<store::Body>(body);
+  for (const auto& [now, was_list] : {std::pair{&after->faces, &before.faces}, std::pair{&after->edges, &before.edges},
+                                      std::pair{&after->vertices, &before.vertices}}) {
+    for (store::Tag t : *now) {
+      const auto it = std::find(was_list->begin(), was_list->end(), t);
+      r.tags += it == was_list->end() ? "new " : std::to_string(it - was_list->begin()) + " ";
+    }
+    r.tags += "| ";
+  }
+  if (r.error == PK_ERROR_no_errors && tracking.n_track_records == 1) {
+    const PK_TOPOL_track_record_t& tr = tracking.track_records[0];
+    for (int i = 0; i < tr.n_product_topols; ++i)
+      r.products += std::to_string(std::find(after->edges.begin(), after->edges.end(), tr.product_topols[i]) -
+                                   after->edges.begin()) + " ";
+  }
+  PK_TOPOL_track_r_f(&tracking);
+  r.records = bridgetest::BodyRecords(body);
+  r.target = Describe(body);
+  ops::ImprintProjectedLoopsDirectly() = was;
+  return r;
+}
+
+// Curves whose exact projections onto a plane sheet of one face close one loop inside it, away from
+// its edges: the direct road gives the splitter's records to the last bit (merged vertices, edges,
+// loops from the same first fin, new tags in the same order, the same product edges), whatever order
+// and sense the curves come in and whichever way the sheet faces. Loops it cannot decide (touching
+// the face's edge, two loops, across two faces, round a hole, open, crossing themselves, three edges
+// at a vertex, on a B-surface sheet) go to the splitter.
+TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
+  auto line = [](double x0, double y0, double x1, double y1, double z = 5) {
+    return CurveCase{false, {x0, y0, z}, {x1, y1, z}};
+  };
+  auto arc = [](double x, double y, double r, double t0, double t1, bool bcurve = false) {
+    return CurveCase{true, {x, y, 3}, {}, r, t0, t1, gp::DZ(), bcurve};
+  };
+  const double d = 3e-15;
+  const std::vector<CurveCase> rect = {line(10, 10, 30, 10), line(30, 10, 30, 20), line(30, 20, 10, 20),
+                                       line(10, 20, 10, 10)};
+  const std::vector<CurveCase> obround = {line(20, 40, 50, 40, 3), arc(50, 50, 10, -M_PI / 2, M_PI / 2),
+                                          line(50, 60, 20, 60, 3), arc(20, 50, 10, M_PI / 2, 3 * M_PI / 2)};
+  const std::vector<CurveCase> b_obround = {line(20, 40, 50, 40, 3), arc(50, 50, 10, -M_PI / 2, M_PI / 2, true),
+                                            line(50, 60, 20, 60, 3), arc(20, 50, 10, M_PI / 2, 3 * M_PI / 2, true)};
+  struct LoopCase {
+    const char* name;
+    std::vector<CurveCase> curves;
+    bool direct;
+    std::function<PK_BODY_t(bool)> target;
+  };
+  auto square = [](bool down) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, down, false); };
+  auto b_square = [](bool down) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, down, true); };
+  auto holed = [](bool down) {
+    return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, down, false);
+  };
+  auto squares = [](bool) { return Squares(false, false); };
+  std::vector<CurveCase> two = rect;
+  for (const CurveCase& c : rect) two.push_back(line(c.a.X() + 50, c.a.Y() + 50, c.b.X() + 50, c.b.Y() + 50));
+  const std::vector<LoopCase> cases = {
+      {"rectangle", rect, true, square},
+      {"rectangle clockwise", {line(10, 10, 10, 20), line(10, 20, 30, 20), line(30, 20, 30, 10), line(30, 10, 10, 10)},
+       true, square},
+      {"rectangle shuffled, some sides reversed",
+       {line(30, 10, 30, 20), line(10, 20, 30, 20), line(10, 10, 30, 10), line(10, 10, 10, 20)}, true, square},
+      {"rectangle from its third side, the first reversed",
+       {line(10, 20, 30, 20), line(10, 20, 10, 10), line(10, 10, 30, 10), line(30, 10, 30, 20)}, true, square},
+      {"rectangle whose sides' ends differ in their last bits",
+       {line(10, 10, 30 + d, 10), line(30, 10, 30, 20 + 2 * d), line(30, 20, 10, 20), line(10, 20, 10, 10 - d)}, true,
+       square},
+      {"triangle of leaning lines", {line(10, 10, 40, 10, 2), line(40, 10, 20, 30, 6), line(20, 30, 10, 10, 3)}, true,
+       square},
+      {"obround of lines and arcs", obround, true, square},
+      {"obround of lines and B-curves", b_obround, true, square},
+      {"half circle about a leaning axis, closed by a line",
+       {{true, {50, 50, 5}, {}, 10, 0, M_PI, gp_Dir(0, 0.3, 1)}, line(40, 50, 60, 50)}, true, square},
+      // Left to the splitter.
+      {"rectangle on the face's edge",
+       {line(0, 10, 30, 10), line(30, 10, 30, 20), line(30, 20, 0, 20), line(0, 20, 0, 10)}, false, square},
+      {"two rectangles", two, false, square},
+      {"rectangle across two faces",
+       {line(90, 10, 130, 10, 0), line(130, 10, 130, 20, 0), line(130, 20, 90, 20, 0), line(90, 20, 90, 10, 0)}, false,
+       squares},
+      {"rectangle round the hole",
+       {line(30, 30, 70, 30), line(70, 30, 70, 70), line(70, 70, 30, 70), line(30, 70, 30, 30)}, false, holed},
+      {"open path", {line(10, 10, 30, 10), line(30, 10, 30, 20), line(30, 20, 10, 20)}, false, square},
+      {"bow tie", {line(10, 10, 30, 20), line(30, 20, 30, 10), line(30, 10, 10, 20), line(10, 20, 10, 10)}, false,
+       square},
+      {"rectangle with a diagonal",
+       {line(10, 10, 30, 10), line(30, 10, 30, 20), line(30, 20, 10, 20), line(10, 20, 10, 10), line(10, 10, 30, 20)},
+       false, square},
+      {"arc crossing the line it runs on from",
+       {line(10, 10, 40, 10, 3), arc(32.5, 20, 12.5, M_PI, 2 * M_PI - std::atan2(10.0, 7.5)), line(20, 20, 10, 10, 3)},
+       false, square},
+      {"rectangle on a B-surface sheet", rect, false, b_square},
+  };
+  for (const LoopCase& c : cases)
+    for (const bool down : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (down ? " (sheet facing down)" : ""));
+      const LoopImprint direct = ImprintLoop([&] { return c.target(down); }, c.curves, true);
+      const LoopImprint split = ImprintLoop([&] { return c.target(down); }, c.curves, false);
+      EXPECT_EQ(direct.loop_made_directly, c.direct);
+      EXPECT_FALSE(split.loop_made_directly);
+      EXPECT_EQ(direct.error, split.error);
+      EXPECT_EQ(direct.records, split.records);
+      EXPECT_EQ(direct.target, split.target);
+      EXPECT_EQ(direct.tags, split.tags);
+      EXPECT_EQ(direct.products, split.products);
+    }
+}
+
+}  // namespace
+}  // namespace kivu::pk
