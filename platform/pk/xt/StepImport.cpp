@@ -1,7 +1,9 @@
 #include "pk/xt/StepImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,15 +118,74 @@ std::string OneLine(const char* text) {
 // levels already on a 1 MB thread stack). Files that CAD systems write nest a few levels (a B-surface's
 // control points are a list of lists inside a complex entity). Deeper files are refused before the read.
 
+//
+// An instance id defined twice sends OCCT's reader into a second pass over the file's records that
+// reads array entries it never wrote for damaged files; with what an earlier read left in memory, that
+// pass can loop without end (the same file reads at once in a fresh process). Such a file is refused
+// by OCCT's load check in any case, so it is refused before the read. Ids may repeat across the
+// scopes of a file that has any (&SCOPE), which are left to the reader.
+
 struct TextScan {
   long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
   long bytes = 0;        // the length of the text
   bool binary = false;   // a zero byte, which no STEP text holds
+  std::uint64_t twice = 0;  // an instance id defined a second time outside any scope, 0 when none is
+  long twice_line = 0;      // the line of that second definition
 };
 
-// One pass over the file's text, stopping at the first list past the limit. Parentheses count outside
-// strings ('...', with '' for a quote inside) and comments (/* ... */). The text between the
-// characters that matter is skipped in bulk, and lines are counted only for the answer.
+namespace {
+
+// Where instances are defined, by id and offset: "#12=" or "#12 =" wherever OCCT's reader takes it for
+// a definition (outside strings and comments; a damaged file may have one inside a list).
+struct Definition {
+  std::uint64_t id;
+  std::size_t at;
+};
+
+// The digits of an instance id at `p` (after its '#'), and whether an '=' follows them; ids past
+// 19 digits are not definitions (no file has as many instances).
+bool DefinitionAt(const char* p, const char* end, std::uint64_t& id, const char*& after) {
+  id = 0;
+  int digits = 0;
+  while (p < end && *p >= '0' && *p <= '9') {
+    if (++digits > 19) return false;
+    id = id * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++p;
+  }
+  after = p;
+  if (digits == 0) return false;
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  return p < end && *p == '=';
+}
+
+// The quote that closes a string whose text starts at `p`, as OCCT's reader finds it: the first quote
+// followed, past blanks, double quotes and line ends, by ',' or ')' (a quote inside, written '', is
+// followed by the other one); null when the text ends first. In a sound file every string ends so.
+const char* StringClose(const char* p, const char* end) {
+  for (;;) {
+    const void* quote = std::memchr(p, '\'', static_cast<std::size_t>(end - p));
+    if (!quote) return nullptr;
+    const char* q = static_cast<const char*>(quote);
+    const char* next = q + 1;
+    while (next < end && (*next == ' ' || *next == '"' || *next == '\n' || *next == '\r')) ++next;
+    if (next < end && (*next == ',' || *next == ')')) return q;
+    p = q + 1;
+  }
+}
+
+bool IsScopeKeyword(const char* p, const char* end) {
+  static const char kScope[] = "SCOPE";
+  for (int i = 0; i < 5; ++i, ++p)
+    if (p >= end || std::toupper(static_cast<unsigned char>(*p)) != kScope[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+// One pass over the file's text, stopping at the first list past the limit, and gathering the instance
+// definitions. Parentheses and definitions count outside strings ('...', with '' for a quote inside,
+// closed as OCCT's reader closes them) and comments (/* ... */). The text between the characters that
+// matter is skipped in bulk, and lines are counted only for the answer.
 TextScan ScanText(std::string_view text, int limit) {
   TextScan scan;
   scan.bytes = static_cast<long>(text.size());
@@ -131,8 +193,33 @@ TextScan ScanText(std::string_view text, int limit) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   int depth = 0;
+  std::vector<Definition> definitions;
+  bool scoped = false;
+  // The first id defined twice, by the place of its second definition.
+  const auto findTwice = [&] {
+    if (scoped || definitions.size() < 2) return;
+    std::sort(definitions.begin(), definitions.end(),
+              [](const Definition& a, const Definition& b) { return a.id != b.id ? a.id < b.id : a.at < b.at; });
+    std::size_t second = text.size();
+    for (std::size_t i = 1; i < definitions.size(); ++i)
+      if (definitions[i].id == definitions[i - 1].id && definitions[i].at < second) {
+        second = definitions[i].at;
+        scan.twice = definitions[i].id;
+      }
+    if (scan.twice) scan.twice_line = 1 + static_cast<long>(std::count(begin, begin + second, '\n'));
+  };
   for (const char* p = begin; p < end; ++p) {
     switch (*p) {
+      case '#': {
+        std::uint64_t id = 0;
+        const char* after = p + 1;
+        if (DefinitionAt(p + 1, end, id, after)) definitions.push_back({id, static_cast<std::size_t>(p - begin)});
+        p = after - 1;
+        break;
+      }
+      case '&':
+        if (IsScopeKeyword(p + 1, end)) scoped = true;
+        break;
       case '(':
         if (++depth > limit) {
           scan.nested_past = 1 + static_cast<long>(std::count(begin, p, '\n'));
@@ -142,10 +229,13 @@ TextScan ScanText(std::string_view text, int limit) {
       case ')':
         if (depth > 0) --depth;
         break;
-      case '\'': {  // '' inside a string closes and reopens it, which counts the same
-        const void* close = std::memchr(p + 1, '\'', static_cast<std::size_t>(end - p - 1));
-        if (!close) return scan;
-        p = static_cast<const char*>(close);
+      case '\'': {
+        const char* close = StringClose(p + 1, end);
+        if (!close) {
+          findTwice();
+          return scan;
+        }
+        p = close;
         break;
       }
       case '/':
@@ -154,12 +244,15 @@ TextScan ScanText(std::string_view text, int limit) {
           const char* q = p + 2;
           while (q < end && !(q[0] == '*' && q + 1 < end && q[1] == '/')) {
             const void* star = std::memchr(q, '*', static_cast<std::size_t>(end - q));
-            if (!star) return scan;
+            if (!star) break;
             q = static_cast<const char*>(star);
             if (q + 1 < end && q[1] == '/') break;
             ++q;
           }
-          if (q >= end) return scan;
+          if (q >= end || !(q + 1 < end && q[0] == '*' && q[1] == '/')) {
+            findTwice();
+            return scan;
+          }
           p = q + 1;
         }
         break;
@@ -167,6 +260,7 @@ TextScan ScanText(std::string_view text, int limit) {
         break;
     }
   }
+  findTwice();
   return scan;
 }
 
@@ -566,6 +660,10 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
+    if (scan.twice)
+      return Failed(message, PK_ERROR_bad_file_format,
+                    "'" + path + "' is damaged: instance #" + std::to_string(scan.twice) + " is defined twice (line " +
+                        std::to_string(scan.twice_line) + ")");
     if (!DirectRoadOff())
       if (const std::optional<PK_ERROR_code_t> direct =
               ReceiveDirect(session, path, std::move(text), options, parts, message))

@@ -137,6 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
                   return text.replace(text.find(point), point.size(), "#1=CARTESIAN_POINT('((( '' ((( /*'");
                 },
                 PK_ERROR_file_too_large, "(line 29)"},
+        // An id defined twice: OCCT's reader then resolves its references in a second pass that, on a
+        // damaged file, reads what it never wrote and can loop without end. The file is refused
+        // before the read, also when it is damaged otherwise further on.
+        Damaged{"instance_defined_twice",
+                [] { return Edited("hcadnet-case1.stp", R"(#13=PRODUCT_DEFINITION_SHAPE)", "#12=PRODUCT_DEFINITION_SHAPE"); },
+                PK_ERROR_bad_file_format, "is damaged: instance #12 is defined twice (line 29)"},
+        Damaged{"instance_defined_twice_before_a_syntax_error",
+                [] {
+                  std::string text = Edited("hcadnet-case1.stp", R"(=ADVANCED_FACE\()", "=ADVANCED_FACE ?(");
+                  return text.replace(text.find("#13=PRODUCT"), 4, "#12=");
+                },
+                PK_ERROR_bad_file_format, "instance #12 is defined twice (line 29)"},
+        // A definition inside a list is one to OCCT's reader, and a string ends only at a quote that
+        // ',' or ')' follows: the second definition here lies past a lone quote, in a list.
+        Damaged{"instance_defined_twice_in_a_list_past_a_lone_quote",
+                [] {
+                  return Edited("hcadnet-case1.stp", R"(#13=PRODUCT_DEFINITION_SHAPE\('','',#14\);)",
+                                "#13=PRODUCT_DEFINITION_SHAPE('it's','',(#12=A()),#14);");
+                },
+                PK_ERROR_bad_file_format, "instance #12 is defined twice (line 29)"},
         Damaged{"truncated_in_a_record",
                 [] {
                   const std::string text = ReadText(Sample("step", "hcadnet-case1.stp"));
@@ -208,6 +228,21 @@ TEST(StepDamagedFiles, SoundSamplesStillRead) {
       for (PK_PART_t p : parts) store::DeletePart(s, p);
     }
   EXPECT_GE(files, 21);
+}
+
+// Definitions written inside strings and comments define nothing: a sound part whose header comment
+// and face names hold "#12=" and "#13 =" reads as before.
+TEST(StepDamagedFiles, DefinitionsAreCountedOutsideStringsAndComments) {
+  store::Session& s = Session();
+  std::string text = ReadText(Sample("step", "hcadnet-case1.stp"));
+  text.insert(text.find("FILE_NAME"), "/* #12=PRODUCT('a'); #13 =X */\n");
+  text = std::regex_replace(text, std::regex("ADVANCED_FACE\\('"), "ADVANCED_FACE('#12=A() #13 = ''b'' ");
+  std::vector<PK_PART_t> parts;
+  std::string message;
+  ASSERT_EQ(xt::ReceiveStep(WriteScratch("definitions.stp", text), parts, message), PK_ERROR_no_errors) << message;
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(s.Get<store::Body>(parts[0])->faces.size(), 67u);
+  for (PK_PART_t p : parts) store::DeletePart(s, p);
 }
 
 // Parentheses inside strings and comments are no nesting: a sound part with a thousand of each in
