@@ -4,9 +4,12 @@
 // and face indices the command prints.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "GoldenJson.h"
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/CMfgCompoundHole.h"
@@ -147,6 +150,103 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
     const std::string table = kivu::recognize::ToTable("block.x_t", outcome);
     EXPECT_NE(table.find("HOLECTRBORE"), std::string::npos) << table;
     EXPECT_NE(json.find("\"members\": [], \"member_of\": [2]}"), std::string::npos) << json;
+
+    PK_BODY_t bodies[2] = {body, other};
+    PK_ENTITY_delete(2, bodies);
+}
+
+std::vector<int> EdgesOf(int body) {
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    PK_BODY_ask_edges(body, &n, &edges);
+    std::vector<int> out(edges, edges + n);
+    PK_MEMORY_free(edges);
+    return out;
+}
+
+// An edge feature is described by its edge (tag and position in the body's edge list), its two ends,
+// the set-up direction of each face at the edge (none where a face offers none, the zero vector) and
+// its end types in the parameter page's words; the JSON and the table both carry them. An edge of
+// another body has no position in this one.
+TEST(DescribeFeatures, EdgeFeaturesCarryTheirEdgeEndsSetupDirectionsAndEndTypes) {
+    const int body = MakeBlock();
+    const int other = MakeBlock();
+    ASSERT_NE(body, 0);
+    ASSERT_NE(other, 0);
+    const std::vector<int> edges = EdgesOf(body);
+    ASSERT_EQ(edges.size(), 12u);
+
+    struct Case {
+        int edge;
+        int end1Type, end2Type;
+        bool secondSetup;  // false: the second face offers no set-up direction
+        int index;
+        const char* end1Word;
+        const char* end2Word;
+    };
+    const Case cases[] = {
+        {edges[5], 1, 3, true, 5, "Blind", "Through"},
+        {edges[0], 3, 0, false, 0, "Through", "Unknown"},
+        {EdgesOf(other)[2], 7, 1, true, -1, "Unknown", "Blind"},
+    };
+    CMfgFeatureContainer container;
+    for (const Case& c : cases) {
+        auto* f = new CMfgEdgeFeature;
+        f->SetEdge(c.edge);
+        const double a[3] = {0.0, 0.0, 0.01}, b[3] = {0.01, 0.0, 0.01};
+        f->SetEndPosition1(a);
+        f->SetEndPosition2(b);
+        const double up[3] = {0.0, 0.0, -1.0}, side[3] = {0.0, 1.0, 0.0}, none[3] = {0.0, 0.0, 0.0};
+        f->SetSetupDirection1(up);
+        f->SetSetupDirection2(c.secondSetup ? side : none);
+        f->SetEnd1Type(c.end1Type);
+        f->SetEnd2Type(c.end2Type);
+        container.AddFeature(f);
+    }
+    const std::vector<FeatureRecord> records = kivu::recognize::DescribeFeatures(container, body);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Case& c = cases[i];
+        const FeatureRecord& r = records[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        EXPECT_EQ(r.display, "Edge Feature");
+        EXPECT_TRUE(r.faces.empty());
+        ASSERT_TRUE(r.edge.has_value());
+        EXPECT_EQ(r.edge->tag, c.edge);
+        EXPECT_EQ(r.edge->index, c.index);
+        EXPECT_EQ(r.edge->ends[0], (std::array<double, 3>{0.0, 0.0, 0.01}));
+        EXPECT_EQ(r.edge->ends[1], (std::array<double, 3>{0.01, 0.0, 0.01}));
+        ASSERT_TRUE(r.edge->setupDirections[0].has_value());
+        EXPECT_EQ(*r.edge->setupDirections[0], (std::array<double, 3>{0.0, 0.0, -1.0}));
+        EXPECT_EQ(r.edge->setupDirections[1].has_value(), c.secondSetup);
+        EXPECT_EQ(r.edge->endTypes[0], c.end1Word);
+        EXPECT_EQ(r.edge->endTypes[1], c.end2Word);
+    }
+    // Other features have no edge record.
+    CMfgFeatureContainer holes;
+    holes.AddFeature(new CMfgHoleFeature);
+    EXPECT_FALSE(kivu::recognize::DescribeFeatures(holes, body).at(0).edge.has_value());
+
+    kivu::recognize::Outcome outcome;
+    outcome.parts.push_back({body, 6, records});
+    const std::string json = kivu::recognize::ToJson("block.x_t", outcome);
+    EXPECT_NE(json.find("\"edge\": {\"tag\": " + std::to_string(edges[5]) +
+                        ", \"index\": 5, \"ends\": [[0, 0, 0.01], [0.01, 0, 0.01]], \"setup_directions\": "
+                        "[[0, 0, -1], [0, 1, 0]], \"end_types\": [\"Blind\", \"Through\"]}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"setup_directions\": [[0, 0, -1], null], \"end_types\": [\"Through\", \"Unknown\"]"),
+              std::string::npos)
+        << json;
+    goldentest::Json parsed;
+    std::string error;
+    EXPECT_TRUE(goldentest::ParseJson(json, parsed, error)) << error;
+    const std::string table = kivu::recognize::ToTable("block.x_t", outcome);
+    EXPECT_NE(table.find("edge 5 (0, 0, 0.01) - (0.01, 0, 0.01)"), std::string::npos) << table;
+    EXPECT_NE(table.find("ends Blind/Through set-up (0, 0, -1) (0, 1, 0)"), std::string::npos) << table;
+    EXPECT_NE(table.find("ends Through/Unknown set-up (0, 0, -1) -"), std::string::npos) << table;
+    EXPECT_NE(table.find("edge (0, 0, 0.01)"), std::string::npos) << "an edge of another body has no position\n"
+                                                                   << table;
 
     PK_BODY_t bodies[2] = {body, other};
     PK_ENTITY_delete(2, bodies);

@@ -225,7 +225,7 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
     SCOPED_TRACE("body " + std::to_string(part.tag));
     EXPECT_EQ(part.faces, bodyFaces);
     const int n = static_cast<int>(part.features.size());
-    std::map<int, int> indexOfTag, tagOfIndex;
+    std::map<int, int> indexOfTag, tagOfIndex, edgeIndexOfTag;
     for (int i = 0; i < n; ++i) {
         const FeatureRecord& f = part.features[i];
         SCOPED_TRACE("feature " + std::to_string(f.id) + " " + f.cls);
@@ -265,6 +265,17 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
         if (f.direction) {
             const auto& d = *f.direction;
             EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.0, 1e-6);
+        }
+        // An edge feature names an edge of the body, one position per edge, with unit set-up
+        // directions and end types in the parameter page's words.
+        EXPECT_EQ(f.edge.has_value(), f.type == 45);
+        if (f.edge) {
+            EXPECT_GE(f.edge->index, 0) << "edge " << f.edge->tag << " is not an edge of the body";
+            EXPECT_EQ(edgeIndexOfTag.emplace(f.edge->tag, f.edge->index).first->second, f.edge->index);
+            for (const auto& d : f.edge->setupDirections)
+                if (d) EXPECT_NEAR((*d)[0] * (*d)[0] + (*d)[1] * (*d)[1] + (*d)[2] * (*d)[2], 1.0, 1e-6);
+            for (const std::string& t : f.edge->endTypes)
+                EXPECT_TRUE(t == "Blind" || t == "Through" || t == "Unknown") << t;
         }
     }
 }

@@ -242,6 +242,15 @@ std::optional<std::string> FaceName(int face) {
     return out;
 }
 
+std::vector<int> EdgesOfBody(int body) {
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    if (PK_BODY_ask_edges(body, &n, &edges) != PK_ERROR_no_errors) return {};
+    std::vector<int> out(edges, edges + n);
+    PK_MEMORY_free(edges);
+    return out;
+}
+
 std::vector<int> FacesOfBody(int body) {
     int n = 0;
     PK_FACE_t* faces = nullptr;
@@ -553,11 +562,33 @@ Quantity QuantityOf(const std::string& key) {
     return Quantity::None;
 }
 
+std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::vector<int>& bodyEdges) {
+    auto* edge = dynamic_cast<CMfgEdgeFeature*>(feature);
+    if (!edge) return std::nullopt;
+    EdgeRecord r;
+    r.tag = edge->GetEdge();
+    const auto at = std::find(bodyEdges.begin(), bodyEdges.end(), r.tag);
+    if (r.tag != 0 && at != bodyEdges.end()) r.index = static_cast<int>(at - bodyEdges.begin());
+    edge->GetEndPosition1(r.ends[0].data());
+    edge->GetEndPosition2(r.ends[1].data());
+    std::array<double, 3> setup{};
+    edge->GetSetupDirection1(setup.data());
+    if (IsUnit(setup)) r.setupDirections[0] = setup;
+    edge->GetSetupDirection2(setup.data());
+    if (IsUnit(setup)) r.setupDirections[1] = setup;
+    // The parameter page's words for the end types: 1 blind, 3 through, anything else unknown.
+    const auto endType = [](int type) { return type == 1 ? "Blind" : type == 3 ? "Through" : "Unknown"; };
+    r.endTypes = {endType(edge->GetEnd1Type()), endType(edge->GetEnd2Type())};
+    return r;
+}
+
 std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int body) {
     const std::vector<int> bodyFaces = FacesOfBody(body);
     std::map<int, int> indexOfFace;
     for (size_t i = 0; i < bodyFaces.size(); ++i) indexOfFace.emplace(bodyFaces[i], static_cast<int>(i));
     const std::vector<CMfgFeature*> features = ListFeatures(container);
+    // The body's edges, listed when an edge feature asks for its edge's position among them.
+    std::optional<std::vector<int>> bodyEdges;
     std::map<CMfgFeature*, int> ids;
     for (size_t i = 0; i < features.size(); ++i) ids[features[i]] = static_cast<int>(i) + 1;
     auto idsOf = [&](const std::vector<CMfgFeature*>& list) {
@@ -595,6 +626,8 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         r.children = idsOf(Related(f, &CMfgFeature::GetChildFeatures));
         r.members = idsOf(MembersOf(f));
         r.milling = DescribeMilling(f);
+        if (dynamic_cast<CMfgEdgeFeature*>(f) && !bodyEdges) bodyEdges = EdgesOfBody(body);
+        r.edge = DescribeEdge(f, bodyEdges ? *bodyEdges : std::vector<int>());
         if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
             CMfgPtrList islands;
             milling->GetIslands(islands);
@@ -856,6 +889,16 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
                 }
                 out += "}";
             }
+            if (f.edge) {
+                const EdgeRecord& e = *f.edge;
+                const auto setup = [](const std::optional<std::array<double, 3>>& d) {
+                    return d ? Vector(*d) : std::string("null");
+                };
+                out += ", \"edge\": {\"tag\": " + std::to_string(e.tag) + ", \"index\": " + std::to_string(e.index) +
+                       ", \"ends\": [" + Vector(e.ends[0]) + ", " + Vector(e.ends[1]) + "], \"setup_directions\": [" +
+                       setup(e.setupDirections[0]) + ", " + setup(e.setupDirections[1]) + "], \"end_types\": [" +
+                       Quote(e.endTypes[0]) + ", " + Quote(e.endTypes[1]) + "]}";
+            }
             out += "}";
         }
         out += part.features.empty() ? "]}" : "\n  ]}";
@@ -906,6 +949,17 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
             std::string axis = "-";
             if (f.axis) axis = triple(f.axis->point) + " -> " + triple(f.axis->direction);
             else if (f.direction) axis = "direction " + triple(*f.direction);
+            if (f.edge) {
+                // The edge's ends take the axis column; its end types and set-up directions follow the
+                // parameters.
+                const EdgeRecord& e = *f.edge;
+                axis = "edge " + (e.index >= 0 ? std::to_string(e.index) + " " : std::string()) + triple(e.ends[0]) +
+                       " - " + triple(e.ends[1]);
+                if (!params.empty()) params += ' ';
+                params += "ends " + e.endTypes[0] + "/" + e.endTypes[1] + " set-up ";
+                for (int k = 0; k < 2; ++k)
+                    params += (k ? " " : "") + (e.setupDirections[k] ? triple(*e.setupDirections[k]) : std::string("-"));
+            }
             std::snprintf(line, sizeof line, "%5d %5d  %-20s %-26s %-14s %-7s %-9s %-24s %-44s %s\n", f.id, f.type,
                           f.display.empty() ? "-" : f.display.c_str(), f.cls.c_str(), f.name ? f.name->c_str() : "-",
                           f.parent ? std::to_string(*f.parent).c_str() : "-", join(f.memberOf).c_str(), faces.c_str(),

@@ -45,6 +45,17 @@ struct AxisRecord {
     std::array<double, 3> direction{};
 };
 
+// An edge feature's edge as its parameter page shows it: the edge, its two end positions, the
+// set-up direction each face at the edge offers (none for a face that is not planar) and the type of
+// each end ("Blind", "Through" or "Unknown").
+struct EdgeRecord {
+    int tag = 0;
+    int index = -1;  // position in the body's edge list; -1 when not an edge of it
+    std::array<std::array<double, 3>, 2> ends{};
+    std::array<std::optional<std::array<double, 3>>, 2> setupDirections;
+    std::array<std::string, 2> endTypes;
+};
+
 // A milling feature as its parameter page shows it: the feature type ("POCKET", "SLOT", "THROUGH
 // SLOT", "BOSS", ...), the type of slot or boss, volume and end types, maximum depth, and the
 // bottom profile's shape with its sizes (lengths in metres).
@@ -78,6 +89,7 @@ struct FeatureRecord {
     std::vector<int> memberOf;  // the features that list this one among their members
     std::vector<int> islands;   // the islands standing in a pocket, slot or boss (their parent is this one)
     std::optional<MillingRecord> milling;  // pockets, slots, bosses and their kin
+    std::optional<EdgeRecord> edge;        // edge features
 };
 
 // The name a person sees for a feature, as the result tree labels it, without the blank the tree
@@ -86,6 +98,9 @@ struct FeatureRecord {
 std::string DisplayName(CMfgFeature* feature);
 // The parameter-page texts and sizes of a milling feature; none for other features.
 std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature);
+// The parameter-page values of an edge feature, with the edge's position in `bodyEdges` (the body's
+// edge list); none for other features.
+std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::vector<int>& bodyEdges);
 
 struct PartRecord {
     int tag = 0;  // the body
@@ -130,7 +145,8 @@ Outcome Recognize(const Request& request);
 // {"file": name, "units": {"length": "m", "angle": "rad"}, "parts": [{"tag", "faces", "features":
 // [{"id", "type", "display", "class", "name", "faces": [{"tag", "index", "name"}], "direction",
 // "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "children", "members",
-// "member_of"}]}]}
+// "member_of"}]}]}; a pocket, slot or boss also has "islands" (when it has any) and "milling", an
+// edge feature "edge": {"tag", "index", "ends", "setup_directions" (null for none), "end_types"}.
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
 // One header line per body and one line per feature.
 std::string ToTable(const std::string& fileName, const Outcome& outcome);
