@@ -17,6 +17,7 @@
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgPerimeterFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
@@ -153,6 +154,45 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
 
     PK_BODY_t bodies[2] = {body, other};
     PK_ENTITY_delete(2, bodies);
+}
+
+// A perimeter or open-profile feature is machined along its set-up direction, which is its direction,
+// to its depth; its length and smallest concave corner radius (none without a concave corner) follow.
+TEST(DescribeFeatures, PerimeterAndOpenProfileFeaturesCarryTheirDirectionDepthLengthAndRadius) {
+    const int body = MakeBlock();
+    ASSERT_NE(body, 0);
+    const double down[3] = {0.0, 0.0, -1.0}, none[3] = {0.0, 0.0, 0.0};
+    CMfgFeatureContainer container;
+    auto* perimeter = new CMfgPerimeterFeature;
+    perimeter->SetSetUpDirection(down);
+    perimeter->SetDepth(0.02);
+    perimeter->SetLength(0.2);
+    container.AddFeature(perimeter);
+    auto* open = new CMfgOpenProfileFeature;
+    open->SetSetUpDirection(down);
+    open->SetDepth(0.005);
+    open->SetLength(0.04);
+    open->SetMinConcaveRadius(0.003);
+    container.AddFeature(open);
+    auto* unset = new CMfgOpenProfileFeature;
+    unset->SetSetUpDirection(none);
+    container.AddFeature(unset);
+
+    const std::vector<FeatureRecord> records = kivu::recognize::DescribeFeatures(container, body);
+    ASSERT_EQ(records.size(), 3u);
+    using Parameters = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(records[0].parameters, (Parameters{{"Depth", 0.02}, {"Length", 0.2}}));
+    EXPECT_EQ(records[1].parameters, (Parameters{{"Depth", 0.005}, {"Length", 0.04}, {"MinConcaveRadius", 0.003}}));
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(records[i].direction.has_value()) << records[i].cls;
+        EXPECT_EQ(*records[i].direction, (std::array<double, 3>{0.0, 0.0, -1.0}));
+    }
+    EXPECT_FALSE(records[2].direction.has_value()) << "a zero set-up direction is no direction";
+    for (const char* key : {"Depth", "Length", "MinConcaveRadius"})
+        EXPECT_EQ(kivu::recognize::QuantityOf(key), kivu::recognize::Quantity::Length) << key;
+
+    PK_BODY_t dead = body;
+    PK_ENTITY_delete(1, &dead);
 }
 
 std::vector<int> EdgesOf(int body) {

@@ -145,6 +145,14 @@ std::optional<std::string> KindName(CMfgFeature* feature) {
     return std::nullopt;
 }
 
+// A perimeter's or an open profile's depth and length, and its smallest concave corner radius when it
+// has a concave corner (a negative radius says it has none).
+std::vector<std::pair<std::string, double>> PerimeterParameters(double depth, double length, double radius) {
+    std::vector<std::pair<std::string, double>> p = {{"Depth", depth}, {"Length", length}};
+    if (radius >= 0.0) p.emplace_back("MinConcaveRadius", radius);
+    return p;
+}
+
 // The named parameters. Compound holes use the keys of the hole templates they were matched with
 // (a bottom angle AA is half the stored included angle, as the template gives it); features that
 // name their own measurements give those; the others the names of their getters.
@@ -171,6 +179,10 @@ std::vector<std::pair<std::string, double>> Parameters(CMfgFeature* feature) {
         p = {{"Radius", h->GetRadius()},         {"Depth", h->GetDepth()},
              {"End1Radius", h->GetEnd1Radius()}, {"End2Radius", h->GetEnd2Radius()},
              {"ConeHalfAngle", h->GetConeHalfAngle()}};
+    } else if (auto* perimeter = dynamic_cast<CMfgPerimeterFeature*>(feature)) {
+        p = PerimeterParameters(perimeter->GetDepth(), perimeter->GetLength(), perimeter->GetMinConcaveRadius());
+    } else if (auto* open = dynamic_cast<CMfgOpenProfileFeature*>(feature)) {
+        p = PerimeterParameters(open->GetDepth(), open->GetLength(), open->GetMinConcaveRadius());
     } else if (feature->GetNamedParameters(p) > 0) {
     } else if (auto* c = dynamic_cast<CMfgCflChain*>(feature)) {
         p = {{"ChainKind", c->GetChainKind()}};
@@ -555,7 +567,8 @@ std::string DisplayName(CMfgFeature* feature) {
 
 Quantity QuantityOf(const std::string& key) {
     static const std::set<std::string> lengths = {"HD", "HT", "AT", "BD", "BT", "DD", "DT", "CD", "CT", "SinkDepth",
-                                                  "Radius", "Depth", "End1Radius", "End2Radius", "MaxDepth"};
+                                                  "Radius", "Depth", "End1Radius", "End2Radius", "MaxDepth",
+                                                  "Length", "MinConcaveRadius"};
     static const std::set<std::string> angles = {"AA", "BA", "SinkAngle", "ConeHalfAngle"};
     if (lengths.count(key)) return Quantity::Length;
     if (angles.count(key)) return Quantity::Angle;
@@ -616,6 +629,13 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         }
         double dir[3] = {0.0, 0.0, 0.0};
         if (f->GetDirection(dir)) r.direction = std::array<double, 3>{dir[0], dir[1], dir[2]};
+        // A perimeter or open-profile feature is machined along its set-up direction.
+        if (!r.direction) {
+            std::array<double, 3> setup{};
+            if (auto* perimeter = dynamic_cast<CMfgPerimeterFeature*>(f)) perimeter->GetSetUpDirection(setup.data());
+            if (auto* open = dynamic_cast<CMfgOpenProfileFeature*>(f)) open->GetSetUpDirection(setup.data());
+            if (IsUnit(setup)) r.direction = setup;
+        }
         r.axis = AxisOf(f);
         if (r.axis && !IsUnit(r.axis->direction)) r.axis.reset();
         // A compound hole points along its chain's axis when the feature gives no direction itself.
