@@ -37,14 +37,18 @@ int MakeBlock() {
     return PK_BODY_create_solid_block(0.01, 0.01, 0.01, &basis, &body) == PK_ERROR_no_errors ? body : 0;
 }
 
-std::vector<int> FacesOf(int body) {
+// The body's faces or edges, as `ask` lists them.
+std::vector<int> ListOf(int body, PK_ERROR_code_t (*ask)(PK_BODY_t, int*, PK_TOPOL_t**)) {
     int n = 0;
-    PK_FACE_t* faces = nullptr;
-    PK_BODY_ask_faces(body, &n, &faces);
-    std::vector<int> out(faces, faces + n);
-    PK_MEMORY_free(faces);
+    PK_TOPOL_t* entities = nullptr;
+    ask(body, &n, &entities);
+    std::vector<int> out(entities, entities + n);
+    PK_MEMORY_free(entities);
     return out;
 }
+
+std::vector<int> FacesOf(int body) { return ListOf(body, PK_BODY_ask_faces); }
+std::vector<int> EdgesOf(int body) { return ListOf(body, PK_BODY_ask_edges); }
 
 double Parameter(const FeatureRecord& f, const std::string& key) {
     for (const auto& [k, v] : f.parameters)
@@ -193,15 +197,6 @@ TEST(DescribeFeatures, PerimeterAndOpenProfileFeaturesCarryTheirDirectionDepthLe
 
     PK_BODY_t dead = body;
     PK_ENTITY_delete(1, &dead);
-}
-
-std::vector<int> EdgesOf(int body) {
-    int n = 0;
-    PK_EDGE_t* edges = nullptr;
-    PK_BODY_ask_edges(body, &n, &edges);
-    std::vector<int> out(edges, edges + n);
-    PK_MEMORY_free(edges);
-    return out;
 }
 
 // An edge feature is described by its edge (tag and position in the body's edge list), its two ends,

@@ -254,23 +254,18 @@ std::optional<std::string> FaceName(int face) {
     return out;
 }
 
-std::vector<int> EdgesOfBody(int body) {
+// The body's faces or edges (`ask` is the kernel's question for them), in the kernel's order.
+std::vector<int> TopologyOfBody(int body, PK_ERROR_code_t (*ask)(PK_BODY_t, int*, PK_TOPOL_t**)) {
     int n = 0;
-    PK_EDGE_t* edges = nullptr;
-    if (PK_BODY_ask_edges(body, &n, &edges) != PK_ERROR_no_errors) return {};
-    std::vector<int> out(edges, edges + n);
-    PK_MEMORY_free(edges);
+    PK_TOPOL_t* entities = nullptr;
+    if (ask(body, &n, &entities) != PK_ERROR_no_errors) return {};
+    std::vector<int> out(entities, entities + n);
+    PK_MEMORY_free(entities);
     return out;
 }
 
-std::vector<int> FacesOfBody(int body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return {};
-    std::vector<int> out(faces, faces + n);
-    PK_MEMORY_free(faces);
-    return out;
-}
+std::vector<int> FacesOfBody(int body) { return TopologyOfBody(body, PK_BODY_ask_faces); }
+std::vector<int> EdgesOfBody(int body) { return TopologyOfBody(body, PK_BODY_ask_edges); }
 
 // Every feature of the container, each once: the container's own in its order, each followed
 // (depth first) by the members, children, islands and parents not yet listed; then the container's
