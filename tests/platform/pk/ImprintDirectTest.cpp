@@ -619,6 +619,29 @@ std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
   return {bc, range};
 }
 
+// The curves of the cases with their intervals, in order.
+struct MadeCurves {
+  std::vector<PK_CURVE_t> curves;
+  std::vector<PK_INTERVAL_t> intervals;
+};
+MadeCurves MakeCurves(const std::vector<CurveCase>& cases) {
+  MadeCurves m;
+  for (const CurveCase& c : cases) {
+    const auto [curve, interval] = MakeCurve(c);
+    m.curves.push_back(curve);
+    m.intervals.push_back(interval);
+  }
+  return m;
+}
+
+// The normal imprint's options of these tests: curves up to 10 from the sheet are projected.
+PK_BODY_imprint_cus_normal_o_t NormalImprintOptions() {
+  PK_BODY_imprint_cus_normal_o_t o;
+  PK_BODY_imprint_cus_normal_o_m(o);
+  o.max_distance = 10.0;
+  return o;
+}
+
 struct Projected {
   PK_ERROR_code_t error = 0;
   std::string structure;  // the store's structure check of the body: empty when sound
@@ -633,16 +656,10 @@ Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vecto
   ops::ImprintDirectPaths() = direct;
   const long made_before = ops::ImprintsMadeDirectly();
   const PK_BODY_t body = target();
-  std::vector<PK_CURVE_t> cs;
-  std::vector<PK_INTERVAL_t> is;
-  for (const CurveCase& c : curves) {
-    const auto [curve, interval] = MakeCurve(c);
-    cs.push_back(curve);
-    is.push_back(interval);
-  }
-  PK_BODY_imprint_cus_normal_o_t o;
-  PK_BODY_imprint_cus_normal_o_m(o);
-  o.max_distance = 10.0;
+  MadeCurves made = MakeCurves(curves);
+  std::vector<PK_CURVE_t>& cs = made.curves;
+  std::vector<PK_INTERVAL_t>& is = made.intervals;
+  PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
   PK_TOPOL_track_r_t tracking{};
   Projected r;
   r.error = PK_BODY_imprint_cus_normal(body, static_cast<int>(cs.size()), cs.data(), is.data(), 1e-6, &o, &tracking);
@@ -826,9 +843,7 @@ TEST(ImprintDirect, FoldingProjectionsAreNotMadeDirectly) {
     SCOPED_TRACE(name);
     const PK_BODY_t body = Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false);
     const auto [curve, interval] = MakeCurve(c);
-    PK_BODY_imprint_cus_normal_o_t o;
-    PK_BODY_imprint_cus_normal_o_m(o);
-    o.max_distance = 10.0;
+    PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
     const long made_before = ops::ImprintsMadeDirectly();
     PK_BODY_imprint_cus_normal(body, 1, &curve, &interval, 1e-6, &o, nullptr);
     EXPECT_EQ(ops::ImprintsMadeDirectly(), made_before);
@@ -1583,16 +1598,10 @@ LoopImprint ImprintLoop(const std::function<PK_BODY_t()>& target, const std::vec
   const bool was = ops::ImprintProjectedLoopsDirectly();
   ops::ImprintProjectedLoopsDirectly() = loops_direct;
   const PK_BODY_t body = target();
-  std::vector<PK_CURVE_t> cs;
-  std::vector<PK_INTERVAL_t> is;
-  for (const CurveCase& c : curves) {
-    const auto [curve, interval] = MakeCurve(c);
-    cs.push_back(curve);
-    is.push_back(interval);
-  }
-  PK_BODY_imprint_cus_normal_o_t o;
-  PK_BODY_imprint_cus_normal_o_m(o);
-  o.max_distance = 10.0;
+  MadeCurves made = MakeCurves(curves);
+  std::vector<PK_CURVE_t>& cs = made.curves;
+  std::vector<PK_INTERVAL_t>& is = made.intervals;
+  PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
   PK_TOPOL_track_r_t tracking{};
   const store::Session& s = bridgetest::Session();
   const store::Body before = *s.Get<store::Body>(body);
