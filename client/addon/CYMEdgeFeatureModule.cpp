@@ -6,9 +6,7 @@
 
 CYMEdgeFeatureModule::~CYMEdgeFeatureModule() = default;
 
-const char* CYMEdgeFeatureModule::GetEndTypeText(int type) {
-    return type == 1 ? "Blind" : type == 3 ? "Through" : "Unknown";
-}
+const char* CYMEdgeFeatureModule::GetEndTypeText(int type) { return GetEdgeFeatureEndTypeText(type); }
 
 CDisplay CYMEdgeFeatureModule::GetParameters(CMfgFeature* feature, CDisplay display) {
     CMfgEdgeFeature* edge = dynamic_cast<CMfgEdgeFeature*>(feature);

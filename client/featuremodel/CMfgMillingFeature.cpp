@@ -388,6 +388,8 @@ int CMfgMillingFeature::ReverseOrientation() {
     return 1;
 }
 
+const char* GetEdgeFeatureEndTypeText(int type) { return type == 1 ? "Blind" : type == 3 ? "Through" : "Unknown"; }
+
 const char* GetMillingFeatureLabel(CMfgFeature* feature) {
     CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(feature);
     if (!m) return "";

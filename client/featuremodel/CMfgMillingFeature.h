@@ -394,6 +394,9 @@ public:
 // The label of a milling leaf feature in the model tree ("Pocket ", "Groove ", "CAxis Island " ...);
 // an empty text for other features.
 const char* GetMillingFeatureLabel(CMfgFeature* feature);
+// The parameter page's word for an edge feature's end type: 1 "Blind", 3 "Through", anything else
+// "Unknown".
+const char* GetEdgeFeatureEndTypeText(int type);
 
 // One open edge of the part with the two faces that meet at it. Category 10.
 class CMfgEdgeFeature : public CMfgFeature {

@@ -570,13 +570,13 @@ Quantity QuantityOf(const std::string& key) {
     return Quantity::None;
 }
 
-std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::vector<int>& bodyEdges) {
+std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::map<int, int>& indexOfEdge) {
     auto* edge = dynamic_cast<CMfgEdgeFeature*>(feature);
     if (!edge) return std::nullopt;
     EdgeRecord r;
     r.tag = edge->GetEdge();
-    const auto at = std::find(bodyEdges.begin(), bodyEdges.end(), r.tag);
-    if (r.tag != 0 && at != bodyEdges.end()) r.index = static_cast<int>(at - bodyEdges.begin());
+    const auto at = indexOfEdge.find(r.tag);
+    if (r.tag != 0 && at != indexOfEdge.end()) r.index = at->second;
     edge->GetEndPosition1(r.ends[0].data());
     edge->GetEndPosition2(r.ends[1].data());
     std::array<double, 3> setup{};
@@ -584,9 +584,7 @@ std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::vector<i
     if (IsUnit(setup)) r.setupDirections[0] = setup;
     edge->GetSetupDirection2(setup.data());
     if (IsUnit(setup)) r.setupDirections[1] = setup;
-    // The parameter page's words for the end types: 1 blind, 3 through, anything else unknown.
-    const auto endType = [](int type) { return type == 1 ? "Blind" : type == 3 ? "Through" : "Unknown"; };
-    r.endTypes = {endType(edge->GetEnd1Type()), endType(edge->GetEnd2Type())};
+    r.endTypes = {GetEdgeFeatureEndTypeText(edge->GetEnd1Type()), GetEdgeFeatureEndTypeText(edge->GetEnd2Type())};
     return r;
 }
 
@@ -595,8 +593,8 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
     std::map<int, int> indexOfFace;
     for (size_t i = 0; i < bodyFaces.size(); ++i) indexOfFace.emplace(bodyFaces[i], static_cast<int>(i));
     const std::vector<CMfgFeature*> features = ListFeatures(container);
-    // The body's edges, listed when an edge feature asks for its edge's position among them.
-    std::optional<std::vector<int>> bodyEdges;
+    // The positions of the body's edges, listed when an edge feature asks for its edge's.
+    std::optional<std::map<int, int>> indexOfEdge;
     std::map<CMfgFeature*, int> ids;
     for (size_t i = 0; i < features.size(); ++i) ids[features[i]] = static_cast<int>(i) + 1;
     auto idsOf = [&](const std::vector<CMfgFeature*>& list) {
@@ -641,8 +639,12 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         r.children = idsOf(Related(f, &CMfgFeature::GetChildFeatures));
         r.members = idsOf(MembersOf(f));
         r.milling = DescribeMilling(f);
-        if (dynamic_cast<CMfgEdgeFeature*>(f) && !bodyEdges) bodyEdges = EdgesOfBody(body);
-        r.edge = DescribeEdge(f, bodyEdges ? *bodyEdges : std::vector<int>());
+        if (dynamic_cast<CMfgEdgeFeature*>(f) && !indexOfEdge) {
+            indexOfEdge.emplace();
+            const std::vector<int> bodyEdges = EdgesOfBody(body);
+            for (size_t i = 0; i < bodyEdges.size(); ++i) indexOfEdge->emplace(bodyEdges[i], static_cast<int>(i));
+        }
+        r.edge = DescribeEdge(f, indexOfEdge ? *indexOfEdge : std::map<int, int>());
         if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
             CMfgPtrList islands;
             milling->GetIslands(islands);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,9 +99,9 @@ struct FeatureRecord {
 std::string DisplayName(CMfgFeature* feature);
 // The parameter-page texts and sizes of a milling feature; none for other features.
 std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature);
-// The parameter-page values of an edge feature, with the edge's position in `bodyEdges` (the body's
-// edge list); none for other features.
-std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::vector<int>& bodyEdges);
+// The parameter-page values of an edge feature, with the edge's position in the body's edge list
+// (`indexOfEdge`: each edge's position by its tag); none for other features.
+std::optional<EdgeRecord> DescribeEdge(CMfgFeature* feature, const std::map<int, int>& indexOfEdge);
 
 struct PartRecord {
     int tag = 0;  // the body

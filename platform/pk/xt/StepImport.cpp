@@ -195,19 +195,6 @@ TextScan ScanText(std::string_view text, int limit) {
   int depth = 0;
   std::vector<Definition> definitions;
   bool scoped = false;
-  // The first id defined twice, by the place of its second definition.
-  const auto findTwice = [&] {
-    if (scoped || definitions.size() < 2) return;
-    std::sort(definitions.begin(), definitions.end(),
-              [](const Definition& a, const Definition& b) { return a.id != b.id ? a.id < b.id : a.at < b.at; });
-    std::size_t second = text.size();
-    for (std::size_t i = 1; i < definitions.size(); ++i)
-      if (definitions[i].id == definitions[i - 1].id && definitions[i].at < second) {
-        second = definitions[i].at;
-        scan.twice = definitions[i].id;
-      }
-    if (scan.twice) scan.twice_line = 1 + static_cast<long>(std::count(begin, begin + second, '\n'));
-  };
   for (const char* p = begin; p < end; ++p) {
     switch (*p) {
       case '#': {
@@ -230,37 +217,33 @@ TextScan ScanText(std::string_view text, int limit) {
         if (depth > 0) --depth;
         break;
       case '\'': {
+        // A string the text ends in ends the scan.
         const char* close = StringClose(p + 1, end);
-        if (!close) {
-          findTwice();
-          return scan;
-        }
-        p = close;
+        p = close ? close : end - 1;
         break;
       }
       case '/':
         if (p + 1 < end && p[1] == '*') {
-          // A comment ends at the first "*/" after its opening "/*".
-          const char* q = p + 2;
-          while (q < end && !(q[0] == '*' && q + 1 < end && q[1] == '/')) {
-            const void* star = std::memchr(q, '*', static_cast<std::size_t>(end - q));
-            if (!star) break;
-            q = static_cast<const char*>(star);
-            if (q + 1 < end && q[1] == '/') break;
-            ++q;
-          }
-          if (q >= end || !(q + 1 < end && q[0] == '*' && q[1] == '/')) {
-            findTwice();
-            return scan;
-          }
-          p = q + 1;
+          // A comment ends at the first "*/" after its opening "/*"; one the text ends in ends the scan.
+          const std::size_t close = text.find("*/", static_cast<std::size_t>(p - begin) + 2);
+          p = close == std::string_view::npos ? end - 1 : begin + close + 1;
         }
         break;
       default:
         break;
     }
   }
-  findTwice();
+  // The first id defined twice, by the place of its second definition.
+  if (scoped) return scan;
+  std::sort(definitions.begin(), definitions.end(),
+            [](const Definition& a, const Definition& b) { return a.id != b.id ? a.id < b.id : a.at < b.at; });
+  std::size_t second = text.size();
+  for (std::size_t i = 1; i < definitions.size(); ++i)
+    if (definitions[i].id == definitions[i - 1].id && definitions[i].at < second) {
+      second = definitions[i].at;
+      scan.twice = definitions[i].id;
+    }
+  if (scan.twice) scan.twice_line = 1 + static_cast<long>(std::count(begin, begin + second, '\n'));
   return scan;
 }
 
