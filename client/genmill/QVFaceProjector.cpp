@@ -2548,6 +2548,21 @@ int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFacePro
                                   m_edgeLimit;
 }
 
+QVBody CopyFacesNear(const QVBody& body, const QVBox& box) {
+    const QVTagList faces = FacesOf(body);
+    const double by = 1e-4 + 1e-3 * box.low().distance(box.high());
+    std::vector<PK_FACE_t> near;
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (!BoxesApart(QVFace(faces[i]).GetBox(), box, by)) near.push_back(faces[i]);
+    if (near.empty()) return QVBody();
+    PK_BODY_t sheet = PK_ENTITY_null;
+    if (near.size() < static_cast<size_t>(faces.num_entry()) &&
+        PK_FACE_make_sheet_body(static_cast<int>(near.size()), near.data(), &sheet) == PK_ERROR_no_errors &&
+        sheet != PK_ENTITY_null)
+        return QVBody(sheet);
+    return body.Copy();
+}
+
 int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
                                      const AQVList<QVFaceProjection*>& kept, int surelyShown) {
     // A union owed from the last step is made first, so that the silhouette is what it would
@@ -2624,8 +2639,11 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     set.m_silhouetteBoxKnown = 0;
     int subtracted = 0;
     if (!apart) {
+        // Only the silhouette's faces near the projection can take anything from it, so the cutter
+        // is made of those alone. With none near, the subtraction would hand the whole projected
+        // sheet back: it is not made, and the whole sheet goes into the silhouette as below.
         QVBody piece = projected.Copy();
-        QVBody cutter = set.m_silhouette.Copy();
+        QVBody cutter = CopyFacesNear(set.m_silhouette, projection.m_projectedBox);
         subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
         DeleteIfSet(cutter);
         if (!subtracted) DeleteIfSet(piece);

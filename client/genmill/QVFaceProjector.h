@@ -177,6 +177,13 @@ int CountMostUnitedEdges(const AQVList<int>& sheets, const QVPosition& planePoin
 // of it. 0 otherwise, also for curved edges (B-curves included) on either.
 int InsideConvexPolygon(const QVBody& inner, const QVBody& outer, const QVUnitVector& normal, double tolerance);
 
+// The part of the planar sheet `body` that can take anything from a sheet lying within `box` when
+// that sheet is subtracted from it: a sheet of copies of the faces whose boxes come near the box
+// (within 1e-4 and a thousandth of its diagonal, far beyond the modeller's tolerances), or a copy
+// of the whole body when all of them come near or the copies cannot be made; the null body when
+// none comes near (the subtraction would hand such a sheet back whole). The caller owns the result.
+QVBody CopyFacesNear(const QVBody& body, const QVBox& box);
+
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
 // one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer
 // loops or an edge on another curve (a sheet copy of the face has the same); -1 when some edge has

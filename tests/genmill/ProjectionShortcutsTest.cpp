@@ -6,10 +6,12 @@
 // subtraction finds it. On small solids and their B-surface copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KernelFixtures.h"
@@ -315,4 +317,85 @@ TEST(ProjectionShortcuts, TheFacesDroppedAsHiddenLieWithinTheSilhouette) {
                 DeleteBody(body);
             }
     EXPECT_GT(droppedAnalytic, 0);
+}
+
+namespace {
+
+struct PieceMeasures {
+    int pieces = 0;
+    int edges = 0;
+    std::vector<double> areas;  // sorted
+};
+
+// What is left of a copy of `sheet` once `cutter` is subtracted from it (the cutter is used up).
+PieceMeasures SubtractCopy(int sheet, QVBody cutter) {
+    PieceMeasures m;
+    QVBody piece = QVBody(sheet).Copy();
+    QVTagList pieces;
+    EXPECT_TRUE(piece.SubtractIntoPieces(cutter, pieces));
+    m.pieces = pieces.num_entry();
+    for (int i = 0; i < pieces.num_entry(); ++i) {
+        m.edges += static_cast<int>(mdltest::EdgesOf(pieces[i]).size());
+        for (int f : mdltest::FacesOf(pieces[i])) m.areas.push_back(QVFace(f).GetArea());
+        DeleteBody(pieces[i]);
+    }
+    std::sort(m.areas.begin(), m.areas.end());
+    if (MDLIsEntity(cutter.GetTag())) DeleteBody(cutter.GetTag());
+    return m;
+}
+
+}  // namespace
+
+// The cutter of a silhouette's faces near a projection takes from it what the whole silhouette
+// takes. The silhouette is three squares apart from one another in one sheet; the projection lies
+// over one of them, along one's edge, at one's corner, hidden in one, in the gap between them near
+// none (no cutter: the whole silhouette hands the projection back whole) or over all three (a copy
+// of the whole silhouette). With analytic faces and on B-surfaces.
+TEST(ProjectionShortcuts, TheCutterOfTheFacesNearAProjectionTakesWhatTheWholeSilhouetteTakes) {
+    mdltest::StartKernel();
+    using gmtest::Block;
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;  // the projection
+        int nearFaces;
+    };
+    const Case cases[] = {{"over one face", 5, 2, 15, 8, 1},
+                          {"along one face's edge", 30, 0, 35, 10, 1},
+                          {"at one face's corner", 10, 10, 15, 15, 1},
+                          {"hidden in one face", 2, 2, 8, 8, 1},
+                          {"in the gap, near none", 13, 13, 17, 17, 0},
+                          {"over all faces", -1, -1, 31, 31, 3}};
+    for (const Variant& v : kVariants) {
+        QVBody silhouette(TopSheet([] { return Block(0, 0, 0, 10, 10, 5); }, 5, v));
+        for (const auto& [x0, y0, x1, y1] : {std::tuple{20, 0, 30, 10}, std::tuple{0, 20, 10, 30}}) {
+            QVBody square(TopSheet([&] { return Block(x0, y0, 0, x1, y1, 5); }, 5, v));
+            ASSERT_FALSE(square.IsNull());
+            ASSERT_TRUE(silhouette.UniteAllowingPieces(square));
+        }
+        ASSERT_EQ(mdltest::FacesOf(silhouette.GetTag()).size(), 3u);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const int projected = TopSheet([&] { return Block(c.x0, c.y0, 0, c.x1, c.y1, 5); }, 5, v);
+            ASSERT_NE(projected, 0);
+            const QVBody near = genmill::CopyFacesNear(silhouette, QVBody(projected).GetBox());
+            const int nearFaces = near.IsNull() ? 0 : static_cast<int>(mdltest::FacesOf(near.GetTag()).size());
+            EXPECT_EQ(nearFaces, c.nearFaces);
+            const PieceMeasures whole = SubtractCopy(projected, silhouette.Copy());
+            if (near.IsNull()) {
+                // The projection comes back whole.
+                ASSERT_EQ(whole.pieces, 1);
+                ASSERT_EQ(whole.areas.size(), 1u);
+                EXPECT_NEAR(whole.areas[0], (c.x1 - c.x0) * (c.y1 - c.y0), 1e-9);
+            } else {
+                const PieceMeasures got = SubtractCopy(projected, near);
+                EXPECT_EQ(got.pieces, whole.pieces);
+                EXPECT_EQ(got.edges, whole.edges);
+                ASSERT_EQ(got.areas.size(), whole.areas.size());
+                for (size_t i = 0; i < got.areas.size(); ++i) EXPECT_NEAR(got.areas[i], whole.areas[i], 1e-9);
+            }
+            DeleteBody(projected);
+        }
+        ASSERT_EQ(mdltest::FacesOf(silhouette.GetTag()).size(), 3u);
+        DeleteBody(silhouette.GetTag());
+    }
 }
