@@ -74,28 +74,10 @@ void DeleteIfSet(QVBody& body) {
     body = QVBody();
 }
 
-// Unites the sheets into a copy of the silhouette in one boolean; the copy then takes the
-// silhouette's place and the sheets are used up. 0, with nothing changed, when the union fails.
-int UniteAllIntoSilhouette(QVBody& silhouette, QVTagList& sheets) {
-    QVBody united = silhouette.Copy();
-    if (!united.IsNull() && united.UniteAllowingPieces(sheets)) {
-        silhouette.DeleteBody();
-        silhouette = united;
-        return 1;
-    }
-    DeleteIfSet(united);
-    return 0;
-}
-
-// The same with one sheet; a sheet that will not unite is deleted, the silhouette staying as it was.
+// Unites the sheet into the silhouette, straight: a union that fails leaves the silhouette and the
+// sheet as they were. A sheet that will not unite is deleted.
 int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
-    QVBody united = silhouette.Copy();
-    if (!united.IsNull() && united.UniteAllowingPieces(sheet)) {
-        silhouette.DeleteBody();
-        silhouette = united;
-        return 1;
-    }
-    DeleteIfSet(united);
+    if (silhouette.UniteAllowingPieces(sheet)) return 1;
     DeleteIfSet(sheet);
     return 0;
 }
@@ -2521,9 +2503,9 @@ void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
     if (pending.GetCount() > 0) {
         QVTagList tools;
         for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
-        if (!UniteAllIntoSilhouette(set.m_silhouette, tools)) {
-            // The sheets are united one by one; one that will not unite is left out, the silhouette
-            // staying as it was.
+        if (!set.m_silhouette.UniteAllowingPieces(tools)) {
+            // A union that fails leaves the silhouette and the sheets as they were: the sheets are
+            // united one by one, and one that will not unite is left out.
             for (int i = 0; i < pending.GetCount(); ++i) {
                 QVBody sheet(pending[i]);
                 UniteOneIntoSilhouette(set.m_silhouette, sheet);
@@ -2661,7 +2643,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         // The pieces lie apart from one another: one union takes them all, and when it cannot be
         // carried out they are united one by one below.
         QVTagList tools = pieces;
-        if (UniteAllIntoSilhouette(set.m_silhouette, tools)) return 1;
+        if (set.m_silhouette.UniteAllowingPieces(tools)) return 1;
     }
     for (int i = 0; i < pieces.num_entry(); ++i) {
         // A piece may lie apart from the silhouette (the projections of two separate holes), so the
