@@ -272,8 +272,11 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
         if (f.edge) {
             EXPECT_GE(f.edge->index, 0) << "edge " << f.edge->tag << " is not an edge of the body";
             EXPECT_EQ(edgeIndexOfTag.emplace(f.edge->tag, f.edge->index).first->second, f.edge->index);
-            for (const auto& d : f.edge->setupDirections)
-                if (d) EXPECT_NEAR((*d)[0] * (*d)[0] + (*d)[1] * (*d)[1] + (*d)[2] * (*d)[2], 1.0, 1e-6);
+            for (const auto& d : f.edge->setupDirections) {
+                if (d) {
+                    EXPECT_NEAR((*d)[0] * (*d)[0] + (*d)[1] * (*d)[1] + (*d)[2] * (*d)[2], 1.0, 1e-6);
+                }
+            }
             for (const std::string& t : f.edge->endTypes)
                 EXPECT_TRUE(t == "Blind" || t == "Through" || t == "Unknown") << t;
         }
