@@ -532,88 +532,86 @@ double Margin(double size, double rise, double h) {
   return m < 0.25 ? m : HUGE_VAL;
 }
 
-}  // namespace
-
-// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
-// area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
-// and the test is linear in u), so the covered cells of a row are one run, bounded by the columns
-// where the edges' tests turn. Each edge's turning column on row j is at0 + j * slope, set up once
-// per triangle. The rounding of the cell test and of that column is bounded (see Margin): a column
-// farther than the bound from where the test turns passes or fails the test as it would exactly, so
-// where each edge's turning column lies farther than its bound from a whole column, the run is the
-// columns between them without a test. Otherwise the run is searched edge by edge from where the
-// test turns and settled with the cell test itself; that column is only where the search starts, so
-// the run is the same either way.
-void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
-  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
-  if (std::fabs(area) < 1e-300) return;
-  const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
-  const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
-  const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
-  const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
-  if (i0 > i1) return;
-  // Copies of the corners and of the grid's sizes, which the cells written cannot alias.
-  const P2 corner[3] = {a, b, c};
+// The cells of a triangle (see outline::Draw) run by run: each run lies along a row of the grid, or
+// along a column when kAlongColumns, and runs lie on consecutive lines (rows, or columns). Both give
+// the same cells, the test of each cell being the same: a run along a column sets its cells one by
+// one but takes far fewer runs for a triangle far taller than wide.
+template <bool kAlongColumns>
+void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j0, int j1) {
+  // A point's coordinate along the runs, and across them (from line to line).
+  const auto along = [](const P2& p) { return kAlongColumns ? p.v : p.u; };
+  const auto across = [](const P2& p) { return kAlongColumns ? p.u : p.v; };
   const double u0 = g.u0, v0 = g.v0, h = g.h;
+  const double a0 = kAlongColumns ? v0 : u0, b0 = kAlongColumns ? u0 : v0;
+  const int s0 = kAlongColumns ? j0 : i0, s1 = kAlongColumns ? j1 : i1;  // the cells of a run
+  const int l0 = kAlongColumns ? i0 : j0, l1 = kAlongColumns ? i1 : j1;  // the lines
   unsigned char* const cells = g.cells;
   const size_t nu = static_cast<size_t>(g.nu);
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
-  auto passes = [&](int e, int i, double v) { return sgn * side(corner[e], corner[(e + 1) % 3], u0 + (i + 0.5) * h, v) >= eps; };
-  // Edge e runs from corner[e] to corner[(e + 1) % 3]. Where its test turns on row j: the centre's
-  // u at which the side equals eps, as the column at0 + j * slope, inside up to that column (up) or
-  // from it on; and how far the test may be from it in columns.
-  const double size = std::max({std::fabs(a.u), std::fabs(a.v), std::fabs(b.u), std::fabs(b.v), std::fabs(c.u),
-                                std::fabs(c.v), std::fabs(u0), std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h),
-                                std::fabs(v0 + (g.nv + 1) * h)});
-  // The edges that are not level: edge[k] for k below `sloped`, two or three of them.
+  // The cell test of edge e for cell s of a run on the line whose centres lie at `line`.
+  auto passes = [&](int e, int s, double line) {
+    const double at = (kAlongColumns ? v0 : u0) + (s + 0.5) * h;
+    return sgn * side(corner[e], corner[(e + 1) % 3], kAlongColumns ? line : at, kAlongColumns ? at : line) >= eps;
+  };
+  // Seen with the axes swapped the triangle turns the other way round: the side of a point in
+  // (along, across) is the side in (u, v) negated.
+  const double turn = kAlongColumns ? -sgn : sgn;
+  // Edge e runs from corner[e] to corner[(e + 1) % 3]. Where its test turns on line l: the centre's
+  // coordinate along the line at which the side equals eps, as the cell at0 + l * slope, inside up
+  // to that cell (up) or from it on; and how far the test may be from it in cells.
+  const double size = std::max({std::fabs(corner[0].u), std::fabs(corner[0].v), std::fabs(corner[1].u),
+                                std::fabs(corner[1].v), std::fabs(corner[2].u), std::fabs(corner[2].v), std::fabs(u0),
+                                std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h), std::fabs(v0 + (g.nv + 1) * h)});
+  // The edges that are not level (along the lines): edge[k] for k below `sloped`, two or three.
   int sloped = 0, edge[3];
   double at0[3], slope[3], margin[3];
   bool up[3];
   bool bounded = true;  // every sloped edge has a bound
-  int ja = j0, jb = j1;  // the rows where every level edge's test passes
+  int la = l0, lb = l1;  // the lines where every level edge's test passes
   for (int e = 0; e < 3; ++e) {
     const P2& p = corner[e];
     const P2& q = corner[(e + 1) % 3];
-    const double dv = sgn * (q.v - p.v);
-    if (dv == 0.0) {
-      // Its test is the same along a row and monotone in the row (the centres' v grows with it), so
-      // it passes on a range of rows, found by halving. It then leaves the run as it is.
-      const auto pass = [&](int j) { return passes(e, i0, v0 + (j + 0.5) * h); };
-      const bool first = pass(j0), last = pass(j1);
+    const double rise = turn * (across(q) - across(p));
+    if (rise == 0.0) {
+      // Its test is the same along a line and monotone across the lines (the centres' coordinate
+      // across grows with the line), so it passes on a range of lines, found by halving. It then
+      // leaves the run as it is.
+      const auto pass = [&](int l) { return passes(e, s0, b0 + (l + 0.5) * h); };
+      const bool first = pass(l0), last = pass(l1);
       if (!first && !last) return;
-      int lo = j0, hi = j1;  // the test turns between lo and hi
+      int lo = l0, hi = l1;  // the test turns between lo and hi
       while (first != last && hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
         (pass(mid) == first ? lo : hi) = mid;
       }
-      if (!first) ja = std::max(ja, hi);
-      if (!last) jb = std::min(jb, lo);
+      if (!first) la = std::max(la, hi);
+      if (!last) lb = std::min(lb, lo);
       continue;
     }
     const int k = sloped++;
     edge[k] = e;
-    up[k] = dv > 0.0;
-    slope[k] = (q.u - p.u) / (q.v - p.v);
-    at0[k] = (p.u + (sgn * (q.u - p.u) * (v0 + 0.5 * h - p.v) - eps) / dv - u0) / h - 0.5;
-    margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(dv), h);
+    up[k] = rise > 0.0;
+    slope[k] = (along(q) - along(p)) / (across(q) - across(p));
+    at0[k] = (along(p) + (turn * (along(q) - along(p)) * (b0 + 0.5 * h - across(p)) - eps) / rise - a0) / h - 0.5;
+    margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(rise), h);
     if (!(margin[k] < 0.25)) bounded = false;
   }
-  // Held to within half a column of the triangle's columns, a turning column floors by truncation
-  // and, where it was held, lies half a column from every whole column. It is farther than its
-  // bound from every whole column when its part beyond the whole is within `within` of a half.
-  const double at_lo = i0 - 1.5, at_hi = i1 + 1.5;
+  // Held to within half a cell of the triangle's cells along the line, a turning cell floors by
+  // truncation and, where it was held, lies half a cell from every whole cell. It is farther than
+  // its bound from every whole cell when its part beyond the whole is within `within` of a half.
+  const double at_lo = s0 - 1.5, at_hi = s1 + 1.5;
   double within[3];
   for (int k = 0; k < sloped; ++k) within[k] = 0.5 - margin[k];
-  int row_lo = jb + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
-  // The rows for n sloped edges, n known to the compiler.
-  const auto rows = [&](auto n) {
-    for (int j = ja; j <= jb; ++j) {
-      int lo = i0, hi = i1;
+  int line_lo = lb + 1, line_hi = -1, run_lo = s1 + 1, run_hi = -1;  // the box of the cells covered
+  // The lines for n sloped edges, n known to the compiler.
+  const auto lines = [&](auto n) {
+    for (int l = la; l <= lb; ++l) {
+      int lo = s0, hi = s1;
       bool settled = bounded;
       for (int k = 0; k < n; ++k) {
-        const double at = std::clamp(at0[k] + j * slope[k], at_lo, at_hi);
+        const double at = std::clamp(at0[k] + l * slope[k], at_lo, at_hi);
         const int whole = static_cast<int>(at + 2.0) - 2;
         settled &= std::fabs(at - whole - 0.5) < within[k];
         if (up[k]) {
@@ -623,15 +621,15 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         }
       }
       if (!settled) {
-        const double v = v0 + (j + 0.5) * h;
-        lo = i0, hi = i1;
+        const double line = b0 + (l + 0.5) * h;
+        lo = s0, hi = s1;
         for (int k = 0; k < n && lo <= hi; ++k) {
-          auto inside = [&](int i) { return passes(edge[k], i, v); };
-          // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
-          const double at = at0[k] + j * slope[k];
+          auto inside = [&](int s) { return passes(edge[k], s, line); };
+          // Only a start: the cell is truncated rather than floored once inside [lo - 1, hi + 1].
+          const double at = at0[k] + l * slope[k];
           int m = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
           if (up[k]) {
-            // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+            // Inside up to a cell: the last inside cell of [lo, hi], or lo - 1.
             m = std::clamp(m, lo, hi);
             if (inside(m)) {
               while (m < hi && inside(m + 1)) ++m;
@@ -640,7 +638,7 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
             }
             hi = m;
           } else {
-            // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+            // Inside from a cell on: the first inside cell of [lo, hi], or hi + 1.
             m = std::clamp(m + 1, lo, hi);
             if (inside(m)) {
               while (m > lo && inside(m - 1)) --m;
@@ -652,23 +650,63 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         }
       }
       if (lo <= hi) {
-        Cover(cells + (static_cast<size_t>(j) * nu + lo), static_cast<size_t>(hi - lo + 1));
-        row_lo = std::min(row_lo, j), row_hi = j;
-        col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
+        if (kAlongColumns) {
+          for (unsigned char *p = cells + (static_cast<size_t>(lo) * nu + l), *end = p + (hi - lo + 1) * nu; p != end; p += nu)
+            *p = 1;
+        } else {
+          Cover(cells + (static_cast<size_t>(l) * nu + lo), static_cast<size_t>(hi - lo + 1));
+        }
+        line_lo = std::min(line_lo, l), line_hi = l;
+        run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
       }
     }
   };
   if (sloped == 3) {
-    rows(std::integral_constant<int, 3>());
+    lines(std::integral_constant<int, 3>());
   } else {
-    rows(std::integral_constant<int, 2>());
+    lines(std::integral_constant<int, 2>());
   }
-  if (row_hi < 0) return;
+  if (line_hi < 0) return;
+  const int col_lo = kAlongColumns ? line_lo : run_lo, col_hi = kAlongColumns ? line_hi : run_hi;
+  const int row_lo = kAlongColumns ? run_lo : line_lo, row_hi = kAlongColumns ? run_hi : line_hi;
   if (g.j_hi < g.j_lo) {
     g.i_lo = col_lo, g.i_hi = col_hi, g.j_lo = row_lo, g.j_hi = row_hi;
   } else {
     g.i_lo = std::min(g.i_lo, col_lo), g.i_hi = std::max(g.i_hi, col_hi);
     g.j_lo = std::min(g.j_lo, row_lo), g.j_hi = std::max(g.j_hi, row_hi);
+  }
+}
+
+}  // namespace
+
+// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
+// area). Run by run along the rows, or along the columns (the same with the axes swapped): each
+// edge's test is monotone along a row (the centres' u grows with the column and the test is linear
+// in u), so the covered cells of a row are one run, bounded by the columns where the edges' tests
+// turn. Each edge's turning column on row j is at0 + j * slope, set up once per triangle. The
+// rounding of the cell test and of that column is bounded (see Margin): a column farther than the
+// bound from where the test turns passes or fails the test as it would exactly, so where each
+// edge's turning column lies farther than its bound from a whole column, the run is the columns
+// between them without a test. Otherwise the run is searched edge by edge from where the test turns
+// and settled with the cell test itself; that column is only where the search starts, so the run is
+// the same either way.
+void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
+  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+  if (std::fabs(area) < 1e-300) return;
+  const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
+  const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
+  if (i0 > i1 || j0 > j1) return;
+  // Copies of the corners, which the cells written cannot alias.
+  const P2 corner[3] = {a, b, c};
+  // A run costs about as much as setting sixteen cells one by one; the triangle covers about half
+  // its area's cells.
+  const double runs_along_rows = 16.0 * (j1 - j0 + 1), runs_along_columns = 16.0 * (i1 - i0 + 1) + std::fabs(area) / (2 * g.h * g.h);
+  if (runs_along_columns < runs_along_rows) {
+    DrawRuns<true>(g, corner, area, i0, i1, j0, j1);
+  } else {
+    DrawRuns<false>(g, corner, area, i0, i1, j0, j1);
   }
 }
 

@@ -537,18 +537,22 @@ std::vector<Triangle> MeshedFacets(const TopoDS_Shape& shape, const gp_Dir& view
 }
 
 // Drawing a triangle covers the cells that pass the cell test, no more and no fewer, and widens
-// the box of the cells drawn to just take them in, whether each row's run comes from where the
-// edges' tests turn or is searched with the test itself. The facets of a holed block and of curved
-// faces meshed by OCCT, and of the curved faces' B-surface copies, seen across and askew on a grid
-// of hundreds of cells across; and triangles made to need the search: slivers a cell wide across
-// many rows, corners and edges on the cells' centres so that the tests turn exactly on a column (on
-// grids of exact and of inexact centres), an edge all but level, a grid far from the origin
-// (where the rounding bound is wide), and triangles running off the grid; each both ways round.
+// the box of the cells drawn to just take them in, whether each run comes from where the edges'
+// tests turn or is searched with the test itself, and whether the runs lie along the rows or the
+// columns. The facets of a holed block and of curved faces meshed by OCCT (cylinder, cone, torus, a
+// long thin fillet), and of the curved faces' B-surface copies, seen across, askew and with faces
+// all but edge-on, on a grid of hundreds of cells across; and triangles made to need the search:
+// slivers a cell wide across many rows, corners and edges on the cells' centres so that the tests
+// turn exactly on a column (on grids of exact and of inexact centres), an edge all but level, a grid
+// far from the origin (where the rounding bound is wide), and triangles running off the grid; each
+// both ways round, and mirrored across the diagonal on the mirrored grid, so that a triangle drawn
+// along the rows is drawn along the columns there and the other way about.
 TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
   struct Case {
     const char* name;
     Grid grid;
     std::vector<Triangle> triangles;
+    bool covers = true;  // some triangle covers a cell
   };
   std::vector<Case> cases;
   // A grid of four hundred cells across the facets' box, two cells of margin round it.
@@ -566,18 +570,37 @@ TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
   const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
                                              BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 3, -1), gp_Dir(0, 0, 1)), 2, 5).Shape())
                                    .Shape();
-  const std::vector<std::pair<const char*, TopoDS_Shape>> shapes = {
+  const TopoDS_Shape cone =
+      BRepBuilderAPI_MakeFace(new Geom_ConicalSurface(gp_Ax3(gp_Pnt(0, 0, -2), gp_Dir(0, 0, 1)), M_PI / 6, 3.0), 0.0, 1.5 * M_PI,
+                              0.0, 4.0, 1e-7)
+          .Face();
+  // A quarter of a cylinder of radius 0.5 and length 20 along x.
+  const TopoDS_Shape fillet =
+      BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 0.5), 0.0, M_PI / 2, 0.0, 20.0,
+                              1e-7)
+          .Face();
+  // Seen along x, its axis, the fillet is edge-on: its facets cover no cell.
+  struct Shape {
+    const char* name;
+    TopoDS_Shape shape;
+    bool edge_on_along_x = false;
+  };
+  const std::vector<Shape> shapes = {
       {"cylinder", CylinderSide()},
       {"cylinder as a B-surface", BRepBuilderAPI_NurbsConvert(CylinderSide(), Standard_True).Shape()},
       {"torus", TorusQuarter()},
       {"torus as a B-surface", BRepBuilderAPI_NurbsConvert(TorusQuarter(), Standard_True).Shape()},
+      {"cone", cone},
+      {"cone as a B-surface", BRepBuilderAPI_NurbsConvert(cone, Standard_True).Shape()},
+      {"long thin fillet", fillet, true},
+      {"long thin fillet as a B-surface", BRepBuilderAPI_NurbsConvert(fillet, Standard_True).Shape(), true},
       {"holed block", holed}};
-  for (const auto& [name, shape] : shapes)
-    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1)}) {
+  for (const auto& [name, shape, edge_on_along_x] : shapes)
+    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1), gp_Dir(1e-3, 1, 2e-3)}) {
       std::vector<Triangle> tris = MeshedFacets(shape, view);
       ASSERT_FALSE(tris.empty()) << name;
       const Grid grid = around(tris);
-      cases.push_back({name, grid, std::move(tris)});
+      cases.push_back({name, grid, std::move(tris), !(edge_on_along_x && view.X() == 1.0)});
     }
   // On a grid of unit cells from the origin the centres are exact; from -0.35 in cells of 0.1 they
   // are rounded, and a corner put on a computed centre is off the exact one by a rounding.
@@ -607,31 +630,38 @@ TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
   cases.push_back({"off the grid", GridOf(0.0, 0.0, 1.0, 100, 100),
                    {{{-50.3, -20.1}, {150.2, 30.7}, {40.4, 160.9}}, {{-10.0, 50.5}, {110.0, 50.5}, {50.2, 200.0}}}});
 
-  for (Case& cs : cases) {
-    SCOPED_TRACE(cs.name);
-    Grid& g = cs.grid;
-    std::vector<unsigned char> cells(static_cast<size_t>(g.nu) * g.nv);
-    g.cells = cells.data();
-    int checked = 0;
-    for (const Triangle& t : cs.triangles)
-      for (const Triangle& turned : {t, Triangle{t.a, t.c, t.b}}) {
-        std::fill(cells.begin(), cells.end(), 0);
-        g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
-        ops::outline::Draw(g, turned.a, turned.b, turned.c);
-        const Passing want = CellsByTest(g, turned);
-        const bool same = std::memcmp(want.cells.data(), cells.data(), cells.size()) == 0;
-        EXPECT_TRUE(same) << "triangle (" << turned.a.u << ", " << turned.a.v << ") (" << turned.b.u << ", "
-                          << turned.b.v << ") (" << turned.c.u << ", " << turned.c.v << ")";
-        if (want.box[1] >= 0) {
-          EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
-          ++checked;
-        } else {
-          EXPECT_LT(g.i_hi, g.i_lo);
-        }
-        if (!same) break;
+  auto mirrored = [](const P2& p) { return P2{p.v, p.u}; };
+  for (const Case& original : cases)
+    for (const bool mirror : {false, true}) {
+      SCOPED_TRACE(std::string(original.name) + (mirror ? ", mirrored" : ""));
+      Case cs = original;
+      if (mirror) {
+        cs.grid = GridOf(original.grid.v0, original.grid.u0, original.grid.h, original.grid.nv, original.grid.nu);
+        for (Triangle& t : cs.triangles) t = {mirrored(t.a), mirrored(t.b), mirrored(t.c)};
       }
-    EXPECT_GT(checked, 0);
-  }
+      Grid& g = cs.grid;
+      std::vector<unsigned char> cells(static_cast<size_t>(g.nu) * g.nv);
+      g.cells = cells.data();
+      int checked = 0;
+      for (const Triangle& t : cs.triangles)
+        for (const Triangle& turned : {t, Triangle{t.a, t.c, t.b}}) {
+          std::fill(cells.begin(), cells.end(), 0);
+          g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
+          ops::outline::Draw(g, turned.a, turned.b, turned.c);
+          const Passing want = CellsByTest(g, turned);
+          const bool same = std::memcmp(want.cells.data(), cells.data(), cells.size()) == 0;
+          EXPECT_TRUE(same) << "triangle (" << turned.a.u << ", " << turned.a.v << ") (" << turned.b.u << ", "
+                            << turned.b.v << ") (" << turned.c.u << ", " << turned.c.v << ")";
+          if (want.box[1] >= 0) {
+            EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
+            ++checked;
+          } else {
+            EXPECT_LT(g.i_hi, g.i_lo);
+          }
+          if (!same) break;
+        }
+      EXPECT_EQ(checked > 0, cs.covers);
+    }
 }
 
 // The outline meshes its faces without the mesher's last step (the edges' polygons on the meshes and
