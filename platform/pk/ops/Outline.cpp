@@ -462,7 +462,7 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
 // drew, and its tracing takes every edge it added), so an outline clears only what it used. Their
 // size is bounded by the grid's, at most about kCells squared cells.
 struct GridBuffers {
-  std::vector<unsigned char> cells;  // all zero between outlines
+  std::vector<uint64_t> cells;       // all zero between outlines
   std::vector<unsigned char> count;  // all zero between outlines
   std::unique_ptr<unsigned char[]> steps;
   size_t steps_size = 0;
@@ -478,44 +478,34 @@ GridBuffers& TheGridBuffers() {
 class GridCells {
  public:
   explicit GridCells(Grid& g) : g_(g), buffer_(TheGridBuffers().cells) {
-    const size_t n = static_cast<size_t>(g.nu) * g.nv;
+    const size_t n = static_cast<size_t>(g.RowWords()) * g.nv;
     if (buffer_.size() < n) buffer_.resize(n, 0);
     g.cells = buffer_.data();
   }
   ~GridCells() {
+    const size_t words = static_cast<size_t>(g_.RowWords());
     if (g_.j_hi >= g_.j_lo)
-      std::memset(g_.cells + static_cast<size_t>(g_.j_lo) * g_.nu, 0, static_cast<size_t>(g_.j_hi - g_.j_lo + 1) * g_.nu);
+      std::memset(g_.cells + g_.j_lo * words, 0, (g_.j_hi - g_.j_lo + 1) * words * sizeof(uint64_t));
   }
   GridCells(const GridCells&) = delete;
   GridCells& operator=(const GridCells&) = delete;
 
  private:
   Grid& g_;
-  std::vector<unsigned char>& buffer_;
+  std::vector<uint64_t>& buffer_;
 };
 
-// Sets n > 0 cells from p on: short runs, most of a thin facet's rows, with a few overlapping
-// stores rather than a call.
-inline void Cover(unsigned char* p, size_t n) {
-  if (n > 16) {
-    std::memset(p, 1, n);
+// Covers the cells lo to hi (lo <= hi) of a row.
+inline void Cover(uint64_t* row, int lo, int hi) {
+  const int w0 = lo / 64, w1 = hi / 64;
+  const uint64_t from = ~uint64_t{0} << (lo % 64), to = ~uint64_t{0} >> (63 - hi % 64);
+  if (w0 == w1) {
+    row[w0] |= from & to;
     return;
   }
-  constexpr uint64_t k8 = 0x0101010101010101ull;
-  constexpr uint32_t k4 = 0x01010101u;
-  constexpr uint16_t k2 = 0x0101u;
-  if (n >= 8) {
-    std::memcpy(p, &k8, 8);
-    std::memcpy(p + n - 8, &k8, 8);
-  } else if (n >= 4) {
-    std::memcpy(p, &k4, 4);
-    std::memcpy(p + n - 4, &k4, 4);
-  } else if (n >= 2) {
-    std::memcpy(p, &k2, 2);
-    std::memcpy(p + n - 2, &k2, 2);
-  } else {
-    *p = 1;
-  }
+  row[w0] |= from;
+  for (int w = w0 + 1; w < w1; ++w) row[w] = ~uint64_t{0};
+  row[w1] |= to;
 }
 
 // A bound, in columns, on how far the crossing of an edge's test with a row, as Draw computes it,
@@ -545,8 +535,8 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
   const double a0 = kAlongColumns ? v0 : u0, b0 = kAlongColumns ? u0 : v0;
   const int s0 = kAlongColumns ? j0 : i0, s1 = kAlongColumns ? j1 : i1;  // the cells of a run
   const int l0 = kAlongColumns ? i0 : j0, l1 = kAlongColumns ? i1 : j1;  // the lines
-  unsigned char* const cells = g.cells;
-  const size_t nu = static_cast<size_t>(g.nu);
+  uint64_t* const cells = g.cells;
+  const size_t words = static_cast<size_t>(g.RowWords());
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
@@ -651,10 +641,10 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
       }
       if (lo <= hi) {
         if (kAlongColumns) {
-          for (unsigned char *p = cells + (static_cast<size_t>(lo) * nu + l), *end = p + (hi - lo + 1) * nu; p != end; p += nu)
-            *p = 1;
+          const uint64_t bit = uint64_t{1} << (l % 64);
+          for (uint64_t *p = cells + (lo * words + l / 64), *end = p + (hi - lo + 1) * words; p != end; p += words) *p |= bit;
         } else {
-          Cover(cells + (static_cast<size_t>(l) * nu + lo), static_cast<size_t>(hi - lo + 1));
+          Cover(cells + l * words, lo, hi);
         }
         line_lo = std::min(line_lo, l), line_hi = l;
         run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
@@ -710,10 +700,7 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   }
 }
 
-namespace {
-
-// The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
-std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
+std::vector<std::vector<std::pair<int, int>>> outline::Trace(const Grid& g) {
   // Directed boundary edges, kept at their start corner (corners numbered i * (nv + 1) + j, so in
   // the order of (i, j)) as steps to a neighbouring corner, in the order the cells are visited.
   // A corner starts at most one edge per cell that meets it.
@@ -747,53 +734,30 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     steps[4 * c + count[c]++] = step;
     ++remaining;
   };
-  // Cells hold 0 or 1. Eight cells at a time, as a word of one byte each: the covered cells with a
-  // neighbour uncovered (or off the grid) are the only ones that start edges, and they are visited
-  // in increasing column as cell by cell.
-  const auto word = [](const unsigned char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  auto edges_of = [&](int i, int j) {
-    if (!g.At(i, j - 1)) add(i, j, kRight);
-    if (!g.At(i + 1, j)) add(i + 1, j, kUp);
-    if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
-    if (!g.At(i - 1, j)) add(i, j + 1, kDown);
-  };
-  // The eight cells of row j from column i on, below and above the rows below and above (none off
-  // the grid).
-  const auto eight = [&](const unsigned char* row, const unsigned char* below, const unsigned char* above, int i, int j) {
-    const uint64_t c = word(row + i);
-    if (c == 0) return;
-    // Each byte's neighbours to the left and right, below and above.
-    const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
-    const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
-    const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
-    for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
-  };
-  constexpr uint64_t kCovered = 0x0101010101010101ull;  // eight covered cells
-  // Only the box of the cells drawn holds covered cells.
-  const int i_end = g.i_hi + 1;
+  // Sixty-four cells at a time, as a word: the covered cells with a neighbour uncovered (or off the
+  // grid) are the only ones that start edges, and they are visited in increasing column as cell by
+  // cell, each adding its edges in the order of its sides below, right, above and left. Only the box
+  // of the cells drawn holds covered cells.
+  const int words = g.RowWords();
   for (int j = g.j_lo; j <= g.j_hi; ++j) {
-    const unsigned char* row = g.cells + static_cast<size_t>(j) * g.nu;
-    const unsigned char* below = j > 0 ? row - g.nu : nullptr;
-    const unsigned char* above = j + 1 < g.nv ? row + g.nu : nullptr;
-    int i = g.i_lo;
-    // Thirty-two cells at a time are passed over when all are empty, or all covered with every
-    // neighbour covered: they start no edge.
-    for (; i + 32 <= i_end; i += 32) {
-      const uint64_t c0 = word(row + i), c1 = word(row + i + 8), c2 = word(row + i + 16), c3 = word(row + i + 24);
-      if ((c0 | c1 | c2 | c3) == 0) continue;
-      if ((c0 & c1 & c2 & c3) == kCovered && below && above && i > 0 && i + 32 < g.nu && row[i - 1] && row[i + 32] &&
-          (word(below + i) & word(below + i + 8) & word(below + i + 16) & word(below + i + 24) & word(above + i) &
-           word(above + i + 8) & word(above + i + 16) & word(above + i + 24)) == kCovered)
-        continue;
-      for (int k = i; k < i + 32; k += 8) eight(row, below, above, k, j);
+    const uint64_t* row = g.cells + static_cast<size_t>(j) * words;
+    const uint64_t* below = j > 0 ? row - words : nullptr;
+    const uint64_t* above = j + 1 < g.nv ? row + words : nullptr;
+    for (int w = g.i_lo / 64; w <= g.i_hi / 64; ++w) {
+      const uint64_t c = row[w];
+      if (c == 0) continue;
+      // Each cell's neighbours to the left and right, below and above.
+      const uint64_t left = c << 1 | (w > 0 ? row[w - 1] >> 63 : 0);
+      const uint64_t right = c >> 1 | (w + 1 < words ? row[w + 1] << 63 : 0);
+      const uint64_t down = below ? below[w] : 0, up = above ? above[w] : 0;
+      for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) {
+        const int b = __builtin_ctzll(m), i = 64 * w + b;
+        if (!(down >> b & 1u)) add(i, j, kRight);
+        if (!(right >> b & 1u)) add(i + 1, j, kUp);
+        if (!(up >> b & 1u)) add(i + 1, j + 1, kLeft);
+        if (!(left >> b & 1u)) add(i, j + 1, kDown);
+      }
     }
-    for (; i + 8 <= i_end; i += 8) eight(row, below, above, i, j);
-    for (; i < i_end; ++i)
-      if (row[i]) edges_of(i, j);
   }
   auto target = [](const std::pair<int, int>& at, unsigned char step) {
     switch (step) {
@@ -840,6 +804,8 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
   clear_on_throw.done = true;
   return loops;
 }
+
+namespace {
 
 // Douglas-Peucker simplification of a closed polygon: the corners kept.
 void Simplify(const std::vector<P2>& pts, size_t a, size_t b, double tol, std::vector<bool>& keep) {
@@ -921,7 +887,7 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
         for (size_t k = 0; k + 2 < tri.size(); k += 3) Draw(g, tri[k], tri[k + 1], tri[k + 2]);
         const double tol = std::max(o.tolerance, 1.01 * g.h);
         int loop_index = 0;
-        for (const auto& loop : Trace(g)) {
+        for (const auto& loop : outline::Trace(g)) {
           std::vector<P2> pts;
           for (const auto& [i, j] : loop) pts.push_back({g.u0 + i * g.h, g.v0 + j * g.h});
           // Start at the corner farthest from the first point so that the split is at a true corner.
