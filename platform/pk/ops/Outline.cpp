@@ -495,16 +495,16 @@ class GridCells {
   std::vector<uint64_t>& buffer_;
 };
 
-// Covers the cells lo to hi (lo <= hi) of a row.
-inline void Cover(uint64_t* row, int lo, int hi) {
-  const int w0 = lo / 64, w1 = hi / 64;
+// Covers the cells lo to hi (0 <= lo <= hi) of a row.
+inline void Cover(uint64_t* row, unsigned lo, unsigned hi) {
+  const unsigned w0 = lo / 64, w1 = hi / 64;
   const uint64_t from = ~uint64_t{0} << (lo % 64), to = ~uint64_t{0} >> (63 - hi % 64);
   if (w0 == w1) {
     row[w0] |= from & to;
     return;
   }
   row[w0] |= from;
-  for (int w = w0 + 1; w < w1; ++w) row[w] = ~uint64_t{0};
+  for (unsigned w = w0 + 1; w < w1; ++w) row[w] = ~uint64_t{0};
   row[w1] |= to;
 }
 
@@ -588,28 +588,45 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
     margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(rise), h);
     if (!(margin[k] < 0.25)) bounded = false;
   }
-  // Held to within half a cell of the triangle's cells along the line, a turning cell floors by
-  // truncation and, where it was held, lies half a cell from every whole cell. It is farther than
-  // its bound from every whole cell when its part beyond the whole is within `within` of a half.
-  const double at_lo = s0 - 1.5, at_hi = s1 + 1.5;
-  double within[3];
-  for (int k = 0; k < sloped; ++k) within[k] = 0.5 - margin[k];
+  // The turning cells line after line in fixed point, 64 bits after the point: at0 and slope cut to
+  // that, each line's the one before plus the slope, exactly. On line l that is within (1 + |l|)
+  // units of its last bit of at0 + l * slope, and at0 + l * slope without rounding lies within the
+  // bound of the exact turning cell as the rounded one does (the bound sums the roundings of the
+  // operations, the last two among them), so the fixed point lies within the bound widened by 2^-40
+  // for lines below 2^23. A turning cell is settled when its part beyond the whole cell lies farther
+  // than that from a whole cell: just when that part less lift wraps below span. Turning cells or
+  // slopes of 2^40 cells and more are left to the search.
+  using Fixed = __int128;
+  Fixed fixed_at[3] = {0, 0, 0}, step[3] = {0, 0, 0};
+  uint64_t lift[3] = {0, 0, 0}, span[3] = {0, 0, 0};
+  if (std::max(std::abs(la), std::abs(lb)) >= 1 << 23) bounded = false;
+  for (int k = 0; k < sloped && bounded; ++k) {
+    if (!(std::fabs(at0[k]) < 0x1p40 && std::fabs(slope[k]) < 0x1p40)) {
+      bounded = false;
+      break;
+    }
+    step[k] = static_cast<Fixed>(slope[k] * 0x1p64);
+    fixed_at[k] = static_cast<Fixed>(at0[k] * 0x1p64) + static_cast<Fixed>(la) * step[k];
+    const uint64_t near = static_cast<uint64_t>((margin[k] + 0x1p-40) * 0x1p64) + 1;
+    lift[k] = near + 1, span[k] = ~uint64_t{0} - 2 * near;
+  }
   int line_lo = lb + 1, line_hi = -1, run_lo = s1 + 1, run_hi = -1;  // the box of the cells covered
   // The lines for n sloped edges, n known to the compiler.
   const auto lines = [&](auto n) {
     for (int l = la; l <= lb; ++l) {
-      int lo = s0, hi = s1;
+      int64_t from = s0, to = s1;
       bool settled = bounded;
       for (int k = 0; k < n; ++k) {
-        const double at = std::clamp(at0[k] + l * slope[k], at_lo, at_hi);
-        const int whole = static_cast<int>(at + 2.0) - 2;
-        settled &= std::fabs(at - whole - 0.5) < within[k];
+        const int64_t whole = static_cast<int64_t>(fixed_at[k] >> 64);
+        settled &= static_cast<uint64_t>(fixed_at[k]) - lift[k] < span[k];
+        fixed_at[k] += step[k];
         if (up[k]) {
-          hi = std::min(hi, whole);
+          to = std::min(to, whole);
         } else {
-          lo = std::max(lo, whole + 1);
+          from = std::max(from, whole + 1);
         }
       }
+      int lo = static_cast<int>(std::min<int64_t>(from, s1 + 1)), hi = static_cast<int>(std::max<int64_t>(to, s0 - 1));
       if (!settled) {
         const double line = b0 + (l + 0.5) * h;
         lo = s0, hi = s1;
@@ -641,8 +658,9 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
       }
       if (lo <= hi) {
         if (kAlongColumns) {
-          const uint64_t bit = uint64_t{1} << (l % 64);
-          for (uint64_t *p = cells + (lo * words + l / 64), *end = p + (hi - lo + 1) * words; p != end; p += words) *p |= bit;
+          const unsigned column = l;  // lines are not negative
+          const uint64_t bit = uint64_t{1} << (column % 64);
+          for (uint64_t *p = cells + (lo * words + column / 64), *end = p + (hi - lo + 1) * words; p != end; p += words) *p |= bit;
         } else {
           Cover(cells + l * words, lo, hi);
         }
