@@ -596,6 +596,15 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
   // for lines below 2^23. A turning cell is settled when its part beyond the whole cell lies farther
   // than that from a whole cell: just when that part less lift wraps below span. Turning cells or
   // slopes of 2^40 cells and more are left to the search.
+  // The edges that bound the runs' ends (up) first, n_up of them: one when two edges are sloped,
+  // one or two of three.
+  int n_up = 0;
+  for (int k = 0; k < sloped; ++k)
+    if (up[k]) {
+      std::swap(edge[k], edge[n_up]), std::swap(at0[k], at0[n_up]), std::swap(slope[k], slope[n_up]);
+      std::swap(margin[k], margin[n_up]), std::swap(up[k], up[n_up]);
+      ++n_up;
+    }
   using Fixed = __int128;
   Fixed fixed_at[3] = {0, 0, 0}, step[3] = {0, 0, 0};
   uint64_t lift[3] = {0, 0, 0}, span[3] = {0, 0, 0};
@@ -611,8 +620,8 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
     lift[k] = near + 1, span[k] = ~uint64_t{0} - 2 * near;
   }
   int line_lo = lb + 1, line_hi = -1, run_lo = s1 + 1, run_hi = -1;  // the box of the cells covered
-  // The lines for n sloped edges, n known to the compiler.
-  const auto lines = [&](auto n) {
+  // The lines for n sloped edges, the first ups of them up, both known to the compiler.
+  const auto lines = [&](auto ups, auto n) {
     for (int l = la; l <= lb; ++l) {
       int64_t from = s0, to = s1;
       bool settled = bounded;
@@ -620,7 +629,7 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
         const int64_t whole = static_cast<int64_t>(fixed_at[k] >> 64);
         settled &= static_cast<uint64_t>(fixed_at[k]) - lift[k] < span[k];
         fixed_at[k] += step[k];
-        if (up[k]) {
+        if (k < ups) {
           to = std::min(to, whole);
         } else {
           from = std::max(from, whole + 1);
@@ -669,10 +678,12 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
       }
     }
   };
-  if (sloped == 3) {
-    lines(std::integral_constant<int, 3>());
+  if (sloped == 2) {
+    lines(std::integral_constant<int, 1>(), std::integral_constant<int, 2>());
+  } else if (n_up == 2) {
+    lines(std::integral_constant<int, 2>(), std::integral_constant<int, 3>());
   } else {
-    lines(std::integral_constant<int, 2>());
+    lines(std::integral_constant<int, 1>(), std::integral_constant<int, 3>());
   }
   if (line_hi < 0) return;
   const int col_lo = kAlongColumns ? line_lo : run_lo, col_hi = kAlongColumns ? line_hi : run_hi;
