@@ -462,7 +462,7 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
 // drew, and its tracing takes every edge it added), so an outline clears only what it used. Their
 // size is bounded by the grid's, at most about kCells squared cells.
 struct GridBuffers {
-  std::vector<unsigned char> cells;  // all zero between outlines
+  std::vector<uint64_t> cells;       // all zero between outlines
   std::vector<unsigned char> count;  // all zero between outlines
   std::unique_ptr<unsigned char[]> steps;
   size_t steps_size = 0;
@@ -478,44 +478,34 @@ GridBuffers& TheGridBuffers() {
 class GridCells {
  public:
   explicit GridCells(Grid& g) : g_(g), buffer_(TheGridBuffers().cells) {
-    const size_t n = static_cast<size_t>(g.nu) * g.nv;
+    const size_t n = static_cast<size_t>(g.RowWords()) * g.nv;
     if (buffer_.size() < n) buffer_.resize(n, 0);
     g.cells = buffer_.data();
   }
   ~GridCells() {
+    const size_t words = static_cast<size_t>(g_.RowWords());
     if (g_.j_hi >= g_.j_lo)
-      std::memset(g_.cells + static_cast<size_t>(g_.j_lo) * g_.nu, 0, static_cast<size_t>(g_.j_hi - g_.j_lo + 1) * g_.nu);
+      std::memset(g_.cells + g_.j_lo * words, 0, (g_.j_hi - g_.j_lo + 1) * words * sizeof(uint64_t));
   }
   GridCells(const GridCells&) = delete;
   GridCells& operator=(const GridCells&) = delete;
 
  private:
   Grid& g_;
-  std::vector<unsigned char>& buffer_;
+  std::vector<uint64_t>& buffer_;
 };
 
-// Sets n > 0 cells from p on: short runs, most of a thin facet's rows, with a few overlapping
-// stores rather than a call.
-inline void Cover(unsigned char* p, size_t n) {
-  if (n > 16) {
-    std::memset(p, 1, n);
+// Covers the cells lo to hi (0 <= lo <= hi) of a row.
+inline void Cover(uint64_t* row, unsigned lo, unsigned hi) {
+  const unsigned w0 = lo / 64, w1 = hi / 64;
+  const uint64_t from = ~uint64_t{0} << (lo % 64), to = ~uint64_t{0} >> (63 - hi % 64);
+  if (w0 == w1) {
+    row[w0] |= from & to;
     return;
   }
-  constexpr uint64_t k8 = 0x0101010101010101ull;
-  constexpr uint32_t k4 = 0x01010101u;
-  constexpr uint16_t k2 = 0x0101u;
-  if (n >= 8) {
-    std::memcpy(p, &k8, 8);
-    std::memcpy(p + n - 8, &k8, 8);
-  } else if (n >= 4) {
-    std::memcpy(p, &k4, 4);
-    std::memcpy(p + n - 4, &k4, 4);
-  } else if (n >= 2) {
-    std::memcpy(p, &k2, 2);
-    std::memcpy(p + n - 2, &k2, 2);
-  } else {
-    *p = 1;
-  }
+  row[w0] |= from;
+  for (unsigned w = w0 + 1; w < w1; ++w) row[w] = ~uint64_t{0};
+  row[w1] |= to;
 }
 
 // A bound, in columns, on how far the crossing of an edge's test with a row, as Draw computes it,
@@ -532,106 +522,130 @@ double Margin(double size, double rise, double h) {
   return m < 0.25 ? m : HUGE_VAL;
 }
 
-}  // namespace
-
-// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
-// area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
-// and the test is linear in u), so the covered cells of a row are one run, bounded by the columns
-// where the edges' tests turn. Each edge's turning column on row j is at0 + j * slope, set up once
-// per triangle. The rounding of the cell test and of that column is bounded (see Margin): a column
-// farther than the bound from where the test turns passes or fails the test as it would exactly, so
-// where each edge's turning column lies farther than its bound from a whole column, the run is the
-// columns between them without a test. Otherwise the run is searched edge by edge from where the
-// test turns and settled with the cell test itself; that column is only where the search starts, so
-// the run is the same either way.
-void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
-  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
-  if (std::fabs(area) < 1e-300) return;
-  const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
-  const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
-  const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
-  const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
-  if (i0 > i1) return;
-  // Copies of the corners and of the grid's sizes, which the cells written cannot alias.
-  const P2 corner[3] = {a, b, c};
+// The cells of a triangle (see outline::Draw) run by run: each run lies along a row of the grid, or
+// along a column when kAlongColumns, and runs lie on consecutive lines (rows, or columns). Both give
+// the same cells, the test of each cell being the same: a run along a column sets its cells one by
+// one but takes far fewer runs for a triangle far taller than wide.
+template <bool kAlongColumns>
+void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j0, int j1) {
+  // A point's coordinate along the runs, and across them (from line to line).
+  const auto along = [](const P2& p) { return kAlongColumns ? p.v : p.u; };
+  const auto across = [](const P2& p) { return kAlongColumns ? p.u : p.v; };
   const double u0 = g.u0, v0 = g.v0, h = g.h;
-  unsigned char* const cells = g.cells;
-  const size_t nu = static_cast<size_t>(g.nu);
+  const double a0 = kAlongColumns ? v0 : u0, b0 = kAlongColumns ? u0 : v0;
+  const int s0 = kAlongColumns ? j0 : i0, s1 = kAlongColumns ? j1 : i1;  // the cells of a run
+  const int l0 = kAlongColumns ? i0 : j0, l1 = kAlongColumns ? i1 : j1;  // the lines
+  uint64_t* const cells = g.cells;
+  const size_t words = static_cast<size_t>(g.RowWords());
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
-  auto passes = [&](int e, int i, double v) { return sgn * side(corner[e], corner[(e + 1) % 3], u0 + (i + 0.5) * h, v) >= eps; };
-  // Edge e runs from corner[e] to corner[(e + 1) % 3]. Where its test turns on row j: the centre's
-  // u at which the side equals eps, as the column at0 + j * slope, inside up to that column (up) or
-  // from it on; and how far the test may be from it in columns.
-  const double size = std::max({std::fabs(a.u), std::fabs(a.v), std::fabs(b.u), std::fabs(b.v), std::fabs(c.u),
-                                std::fabs(c.v), std::fabs(u0), std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h),
-                                std::fabs(v0 + (g.nv + 1) * h)});
-  // The edges that are not level: edge[k] for k below `sloped`, two or three of them.
+  // The cell test of edge e for cell s of a run on the line whose centres lie at `line`.
+  auto passes = [&](int e, int s, double line) {
+    const double at = (kAlongColumns ? v0 : u0) + (s + 0.5) * h;
+    return sgn * side(corner[e], corner[(e + 1) % 3], kAlongColumns ? line : at, kAlongColumns ? at : line) >= eps;
+  };
+  // Seen with the axes swapped the triangle turns the other way round: the side of a point in
+  // (along, across) is the side in (u, v) negated.
+  const double turn = kAlongColumns ? -sgn : sgn;
+  // Edge e runs from corner[e] to corner[(e + 1) % 3]. Where its test turns on line l: the centre's
+  // coordinate along the line at which the side equals eps, as the cell at0 + l * slope, inside up
+  // to that cell (up) or from it on; and how far the test may be from it in cells.
+  const double size = std::max({std::fabs(corner[0].u), std::fabs(corner[0].v), std::fabs(corner[1].u),
+                                std::fabs(corner[1].v), std::fabs(corner[2].u), std::fabs(corner[2].v), std::fabs(u0),
+                                std::fabs(v0), std::fabs(u0 + (g.nu + 1) * h), std::fabs(v0 + (g.nv + 1) * h)});
+  // The edges that are not level (along the lines): edge[k] for k below `sloped`, two or three.
   int sloped = 0, edge[3];
   double at0[3], slope[3], margin[3];
   bool up[3];
   bool bounded = true;  // every sloped edge has a bound
-  int ja = j0, jb = j1;  // the rows where every level edge's test passes
+  int la = l0, lb = l1;  // the lines where every level edge's test passes
   for (int e = 0; e < 3; ++e) {
     const P2& p = corner[e];
     const P2& q = corner[(e + 1) % 3];
-    const double dv = sgn * (q.v - p.v);
-    if (dv == 0.0) {
-      // Its test is the same along a row and monotone in the row (the centres' v grows with it), so
-      // it passes on a range of rows, found by halving. It then leaves the run as it is.
-      const auto pass = [&](int j) { return passes(e, i0, v0 + (j + 0.5) * h); };
-      const bool first = pass(j0), last = pass(j1);
+    const double rise = turn * (across(q) - across(p));
+    if (rise == 0.0) {
+      // Its test is the same along a line and monotone across the lines (the centres' coordinate
+      // across grows with the line), so it passes on a range of lines, found by halving. It then
+      // leaves the run as it is.
+      const auto pass = [&](int l) { return passes(e, s0, b0 + (l + 0.5) * h); };
+      const bool first = pass(l0), last = pass(l1);
       if (!first && !last) return;
-      int lo = j0, hi = j1;  // the test turns between lo and hi
+      int lo = l0, hi = l1;  // the test turns between lo and hi
       while (first != last && hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
         (pass(mid) == first ? lo : hi) = mid;
       }
-      if (!first) ja = std::max(ja, hi);
-      if (!last) jb = std::min(jb, lo);
+      if (!first) la = std::max(la, hi);
+      if (!last) lb = std::min(lb, lo);
       continue;
     }
     const int k = sloped++;
     edge[k] = e;
-    up[k] = dv > 0.0;
-    slope[k] = (q.u - p.u) / (q.v - p.v);
-    at0[k] = (p.u + (sgn * (q.u - p.u) * (v0 + 0.5 * h - p.v) - eps) / dv - u0) / h - 0.5;
-    margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(dv), h);
+    up[k] = rise > 0.0;
+    slope[k] = (along(q) - along(p)) / (across(q) - across(p));
+    at0[k] = (along(p) + (turn * (along(q) - along(p)) * (b0 + 0.5 * h - across(p)) - eps) / rise - a0) / h - 0.5;
+    margin[k] = !std::isfinite(at0[k]) || !std::isfinite(slope[k]) ? HUGE_VAL : Margin(size, std::fabs(rise), h);
     if (!(margin[k] < 0.25)) bounded = false;
   }
-  // Held to within half a column of the triangle's columns, a turning column floors by truncation
-  // and, where it was held, lies half a column from every whole column. It is farther than its
-  // bound from every whole column when its part beyond the whole is within `within` of a half.
-  const double at_lo = i0 - 1.5, at_hi = i1 + 1.5;
-  double within[3];
-  for (int k = 0; k < sloped; ++k) within[k] = 0.5 - margin[k];
-  int row_lo = jb + 1, row_hi = -1, col_lo = i1 + 1, col_hi = -1;  // the box of the cells covered
-  // The rows for n sloped edges, n known to the compiler.
-  const auto rows = [&](auto n) {
-    for (int j = ja; j <= jb; ++j) {
-      int lo = i0, hi = i1;
+  // The turning cells line after line in fixed point, 64 bits after the point: at0 and slope cut to
+  // that, each line's the one before plus the slope, exactly. On line l that is within (1 + |l|)
+  // units of its last bit of at0 + l * slope, and at0 + l * slope without rounding lies within the
+  // bound of the exact turning cell as the rounded one does (the bound sums the roundings of the
+  // operations, the last two among them), so the fixed point lies within the bound widened by 2^-40
+  // for lines below 2^23. A turning cell is settled when its part beyond the whole cell lies farther
+  // than that from a whole cell: just when that part less lift wraps below span. Turning cells or
+  // slopes of 2^40 cells and more are left to the search.
+  // The edges that bound the runs' ends (up) first, n_up of them: one when two edges are sloped,
+  // one or two of three.
+  int n_up = 0;
+  for (int k = 0; k < sloped; ++k)
+    if (up[k]) {
+      std::swap(edge[k], edge[n_up]), std::swap(at0[k], at0[n_up]), std::swap(slope[k], slope[n_up]);
+      std::swap(margin[k], margin[n_up]), std::swap(up[k], up[n_up]);
+      ++n_up;
+    }
+  using Fixed = __int128;
+  Fixed fixed_at[3] = {0, 0, 0}, step[3] = {0, 0, 0};
+  uint64_t lift[3] = {0, 0, 0}, span[3] = {0, 0, 0};
+  if (std::max(std::abs(la), std::abs(lb)) >= 1 << 23) bounded = false;
+  for (int k = 0; k < sloped && bounded; ++k) {
+    if (!(std::fabs(at0[k]) < 0x1p40 && std::fabs(slope[k]) < 0x1p40)) {
+      bounded = false;
+      break;
+    }
+    step[k] = static_cast<Fixed>(slope[k] * 0x1p64);
+    fixed_at[k] = static_cast<Fixed>(at0[k] * 0x1p64) + static_cast<Fixed>(la) * step[k];
+    const uint64_t near = static_cast<uint64_t>((margin[k] + 0x1p-40) * 0x1p64) + 1;
+    lift[k] = near + 1, span[k] = ~uint64_t{0} - 2 * near;
+  }
+  int line_lo = lb + 1, line_hi = -1, run_lo = s1 + 1, run_hi = -1;  // the box of the cells covered
+  // The lines for n sloped edges, the first ups of them up, both known to the compiler.
+  const auto lines = [&](auto ups, auto n) {
+    for (int l = la; l <= lb; ++l) {
+      int64_t from = s0, to = s1;
       bool settled = bounded;
       for (int k = 0; k < n; ++k) {
-        const double at = std::clamp(at0[k] + j * slope[k], at_lo, at_hi);
-        const int whole = static_cast<int>(at + 2.0) - 2;
-        settled &= std::fabs(at - whole - 0.5) < within[k];
-        if (up[k]) {
-          hi = std::min(hi, whole);
+        const int64_t whole = static_cast<int64_t>(fixed_at[k] >> 64);
+        settled &= static_cast<uint64_t>(fixed_at[k]) - lift[k] < span[k];
+        fixed_at[k] += step[k];
+        if (k < ups) {
+          to = std::min(to, whole);
         } else {
-          lo = std::max(lo, whole + 1);
+          from = std::max(from, whole + 1);
         }
       }
+      int lo = static_cast<int>(std::min<int64_t>(from, s1 + 1)), hi = static_cast<int>(std::max<int64_t>(to, s0 - 1));
       if (!settled) {
-        const double v = v0 + (j + 0.5) * h;
-        lo = i0, hi = i1;
+        const double line = b0 + (l + 0.5) * h;
+        lo = s0, hi = s1;
         for (int k = 0; k < n && lo <= hi; ++k) {
-          auto inside = [&](int i) { return passes(edge[k], i, v); };
-          // Only a start: the column is truncated rather than floored once inside [lo - 1, hi + 1].
-          const double at = at0[k] + j * slope[k];
+          auto inside = [&](int s) { return passes(edge[k], s, line); };
+          // Only a start: the cell is truncated rather than floored once inside [lo - 1, hi + 1].
+          const double at = at0[k] + l * slope[k];
           int m = std::isfinite(at) ? static_cast<int>(std::clamp(at, lo - 1.0, hi + 1.0)) : lo;
           if (up[k]) {
-            // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+            // Inside up to a cell: the last inside cell of [lo, hi], or lo - 1.
             m = std::clamp(m, lo, hi);
             if (inside(m)) {
               while (m < hi && inside(m + 1)) ++m;
@@ -640,7 +654,7 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
             }
             hi = m;
           } else {
-            // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+            // Inside from a cell on: the first inside cell of [lo, hi], or hi + 1.
             m = std::clamp(m + 1, lo, hi);
             if (inside(m)) {
               while (m > lo && inside(m - 1)) --m;
@@ -652,18 +666,28 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
         }
       }
       if (lo <= hi) {
-        Cover(cells + (static_cast<size_t>(j) * nu + lo), static_cast<size_t>(hi - lo + 1));
-        row_lo = std::min(row_lo, j), row_hi = j;
-        col_lo = std::min(col_lo, lo), col_hi = std::max(col_hi, hi);
+        if (kAlongColumns) {
+          const unsigned column = l;  // lines are not negative
+          const uint64_t bit = uint64_t{1} << (column % 64);
+          for (uint64_t *p = cells + (lo * words + column / 64), *end = p + (hi - lo + 1) * words; p != end; p += words) *p |= bit;
+        } else {
+          Cover(cells + l * words, lo, hi);
+        }
+        line_lo = std::min(line_lo, l), line_hi = l;
+        run_lo = std::min(run_lo, lo), run_hi = std::max(run_hi, hi);
       }
     }
   };
-  if (sloped == 3) {
-    rows(std::integral_constant<int, 3>());
+  if (sloped == 2) {
+    lines(std::integral_constant<int, 1>(), std::integral_constant<int, 2>());
+  } else if (n_up == 2) {
+    lines(std::integral_constant<int, 2>(), std::integral_constant<int, 3>());
   } else {
-    rows(std::integral_constant<int, 2>());
+    lines(std::integral_constant<int, 1>(), std::integral_constant<int, 3>());
   }
-  if (row_hi < 0) return;
+  if (line_hi < 0) return;
+  const int col_lo = kAlongColumns ? line_lo : run_lo, col_hi = kAlongColumns ? line_hi : run_hi;
+  const int row_lo = kAlongColumns ? run_lo : line_lo, row_hi = kAlongColumns ? run_hi : line_hi;
   if (g.j_hi < g.j_lo) {
     g.i_lo = col_lo, g.i_hi = col_hi, g.j_lo = row_lo, g.j_hi = row_hi;
   } else {
@@ -672,10 +696,40 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   }
 }
 
-namespace {
+}  // namespace
 
-// The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
-std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
+// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
+// area). Run by run along the rows, or along the columns (the same with the axes swapped): each
+// edge's test is monotone along a row (the centres' u grows with the column and the test is linear
+// in u), so the covered cells of a row are one run, bounded by the columns where the edges' tests
+// turn. Each edge's turning column on row j is at0 + j * slope, set up once per triangle. The
+// rounding of the cell test and of that column is bounded (see Margin): a column farther than the
+// bound from where the test turns passes or fails the test as it would exactly, so where each
+// edge's turning column lies farther than its bound from a whole column, the run is the columns
+// between them without a test. Otherwise the run is searched edge by edge from where the test turns
+// and settled with the cell test itself; that column is only where the search starts, so the run is
+// the same either way.
+void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
+  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+  if (std::fabs(area) < 1e-300) return;
+  const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
+  const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
+  if (i0 > i1 || j0 > j1) return;
+  // Copies of the corners, which the cells written cannot alias.
+  const P2 corner[3] = {a, b, c};
+  // A run costs about as much as setting sixteen cells one by one; the triangle covers about half
+  // its area's cells.
+  const double runs_along_rows = 16.0 * (j1 - j0 + 1), runs_along_columns = 16.0 * (i1 - i0 + 1) + std::fabs(area) / (2 * g.h * g.h);
+  if (runs_along_columns < runs_along_rows) {
+    DrawRuns<true>(g, corner, area, i0, i1, j0, j1);
+  } else {
+    DrawRuns<false>(g, corner, area, i0, i1, j0, j1);
+  }
+}
+
+std::vector<std::vector<std::pair<int, int>>> outline::Trace(const Grid& g) {
   // Directed boundary edges, kept at their start corner (corners numbered i * (nv + 1) + j, so in
   // the order of (i, j)) as steps to a neighbouring corner, in the order the cells are visited.
   // A corner starts at most one edge per cell that meets it.
@@ -709,53 +763,30 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
     steps[4 * c + count[c]++] = step;
     ++remaining;
   };
-  // Cells hold 0 or 1. Eight cells at a time, as a word of one byte each: the covered cells with a
-  // neighbour uncovered (or off the grid) are the only ones that start edges, and they are visited
-  // in increasing column as cell by cell.
-  const auto word = [](const unsigned char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-  };
-  auto edges_of = [&](int i, int j) {
-    if (!g.At(i, j - 1)) add(i, j, kRight);
-    if (!g.At(i + 1, j)) add(i + 1, j, kUp);
-    if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
-    if (!g.At(i - 1, j)) add(i, j + 1, kDown);
-  };
-  // The eight cells of row j from column i on, below and above the rows below and above (none off
-  // the grid).
-  const auto eight = [&](const unsigned char* row, const unsigned char* below, const unsigned char* above, int i, int j) {
-    const uint64_t c = word(row + i);
-    if (c == 0) return;
-    // Each byte's neighbours to the left and right, below and above.
-    const uint64_t left = (c << 8) | (i > 0 ? row[i - 1] : 0u);
-    const uint64_t right = (c >> 8) | (static_cast<uint64_t>(i + 8 < g.nu ? row[i + 8] : 0u) << 56);
-    const uint64_t down = below ? word(below + i) : 0, up = above ? word(above + i) : 0;
-    for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) edges_of(i + (__builtin_ctzll(m) >> 3), j);
-  };
-  constexpr uint64_t kCovered = 0x0101010101010101ull;  // eight covered cells
-  // Only the box of the cells drawn holds covered cells.
-  const int i_end = g.i_hi + 1;
+  // Sixty-four cells at a time, as a word: the covered cells with a neighbour uncovered (or off the
+  // grid) are the only ones that start edges, and they are visited in increasing column as cell by
+  // cell, each adding its edges in the order of its sides below, right, above and left. Only the box
+  // of the cells drawn holds covered cells.
+  const int words = g.RowWords();
   for (int j = g.j_lo; j <= g.j_hi; ++j) {
-    const unsigned char* row = g.cells + static_cast<size_t>(j) * g.nu;
-    const unsigned char* below = j > 0 ? row - g.nu : nullptr;
-    const unsigned char* above = j + 1 < g.nv ? row + g.nu : nullptr;
-    int i = g.i_lo;
-    // Thirty-two cells at a time are passed over when all are empty, or all covered with every
-    // neighbour covered: they start no edge.
-    for (; i + 32 <= i_end; i += 32) {
-      const uint64_t c0 = word(row + i), c1 = word(row + i + 8), c2 = word(row + i + 16), c3 = word(row + i + 24);
-      if ((c0 | c1 | c2 | c3) == 0) continue;
-      if ((c0 & c1 & c2 & c3) == kCovered && below && above && i > 0 && i + 32 < g.nu && row[i - 1] && row[i + 32] &&
-          (word(below + i) & word(below + i + 8) & word(below + i + 16) & word(below + i + 24) & word(above + i) &
-           word(above + i + 8) & word(above + i + 16) & word(above + i + 24)) == kCovered)
-        continue;
-      for (int k = i; k < i + 32; k += 8) eight(row, below, above, k, j);
+    const uint64_t* row = g.cells + static_cast<size_t>(j) * words;
+    const uint64_t* below = j > 0 ? row - words : nullptr;
+    const uint64_t* above = j + 1 < g.nv ? row + words : nullptr;
+    for (int w = g.i_lo / 64; w <= g.i_hi / 64; ++w) {
+      const uint64_t c = row[w];
+      if (c == 0) continue;
+      // Each cell's neighbours to the left and right, below and above.
+      const uint64_t left = c << 1 | (w > 0 ? row[w - 1] >> 63 : 0);
+      const uint64_t right = c >> 1 | (w + 1 < words ? row[w + 1] << 63 : 0);
+      const uint64_t down = below ? below[w] : 0, up = above ? above[w] : 0;
+      for (uint64_t m = c & ~(left & right & down & up); m != 0; m &= m - 1) {
+        const int b = __builtin_ctzll(m), i = 64 * w + b;
+        if (!(down >> b & 1u)) add(i, j, kRight);
+        if (!(right >> b & 1u)) add(i + 1, j, kUp);
+        if (!(up >> b & 1u)) add(i + 1, j + 1, kLeft);
+        if (!(left >> b & 1u)) add(i, j + 1, kDown);
+      }
     }
-    for (; i + 8 <= i_end; i += 8) eight(row, below, above, i, j);
-    for (; i < i_end; ++i)
-      if (row[i]) edges_of(i, j);
   }
   auto target = [](const std::pair<int, int>& at, unsigned char step) {
     switch (step) {
@@ -802,6 +833,8 @@ std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
   clear_on_throw.done = true;
   return loops;
 }
+
+namespace {
 
 // Douglas-Peucker simplification of a closed polygon: the corners kept.
 void Simplify(const std::vector<P2>& pts, size_t a, size_t b, double tol, std::vector<bool>& keep) {
@@ -883,7 +916,7 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
         for (size_t k = 0; k + 2 < tri.size(); k += 3) Draw(g, tri[k], tri[k + 1], tri[k + 2]);
         const double tol = std::max(o.tolerance, 1.01 * g.h);
         int loop_index = 0;
-        for (const auto& loop : Trace(g)) {
+        for (const auto& loop : outline::Trace(g)) {
           std::vector<P2> pts;
           for (const auto& [i, j] : loop) pts.push_back({g.u0 + i * g.h, g.v0 + j * g.h});
           // Start at the corner farthest from the first point so that the split is at a true corner.

@@ -26,11 +26,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "StoreFixtures.h"
@@ -479,12 +481,13 @@ Grid GridOf(double u0, double v0, double h, int nu, int nv) {
 // of its line, within a relative 1e-12 of the triangle's area, in the drawing's own arithmetic.
 // Only cells within two of the triangle's box are tried. The cells and the box of those passing.
 struct Passing {
-  std::vector<unsigned char> cells;
+  std::vector<uint64_t> cells;  // as the grid keeps them
   std::vector<int> box;  // i_lo, i_hi, j_lo, j_hi; empty while i_hi < i_lo
 };
 Passing CellsByTest(const Grid& g, const Triangle& t) {
-  Passing out{std::vector<unsigned char>(static_cast<size_t>(g.nu) * g.nv, 0), {g.nu, -1, g.nv, -1}};
-  std::vector<unsigned char>& cells = out.cells;
+  const size_t words = static_cast<size_t>(g.RowWords());
+  Passing out{std::vector<uint64_t>(words * g.nv, 0), {g.nu, -1, g.nv, -1}};
+  std::vector<uint64_t>& cells = out.cells;
   const P2 &a = t.a, &b = t.b, &c = t.c;
   const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
   if (std::fabs(area) < 1e-300) return out;
@@ -504,8 +507,8 @@ Passing CellsByTest(const Grid& g, const Triangle& t) {
         const P2 &p = *from[e], &q = *to[e];
         in = sgn * ((q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v)) >= eps;
       }
-      cells[static_cast<size_t>(j) * g.nu + i] = in;
       if (in) {
+        cells[j * words + i / 64] |= uint64_t{1} << (i % 64);
         out.box[0] = std::min(out.box[0], i), out.box[1] = std::max(out.box[1], i);
         out.box[2] = std::min(out.box[2], j), out.box[3] = std::max(out.box[3], j);
       }
@@ -536,48 +539,72 @@ std::vector<Triangle> MeshedFacets(const TopoDS_Shape& shape, const gp_Dir& view
   return out;
 }
 
+// A grid of `across` cells along the longer side of the facets' box, two cells of margin round it.
+Grid GridAround(const std::vector<Triangle>& tris, int across) {
+  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const Triangle& t : tris)
+    for (const P2& p : {t.a, t.b, t.c}) {
+      lo[0] = std::min(lo[0], p.u), hi[0] = std::max(hi[0], p.u);
+      lo[1] = std::min(lo[1], p.v), hi[1] = std::max(hi[1], p.v);
+    }
+  const double h = std::max(hi[0] - lo[0], hi[1] - lo[1]) / across;
+  return GridOf(lo[0] - 2 * h, lo[1] - 2 * h, h, static_cast<int>(std::ceil((hi[0] - lo[0]) / h)) + 4,
+                static_cast<int>(std::ceil((hi[1] - lo[1]) / h)) + 4);
+}
+
 // Drawing a triangle covers the cells that pass the cell test, no more and no fewer, and widens
-// the box of the cells drawn to just take them in, whether each row's run comes from where the
-// edges' tests turn or is searched with the test itself. The facets of a holed block and of curved
-// faces meshed by OCCT, and of the curved faces' B-surface copies, seen across and askew on a grid
-// of hundreds of cells across; and triangles made to need the search: slivers a cell wide across
-// many rows, corners and edges on the cells' centres so that the tests turn exactly on a column (on
-// grids of exact and of inexact centres), an edge all but level, a grid far from the origin
-// (where the rounding bound is wide), and triangles running off the grid; each both ways round.
+// the box of the cells drawn to just take them in, whether each run comes from where the edges'
+// tests turn or is searched with the test itself, and whether the runs lie along the rows or the
+// columns. The facets of a holed block and of curved faces meshed by OCCT (cylinder, cone, torus, a
+// long thin fillet), and of the curved faces' B-surface copies, seen across, askew and with faces
+// all but edge-on, on a grid of hundreds of cells across; and triangles made to need the search:
+// slivers a cell wide across many rows, corners and edges on the cells' centres so that the tests
+// turn exactly on a column (on grids of exact and of inexact centres), an edge all but level, a grid
+// far from the origin (where the rounding bound is wide), and triangles running off the grid; each
+// both ways round, and mirrored across the diagonal on the mirrored grid, so that a triangle drawn
+// along the rows is drawn along the columns there and the other way about.
 TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
   struct Case {
     const char* name;
     Grid grid;
     std::vector<Triangle> triangles;
+    bool covers = true;  // some triangle covers a cell
   };
   std::vector<Case> cases;
-  // A grid of four hundred cells across the facets' box, two cells of margin round it.
-  auto around = [](const std::vector<Triangle>& tris) {
-    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-    for (const Triangle& t : tris)
-      for (const P2& p : {t.a, t.b, t.c}) {
-        lo[0] = std::min(lo[0], p.u), hi[0] = std::max(hi[0], p.u);
-        lo[1] = std::min(lo[1], p.v), hi[1] = std::max(hi[1], p.v);
-      }
-    const double h = std::max(hi[0] - lo[0], hi[1] - lo[1]) / 400;
-    return GridOf(lo[0] - 2 * h, lo[1] - 2 * h, h, static_cast<int>(std::ceil((hi[0] - lo[0]) / h)) + 4,
-                   static_cast<int>(std::ceil((hi[1] - lo[1]) / h)) + 4);
-  };
   const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
                                              BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 3, -1), gp_Dir(0, 0, 1)), 2, 5).Shape())
                                    .Shape();
-  const std::vector<std::pair<const char*, TopoDS_Shape>> shapes = {
+  const TopoDS_Shape cone =
+      BRepBuilderAPI_MakeFace(new Geom_ConicalSurface(gp_Ax3(gp_Pnt(0, 0, -2), gp_Dir(0, 0, 1)), M_PI / 6, 3.0), 0.0, 1.5 * M_PI,
+                              0.0, 4.0, 1e-7)
+          .Face();
+  // A quarter of a cylinder of radius 0.5 and length 20 along x.
+  const TopoDS_Shape fillet =
+      BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 0.5), 0.0, M_PI / 2, 0.0, 20.0,
+                              1e-7)
+          .Face();
+  // Seen along x, its axis, the fillet is edge-on: its facets cover no cell.
+  struct Shape {
+    const char* name;
+    TopoDS_Shape shape;
+    bool edge_on_along_x = false;
+  };
+  const std::vector<Shape> shapes = {
       {"cylinder", CylinderSide()},
       {"cylinder as a B-surface", BRepBuilderAPI_NurbsConvert(CylinderSide(), Standard_True).Shape()},
       {"torus", TorusQuarter()},
       {"torus as a B-surface", BRepBuilderAPI_NurbsConvert(TorusQuarter(), Standard_True).Shape()},
+      {"cone", cone},
+      {"cone as a B-surface", BRepBuilderAPI_NurbsConvert(cone, Standard_True).Shape()},
+      {"long thin fillet", fillet, true},
+      {"long thin fillet as a B-surface", BRepBuilderAPI_NurbsConvert(fillet, Standard_True).Shape(), true},
       {"holed block", holed}};
-  for (const auto& [name, shape] : shapes)
-    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1)}) {
+  for (const auto& [name, shape, edge_on_along_x] : shapes)
+    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1), gp_Dir(1e-3, 1, 2e-3)}) {
       std::vector<Triangle> tris = MeshedFacets(shape, view);
       ASSERT_FALSE(tris.empty()) << name;
-      const Grid grid = around(tris);
-      cases.push_back({name, grid, std::move(tris)});
+      const Grid grid = GridAround(tris, 400);
+      cases.push_back({name, grid, std::move(tris), !(edge_on_along_x && view.X() == 1.0)});
     }
   // On a grid of unit cells from the origin the centres are exact; from -0.35 in cells of 0.1 they
   // are rounded, and a corner put on a computed centre is off the exact one by a rounding.
@@ -607,30 +634,173 @@ TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
   cases.push_back({"off the grid", GridOf(0.0, 0.0, 1.0, 100, 100),
                    {{{-50.3, -20.1}, {150.2, 30.7}, {40.4, 160.9}}, {{-10.0, 50.5}, {110.0, 50.5}, {50.2, 200.0}}}});
 
-  for (Case& cs : cases) {
-    SCOPED_TRACE(cs.name);
-    Grid& g = cs.grid;
-    std::vector<unsigned char> cells(static_cast<size_t>(g.nu) * g.nv);
-    g.cells = cells.data();
-    int checked = 0;
-    for (const Triangle& t : cs.triangles)
-      for (const Triangle& turned : {t, Triangle{t.a, t.c, t.b}}) {
-        std::fill(cells.begin(), cells.end(), 0);
-        g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
-        ops::outline::Draw(g, turned.a, turned.b, turned.c);
-        const Passing want = CellsByTest(g, turned);
-        const bool same = std::memcmp(want.cells.data(), cells.data(), cells.size()) == 0;
-        EXPECT_TRUE(same) << "triangle (" << turned.a.u << ", " << turned.a.v << ") (" << turned.b.u << ", "
-                          << turned.b.v << ") (" << turned.c.u << ", " << turned.c.v << ")";
-        if (want.box[1] >= 0) {
-          EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
-          ++checked;
-        } else {
-          EXPECT_LT(g.i_hi, g.i_lo);
-        }
-        if (!same) break;
+  auto mirrored = [](const P2& p) { return P2{p.v, p.u}; };
+  for (const Case& original : cases)
+    for (const bool mirror : {false, true}) {
+      SCOPED_TRACE(std::string(original.name) + (mirror ? ", mirrored" : ""));
+      Case cs = original;
+      if (mirror) {
+        cs.grid = GridOf(original.grid.v0, original.grid.u0, original.grid.h, original.grid.nv, original.grid.nu);
+        for (Triangle& t : cs.triangles) t = {mirrored(t.a), mirrored(t.b), mirrored(t.c)};
       }
-    EXPECT_GT(checked, 0);
+      Grid& g = cs.grid;
+      std::vector<uint64_t> cells(static_cast<size_t>(g.RowWords()) * g.nv);
+      g.cells = cells.data();
+      int checked = 0;
+      for (const Triangle& t : cs.triangles)
+        for (const Triangle& turned : {t, Triangle{t.a, t.c, t.b}}) {
+          std::fill(cells.begin(), cells.end(), 0);
+          g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
+          ops::outline::Draw(g, turned.a, turned.b, turned.c);
+          const Passing want = CellsByTest(g, turned);
+          const bool same = want.cells == cells;
+          EXPECT_TRUE(same) << "triangle (" << turned.a.u << ", " << turned.a.v << ") (" << turned.b.u << ", "
+                            << turned.b.v << ") (" << turned.c.u << ", " << turned.c.v << ")";
+          if (want.box[1] >= 0) {
+            EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
+            ++checked;
+          } else {
+            EXPECT_LT(g.i_hi, g.i_lo);
+          }
+          if (!same) break;
+        }
+      EXPECT_EQ(checked > 0, cs.covers);
+    }
+}
+
+// ---- Tracing the covered cells' boundary -------------------------------------------------------------
+
+using Loops = std::vector<std::vector<std::pair<int, int>>>;
+
+// The boundary traced the plain way: every covered cell visited row by row, its uncovered sides
+// (below, right, above, left) kept as edges from corner to corner, the covered side on the left, at
+// their start corner in the order they came; each loop starting at the first corner by column and
+// row that starts an edge, with its first edge, and turning left where two boundaries touch.
+Loops PlainTrace(const Grid& g) {
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> from;
+  for (int j = 0; j < g.nv; ++j)
+    for (int i = 0; i < g.nu; ++i) {
+      if (!g.At(i, j)) continue;
+      if (!g.At(i, j - 1)) from[{i, j}].push_back({i + 1, j});
+      if (!g.At(i + 1, j)) from[{i + 1, j}].push_back({i + 1, j + 1});
+      if (!g.At(i, j + 1)) from[{i + 1, j + 1}].push_back({i, j + 1});
+      if (!g.At(i - 1, j)) from[{i, j + 1}].push_back({i, j});
+    }
+  auto take = [&](const std::pair<int, int>& corner, size_t k) {
+    std::vector<std::pair<int, int>>& out = from.at(corner);
+    const std::pair<int, int> next = out[k];
+    out.erase(out.begin() + static_cast<long>(k));
+    if (out.empty()) from.erase(corner);
+    return next;
+  };
+  Loops loops;
+  while (!from.empty()) {
+    const std::pair<int, int> start = from.begin()->first;
+    std::vector<std::pair<int, int>> loop{start};
+    std::pair<int, int> prev = start, at = take(start, 0);
+    while (at != start) {
+      loop.push_back(at);
+      const auto it = from.find(at);
+      if (it == from.end()) break;
+      size_t pick = 0;
+      for (size_t k = 0; k < it->second.size(); ++k) {
+        const std::pair<int, int>& next = it->second[k];
+        const int du = at.first - prev.first, dv = at.second - prev.second;
+        if (du * (next.second - at.second) - dv * (next.first - at.first) > 0) pick = k;
+      }
+      prev = at;
+      at = take(at, pick);
+    }
+    if (loop.size() >= 4) loops.push_back(loop);
+  }
+  return loops;
+}
+
+// Covers cell (i, j) of the grid and widens the box of the cells drawn.
+void CoverCell(Grid& g, int i, int j) {
+  g.cells[static_cast<size_t>(j) * g.RowWords() + i / 64] |= uint64_t{1} << (i % 64);
+  if (g.i_hi < g.i_lo) {
+    g.i_lo = g.i_hi = i, g.j_lo = g.j_hi = j;
+  } else {
+    g.i_lo = std::min(g.i_lo, i), g.i_hi = std::max(g.i_hi, i);
+    g.j_lo = std::min(g.j_lo, j), g.j_hi = std::max(g.j_hi, j);
+  }
+}
+
+// The tracing gives the plain tracer's loops, corner for corner and in the same order: on cells
+// drawn by hand (a lone cell, cells touching at corners only, rings, holes touching at a corner,
+// cells on every side of the grid, runs across the words the cells are kept in on grids 63, 64, 65
+// and 130 cells wide) and on the facets of OCCT faces drawn into grids of an odd number of cells
+// across (a holed block from above and askew, a torus quarter along its axis, a long thin fillet
+// seen from the side and askew, and their B-surface copies).
+TEST(SweepOutline, TracedLoopsAreThePlainTracersLoops) {
+  struct Case {
+    std::string name;
+    int nu, nv;
+    std::vector<std::pair<int, int>> cells;  // drawn by hand, or
+    std::vector<Triangle> triangles;          // drawn as facets
+    double h = 1, u0 = 0, v0 = 0;
+  };
+  std::vector<Case> cases;
+  // Rows of a picture from the grid's bottom up, '#' a covered cell.
+  auto picture = [](const char* name, const std::vector<std::string>& rows) {
+    Case c{name, static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), {}, {}};
+    for (int j = 0; j < c.nv; ++j)
+      for (int i = 0; i < c.nu; ++i)
+        if (rows[j][i] == '#') c.cells.push_back({i, j});
+    return c;
+  };
+  cases.push_back(picture("lone cell", {"...", ".#.", "..."}));
+  cases.push_back(picture("cells touching at corners", {"#.#.", ".#.#", "#.#.", "...#"}));
+  cases.push_back(picture("ring", {"#####", "#...#", "#.#.#", "#...#", "#####"}));
+  cases.push_back(picture("holes touching at a corner", {"#####", "#.###", "##.##", "###.#", "#####"}));
+  cases.push_back(picture("on every side of the grid", {"##..#", "#....", ".....", "#...#", "##.##"}));
+  for (const int nu : {63, 64, 65, 130}) {
+    Case c{"runs across words, " + std::to_string(nu) + " wide", nu, 6, {}, {}};
+    for (int i = 0; i < nu; ++i) {
+      c.cells.push_back({i, 0});                        // the whole bottom row
+      if (i % 2 == 0) c.cells.push_back({i, 2});        // every other cell of a row
+      if (i >= 60 && i <= 68) c.cells.push_back({i, 4});  // a run over the end of the first word
+    }
+    for (const int i : {0, 62, 63, 64, nu - 1})  // either side of the words' ends
+      if (i < nu) c.cells.push_back({i, 5});
+    c.cells.push_back({nu - 1, 3});
+    cases.push_back(c);
+  }
+  const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
+                                             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 3, -1), gp_Dir(0, 0, 1)), 2, 5).Shape())
+                                   .Shape();
+  const TopoDS_Shape fillet =
+      BRepBuilderAPI_MakeFace(new Geom_CylindricalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 0.5), 0.0, M_PI / 2, 0.0, 20.0,
+                              1e-7)
+          .Face();
+  const gp_Dir above(1e-3, 2e-3, 1);  // all but along z, which MeshedFacets takes no plane for
+  const std::vector<std::tuple<const char*, TopoDS_Shape, gp_Dir>> shapes = {
+      {"holed block from above", holed, above},
+      {"holed block askew", holed, gp_Dir(0.3, -0.2, 1)},
+      {"torus quarter along its axis", TorusQuarter(), above},
+      {"torus quarter as a B-surface", BRepBuilderAPI_NurbsConvert(TorusQuarter(), Standard_True).Shape(), above},
+      {"long thin fillet from the side", fillet, gp_Dir(0, 1, 0)},
+      {"long thin fillet askew", fillet, gp_Dir(0.3, -0.2, 1)},
+      {"long thin fillet as a B-surface", BRepBuilderAPI_NurbsConvert(fillet, Standard_True).Shape(), gp_Dir(0.3, -0.2, 1)}};
+  for (const auto& [name, shape, view] : shapes)
+    for (const int across : {151, 333}) {
+      std::vector<Triangle> tris = MeshedFacets(shape, view);
+      ASSERT_FALSE(tris.empty()) << name;
+      const Grid g = GridAround(tris, across);
+      cases.push_back({std::string(name) + ", " + std::to_string(across) + " across", g.nu, g.nv, {}, std::move(tris), g.h, g.u0, g.v0});
+    }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid g = GridOf(c.u0, c.v0, c.h, c.nu, c.nv);
+    std::vector<uint64_t> cells(static_cast<size_t>(g.RowWords()) * g.nv, 0);
+    g.cells = cells.data();
+    for (const auto& [i, j] : c.cells) CoverCell(g, i, j);
+    for (const Triangle& t : c.triangles) ops::outline::Draw(g, t.a, t.b, t.c);
+    const Loops want = PlainTrace(g);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(ops::outline::Trace(g), want);
   }
 }
 
