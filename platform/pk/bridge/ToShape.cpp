@@ -48,12 +48,16 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ProjLib_ProjectedCurve.hxx>
+#include <ShapeAnalysis.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
@@ -100,11 +104,25 @@ struct OccSurface {
   Handle(Geom_Surface) surf;
   // The projection of points onto the surface, made when first asked for: the layout of most faces
   // (planes above all) never asks, and making one sets up OCCT's whole point-on-surface extremum.
-  // Reset (to be made again) whenever `surf` is replaced or changed.
+  // Reset (to be made again) whenever `surf` is replaced or changed. The elementary surfaces are
+  // projected in closed form instead, as that projection does on them.
   mutable Handle(ShapeAnalysis_Surface) analysis;
   ShapeAnalysis_Surface& Analysis() const {
     if (analysis.IsNull()) analysis = new ShapeAnalysis_Surface(surf);
     return *analysis;
+  }
+  ElementaryUV elementary;
+  void SetSurface(const Handle(Geom_Surface)& s) {
+    surf = s;
+    analysis.Nullify();
+    elementary = ElementaryUV(s);
+  }
+  // The parameters of a point near the surface: ShapeAnalysis_Surface's ValueOfUV and NextValueOfUV.
+  gp_Pnt2d ValueOfUV(const gp_Pnt& p, double precision) const {
+    return elementary.valid() ? elementary(p) : Analysis().ValueOfUV(p, precision);
+  }
+  gp_Pnt2d NextValueOfUV(const gp_Pnt2d& prev, const gp_Pnt& p, double precision) const {
+    return elementary.valid() ? elementary(p) : Analysis().NextValueOfUV(prev, p, precision);
   }
   bool closed[2] = {false, false};
   double period[2] = {0.0, 0.0};
@@ -321,7 +339,7 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   const geom::OcctSurfaceCache& c = geom::OcctSurface(*se->geom);
   if (c.surface.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
   OccSurface os;
-  os.surf = c.surface;
+  os.SetSurface(c.surface);
   os.plane = !Handle(Geom_Plane)::DownCast(os.surf).IsNull();
   os.surf->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
   os.closed[0] = os.surf->IsUClosed() || os.surf->IsUPeriodic();
@@ -426,7 +444,7 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
         uv = prev;
         uv.SetCoord(pole->fixed + 1, pole->value);
       } else {
-        uv = have ? os.Analysis().NextValueOfUV(prev, p, 1e-7) : os.Analysis().ValueOfUV(p, 1e-7);
+        uv = have ? os.NextValueOfUV(prev, p, 1e-7) : os.ValueOfUV(p, 1e-7);
         if (have)
           for (int d = 0; d < 2; ++d)
             if (os.closed[d]) {
@@ -505,8 +523,7 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   // p-curves for one edge (a period apart), so each further face on it gets its own copy.
   if ((os->closed[0] || os->closed[1]) && !surface_users_.insert(f->surface).second) {
     OccSurface copy = *os;
-    copy.surf = Handle(Geom_Surface)::DownCast(os->surf->Copy());
-    copy.analysis.Nullify();
+    copy.SetSurface(Handle(Geom_Surface)::DownCast(os->surf->Copy()));
     copies_.push_back(std::make_unique<OccSurface>(copy));
     os = copies_.back().get();
     map_->geometry[os->surf.get()] =
@@ -584,8 +601,7 @@ bool Exporter::MakePeriodic(OccSurface& os, int d) {
   Tag record = 0;
   if (auto it = map_->geometry.find(os.surf.get()); it != map_->geometry.end()) record = it->second.tag;
   if (!record) return false;
-  os.surf = p;
-  os.analysis.Nullify();
+  os.SetSurface(p);
   os.period[d] = period;
   map_->geometry[p.get()] = ShapeMap::GeomUse{record, Handle(Standard_Transient)(p), os.normal_sign};
   return true;
@@ -613,7 +629,7 @@ void Exporter::StartAt(OccSurface& os, int d, double& at) {
     return;
   }
   b->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
-  os.analysis.Nullify();
+  os.SetSurface(b);
 }
 
 // Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
@@ -678,7 +694,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
   std::unordered_map<const gp_Pnt*, double> split_along;
   auto along_of = [&](const gp_Pnt& q) {
     auto [it, fresh] = split_along.try_emplace(&q, 0.0);
-    if (fresh) it->second = along(os.Analysis().ValueOfUV(q, 1e-7));
+    if (fresh) it->second = along(os.ValueOfUV(q, 1e-7));
     return it->second;
   };
   auto same = [&](double a, double b) {
@@ -791,7 +807,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
         // which leaves the point taken below where it is.
         if (tm == ta || tm == tb) break;
         if (!use.geom->Eval(tm, 0, q)) break;
-        gp_Pnt2d pm = os.Analysis().NextValueOfUV(pa, Pnt(q[0]), 1e-9);
+        gp_Pnt2d pm = os.NextValueOfUV(pa, Pnt(q[0]), 1e-9);
         double am = along(pm);
         am += P * std::round((along(pa) - am) / P);
         pm.SetCoord(d + 1, am);
@@ -1524,7 +1540,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
         }
         std::vector<Use> uses;
         if (!rotated(bd, uses)) return false;
-        gp_Pnt2d hint = os.Analysis().ValueOfUV(uses.front().start, 1e-7);
+        gp_Pnt2d hint = os.ValueOfUV(uses.front().start, 1e-7);
         hint.SetCoord(d + 1, along_start);
         // Keep the across-coordinate near the band's (periodic across).
         if (os.closed[x]) {
@@ -1565,7 +1581,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   for (Tag iv : fp.isolated) {
     auto it = vertices_.find(iv);
     if (it == vertices_.end()) continue;
-    const gp_Pnt2d uv = os.Analysis().ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
+    const gp_Pnt2d uv = os.ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
     bb_.UpdateVertex(it->second, uv.X(), uv.Y(), face, BRep_Tool::Tolerance(it->second));
     bb_.Add(face, it->second.Oriented(TopAbs_INTERNAL));
   }
@@ -2177,6 +2193,69 @@ void ComputeKept(const Handle(Geom_Surface)& s) {
   double u = 0, v = 0;
   if (const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) b->Resolution(1., u, v);
   else if (const Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) z->Resolution(1., u, v);
+}
+
+ElementaryUV::ElementaryUV(const Handle(Geom_Surface)& s) {
+  if (s.IsNull()) return;
+  const Handle(Standard_Type)& type = s->DynamicType();
+  if (type == STANDARD_TYPE(Geom_Plane)) {
+    kind_ = Kind::Plane;
+    position_ = static_cast<const Geom_Plane&>(*s).Position();
+  } else if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
+    const auto& c = static_cast<const Geom_CylindricalSurface&>(*s);
+    kind_ = Kind::Cylinder;
+    position_ = c.Position();
+    a_ = c.Radius();
+  } else if (type == STANDARD_TYPE(Geom_ConicalSurface)) {
+    const auto& c = static_cast<const Geom_ConicalSurface&>(*s);
+    kind_ = Kind::Cone;
+    position_ = c.Position();
+    a_ = c.RefRadius();
+    b_ = c.SemiAngle();
+  } else if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
+    const auto& c = static_cast<const Geom_SphericalSurface&>(*s);
+    kind_ = Kind::Sphere;
+    position_ = c.Position();
+    a_ = c.Radius();
+  } else if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
+    const auto& c = static_cast<const Geom_ToroidalSurface&>(*s);
+    kind_ = Kind::Torus;
+    position_ = c.Position();
+    a_ = c.MajorRadius();
+    b_ = c.MinorRadius();
+  } else {
+    return;
+  }
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  s->Bounds(u0, u1, v0, v1);
+  u_mid_ = 0.5 * (u0 + u1);
+  v_mid_ = 0.5 * (v0 + v1);
+}
+
+gp_Pnt2d ElementaryUV::operator()(const gp_Pnt& p) const {
+  double u = 0, v = 0;
+  switch (kind_) {
+    case Kind::Plane:
+      ElSLib::PlaneParameters(position_, p, u, v);
+      return gp_Pnt2d(u, v);
+    case Kind::Cylinder:
+      ElSLib::CylinderParameters(position_, a_, p, u, v);
+      break;
+    case Kind::Cone:
+      ElSLib::ConeParameters(position_, a_, b_, p, u, v);
+      break;
+    case Kind::Sphere:
+      ElSLib::SphereParameters(position_, a_, p, u, v);
+      break;
+    case Kind::Torus:
+      ElSLib::TorusParameters(position_, a_, b_, p, u, v);
+      v += ShapeAnalysis::AdjustByPeriod(v, v_mid_, 2 * M_PI);
+      break;
+    case Kind::None:
+      return gp_Pnt2d(0, 0);
+  }
+  u += ShapeAnalysis::AdjustByPeriod(u, u_mid_, 2 * M_PI);
+  return gp_Pnt2d(u, v);
 }
 
 int SetProjectionThreads(int threads) { return g_projection_threads.exchange(std::clamp(threads, 1, 4)); }
