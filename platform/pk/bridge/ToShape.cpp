@@ -244,8 +244,9 @@ bool EvenCounts(std::vector<const TopoDS_TShape*>& items) {
   return true;
 }
 
-// The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes.
-void FinishShape(const TopoDS_Shape& shape);
+// The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes; the
+// shape has about `edge_uses` edge occurrences in `faces` faces.
+void FinishShape(const TopoDS_Shape& shape, size_t edge_uses, size_t faces);
 
 class Exporter {
  public:
@@ -327,6 +328,7 @@ class Exporter {
   };
   std::map<std::pair<const void*, const void*>, Projection> ahead_;
   ShapeMap* map_ = nullptr;
+  size_t edge_uses_ = 0;  // in the faces' wires made here
 };
 
 Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
@@ -1269,9 +1271,8 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   // with a use that does not leave a pole where there is one, so that every pole on the way gets its
   // degenerate edge (the loops of a face on a closed surface start so already, where their traces
   // start); a loop all of whose uses leave a pole is closed across it at the end.
-  auto add_loop = [&](const std::vector<Use>& given, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+  auto add_loop = [&](std::vector<Use> uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
                       gp_Pnt2d& end) -> bool {
-    std::vector<Use> uses = given;
     if (!os.poles.empty()) {
       const auto first = std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return !os.PoleAt(u.start); });
       if (first != uses.end()) std::rotate(uses.begin(), first, uses.end());
@@ -1323,6 +1324,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     // external edge makes its vertices so too, which the closure leaves out).
     std::vector<const TopoDS_TShape*> ends;
     ends.reserve(2 * edges.size());
+    edge_uses_ += edges.size();
     bool ends_known = true;
     for (const TopoDS_Edge& e : edges) {
       bb_.Add(w, e);
@@ -1685,7 +1687,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
     map.shape = c;
   }
   map.tags.Bind(map.shape, body);
-  FinishShape(map.shape);
+  FinishShape(map.shape, edge_uses_, plans_.size());
   return Status{};
 }
 
@@ -1846,7 +1848,13 @@ struct ShapeWalk {
   // exactly when their TShapes are.
   bool located = false;
 
-  explicit ShapeWalk(const TopoDS_Shape& shape) {
+  // Room is made first for the edge and face occurrences the caller expects (none when it does not
+  // know).
+  explicit ShapeWalk(const TopoDS_Shape& shape, size_t edges_expected = 0, size_t faces_expected = 0) {
+    edges.reserve(edges_expected);
+    vertex_begin.reserve(edges_expected + 1);
+    vertices.reserve(2 * edges_expected);
+    faces.reserve(faces_expected);
     Visit(shape);
     vertex_begin.push_back(vertices.size());
   }
@@ -2161,8 +2169,8 @@ void AddPlanePCurvesWalked(const ShapeWalk& w) {
 
 // One walk serves both passes: the same-parameter pass changes tolerances and p-curves, not which
 // faces and edges the shape has.
-void FinishShape(const TopoDS_Shape& shape) {
-  const ShapeWalk w(shape);
+void FinishShape(const TopoDS_Shape& shape, size_t edge_uses, size_t faces) {
+  const ShapeWalk w(shape, edge_uses, faces);
   SameParameterWalked(shape, w);
   KeepPCurves(shape);
   // Edges of planar faces carry their p-curve on the plane as OCCT derives it, made once here and
