@@ -129,13 +129,27 @@ namespace {
 // True when the face's wires use the edge once each way, as a seam is used. An edge that only lies on
 // the surface's period line (a former seam, after a split left one side of it to another face) keeps
 // the p-curves of both sides on the surface, so that OCCT still calls it closed on the face.
+// Calls `f` with every edge under `s` (a face, a wire) as TopExp_Explorer(s, TopAbs_EDGE) finds
+// them, depth first with orientations and locations composed, walked with the shape iterator alone:
+// the explorer allocates its stack at every construction, for each face of every conversion.
+template <class F>
+void ForEachEdge(const TopoDS_Shape& s, F&& f) {
+  for (TopoDS_Iterator it(s); it.More(); it.Next()) {
+    const TopoDS_Shape& x = it.Value();
+    if (x.ShapeType() == TopAbs_EDGE)
+      f(TopoDS::Edge(x));
+    else if (x.ShapeType() < TopAbs_EDGE)
+      ForEachEdge(x, f);
+  }
+}
+
 bool UsedBothWays(const TopoDS_Edge& e, const TopoDS_Face& f) {
   bool forward = false, reversed = false;
-  for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-    if (!ex.Current().IsSame(e)) continue;
-    if (ex.Current().Orientation() == TopAbs_FORWARD) forward = true;
-    if (ex.Current().Orientation() == TopAbs_REVERSED) reversed = true;
-  }
+  ForEachEdge(f, [&](const TopoDS_Edge& x) {
+    if (!x.IsSame(e)) return;
+    if (x.Orientation() == TopAbs_FORWARD) forward = true;
+    if (x.Orientation() == TopAbs_REVERSED) reversed = true;
+  });
   return forward && reversed;
 }
 
@@ -856,15 +870,15 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   std::vector<char> shared;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     const TopoDS_Face& f = TopoDS::Face(fx.Current());
-    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const size_t k = static_cast<size_t>(EdgeIndex(TopoDS::Edge(ex.Current())));
+    ForEachEdge(f, [&](const TopoDS_Edge& e) {
+      const size_t k = static_cast<size_t>(EdgeIndex(e));
       if (k == first_face.size()) {
         first_face.push_back(f);
         shared.push_back(0);
       } else if (!first_face[k].IsSame(f)) {
         shared[k] = 1;
       }
-    }
+    });
   }
   for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) EdgeIndex(TopoDS::Edge(ex.Current()));
   // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
@@ -2261,29 +2275,28 @@ void Importer::KeepShapePCurves() {
     if (!KeepsParameters(f.loc)) continue;
     for (const TopoDS_Shape& source : f.sources) {
       const TopoDS_Face& face = TopoDS::Face(source);
-      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      ForEachEdge(face, [&](const TopoDS_Edge& e) {
         const int k = emap_.FindIndex(e) - 1;
-        if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) continue;
+        if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) return;
         const size_t ei = static_cast<size_t>(edge_of_occ_[static_cast<size_t>(k)]);
         const IrEdge& ie = edges_[ei];
-        if (!ie.alive || ie.apex || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) continue;
-        if (elementary && ClosedFormOnElementary(ie.curve)) continue;
+        if (!ie.alive || ie.apex || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) return;
+        if (elementary && ClosedFormOnElementary(ie.curve)) return;
         const size_t ci = static_cast<size_t>(edge_curve_[ei]);
         if (!curve_done[ci]) {
           curve_done[ci] = 1;
           curves[ci] = curve_key(curves_[ci]);
         }
-        if (curves[ci].IsNull()) continue;
+        if (curves[ci].IsNull()) return;
         // The OCCT edge on the record's curve as the slot took it (not a segment merged in from
         // another curve).
         TopLoc_Location el;
         double a = 0, b = 0;
         const Handle(Geom_Curve)& c = BRep_Tool::Curve(e, el, a, b);
-        if (c.get() != ie.raw || !el.IsEqual(ie.loc)) continue;
-        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) continue;
+        if (c.get() != ie.raw || !el.IsEqual(ie.loc)) return;
+        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) return;
         KeepPCurve(e, face, curves[ci], surface);
-      }
+      });
     }
   }
 }
