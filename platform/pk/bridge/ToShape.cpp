@@ -1279,6 +1279,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     }
     gp_Pnt2d cur = hint;
     gp_Pnt2d first_start, first_end;
+    wire.reserve(wire.size() + uses.size() + 1);
     for (size_t i = 0; i < uses.size(); ++i) {
       gp_Pnt2d s, e;
       if (!os.plane) {
