@@ -945,14 +945,18 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
 // use, on to the one use that starts at the vertex reached, until it is back at the first's start.
 // It looks at the face's p-curves only where the walk branches, starts at a loose end or meets a
 // closed edge, and sets up the face's parameter tolerances (and bounds, on cones and B-surfaces) at
-// every wire for those cases: the caller leaves any other wire to it. False, `uses` undefined, when
-// the wire is not of this kind.
-bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
+// every wire for those cases: the caller leaves any other wire to it. `ends` gets the vertices each
+// use of the wire starts and ends at (as TopExp::Vertices finds them with the use's orientation), in
+// the wire's order, and `ends_of[k]` the place there of the k-th of `uses`. False, the lists
+// undefined, when the wire is not of this kind.
+struct UseEnds {
+  TopoDS_Vertex start, end;
+};
+bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses, std::vector<UseEnds>& ends,
+               std::vector<size_t>& ends_of) {
   uses.clear();
-  struct End {
-    TopoDS_Vertex start, end;
-  };
-  std::vector<End> ends;
+  ends.clear();
+  ends_of.clear();
   uses.reserve(static_cast<size_t>(w.NbChildren()));
   ends.reserve(static_cast<size_t>(w.NbChildren()));
   for (TopoDS_Iterator it(w); it.More(); it.Next()) {
@@ -960,14 +964,17 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
     if (x.ShapeType() != TopAbs_EDGE) return false;
     if (x.Orientation() != TopAbs_FORWARD && x.Orientation() != TopAbs_REVERSED) return false;
     uses.push_back(TopoDS::Edge(x));
-    End e;
+    UseEnds e;
     TopExp::Vertices(uses.back(), e.start, e.end, true);
     if (e.start.IsNull() || e.end.IsNull()) return false;
     ends.push_back(std::move(e));
   }
   const size_t n = uses.size();
   if (n == 0) return false;
-  if (n == 1) return ends[0].start.IsSame(ends[0].end);
+  if (n == 1) {
+    ends_of.push_back(0);
+    return ends[0].start.IsSame(ends[0].end);
+  }
   // The uses by their start vertex, to find the next one; a vertex starting two uses is a branch.
   std::vector<size_t> by_start(n);
   for (size_t i = 0; i < n; ++i) {
@@ -989,12 +996,14 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
   };
   std::vector<TopoDS_Edge> ring;
   ring.reserve(n);
+  ends_of.reserve(n);
   std::vector<bool> taken(n, false);
   size_t cur = 0;
   for (size_t k = 0; k < n; ++k) {
     if (cur >= n || taken[cur]) return false;
     taken[cur] = true;
     ring.push_back(uses[cur]);
+    ends_of.push_back(cur);
     cur = next(ends[cur].end);
   }
   if (cur != 0) return false;
@@ -1021,8 +1030,9 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   faces_.push_back(std::move(face));
   shells_[shell].faces.push_back(fi);
 
-  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
-  auto make_fin = [&](const TopoDS_Edge& e, int k) {
+  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use;
+  // `at`, when known, holds the vertices the use starts and ends at.
+  auto make_fin = [&](const TopoDS_Edge& e, int k, const UseEnds* at) {
     if (edge_of_occ_[k] < 0) {
       IrEdge ie;
       const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
@@ -1044,8 +1054,15 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       ie.curve = c;
       ie.t0 = std::min(a, b);
       ie.t1 = std::max(a, b);
+      // The forward edge's first and last vertices: those the use starts and ends at, or for a
+      // reversed use those it ends and starts at, turned back.
       TopoDS_Vertex va, vb;
-      TopExp::Vertices(fe, va, vb);
+      if (!at)
+        TopExp::Vertices(fe, va, vb);
+      else if (e.Orientation() == TopAbs_FORWARD)
+        va = at->start, vb = at->end;
+      else
+        va = TopoDS::Vertex(at->end.Reversed()), vb = TopoDS::Vertex(at->start.Reversed());
       ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
       ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
       ie.tol = BRep_Tool::Tolerance(fe);
@@ -1068,6 +1085,8 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   std::vector<Chain> chains;
   std::vector<TopoDS_Edge> degenerate;
   std::vector<int> isolated;
+  std::vector<UseEnds> ends;
+  std::vector<size_t> ends_of;
 
   for (TopoDS_Iterator it(f); it.More(); it.Next()) {
     const TopoDS_Shape& sub = it.Value();
@@ -1077,15 +1096,18 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     }
     if (sub.ShapeType() != TopAbs_WIRE) continue;
     const TopoDS_Wire& w = TopoDS::Wire(sub);
-    // Edge uses in walking order, with their orientation in the oriented face.
+    // Edge uses in walking order, with their orientation in the oriented face (and their ends, when
+    // the topology settled the walk).
     std::vector<TopoDS_Edge> uses;
     const int count = w.NbChildren();
-    if (!RingOrder(w, uses)) {
+    if (!RingOrder(w, uses, ends, ends_of)) {
       uses.clear();
+      ends.clear();
       for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
     }
     if (static_cast<int>(uses.size()) != count) {
       uses.clear();
+      ends.clear();
       for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
     }
     // Cut the ring of uses at seams and degenerate edges.
@@ -1106,7 +1128,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     for (size_t n = 0; n < uses.size(); ++n) {
       const size_t i = (start + n) % uses.size();
       if (kind[i] == 0) {
-        cur.fins.push_back(make_fin(uses[i], index[i]));
+        cur.fins.push_back(make_fin(uses[i], index[i], ends.empty() ? nullptr : &ends[ends_of[i]]));
       } else if (!cur.fins.empty()) {
         chains.push_back(cur);
         cur.fins.clear();
@@ -1519,9 +1541,10 @@ void Importer::ClaimTags() {
         if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), s.tag);
     }
 
-  auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
-    for (const TopoDS_Shape& src : sources) {
-      const int* t = claim_.Seek(src);
+  // The first of `sources` (each read through `shape_of`) that claims an unclaimed tag of the class.
+  auto pick = [&](const auto& sources, auto shape_of, auto is_class) -> Tag {
+    for (const auto& source : sources) {
+      const int* t = claim_.Seek(shape_of(source));
       if (!t || taken_.count(*t)) continue;
       auto old = old_.find(*t);
       if (old == old_.end() || !is_class(old->second)) continue;
@@ -1533,14 +1556,12 @@ void Importer::ClaimTags() {
   auto is_face = [](const store::Record& r) { return std::holds_alternative<store::Face>(r); };
   auto is_edge = [](const store::Record& r) { return std::holds_alternative<store::Edge>(r); };
   auto is_vertex = [](const store::Record& r) { return std::holds_alternative<store::Vertex>(r); };
+  auto shape = [](const TopoDS_Shape& sh) -> const TopoDS_Shape& { return sh; };
+  auto segment = [](const std::pair<TopoDS_Edge, bool>& p) -> const TopoDS_Shape& { return p.first; };
   for (IrFace& f : faces_)
-    if (f.alive) f.tag = pick(f.sources, is_face);
-  for (IrVertex& v : vertices_) v.tag = pick(v.sources, is_vertex);
-  for (IrEdge& e : edges_) {
-    std::vector<TopoDS_Shape> src;
-    for (auto& p : e.segments) src.push_back(p.first);
-    e.tag = pick(src, is_edge);
-  }
+    if (f.alive) f.tag = pick(f.sources, shape, is_face);
+  for (IrVertex& v : vertices_) v.tag = pick(v.sources, shape, is_vertex);
+  for (IrEdge& e : edges_) e.tag = pick(e.segments, segment, is_edge);
 }
 
 // Loops and fins keep their tags when their face keeps its tag and the old loop had fins on the same
