@@ -823,7 +823,7 @@ int Importer::VertexIndex(const TopoDS_Vertex& v) {
     iv.p = BRep_Tool::Pnt(v);
     iv.tol = BRep_Tool::Tolerance(v);
     iv.sources.push_back(v);
-    vertices_.push_back(iv);
+    vertices_.push_back(std::move(iv));
   }
   return i - 1;
 }
@@ -866,10 +866,21 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   // The shape's edges, indexed in the order of the faces that use them (then those of no face), and
   // for each the first face using it and whether another one (orientation aside) does too: an
   // edge of one face that is closed on it and used both ways there is a seam.
+  // The maps are given room first, for about as many edges as the body the shape was made from has
+  // and, once the edges are known, as many vertices and the faces found: growing, they hash their
+  // keys again at every step. Their indices are the order of adding either way.
   std::vector<TopoDS_Face> first_face;
   std::vector<char> shared;
+  if (o_.old_map && !o_.old_map->edges.empty()) {
+    const size_t expected = o_.old_map->edges.size() + o_.old_map->edges.size() / 4;
+    emap_.ReSize(static_cast<int>(expected));
+    first_face.reserve(expected);
+    shared.reserve(expected);
+  }
+  int faces_found = 0;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    ++faces_found;
     ForEachEdge(f, [&](const TopoDS_Edge& e) {
       const size_t k = static_cast<size_t>(EdgeIndex(e));
       if (k == first_face.size()) {
@@ -881,6 +892,11 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
     });
   }
   for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) EdgeIndex(TopoDS::Edge(ex.Current()));
+  if (emap_.Extent() > 0) {
+    vmap_.ReSize(emap_.Extent());
+    vertices_.reserve(static_cast<size_t>(emap_.Extent()));
+  }
+  if (faces_found > 0) face_seen_.ReSize(faces_found);
   // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
   edges_.reserve(static_cast<size_t>(emap_.Extent()));
   fins_.reserve(2 * static_cast<size_t>(emap_.Extent()));
@@ -1130,20 +1146,21 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       if (kind[i] == 0) {
         cur.fins.push_back(make_fin(uses[i], index[i], ends.empty() ? nullptr : &ends[ends_of[i]]));
       } else if (!cur.fins.empty()) {
-        chains.push_back(cur);
+        chains.push_back(std::move(cur));
         cur.fins.clear();
       }
     }
-    if (!cur.fins.empty()) chains.push_back(cur);
+    if (!cur.fins.empty()) chains.push_back(std::move(cur));
   }
 
-  // Join the segments into closed loops at their vertices.
+  // Join the segments into closed loops at their vertices (the vertices the loops pass through are
+  // wanted only to tell the degenerate edges apart).
   std::vector<bool> used(chains.size(), false);
   std::set<int> loop_vertices;
   for (size_t i = 0; i < chains.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    std::vector<int> ring = chains[i].fins;
+    std::vector<int> ring = std::move(chains[i].fins);
     const int first = FinStart(fins_[ring.front()]);
     for (size_t guard = 0; guard < chains.size(); ++guard) {
       const int end = FinEnd(fins_[ring.back()]);
@@ -1158,15 +1175,15 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       used[next] = true;
       ring.insert(ring.end(), chains[next].fins.begin(), chains[next].fins.end());
     }
-    IrLoop loop;
-    loop.face = fi;
-    loop.fins = ring;
     const int li = static_cast<int>(loops_.size());
     for (int fin : ring) {
       fins_[fin].loop = li;
-      loop_vertices.insert(FinStart(fins_[fin]));
+      if (!degenerate.empty()) loop_vertices.insert(FinStart(fins_[fin]));
     }
-    loops_.push_back(loop);
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = std::move(ring);
+    loops_.push_back(std::move(loop));
     faces_[fi].loops.push_back(li);
   }
 
