@@ -8,6 +8,7 @@
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
 #include "pk/geometry/Vec3.h"
@@ -49,6 +50,7 @@ class ElementaryUV {
   enum class Kind { None, Plane, Cylinder, Cone, Sphere, Torus };
   Kind kind_ = Kind::None;
   gp_Ax3 position_;
+  gp_Trsf to_local_;  // planes and cylinders: into the frame of `position_`, made once
   double a_ = 0.0, b_ = 0.0;         // radius and semi-angle (cone), major and minor radii (torus)
   double u_mid_ = 0.0, v_mid_ = 0.0;  // the middle of the surface's parameter range
 };

@@ -406,12 +406,22 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
   bool have = false;
   gp_Pnt2d prev;
   const OccSurface::Pole* prev_pole = nullptr;
+  // Room for the samples (a few more where a fin passes through a pole).
+  size_t samples = 0;
+  for (const geom::CurveUse& use : uses) samples += use.geom->Kind() == geom::CurveKind::Line ? 5 : 25;
+  tr.uv.reserve(samples);
+  tr.xyz.reserve(samples);
+  tr.fin.reserve(samples);
+  tr.t.reserve(samples);
+  tr.at_vertex.reserve(samples);
+  tr.pole.reserve(samples);
+  std::vector<double> ts;
   for (size_t k = 0; k < lp.fins.size(); ++k) {
     const geom::CurveUse& use = uses[k];
     const int n = use.geom->Kind() == geom::CurveKind::Line ? 4 : 24;
     // Parameters in running order, with a sample exactly where the fin passes through a pole (its edge
     // is split there: OCCT needs a degenerate edge between the halves).
-    std::vector<double> ts;
+    ts.clear();
     const bool up = use.along != flips[k];
     for (int i = 0; i <= n; ++i)
       ts.push_back(up ? use.interval.low + use.interval.Length() * i / n
@@ -2235,6 +2245,7 @@ ElementaryUV::ElementaryUV(const Handle(Geom_Surface)& s) {
   } else {
     return;
   }
+  if (kind_ == Kind::Plane || kind_ == Kind::Cylinder) to_local_.SetTransformation(position_);
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
   s->Bounds(u0, u1, v0, v1);
   u_mid_ = 0.5 * (u0 + u1);
@@ -2244,12 +2255,21 @@ ElementaryUV::ElementaryUV(const Handle(Geom_Surface)& s) {
 gp_Pnt2d ElementaryUV::operator()(const gp_Pnt& p) const {
   double u = 0, v = 0;
   switch (kind_) {
-    case Kind::Plane:
-      ElSLib::PlaneParameters(position_, p, u, v);
-      return gp_Pnt2d(u, v);
-    case Kind::Cylinder:
-      ElSLib::CylinderParameters(position_, a_, p, u, v);
+    case Kind::Plane: {
+      // ElSLib::PlaneParameters and CylinderParameters, with the frame's transformation made once.
+      const gp_Pnt q = p.Transformed(to_local_);
+      return gp_Pnt2d(q.X(), q.Y());
+    }
+    case Kind::Cylinder: {
+      const gp_Pnt q = p.Transformed(to_local_);
+      u = std::atan2(q.Y(), q.X());
+      if (u < -1.e-16)
+        u += M_PI + M_PI;
+      else if (u < 0)
+        u = 0;
+      v = q.Z();
       break;
+    }
     case Kind::Cone:
       ElSLib::ConeParameters(position_, a_, b_, p, u, v);
       break;

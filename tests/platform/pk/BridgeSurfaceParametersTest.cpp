@@ -43,6 +43,9 @@ struct Surface {
 
 std::vector<Surface> Elementary() {
   std::vector<Surface> out;
+  // On the axes, where points just below the x axis have an angle just below 0, which the projection
+  // takes to 0 or to just below 2 pi.
+  out.push_back({"cylinder on the axes", new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), 4)});
   for (bool direct : {true, false}) {
     const std::string hand = direct ? "" : " (left-handed)";
     out.push_back({"plane" + hand, new Geom_Plane(Frame(direct))});
@@ -73,6 +76,7 @@ std::vector<gp_Pnt> Samples(const Handle(Geom_Surface)& s) {
     }
   if (const auto e = Handle(Geom_ElementarySurface)::DownCast(s)) out.push_back(e->Position().Location());
   if (const auto cone = Handle(Geom_ConicalSurface)::DownCast(s)) out.push_back(cone->Apex());
+  for (double y : {-1e-20, -1e-17, -1e-16, -1e-15, 1e-20}) out.push_back(gp_Pnt(4, y, 1));
   return out;
 }
 
