@@ -4,8 +4,11 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <gp_Ax3.hxx>
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
 #include "pk/geometry/Vec3.h"
@@ -30,5 +33,26 @@ inline geom::Vec3 V3(const gp_Dir& p) { return {p.X(), p.Y(), p.Z()}; }
 void ComputeKept(const opencascade::handle<Geom_Curve>& c);
 void ComputeKept(const opencascade::handle<Geom2d_Curve>& c);
 void ComputeKept(const opencascade::handle<Geom_Surface>& s);
+
+// The parameters of points on a plane, cylinder, cone, sphere or torus as OCCT's
+// ShapeAnalysis_Surface::ValueOfUV gives them (and NextValueOfUV, which on these surfaces is the same
+// question): the surface's closed-form inverse, each periodic parameter moved into the period round
+// the middle of the surface's range. The same operations without that class's set-up and the error
+// handler it opens at every call. Not `valid` for surfaces of other kinds, which are left to it.
+class ElementaryUV {
+ public:
+  ElementaryUV() = default;
+  explicit ElementaryUV(const opencascade::handle<Geom_Surface>& s);
+  bool valid() const { return kind_ != Kind::None; }
+  gp_Pnt2d operator()(const gp_Pnt& p) const;
+
+ private:
+  enum class Kind { None, Plane, Cylinder, Cone, Sphere, Torus };
+  Kind kind_ = Kind::None;
+  gp_Ax3 position_;
+  gp_Trsf to_local_;  // planes and cylinders: into the frame of `position_`, made once
+  double a_ = 0.0, b_ = 0.0;         // radius and semi-angle (cone), major and minor radii (torus)
+  double u_mid_ = 0.0, v_mid_ = 0.0;  // the middle of the surface's parameter range
+};
 
 }  // namespace kivu::pk::bridge

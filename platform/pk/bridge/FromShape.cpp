@@ -129,13 +129,27 @@ namespace {
 // True when the face's wires use the edge once each way, as a seam is used. An edge that only lies on
 // the surface's period line (a former seam, after a split left one side of it to another face) keeps
 // the p-curves of both sides on the surface, so that OCCT still calls it closed on the face.
+// Calls `f` with every edge under `s` (a face, a wire) as TopExp_Explorer(s, TopAbs_EDGE) finds
+// them, depth first with orientations and locations composed, walked with the shape iterator alone:
+// the explorer allocates its stack at every construction, for each face of every conversion.
+template <class F>
+void ForEachEdge(const TopoDS_Shape& s, F&& f) {
+  for (TopoDS_Iterator it(s); it.More(); it.Next()) {
+    const TopoDS_Shape& x = it.Value();
+    if (x.ShapeType() == TopAbs_EDGE)
+      f(TopoDS::Edge(x));
+    else if (x.ShapeType() < TopAbs_EDGE)
+      ForEachEdge(x, f);
+  }
+}
+
 bool UsedBothWays(const TopoDS_Edge& e, const TopoDS_Face& f) {
   bool forward = false, reversed = false;
-  for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-    if (!ex.Current().IsSame(e)) continue;
-    if (ex.Current().Orientation() == TopAbs_FORWARD) forward = true;
-    if (ex.Current().Orientation() == TopAbs_REVERSED) reversed = true;
-  }
+  ForEachEdge(f, [&](const TopoDS_Edge& x) {
+    if (!x.IsSame(e)) return;
+    if (x.Orientation() == TopAbs_FORWARD) forward = true;
+    if (x.Orientation() == TopAbs_REVERSED) reversed = true;
+  });
   return forward && reversed;
 }
 
@@ -809,7 +823,7 @@ int Importer::VertexIndex(const TopoDS_Vertex& v) {
     iv.p = BRep_Tool::Pnt(v);
     iv.tol = BRep_Tool::Tolerance(v);
     iv.sources.push_back(v);
-    vertices_.push_back(iv);
+    vertices_.push_back(std::move(iv));
   }
   return i - 1;
 }
@@ -852,21 +866,37 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   // The shape's edges, indexed in the order of the faces that use them (then those of no face), and
   // for each the first face using it and whether another one (orientation aside) does too: an
   // edge of one face that is closed on it and used both ways there is a seam.
+  // The maps are given room first, for about as many edges as the body the shape was made from has
+  // and, once the edges are known, as many vertices and the faces found: growing, they hash their
+  // keys again at every step. Their indices are the order of adding either way.
   std::vector<TopoDS_Face> first_face;
   std::vector<char> shared;
+  if (o_.old_map && !o_.old_map->edges.empty()) {
+    const size_t expected = o_.old_map->edges.size() + o_.old_map->edges.size() / 4;
+    emap_.ReSize(static_cast<int>(expected));
+    first_face.reserve(expected);
+    shared.reserve(expected);
+  }
+  int faces_found = 0;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     const TopoDS_Face& f = TopoDS::Face(fx.Current());
-    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const size_t k = static_cast<size_t>(EdgeIndex(TopoDS::Edge(ex.Current())));
+    ++faces_found;
+    ForEachEdge(f, [&](const TopoDS_Edge& e) {
+      const size_t k = static_cast<size_t>(EdgeIndex(e));
       if (k == first_face.size()) {
         first_face.push_back(f);
         shared.push_back(0);
       } else if (!first_face[k].IsSame(f)) {
         shared[k] = 1;
       }
-    }
+    });
   }
   for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) EdgeIndex(TopoDS::Edge(ex.Current()));
+  if (emap_.Extent() > 0) {
+    vmap_.ReSize(emap_.Extent());
+    vertices_.reserve(static_cast<size_t>(emap_.Extent()));
+  }
+  if (faces_found > 0) face_seen_.ReSize(faces_found);
   // Room for an IR edge per OCCT edge and two fins each, so that the lists are not copied as they grow.
   edges_.reserve(static_cast<size_t>(emap_.Extent()));
   fins_.reserve(2 * static_cast<size_t>(emap_.Extent()));
@@ -931,14 +961,18 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
 // use, on to the one use that starts at the vertex reached, until it is back at the first's start.
 // It looks at the face's p-curves only where the walk branches, starts at a loose end or meets a
 // closed edge, and sets up the face's parameter tolerances (and bounds, on cones and B-surfaces) at
-// every wire for those cases: the caller leaves any other wire to it. False, `uses` undefined, when
-// the wire is not of this kind.
-bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
+// every wire for those cases: the caller leaves any other wire to it. `ends` gets the vertices each
+// use of the wire starts and ends at (as TopExp::Vertices finds them with the use's orientation), in
+// the wire's order, and `ends_of[k]` the place there of the k-th of `uses`. False, the lists
+// undefined, when the wire is not of this kind.
+struct UseEnds {
+  TopoDS_Vertex start, end;
+};
+bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses, std::vector<UseEnds>& ends,
+               std::vector<size_t>& ends_of) {
   uses.clear();
-  struct End {
-    TopoDS_Vertex start, end;
-  };
-  std::vector<End> ends;
+  ends.clear();
+  ends_of.clear();
   uses.reserve(static_cast<size_t>(w.NbChildren()));
   ends.reserve(static_cast<size_t>(w.NbChildren()));
   for (TopoDS_Iterator it(w); it.More(); it.Next()) {
@@ -946,14 +980,17 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
     if (x.ShapeType() != TopAbs_EDGE) return false;
     if (x.Orientation() != TopAbs_FORWARD && x.Orientation() != TopAbs_REVERSED) return false;
     uses.push_back(TopoDS::Edge(x));
-    End e;
+    UseEnds e;
     TopExp::Vertices(uses.back(), e.start, e.end, true);
     if (e.start.IsNull() || e.end.IsNull()) return false;
     ends.push_back(std::move(e));
   }
   const size_t n = uses.size();
   if (n == 0) return false;
-  if (n == 1) return ends[0].start.IsSame(ends[0].end);
+  if (n == 1) {
+    ends_of.push_back(0);
+    return ends[0].start.IsSame(ends[0].end);
+  }
   // The uses by their start vertex, to find the next one; a vertex starting two uses is a branch.
   std::vector<size_t> by_start(n);
   for (size_t i = 0; i < n; ++i) {
@@ -975,12 +1012,14 @@ bool RingOrder(const TopoDS_Wire& w, std::vector<TopoDS_Edge>& uses) {
   };
   std::vector<TopoDS_Edge> ring;
   ring.reserve(n);
+  ends_of.reserve(n);
   std::vector<bool> taken(n, false);
   size_t cur = 0;
   for (size_t k = 0; k < n; ++k) {
     if (cur >= n || taken[cur]) return false;
     taken[cur] = true;
     ring.push_back(uses[cur]);
+    ends_of.push_back(cur);
     cur = next(ends[cur].end);
   }
   if (cur != 0) return false;
@@ -1007,8 +1046,9 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   faces_.push_back(std::move(face));
   shells_[shell].faces.push_back(fi);
 
-  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use.
-  auto make_fin = [&](const TopoDS_Edge& e, int k) {
+  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use;
+  // `at`, when known, holds the vertices the use starts and ends at.
+  auto make_fin = [&](const TopoDS_Edge& e, int k, const UseEnds* at) {
     if (edge_of_occ_[k] < 0) {
       IrEdge ie;
       const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
@@ -1030,8 +1070,15 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       ie.curve = c;
       ie.t0 = std::min(a, b);
       ie.t1 = std::max(a, b);
+      // The forward edge's first and last vertices: those the use starts and ends at, or for a
+      // reversed use those it ends and starts at, turned back.
       TopoDS_Vertex va, vb;
-      TopExp::Vertices(fe, va, vb);
+      if (!at)
+        TopExp::Vertices(fe, va, vb);
+      else if (e.Orientation() == TopAbs_FORWARD)
+        va = at->start, vb = at->end;
+      else
+        va = TopoDS::Vertex(at->end.Reversed()), vb = TopoDS::Vertex(at->start.Reversed());
       ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
       ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
       ie.tol = BRep_Tool::Tolerance(fe);
@@ -1054,6 +1101,8 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   std::vector<Chain> chains;
   std::vector<TopoDS_Edge> degenerate;
   std::vector<int> isolated;
+  std::vector<UseEnds> ends;
+  std::vector<size_t> ends_of;
 
   for (TopoDS_Iterator it(f); it.More(); it.Next()) {
     const TopoDS_Shape& sub = it.Value();
@@ -1063,15 +1112,18 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     }
     if (sub.ShapeType() != TopAbs_WIRE) continue;
     const TopoDS_Wire& w = TopoDS::Wire(sub);
-    // Edge uses in walking order, with their orientation in the oriented face.
+    // Edge uses in walking order, with their orientation in the oriented face (and their ends, when
+    // the topology settled the walk).
     std::vector<TopoDS_Edge> uses;
     const int count = w.NbChildren();
-    if (!RingOrder(w, uses)) {
+    if (!RingOrder(w, uses, ends, ends_of)) {
       uses.clear();
+      ends.clear();
       for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
     }
     if (static_cast<int>(uses.size()) != count) {
       uses.clear();
+      ends.clear();
       for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
     }
     // Cut the ring of uses at seams and degenerate edges.
@@ -1092,22 +1144,23 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     for (size_t n = 0; n < uses.size(); ++n) {
       const size_t i = (start + n) % uses.size();
       if (kind[i] == 0) {
-        cur.fins.push_back(make_fin(uses[i], index[i]));
+        cur.fins.push_back(make_fin(uses[i], index[i], ends.empty() ? nullptr : &ends[ends_of[i]]));
       } else if (!cur.fins.empty()) {
-        chains.push_back(cur);
+        chains.push_back(std::move(cur));
         cur.fins.clear();
       }
     }
-    if (!cur.fins.empty()) chains.push_back(cur);
+    if (!cur.fins.empty()) chains.push_back(std::move(cur));
   }
 
-  // Join the segments into closed loops at their vertices.
+  // Join the segments into closed loops at their vertices (the vertices the loops pass through are
+  // wanted only to tell the degenerate edges apart).
   std::vector<bool> used(chains.size(), false);
   std::set<int> loop_vertices;
   for (size_t i = 0; i < chains.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    std::vector<int> ring = chains[i].fins;
+    std::vector<int> ring = std::move(chains[i].fins);
     const int first = FinStart(fins_[ring.front()]);
     for (size_t guard = 0; guard < chains.size(); ++guard) {
       const int end = FinEnd(fins_[ring.back()]);
@@ -1122,15 +1175,15 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       used[next] = true;
       ring.insert(ring.end(), chains[next].fins.begin(), chains[next].fins.end());
     }
-    IrLoop loop;
-    loop.face = fi;
-    loop.fins = ring;
     const int li = static_cast<int>(loops_.size());
     for (int fin : ring) {
       fins_[fin].loop = li;
-      loop_vertices.insert(FinStart(fins_[fin]));
+      if (!degenerate.empty()) loop_vertices.insert(FinStart(fins_[fin]));
     }
-    loops_.push_back(loop);
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = std::move(ring);
+    loops_.push_back(std::move(loop));
     faces_[fi].loops.push_back(li);
   }
 
@@ -1505,9 +1558,10 @@ void Importer::ClaimTags() {
         if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), s.tag);
     }
 
-  auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
-    for (const TopoDS_Shape& src : sources) {
-      const int* t = claim_.Seek(src);
+  // The first of `sources` (each read through `shape_of`) that claims an unclaimed tag of the class.
+  auto pick = [&](const auto& sources, auto shape_of, auto is_class) -> Tag {
+    for (const auto& source : sources) {
+      const int* t = claim_.Seek(shape_of(source));
       if (!t || taken_.count(*t)) continue;
       auto old = old_.find(*t);
       if (old == old_.end() || !is_class(old->second)) continue;
@@ -1519,14 +1573,12 @@ void Importer::ClaimTags() {
   auto is_face = [](const store::Record& r) { return std::holds_alternative<store::Face>(r); };
   auto is_edge = [](const store::Record& r) { return std::holds_alternative<store::Edge>(r); };
   auto is_vertex = [](const store::Record& r) { return std::holds_alternative<store::Vertex>(r); };
+  auto shape = [](const TopoDS_Shape& sh) -> const TopoDS_Shape& { return sh; };
+  auto segment = [](const std::pair<TopoDS_Edge, bool>& p) -> const TopoDS_Shape& { return p.first; };
   for (IrFace& f : faces_)
-    if (f.alive) f.tag = pick(f.sources, is_face);
-  for (IrVertex& v : vertices_) v.tag = pick(v.sources, is_vertex);
-  for (IrEdge& e : edges_) {
-    std::vector<TopoDS_Shape> src;
-    for (auto& p : e.segments) src.push_back(p.first);
-    e.tag = pick(src, is_edge);
-  }
+    if (f.alive) f.tag = pick(f.sources, shape, is_face);
+  for (IrVertex& v : vertices_) v.tag = pick(v.sources, shape, is_vertex);
+  for (IrEdge& e : edges_) e.tag = pick(e.segments, segment, is_edge);
 }
 
 // Loops and fins keep their tags when their face keeps its tag and the old loop had fins on the same
@@ -2261,29 +2313,28 @@ void Importer::KeepShapePCurves() {
     if (!KeepsParameters(f.loc)) continue;
     for (const TopoDS_Shape& source : f.sources) {
       const TopoDS_Face& face = TopoDS::Face(source);
-      for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      ForEachEdge(face, [&](const TopoDS_Edge& e) {
         const int k = emap_.FindIndex(e) - 1;
-        if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) continue;
+        if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) return;
         const size_t ei = static_cast<size_t>(edge_of_occ_[static_cast<size_t>(k)]);
         const IrEdge& ie = edges_[ei];
-        if (!ie.alive || ie.apex || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) continue;
-        if (elementary && ClosedFormOnElementary(ie.curve)) continue;
+        if (!ie.alive || ie.apex || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) return;
+        if (elementary && ClosedFormOnElementary(ie.curve)) return;
         const size_t ci = static_cast<size_t>(edge_curve_[ei]);
         if (!curve_done[ci]) {
           curve_done[ci] = 1;
           curves[ci] = curve_key(curves_[ci]);
         }
-        if (curves[ci].IsNull()) continue;
+        if (curves[ci].IsNull()) return;
         // The OCCT edge on the record's curve as the slot took it (not a segment merged in from
         // another curve).
         TopLoc_Location el;
         double a = 0, b = 0;
         const Handle(Geom_Curve)& c = BRep_Tool::Curve(e, el, a, b);
-        if (c.get() != ie.raw || !el.IsEqual(ie.loc)) continue;
-        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) continue;
+        if (c.get() != ie.raw || !el.IsEqual(ie.loc)) return;
+        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) return;
         KeepPCurve(e, face, curves[ci], surface);
-      }
+      });
     }
   }
 }

@@ -48,12 +48,16 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <ProjLib_ProjectedCurve.hxx>
+#include <ShapeAnalysis.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
@@ -100,11 +104,25 @@ struct OccSurface {
   Handle(Geom_Surface) surf;
   // The projection of points onto the surface, made when first asked for: the layout of most faces
   // (planes above all) never asks, and making one sets up OCCT's whole point-on-surface extremum.
-  // Reset (to be made again) whenever `surf` is replaced or changed.
+  // Reset (to be made again) whenever `surf` is replaced or changed. The elementary surfaces are
+  // projected in closed form instead, as that projection does on them.
   mutable Handle(ShapeAnalysis_Surface) analysis;
   ShapeAnalysis_Surface& Analysis() const {
     if (analysis.IsNull()) analysis = new ShapeAnalysis_Surface(surf);
     return *analysis;
+  }
+  ElementaryUV elementary;
+  void SetSurface(const Handle(Geom_Surface)& s) {
+    surf = s;
+    analysis.Nullify();
+    elementary = ElementaryUV(s);
+  }
+  // The parameters of a point near the surface: ShapeAnalysis_Surface's ValueOfUV and NextValueOfUV.
+  gp_Pnt2d ValueOfUV(const gp_Pnt& p, double precision) const {
+    return elementary.valid() ? elementary(p) : Analysis().ValueOfUV(p, precision);
+  }
+  gp_Pnt2d NextValueOfUV(const gp_Pnt2d& prev, const gp_Pnt& p, double precision) const {
+    return elementary.valid() ? elementary(p) : Analysis().NextValueOfUV(prev, p, precision);
   }
   bool closed[2] = {false, false};
   double period[2] = {0.0, 0.0};
@@ -226,8 +244,9 @@ bool EvenCounts(std::vector<const TopoDS_TShape*>& items) {
   return true;
 }
 
-// The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes.
-void FinishShape(const TopoDS_Shape& shape);
+// The passes over a built shape: same-parameter, the p-curves kept, the p-curves on planes; the
+// shape has about `edge_uses` edge occurrences in `faces` faces.
+void FinishShape(const TopoDS_Shape& shape, size_t edge_uses, size_t faces);
 
 class Exporter {
  public:
@@ -309,6 +328,7 @@ class Exporter {
   };
   std::map<std::pair<const void*, const void*>, Projection> ahead_;
   ShapeMap* map_ = nullptr;
+  size_t edge_uses_ = 0;  // in the faces' wires made here
 };
 
 Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
@@ -321,7 +341,7 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   const geom::OcctSurfaceCache& c = geom::OcctSurface(*se->geom);
   if (c.surface.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
   OccSurface os;
-  os.surf = c.surface;
+  os.SetSurface(c.surface);
   os.plane = !Handle(Geom_Plane)::DownCast(os.surf).IsNull();
   os.surf->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
   os.closed[0] = os.surf->IsUClosed() || os.surf->IsUPeriodic();
@@ -386,12 +406,22 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
   bool have = false;
   gp_Pnt2d prev;
   const OccSurface::Pole* prev_pole = nullptr;
+  // Room for the samples (a few more where a fin passes through a pole).
+  size_t samples = 0;
+  for (const geom::CurveUse& use : uses) samples += use.geom->Kind() == geom::CurveKind::Line ? 5 : 25;
+  tr.uv.reserve(samples);
+  tr.xyz.reserve(samples);
+  tr.fin.reserve(samples);
+  tr.t.reserve(samples);
+  tr.at_vertex.reserve(samples);
+  tr.pole.reserve(samples);
+  std::vector<double> ts;
   for (size_t k = 0; k < lp.fins.size(); ++k) {
     const geom::CurveUse& use = uses[k];
     const int n = use.geom->Kind() == geom::CurveKind::Line ? 4 : 24;
     // Parameters in running order, with a sample exactly where the fin passes through a pole (its edge
     // is split there: OCCT needs a degenerate edge between the halves).
-    std::vector<double> ts;
+    ts.clear();
     const bool up = use.along != flips[k];
     for (int i = 0; i <= n; ++i)
       ts.push_back(up ? use.interval.low + use.interval.Length() * i / n
@@ -426,7 +456,7 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
         uv = prev;
         uv.SetCoord(pole->fixed + 1, pole->value);
       } else {
-        uv = have ? os.Analysis().NextValueOfUV(prev, p, 1e-7) : os.Analysis().ValueOfUV(p, 1e-7);
+        uv = have ? os.NextValueOfUV(prev, p, 1e-7) : os.ValueOfUV(p, 1e-7);
         if (have)
           for (int d = 0; d < 2; ++d)
             if (os.closed[d]) {
@@ -505,8 +535,7 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   // p-curves for one edge (a period apart), so each further face on it gets its own copy.
   if ((os->closed[0] || os->closed[1]) && !surface_users_.insert(f->surface).second) {
     OccSurface copy = *os;
-    copy.surf = Handle(Geom_Surface)::DownCast(os->surf->Copy());
-    copy.analysis.Nullify();
+    copy.SetSurface(Handle(Geom_Surface)::DownCast(os->surf->Copy()));
     copies_.push_back(std::make_unique<OccSurface>(copy));
     os = copies_.back().get();
     map_->geometry[os->surf.get()] =
@@ -584,8 +613,7 @@ bool Exporter::MakePeriodic(OccSurface& os, int d) {
   Tag record = 0;
   if (auto it = map_->geometry.find(os.surf.get()); it != map_->geometry.end()) record = it->second.tag;
   if (!record) return false;
-  os.surf = p;
-  os.analysis.Nullify();
+  os.SetSurface(p);
   os.period[d] = period;
   map_->geometry[p.get()] = ShapeMap::GeomUse{record, Handle(Standard_Transient)(p), os.normal_sign};
   return true;
@@ -613,7 +641,7 @@ void Exporter::StartAt(OccSurface& os, int d, double& at) {
     return;
   }
   b->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
-  os.analysis.Nullify();
+  os.SetSurface(b);
 }
 
 // Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
@@ -678,7 +706,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
   std::unordered_map<const gp_Pnt*, double> split_along;
   auto along_of = [&](const gp_Pnt& q) {
     auto [it, fresh] = split_along.try_emplace(&q, 0.0);
-    if (fresh) it->second = along(os.Analysis().ValueOfUV(q, 1e-7));
+    if (fresh) it->second = along(os.ValueOfUV(q, 1e-7));
     return it->second;
   };
   auto same = [&](double a, double b) {
@@ -791,7 +819,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
         // which leaves the point taken below where it is.
         if (tm == ta || tm == tb) break;
         if (!use.geom->Eval(tm, 0, q)) break;
-        gp_Pnt2d pm = os.Analysis().NextValueOfUV(pa, Pnt(q[0]), 1e-9);
+        gp_Pnt2d pm = os.NextValueOfUV(pa, Pnt(q[0]), 1e-9);
         double am = along(pm);
         am += P * std::round((along(pa) - am) / P);
         pm.SetCoord(d + 1, am);
@@ -1253,15 +1281,15 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   // with a use that does not leave a pole where there is one, so that every pole on the way gets its
   // degenerate edge (the loops of a face on a closed surface start so already, where their traces
   // start); a loop all of whose uses leave a pole is closed across it at the end.
-  auto add_loop = [&](const std::vector<Use>& given, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+  auto add_loop = [&](std::vector<Use> uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
                       gp_Pnt2d& end) -> bool {
-    std::vector<Use> uses = given;
     if (!os.poles.empty()) {
       const auto first = std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return !os.PoleAt(u.start); });
       if (first != uses.end()) std::rotate(uses.begin(), first, uses.end());
     }
     gp_Pnt2d cur = hint;
     gp_Pnt2d first_start, first_end;
+    wire.reserve(wire.size() + uses.size() + 1);
     for (size_t i = 0; i < uses.size(); ++i) {
       gp_Pnt2d s, e;
       if (!os.plane) {
@@ -1307,6 +1335,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     // external edge makes its vertices so too, which the closure leaves out).
     std::vector<const TopoDS_TShape*> ends;
     ends.reserve(2 * edges.size());
+    edge_uses_ += edges.size();
     bool ends_known = true;
     for (const TopoDS_Edge& e : edges) {
       bb_.Add(w, e);
@@ -1524,7 +1553,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
         }
         std::vector<Use> uses;
         if (!rotated(bd, uses)) return false;
-        gp_Pnt2d hint = os.Analysis().ValueOfUV(uses.front().start, 1e-7);
+        gp_Pnt2d hint = os.ValueOfUV(uses.front().start, 1e-7);
         hint.SetCoord(d + 1, along_start);
         // Keep the across-coordinate near the band's (periodic across).
         if (os.closed[x]) {
@@ -1565,7 +1594,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   for (Tag iv : fp.isolated) {
     auto it = vertices_.find(iv);
     if (it == vertices_.end()) continue;
-    const gp_Pnt2d uv = os.Analysis().ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
+    const gp_Pnt2d uv = os.ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
     bb_.UpdateVertex(it->second, uv.X(), uv.Y(), face, BRep_Tool::Tolerance(it->second));
     bb_.Add(face, it->second.Oriented(TopAbs_INTERNAL));
   }
@@ -1669,7 +1698,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
     map.shape = c;
   }
   map.tags.Bind(map.shape, body);
-  FinishShape(map.shape);
+  FinishShape(map.shape, edge_uses_, plans_.size());
   return Status{};
 }
 
@@ -1830,7 +1859,13 @@ struct ShapeWalk {
   // exactly when their TShapes are.
   bool located = false;
 
-  explicit ShapeWalk(const TopoDS_Shape& shape) {
+  // Room is made first for the edge and face occurrences the caller expects (none when it does not
+  // know).
+  explicit ShapeWalk(const TopoDS_Shape& shape, size_t edges_expected = 0, size_t faces_expected = 0) {
+    edges.reserve(edges_expected);
+    vertex_begin.reserve(edges_expected + 1);
+    vertices.reserve(2 * edges_expected);
+    faces.reserve(faces_expected);
     Visit(shape);
     vertex_begin.push_back(vertices.size());
   }
@@ -2145,8 +2180,8 @@ void AddPlanePCurvesWalked(const ShapeWalk& w) {
 
 // One walk serves both passes: the same-parameter pass changes tolerances and p-curves, not which
 // faces and edges the shape has.
-void FinishShape(const TopoDS_Shape& shape) {
-  const ShapeWalk w(shape);
+void FinishShape(const TopoDS_Shape& shape, size_t edge_uses, size_t faces) {
+  const ShapeWalk w(shape, edge_uses, faces);
   SameParameterWalked(shape, w);
   KeepPCurves(shape);
   // Edges of planar faces carry their p-curve on the plane as OCCT derives it, made once here and
@@ -2177,6 +2212,79 @@ void ComputeKept(const Handle(Geom_Surface)& s) {
   double u = 0, v = 0;
   if (const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(s)) b->Resolution(1., u, v);
   else if (const Handle(Geom_BezierSurface) z = Handle(Geom_BezierSurface)::DownCast(s)) z->Resolution(1., u, v);
+}
+
+ElementaryUV::ElementaryUV(const Handle(Geom_Surface)& s) {
+  if (s.IsNull()) return;
+  const Handle(Standard_Type)& type = s->DynamicType();
+  if (type == STANDARD_TYPE(Geom_Plane)) {
+    kind_ = Kind::Plane;
+    position_ = static_cast<const Geom_Plane&>(*s).Position();
+  } else if (type == STANDARD_TYPE(Geom_CylindricalSurface)) {
+    const auto& c = static_cast<const Geom_CylindricalSurface&>(*s);
+    kind_ = Kind::Cylinder;
+    position_ = c.Position();
+    a_ = c.Radius();
+  } else if (type == STANDARD_TYPE(Geom_ConicalSurface)) {
+    const auto& c = static_cast<const Geom_ConicalSurface&>(*s);
+    kind_ = Kind::Cone;
+    position_ = c.Position();
+    a_ = c.RefRadius();
+    b_ = c.SemiAngle();
+  } else if (type == STANDARD_TYPE(Geom_SphericalSurface)) {
+    const auto& c = static_cast<const Geom_SphericalSurface&>(*s);
+    kind_ = Kind::Sphere;
+    position_ = c.Position();
+    a_ = c.Radius();
+  } else if (type == STANDARD_TYPE(Geom_ToroidalSurface)) {
+    const auto& c = static_cast<const Geom_ToroidalSurface&>(*s);
+    kind_ = Kind::Torus;
+    position_ = c.Position();
+    a_ = c.MajorRadius();
+    b_ = c.MinorRadius();
+  } else {
+    return;
+  }
+  if (kind_ == Kind::Plane || kind_ == Kind::Cylinder) to_local_.SetTransformation(position_);
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  s->Bounds(u0, u1, v0, v1);
+  u_mid_ = 0.5 * (u0 + u1);
+  v_mid_ = 0.5 * (v0 + v1);
+}
+
+gp_Pnt2d ElementaryUV::operator()(const gp_Pnt& p) const {
+  double u = 0, v = 0;
+  switch (kind_) {
+    case Kind::Plane: {
+      // ElSLib::PlaneParameters and CylinderParameters, with the frame's transformation made once.
+      const gp_Pnt q = p.Transformed(to_local_);
+      return gp_Pnt2d(q.X(), q.Y());
+    }
+    case Kind::Cylinder: {
+      const gp_Pnt q = p.Transformed(to_local_);
+      u = std::atan2(q.Y(), q.X());
+      if (u < -1.e-16)
+        u += M_PI + M_PI;
+      else if (u < 0)
+        u = 0;
+      v = q.Z();
+      break;
+    }
+    case Kind::Cone:
+      ElSLib::ConeParameters(position_, a_, b_, p, u, v);
+      break;
+    case Kind::Sphere:
+      ElSLib::SphereParameters(position_, a_, p, u, v);
+      break;
+    case Kind::Torus:
+      ElSLib::TorusParameters(position_, a_, b_, p, u, v);
+      v += ShapeAnalysis::AdjustByPeriod(v, v_mid_, 2 * M_PI);
+      break;
+    case Kind::None:
+      return gp_Pnt2d(0, 0);
+  }
+  u += ShapeAnalysis::AdjustByPeriod(u, u_mid_, 2 * M_PI);
+  return gp_Pnt2d(u, v);
 }
 
 int SetProjectionThreads(int threads) { return g_projection_threads.exchange(std::clamp(threads, 1, 4)); }
