@@ -132,15 +132,6 @@ std::string Difference(const Outcome& whole, const Outcome& planned) {
   return "";
 }
 
-PK_CURVE_t Line(double x, double y, double dx, double dy) {
-  PK_LINE_sf_t sf;
-  sf.basis_set.location = {{x, y, 0}};
-  sf.basis_set.axis = {{dx, dy, 0}};
-  PK_LINE_t line = 0;
-  EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
-  return line;
-}
-
 PK_CURVE_t Circle(double x, double y, double r) {
   PK_CIRCLE_sf_t sf;
   sf.basis_set.location = {{x, y, 0}};
@@ -164,10 +155,10 @@ TEST(BridgeRewrite, AnImprintOnASheetLeavesTheRecordsTheWholeRewriteLeaves) {
       // A circle inside the first square: that face alone is split, its edges untouched.
       {"one face", [] { return Circle(5, 5, 2); }, {{0.0, 2.0 * M_PI}}, 7},
       // A line across the lower row: three faces split, their shared edges and the outer ones cut.
-      {"several faces", [] { return Line(0, 4, 1, 0); }, {{0.0, 30.0}}, 9},
+      {"several faces", [] { return storetest::LineInXY(0, 4, 1, 0); }, {{0.0, 30.0}}, 9},
       // A line across the upper left square, from the outer edge to the edge it shares with its
       // neighbour: both edges are split where the line ends.
-      {"ending on edges", [] { return Line(0, 13, 1, 0); }, {{0.0, 10.0}}, 7},
+      {"ending on edges", [] { return storetest::LineInXY(0, 13, 1, 0); }, {{0.0, 10.0}}, 7},
   };
   for (const bool nurbs : {false, true})
     for (const Imprint& im : imprints) {

@@ -168,15 +168,6 @@ void Boolean(PK_BODY_t target, PK_BODY_t tool, PK_boolean_function_t function) {
   PK_boolean_r_f(&r);
 }
 
-PK_LINE_t Line(double x, double y, double dx, double dy) {
-  PK_LINE_sf_t sf;
-  sf.basis_set.location = {{x, y, 0}};
-  sf.basis_set.axis = {{dx, dy, 0}};
-  PK_LINE_t line = 0;
-  EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
-  return line;
-}
-
 TEST(ShapeCacheOps, AfterEveryKindOfKernelOperationTheCacheGivesTheFreshConversion) {
   struct Case {
     const char* what;
@@ -203,7 +194,7 @@ TEST(ShapeCacheOps, AfterEveryKindOfKernelOperationTheCacheGivesTheFreshConversi
        [](PK_BODY_t b) { Boolean(b, SolidBlock(5, 5, 20), PK_boolean_subtract_c); }},
       {"a curve imprinted along the normal", [] { return RectSheet(0, 0, 10, 10); },
        [](PK_BODY_t b) {
-         const PK_LINE_t line = Line(-1, 5, 1, 0);
+         const PK_LINE_t line = storetest::LineInXY(-1, 5, 1, 0);
          const PK_INTERVAL_t interval = {{0.0, 12.0}};
          PK_BODY_imprint_cus_normal_o_t o;
          PK_BODY_imprint_cus_normal_o_m(o);

@@ -1,9 +1,12 @@
 #include "StoreFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <map>
 #include <utility>
 
+#include "pk/api/pk_geom.h"
 #include "pk/api/pk_session.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
@@ -213,6 +216,15 @@ TwoInstances MakeTwoInstances(const Vec3& shift) {
   PK_TRANSF_create(&t, &sf.transf);
   PK_INSTANCE_create(&sf, &ti.second);
   return ti;
+}
+
+PK_LINE_t LineInXY(double x, double y, double dx, double dy) {
+  PK_LINE_sf_t sf;
+  sf.basis_set.location = {{x, y, 0}};
+  sf.basis_set.axis = {{dx, dy, 0}};
+  PK_LINE_t line = 0;
+  EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+  return line;
 }
 
 }  // namespace kivu::pk::storetest

@@ -67,4 +67,7 @@ TwoInstances MakeTwoInstances(const Vec3& shift = {100, 0, 0});
 // Tags of a list answer (frees the kernel's array).
 TagList Take(int n, PK_ENTITY_t* tags);
 
+// A line in the plane z = 0 through (x, y) along (dx, dy), made with the kernel's interface.
+PK_LINE_t LineInXY(double x, double y, double dx, double dy);
+
 }  // namespace kivu::pk::storetest
