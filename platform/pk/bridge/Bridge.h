@@ -104,6 +104,12 @@ void SameParameterEdges(const TopoDS_Shape& shape);
 // external edge, is left to OCCT, which looks for the vertex's own point on the curve.
 double VertexParameter(const TopoDS_Vertex& v, const TopoDS_Edge& e, const TopoDS_Vertex* vertices, size_t n);
 
+// An edge on `curve` over [first, last] with tolerance `tol` and no vertices, as BRep_Builder's
+// MakeEdge(edge, curve, tol) followed by Range(edge, first, last) leaves it: one 3D-curve
+// representation without a location, over that range. Made directly, without the search of the
+// representations those calls make (a dynamic cast at every step) for an edge just made.
+TopoDS_Edge CurveEdge(const opencascade::handle<Geom_Curve>& curve, double first, double last, double tol);
+
 struct FromShapeOptions {
   Tag partition = 0;  // the partition of a new body (0 = the current one)
   // Rebuild this body in place: it keeps its tag, its attributes, groups and construction geometry;

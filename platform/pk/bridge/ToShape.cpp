@@ -25,6 +25,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_ListIteratorOfListOfCurveRepresentation.hxx>
 #include <BRep_CurveRepresentation.hxx>
+#include <BRep_Curve3D.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -992,12 +993,10 @@ Status Exporter::BuildEdges() {
     std::vector<Segment> segments;
     segments.reserve(vs.size() - 1);
     for (size_t i = 0; i + 1 < vs.size(); ++i) {
-      TopoDS_Edge oe;
-      bb_.MakeEdge(oe, curve, tol);
+      TopoDS_Edge oe = CurveEdge(curve, ts[i], ts[i + 1], tol);
       bb_.Add(oe, vs[i].Oriented(TopAbs_FORWARD));
       bb_.Add(oe, vs[i + 1].Oriented(TopAbs_REVERSED));
       Made(oe, vs[i], vs[i + 1]);
-      bb_.Range(oe, ts[i], ts[i + 1]);
       Segment p;
       p.edge = oe;
       p.start = curve->Value(ts[i]);
@@ -1703,6 +1702,18 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 }
 
 }  // namespace
+
+TopoDS_Edge CurveEdge(const Handle(Geom_Curve)& curve, double first, double last, double tol) {
+  TopoDS_Edge e;
+  BRep_Builder().MakeEdge(e);
+  const Handle(BRep_TEdge)& te = *reinterpret_cast<const Handle(BRep_TEdge)*>(&e.TShape());
+  Handle(BRep_Curve3D) c3d = new BRep_Curve3D(curve, TopLoc_Location());
+  c3d->SetRange(first, last);
+  te->ChangeCurves().Append(c3d);
+  te->UpdateTolerance(tol);
+  te->Modified(Standard_True);
+  return e;
+}
 
 double VertexParameter(const TopoDS_Vertex& v, const TopoDS_Edge& e, const TopoDS_Vertex* vertices, size_t n) {
   const TopAbs_Orientation eo = e.Orientation();
