@@ -14,8 +14,15 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepMesh_ConeRangeSplitter.hxx>
 #include <BRepMesh_Context.hxx>
+#include <BRepMesh_CustomDelaunayBaseMeshAlgo.hxx>
+#include <BRepMesh_DelabellaBaseMeshAlgo.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_DelaunayNodeInsertionMeshAlgo.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <IMeshTools_MeshAlgoFactory.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -359,15 +366,44 @@ class GridFaceter {
   std::vector<gp_Pnt> nodes_;
 };
 
+// Delabella's algorithm for cones, as its factory makes it (the surface's nodes registered before the
+// base mesh is built), without the last step of its mesh's making: that step readies the circles of
+// the triangles for nodes inserted after the base mesh, and with the nodes registered before there
+// are none, so the circles are dropped unread with the mesher that holds them.
+class ConeMeshAlgo : public BRepMesh_DelaunayNodeInsertionMeshAlgo<
+                         BRepMesh_ConeRangeSplitter, BRepMesh_CustomDelaunayBaseMeshAlgo<BRepMesh_DelabellaBaseMeshAlgo>> {
+ public:
+  ConeMeshAlgo() { SetPreProcessSurfaceNodes(Standard_True); }
+
+ protected:
+  void postProcessMesh(BRepMesh_Delaun&, const Message_ProgressRange&) override {}
+};
+
+// Delabella's algorithms, cones' made as above.
+class OutlineMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
+ public:
+  opencascade::handle<IMeshTools_MeshAlgo> GetAlgo(const GeomAbs_SurfaceType type,
+                                                   const IMeshTools_Parameters& p) const override {
+    if (type == GeomAbs_Cone) return new ConeMeshAlgo;
+    return delabella_->GetAlgo(type, p);
+  }
+
+ private:
+  const opencascade::handle<BRepMesh_DelabellaMeshAlgoFactory> delabella_ = new BRepMesh_DelabellaMeshAlgoFactory;
+};
+
 }  // namespace
 
 // The mesher without its last step, which hands each edge its polygons on the faces' meshes and
 // measures the deflection each mesh reached: the faces' nodes and triangles are final before it.
+// Delabella's faces are meshed by the algorithms above.
 void outline::MeshFaces(const TopoDS_Shape& shape, const IMeshTools_Parameters& p, const Message_ProgressRange& range) {
   BRepMesh_IncrementalMesh mesher;
   mesher.SetShape(shape);
   mesher.ChangeParameters() = p;
   const opencascade::handle<BRepMesh_Context> context = new BRepMesh_Context(p.MeshAlgo);
+  if (p.MeshAlgo == IMeshTools_MeshAlgoType_Delabella)
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new OutlineMeshAlgoFactory));
   context->SetPostProcessor(opencascade::handle<IMeshTools_ModelAlgo>());
   mesher.Perform(context, range);
 }

@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -809,7 +810,8 @@ TEST(SweepOutline, TracedLoopsAreThePlainTracersLoops) {
 // the bit. Half a cylinder and half a cone frustum bounded by two lines and two arcs, as the faces of
 // drilled and countersunk holes split at their seams are, a whole cylinder round its seam, a sliver
 // of a cylinder a hundredth of a radian wide, a torus quarter, the B-surface copies of the curved
-// faces, and solids whose faces share their edges (a holed block, a cylinder with its caps); each
+// faces, and solids whose faces share their edges (a holed block, a cylinder and a cone frustum with
+// their caps, a block with a countersink); each
 // with the outline's controls and with the default algorithm's.
 TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
   auto along_x = [](double r, double u1, double length) {
@@ -840,6 +842,15 @@ TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
              .Shape();
        }},
       {"capped cylinder", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 2, 7).Shape(); }},
+      {"capped cone frustum", [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 3, 1, 4).Shape(); }},
+      {"countersunk block",
+       [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
+                                BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(5, 3, 1), gp_Dir(0, 0, 1)), 1, 3, 2).Shape())
+             .Shape();
+       }},
+      {"cone frustum as a B-surface",
+       [&] { return nurbs(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2, 0.5, 3).Shape()); }},
   };
   for (const auto& [name, make] : shapes)
     for (const bool outline_controls : {true, false}) {
