@@ -14,8 +14,20 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepMesh_Classifier.hxx>
+#include <BRepMesh_ConeRangeSplitter.hxx>
 #include <BRepMesh_Context.hxx>
+#include <BRepMesh_CustomDelaunayBaseMeshAlgo.hxx>
+#include <BRepMesh_DelabellaBaseMeshAlgo.hxx>
+#include <BRepMesh_DelabellaMeshAlgoFactory.hxx>
+#include <BRepMesh_DelaunayNodeInsertionMeshAlgo.hxx>
+#include <BRepMesh_FaceDiscret.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <IMeshData_Edge.hxx>
+#include <IMeshData_Face.hxx>
+#include <IMeshData_PCurve.hxx>
+#include <IMeshData_Wire.hxx>
+#include <IMeshTools_MeshAlgoFactory.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -359,17 +371,162 @@ class GridFaceter {
   std::vector<gp_Pnt> nodes_;
 };
 
+// Delabella's algorithm for cones, as its factory makes it (the surface's nodes registered before the
+// base mesh is built), the nodes kept as OCCT's classifier would keep them but found by
+// outline::WireClassifier, and without the last step of the mesh's making: that step readies the
+// circles of the triangles for nodes inserted after the base mesh, and with the nodes registered
+// before there are none, so the circles are dropped unread with the mesher that holds them. (The
+// registering before is done here: the base algorithm is told to insert them after, and inserts
+// nothing.)
+class ConeMeshAlgo : public BRepMesh_DelaunayNodeInsertionMeshAlgo<
+                         BRepMesh_ConeRangeSplitter, BRepMesh_CustomDelaunayBaseMeshAlgo<BRepMesh_DelabellaBaseMeshAlgo>> {
+ protected:
+  Standard_Boolean initDataStructure() override {
+    if (!BRepMesh_DelaunayNodeInsertionMeshAlgo::initDataStructure()) return Standard_False;
+    const opencascade::handle<IMeshData::ListOfPnt2d> nodes = getRangeSplitter().GenerateSurfaceNodes(getParameters());
+    if (nodes.IsNull() || nodes->IsEmpty()) return Standard_True;
+    // The wires the meshing registers with its classifier, their points as it collects them.
+    const IMeshData::IFaceHandle& face = getDFace();
+    std::vector<std::vector<P2>> wires;
+    for (int w = 0; w < face->WiresNb(); ++w) {
+      const IMeshData::IWireHandle& wire = face->GetWire(w);
+      if (wire->IsSet(IMeshData_SelfIntersectingWire) || (wire->IsSet(IMeshData_OpenWire) && w != 0)) continue;
+      std::vector<P2>& pts = wires.emplace_back();
+      for (int e = 0; e < wire->EdgesNb(); ++e) {
+        const IMeshData::IPCurveHandle& pc = wire->GetEdge(e)->GetPCurve(face.get(), wire->GetEdgeOrientation(e));
+        const int n = pc->ParametersNb();
+        if (pc->IsForward()) {
+          for (int k = 0; k < n - 1; ++k) pts.push_back({pc->GetPoint(k).X(), pc->GetPoint(k).Y()});
+        } else {
+          for (int k = n - 1; k > 0; --k) pts.push_back({pc->GetPoint(k).X(), pc->GetPoint(k).Y()});
+        }
+      }
+    }
+    const BRepMesh_ConeRangeSplitter& range = getRangeSplitter();
+    outline::WireClassifier classifier(wires, {range.GetToleranceUV().first, range.GetToleranceUV().second},
+                                       {range.GetRangeU().first, range.GetRangeV().first},
+                                       {range.GetRangeU().second, range.GetRangeV().second});
+    for (IMeshData::ListOfPnt2d::Iterator it(*nodes); it.More(); it.Next()) {
+      const gp_Pnt2d& q = it.Value();
+      if (classifier.In({q.X(), q.Y()}, *getClassifier()))
+        registerNode(range.Point(q), q, BRepMesh_Free, Standard_False);
+    }
+    return Standard_True;
+  }
+
+  void postProcessMesh(BRepMesh_Delaun&, const Message_ProgressRange&) override {}
+};
+
+// Delabella's algorithms, cones' made as above.
+class OutlineMeshAlgoFactory : public IMeshTools_MeshAlgoFactory {
+ public:
+  opencascade::handle<IMeshTools_MeshAlgo> GetAlgo(const GeomAbs_SurfaceType type,
+                                                   const IMeshTools_Parameters& p) const override {
+    if (type == GeomAbs_Cone) return new ConeMeshAlgo;
+    return delabella_->GetAlgo(type, p);
+  }
+
+ private:
+  const opencascade::handle<BRepMesh_DelabellaMeshAlgoFactory> delabella_ = new BRepMesh_DelabellaMeshAlgoFactory;
+};
+
 }  // namespace
 
 // The mesher without its last step, which hands each edge its polygons on the faces' meshes and
 // measures the deflection each mesh reached: the faces' nodes and triangles are final before it.
+// Delabella's faces are meshed by the algorithms above.
 void outline::MeshFaces(const TopoDS_Shape& shape, const IMeshTools_Parameters& p, const Message_ProgressRange& range) {
   BRepMesh_IncrementalMesh mesher;
   mesher.SetShape(shape);
   mesher.ChangeParameters() = p;
   const opencascade::handle<BRepMesh_Context> context = new BRepMesh_Context(p.MeshAlgo);
+  if (p.MeshAlgo == IMeshTools_MeshAlgoType_Delabella)
+    context->SetFaceDiscret(new BRepMesh_FaceDiscret(new OutlineMeshAlgoFactory));
   context->SetPostProcessor(opencascade::handle<IMeshTools_ModelAlgo>());
   mesher.Perform(context, range);
+}
+
+outline::WireClassifier::WireClassifier(const std::vector<std::vector<P2>>& wires, const P2& tol, const P2& lo,
+                                        const P2& hi)
+    : tol_(tol), lo_(lo), hi_(hi) {
+  const double du = hi.u - lo.u, dv = hi.v - lo.v;
+  usable_ = du > 1e-10 && dv > 1e-10 && tol.u > 1e-12 * (std::fabs(lo.u) + std::fabs(hi.u)) &&
+            tol.v > 1e-12 * (std::fabs(lo.v) + std::fabs(hi.v)) && std::isfinite(du) && std::isfinite(dv);
+  if (!usable_) return;
+  for (const std::vector<P2>& pts : wires) {
+    if (pts.size() < 2) continue;
+    if (wires_ == 64) {
+      usable_ = false;
+      return;
+    }
+    for (size_t k = 0; k < pts.size(); ++k) segs_.push_back({pts[k], pts[(k + 1) % pts.size()], wires_});
+    ++wires_;
+  }
+  // The chords by bands of v: each in every band its v range, widened by the reach, meets.
+  double vlo = HUGE_VAL, vhi = -HUGE_VAL;
+  for (const Seg& sg : segs_) {
+    vlo = std::min({vlo, sg.a.v, sg.b.v}), vhi = std::max({vhi, sg.a.v, sg.b.v});
+    if (!std::isfinite(sg.a.u) || !std::isfinite(sg.a.v)) usable_ = false;
+  }
+  if (!usable_ || segs_.empty()) return;
+  const double reach = kReach * tol_.v;
+  v0_ = vlo - reach;
+  bands_ = static_cast<int>(std::clamp<size_t>(segs_.size() / 4, 1, 1024));
+  bh_ = (vhi + reach - v0_) / bands_;
+  if (!(bh_ > 0)) {
+    usable_ = false;
+    return;
+  }
+  start_.assign(bands_ + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<int> at(start_.begin(), start_.end() - 1);
+    for (int k = 0; k < static_cast<int>(segs_.size()); ++k) {
+      const Seg& sg = segs_[k];
+      const int b0 = Band(std::min(sg.a.v, sg.b.v) - reach), b1 = Band(std::max(sg.a.v, sg.b.v) + reach);
+      for (int b = b0; b <= b1; ++b) {
+        if (pass == 0) {
+          ++start_[b + 1];
+        } else {
+          in_band_[at[b]++] = k;
+        }
+      }
+    }
+    if (pass == 0) {
+      for (int b = 0; b < bands_; ++b) start_[b + 1] += start_[b];
+      in_band_.resize(start_[bands_]);
+    }
+  }
+}
+
+bool outline::WireClassifier::In(const P2& p, const BRepMesh_Classifier& exact) {
+  uint64_t parity = 0;
+  if (!Far(p, parity)) return exact.Perform(gp_Pnt2d(p.u, p.v)) == TopAbs_IN;
+  for (const auto& [bits, in] : answers_)
+    if (bits == parity) return in;
+  const bool in = exact.Perform(gp_Pnt2d(p.u, p.v)) == TopAbs_IN;
+  answers_.push_back({parity, in});
+  return in;
+}
+
+bool outline::WireClassifier::Far(const P2& p, uint64_t& parity) const {
+  if (!usable_) return false;
+  const double u = p.u, v = p.v, tu = tol_.u, tv = tol_.v;
+  if (!(u > lo_.u + kReach * tu && u < hi_.u - kReach * tu && v > lo_.v + kReach * tv && v < hi_.v - kReach * tv))
+    return false;
+  const double reach2 = kReach * kReach;
+  const int b = Band(v);
+  for (int k = start_[b]; k < start_[b + 1]; ++k) {
+    const Seg& sg = segs_[in_band_[k]];
+    // The chord in units of the tolerances, from the point.
+    const double ax = (sg.a.u - u) / tu, ay = (sg.a.v - v) / tv, bx = (sg.b.u - u) / tu, by = (sg.b.v - v) / tv;
+    const double ex = bx - ax, ey = by - ay, len2 = ex * ex + ey * ey;
+    const double t = len2 > 0 ? std::clamp(-(ax * ex + ay * ey) / len2, 0.0, 1.0) : 0.0;
+    const double cx = ax + t * ex, cy = ay + t * ey;
+    if (!(cx * cx + cy * cy > reach2)) return false;
+    if ((sg.a.v > v) != (sg.b.v > v) && sg.a.u + (v - sg.a.v) * (sg.b.u - sg.a.u) / (sg.b.v - sg.a.v) > u)
+      parity ^= uint64_t{1} << sg.wire;
+  }
+  return true;
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepMesh_Classifier.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -17,6 +19,7 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <IMeshTools_Parameters.hxx>
 #include <Message_ProgressRange.hxx>
+#include <NCollection_Sequence.hxx>
 #include <Poly_Triangulation.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopExp_Explorer.hxx>
@@ -809,7 +812,9 @@ TEST(SweepOutline, TracedLoopsAreThePlainTracersLoops) {
 // the bit. Half a cylinder and half a cone frustum bounded by two lines and two arcs, as the faces of
 // drilled and countersunk holes split at their seams are, a whole cylinder round its seam, a sliver
 // of a cylinder a hundredth of a radian wide, a torus quarter, the B-surface copies of the curved
-// faces, and solids whose faces share their edges (a holed block, a cylinder with its caps); each
+// faces, and solids whose faces share their edges (a holed block, a cylinder and a cone frustum with
+// their caps, a block with a countersink, a cone frustum drilled across so that its side has two
+// holes), and a sliver of a cone; each
 // with the outline's controls and with the default algorithm's.
 TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
   auto along_x = [](double r, double u1, double length) {
@@ -840,6 +845,30 @@ TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
              .Shape();
        }},
       {"capped cylinder", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 2, 7).Shape(); }},
+      {"capped cone frustum", [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 3, 1, 4).Shape(); }},
+      {"countersunk block",
+       [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 6, 3).Shape(),
+                                BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(5, 3, 1), gp_Dir(0, 0, 1)), 1, 3, 2).Shape())
+             .Shape();
+       }},
+      {"cone frustum drilled across in two places",
+       [] {
+         const TopoDS_Shape cone = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 4, 2, 5).Shape();
+         const TopoDS_Shape across =
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-6, 0, 2), gp_Dir(1, 0, 0)), 0.6, 12).Shape();
+         const TopoDS_Shape along =
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -6, 3.5), gp_Dir(0, 1, 0)), 0.4, 12).Shape();
+         return BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(cone, across).Shape(), along).Shape();
+       }},
+      {"sliver of a cone",
+       [] {
+         const opencascade::handle<Geom_ConicalSurface> cone =
+             new Geom_ConicalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0.3, 5.0);
+         return TopoDS_Shape(BRepBuilderAPI_MakeFace(cone, 0.0, 0.01, 0.0, 20.0, 1e-7).Face());
+       }},
+      {"cone frustum as a B-surface",
+       [&] { return nurbs(BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2, 0.5, 3).Shape()); }},
   };
   for (const auto& [name, make] : shapes)
     for (const bool outline_controls : {true, false}) {
@@ -877,6 +906,75 @@ TEST(SweepOutline, FacesMeshedForTheOutlineHaveTheWholeMeshersFacets) {
       EXPECT_FALSE(a.More() || b.More());
       EXPECT_GT(faces, 0);
     }
+}
+
+// The outline's classifier of surface nodes answers as OCCT's classifier of the same wires, tolerance
+// and range does: points on a fine lattice over and past the range and points a fraction of a
+// tolerance to a few tolerances off every wire's corners and chord middles, for a square with a hole
+// either way round, an L-shaped wire, a wire crossing itself, a wire reaching past the range, and a
+// tolerance too small for the shortcut (where it asks OCCT's classifier of every point).
+TEST(SweepOutline, WireClassifierGivesTheAnswersOfTheMeshersClassifier) {
+  using ops::outline::P2;
+  using Wires = std::vector<std::vector<P2>>;
+  auto box = [](double u0, double v0, double u1, double v1, bool ccw) {
+    std::vector<P2> w = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    if (!ccw) std::reverse(w.begin(), w.end());
+    return w;
+  };
+  struct Case {
+    const char* name;
+    Wires wires;
+    double tol;
+    P2 lo, hi;
+  };
+  const std::vector<Case> cases = {
+      {"square with a clockwise hole", {box(0, 0, 3, 2, true), box(1, 0.5, 2, 1.5, false)}, 1e-5, {0, 0}, {3, 2}},
+      {"square with an anticlockwise hole", {box(0, 0, 3, 2, true), box(1, 0.5, 2, 1.5, true)}, 1e-5, {0, 0}, {3, 2}},
+      {"L-shaped wire", {{{0, 0}, {2, 0}, {2, 0.7}, {0.6, 0.7}, {0.6, 2}, {0, 2}}}, 1e-4, {0, 0}, {2, 2}},
+      {"wire crossing itself", {{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, 1e-5, {0, 0}, {2, 2}},
+      {"wire reaching past the range", {box(-1, -0.5, 4, 2.5, true)}, 1e-5, {0, 0}, {3, 2}},
+      {"tolerance too small", {box(0, 0, 3, 2, true), box(1, 0.5, 2, 1.5, false)}, 1e-300, {0, 0}, {3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The wires with points along their sides, as a discretised wire has.
+    Wires wires;
+    std::vector<std::vector<gp_Pnt2d>> held;
+    for (const std::vector<P2>& w : c.wires) {
+      std::vector<P2>& pts = wires.emplace_back();
+      for (size_t k = 0; k < w.size(); ++k) {
+        const P2 a = w[k], b = w[(k + 1) % w.size()];
+        for (int m = 0; m < 7; ++m) pts.push_back({a.u + (b.u - a.u) * m / 7, a.v + (b.v - a.v) * m / 7});
+      }
+      held.emplace_back();
+      for (const P2& q : pts) held.back().emplace_back(q.u, q.v);
+    }
+    const opencascade::handle<BRepMesh_Classifier> exact = new BRepMesh_Classifier;
+    for (const std::vector<gp_Pnt2d>& w : held) {
+      NCollection_Sequence<const gp_Pnt2d*> seq;
+      for (const gp_Pnt2d& q : w) seq.Append(&q);
+      exact->RegisterWire(seq, {c.tol, c.tol}, {c.lo.u, c.hi.u}, {c.lo.v, c.hi.v});
+    }
+    ops::outline::WireClassifier fast(wires, {c.tol, c.tol}, c.lo, c.hi);
+    std::vector<P2> points;
+    for (int i = -10; i <= 310; ++i)
+      for (int j = -10; j <= 210; ++j) points.push_back({i * 0.01 + 0.001, j * 0.01 + 0.0013});
+    for (const std::vector<P2>& w : wires)
+      for (size_t k = 0; k < w.size(); ++k) {
+        const P2 a = w[k], b = w[(k + 1) % w.size()], m{(a.u + b.u) / 2, (a.v + b.v) / 2};
+        for (const double off : {0.3, 0.9, 1.5, 3.0, 3.9, 4.2, 8.0})
+          for (const P2& d : std::vector<P2>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7, 0.7}, {-0.7, 0.7}})
+            for (const P2& at : {a, m}) points.push_back({at.u + d.u * off * c.tol, at.v + d.v * off * c.tol});
+      }
+    int in = 0, out = 0;
+    for (const P2& q : points) {
+      const bool want = exact->Perform(gp_Pnt2d(q.u, q.v)) == TopAbs_IN;
+      ASSERT_EQ(fast.In(q, *exact), want) << q.u << " " << q.v;
+      ++(want ? in : out);
+    }
+    EXPECT_GT(in, 1000);
+    EXPECT_GT(out, 1000);
+  }
 }
 
 TEST(SweepOutline, BadInputGivesCodes) {
