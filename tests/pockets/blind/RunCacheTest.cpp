@@ -81,6 +81,9 @@ struct Answers {
     std::vector<int> between;                    // per pair of faces: the first coedge toward the other
     std::vector<std::vector<int>> shared;        // per pair of faces: the coedges toward the other
     std::vector<int> sameSurface;                // per pair of faces
+    std::vector<std::vector<int>> faceVertices;  // per face: count, then the vertices; then into a filled list
+    std::vector<double> edgeLengths;             // per coedge: its edge's length
+    std::vector<double> wallDirections;          // per (coedge, reference): found, then x, y, z
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -172,6 +175,36 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 entry.push_back(c);
             a.loopEdges.push_back(entry);
         }
+        for (int fill = 0; fill < 2; ++fill) {
+            // Into an empty list, and into one that already holds a vertex of the face and a stranger.
+            QVTagList listed;
+            if (fill) {
+                QVTagList own;
+                GetFaceVertices(QVFace(f), own);
+                listed.push(-1);
+                listed.push(own[own.num_entry() - 1]);
+            }
+            const int n = cachedForms ? McPocketRunCache::GetFaceVertices(QVFace(f), listed)
+                                      : GetFaceVertices(QVFace(f), listed);
+            std::vector<int> entry{n};
+            for (int v : TagItems(listed))
+                entry.push_back(v);
+            a.faceVertices.push_back(entry);
+        }
+        for (int c : FaceCoEdges(f)) {
+            const QVEdge edge = QVCoEdge(c).GetEdge();
+            a.edgeLengths.push_back(cachedForms ? McPocketRunCache::GetEdgeLength(edge) : edge.GetLength());
+            // Without a reference, along the prisms' axis, and across it (which turns some answers down).
+            const QVUnitVector up(0.0, 0.0, 1.0);
+            const QVUnitVector across(1.0, 0.0, 0.0);
+            for (const QVUnitVector* reference : {static_cast<const QVUnitVector*>(nullptr), &up, &across}) {
+                // The direction stays as given where there is none.
+                QVUnitVector direction(0.0, 1.0, 0.0);
+                const int found = GetWallDirectionAtCoEdge(QVCoEdge(c), direction, reference);
+                a.wallDirections.insert(a.wallDirections.end(),
+                                        {static_cast<double>(found), direction.x(), direction.y(), direction.z()});
+            }
+        }
         QVTagList fv;
         GetFaceVertices(QVFace(f), fv);
         for (int i = 0; i < fv.num_entry(); ++i)
@@ -204,6 +237,9 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.between, expected.between);
     EXPECT_EQ(got.shared, expected.shared);
     EXPECT_EQ(got.sameSurface, expected.sameSurface);
+    EXPECT_EQ(got.faceVertices, expected.faceVertices);
+    EXPECT_EQ(got.edgeLengths, expected.edgeLengths);
+    EXPECT_EQ(got.wallDirections, expected.wallDirections);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -211,6 +247,8 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                             Shape::Boss,  Shape::Round,        Shape::Stepped};
     int blendLinked = 0;
     int shortcutChanges = 0;
+    int wallFound = 0;
+    int referenceChanges = 0;
     // The pocket parts, then the slanted prism.
     for (size_t shape = 0; shape <= std::size(shapes); ++shape) {
         for (bool nurbs : {false, true}) {
@@ -236,12 +274,21 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                           faces.size() * faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->sharedEdges.size(), faces.size() * faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->sameSurfaces.size(), faces.size() * faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->faceVertices.size(), faces.size());
+                EXPECT_FALSE(McPocketRunCache::Active()->edgeLengths.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->wallDirections.empty());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
             ExpectSame(model, Ask(faces, true));
             for (int linked : model.blendLinks)
                 blendLinked += linked;
+            // Per coedge: without a reference, along the axis, across it.
+            for (size_t i = 0; i + 12 <= model.wallDirections.size(); i += 12) {
+                wallFound += model.wallDirections[i] == 1.0 ? 1 : 0;
+                if (model.wallDirections[i + 4] != model.wallDirections[i + 8])
+                    ++referenceChanges;
+            }
             // Per coedge: found and coedge without the shortcut flag, then with it, then nearest.
             for (size_t i = 0; i + 6 <= model.opposites.size(); i += 6)
                 if (model.opposites[i] != model.opposites[i + 2] || model.opposites[i + 1] != model.opposites[i + 3])
@@ -252,6 +299,9 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
     // flag changes (the run keeps the two answers apart there, and one answer elsewhere).
     EXPECT_GT(blendLinked, 0);
     EXPECT_GT(shortcutChanges, 0);
+    // Wall directions found and not, and coedges whose answer the reference changes (kept apart).
+    EXPECT_GT(wallFound, 0);
+    EXPECT_GT(referenceChanges, 0);
 }
 
 TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
@@ -276,6 +326,9 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
     EXPECT_TRUE(cache->sharedEdges.empty());
     EXPECT_TRUE(cache->sameSurfaces.empty());
+    EXPECT_TRUE(cache->faceVertices.empty());
+    EXPECT_TRUE(cache->edgeLengths.empty());
+    EXPECT_TRUE(cache->wallDirections.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
