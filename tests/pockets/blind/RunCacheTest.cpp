@@ -20,6 +20,7 @@
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleStepAttributes.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRunCache.h"
@@ -71,6 +72,7 @@ struct Answers {
     std::vector<std::vector<int>> continuations; // per face
     std::vector<int> blendLinks;                 // per (face, list)
     std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
+    std::vector<int> oppositesOnFace;            // per coedge: the farthest opposite candidate, or 0
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
     std::vector<double> areas;                   // per face
     std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
@@ -117,6 +119,23 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                     McPocketRecognitionContext::FindOppositeCoEdge(QVCoEdge(c), noShortcut, nearest, r));
                 a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
             }
+        }
+        for (int c : FaceCoEdges(f)) {
+            QVCoEdge r;
+            if (cachedForms) {
+                McPocketRecognitionContext context;
+                context.FindOppositeCoEdgeOnFace(QVCoEdge(c), r);
+                free_pocket_recognition_context(&context);
+            } else {
+                // The farthest of the candidates the opposite search gives without the shortcut flag.
+                QVTagList candidates;
+                GeomUtil util;
+                util.FindOppositeCoEdges(QVCoEdge(c), &candidates, 0, 0, 0);
+                if (candidates.num_entry() > 0)
+                    r = candidates.num_entry() > 1 ? util.FindFarthestCoEdge(QVCoEdge(c), candidates, nullptr, nullptr)
+                                                   : QVCoEdge(candidates[0]);
+            }
+            a.oppositesOnFace.push_back(r.IsNull() ? 0 : r.GetTag());
         }
         for (int c : FaceCoEdges(f)) {
             const QVCoEdge coedge(c);
@@ -227,6 +246,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.continuations, expected.continuations);
     EXPECT_EQ(got.blendLinks, expected.blendLinks);
     EXPECT_EQ(got.opposites, expected.opposites);
+    EXPECT_EQ(got.oppositesOnFace, expected.oppositesOnFace);
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
     EXPECT_EQ(got.loopEdges, expected.loopEdges);
     EXPECT_EQ(got.areas, expected.areas);
