@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/CoEdgeJunction.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"
@@ -216,6 +217,21 @@ int McPocketRunCache::GetVertexEdges(int vertex, QVTagList& edges) {
     if (n > 0 && n == found.num_entry() && cache->OwnsCoEdge(QVEdge(found[0]).GetFirstCoEdge().GetTag()))
         cache->vertexEdges.emplace(vertex, std::move(kept));
     return n;
+}
+
+int McPocketRunCache::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) {
+    McPocketRunCache* cache = Active();
+    if (!cache || first.IsNull() || second.IsNull() || !cache->OwnsCoEdge(first.GetTag()) ||
+        !cache->OwnsCoEdge(second.GetTag()))
+        return ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(first, second);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(second.GetTag());
+    auto it = cache->tangentJunctions.find(key);
+    if (it == cache->tangentJunctions.end())
+        it = cache->tangentJunctions
+                 .emplace(key, ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(first, second))
+                 .first;
+    return it->second;
 }
 
 int McPocketRunCache::GetFaceVertices(const QVFace& face, QVTagList& vertices) {

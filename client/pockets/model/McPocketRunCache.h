@@ -84,6 +84,8 @@ public:
         bool walked = false;
     };
     std::unordered_map<int, BlendReach> blendReaches;
+    // (coedge, the next or previous coedge) -> the class of their junction.
+    std::unordered_map<std::uint64_t, int> tangentJunctions;
     // (coedge, the reference direction's bits, all zero without one) -> the wall direction the rim
     // walk finds at the coedge: whether there is one, and the direction.
     struct WallDirectionKey {
@@ -145,6 +147,9 @@ public:
     static int GetFaceVertices(const QVFace& face, QVTagList& vertices);
     // The edge's length as QVEdge::GetLength gives it, measured once per run for an edge of the part.
     static double GetEdgeLength(const QVEdge& edge);
+    // The class of the junction of two consecutive coedges as ModelQueryCoEdges gives it, asked once
+    // per run for an ordered pair of the part's coedges.
+    static int ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second);
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as
     // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
     static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);

@@ -19,6 +19,7 @@
 #include "MIL/para/MDL/QVVertex.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleStepAttributes.h"
+#include "modelutil/CoEdgeJunction.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
@@ -86,6 +87,7 @@ struct Answers {
     std::vector<std::vector<int>> faceVertices;  // per face: count, then the vertices; then into a filled list
     std::vector<double> edgeLengths;             // per coedge: its edge's length
     std::vector<double> wallDirections;          // per (coedge, reference): found, then x, y, z
+    std::vector<int> junctions;                  // per coedge: with the next, the previous, the next's next
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -213,6 +215,14 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
         for (int c : FaceCoEdges(f)) {
             const QVEdge edge = QVCoEdge(c).GetEdge();
             a.edgeLengths.push_back(cachedForms ? McPocketRunCache::GetEdgeLength(edge) : edge.GetLength());
+            // Either order of consecutive coedges, and a pair that is not consecutive (answered 0).
+            const QVCoEdge coedge(c);
+            const QVCoEdge next = coedge.GetNext();
+            const QVCoEdge pairs[][2] = {{coedge, next}, {next, coedge}, {coedge, next.GetNext()}};
+            for (const auto& pair : pairs)
+                a.junctions.push_back(cachedForms
+                                          ? McPocketRunCache::ClassifyTangentCoEdgeJunction(pair[0], pair[1])
+                                          : ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(pair[0], pair[1]));
             // Without a reference, along the prisms' axis, and across it (which turns some answers down).
             const QVUnitVector up(0.0, 0.0, 1.0);
             const QVUnitVector across(1.0, 0.0, 0.0);
@@ -260,6 +270,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.faceVertices, expected.faceVertices);
     EXPECT_EQ(got.edgeLengths, expected.edgeLengths);
     EXPECT_EQ(got.wallDirections, expected.wallDirections);
+    EXPECT_EQ(got.junctions, expected.junctions);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -297,6 +308,7 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_EQ(McPocketRunCache::Active()->faceVertices.size(), faces.size());
                 EXPECT_FALSE(McPocketRunCache::Active()->edgeLengths.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->wallDirections.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->tangentJunctions.empty());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
@@ -349,6 +361,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->faceVertices.empty());
     EXPECT_TRUE(cache->edgeLengths.empty());
     EXPECT_TRUE(cache->wallDirections.empty());
+    EXPECT_TRUE(cache->tangentJunctions.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
