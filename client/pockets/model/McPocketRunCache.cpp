@@ -219,6 +219,30 @@ int McPocketRunCache::GetVertexEdges(int vertex, QVTagList& edges) {
     return n;
 }
 
+int McPocketRunCache::GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer,
+                                             QVTagList* inner) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
+        return ::GetAdjacentFacesByLoop(face, all, outer, inner);
+    auto it = cache->adjacentFaces.find(face.GetTag());
+    if (it == cache->adjacentFaces.end()) {
+        AdjacentFaces found;
+        const MILResult<int> r = GetAdjacentFacesByLoopKind(face, &found.outer, &found.inner);
+        // A failed query appends nothing and is asked again.
+        if (r.GetStatus() != MIL_OK)
+            return r.GetValue();
+        found.count = r.GetValue();
+        it = cache->adjacentFaces.emplace(face.GetTag(), std::move(found)).first;
+    }
+    all.PushAll(it->second.outer);
+    all.PushAll(it->second.inner);
+    if (outer)
+        outer->PushAll(it->second.outer);
+    if (inner)
+        inner->PushAll(it->second.inner);
+    return it->second.count;
+}
+
 int McPocketRunCache::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) {
     McPocketRunCache* cache = Active();
     if (!cache || first.IsNull() || second.IsNull() || !cache->OwnsCoEdge(first.GetTag()) ||

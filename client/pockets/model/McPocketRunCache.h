@@ -84,6 +84,14 @@ public:
         bool walked = false;
     };
     std::unordered_map<int, BlendReach> blendReaches;
+    // Face -> the faces across its outer loops and across its inner loops, and the count the query
+    // answered with.
+    struct AdjacentFaces {
+        int count = 0;
+        QVTagList outer;
+        QVTagList inner;
+    };
+    std::unordered_map<int, AdjacentFaces> adjacentFaces;
     // (coedge, the next or previous coedge) -> the class of their junction.
     std::unordered_map<std::uint64_t, int> tangentJunctions;
     // (coedge, the reference direction's bits, all zero without one) -> the wall direction the rim
@@ -147,6 +155,9 @@ public:
     static int GetFaceVertices(const QVFace& face, QVTagList& vertices);
     // The edge's length as QVEdge::GetLength gives it, measured once per run for an edge of the part.
     static double GetEdgeLength(const QVEdge& edge);
+    // The faces across the face's loops appended to the lists as GetAdjacentFacesByLoop appends them,
+    // with its answer: found once per run for a face of the part.
+    static int GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer, QVTagList* inner);
     // The class of the junction of two consecutive coedges as ModelQueryCoEdges gives it, asked once
     // per run for an ordered pair of the part's coedges.
     static int ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second);

@@ -88,6 +88,7 @@ struct Answers {
     std::vector<double> edgeLengths;             // per coedge: its edge's length
     std::vector<double> wallDirections;          // per (coedge, reference): found, then x, y, z
     std::vector<int> junctions;                  // per coedge: with the next, the previous, the next's next
+    std::vector<std::vector<int>> adjacentFaces; // per face and lists asked: count, all, 0, outer, 0, inner
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -196,6 +197,28 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 entry.push_back(c);
             a.loopEdges.push_back(entry);
         }
+        for (int asked = 0; asked < 4; ++asked) {
+            // All faces alone, with the outer and the inner ones, and into lists that hold a face already
+            // (the faces are appended, not added uniquely).
+            QVTagList all;
+            QVTagList outer;
+            QVTagList inner;
+            if (asked == 3) {
+                all.push(f);
+                outer.push(f);
+            }
+            QVTagList* outerList = asked == 1 || asked == 3 ? &outer : nullptr;
+            QVTagList* innerList = asked >= 2 ? &inner : nullptr;
+            const int n = cachedForms ? McPocketRunCache::GetAdjacentFacesByLoop(QVFace(f), all, outerList, innerList)
+                                      : GetAdjacentFacesByLoop(QVFace(f), all, outerList, innerList);
+            std::vector<int> entry{n};
+            for (const QVTagList* list : {&all, &outer, &inner}) {
+                for (int face : TagItems(*list))
+                    entry.push_back(face);
+                entry.push_back(0);
+            }
+            a.adjacentFaces.push_back(entry);
+        }
         for (int fill = 0; fill < 2; ++fill) {
             // Into an empty list, and into one that already holds a vertex of the face and a stranger.
             QVTagList listed;
@@ -271,6 +294,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.edgeLengths, expected.edgeLengths);
     EXPECT_EQ(got.wallDirections, expected.wallDirections);
     EXPECT_EQ(got.junctions, expected.junctions);
+    EXPECT_EQ(got.adjacentFaces, expected.adjacentFaces);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -309,6 +333,7 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_FALSE(McPocketRunCache::Active()->edgeLengths.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->wallDirections.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->tangentJunctions.empty());
+                EXPECT_EQ(McPocketRunCache::Active()->adjacentFaces.size(), faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
@@ -362,6 +387,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->edgeLengths.empty());
     EXPECT_TRUE(cache->wallDirections.empty());
     EXPECT_TRUE(cache->tangentJunctions.empty());
+    EXPECT_TRUE(cache->adjacentFaces.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
