@@ -6,7 +6,6 @@
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
-#include "modelutil/CoEdgeJunction.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -133,7 +132,6 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
     const AQVList<int>& corners = candidate->CornerEdges;
     AQVList<int> tangent;
     AQVList<int> below;
-    const ModelQueryCoEdges junctions;
     for (int i = 0; i < walls.GetCount(); ++i) {
         const int w = walls[i];
         const AQVList<int> outer = LoopCoEdges(QVFace(w), true);
@@ -146,7 +144,7 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
             const bool nIn = !n.IsNull() && corners.Find(n.GetEdge().GetTag()) != 0;
             if (!cIn && !nIn)
                 continue;
-            if (junctions.ClassifyTangentCoEdgeJunction(c, n) != 1)
+            if (McPocketRunCache::ClassifyTangentCoEdgeJunction(c, n) != 1)
                 continue;
             const QVCoEdge at = cIn && !nIn ? c : n;
             CflFeature* blend = nullptr;
@@ -167,7 +165,8 @@ void McBlindPocketRecognizer::SortWallFaces(McPocketRecord* candidate) {
         bool done = false;
         for (int forward = 1; forward >= 0 && !done; --forward) {
             const QVCoEdge n = forward ? p.GetNext() : QVCoEdge(p.GetPrevious());
-            if (n.IsNull() || junctions.ClassifyTangentCoEdgeJunction(forward ? p : n, forward ? n : p) != 1)
+            if (n.IsNull() ||
+                McPocketRunCache::ClassifyTangentCoEdgeJunction(forward ? p : n, forward ? n : p) != 1)
                 continue;
             bool counts = true;
             const QVFace across = n.GetAdjacentFace();

@@ -30,7 +30,7 @@ int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int 
                          const QVUnitVector& axis) {
     QVTagList pVertices;
     QVTagList qVertices;
-    GetFaceVertices(p, pVertices);
+    McPocketRunCache::GetFaceVertices(p, pVertices);
     AqvLinkList<int> wEdges;
     bool listed = false;
     for (int i = 0; i < pVertices.num_entry(); ++i) {
@@ -42,7 +42,7 @@ int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int 
         if (edges.num_entry() <= 3)
             continue;
         if (!listed) {
-            GetFaceVertices(q, qVertices);
+            McPocketRunCache::GetFaceVertices(q, qVertices);
             GetFaceEdges(w, wEdges);
             listed = true;
         }
@@ -102,7 +102,7 @@ void McBlindPocketRecognizer::FindCornerEdges(McPocketRecord* candidate) {
                         edge = shared[s];
                     }
                 } else {
-                    const double length = e.GetLength();
+                    const double length = McPocketRunCache::GetEdgeLength(e);
                     if (length > best + 1e-8) {
                         best = length;
                         edge = shared[s];

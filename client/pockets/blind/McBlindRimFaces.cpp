@@ -22,7 +22,7 @@ AQVList<int> SideFaces(CflFeatureData* data) {
 
 AQVList<int> AdjacentFaces(int face) {
     QVTagList all;
-    GetAdjacentFacesByLoop(QVFace(face), all, nullptr, nullptr);
+    McPocketRunCache::GetAdjacentFacesByLoop(QVFace(face), all, nullptr, nullptr);
     AQVList<int> faces;
     for (int i = 0; i < all.num_entry(); ++i)
         if (all[i])

@@ -99,7 +99,7 @@ AQVList<int> AdjacentFacesOfList(const AQVList<int>& faces, int outerOnly) {
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList all;
         QVTagList outer;
-        GetAdjacentFacesByLoop(QVFace(faces[i]), all, &outer, nullptr);
+        McPocketRunCache::GetAdjacentFacesByLoop(QVFace(faces[i]), all, &outer, nullptr);
         const QVTagList& chosen = outerOnly ? outer : all;
         for (int k = 0; k < chosen.num_entry(); ++k)
             if (chosen[k])

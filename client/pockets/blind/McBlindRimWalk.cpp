@@ -4,6 +4,8 @@
 // neighbouring walls, backward and forward, at one level.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "MIL/para/MDL/QVEdge.h"
@@ -244,9 +246,9 @@ int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnit
     return 0;
 }
 
-int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference) {
-    if (coedge.IsNull())
-        return 0;
+namespace {
+
+int MeasureWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference) {
     const QVFace face = coedge.GetFace();
     const int type = WalkSimplifiedType(face);
     if (type == 2 || type == 3)
@@ -323,6 +325,41 @@ int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, co
         }
     }
     return 0;
+}
+
+std::uint64_t WallDirectionBits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference) {
+    if (coedge.IsNull())
+        return 0;
+    // The answer depends on the part's geometry and the reference alone, and the rim walks ask it
+    // again for the coedges of every rim they pass: a run measures a coedge of the part once per
+    // reference. The direction is left as it was where there is none.
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    if (!cache || !cache->OwnsCoEdge(coedge.GetTag()))
+        return MeasureWallDirectionAtCoEdge(coedge, direction, reference);
+    McPocketRunCache::WallDirectionKey key;
+    key.coedge = coedge.GetTag();
+    if (reference) {
+        key.referenced = true;
+        key.reference = {WallDirectionBits(reference->x()), WallDirectionBits(reference->y()),
+                         WallDirectionBits(reference->z())};
+    }
+    auto known = cache->wallDirections.find(key);
+    if (known == cache->wallDirections.end()) {
+        QVUnitVector measured;
+        const int found = MeasureWallDirectionAtCoEdge(coedge, measured, reference);
+        known = cache->wallDirections.emplace(key, std::make_pair(found, measured)).first;
+    }
+    if (known->second.first)
+        direction = known->second.second;
+    return known->second.first;
 }
 
 QVCoEdge McBlindPocketRecognizer::OppositeRimCoEdge(const QVCoEdge& coedge, int nearest) {

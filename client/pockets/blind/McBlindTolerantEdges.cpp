@@ -11,7 +11,7 @@ double GetCoEdgeCurveLength(const QVCoEdge& coedge) {
     if (edge.IsNull())
         return 0.0;
     if (!edge.GetCurve().IsNull())
-        return edge.GetLength();
+        return McPocketRunCache::GetEdgeLength(edge);
     double t0 = 0.0;
     double t1 = 0.0;
     if (coedge.GetStartEndParamsPos(&t0, &t1, nullptr, nullptr).GetValue() != 1)

@@ -369,14 +369,8 @@ void McPocketRecognitionContext::CollectConvexFaceCoEdges(const QVFace& face, QV
 void McPocketRecognitionContext::FindOppositeCoEdgeOnFace(const QVCoEdge& e, QVCoEdge& r) {
     if (e.IsNull())
         return;
-    QVTagList candidates;
-    GeomUtil util;
-    util.FindOppositeCoEdges(e, &candidates, 0, 0, 0);
-    if (candidates.num_entry() == 0)
-        return;
-    r = QVCoEdge(candidates[0]);
-    if (candidates.num_entry() > 1)
-        r = util.FindFarthestCoEdge(e, candidates, nullptr, nullptr);
+    // The farthest of the opposite candidates without the shortcut flag, as the run keeps it.
+    FindOppositeCoEdge(e, 0, 0, r);
 }
 
 void McPocketRecognitionContext::FindOppositeCoEdgeAcrossBlends(const QVCoEdge& e, QVCoEdge& r, int follow,

@@ -11,7 +11,9 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/CoEdgeJunction.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
@@ -112,6 +114,8 @@ struct McPocketRunCache::Share::Store {
     std::unordered_map<int, bool> owned;
     std::unordered_map<std::uint64_t, int> oppositeCoEdges;
     std::unordered_map<int, std::vector<int>> vertexEdges;
+    std::unordered_map<int, std::vector<int>> faceVertices;
+    std::unordered_map<int, double> edgeLengths;
     std::unordered_map<int, double> faceAreas;
     std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
     std::unordered_map<int, std::pair<int, double>> coedgeConvexities;
@@ -142,7 +146,8 @@ McPocketRunCache::Share::~Share() {
 }
 
 McPocketRunCache::McPocketRunCache(int body, std::shared_ptr<Share::Store> store)
-    : oppositeCoEdges(store->oppositeCoEdges), vertexEdges(store->vertexEdges), faceAreas(store->faceAreas),
+    : oppositeCoEdges(store->oppositeCoEdges), vertexEdges(store->vertexEdges), faceVertices(store->faceVertices),
+      edgeLengths(store->edgeLengths), faceAreas(store->faceAreas),
       faceLoopEdges(store->faceLoopEdges), coedgeConvexities(store->coedgeConvexities),
       edgeConvexities(store->edgeConvexities), faceInnerPoints(store->faceInnerPoints),
       facePlaneNormals(store->facePlaneNormals), coedgesBetweenFaces(store->coedgesBetweenFaces),
@@ -212,6 +217,79 @@ int McPocketRunCache::GetVertexEdges(int vertex, QVTagList& edges) {
     if (n > 0 && n == found.num_entry() && cache->OwnsCoEdge(QVEdge(found[0]).GetFirstCoEdge().GetTag()))
         cache->vertexEdges.emplace(vertex, std::move(kept));
     return n;
+}
+
+int McPocketRunCache::GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer,
+                                             QVTagList* inner) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
+        return ::GetAdjacentFacesByLoop(face, all, outer, inner);
+    auto it = cache->adjacentFaces.find(face.GetTag());
+    if (it == cache->adjacentFaces.end()) {
+        AdjacentFaces found;
+        const MILResult<int> r = GetAdjacentFacesByLoopKind(face, &found.outer, &found.inner);
+        // A failed query appends nothing and is asked again.
+        if (r.GetStatus() != MIL_OK)
+            return r.GetValue();
+        found.count = r.GetValue();
+        it = cache->adjacentFaces.emplace(face.GetTag(), std::move(found)).first;
+    }
+    all.PushAll(it->second.outer);
+    all.PushAll(it->second.inner);
+    if (outer)
+        outer->PushAll(it->second.outer);
+    if (inner)
+        inner->PushAll(it->second.inner);
+    return it->second.count;
+}
+
+int McPocketRunCache::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) {
+    McPocketRunCache* cache = Active();
+    if (!cache || first.IsNull() || second.IsNull() || !cache->OwnsCoEdge(first.GetTag()) ||
+        !cache->OwnsCoEdge(second.GetTag()))
+        return ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(first, second);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first.GetTag())) << 32) |
+                              static_cast<std::uint32_t>(second.GetTag());
+    auto it = cache->tangentJunctions.find(key);
+    if (it == cache->tangentJunctions.end())
+        it = cache->tangentJunctions
+                 .emplace(key, ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(first, second))
+                 .first;
+    return it->second;
+}
+
+int McPocketRunCache::GetFaceVertices(const QVFace& face, QVTagList& vertices) {
+    McPocketRunCache* cache = Active();
+    if (!cache || face.IsNull() || !cache->OwnsFace(face.GetTag()))
+        return ::GetFaceVertices(face, vertices);
+    auto it = cache->faceVertices.find(face.GetTag());
+    if (it == cache->faceVertices.end()) {
+        QVTagList found;
+        const MILResult<int> listed = GetVertexTags(face, found);
+        if (listed.GetStatus() != MIL_OK)
+            return listed.GetValue();
+        std::vector<int> kept;
+        for (int i = 0; i < found.num_entry(); ++i)
+            kept.push_back(found[i]);
+        it = cache->faceVertices.emplace(face.GetTag(), std::move(kept)).first;
+    }
+    // The face's edges push their ends uniquely: the unique list pushed uniquely adds the same.
+    for (const int vertex : it->second)
+        vertices.PushUnique(vertex);
+    return vertices.num_entry();
+}
+
+double McPocketRunCache::GetEdgeLength(const QVEdge& edge) {
+    McPocketRunCache* cache = Active();
+    if (!cache || edge.IsNull())
+        return edge.GetLength();
+    auto it = cache->edgeLengths.find(edge.GetTag());
+    if (it == cache->edgeLengths.end()) {
+        if (!cache->OwnsCoEdge(edge.GetFirstCoEdge().GetTag()))
+            return edge.GetLength();
+        it = cache->edgeLengths.emplace(edge.GetTag(), edge.GetLength()).first;
+    }
+    return it->second;
 }
 
 void McPocketRunCache::GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {

@@ -8,9 +8,11 @@
 // the run ends. Outside a run (no scope open) every query is answered afresh.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -82,9 +84,35 @@ public:
         bool walked = false;
     };
     std::unordered_map<int, BlendReach> blendReaches;
+    // Face -> the faces across its outer loops and across its inner loops, and the count the query
+    // answered with.
+    struct AdjacentFaces {
+        int count = 0;
+        QVTagList outer;
+        QVTagList inner;
+    };
+    std::unordered_map<int, AdjacentFaces> adjacentFaces;
+    // (coedge, the next or previous coedge) -> the class of their junction.
+    std::unordered_map<std::uint64_t, int> tangentJunctions;
+    // (coedge, the reference direction's bits, all zero without one) -> the wall direction the rim
+    // walk finds at the coedge: whether there is one, and the direction.
+    struct WallDirectionKey {
+        int coedge = 0;
+        bool referenced = false;
+        std::array<std::uint64_t, 3> reference{};
+        bool operator<(const WallDirectionKey& other) const {
+            return std::tie(coedge, referenced, reference) <
+                   std::tie(other.coedge, other.referenced, other.reference);
+        }
+    };
+    std::map<WallDirectionKey, std::pair<int, QVUnitVector>> wallDirections;
     // Vertex -> the edges at it.
     std::unordered_map<int, std::vector<int>>& vertexEdges;
 
+    // Face -> its vertices (as GetFaceVertices lists them into an empty list).
+    std::unordered_map<int, std::vector<int>>& faceVertices;
+    // Edge -> its length.
+    std::unordered_map<int, double>& edgeLengths;
     // Face -> its area (to the tolerance 0.1 of the pocket tests).
     std::unordered_map<int, double>& faceAreas;
     // Face -> its outer and inner coedges.
@@ -122,6 +150,17 @@ public:
     static bool GetFaceAreaBounds(const QVFace& face, double& low, double& high);
     // The edges at a vertex appended to the list (as QVVertex::GetAllEdges does), with their count.
     static int GetVertexEdges(int vertex, QVTagList& edges);
+    // The face's vertices added uniquely to the list, with the list's count, as GetFaceVertices
+    // gives them: listed once per run for a face of the part.
+    static int GetFaceVertices(const QVFace& face, QVTagList& vertices);
+    // The edge's length as QVEdge::GetLength gives it, measured once per run for an edge of the part.
+    static double GetEdgeLength(const QVEdge& edge);
+    // The faces across the face's loops appended to the lists as GetAdjacentFacesByLoop appends them,
+    // with its answer: found once per run for a face of the part.
+    static int GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer, QVTagList* inner);
+    // The class of the junction of two consecutive coedges as ModelQueryCoEdges gives it, asked once
+    // per run for an ordered pair of the part's coedges.
+    static int ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second);
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as
     // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
     static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);

@@ -2,6 +2,7 @@
 // edges and from its edges to the pocket faces they stand for.
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -116,16 +117,39 @@ int ProfileFace(QVMcPocketFeature* pocket) {
     return QVBody(sheet).GetFirstFace().GetTag();
 }
 
+// The ends of the edges of list 8, each measured when a search first reaches it: every vertex of a
+// profile face is looked for among the same edges.
+class BoundaryEdgeEnds {
+public:
+    explicit BoundaryEdgeEnds(const AQVList<int>& edges) : m_ends(static_cast<size_t>(edges.GetCount())) {}
+
+    // 1 when the start or the end of edge i (of the list given) is at p.
+    int EndsAt(const AQVList<int>& edges, int i, const QVPosition& p) {
+        Ends& ends = m_ends[static_cast<size_t>(i)];
+        if (!ends.known) {
+            const QVEdge edge(edges[i]);
+            ends.start = edge.MILEdge::GetStartPos();
+            ends.end = edge.MILEdge::GetEndPos();
+            ends.known = true;
+        }
+        return (ends.start.IsOk() && ends.start.Value() == p) || (ends.end.IsOk() && ends.end.Value() == p) ? 1 : 0;
+    }
+
+private:
+    struct Ends {
+        bool known = false;
+        MILResult<QVPosition> start;
+        MILResult<QVPosition> end;
+    };
+    std::vector<Ends> m_ends;
+};
+
 // The edges of list 8 in order: the first whose start or end is at p, else the first whose curve
 // passes through p; 0 when none.
-int FindBoundaryEdgeAt(AQVList<int>& edges, const QVPosition& p) {
-    for (int i = 0; i < edges.GetCount(); ++i) {
-        const QVEdge edge(edges[i]);
-        const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
-        const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
-        if ((s.IsOk() && s.Value() == p) || (e.IsOk() && e.Value() == p))
+int FindBoundaryEdgeAt(AQVList<int>& edges, BoundaryEdgeEnds& ends, const QVPosition& p) {
+    for (int i = 0; i < edges.GetCount(); ++i)
+        if (ends.EndsAt(edges, i, p))
             return edges[i];
-    }
     for (int i = 0; i < edges.GetCount(); ++i)
         if (IsOnCurveOf(edges[i], p))
             return edges[i];
@@ -150,11 +174,12 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     QVTagList vertices;
     GetFaceVertices(QVFace(face), vertices);
     AQVList<int>& boundary = pocket->GetEdgeList8();
+    BoundaryEdgeEnds boundaryEnds(boundary);
     for (int i = 0; i < vertices.num_entry(); ++i) {
         // A closed edge without vertices (a full circle) lists none.
         if (!MDLIsEntity(vertices[i]))
             continue;
-        const int edge = FindBoundaryEdgeAt(boundary, VertexPoint(vertices[i]));
+        const int edge = FindBoundaryEdgeAt(boundary, boundaryEnds, VertexPoint(vertices[i]));
         if (edge != 0)
             vertexMap.SetAt(vertices[i], edge);
     }

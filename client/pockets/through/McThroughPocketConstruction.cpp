@@ -83,13 +83,24 @@ int McThroughPocketRecognizer::ResolveOverlaps(McThroughPocketClue* clue, AQVLis
     AQVList<int> ends;
     if (!clue->m_face.IsNull())
         ends.Add(clue->m_face.GetTag());
-    AQVList<int> none;
-    AQVList<int> wallsCopy = walls;
-    QVUtilPocketFeature own(wallsCopy, none, none, ends, none, none, 2);
+    // The opening's own machining direction is compared only with a pocket that shares a wall face
+    // and lies on the same surface as one of the opening's walls, which most openings have none of:
+    // it is found when the first such pocket asks for it. The loop below changes pockets and their
+    // face marks, never the part's geometry the direction is measured on.
     QVUnitVector axis;
-    QVPocketParameterizer parameterizer;
-    if (!parameterizer.ComputeMachiningDirection(&own, axis))
-        axis = QVUnitVector();
+    bool axisKnown = false;
+    const auto ownAxis = [&]() -> const QVUnitVector& {
+        if (!axisKnown) {
+            AQVList<int> none;
+            AQVList<int> wallsCopy = walls;
+            QVUtilPocketFeature own(wallsCopy, none, none, ends, none, none, 2);
+            QVPocketParameterizer parameterizer;
+            if (!parameterizer.ComputeMachiningDirection(&own, axis))
+                axis = QVUnitVector();
+            axisKnown = true;
+        }
+        return axis;
+    };
 
     for (int i = 0; i < walls.GetCount(); ++i) {
         const AQVList<QVMcPocketFeature*> found = FindPocketsWithFace(walls[i], pockets);
@@ -109,7 +120,7 @@ int McThroughPocketRecognizer::ResolveOverlaps(McThroughPocketClue* clue, AQVLis
                     }
             if (c.GetCount() > 0) {
                 const QVUnitVector b(pocket->GetAxis());
-                const double dot = axis % b;
+                const double dot = ownAxis() % b;
                 if (std::fabs(dot - 1.0) > 1e-8 && std::fabs(dot + 1.0) > 1e-8)
                     continue;
                 AQVList<int> both = pocket->GetThroughFaces();

@@ -19,7 +19,9 @@
 #include "MIL/para/MDL/QVVertex.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleStepAttributes.h"
+#include "modelutil/CoEdgeJunction.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRunCache.h"
@@ -71,6 +73,7 @@ struct Answers {
     std::vector<std::vector<int>> continuations; // per face
     std::vector<int> blendLinks;                 // per (face, list)
     std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
+    std::vector<int> oppositesOnFace;            // per coedge: the farthest opposite candidate, or 0
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
     std::vector<double> areas;                   // per face
     std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
@@ -81,6 +84,11 @@ struct Answers {
     std::vector<int> between;                    // per pair of faces: the first coedge toward the other
     std::vector<std::vector<int>> shared;        // per pair of faces: the coedges toward the other
     std::vector<int> sameSurface;                // per pair of faces
+    std::vector<std::vector<int>> faceVertices;  // per face: count, then the vertices; then into a filled list
+    std::vector<double> edgeLengths;             // per coedge: its edge's length
+    std::vector<double> wallDirections;          // per (coedge, reference): found, then x, y, z
+    std::vector<int> junctions;                  // per coedge: with the next, the previous, the next's next
+    std::vector<std::vector<int>> adjacentFaces; // per face and lists asked: count, all, 0, outer, 0, inner
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -114,6 +122,23 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                     McPocketRecognitionContext::FindOppositeCoEdge(QVCoEdge(c), noShortcut, nearest, r));
                 a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
             }
+        }
+        for (int c : FaceCoEdges(f)) {
+            QVCoEdge r;
+            if (cachedForms) {
+                McPocketRecognitionContext context;
+                context.FindOppositeCoEdgeOnFace(QVCoEdge(c), r);
+                free_pocket_recognition_context(&context);
+            } else {
+                // The farthest of the candidates the opposite search gives without the shortcut flag.
+                QVTagList candidates;
+                GeomUtil util;
+                util.FindOppositeCoEdges(QVCoEdge(c), &candidates, 0, 0, 0);
+                if (candidates.num_entry() > 0)
+                    r = candidates.num_entry() > 1 ? util.FindFarthestCoEdge(QVCoEdge(c), candidates, nullptr, nullptr)
+                                                   : QVCoEdge(candidates[0]);
+            }
+            a.oppositesOnFace.push_back(r.IsNull() ? 0 : r.GetTag());
         }
         for (int c : FaceCoEdges(f)) {
             const QVCoEdge coedge(c);
@@ -172,6 +197,66 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 entry.push_back(c);
             a.loopEdges.push_back(entry);
         }
+        for (int asked = 0; asked < 4; ++asked) {
+            // All faces alone, with the outer and the inner ones, and into lists that hold a face already
+            // (the faces are appended, not added uniquely).
+            QVTagList all;
+            QVTagList outer;
+            QVTagList inner;
+            if (asked == 3) {
+                all.push(f);
+                outer.push(f);
+            }
+            QVTagList* outerList = asked == 1 || asked == 3 ? &outer : nullptr;
+            QVTagList* innerList = asked >= 2 ? &inner : nullptr;
+            const int n = cachedForms ? McPocketRunCache::GetAdjacentFacesByLoop(QVFace(f), all, outerList, innerList)
+                                      : GetAdjacentFacesByLoop(QVFace(f), all, outerList, innerList);
+            std::vector<int> entry{n};
+            for (const QVTagList* list : {&all, &outer, &inner}) {
+                for (int face : TagItems(*list))
+                    entry.push_back(face);
+                entry.push_back(0);
+            }
+            a.adjacentFaces.push_back(entry);
+        }
+        for (int fill = 0; fill < 2; ++fill) {
+            // Into an empty list, and into one that already holds a vertex of the face and a stranger.
+            QVTagList listed;
+            if (fill) {
+                QVTagList own;
+                GetFaceVertices(QVFace(f), own);
+                listed.push(-1);
+                listed.push(own[own.num_entry() - 1]);
+            }
+            const int n = cachedForms ? McPocketRunCache::GetFaceVertices(QVFace(f), listed)
+                                      : GetFaceVertices(QVFace(f), listed);
+            std::vector<int> entry{n};
+            for (int v : TagItems(listed))
+                entry.push_back(v);
+            a.faceVertices.push_back(entry);
+        }
+        for (int c : FaceCoEdges(f)) {
+            const QVEdge edge = QVCoEdge(c).GetEdge();
+            a.edgeLengths.push_back(cachedForms ? McPocketRunCache::GetEdgeLength(edge) : edge.GetLength());
+            // Either order of consecutive coedges, and a pair that is not consecutive (answered 0).
+            const QVCoEdge coedge(c);
+            const QVCoEdge next = coedge.GetNext();
+            const QVCoEdge pairs[][2] = {{coedge, next}, {next, coedge}, {coedge, next.GetNext()}};
+            for (const auto& pair : pairs)
+                a.junctions.push_back(cachedForms
+                                          ? McPocketRunCache::ClassifyTangentCoEdgeJunction(pair[0], pair[1])
+                                          : ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(pair[0], pair[1]));
+            // Without a reference, along the prisms' axis, and across it (which turns some answers down).
+            const QVUnitVector up(0.0, 0.0, 1.0);
+            const QVUnitVector across(1.0, 0.0, 0.0);
+            for (const QVUnitVector* reference : {static_cast<const QVUnitVector*>(nullptr), &up, &across}) {
+                // The direction stays as given where there is none.
+                QVUnitVector direction(0.0, 1.0, 0.0);
+                const int found = GetWallDirectionAtCoEdge(QVCoEdge(c), direction, reference);
+                a.wallDirections.insert(a.wallDirections.end(),
+                                        {static_cast<double>(found), direction.x(), direction.y(), direction.z()});
+            }
+        }
         QVTagList fv;
         GetFaceVertices(QVFace(f), fv);
         for (int i = 0; i < fv.num_entry(); ++i)
@@ -194,6 +279,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.continuations, expected.continuations);
     EXPECT_EQ(got.blendLinks, expected.blendLinks);
     EXPECT_EQ(got.opposites, expected.opposites);
+    EXPECT_EQ(got.oppositesOnFace, expected.oppositesOnFace);
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
     EXPECT_EQ(got.loopEdges, expected.loopEdges);
     EXPECT_EQ(got.areas, expected.areas);
@@ -204,6 +290,11 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.between, expected.between);
     EXPECT_EQ(got.shared, expected.shared);
     EXPECT_EQ(got.sameSurface, expected.sameSurface);
+    EXPECT_EQ(got.faceVertices, expected.faceVertices);
+    EXPECT_EQ(got.edgeLengths, expected.edgeLengths);
+    EXPECT_EQ(got.wallDirections, expected.wallDirections);
+    EXPECT_EQ(got.junctions, expected.junctions);
+    EXPECT_EQ(got.adjacentFaces, expected.adjacentFaces);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -211,6 +302,8 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                             Shape::Boss,  Shape::Round,        Shape::Stepped};
     int blendLinked = 0;
     int shortcutChanges = 0;
+    int wallFound = 0;
+    int referenceChanges = 0;
     // The pocket parts, then the slanted prism.
     for (size_t shape = 0; shape <= std::size(shapes); ++shape) {
         for (bool nurbs : {false, true}) {
@@ -236,12 +329,23 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                           faces.size() * faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->sharedEdges.size(), faces.size() * faces.size());
                 EXPECT_EQ(McPocketRunCache::Active()->sameSurfaces.size(), faces.size() * faces.size());
+                EXPECT_EQ(McPocketRunCache::Active()->faceVertices.size(), faces.size());
+                EXPECT_FALSE(McPocketRunCache::Active()->edgeLengths.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->wallDirections.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->tangentJunctions.empty());
+                EXPECT_EQ(McPocketRunCache::Active()->adjacentFaces.size(), faces.size());
                 ExpectSame(model, Ask(faces, true));
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
             ExpectSame(model, Ask(faces, true));
             for (int linked : model.blendLinks)
                 blendLinked += linked;
+            // Per coedge: without a reference, along the axis, across it.
+            for (size_t i = 0; i + 12 <= model.wallDirections.size(); i += 12) {
+                wallFound += model.wallDirections[i] == 1.0 ? 1 : 0;
+                if (model.wallDirections[i + 4] != model.wallDirections[i + 8])
+                    ++referenceChanges;
+            }
             // Per coedge: found and coedge without the shortcut flag, then with it, then nearest.
             for (size_t i = 0; i + 6 <= model.opposites.size(); i += 6)
                 if (model.opposites[i] != model.opposites[i + 2] || model.opposites[i + 1] != model.opposites[i + 3])
@@ -252,6 +356,9 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
     // flag changes (the run keeps the two answers apart there, and one answer elsewhere).
     EXPECT_GT(blendLinked, 0);
     EXPECT_GT(shortcutChanges, 0);
+    // Wall directions found and not, and coedges whose answer the reference changes (kept apart).
+    EXPECT_GT(wallFound, 0);
+    EXPECT_GT(referenceChanges, 0);
 }
 
 TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
@@ -276,6 +383,11 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->coedgesBetweenFaces.empty());
     EXPECT_TRUE(cache->sharedEdges.empty());
     EXPECT_TRUE(cache->sameSurfaces.empty());
+    EXPECT_TRUE(cache->faceVertices.empty());
+    EXPECT_TRUE(cache->edgeLengths.empty());
+    EXPECT_TRUE(cache->wallDirections.empty());
+    EXPECT_TRUE(cache->tangentJunctions.empty());
+    EXPECT_TRUE(cache->adjacentFaces.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {

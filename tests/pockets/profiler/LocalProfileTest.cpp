@@ -1,5 +1,9 @@
 // Local profile sheets of pockets and their registration in the sheet model, on blind pockets,
 // a pocket with an island boss and a slot with round end walls, each also as a B-surface copy.
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <gp_Pnt.hxx>
+
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,11 +11,13 @@
 #include "FailureLog.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLMessage.h"
+#include "MIL/para/MDL/MILCurve.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "PocketFixtures.h"
 #include "ProfilerFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -112,6 +118,84 @@ TEST_F(LocalProfileTest, PlainFloorGivesFloorSheetTiedToBoundaryEdgesAndWalls) {
     }
 }
 
+
+// An edge of another body along the corner line x = y = 5 from z = 0 to 10: its curve passes
+// through the pocket's floor corner (5, 5, 5) without ending there.
+int EdgeThroughFloorCorner() {
+    const int body = pockettest::ToBody(BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 0), 1, 1, 10).Shape(), false);
+    QVTagList edges;
+    QVBody(body).GetAllEdges(edges);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVPosition mid = QVEdge(edges[i]).GetMidPos();
+        if (std::fabs(mid.x() - 5) < 1e-9 && std::fabs(mid.y() - 5) < 1e-9)
+            return edges[i];
+    }
+    return 0;
+}
+
+// A profile vertex is tied to the first edge of list 8 that starts or ends at it, in the list's
+// order, whichever edges earlier vertices measured, and only without one to the first whose curve
+// passes through it: the corner edges in rim order and reversed, the floor's outer edges listed
+// before them (each ends at two corners, so the ties change), and an edge whose curve passes
+// through a corner listed first.
+TEST_F(LocalProfileTest, EachProfileVertexIsTiedToTheFirstBoundaryEdgeEndingThere) {
+    const int through = EdgeThroughFloorCorner();
+    ASSERT_NE(through, 0);
+    ASSERT_EQ(QVEdge(through).GetCurve().IsPointOnCurve(QVPosition(5, 5, 5)).Value(), 1);
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = Sharp(nurbs);
+        ASSERT_NE(part.body, 0);
+        const QVPosition onFloor(10, 10, 5);
+        const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+        ASSERT_NE(floor, 0);
+        std::unique_ptr<QVMcPocketFeature> probe(FloorPocket(floor, onFloor));
+        const AQVList<int> corners = probe->GetEdgeList8();
+        ASSERT_EQ(corners.GetCount(), 4);
+        AQVList<int> reversed;
+        for (int i = corners.GetCount() - 1; i >= 0; --i)
+            reversed.Add(corners[i]);
+        AQVList<int> floorFirst;
+        for (int e : OuterEdges(floor))
+            floorFirst.Add(e);
+        floorFirst.AddAll(corners);
+        AQVList<int> throughFirst;
+        throughFirst.Add(through);
+        throughFirst.AddAll(corners);
+        const AQVList<int> orders[] = {corners, reversed, floorFirst, throughFirst};
+        for (const AQVList<int>& order : orders) {
+            SCOPED_TRACE(order.GetCount());
+            std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, onFloor));
+            pocket->GetEdgeList8() = order;
+            McPocketSheetModel sheets;
+            McPocketProfiler profiler(settings);
+            profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
+            const int face = ProfileFace(pocket.get());
+            ASSERT_NE(face, 0);
+            QVTagList vertices;
+            GetFaceVertices(QVFace(face), vertices);
+            ASSERT_EQ(vertices.num_entry(), 4);
+            const AQVOrderedMap<int, int>& vertexMap = sheets.m_faceMaps[McProfileVertexMap];
+            for (int i = 0; i < vertices.num_entry(); ++i) {
+                const QVPosition p = QVVertex(vertices[i]).GetPoint().Value();
+                int first = 0;
+                for (int k = 0; k < order.GetCount() && first == 0; ++k) {
+                    const QVEdge edge(order[k]);
+                    if (edge.MILEdge::GetStartPos().Value() == p || edge.MILEdge::GetEndPos().Value() == p)
+                        first = order[k];
+                }
+                ASSERT_NE(first, 0);
+                int tied = 0;
+                ASSERT_TRUE(vertexMap.Lookup(vertices[i], tied));
+                EXPECT_EQ(tied, first);
+                if (&order == &orders[2]) {
+                    EXPECT_FALSE(corners.Find(tied)); // a floor edge ends there first
+                }
+                EXPECT_NE(tied, through);
+            }
+        }
+    }
+}
 
 // The round pocket's floor is bounded by one full circle, an edge without vertices: its profile
 // ties that edge to the wall and no vertex, and nothing is asked of a vertex that is not there.
