@@ -126,9 +126,6 @@ bool SetWholeRewrite(bool whole) { return g_whole_rewrite.exchange(whole); }
 
 namespace {
 
-// True when the face's wires use the edge once each way, as a seam is used. An edge that only lies on
-// the surface's period line (a former seam, after a split left one side of it to another face) keeps
-// the p-curves of both sides on the surface, so that OCCT still calls it closed on the face.
 // Calls `f` with every edge under `s` (a face, a wire) as TopExp_Explorer(s, TopAbs_EDGE) finds
 // them, depth first with orientations and locations composed, walked with the shape iterator alone:
 // the explorer allocates its stack at every construction, for each face of every conversion.
@@ -143,6 +140,9 @@ void ForEachEdge(const TopoDS_Shape& s, F&& f) {
   }
 }
 
+// True when the face's wires use the edge once each way, as a seam is used. An edge that only lies on
+// the surface's period line (a former seam, after a split left one side of it to another face) keeps
+// the p-curves of both sides on the surface, so that OCCT still calls it closed on the face.
 bool UsedBothWays(const TopoDS_Edge& e, const TopoDS_Face& f) {
   bool forward = false, reversed = false;
   ForEachEdge(f, [&](const TopoDS_Edge& x) {

@@ -12,7 +12,6 @@
 #include "pk/bridge/ConversionTally.h"
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <memory>
@@ -1917,54 +1916,6 @@ struct ShapeWalk {
   }
 };
 
-// The sub-shapes of a walked shape told apart by their TShapes, each with a number (its place among
-// them, say): one flat table probed linearly, so that a look-up allocates nothing, with room made at
-// the start for the count the caller expects.
-class TShapeNumbers {
- public:
-  explicit TShapeNumbers(size_t expected) { Resize(Capacity(expected)); }
-  // The number of `key`, given `number` first when it has none; whether it was given now.
-  std::pair<size_t, bool> Emplace(const TopoDS_TShape* key, size_t number) {
-    if (2 * (size_ + 1) > keys_.size()) Resize(2 * keys_.size());
-    size_t i = Slot(key);
-    for (; keys_[i]; i = (i + 1) & mask_)
-      if (keys_[i] == key) return {numbers_[i], false};
-    keys_[i] = key;
-    numbers_[i] = number;
-    ++size_;
-    return {number, true};
-  }
-  // Whether `key` is new here (and is now here).
-  bool Insert(const TopoDS_TShape* key) { return Emplace(key, 0).second; }
-
- private:
-  static size_t Capacity(size_t n) {
-    size_t c = 16;
-    while (c < 2 * n) c <<= 1;
-    return c;
-  }
-  size_t Slot(const TopoDS_TShape* key) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask_;
-  }
-  void Resize(size_t capacity) {
-    std::vector<const TopoDS_TShape*> keys(capacity, nullptr);
-    std::vector<size_t> numbers(capacity);
-    keys.swap(keys_);
-    numbers.swap(numbers_);
-    mask_ = capacity - 1;
-    for (size_t k = 0; k < keys.size(); ++k) {
-      if (!keys[k]) continue;
-      size_t i = Slot(keys[k]);
-      while (keys_[i]) i = (i + 1) & mask_;
-      keys_[i] = keys[k];
-      numbers_[i] = numbers[k];
-    }
-  }
-  std::vector<const TopoDS_TShape*> keys_;
-  std::vector<size_t> numbers_;
-  size_t mask_ = 0, size_ = 0;
-};
-
 // OCCT's harmonisation of tolerances without verification (BRepLib::UpdateTolerances) over a walked
 // shape without locations: every edge raised to the tolerances of the faces it bounds, then every
 // vertex to the largest tolerance of its edges or, when more, the size of the box round its point and
@@ -1983,17 +1934,18 @@ void HarmoniseTolerances(const ShapeWalk& w) {
 
   // Each vertex as it first occurs, and the occurrences of the edges it bounds, in the walk's order.
   std::vector<const TopoDS_Vertex*> first;
-  TShapeNumbers index(w.vertices.size() + w.free_vertices.size());
+  std::unordered_map<const TopoDS_TShape*, size_t> index;
+  index.reserve(w.vertices.size() + w.free_vertices.size());
   std::vector<std::pair<size_t, size_t>> bounds;  // (vertex, edge occurrence)
   bounds.reserve(w.vertices.size());
   for (size_t e = 0; e < w.edges.size(); ++e)
     for (size_t k = w.vertex_begin[e]; k < w.vertex_begin[e + 1]; ++k) {
-      const auto [number, added] = index.Emplace(w.vertices[k].TShape().get(), first.size());
+      const auto [it, added] = index.emplace(w.vertices[k].TShape().get(), first.size());
       if (added) first.push_back(&w.vertices[k]);
-      bounds.emplace_back(number, e);
+      bounds.emplace_back(it->second, e);
     }
   for (const TopoDS_Vertex& v : w.free_vertices)
-    if (index.Emplace(v.TShape().get(), first.size()).second) first.push_back(&v);
+    if (index.emplace(v.TShape().get(), first.size()).second) first.push_back(&v);
   // Grouped by vertex, keeping the walk's order within each group.
   std::vector<size_t> start(first.size() + 1, 0);
   for (const auto& b : bounds) ++start[b.first + 1];
@@ -2086,12 +2038,13 @@ void SameParameterShape(const TopoDS_Shape& shape, const ShapeWalk& w) {
       }
     }
   } else {
-    TShapeNumbers done(w.edges.size());
+    std::unordered_set<const TopoDS_TShape*> done;
+    done.reserve(w.edges.size());
     for (const TopoDS_Edge& e : w.edges)
-      if (done.Insert(e.TShape().get())) same_parameter(e);
-    TShapeNumbers faces_done(w.faces.size());
+      if (done.insert(e.TShape().get()).second) same_parameter(e);
+    done.clear();
     for (const ShapeWalk::FaceUse& f : w.faces) {
-      if (!faces_done.Insert(f.face.TShape().get()) || !on_plane(f.face)) continue;
+      if (!done.insert(f.face.TShape().get()).second || !on_plane(f.face)) continue;
       const FacePlane plane(f.face);
       for (size_t i = f.first; i < f.last; ++i) {
         const double tol = ToleranceOnPlane(w.edges[i], plane);

@@ -376,8 +376,8 @@ class GridFaceter {
 // outline::WireClassifier, and without the last step of the mesh's making: that step readies the
 // circles of the triangles for nodes inserted after the base mesh, and with the nodes registered
 // before there are none, so the circles are dropped unread with the mesher that holds them. (The
-// registering before is done here: the base algorithm is told to insert them after, and inserts
-// nothing.)
+// nodes are registered here, before the base mesh; the base algorithm would insert them after it, in
+// the last step, which is left out.)
 class ConeMeshAlgo : public BRepMesh_DelaunayNodeInsertionMeshAlgo<
                          BRepMesh_ConeRangeSplitter, BRepMesh_CustomDelaunayBaseMeshAlgo<BRepMesh_DelabellaBaseMeshAlgo>> {
  protected:
