@@ -499,14 +499,23 @@ int CMfgPerimeterFeatureFinder::MakeProjectionSheet(const QVBody& body, const QV
     const double l = 1.1 * (box % v).length();
     const QVPosition corner = GetFarthestPointOnBoxAlongDirection(box, v);
     const QVPosition origin(corner[0] + l * v[0], corner[1] + l * v[1], corner[2] + l * v[2]);
-    const QVBox projected = GetProjectedBox(box, origin, v);
     QVSurface plane;
     if (!TheModelOps().CreatePlane(origin, QVVector(v[0], v[1], v[2]), plane) || plane.IsNull()) return 0;
+    // The sheet spans the parameters of the enlarged box's corners on the plane. Along an axis these
+    // are those of the corners of the box's projection; along a slanted direction the corners of the
+    // projection's own box lie off the plane, and theirs would bound a sheet narrower than the part.
+    const QVPosition lo2 = box.low(), hi2 = box.high();
     double low[2] = {0, 0}, high[2] = {0, 0};
-    plane.GetParam(projected.low(), low);
-    plane.GetParam(projected.high(), high);
-    const QVParBox range(QVInterval(std::fmin(low[0], high[0]), std::fmax(low[0], high[0])),
-                         QVInterval(std::fmin(low[1], high[1]), std::fmax(low[1], high[1])));
+    for (int k = 0; k < 8; ++k) {
+        const QVPosition corner((k & 1) ? hi2[0] : lo2[0], (k & 2) ? hi2[1] : lo2[1], (k & 4) ? hi2[2] : lo2[2]);
+        double uv[2] = {0, 0};
+        plane.GetParam(corner.project_on_plane(origin, v), uv);
+        for (int c = 0; c < 2; ++c) {
+            low[c] = k == 0 ? uv[c] : std::fmin(low[c], uv[c]);
+            high[c] = k == 0 ? uv[c] : std::fmax(high[c], uv[c]);
+        }
+    }
+    const QVParBox range(QVInterval(low[0], high[0]), QVInterval(low[1], high[1]));
     QVBody made;
     const int ok = TheModelOps().MakeSheetFromSurface(plane, range, made);
     plane.Delete();
@@ -525,13 +534,54 @@ double CMfgPerimeterFeatureFinder::GetProjectedProfileLength(int sheet, const AQ
 
 namespace {
 
+// The trace a plane face lying along the sheet's normal leaves on the sheet: the segment, on the
+// line where the face's plane meets the sheet's, between the face's two extremes along that line.
+// A plane face seen edge-on covers exactly that segment, holes and all. 0 when the face is not a
+// plane or the segment has no length.
+int TracePlaneFaceOnSheet(const QVPosition& planePoint, const QVUnitVector& normal, int face, int& wire) {
+    wire = 0;
+    QVPosition facePoint;
+    QVUnitVector faceNormal;
+    if (!GetPlanarFaceParams(QVFace(face), facePoint, faceNormal) || faceNormal == QVNullUnitVector) return 0;
+    const QVVector n(normal[0], normal[1], normal[2]);
+    const QVVector along(faceNormal[1] * n[2] - faceNormal[2] * n[1], faceNormal[2] * n[0] - faceNormal[0] * n[2],
+                         faceNormal[0] * n[1] - faceNormal[1] * n[0]);
+    if (along.len() < 0.5) return 0;
+    QVPosition ends[2];
+    if (!FindFaceExtremePos(QVFace(face), QVVector(-along[0], -along[1], -along[2]), QVNullVector, QVNullVector,
+                            ends[0]) ||
+        !FindFaceExtremePos(QVFace(face), along, QVNullVector, QVNullVector, ends[1]))
+        return 0;
+    // Both ends moved along the normal onto the sheet's plane.
+    double corners[6];
+    for (int k = 0; k < 2; ++k) {
+        const double shift = PerimeterDot(QVVector(planePoint[0] - ends[k][0], planePoint[1] - ends[k][1],
+                                                   planePoint[2] - ends[k][2]),
+                                          n);
+        for (int c = 0; c < 3; ++c) corners[3 * k + c] = ends[k][c] + shift * n[c];
+    }
+    const QVPosition from(corners), to(corners + 3);
+    if (from.distance(to) < QV_RESABS) return 0;
+    QVCurve line = TheModelOps().CreateLine(from, to);
+    if (line.IsNull()) return 0;
+    const int count = 1, tag = line.GetTag();
+    // The wire takes a copy of the line.
+    const QVBody trace = TheModelOps().MakeWireFromCurves(&count, &tag, corners, 0);
+    DeleteCurveEntity(line);
+    if (trace.IsNull()) return 0;
+    wire = trace.GetTag();
+    return 1;
+}
+
 // The trace a face lying along the sheet's normal leaves on the sheet, as a wire moved onto the
-// sheet's plane: of its edges that run across the normal at one height (a wall's top or bottom
-// edges), the level whose edges are longest together. A wall whose top edges stop short of its
-// bottom ones (a slanted end) thus gives its full trace, and a wall's top and bottom are not both
-// counted. 0 when the face has no such edge.
+// sheet's plane. A plane face gives the segment it covers (its edges may all climb along the normal,
+// as a disc's or a ring's standing on edge do, or run at many heights, as a toothed flank's do).
+// Another face gives, of its edges that run across the normal at one height (a wall's top or bottom
+// edges), the level whose edges are longest together, so that a wall's top and bottom are not both
+// counted. 0 when the face gives neither.
 int TraceFaceOnSheet(const QVPosition& planePoint, const QVUnitVector& normal, int face, int& wire) {
     wire = 0;
+    if (TracePlaneFaceOnSheet(planePoint, normal, face, wire)) return 1;
     const QVVector n(normal[0], normal[1], normal[2]);
     auto height = [&](const QVPosition& p) { return PerimeterDot(QVVector(p[0], p[1], p[2]), n); };
     std::vector<double> levels, lengths;

@@ -11,7 +11,9 @@
 
 #include "KernelFixtures.h"
 #include "ProjectionFixtures.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/CMfgPtrList.h"
@@ -185,6 +187,57 @@ TEST(PerimeterFinder, OpenWallsGiveOpenProfileFeaturesWithTheLengthOfTheirTraces
     open->GetProfileSketch(sketch);
     EXPECT_GE(sketch.GetEntityCount(), 3);
     DeletePerimeterFeatures(features);
+}
+
+// A plane wall seen edge-on traces the segment it covers on the projection sheet, holes and all,
+// whatever its edges: a cylinder's end disc and a tube's end ring seen across the axis, whose rims
+// all climb along the view; a half disc seen along and across its diameter; and the front of a bar
+// notched at its top and its bottom, whose longest level of edges across the view is broken.
+TEST(PerimeterFinder, APlaneWallTracesTheSegmentItCovers) {
+    struct Case {
+        const char* name;
+        int (*make)();
+        QVUnitVector direction;
+        QVUnitVector faceNormal;
+        double length;
+    } cases[] = {
+        {"disc seen across the axis", [] { return gmtest::Cylinder(0, 0, 5, 0, 20); }, QVXAxis, QVZAxis, 10.0},
+        {"ring seen across the axis, askew",
+         [] { return gmtest::Subtract(gmtest::Cylinder(0, 0, 5, 0, 20), gmtest::Cylinder(0, 0, 2, -1, 21)); },
+         QVUnitVector(0.6, 0.8, 0), QVZAxis, 10.0},
+        {"half disc seen across its diameter", [] { return gmtest::Sector(0, 0, 5, 0, M_PI); }, QVXAxis, QVZAxis, 5.0},
+        {"half disc seen along its diameter", [] { return gmtest::Sector(0, 0, 5, 0, M_PI); }, QVYAxis, QVZAxis, 10.0},
+        {"bar notched at top and bottom",
+         [] {
+             const int bar = gmtest::Subtract(gmtest::Block(0, 0, 0, 30, 10, 10), gmtest::Block(12, -1, -1, 18, 11, 3));
+             return gmtest::Subtract(bar, gmtest::Block(5, -1, 8, 8, 11, 11));
+         },
+         QVZAxis, QVUnitVector(0, -1, 0), 30.0},
+    };
+    for (const gmtest::Variant& v : gmtest::kVariants) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const QVBody body(gmtest::MakeVariant(c.make, v));
+            ASSERT_FALSE(body.IsNull());
+            const QVUnitVector& n = c.faceNormal;
+            const double z = n[2] > 0.5 ? body.GetBox().z_range().high() : 5.0;
+            const int wall = gmtest::PlaneFace(body.GetTag(), n[0], n[1], n[2], z);
+            ASSERT_NE(wall, 0);
+            CMfgPerimeterFeatureFinder finder;
+            int sheet = 0;
+            ASSERT_EQ(finder.MakeProjectionSheet(body, c.direction, sheet), 1);
+            AQVList<int> faces, curves;
+            faces.Add(wall);
+            EXPECT_NEAR(finder.GetProjectedProfileLength(sheet, faces, curves), c.length, 1e-6);
+            EXPECT_EQ(curves.GetCount(), 1);
+            for (int i = 0; i < curves.GetCount(); ++i) {
+                QVCurve curve(curves[i]);
+                DeleteCurveEntity(curve);
+            }
+            int tags[2] = {sheet, body.GetTag()};
+            PK_ENTITY_delete(2, tags);
+        }
+    }
 }
 
 TEST(PerimeterFinder, AWallWithAStepAcrossTheDirectionIsLeftOut) {

@@ -536,40 +536,78 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
 
 }  // namespace
 
+namespace {
+
+// Where the boundary piece a -> b crosses the parameter line u = const (u already moved into the
+// piece's period), and its slope dv/du there. A piece counts for the half-open range of u from its
+// lower end up to, not including, its upper end: a line through a vertex where the boundary runs on
+// across it meets one piece there, a line touching the boundary's far end in u (a circle's rightmost
+// point) meets none, and a line through its near end meets both pieces, at the vertex itself, their
+// slopes telling which lies below the other just past it. A line through an end takes that end's v
+// exactly, so that two pieces meeting there cross it at the same v.
+bool CrossingOf(const Vec2& a, const Vec2& b, double u, double& v, double& slope) {
+  if ((a.u > u) == (b.u > u)) return false;
+  const double du = b.u - a.u;
+  slope = (b.v - a.v) / du;
+  if (u == a.u)
+    v = a.v;
+  else if (u == b.u)
+    v = b.v;
+  else
+    v = a.v + (u - a.u) / du * (b.v - a.v);
+  return true;
+}
+
+// The side of the boundary a point lies on, from the nearest crossings above and below it on its
+// parameter line: the face lies on the +v side of a boundary piece running towards +u when o > 0.
+// Of two crossings equally near, the one lying nearer the point just past the line is taken: the
+// lower above the point (smaller slope), the higher below it (larger slope).
+struct NearestCrossings {
+  double up = kInf, down = kInf, upSlope = 0.0, downSlope = 0.0;
+  int upSign = 0, downSign = 0;
+  void Offer(double dv, double slope, int sign) {
+    if (dv >= 0 && (dv < up || (dv == up && slope < upSlope))) {
+      up = dv;
+      upSlope = slope;
+      upSign = sign;
+    }
+    if (dv <= 0 && (-dv < down || (-dv == down && slope > downSlope))) {
+      down = -dv;
+      downSlope = slope;
+      downSign = sign;
+    }
+  }
+  bool Inside(bool along_natural) const {
+    const int o = along_natural ? 1 : -1;
+    if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
+    if (downSign != 0) return o * downSign > 0;
+    return false;
+  }
+};
+
+}  // namespace
+
 bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   if (!d.has_boundary) return true;
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
-  double up = kInf, down = kInf;
-  int upSign = 0, downSign = 0;
+  NearestCrossings nearest;
   for (const auto& loop : d.loops) {
     for (size_t i = 0; i + 1 < loop.size(); ++i) {
       const Vec2 a = loop[i], b = loop[i + 1];
       const double du = b.u - a.u;
       if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double umin = std::min(a.u, b.u), umax = std::max(a.u, b.u);
+      const double umin = std::min(a.u, b.u);
       double u = uv.u;
       if (pi.u.periodic) u += Pu * std::ceil((umin - u) / Pu);
-      if (u < umin || u > umax) continue;
-      const double t = (u - a.u) / du;
-      double dv = a.v + t * (b.v - a.v) - uv.v;
+      double v = 0.0, slope = 0.0;
+      if (!CrossingOf(a, b, u, v, slope)) continue;
+      double dv = v - uv.v;
       if (pi.v.periodic) dv = std::remainder(dv, Pv);
-      const int sg = du > 0 ? 1 : -1;
-      if (dv >= 0 && dv < up) {
-        up = dv;
-        upSign = sg;
-      }
-      if (dv <= 0 && -dv < down) {
-        down = -dv;
-        downSign = sg;
-      }
+      nearest.Offer(dv, slope, du > 0 ? 1 : -1);
     }
   }
-  const int o = d.along_natural ? 1 : -1;
-  // The face lies on the +v side of a boundary piece running towards +u when o > 0.
-  if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
-  if (downSign != 0) return o * downSign > 0;
-  return false;
+  return nearest.Inside(d.along_natural);
 }
 
 DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
@@ -583,36 +621,25 @@ DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
       const Vec2 a = loop[i], b = loop[i + 1];
       const double du = b.u - a.u;
       if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double umin = std::min(a.u, b.u), umax = std::max(a.u, b.u);
+      const double umin = std::min(a.u, b.u);
       double uu = u;
       if (pi.u.periodic) uu += Pu * std::ceil((umin - uu) / Pu);
-      if (uu < umin || uu > umax) continue;
-      const double t = (uu - a.u) / du;
-      crossings_.push_back({a.v + t * (b.v - a.v), du > 0 ? 1 : -1});
+      double v = 0.0, slope = 0.0;
+      if (!CrossingOf(a, b, uu, v, slope)) continue;
+      crossings_.push_back({v, slope, du > 0 ? 1 : -1});
     }
   }
 }
 
 bool DomainColumn::Contains(double v) const {
   if (!d_.has_boundary) return true;
-  double up = kInf, down = kInf;
-  int upSign = 0, downSign = 0;
+  NearestCrossings nearest;
   for (const Crossing& c : crossings_) {
     double dv = c.v - v;
     if (periodic_v_) dv = std::remainder(dv, Pv_);
-    if (dv >= 0 && dv < up) {
-      up = dv;
-      upSign = c.sign;
-    }
-    if (dv <= 0 && -dv < down) {
-      down = -dv;
-      downSign = c.sign;
-    }
+    nearest.Offer(dv, c.slope, c.sign);
   }
-  const int o = d_.along_natural ? 1 : -1;
-  if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
-  if (downSign != 0) return o * downSign > 0;
-  return false;
+  return nearest.Inside(d_.along_natural);
 }
 
 // ---- Boxes -------------------------------------------------------------------------------------------

@@ -63,6 +63,7 @@ class DomainColumn {
  private:
   struct Crossing {
     double v;
+    double slope;
     int sign;
   };
   const FaceDomain& d_;
