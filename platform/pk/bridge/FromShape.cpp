@@ -504,6 +504,10 @@ double ParamOn(const Handle(Geom_Curve) & c, const gp_Pnt& p, double hint) {
   return hint;
 }
 
+// The records of a body before it is rebuilt in place, by tag: shared with the session, which copies a
+// record before changing it, so that they are held without a copy of their own.
+using OldRecords = std::unordered_map<Tag, std::shared_ptr<const store::Record>>;
+
 // The store's builder as the writing of a body uses it: every record is made in the session at once.
 class SessionWriter : public store::Builder {
  public:
@@ -531,8 +535,7 @@ class PlanWriter {
   // `old` holds the body's records before: those the rewrite keeps (the body, its construction
   // geometry, groups and attributes, `kept`) cannot be made again, as in the session after the
   // whole rewrite has erased the others.
-  PlanWriter(store::Session& s, const store::Body& old_body, const std::unordered_map<Tag, store::Record>& old,
-             const std::unordered_set<Tag>& kept)
+  PlanWriter(store::Session& s, const store::Body& old_body, const OldRecords& old, const std::unordered_set<Tag>& kept)
       : body(old_body), s_(s), old_(old), kept_(kept) {
     body.regions.clear();
     body.faces.clear();
@@ -700,7 +703,7 @@ class PlanWriter {
     if (tag == 0) return s_.NewTag();
     bool in_use = records.count(tag) > 0;
     if (auto o = old_.find(tag); o != old_.end())
-      in_use = in_use || kept_.count(tag) || std::holds_alternative<store::Attrib>(o->second);
+      in_use = in_use || kept_.count(tag) || std::holds_alternative<store::Attrib>(*o->second);
     else
       in_use = in_use || s_.ClassOfTag(tag) != PK_CLASS_null;
     if (in_use) throw store::BuildError("tag already in use");
@@ -720,7 +723,7 @@ class PlanWriter {
   }
 
   store::Session& s_;
-  const std::unordered_map<Tag, store::Record>& old_;
+  const OldRecords& old_;
   const std::unordered_set<Tag>& kept_;
 };
 
@@ -759,7 +762,9 @@ class Importer {
   template <class W>
   void KeepOldOrders(W& w, store::Body& nb);
   void EraseLostAttributes();
-  void FinishRewrite(Tag body);
+  bool NumberInPlan(PlanWriter& plan);
+  void NumberNewRecords(Tag body);
+  void ForgetLostMembers(Tag body);
   void FillMap(Tag body, ShapeMap& map);
   template <class W>
   void Restore(W& w, Tag tag);
@@ -785,7 +790,7 @@ class Importer {
 
   // Tags.
   TopTools_DataMapOfShapeInteger claim_;
-  std::unordered_map<Tag, store::Record> old_;
+  OldRecords old_;
   std::unordered_set<Tag> taken_;
 
   // Geometry.
@@ -1428,7 +1433,7 @@ void Importer::MergeEdges() {
     if (!o_.old_map || !e.loc.IsIdentity()) return false;
     auto g = o_.old_map->geometry.find(e.raw);
     if (g == o_.old_map->geometry.end() || !old_.count(g->second.tag)) return false;
-    const store::CurveEnt* ce = std::get_if<store::CurveEnt>(&old_.at(g->second.tag));
+    const store::CurveEnt* ce = std::get_if<store::CurveEnt>(old_.at(g->second.tag).get());
     if (!ce || !ce->geom) return false;
     const geom::ParamInfo pi = ce->geom->Param();
     return pi.periodic || pi.closed;
@@ -1564,7 +1569,7 @@ void Importer::ClaimTags() {
       const int* t = claim_.Seek(shape_of(source));
       if (!t || taken_.count(*t)) continue;
       auto old = old_.find(*t);
-      if (old == old_.end() || !is_class(old->second)) continue;
+      if (old == old_.end() || !is_class(*old->second)) continue;
       taken_.insert(*t);
       return *t;
     }
@@ -1585,17 +1590,17 @@ void Importer::ClaimTags() {
 // edges (fins: the same edge with the same sense).
 void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, std::vector<IrFin>& fins,
                        const std::vector<IrEdge>& edges, const std::vector<IrVertex>& vertices,
-                       const std::unordered_map<Tag, store::Record>& old, std::unordered_set<Tag>& taken) {
+                       const OldRecords& old, std::unordered_set<Tag>& taken) {
   for (IrFace& f : faces) {
     if (!f.alive || !f.tag) continue;
-    const store::Face* of = std::get_if<store::Face>(&old.at(f.tag));
+    const store::Face* of = std::get_if<store::Face>(old.at(f.tag).get());
     if (!of) continue;
     for (int li : f.loops) {
       IrLoop& l = loops[li];
       if (!l.alive) continue;
       for (Tag ol : of->loops) {
         if (taken.count(ol) || !old.count(ol)) continue;
-        const store::Loop* oloop = std::get_if<store::Loop>(&old.at(ol));
+        const store::Loop* oloop = std::get_if<store::Loop>(old.at(ol).get());
         if (!oloop) continue;
         // The old loop's fins by (edge, sense) and by isolated vertex, sorted by use; of fins with
         // the same use the last in the ring stands for it.
@@ -1604,7 +1609,7 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
         Tag first = oloop->first_fin, cur = first;
         for (size_t guard = 0; cur && guard < old.size(); ++guard) {
           const auto o = old.find(cur);
-          const store::Fin* ofin = o == old.end() ? nullptr : std::get_if<store::Fin>(&o->second);
+          const store::Fin* ofin = o == old.end() ? nullptr : std::get_if<store::Fin>(o->second.get());
           if (!ofin) break;
           by_use.push_back({{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}, cur});
           cur = ofin->forward;
@@ -1681,7 +1686,7 @@ Status Importer::ConvertGeometry() {
       if (om && f.loc.IsIdentity()) {
         auto g = om->geometry.find(f.raw);
         if (g != om->geometry.end() && old_.count(g->second.tag) &&
-            std::holds_alternative<store::SurfaceEnt>(old_.at(g->second.tag))) {
+            std::holds_alternative<store::SurfaceEnt>(*old_.at(g->second.tag))) {
           ss.reuse = g->second.tag;
           ss.normal_sign = g->second.normal_sign;
         }
@@ -1729,7 +1734,7 @@ Status Importer::ConvertGeometry() {
       if (om && e.loc.IsIdentity()) {
         auto g = om->geometry.find(e.raw);
         if (g != om->geometry.end() && old_.count(g->second.tag) &&
-            std::holds_alternative<store::CurveEnt>(old_.at(g->second.tag)))
+            std::holds_alternative<store::CurveEnt>(*old_.at(g->second.tag)))
           cs.reuse = g->second.tag;
         else if (g != om->geometry.end() && g->second.tag == 0)
           cs.tolerant = true;
@@ -1747,7 +1752,7 @@ Status Importer::ConvertGeometry() {
     // A curve record kept from the old body says which way its edges run: against its parameter when
     // its sense is '-'. The OCCT edge runs along the parameter, so the store edge is reversed.
     if (const Tag r = curves_[slot].reuse) {
-      const store::CurveEnt* ce = std::get_if<store::CurveEnt>(&old_.at(r));
+      const store::CurveEnt* ce = std::get_if<store::CurveEnt>(old_.at(r).get());
       if (ce && ce->geom && !ce->geom->IsPositive()) {
         IrEdge& ed = edges_[ei];
         std::swap(ed.v0, ed.v1);
@@ -1769,7 +1774,7 @@ void Importer::Restore(W& w, Tag tag) {
   if (it == old_.end()) return;
   store::Record* r = w.Edit(tag);
   if (!r) return;
-  const store::Header& oh = store::HeaderOf(it->second);
+  const store::Header& oh = store::HeaderOf(*it->second);
   store::Header& nh = store::HeaderOf(*r);
   nh.ident = oh.ident;
   nh.attribs = oh.attribs;
@@ -1778,7 +1783,7 @@ void Importer::Restore(W& w, Tag tag) {
 template <class W>
 Tag Importer::ReinsertGeometry(W& b, Tag body, Tag old_geom) {
   if (auto it = reinserted_.find(old_geom); it != reinserted_.end()) return it->second;
-  const store::Record& r = old_.at(old_geom);
+  const store::Record& r = *old_.at(old_geom);
   Tag t = 0;
   if (const store::SurfaceEnt* su = std::get_if<store::SurfaceEnt>(&r)) {
     store::TagList deps;
@@ -1816,7 +1821,7 @@ void Importer::BuildRecords(W& b, Tag body) {
   // Old positions, for keeping surviving entities in their old order.
   std::unordered_map<Tag, size_t> old_pos;
   if (o_.replace) {
-    const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+    const store::Body& ob = std::get<store::Body>(*old_.at(o_.replace));
     old_pos.reserve(ob.faces.size() + ob.edges.size() + ob.vertices.size());
     for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
       for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
@@ -1843,7 +1848,7 @@ void Importer::BuildRecords(W& b, Tag body) {
 
   // Regions and shells (old ones keep their tags position by position).
   std::vector<Tag> old_regions;
-  if (o_.replace) old_regions = std::get<store::Body>(old_.at(o_.replace)).regions;
+  if (o_.replace) old_regions = std::get<store::Body>(*old_.at(o_.replace)).regions;
   struct RegionSlot {
     Tag tag = 0;
     size_t index = 0;
@@ -1855,7 +1860,7 @@ void Importer::BuildRecords(W& b, Tag body) {
     r.index = regions_made++;
     Tag reuse = 0;
     if (r.index < old_regions.size()) {
-      const store::Region* o = std::get_if<store::Region>(&old_.at(old_regions[r.index]));
+      const store::Region* o = std::get_if<store::Region>(old_.at(old_regions[r.index]).get());
       if (o && o->solid == solid) reuse = old_regions[r.index];
     }
     r.tag = b.Region(body, solid, reuse);
@@ -1865,7 +1870,7 @@ void Importer::BuildRecords(W& b, Tag body) {
   auto shell = [&](RegionSlot& r) {
     Tag reuse = 0;
     if (r.index < old_regions.size()) {
-      const store::Region* o = std::get_if<store::Region>(&old_.at(old_regions[r.index]));
+      const store::Region* o = std::get_if<store::Region>(old_.at(old_regions[r.index]).get());
       if (o && o->tag == r.tag && r.shells < o->shells.size() && !taken_.count(o->shells[r.shells]))
         reuse = o->shells[r.shells];
     }
@@ -1888,7 +1893,7 @@ void Importer::BuildRecords(W& b, Tag body) {
     // faces as part files have it, unless the body being rebuilt was made without such shells.
     bool void_shell_wanted = true;
     if (o_.replace && !old_regions.empty())
-      if (const store::Region* r = std::get_if<store::Region>(&old_.at(old_regions.front())))
+      if (const store::Region* r = std::get_if<store::Region>(old_.at(old_regions.front()).get()))
         void_shell_wanted = !r->shells.empty();
     for (IrLump& lump : lumps_)
       for (int si : lump.shells) {
@@ -1931,9 +1936,9 @@ void Importer::BuildRecords(W& b, Tag body) {
     IrVertex& v = vertices_[vi];
     Tag point = 0;
     if (v.tag) {
-      const store::Vertex* ov = std::get_if<store::Vertex>(&old_.at(v.tag));
+      const store::Vertex* ov = std::get_if<store::Vertex>(old_.at(v.tag).get());
       if (ov && ov->point && old_.count(ov->point)) {
-        const store::PointEnt* op = std::get_if<store::PointEnt>(&old_.at(ov->point));
+        const store::PointEnt* op = std::get_if<store::PointEnt>(old_.at(ov->point).get());
         if (op && op->geom && Distance(op->geom->Pvec(), V3(v.p)) <= 1e-12) {
           point = b.Point(body, op->geom, false, ov->point);
           Restore(b, point);
@@ -1942,7 +1947,7 @@ void Importer::BuildRecords(W& b, Tag body) {
     }
     if (!point) point = b.Point(body, std::make_shared<const geom::Point>(V3(v.p)));
     const store::Vertex* old_vertex =
-        v.tag && old_.count(v.tag) ? std::get_if<store::Vertex>(&old_.at(v.tag)) : nullptr;
+        v.tag && old_.count(v.tag) ? std::get_if<store::Vertex>(old_.at(v.tag).get()) : nullptr;
     v.tag = b.Vertex(body, point, v.tag);
     Restore(b, v.tag);
     b.template Mut<store::Vertex>(v.tag)->tolerance = KeptTolerance(v.tol, old_vertex ? old_vertex->tolerance : -1);
@@ -1960,7 +1965,7 @@ void Importer::BuildRecords(W& b, Tag body) {
   auto make_edge = [&](size_t ei, bool wire) {
     IrEdge& e = edges_[ei];
     Tag curve = 0;
-    const store::Edge* old_edge = e.tag && old_.count(e.tag) ? std::get_if<store::Edge>(&old_.at(e.tag)) : nullptr;
+    const store::Edge* old_edge = e.tag && old_.count(e.tag) ? std::get_if<store::Edge>(old_.at(e.tag).get()) : nullptr;
     const bool keep_tolerant = old_edge && !old_edge->curve && !e.apex && curves_[edge_curve_[ei]].tolerant;
     if (!e.apex && !keep_tolerant) {
       CurveSlot& cs = curves_[edge_curve_[ei]];
@@ -1984,7 +1989,7 @@ void Importer::BuildRecords(W& b, Tag body) {
     for (int li : f.loops)
       if (loops_[li].alive && !loops_[li].fins.empty()) ls.push_back(li);
     if (f.tag && old_.count(f.tag)) {
-      const store::Face* of = std::get_if<store::Face>(&old_.at(f.tag));
+      const store::Face* of = std::get_if<store::Face>(old_.at(f.tag).get());
       // A face has few loops: their old places are looked up in its list (the last place of a tag
       // listed twice).
       auto pos = [&](Tag t) -> size_t {
@@ -2007,7 +2012,7 @@ void Importer::BuildRecords(W& b, Tag body) {
         Restore(b, fin.tag);
         // A surviving fin of a tolerant edge keeps its own curve.
         if (auto of = old_.find(fin.tag); of != old_.end() && fin.edge >= 0)
-          if (const store::Fin* ofin = std::get_if<store::Fin>(&of->second);
+          if (const store::Fin* ofin = std::get_if<store::Fin>(of->second.get());
               ofin && ofin->curve && old_.count(ofin->curve) && !b.template Get<store::Edge>(edges_[fin.edge].tag)->curve)
             b.template Mut<store::Fin>(fin.tag)->curve = ReinsertGeometry(b, body, ofin->curve);
       }
@@ -2022,14 +2027,14 @@ void Importer::BuildRecords(W& b, Tag body) {
     for (int fid : e.fins)
       if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
     if (auto old = old_.find(e.tag); old != old_.end())
-      if (const store::Edge* oe = std::get_if<store::Edge>(&old->second)) {
+      if (const store::Edge* oe = std::get_if<store::Edge>(old->second.get())) {
         // The old ring, each fin once, in order; an edge has few fins, so a list serves for the lookups.
         store::TagList old_ring;
         for (Tag f = oe->first_fin; f && std::find(old_ring.begin(), old_ring.end(), f) == old_ring.end() &&
                                     old_ring.size() <= old_.size();) {
           old_ring.push_back(f);
           auto of = old_.find(f);
-          const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(&of->second);
+          const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(of->second.get());
           f = fr ? fr->other : 0;
         }
         auto pos = [&](Tag t) -> size_t {
@@ -2068,14 +2073,14 @@ void KeepOldOrder(store::TagList& now, const store::TagList& before) {
 // through `w`).
 template <class W>
 void Importer::KeepOldOrders(W& w, store::Body& nb) {
-  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+  const store::Body& ob = std::get<store::Body>(*old_.at(o_.replace));
   KeepOldOrder(nb.surfaces, ob.surfaces);
   for (Tag r : nb.regions)
     if (const store::Region* reg = w.template Get<store::Region>(r))
       for (Tag sh : store::TagList(reg->shells)) {
         auto was_it = old_.find(sh);
         if (was_it == old_.end()) continue;
-        const store::Shell* was = std::get_if<store::Shell>(&was_it->second);
+        const store::Shell* was = std::get_if<store::Shell>(was_it->second.get());
         if (!was || !w.template Get<store::Shell>(sh)) continue;
         store::Shell* now = w.template Mut<store::Shell>(sh);
         KeepOldOrder(now->back_faces, was->back_faces);
@@ -2100,7 +2105,7 @@ void Importer::WriteStore(Tag& body) {
     std::unordered_set<Tag> groups(ob.groups.begin(), ob.groups.end());
     for (auto& [tag, rec] : old_) {
       if (tag == o_.replace || construction.count(tag) || groups.count(tag)) continue;
-      if (std::holds_alternative<store::Attrib>(rec)) continue;
+      if (std::holds_alternative<store::Attrib>(*rec)) continue;
       s_.Erase(tag);
     }
     ob.regions.clear();
@@ -2121,7 +2126,8 @@ void Importer::WriteStore(Tag& body) {
   if (o_.replace) {
     EraseLostAttributes();
     KeepOldOrders(b, *s_.Mut<store::Body>(body));
-    FinishRewrite(body);
+    NumberNewRecords(body);
+    ForgetLostMembers(body);
   }
 }
 
@@ -2131,7 +2137,7 @@ void Importer::WriteStore(Tag& body) {
 // was is left alone. The store ends as the whole rewrite leaves it.
 void Importer::WritePlanned(Tag& body, Tag partition) {
   body = o_.replace;
-  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+  const store::Body& ob = std::get<store::Body>(*old_.at(o_.replace));
   std::unordered_set<Tag> kept(ob.construction.begin(), ob.construction.end());
   kept.insert(ob.groups.begin(), ob.groups.end());
   kept.insert(o_.replace);
@@ -2140,16 +2146,17 @@ void Importer::WritePlanned(Tag& body, Tag partition) {
   plan.records.reserve(old_.size() + 16);
   BuildRecords(plan, body);
   KeepOldOrders(plan, plan.body);
+  const bool numbered = NumberInPlan(plan);
   // The old records the plan has no place for go, except what stays with the body itself.
   for (auto& [tag, rec] : old_) {
-    if (kept.count(tag) || std::holds_alternative<store::Attrib>(rec)) continue;
+    if (kept.count(tag) || std::holds_alternative<store::Attrib>(*rec)) continue;
     if (!plan.records.count(tag)) s_.Erase(tag);
   }
   for (auto& [tag, rec] : plan.records) {
     auto was = old_.find(tag);
     if (was == old_.end())
       s_.Insert(partition, std::move(rec));
-    else if (!(was->second == rec))
+    else if (!(*was->second == rec))
       *s_.Edit(tag) = std::move(rec);
   }
   store::Body& nb = *s_.Mut<store::Body>(body);
@@ -2161,23 +2168,68 @@ void Importer::WritePlanned(Tag& body, Tag partition) {
   nb.surfaces = std::move(plan.body.surfaces);
   nb.curves = std::move(plan.body.curves);
   nb.points = std::move(plan.body.points);
+  if (numbered) nb.highest_ident = plan.body.highest_ident;
   EraseLostAttributes();
-  FinishRewrite(body);
+  if (!numbered) NumberNewRecords(body);
+  ForgetLostMembers(body);
+}
+
+// The new records of the plan numbered as NumberNewRecords numbers them once they are written, in
+// the order store::PartRecords reaches them in the written body: its regions each with its shells,
+// its faces each with its loops, then its edges, vertices, surfaces, curves and points in the body's
+// lists (fins carry no identifier). That walk takes these lists first and reaches other records only
+// through them, so the order holds when every new record other than a fin is on them; false, the
+// plan left as it was, when one is not.
+bool Importer::NumberInPlan(PlanWriter& plan) {
+  size_t fresh = 0;
+  for (const auto& [tag, rec] : plan.records)
+    if (!std::holds_alternative<store::Fin>(rec) && !old_.count(tag)) ++fresh;
+  std::vector<store::Record*> order;
+  order.reserve(fresh);
+  std::unordered_set<Tag> listed;
+  listed.reserve(fresh);
+  auto take = [&](Tag t) {
+    if (old_.count(t)) return;
+    store::Record* r = plan.Edit(t);
+    if (!r || std::holds_alternative<store::Fin>(*r) || !listed.insert(t).second) return;
+    order.push_back(r);
+  };
+  const store::Body& nb = plan.body;
+  for (Tag r : nb.regions) {
+    take(r);
+    if (const store::Region* reg = plan.Get<store::Region>(r))
+      for (Tag sh : reg->shells) take(sh);
+  }
+  for (Tag f : nb.faces) {
+    take(f);
+    if (const store::Face* face = plan.Get<store::Face>(f))
+      for (Tag l : face->loops) take(l);
+  }
+  for (const store::TagList* l : {&nb.edges, &nb.vertices, &nb.surfaces, &nb.curves, &nb.points})
+    for (Tag t : *l) take(t);
+  if (listed.size() != fresh) return false;
+  int highest = std::get<store::Body>(*old_.at(o_.replace)).highest_ident;
+  for (store::Record* r : order) {
+    store::Header& h = store::HeaderOf(*r);
+    if (h.ident) h.ident = ++highest;
+  }
+  plan.body.highest_ident = highest;
+  return true;
 }
 
 // Attributes of entities that did not survive go (an old tag names a record again only when the
 // entity survived: new entities get new tags).
 void Importer::EraseLostAttributes() {
   for (auto& [tag, rec] : old_) {
-    const store::Attrib* a = std::get_if<store::Attrib>(&rec);
+    const store::Attrib* a = std::get_if<store::Attrib>(rec.get());
     if (a && !s_.Find(a->owner)) s_.Erase(tag);
   }
 }
 
 // New entities of a body rebuilt in place are numbered after its old highest node identifier, in
-// store order; its groups forget members that went.
-void Importer::FinishRewrite(Tag body) {
-  const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+// store order.
+void Importer::NumberNewRecords(Tag body) {
+  const store::Body& ob = std::get<store::Body>(*old_.at(o_.replace));
   int highest = ob.highest_ident;
   for (Tag t : store::PartRecords(s_, body)) {
     if (t == body || old_.count(t)) continue;
@@ -2185,6 +2237,10 @@ void Importer::FinishRewrite(Tag body) {
     if (h.ident) h.ident = ++highest;
   }
   s_.Mut<store::Body>(body)->highest_ident = highest;
+}
+
+// The groups of a body rebuilt in place forget members that went.
+void Importer::ForgetLostMembers(Tag body) {
   for (Tag g : s_.Mut<store::Body>(body)->groups)
     if (store::Group* gr = s_.Mut<store::Group>(g))
       gr->members.erase(
@@ -2240,7 +2296,7 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   if (o_.replace) {
     if (!s_.Get<store::Body>(o_.replace))
       return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
-    for (Tag t : store::PartRecords(s_, o_.replace)) old_.emplace(t, *s_.Find(t));
+    for (Tag t : store::PartRecords(s_, o_.replace)) old_.emplace(t, s_.Share(t));
   }
   Status st = Classify(shape);
   if (!st.ok()) return st;

@@ -1018,9 +1018,9 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
 PK_ERROR_code_t BringBack(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
                           BRepTools_History* history, Added& added) {
   store::Session& s = store::TheSession();
-  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
   const store::Body* b0 = s.Get<store::Body>(body);
-  const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
+  const std::unordered_set<Tag> edges_before(b0->edges.begin(), b0->edges.end()),
+      faces_before(b0->faces.begin(), b0->faces.end()), vertices_before(b0->vertices.begin(), b0->vertices.end());
   try {
     bridge::FromShapeOptions o;
     o.replace = body;
@@ -1033,12 +1033,23 @@ PK_ERROR_code_t BringBack(const char* fn, Tag body, const bridge::ShapeMap& map,
   } catch (const Standard_Failure& e) {
     return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
   }
-  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
-  for (Tag v : s.Get<store::Body>(body)->vertices)
+  // The new edges, vertices and faces, and the old faces that hold a new edge (those of the fins in
+  // the new edges' rings), each in the body's order.
+  const store::Body* b1 = s.Get<store::Body>(body);
+  std::unordered_set<Tag> holding;
+  for (Tag e : b1->edges) {
+    if (edges_before.count(e)) continue;
+    added.edges.push_back(e);
+    for (Tag fin : store::EdgeFins(s, e))
+      if (const store::Fin* f = s.Get<store::Fin>(fin))
+        if (const store::Loop* l = s.Get<store::Loop>(f->loop)) holding.insert(l->face);
+  }
+  for (Tag f : b1->faces)
+    if (!faces_before.count(f) || holding.count(f)) added.faces.push_back(f);
+  for (Tag v : b1->vertices)
     if (!vertices_before.count(v)) added.vertices.push_back(v);
-  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
   for (Tag f : added.faces)
-    if (!old_faces.count(f)) added.pieces.push_back(f);
+    if (!faces_before.count(f)) added.pieces.push_back(f);
   return PK_ERROR_no_errors;
 }
 

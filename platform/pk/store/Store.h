@@ -380,6 +380,12 @@ class Session {
     if (const Slot* slot = SlotOf(t)) return slot->record;
     return nullptr;
   }
+  // The record of t as the session holds it, shared (null when t is not a record): it stays as it is
+  // now, as a later write through Edit copies a record that is shared before changing it.
+  std::shared_ptr<const Record> Share(Tag t) const {
+    if (const Slot* slot = SlotOf(t)) return *slot->holder;
+    return nullptr;
+  }
   Tag PartitionOf(Tag t) const;  // 0 when t is not a record
   template <class T>
   const T* Get(Tag t) const {

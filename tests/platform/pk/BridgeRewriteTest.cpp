@@ -2,13 +2,19 @@
 // store the whole rewrite leaves: the same records under the same tags (new ones numbered alike), the
 // same lists in the same order, the same geometry and tolerances, and the same next tag. Each imprint
 // runs twice on one sheet, rolled back in between: once with every record written again, once the
-// usual way.
+// usual way. The imprints are of curves and, as the splitter makes them, of the outlines of sheets.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
@@ -23,26 +29,38 @@
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/ImprintPaths.h"
 
 namespace kivu::pk {
 namespace {
 
 using store::Tag;
 
+// The rectangle from (x0, y0) to (x1, y1) on z = 0, counter-clockwise seen from +z.
+TopoDS_Wire RectangleWire(double x0, double y0, double x1, double y1) {
+  BRepBuilderAPI_MakePolygon poly;
+  poly.Add(gp_Pnt(x0, y0, 0));
+  poly.Add(gp_Pnt(x1, y0, 0));
+  poly.Add(gp_Pnt(x1, y1, 0));
+  poly.Add(gp_Pnt(x0, y1, 0));
+  poly.Close();
+  return poly.Wire();
+}
+
 // A planar sheet of 3 x 2 unit squares of side 10 on z = 0 (x from 0 to 30, y from 0 to 20), six
-// faces sewn along their shared edges; with `nurbs`, its B-surface copy.
-Tag GridSheet(bool nurbs) {
+// faces sewn along their shared edges; with `holes`, every square but the first (at the origin) has
+// a round hole of radius 1.5 about its centre; with `nurbs`, its B-surface copy.
+Tag GridSheet(bool nurbs, bool holes = false) {
   BRepBuilderAPI_Sewing sew;
   for (int j = 0; j < 2; ++j)
     for (int i = 0; i < 3; ++i) {
-      const double x0 = 10.0 * i, y0 = 10.0 * j, x1 = x0 + 10.0, y1 = y0 + 10.0;
-      BRepBuilderAPI_MakePolygon poly;
-      poly.Add(gp_Pnt(x0, y0, 0));
-      poly.Add(gp_Pnt(x1, y0, 0));
-      poly.Add(gp_Pnt(x1, y1, 0));
-      poly.Add(gp_Pnt(x0, y1, 0));
-      poly.Close();
-      sew.Add(BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), poly.Wire(), true).Face());
+      const double x0 = 10.0 * i, y0 = 10.0 * j;
+      BRepBuilderAPI_MakeFace mk(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), RectangleWire(x0, y0, x0 + 10.0, y0 + 10.0), true);
+      if (holes && (i > 0 || j > 0)) {
+        const gp_Circ c(gp_Ax2(gp_Pnt(x0 + 5.0, y0 + 5.0, 0), gp::DZ()), 1.5);
+        mk.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire().Reversed()));
+      }
+      sew.Add(mk.Face());
     }
   sew.Perform();
   TopoDS_Shape shape = sew.SewedShape();
@@ -194,6 +212,76 @@ TEST(BridgeRewrite, AnImprintOnASheetLeavesTheRecordsTheWholeRewriteLeaves) {
       }
       EXPECT_EQ(Difference(results[0], results[1]), "");
     }
+}
+
+// A one-face sheet on z = 0 bounded by the rectangle from (x0, y0) to (x1, y1).
+Tag RewriteToolSheet(double x0, double y0, double x1, double y1) {
+  const TopoDS_Face f = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), RectangleWire(x0, y0, x1, y1), true);
+  Tag body = 0;
+  EXPECT_TRUE(bridge::ShapeToBody(bridgetest::Session(), f, bridge::FromShapeOptions{}, body).ok());
+  return body;
+}
+
+struct ToolOutline {
+  const char* name;
+  double x0, y0, x1, y1;  // the tool sheet's rectangle
+  size_t faces_after;     // of the grid's six
+};
+
+TEST(BridgeRewrite, TheSplitterImprintingAnOutlineLeavesTheRecordsTheWholeRewriteLeaves) {
+  const std::vector<ToolOutline> outlines = {
+      // Inside the square without a hole: that face alone is split along the closed outline.
+      {"inside one face", 1, 1, 4, 4, 7},
+      // Against the edge the first square shares with the second (whose hole it keeps clear of): the
+      // second is split, the shared edge cut where the outline meets it.
+      {"touching a face's boundary", 10, 2, 13, 5, 7},
+      // Across that edge: both squares are split, the edge cut twice.
+      {"across two faces", 7, 2, 13, 4, 8},
+  };
+  for (const bool nurbs : {false, true})
+    for (const bool local : {true, false})
+      for (const ToolOutline& out : outlines) {
+        SCOPED_TRACE(std::string(out.name) + (nurbs ? ", B-surfaces" : ", planes") +
+                     (local ? ", the faces near the outline" : ", the whole sheet"));
+        storetest::FreshSession();
+        store::Session& s = bridgetest::Session();
+        const Tag target = GridSheet(nurbs, true), tool = RewriteToolSheet(out.x0, out.y0, out.x1, out.y1);
+        ASSERT_NE(target, 0);
+        ASSERT_NE(tool, 0);
+        ASSERT_EQ(s.Get<store::Body>(target)->faces.size(), 6u);
+        const store::TagList target_faces = s.Get<store::Body>(target)->faces;
+        const store::TagList tool_faces = s.Get<store::Body>(tool)->faces;
+        const Tag mark = s.MakeMark(s.current_partition());
+        const Outcome before = Take();
+        Outcome results[2];
+        for (const bool whole : {true, false}) {
+          const bool was = bridge::SetWholeRewrite(whole), was_direct = ops::ImprintDirectPaths(),
+                     was_local = ops::ImprintLocalSplits();
+          ops::ImprintDirectPaths() = false;
+          ops::ImprintLocalSplits() = local;
+          PK_imprint_o_t o;
+          PK_imprint_o_m(o);
+          o.imprint_tool = PK_LOGICAL_true;
+          PK_imprint_r_t r{};
+          const int n_target = static_cast<int>(target_faces.size()), n_tool = static_cast<int>(tool_faces.size());
+          const PK_ERROR_code_t e =
+              PK_FACE_imprint_faces(n_target, target_faces.data(), n_tool, tool_faces.data(), &o, &r);
+          ops::ImprintDirectPaths() = was_direct;
+          ops::ImprintLocalSplits() = was_local;
+          bridge::SetWholeRewrite(was);
+          ASSERT_EQ(e, PK_ERROR_no_errors);
+          EXPECT_GT(r.n_target_edges, 0);
+          PK_imprint_r_f(&r);
+          EXPECT_EQ(s.Get<store::Body>(target)->faces.size(), out.faces_after);
+          EXPECT_EQ(bridgetest::BodyFaults(s, target), "");
+          results[whole ? 0 : 1] = Take();
+          if (whole) {
+            ASSERT_TRUE(s.GotoMark(mark, nullptr));
+            ASSERT_EQ(Difference(before, Take()), "") << "the roll-back";
+          }
+        }
+        EXPECT_EQ(Difference(results[0], results[1]), "");
+      }
 }
 
 }  // namespace
