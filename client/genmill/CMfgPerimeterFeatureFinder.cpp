@@ -150,13 +150,17 @@ int CMfgPerimeterFeatureFinder::RecognizePerimeterFeatures(const QVBody& body, c
 
 void CMfgPerimeterFeatureFinder::GetBoxSetupDirection(const QVBox& box, QVUnitVector& direction) {
     const double a = box.x_range().length(), b = box.y_range().length(), c = box.z_range().length();
+    // Areas within a part in 10^9 of each other are equal: the rounding of the box's extents (a
+    // face on a B-surface puts its side of the box a few ulps off the plane's) does not choose
+    // between them.
+    const auto larger = [](double x, double than) { return x > than * (1.0 + 1e-9); };
     direction = QVZAxis;
     double area = a * b;
-    if (b * c > area) {
+    if (larger(b * c, area)) {
         direction = QVXAxis;
         area = b * c;
     }
-    if (a * c > area) direction = QVYAxis;
+    if (larger(a * c, area)) direction = QVYAxis;
 }
 
 void CMfgPerimeterFeatureFinder::GetLargestPlanarFaceDirection(const QVBody& body, QVUnitVector& direction) {

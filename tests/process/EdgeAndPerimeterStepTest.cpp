@@ -226,18 +226,32 @@ TEST(PerimeterStep, TheDirectionIsGuessedFromTheBoxAndTheBlocksWallsCloseRoundIt
     CMfgPerimeterFeatureFinder finder;
     struct Case {
         const char* name;
-        QVPosition high;
+        QVPosition low, high;
         QVUnitVector expected;
     } cases[] = {
-        {"plate 100 x 60 x 10", QVPosition(100, 60, 10), QVZAxis},
-        {"cube keeps Z", QVPosition(10, 10, 10), QVZAxis},
-        {"largest face across x", QVPosition(10, 100, 60), QVXAxis},
-        {"largest face across y", QVPosition(100, 10, 60), QVYAxis},
+        {"plate 100 x 60 x 10", QVPosition(0, 0, 0), QVPosition(100, 60, 10), QVZAxis},
+        {"cube keeps Z", QVPosition(0, 0, 0), QVPosition(10, 10, 10), QVZAxis},
+        {"largest face across x", QVPosition(0, 0, 0), QVPosition(10, 100, 60), QVXAxis},
+        {"largest face across y", QVPosition(0, 0, 0), QVPosition(100, 10, 60), QVYAxis},
+        // A bar 0.135 long with a square section 0.0225 wide, where one extent of the section comes
+        // out a few ulps longer than the other, as the boxes of a part and of its B-surface copy do:
+        // the two long faces still have equal areas, and Z is kept.
+        {"square bar along x, z a few ulps longer",
+         QVPosition(0.0533530598168359, -0.011250001254164069, -0.254164068578164),
+         QVPosition(0.188353062325164, 0.011250001254164069, -0.2316640660698358), QVZAxis},
+        {"square bar along x, y a few ulps longer",
+         QVPosition(0.0533530598168359, -0.011250001254164069, -0.254164068578164),
+         QVPosition(0.188353062325164, 0.011250001254164069, -0.23166406606983592), QVZAxis},
+        {"square bar along z, x a few ulps longer",
+         QVPosition(-0.011250001254164069, -0.254164068578164, 0.0533530598168359),
+         QVPosition(0.011250001254164069, -0.23166406606983586, 0.188353062325164), QVXAxis},
+        // Sides 1e-6 apart are told apart.
+        {"bar along x, z longer by 1e-6", QVPosition(0, 0, 0), QVPosition(0.135, 0.0225, 0.022501), QVYAxis},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QVUnitVector d;
-        finder.GetBoxSetupDirection(QVBox(QVPosition(0, 0, 0), c.high), d);
+        finder.GetBoxSetupDirection(QVBox(c.low, c.high), d);
         EXPECT_LT((QVVector(d) - QVVector(c.expected)).len(), 1e-12);
     }
     CMfgPtrList features;
