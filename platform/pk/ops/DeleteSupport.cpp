@@ -62,18 +62,20 @@ constexpr unsigned kVolumeThreads = 4;
 // of a large shape integrated on several threads. That integration sums one volume a face, each taken
 // about the mean of the shape's vertices, in the order of the shape's faces (skipping faces that are
 // neither forward nor reversed); so here, each face's volume is integrated apart about that same point
-// and the volumes are added in that order. A shape with a face without a surface (whose volume would
-// come from its facets) or without vertices is left to VolumeProperties itself.
-double IntegratedVolume(const TopoDS_Shape& shape, bool large) {
+// and the volumes are added in that order. With `centre_of`, the faces are integrated about the mean of
+// that shape's vertices instead (on several threads only for a large shape). A shape with a face
+// without a surface (whose volume would come from its facets) or without vertices is left to
+// VolumeProperties itself.
+double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shape* centre_of = nullptr) {
   auto whole = [&shape]() {
     GProp_GProps props;
     BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
   };
-  if (!large) return whole();
+  if (!large && !centre_of) return whole();
   gp_XYZ sum(0, 0, 0);
   int vertices = 0;
-  for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
+  for (TopExp_Explorer ex(centre_of ? *centre_of : shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
     sum += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
   if (vertices == 0) return whole();
   sum /= vertices;
@@ -116,7 +118,7 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large) {
     }
   };
   std::vector<std::thread> helpers;
-  const std::size_t extra = std::min<std::size_t>(kVolumeThreads - 1, faces.size() / 16);
+  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, faces.size() / 16) : 0;
   try {
     for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
@@ -131,9 +133,10 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large) {
   return volume;
 }
 
-// Judge, with the analysis (`analyse`) or without it (Measure); the volume integrated, or taken from
-// the `measured` shape when given.
-ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict* measured = nullptr) {
+// Judge, with the analysis (`analyse`) or without it (Measure); the volume integrated (about the centre
+// of `centre_of` when given), or taken from the `measured` shape when given.
+ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict* measured = nullptr,
+                    const TopoDS_Shape* centre_of = nullptr) {
   ShapeVerdict v;
   if (shape.IsNull()) return v;
   // Neither the analyzer nor the volume integration takes a progress range: the budget is polled
@@ -156,8 +159,8 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
     if (parallel && solids > 0 && !measured) {
       // Its volume is integrated meanwhile on threads of its own (both only read the shape); the
       // verdict is the one the analysis and then the integration give.
-      std::future<double> volume =
-          std::async(std::launch::async, [&shape, large]() { return IntegratedVolume(shape, large); });
+      std::future<double> volume = std::async(
+          std::launch::async, [&shape, large, centre_of]() { return IntegratedVolume(shape, large, centre_of); });
       try {
         v.valid = BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
       } catch (const Standard_Failure&) {
@@ -189,7 +192,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
         return v;
       }
       integrating = true;
-      v.volume = IntegratedVolume(shape, large);
+      v.volume = IntegratedVolume(shape, large, centre_of);
     }
   } catch (const Standard_Failure&) {
     v.valid = false;
@@ -203,6 +206,10 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
 ShapeVerdict Judge(const TopoDS_Shape& shape) { return Assess(shape, true); }
 
 ShapeVerdict Measure(const TopoDS_Shape& shape) { return Assess(shape, false); }
+
+ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of) {
+  return Assess(shape, true, nullptr, &centre_of);
+}
 
 ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured) {
   if (measured.cut_off) return Judge(shape);

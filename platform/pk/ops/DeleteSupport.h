@@ -49,6 +49,11 @@ ShapeVerdict Measure(const TopoDS_Shape& shape);
 // volume of the measure, which are Judge's own; the verdict is the one Judge gives. A measure its
 // budget stopped is not taken: the shape is judged whole.
 ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured);
+// Judge, with the volume integrated about the point Judge and Measure take for `centre_of` (the mean of
+// its vertices). The integration's error on a face is not nil on B-surfaces and depends on that point:
+// about one point, two shapes that share most of their faces get the same amount from each shared face,
+// and their volumes differ by what the faces they do not share hold.
+ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of);
 
 // Shapes with more faces and edges than this are analysed on several threads by Judge: on smaller
 // ones starting the threads costs more than the analysis.

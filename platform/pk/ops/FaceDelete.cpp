@@ -492,8 +492,9 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         // The merge is kept only when it leaves the healed body what it was. A kept merge stands on
         // its own analysis: the healed shape is analysed only when the merge is refused, and is
         // measured to compare with it otherwise (a refused merge's healed shape is then analysed
-        // with the volume that measure found).
-        const ShapeVerdict v = Judge(run.shape);
+        // with the volume that measure found). The merged shape is integrated about the point the
+        // healed one is, so that the faces the merge leaves as they are add the same to both volumes.
+        const ShapeVerdict v = JudgeAbout(run.shape, current);
         const bool passed = !v.cut_off && v.valid;
         const ShapeVerdict healed = passed ? Measure(current) : Judge(current);
         judged = true;

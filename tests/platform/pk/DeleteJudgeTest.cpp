@@ -2,10 +2,13 @@
 // measured, a faulty one is not valid, whether the shape is small or as large as a healed part (whose
 // analysis and volume integration are shared among threads); the volume is OCCT's own to the bit,
 // and the measure alone gives the same solids and volume; a judgement given that measure is the
-// judgement of the shape alone.
+// judgement of the shape alone; a shape judged about another's centre gets from the faces they share
+// what that one's measure gets.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -158,6 +161,55 @@ TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
   const ops::deleting::ShapeVerdict none = ops::deleting::Judge(TopoDS_Shape());
   EXPECT_FALSE(none.valid);
   EXPECT_EQ(none.solids, 0);
+}
+
+// The shape with the vertex (3, 0, 5) put on its edge from (0, 0, 5) to (10, 0, 5): the same faces,
+// the edge in two, one vertex more.
+TopoDS_Shape WithEdgeSplit(const TopoDS_Shape& shape) {
+  TopTools_ListOfShape args, tools;
+  args.Append(shape);
+  tools.Append(BRepBuilderAPI_MakeVertex(gp_Pnt(3, 0, 5)).Vertex());
+  BRepAlgoAPI_Splitter split;
+  split.SetArguments(args);
+  split.SetTools(tools);
+  split.Build();
+  if (!split.IsDone()) return {};
+  for (TopExp_Explorer ex(split.Shape(), TopAbs_SOLID); ex.More();) return ex.Current();
+  return {};
+}
+
+int Vertices(const TopoDS_Shape& s) {
+  TopTools_IndexedMapOfShape vertices;
+  TopExp::MapShapes(s, TopAbs_VERTEX, vertices);
+  return vertices.Extent();
+}
+
+// Integrated about the mean of its own vertices, a shape's volume on B-surfaces moves with that point
+// by far more than the faces it does not share with another shape hold; about the other's point, it
+// moves by those faces alone (here none).
+TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShare) {
+  for (const auto& [nx, ny] : {std::pair{1, 1}, std::pair{10, 7}})
+    for (bool nurbs : {false, true}) {
+      const std::string name = std::to_string(nx * ny) + (nurbs ? " holes (B-surfaces)" : " holes");
+      const TopoDS_Shape plate = DrilledPlate(nx, ny, nurbs);
+      ASSERT_FALSE(plate.IsNull()) << name;
+      const TopoDS_Shape split = WithEdgeSplit(plate);
+      ASSERT_FALSE(split.IsNull()) << name;
+      ASSERT_EQ(Vertices(split), Vertices(plate) + 1) << name;
+      const ops::deleting::ShapeVerdict own = ops::deleting::Measure(plate);
+      const ops::deleting::ShapeVerdict about = ops::deleting::JudgeAbout(split, plate);
+      EXPECT_TRUE(about.valid) << name;
+      EXPECT_FALSE(about.cut_off) << name;
+      EXPECT_EQ(about.solids, 1) << name;
+      EXPECT_NEAR(about.volume, own.volume, 1e-12 * own.volume) << name;
+      // Judged alone, about its own point.
+      const ops::deleting::ShapeVerdict alone = ops::deleting::Judge(split);
+      EXPECT_TRUE(alone.valid) << name;
+      if (nurbs)
+        EXPECT_GT(std::abs(alone.volume - own.volume), 1e-6 * own.volume) << name;
+      else
+        EXPECT_NEAR(alone.volume, own.volume, 1e-12 * own.volume) << name;
+    }
 }
 
 }  // namespace
