@@ -508,10 +508,11 @@ int CMfgPerimeterFeatureFinder::MakeProjectionSheet(const QVBody& body, const QV
     // The sheet spans the parameters of the enlarged box's corners on the plane. Along an axis these
     // are those of the corners of the box's projection; along a slanted direction the corners of the
     // projection's own box lie off the plane, and theirs would bound a sheet narrower than the part.
-    const QVPosition lo2 = box.low(), hi2 = box.high();
+    const QVPosition grownLow = box.low(), grownHigh = box.high();
     double low[2] = {0, 0}, high[2] = {0, 0};
     for (int k = 0; k < 8; ++k) {
-        const QVPosition corner((k & 1) ? hi2[0] : lo2[0], (k & 2) ? hi2[1] : lo2[1], (k & 4) ? hi2[2] : lo2[2]);
+        const QVPosition corner((k & 1) ? grownHigh[0] : grownLow[0], (k & 2) ? grownHigh[1] : grownLow[1],
+                                (k & 4) ? grownHigh[2] : grownLow[2]);
         double uv[2] = {0, 0};
         plane.GetParam(corner.project_on_plane(origin, v), uv);
         for (int c = 0; c < 2; ++c) {
@@ -547,9 +548,7 @@ int TracePlaneFaceOnSheet(const QVPosition& planePoint, const QVUnitVector& norm
     QVPosition facePoint;
     QVUnitVector faceNormal;
     if (!GetPlanarFaceParams(QVFace(face), facePoint, faceNormal) || faceNormal == QVNullUnitVector) return 0;
-    const QVVector n(normal[0], normal[1], normal[2]);
-    const QVVector along(faceNormal[1] * n[2] - faceNormal[2] * n[1], faceNormal[2] * n[0] - faceNormal[0] * n[2],
-                         faceNormal[0] * n[1] - faceNormal[1] * n[0]);
+    const QVVector along = QVVector(faceNormal) * QVVector(normal);
     if (along.len() < 0.5) return 0;
     QVPosition ends[2];
     if (!FindFaceExtremePos(QVFace(face), QVVector(-along[0], -along[1], -along[2]), QVNullVector, QVNullVector,
@@ -557,14 +556,13 @@ int TracePlaneFaceOnSheet(const QVPosition& planePoint, const QVUnitVector& norm
         !FindFaceExtremePos(QVFace(face), along, QVNullVector, QVNullVector, ends[1]))
         return 0;
     // Both ends moved along the normal onto the sheet's plane.
+    const QVPosition from = ends[0].project_on_plane(planePoint, normal);
+    const QVPosition to = ends[1].project_on_plane(planePoint, normal);
     double corners[6];
-    for (int k = 0; k < 2; ++k) {
-        const double shift = PerimeterDot(QVVector(planePoint[0] - ends[k][0], planePoint[1] - ends[k][1],
-                                                   planePoint[2] - ends[k][2]),
-                                          n);
-        for (int c = 0; c < 3; ++c) corners[3 * k + c] = ends[k][c] + shift * n[c];
+    for (int c = 0; c < 3; ++c) {
+        corners[c] = from[c];
+        corners[3 + c] = to[c];
     }
-    const QVPosition from(corners), to(corners + 3);
     if (from.distance(to) < QV_RESABS) return 0;
     QVCurve line = TheModelOps().CreateLine(from, to);
     if (line.IsNull()) return 0;
