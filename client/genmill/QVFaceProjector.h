@@ -83,6 +83,11 @@ struct QVProjectionSet {
 
 class QVVisibleEdge;
 
+// The point of a projection-sheet region (a planar face) by which the visibility judges what the
+// region shows: a point inside it farther than QV_RESABS from its boundary where the region has
+// one, else its inner point.
+QVPosition RegionPoint(int region);
+
 // A group of projection-sheet regions showing one model face or one flat level.
 class QVVisibleFace {
 public:

@@ -99,11 +99,30 @@ int SurelyFartherInPlane(const QVEdge& edge, const QVPosition& p, const QVUnitVe
     return inPlane > 0.0 && std::sqrt(inPlane) > reach;
 }
 
+// The nearest a point of the region comes to its boundary, once below `reach` (the answer is then
+// below it too); `reach` when every edge lies farther.
+double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double reach) {
+    double nearest = reach;
+    for (int e = 0; e < edges.num_entry() && nearest >= reach; ++e) {
+        const QVEdge edge(edges[e]);
+        const QVBox box = GetEdgeBox(edge);
+        double outside = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = std::fmax(box.low()[c] - p[c], p[c] - box.high()[c]);
+            if (d > 0.0) outside += d * d;
+        }
+        if (outside >= reach * reach) continue;
+        QVPosition q;
+        if (GetClosestPointOnEdge(edge, p, q, nullptr)) nearest = std::fmin(nearest, q.distance(p));
+    }
+    return nearest;
+}
+
 // The region's visible model face: the nearest planar face behind its inner point, or the first
 // non-planar face met before any planar one.
 QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjection*>& projections) {
     QVFaceUtil util;
-    const QVPosition r = util.GetFaceInnerPointCached(region);
+    const QVPosition r = RegionPoint(region);
     const QVUnitVector m = util.GetFacePlaneNormalCached(region);
     QVFaceProjection* best = nullptr;
     double bestDistance = 0.0;
@@ -132,6 +151,38 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
 }
 
 }  // namespace
+
+// The point a region is judged by. Its inner point is found between the middles of two of its
+// edges, which may put it in a sliver a micrometre wide that the imprint left where two outlines
+// nearly meet (the end of a traced outline a few micrometres off the part's edge): there it lies on
+// the neighbouring projections too, within their tolerance, and the face of one of them would be
+// taken for the whole region. So a point farther than the tolerance from the region's boundary is
+// sought the same way, between the middles of two edges; when the region has none (a region that
+// narrow throughout), its inner point stands.
+QVPosition RegionPoint(int region) {
+    QVFaceUtil util;
+    const QVPosition inner = util.GetFaceInnerPointCached(region);
+    QVTagList coedges, edges;
+    QVFace(region).GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
+        if (!edge.IsNull()) edges.push(edge.GetTag());
+    }
+    if (NearestToBoundary(edges, inner, QV_RESABS) >= QV_RESABS) return inner;
+    const int n = edges.num_entry();
+    // A region with many edges is searched along a bounded number of pairs.
+    int tries = 4096;
+    for (int i = 0; i < n && tries > 0; ++i) {
+        const QVPosition mi = QVEdge(edges[i]).GetMidPos();
+        for (int j = i + 1; j < n && tries > 0; ++j, --tries) {
+            const QVPosition mj = QVEdge(edges[j]).GetMidPos();
+            const QVPosition p(0.5 * (mi[0] + mj[0]), 0.5 * (mi[1] + mj[1]), 0.5 * (mi[2] + mj[2]));
+            if (NearestToBoundary(edges, p, QV_RESABS) < QV_RESABS) continue;
+            if (IsPointOnFace(QVFace(region), p, 1)) return p;
+        }
+    }
+    return inner;
+}
 
 int QVFaceProjector::Analyse(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
                              const QVUnitVector& direction, QVVisibilityInfo*& out) {

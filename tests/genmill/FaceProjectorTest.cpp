@@ -27,6 +27,7 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
+#include "profiles/revolution/HalfPlaneSheet.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 
@@ -1438,3 +1439,59 @@ TEST(FaceProjector, AnOutlineEdgeWithoutAModelEdgeStopsTheAnalysisBeforeTheImpri
         PK_ENTITY_delete(1, &body);
     }
 }
+
+// A region of the projection sheet is judged by one point: what the projections behind that point
+// show. Its inner point is taken between the middles of two of its edges. On a board whose side
+// notch was traced a couple of micrometres off the side, the imprint leaves the board's region a
+// sliver between the two outlines, and that point can fall in it (the odri board: the whole board
+// was taken for the notch's face, and its perimeter was missed). The point the region is judged by
+// lies inside it, clear of its boundary by the tolerance, wherever the region has room for one; a
+// plain region keeps its inner point, and a strip narrower than the tolerance throughout has no
+// other. (The regions are made as polygons, edges in order, so that the inner point's search meets
+// the sliver's two edges first.)
+TEST(FaceVisibility, ARegionIsJudgedByAPointClearOfItsBoundary) {
+    mdltest::StartKernel();
+    struct Case {
+        const char* name;
+        std::vector<QVPosition> corners;  // anticlockwise seen along +z
+        int innerPointInSliver;
+        int clearPointExists;
+    };
+    const Case cases[] = {
+        {"a board with a sliver beside a notch traced off its side",
+         {{-0.04, 0.023, 0}, {-0.04, 0.02, 0}, {-0.0399978, 0.0221988, 0}, {-0.0393008, 0.0215018, 0},
+          {-0.0393008, 0.0178, 0}, {-0.04, 0.0178, 0}, {-0.04, -0.023, 0}, {0.04, -0.023, 0}, {0.04, 0.023, 0}},
+         1, 1},
+        {"a plain board", {{-0.04, -0.023, 0}, {0.04, -0.023, 0}, {0.04, 0.023, 0}, {-0.04, 0.023, 0}}, 0, 1},
+        {"a strip narrower than the tolerance",
+         {{0, 0, 0}, {0.08, 0, 0}, {0.08, 0.5 * QV_RESABS, 0}, {0, 0.5 * QV_RESABS, 0}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int sheet = 0;
+        ASSERT_EQ(MakePolygonSheet(static_cast<int>(c.corners.size()), c.corners.data(), QVUnitVector(0, 0, 1), sheet), 1);
+        const int region = QVBody(sheet).GetFirstFace().GetTag();
+        ASSERT_NE(region, 0);
+        const auto fromBoundary = [&](const QVPosition& p) {
+            double nearest = 1e300;
+            for (size_t i = 0; i < c.corners.size(); ++i) {
+                const QVPosition& a = c.corners[i];
+                const QVPosition& b = c.corners[(i + 1) % c.corners.size()];
+                const double dx = b[0] - a[0], dy = b[1] - a[1];
+                const double t = std::clamp(((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                nearest = std::min(nearest, std::hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy));
+            }
+            return nearest;
+        };
+        const QVPosition inner = GetFaceInnerPoint(QVFace(region));
+        if (c.innerPointInSliver) EXPECT_LT(fromBoundary(inner), 1e-5);
+        const QVPosition judged = genmill::RegionPoint(region);
+        EXPECT_EQ(IsPointOnFace(QVFace(region), judged, 1), 1);
+        EXPECT_NEAR(judged[2], 0.0, 1e-12);
+        if (c.clearPointExists)
+            EXPECT_GE(fromBoundary(judged), QV_RESABS);
+        if (!c.clearPointExists || !c.innerPointInSliver) EXPECT_TRUE(judged == inner);
+        PK_ENTITY_delete(1, &sheet);
+    }
+}
+
