@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -105,13 +106,7 @@ double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double rea
     double nearest = reach;
     for (int e = 0; e < edges.num_entry() && nearest >= reach; ++e) {
         const QVEdge edge(edges[e]);
-        const QVBox box = GetEdgeBox(edge);
-        double outside = 0.0;
-        for (int c = 0; c < 3; ++c) {
-            const double d = std::fmax(box.low()[c] - p[c], p[c] - box.high()[c]);
-            if (d > 0.0) outside += d * d;
-        }
-        if (outside >= reach * reach) continue;
+        if (PointBoxDistance(p, GetEdgeBox(edge)) >= reach) continue;
         QVPosition q;
         if (GetClosestPointOnEdge(edge, p, q, nullptr)) nearest = std::fmin(nearest, q.distance(p));
     }
@@ -162,12 +157,8 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
 QVPosition RegionPoint(int region) {
     QVFaceUtil util;
     const QVPosition inner = util.GetFaceInnerPointCached(region);
-    QVTagList coedges, edges;
-    QVFace(region).GetCoEdges(coedges);
-    for (int i = 0; i < coedges.num_entry(); ++i) {
-        const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
-        if (!edge.IsNull()) edges.push(edge.GetTag());
-    }
+    QVTagList edges;
+    MILFace(region).GetEdges(edges);
     if (NearestToBoundary(edges, inner, QV_RESABS) >= QV_RESABS) return inner;
     const int n = edges.num_entry();
     // A region with many edges is searched along a bounded number of pairs.
