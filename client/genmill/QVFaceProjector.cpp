@@ -2472,6 +2472,22 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
     }
 }
 
+void QVFaceProjector::ImprintAll(const QVTagList& projectedSheets, const QVBody& projectionSheet) {
+    if (projectedSheets.num_entry() == 0) return;
+    // The outlines all lie in the sheet's plane: their edges are imprinted where they lie, in one go
+    // and with no tolerance beyond the edges' own, so that ends a few micrometres apart stay apart as
+    // they do when the outlines are imprinted one by one. The sheet holding every outline is the
+    // same whatever the order they come in. Where that imprint cannot be made, each outline is
+    // imprinted as in its step, in their order.
+    QVTagList edges;
+    for (int i = 0; i < projectedSheets.num_entry(); ++i) {
+        const QVTagList own = EdgesOf(QVBody(projectedSheets[i]));
+        for (int k = 0; k < own.num_entry(); ++k) edges.push(own[k]);
+    }
+    if (edges.num_entry() > 0 && TheModelOps().ImprintEdgeCurvesNormalExactly(projectionSheet, edges)) return;
+    for (int i = 0; i < projectedSheets.num_entry(); ++i) ImprintProjection(QVBody(projectedSheets[i]), projectionSheet);
+}
+
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
     set.m_unionOwed = 0;
     AQVList<int>& waiting = set.m_pendingSilhouette;
@@ -2948,70 +2964,98 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     const auto passed = [&](QVFaceProjection* projection) {
         if (ahead.Remove(projection)) aheadEdges -= EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
     };
-    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
-        QVFaceProjection* projection = set->m_projections[i];
-        if (dropped.Find(projection)) continue;
-        const QVBody projected(projection->m_projectedBody);
-        if (surelyOutgrows()) {
-            m_tooComplex = 1;
-            break;
-        }
-        // The silhouette step and the imprint work on different bodies, and the analysis stops once
-        // either outgrows the limit. A projection that surely shows is imprinted in any case, so
-        // near the limit it is imprinted first: when that takes the sheet beyond the limit, or the
-        // sheet with the projections still to come surely will, the subtraction and the unions, the
-        // dearest steps of a large silhouette, are not made only to be thrown away.
-        int imprintedFirst = 0;
-        const int surelyShown = ahead.Find(projection) ? 1 : 0;
-        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
-            ImprintProjection(projected, set->m_projectionSheet);
-            passed(projection);
-            if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
+    // The silhouette steps and the imprints, one projection after another in projection order. With
+    // `deferred` set, the imprints are not made as the projections come but listed in `toImprint`,
+    // and what the sheet's edges decide is not asked. The answer is 1 when the steps went through, 0
+    // when the limit stopped them.
+    const auto runSteps = [&](int deferred, QVTagList& toImprint) {
+        for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+            QVFaceProjection* projection = set->m_projections[i];
+            if (dropped.Find(projection)) continue;
+            const QVBody projected(projection->m_projectedBody);
+            if (!deferred && surelyOutgrows()) {
                 m_tooComplex = 1;
-                break;
+                return 0;
             }
-            imprintedFirst = 1;
-        }
-        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
-            dropped.Add(projection);
-            passed(projection);
-            continue;
-        }
-        kept.Add(projection);
-        // A silhouette beyond the limit stops the analysis whatever the imprint gives.
-        if (overLimit(set->CurrentSilhouette())) {
-            m_tooComplex = 1;
-            break;
-        }
-        if (!imprintedFirst) {
-            ImprintProjection(projected, set->m_projectionSheet);
-            passed(projection);
-        }
-        if (overLimit(set->m_projectionSheet)) {
-            m_tooComplex = 1;
-            break;
-        }
-        // The silhouette's edges lie on the outlines imprinted on the sheet, split where those
-        // cross, so the silhouette has no more edges than the sheet: while the sheet keeps within
-        // half the limit, sheets waiting to be united into the silhouette cannot take it beyond
-        // the limit. Past that it is made whole and counted.
-        // (The first projection kept, while it stands for the silhouette, is no sheet to unite.)
-        const int toUnite = set->m_pendingSilhouette.GetCount() - (set->m_silhouette.IsNull() ? 1 : 0);
-        if (m_buildSilhouette && toUnite > 0 && m_edgeLimit > 0 &&
-            2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
-            // The union here is only counted: when the most edges it can have keep within the
-            // limit it is owed instead, and made (as it would be now) before the silhouette is next
-            // worked on; after the last projection it is not made at all.
-            if (SilhouetteSurelyWithinLimit(*set)) {
-                set->m_unionOwed = 1;
+            // The silhouette step and the imprint work on different bodies, and the analysis stops
+            // once either outgrows the limit. A projection that surely shows is imprinted in any
+            // case, so near the limit it is imprinted first: when that takes the sheet beyond the
+            // limit, or the sheet with the projections still to come surely will, the subtraction
+            // and the unions, the dearest steps of a large silhouette, are not made only to be
+            // thrown away.
+            int imprintedFirst = 0;
+            const int surelyShown = ahead.Find(projection) ? 1 : 0;
+            if (!deferred && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
+                ImprintProjection(projected, set->m_projectionSheet);
+                passed(projection);
+                if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
+                    m_tooComplex = 1;
+                    return 0;
+                }
+                imprintedFirst = 1;
+            }
+            if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
+                dropped.Add(projection);
+                passed(projection);
                 continue;
             }
-            MakeSilhouetteWhole(*set);
-            if (overLimit(set->m_silhouette)) {
+            kept.Add(projection);
+            // A silhouette beyond the limit stops the analysis whatever the imprint gives.
+            if (overLimit(set->CurrentSilhouette())) {
                 m_tooComplex = 1;
-                break;
+                return 0;
+            }
+            if (deferred) {
+                toImprint.push(projection->m_projectedBody);
+                continue;
+            }
+            if (!imprintedFirst) {
+                ImprintProjection(projected, set->m_projectionSheet);
+                passed(projection);
+            }
+            if (overLimit(set->m_projectionSheet)) {
+                m_tooComplex = 1;
+                return 0;
+            }
+            // The silhouette's edges lie on the outlines imprinted on the sheet, split where those
+            // cross, so the silhouette has no more edges than the sheet: while the sheet keeps
+            // within half the limit, sheets waiting to be united into the silhouette cannot take it
+            // beyond the limit. Past that it is made whole and counted.
+            // (The first projection kept, while it stands for the silhouette, is no sheet to unite.)
+            const int toUnite = set->m_pendingSilhouette.GetCount() - (set->m_silhouette.IsNull() ? 1 : 0);
+            if (m_buildSilhouette && toUnite > 0 && m_edgeLimit > 0 &&
+                2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
+                // The union here is only counted: when the most edges it can have keep within the
+                // limit it is owed instead, and made (as it would be now) before the silhouette is
+                // next worked on; after the last projection it is not made at all.
+                if (SilhouetteSurelyWithinLimit(*set)) {
+                    set->m_unionOwed = 1;
+                    continue;
+                }
+                MakeSilhouetteWhole(*set);
+                if (overLimit(set->m_silhouette)) {
+                    m_tooComplex = 1;
+                    return 0;
+                }
             }
         }
+        return 1;
+    };
+    // Each imprint converts and searches the whole sheet, which grows with every outline, so the
+    // outlines are imprinted all at once after the silhouette steps, unless the outlines sure to show
+    // already take the sheet beyond the limit (the steps one by one then stop early). What the
+    // sheet's edges decide between the steps only chooses the cheaper of two ways to the same
+    // silhouette (the subtraction before the union, the union made or owed, the imprint before the
+    // silhouette step) or stops the analysis once the sheet passes the limit; the sheet only gains
+    // edges, so it passes the limit in some step exactly when the sheet holding every outline lies
+    // beyond it, and the silhouette, whose edges lie on the outlines imprinted so far, does not pass
+    // it before the sheet does.
+    const int deferred =
+        m_edgeLimit <= 0 || EdgesOf(set->m_projectionSheet).num_entry() + aheadEdges <= m_edgeLimit ? 1 : 0;
+    QVTagList toImprint;
+    if (runSteps(deferred, toImprint) && deferred) {
+        ImprintAll(toImprint, set->m_projectionSheet);
+        if (overLimit(set->m_projectionSheet)) m_tooComplex = 1;
     }
     for (int i = 0; i < dropped.GetCount(); ++i) {
         set->m_projections.Remove(dropped[i]);

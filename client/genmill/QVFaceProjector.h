@@ -247,6 +247,8 @@ public:
     int ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     void ImprintProjection(const QVBody& projected, const QVBody& projectionSheet);
+    // Imprints the outlines of the projected sheets on the projection sheet all at once.
+    void ImprintAll(const QVTagList& projectedSheets, const QVBody& projectionSheet);
 
     // The whole analysis; the caller sets `out` to null before the call and owns what it receives,
     // also when the answer is 0.

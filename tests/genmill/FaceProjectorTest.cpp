@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -989,6 +990,27 @@ struct SeenView {
     bool operator==(const SeenView&) const = default;
 };
 
+// A base with a stem and a cap overhanging the base across: seen along z the cap's outline crosses
+// the base's four times.
+int OverhangingCap() {
+    const int base = gmtest::Block(0, 0, 0, 40, 20, 10);
+    const int stem = gmtest::Block(15, 5, 10, 25, 15, 20);
+    const int cap = gmtest::Block(10, -5, 20, 30, 25, 25);
+    return gmtest::Unite(gmtest::Unite(base, stem), cap);
+}
+
+// Three bars along y under three bars along x: seen along z each upper bar's outline crosses each
+// lower bar's four times, so the imprinted sheet has far more edges than the outlines.
+int BarLattice() {
+    int lattice = 0;
+    for (int i = 0; i < 3; ++i) {
+        const int lower = gmtest::Block(10.0 * i + 2, 0, 0, 10.0 * i + 6, 30, 4);
+        const int upper = gmtest::Block(0, 10.0 * i + 2, 4, 30, 10.0 * i + 6, 8);
+        lattice = lattice == 0 ? gmtest::Unite(lower, upper) : gmtest::Unite(gmtest::Unite(lattice, lower), upper);
+    }
+    return lattice;
+}
+
 SeenView ViewOf(const QVVisibilityInfo& info) {
     SeenView view;
     auto sorted = [](const AQVList<int>& list) {
@@ -1266,18 +1288,12 @@ TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
 // and the silhouette the projection set is left with, once asked for, is the union of the
 // projections it kept.
 TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
-    const auto overhangingCap = [] {
-        const int base = gmtest::Block(0, 0, 0, 40, 20, 10);
-        const int stem = gmtest::Block(15, 5, 10, 25, 15, 20);
-        const int cap = gmtest::Block(10, -5, 20, 30, 25, 25);
-        return gmtest::Unite(gmtest::Unite(base, stem), cap);
-    };
     using gmtest::View;
     const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
         for (const View& view : views) {
             SCOPED_TRACE(std::string(v.name) + ", " + view.name);
-            const int body = MakeVariant(overhangingCap, v);
+            const int body = MakeVariant(OverhangingCap, v);
             ASSERT_NE(body, 0);
             const QVBox box = QVBody(body).GetBox();
             const QVPosition plane(box.low()[0], box.low()[1],
@@ -1337,6 +1353,68 @@ TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
             EXPECT_EQ(partsAfter, partsBefore);
             PK_ENTITY_delete(1, &body);
         }
+}
+
+// The outlines are imprinted on the sheet all at once after the silhouette steps, and one by one
+// between the steps where those sure to show already take the sheet beyond the limit. Either way an
+// analysis must stop exactly when the limit lies below the edge count of the sheet the unlimited
+// analysis imprints, and otherwise answer as the unlimited one, leaving no body behind: for limits
+// from half that count to far beyond twice it, on solids whose outlines cross (a lattice whose
+// crossings give the sheet far more edges than the outlines), with holes and hidden faces, seen
+// from above and (in the reverse mode) from below, on analytic surfaces and on B-surfaces.
+TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndAnswersAsWithoutALimitFromIt) {
+    using Solid = gmtest::NamedSolid;
+    const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
+                            {"block with a hole", gmtest::BlockWithHole},
+                            {"faces behind nearer faces", gmtest::TeeBlock},
+                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
+                            {"a cap overhanging the base across", OverhangingCap},
+                            {"a lattice of bars", BarLattice}};
+    using gmtest::View;
+    for (const Variant& v : kVariants)
+        for (const Solid& solid : solids)
+            for (const View& view : gmtest::kAboveAndBelow) {
+                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
+                const int body = MakeVariant(solid.make, v);
+                ASSERT_NE(body, 0);
+                const QVBox box = QVBody(body).GetBox();
+                const QVPosition plane(box.low()[0], box.low()[1],
+                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+                const QVUnitVector direction(0, 0, view.side);
+                auto analyse = [&](int limit, QVFaceProjector& projector) {
+                    projector.SetMode(view.mode);
+                    projector.SetEdgeLimit(limit);
+                    QVVisibilityInfo* info = nullptr;
+                    const int answer = projector.Analyse(QVBody(body), AllFacesOf(body), plane, direction, info);
+                    return std::make_pair(answer, std::unique_ptr<QVVisibilityInfo>(info));
+                };
+                QVFaceProjector unlimited;
+                const auto full = analyse(0, unlimited);
+                ASSERT_EQ(full.first, 1);
+                ASSERT_NE(full.second, nullptr);
+                const SeenView seen = ViewOf(*full.second);
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+                // No projection has more edges than the sheet and the body together.
+                const int far = 2 * (seen.sheetEdges + static_cast<int>(mdltest::EdgesOf(body).size())) + 8;
+                // Both sides of the count, and a dozen limits spread from half of it to far beyond.
+                std::set<int> limits = {seen.sheetEdges - 1, seen.sheetEdges};
+                for (int k = 0; k <= 12; ++k) limits.insert(seen.sheetEdges / 2 + k * (far - seen.sheetEdges / 2) / 12);
+                for (const int limit : limits) {
+                    SCOPED_TRACE(limit);
+                    QVFaceProjector projector;
+                    const auto limited = analyse(limit, projector);
+                    const int stopped = limit < seen.sheetEdges ? 1 : 0;
+                    EXPECT_EQ(projector.WasTooComplex(), stopped);
+                    ASSERT_EQ(limited.first, 1 - stopped);
+                    if (stopped) continue;
+                    ASSERT_NE(limited.second, nullptr);
+                    EXPECT_TRUE(ViewOf(*limited.second) == seen);
+                }
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore);
+                PK_ENTITY_delete(1, &body);
+            }
 }
 
 // Two levels 0.65 micrometres apart with a round boss, seen from the side (mode 1, both ways along

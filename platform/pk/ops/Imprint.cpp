@@ -516,36 +516,51 @@ class EdgesOnce {
   std::optional<std::vector<TopoDS_Edge>> edges_;
 };
 
+// A line segment, or an arc of a circle short of a whole turn, by its ends and its middle.
+struct LineOrArc {
+  bool circle = false;
+  gp_Circ c;
+  gp_Pnt a, b, middle;
+};
+
+// The edge as a line segment or an arc short of a whole turn; false for any other edge.
+bool AsLineOrArc(const TopoDS_Edge& e, LineOrArc& p) {
+  if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e)) return false;
+  const BRepAdaptor_Curve c(e);
+  if (c.GetType() != GeomAbs_Line && c.GetType() != GeomAbs_Circle) return false;
+  p.circle = c.GetType() == GeomAbs_Circle;
+  if (p.circle) p.c = c.Circle();
+  p.a = c.Value(c.FirstParameter());
+  p.b = c.Value(c.LastParameter());
+  p.middle = c.Value((c.FirstParameter() + c.LastParameter()) / 2.0);
+  return p.a.Distance(p.b) > Precision::Confusion();
+}
+
+// Whether two such edges are one: between the same two points (within the modelling resolution), on
+// the same line, or on the same circle through the same middle.
+bool SameLineOrArc(const LineOrArc& x, const LineOrArc& y) {
+  const double tol = Precision::Confusion();
+  if (x.circle != y.circle) return false;
+  if (!((x.a.Distance(y.a) < tol && x.b.Distance(y.b) < tol) || (x.a.Distance(y.b) < tol && x.b.Distance(y.a) < tol)))
+    return false;
+  if (!x.circle) return true;
+  return x.c.Location().Distance(y.c.Location()) < tol && std::fabs(x.c.Radius() - y.c.Radius()) < tol &&
+         x.c.Axis().Direction().IsParallel(y.c.Axis().Direction(), Precision::Angular()) &&
+         x.middle.Distance(y.middle) < tol;
+}
+
 // The edges of `lying` less those the target has already: a segment of a line, or an arc of a circle
-// short of a whole turn, between the same two points (within the modelling resolution) as an edge of
-// the target on the same line or circle, an arc through the middle of the target's arc too. The
-// splitter finds such an edge on the target's own and leaves that as it is, so that imprinting it
-// again only costs the splitter the search.
+// short of a whole turn, that is one (SameLineOrArc) with an edge of the target. The splitter finds
+// such an edge on the target's own and leaves that as it is, so that imprinting it again only costs
+// the splitter the search.
 std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vector<TopoDS_Edge>& lying) {
   const double tol = Precision::Confusion();
-  struct Present {
-    bool circle = false;
-    gp_Circ c;
-    gp_Pnt a, b, middle;
-  };
-  // A line or an arc short of a whole turn with its ends and its middle; false for any other edge.
-  auto present = [tol](const TopoDS_Edge& e, Present& p) {
-    if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e)) return false;
-    const BRepAdaptor_Curve c(e);
-    if (c.GetType() != GeomAbs_Line && c.GetType() != GeomAbs_Circle) return false;
-    p.circle = c.GetType() == GeomAbs_Circle;
-    if (p.circle) p.c = c.Circle();
-    p.a = c.Value(c.FirstParameter());
-    p.b = c.Value(c.LastParameter());
-    p.middle = c.Value((c.FirstParameter() + c.LastParameter()) / 2.0);
-    return p.a.Distance(p.b) > tol;
-  };
   // Only a target edge whose ends both lie near the ends of the tool's lines and arcs can be one of
   // them: the ends are first read off the edge's curve, and the edge is looked at in full only then.
   Bnd_Box tool_ends;
   for (const TopoDS_Edge& e : lying) {
-    Present p;
-    if (!present(e, p)) continue;
+    LineOrArc p;
+    if (!AsLineOrArc(e, p)) continue;
     tool_ends.Add(p.a);
     tool_ends.Add(p.b);
   }
@@ -559,25 +574,45 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vecto
     const gp_Trsf& to = loc.Transformation();
     return !tool_ends.IsOut(curve->Value(first).Transformed(to)) && !tool_ends.IsOut(curve->Value(last).Transformed(to));
   };
-  std::vector<Present> edges;
+  std::vector<LineOrArc> edges;
   for (const TopoDS_Edge& e : target()) {
-    Present p;
-    if (may_be_present(e) && present(e, p)) edges.push_back(p);
+    LineOrArc p;
+    if (may_be_present(e) && AsLineOrArc(e, p)) edges.push_back(p);
   }
-  auto same = [&](const Present& x, const Present& y) {
-    if (x.circle != y.circle) return false;
-    if (!((x.a.Distance(y.a) < tol && x.b.Distance(y.b) < tol) || (x.a.Distance(y.b) < tol && x.b.Distance(y.a) < tol)))
-      return false;
-    if (!x.circle) return true;
-    return x.c.Location().Distance(y.c.Location()) < tol && std::fabs(x.c.Radius() - y.c.Radius()) < tol &&
-           x.c.Axis().Direction().IsParallel(y.c.Axis().Direction(), Precision::Angular()) &&
-           x.middle.Distance(y.middle) < tol;
-  };
   std::vector<TopoDS_Edge> out;
   for (const TopoDS_Edge& e : lying) {
-    Present p;
-    if (!present(e, p) || std::none_of(edges.begin(), edges.end(), [&](const Present& t) { return same(p, t); }))
+    LineOrArc p;
+    if (!AsLineOrArc(e, p) ||
+        std::none_of(edges.begin(), edges.end(), [&](const LineOrArc& t) { return SameLineOrArc(p, t); }))
       out.push_back(e);
+  }
+  return out;
+}
+
+// `edges` with each line segment or arc that is one (SameLineOrArc) with an edge before it left out;
+// every other edge kept, in their order. Outlines of neighbouring faces share the edges between them.
+std::vector<TopoDS_Edge> WithoutRepeats(const std::vector<TopoDS_Edge>& edges) {
+  const double tol = Precision::Confusion();
+  struct Known {
+    LineOrArc p;
+    double key = 0.0;  // the lower of the ends' x
+  };
+  std::vector<Known> known;  // the lines and arcs kept so far, sorted by key
+  std::vector<TopoDS_Edge> out;
+  for (const TopoDS_Edge& e : edges) {
+    Known k;
+    if (!AsLineOrArc(e, k.p)) {
+      out.push_back(e);
+      continue;
+    }
+    k.key = std::min(k.p.a.X(), k.p.b.X());
+    // Only edges whose key lies within the resolution of this one's can be one with it.
+    auto it = std::lower_bound(known.begin(), known.end(), k.key - tol, [](const Known& x, double v) { return x.key < v; });
+    bool repeat = false;
+    for (; it != known.end() && it->key <= k.key + tol && !repeat; ++it) repeat = SameLineOrArc(k.p, it->p);
+    if (repeat) continue;
+    known.insert(std::upper_bound(known.begin(), known.end(), k.key, [](double v, const Known& x) { return v < x.key; }), k);
+    out.push_back(e);
   }
   return out;
 }
@@ -1195,6 +1230,30 @@ int VertexLoops(const store::Session& s, Tag body) {
       n += fin && !fin->edge;
     }
   return n;
+}
+
+// Whether the edge's curve lies in the plane within `within`: a line by its ends, a circle by its
+// centre and axis, a B-curve by its poles (the curve lies in their hull); other curves are not
+// known to.
+bool LiesInPlane(const TopoDS_Edge& edge, const gp_Pln& plane, double within) {
+  const gp_Dir normal = plane.Axis().Direction();
+  const auto off = [&](const gp_Pnt& p) { return std::fabs(gp_Vec(plane.Location(), p).Dot(gp_Vec(normal))); };
+  const BRepAdaptor_Curve curve(edge);
+  switch (curve.GetType()) {
+    case GeomAbs_Line:
+      return off(curve.Value(curve.FirstParameter())) <= within && off(curve.Value(curve.LastParameter())) <= within;
+    case GeomAbs_Circle:
+      return off(curve.Circle().Location()) <= within &&
+             curve.Circle().Axis().Direction().IsParallel(normal, Precision::Angular());
+    case GeomAbs_BSplineCurve: {
+      const opencascade::handle<Geom_BSplineCurve> b = curve.BSpline();
+      for (int i = 1; i <= b->NbPoles(); ++i)
+        if (off(b->Pole(i)) > within) return false;
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // The normal projections of curves onto a body whose faces all lie in one plane, made exactly: a line
@@ -4217,11 +4276,24 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
         if (FoldsInProjection(edges[i], plane, max_distance))
           return Fail(fn, PK_ERROR_operation_failed, body, "the curve's projection turns back on itself");
     const double projection_tolerance = std::max(tolerance, 1e-6);
-    const bool exact =
-        ImprintDirectPaths() && ExactPlanarProjections(map.shape, edges, max_distance, projection_tolerance, cuts);
+    // Curves asked for with no tolerance that all lie in the plane of a body in one plane need no
+    // projection: they are imprinted where they lie, exactly, as a face imprint imprints the edges
+    // of its tool that lie in the target's faces.
+    const bool lying = tolerance == 0.0 && ImprintDirectPaths() && OnePlaneOf(map.shape, false, plane) &&
+                       std::all_of(edges.begin(), edges.end(),
+                                   [&](const TopoDS_Edge& e) { return LiesInPlane(e, plane, Precision::Confusion()); });
+    if (lying) {
+      // Edges the body has already, and edges given twice, leave the body as it is.
+      EdgesOnce body_edges(map.shape);
+      cuts = WithoutRepeats(WithoutPresentEdges(body_edges, edges));
+      ++made_directly;
+      if (cuts.empty()) return PK_ERROR_no_errors;
+    }
+    const bool exact = !lying && ImprintDirectPaths() &&
+                       ExactPlanarProjections(map.shape, edges, max_distance, projection_tolerance, cuts);
     if (exact) ++made_directly;
     try {
-      for (int i = 0; i < n_curves && !exact; ++i) {
+      for (int i = 0; i < n_curves && !exact && !lying; ++i) {
         if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         BRepAlgo_NormalProjection proj(map.shape);
         proj.Add(edges[i]);

@@ -3,7 +3,8 @@
 // fins and vertices the splitter gives, each new loop starting at the splitter's fin; curves
 // projected along the normal onto a body lying in one plane are projected onto it exactly (lines and
 // circles parallel to it moved, other curves through their poles) instead of by OCCT's normal
-// projection; edges of a coplanar tool that the target has already (the same segment or arc) are
+// projection, and curves asked for with no tolerance that lie in that plane are imprinted where they
+// lie, each line or arc once; edges of a coplanar tool that the target has already (the same segment or arc) are
 // left out of the splitter's tools, which would find them on the target's own and leave those as
 // they are. On by default;
 // tests turn it off to compare the direct result with the splitter's on the same shapes.

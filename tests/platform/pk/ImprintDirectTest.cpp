@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -651,7 +652,10 @@ struct Projected {
   bool split_locally = false;
 };
 
-Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves, bool direct) {
+// The curves imprinted on the target along its normal with the given tolerance, on the direct road
+// when `direct`.
+Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves, bool direct,
+                      double tolerance = 1e-6) {
   const bool was = ops::ImprintDirectPaths();
   ops::ImprintDirectPaths() = direct;
   const long made_before = ops::ImprintsMadeDirectly();
@@ -662,7 +666,8 @@ Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vecto
   PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
   PK_TOPOL_track_r_t tracking{};
   Projected r;
-  r.error = PK_BODY_imprint_cus_normal(body, static_cast<int>(cs.size()), cs.data(), is.data(), 1e-6, &o, &tracking);
+  r.error =
+      PK_BODY_imprint_cus_normal(body, static_cast<int>(cs.size()), cs.data(), is.data(), tolerance, &o, &tracking);
   r.made_directly = ops::ImprintsMadeDirectly() > made_before;
   if (r.error == PK_ERROR_no_errors && tracking.n_track_records == 1) r.products = tracking.track_records[0].n_product_topols;
   PK_TOPOL_track_r_f(&tracking);
@@ -828,6 +833,94 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
       EXPECT_EQ(direct.areas, occt.areas);
       EXPECT_EQ(direct.products, occt.products);
       EXPECT_EQ(direct.faults, 0);
+    }
+}
+
+// Curves asked for with no tolerance that lie in the plane of a planar sheet are imprinted where they
+// lie: the faces OCCT's projection gives, but ends a few micrometres apart stay apart (OCCT's
+// projection makes its curves to 1e-6 and joins them); lines the sheet has, or that are given twice,
+// change nothing. On a B-surface sheet, and for a curve off the plane, OCCT projects them as before.
+TEST(ImprintDirect, CurvesLyingInThePlaneAreImprintedWhereTheyLie) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  auto rect = [](double x0, double y0, double x1, double y1) {
+    return std::vector<CurveCase>{{false, {x0, y0, 0}, {x1, y0, 0}},
+                                  {false, {x1, y0, 0}, {x1, y1, 0}},
+                                  {false, {x1, y1, 0}, {x0, y1, 0}},
+                                  {false, {x0, y1, 0}, {x0, y0, 0}}};
+  };
+  auto join = [](std::vector<CurveCase> a, const std::vector<CurveCase>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  // Two rectangles side by side, the second's upper side `rise` above the first's.
+  auto steps = [&](double rise) { return join(rect(10, 10, 30, 20), rect(30, 10, 50, 20 + rise)); };
+  struct LyingCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target;
+    std::vector<CurveCase> curves;
+    bool lying;            // imprinted where they lie on the plane sheet
+    bool as_occt;          // the faces OCCT's projection gives
+    const char* reference;  // when given, the sheet is as with these curves instead
+    double rise = 0.0;      // for "steps": how far the second rectangle's side lies above the first's
+  };
+  const std::vector<LyingCase> cases = {
+      {"rectangle", square, rect(10, 10, 30, 20), true, true, nullptr},
+      {"rectangle on the sheet's edge", square, rect(0, 10, 30, 20), true, true, nullptr},
+      {"rectangle round the hole", holed, rect(30, 30, 70, 70), true, true, nullptr},
+      {"circle", square, {{true, {50, 50, 0}, {}, 10}}, true, true, nullptr},
+      {"arcs and a line", square,
+       {{true, {50, 50, 0}, {}, 10, 0, M_PI}, {false, {40, 50, 0}, {60, 50, 0}}}, true, true, nullptr},
+      {"steps 1 mm apart", square, steps(1e-3), true, true, nullptr},
+      {"steps 2 micrometres apart", square, steps(2e-6), true, false, "steps", 2e-6},
+      {"steps 0.65 micrometres apart", square, steps(6.5e-7), true, false, "steps", 6.5e-7},
+      {"a side given twice", square, join(rect(10, 10, 30, 20), {{false, {30, 20, 0}, {30, 10, 0}}}), true, true,
+       "rectangle"},
+      {"the sheet's own side", square, {{false, {0, 0, 0}, {100, 0, 0}}}, true, true, "nothing"},
+      {"a line 1e-5 above", square, {{false, {0, 30, 1e-5}, {100, 30, 1e-5}}}, false, true, nullptr},
+  };
+  // The curves of the reference rows.
+  const std::map<std::string, std::vector<CurveCase>> references = {{"rectangle", rect(10, 10, 30, 20)}};
+  for (const LyingCase& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Projected direct = ProjectOnto([&] { return c.target(nurbs); }, c.curves, true, 0.0);
+      const Projected occt = ProjectOnto([&] { return c.target(nurbs); }, c.curves, false, 0.0);
+      EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+      EXPECT_EQ(direct.structure, "");
+      EXPECT_EQ(direct.faults, 0);
+      // A B-surface sheet is no plane sheet to the kernel's direct roads.
+      if (c.lying && !nurbs) {
+        EXPECT_TRUE(direct.made_directly);
+      }
+      if (!c.lying || nurbs) {
+        EXPECT_EQ(direct.target, occt.target);
+        EXPECT_EQ(direct.areas, occt.areas);
+        continue;
+      }
+      if (c.as_occt) {
+        EXPECT_EQ(direct.target, occt.target);
+        EXPECT_EQ(direct.areas, occt.areas);
+      }
+      const std::string ref = c.reference ? c.reference : "";
+      if (ref == "steps") {
+        // Three faces, the second rectangle's corner a vertex of its own above the first's: OCCT's
+        // projection joins the two.
+        EXPECT_EQ(direct.areas.size(), occt.areas.size());
+        char corner[40];
+        std::snprintf(corner, sizeof corner, "(30.000000 %.6f", 20 + c.rise);
+        EXPECT_NE(direct.target.find(corner), std::string::npos) << direct.target;
+        EXPECT_NE(direct.target.find("(30.000000 20.000000"), std::string::npos) << direct.target;
+        EXPECT_EQ(occt.target.find(corner), std::string::npos) << occt.target;
+      } else if (!ref.empty()) {
+        if (ref == "nothing") {
+          EXPECT_EQ(direct.target, Describe(c.target(nurbs)));
+          continue;
+        }
+        const Projected once = ProjectOnto([&] { return c.target(nurbs); }, references.at(ref), true, 0.0);
+        EXPECT_EQ(direct.target, once.target);
+        EXPECT_EQ(direct.areas, once.areas);
+      }
     }
 }
 

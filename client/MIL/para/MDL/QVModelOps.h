@@ -163,6 +163,10 @@ public:
     // The edges' curves projected along the normals of the body's faces from wherever they lie (not
     // only from on or next to the faces) and imprinted there; otherwise as ImprintEdgeCurvesNormal.
     int ImprintCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect);
+    // As ImprintEdgeCurvesNormal, for edges lying in the plane of a body in one plane, imprinted
+    // where they lie with no tolerance beyond their own: curve ends and edges meet only where they
+    // meet, as in an imprint of the faces the edges bound. 0 when the kernel refuses it.
+    int ImprintEdgeCurvesNormalExactly(const QVBody& body, const QVTagList& edges);
     int ImprintCurveOnFace(const QVCurve& curve, const QVFace& face);
 
     // ---- Outline sheets -------------------------------------------------------------------------
@@ -209,9 +213,9 @@ public:
 
 private:
     // The normal imprint with the farthest distance a curve may lie from the faces (0: only curves
-    // on or next to them).
+    // on or next to them); with `exactly`, no tolerance (else the edges' largest).
     int ImprintEdgeCurvesAlongNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect,
-                                     double maxDistance);
+                                     double maxDistance, int exactly = 0);
 
     int m_reserved;
     int m_savedPartition = 0;    // the recognition bracket's saved partition (current before the run)

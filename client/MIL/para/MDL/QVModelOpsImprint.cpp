@@ -160,6 +160,11 @@ int QVModelOps::ImprintEdgeCurvesNormal(const QVBody& body, const QVTagList& edg
     return ImprintEdgeCurvesAlongNormal(body, edges, newEdges, collect, 0.0);
 }
 
+int QVModelOps::ImprintEdgeCurvesNormalExactly(const QVBody& body, const QVTagList& edges) {
+    QVTagList unused;
+    return ImprintEdgeCurvesAlongNormal(body, edges, unused, 0, 0.0, 1);
+}
+
 int QVModelOps::ImprintCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect) {
     // Far enough to reach the body from any of the edges: the diagonal of the box of both.
     if (!IsEntity(body.GetTag()) || edges.GetCount() == 0) return 0;
@@ -173,7 +178,7 @@ int QVModelOps::ImprintCurvesNormal(const QVBody& body, const QVTagList& edges, 
 }
 
 int QVModelOps::ImprintEdgeCurvesAlongNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges,
-                                             int collect, double maxDistance) {
+                                             int collect, double maxDistance, int exactly) {
     const int n = edges.GetCount();
     if (n == 0) return 0;
     std::vector<PK_CURVE_t> curves;
@@ -190,7 +195,7 @@ int QVModelOps::ImprintEdgeCurvesAlongNormal(const QVBody& body, const QVTagList
         if (!VectorInterval(curve, a, b, interval)) return 0;
         curves.push_back(curve);
         intervals.push_back(interval);
-        tolerance = std::max(tolerance, EdgePrecision(edge));
+        if (!exactly) tolerance = std::max(tolerance, EdgePrecision(edge));
     }
     PK_BODY_imprint_cus_normal_o_t options;
     PK_BODY_imprint_cus_normal_o_m(options);
