@@ -1033,13 +1033,17 @@ SeenView ViewOf(const QVVisibilityInfo& info) {
 
 }  // namespace
 
-// Near the edge limit a projection that surely shows is imprinted before the silhouette step, and a
-// silhouette beyond the limit stops the analysis before the imprint. Neither may change the answer:
-// on every solid, seen from above and (in the reverse mode) from below, with its faces on analytic
-// surfaces and on B-surfaces, an analysis stops exactly when the limit lies below the edge count of
-// the sheet the unlimited analysis imprints, and otherwise shows what the unlimited one shows (hidden
-// faces still leave no trace on the sheet), leaving no body behind either way.
-TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) {
+// The outlines are imprinted on the sheet all at once after the silhouette steps; where those sure
+// to show already take the sheet beyond the limit they are imprinted one by one between the steps,
+// near the limit a projection that surely shows before its silhouette step, and a silhouette beyond
+// the limit stops the analysis before the imprint. None of this may change the answer: on every
+// solid (outlines crossing, as in a lattice whose crossings give the sheet far more edges than the
+// outlines, holes and hidden faces among them), seen from above and (in the reverse mode) from below,
+// with its faces on analytic surfaces and on B-surfaces, an analysis stops exactly when the limit lies
+// below the edge count of the sheet the unlimited analysis imprints, and otherwise shows what the
+// unlimited one shows (hidden faces still leave no trace on the sheet), leaving no body behind either
+// way: for both sides of that count and for limits spread from half of it to far beyond twice it.
+TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWithoutALimit) {
     using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
                             {"block with a hole", gmtest::BlockWithHole},
@@ -1049,7 +1053,9 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                             {"a cap over a base well inside it", gmtest::CappedStem},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
                             {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
-                            {"a cavity's floor seen through a narrow slit", [] { return gmtest::SlitCavityBlock(3e-5); }}};
+                            {"a cavity's floor seen through a narrow slit", [] { return gmtest::SlitCavityBlock(3e-5); }},
+                            {"a cap overhanging the base across", OverhangingCap},
+                            {"a lattice of bars", BarLattice}};
     using gmtest::View;
     const auto& views = gmtest::kAboveAndBelow;
     for (const Variant& v : kVariants)
@@ -1077,7 +1083,11 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                 ASSERT_GT(seen.sheetEdges, 4);
                 int partsBefore = 0, partsAfter = 0;
                 ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
-                for (const int limit : {seen.sheetEdges - 1, seen.sheetEdges}) {
+                // No projection has more edges than the sheet and the body together.
+                const int far = 2 * (seen.sheetEdges + static_cast<int>(mdltest::EdgesOf(body).size())) + 8;
+                std::set<int> limits = {seen.sheetEdges - 1, seen.sheetEdges};
+                for (int k = 0; k <= 12; ++k) limits.insert(seen.sheetEdges / 2 + k * (far - seen.sheetEdges / 2) / 12);
+                for (const int limit : limits) {
                     SCOPED_TRACE(limit);
                     QVFaceProjector projector;
                     const auto limited = analyse(limit, projector);
@@ -1355,68 +1365,6 @@ TEST(FaceProjector, LimitsUpToTwiceTheSheetsCountAnswerAsWithoutALimit) {
         }
 }
 
-// The outlines are imprinted on the sheet all at once after the silhouette steps, and one by one
-// between the steps where those sure to show already take the sheet beyond the limit. Either way an
-// analysis must stop exactly when the limit lies below the edge count of the sheet the unlimited
-// analysis imprints, and otherwise answer as the unlimited one, leaving no body behind: for limits
-// from half that count to far beyond twice it, on solids whose outlines cross (a lattice whose
-// crossings give the sheet far more edges than the outlines), with holes and hidden faces, seen
-// from above and (in the reverse mode) from below, on analytic surfaces and on B-surfaces.
-TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndAnswersAsWithoutALimitFromIt) {
-    using Solid = gmtest::NamedSolid;
-    const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
-                            {"block with a hole", gmtest::BlockWithHole},
-                            {"faces behind nearer faces", gmtest::TeeBlock},
-                            {"a boss in a pocket's opening", gmtest::PocketWithBoss},
-                            {"a cap overhanging the base across", OverhangingCap},
-                            {"a lattice of bars", BarLattice}};
-    using gmtest::View;
-    for (const Variant& v : kVariants)
-        for (const Solid& solid : solids)
-            for (const View& view : gmtest::kAboveAndBelow) {
-                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
-                const int body = MakeVariant(solid.make, v);
-                ASSERT_NE(body, 0);
-                const QVBox box = QVBody(body).GetBox();
-                const QVPosition plane(box.low()[0], box.low()[1],
-                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
-                const QVUnitVector direction(0, 0, view.side);
-                auto analyse = [&](int limit, QVFaceProjector& projector) {
-                    projector.SetMode(view.mode);
-                    projector.SetEdgeLimit(limit);
-                    QVVisibilityInfo* info = nullptr;
-                    const int answer = projector.Analyse(QVBody(body), AllFacesOf(body), plane, direction, info);
-                    return std::make_pair(answer, std::unique_ptr<QVVisibilityInfo>(info));
-                };
-                QVFaceProjector unlimited;
-                const auto full = analyse(0, unlimited);
-                ASSERT_EQ(full.first, 1);
-                ASSERT_NE(full.second, nullptr);
-                const SeenView seen = ViewOf(*full.second);
-                int partsBefore = 0, partsAfter = 0;
-                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
-                // No projection has more edges than the sheet and the body together.
-                const int far = 2 * (seen.sheetEdges + static_cast<int>(mdltest::EdgesOf(body).size())) + 8;
-                // Both sides of the count, and a dozen limits spread from half of it to far beyond.
-                std::set<int> limits = {seen.sheetEdges - 1, seen.sheetEdges};
-                for (int k = 0; k <= 12; ++k) limits.insert(seen.sheetEdges / 2 + k * (far - seen.sheetEdges / 2) / 12);
-                for (const int limit : limits) {
-                    SCOPED_TRACE(limit);
-                    QVFaceProjector projector;
-                    const auto limited = analyse(limit, projector);
-                    const int stopped = limit < seen.sheetEdges ? 1 : 0;
-                    EXPECT_EQ(projector.WasTooComplex(), stopped);
-                    ASSERT_EQ(limited.first, 1 - stopped);
-                    if (stopped) continue;
-                    ASSERT_NE(limited.second, nullptr);
-                    EXPECT_TRUE(ViewOf(*limited.second) == seen);
-                }
-                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
-                EXPECT_EQ(partsAfter, partsBefore);
-                PK_ENTITY_delete(1, &body);
-            }
-}
-
 // Two levels 0.65 micrometres apart with a round boss, seen from the side (mode 1, both ways along
 // y): the outline has an edge that short, closer than the sheet builder's default tolerance joins
 // curve ends. The silhouette is still made of the outer region's loop: one face whose edges all
@@ -1562,13 +1510,18 @@ TEST(FaceVisibility, ARegionIsJudgedByAPointClearOfItsBoundary) {
             return nearest;
         };
         const QVPosition inner = GetFaceInnerPoint(QVFace(region));
-        if (c.innerPointInSliver) EXPECT_LT(fromBoundary(inner), 1e-5);
+        if (c.innerPointInSliver) {
+            EXPECT_LT(fromBoundary(inner), 1e-5);
+        }
         const QVPosition judged = genmill::RegionPoint(region);
         EXPECT_EQ(IsPointOnFace(QVFace(region), judged, 1), 1);
         EXPECT_NEAR(judged[2], 0.0, 1e-12);
-        if (c.clearPointExists)
+        if (c.clearPointExists) {
             EXPECT_GE(fromBoundary(judged), QV_RESABS);
-        if (!c.clearPointExists || !c.innerPointInSliver) EXPECT_TRUE(judged == inner);
+        }
+        if (!c.clearPointExists || !c.innerPointInSliver) {
+            EXPECT_TRUE(judged == inner);
+        }
         PK_ENTITY_delete(1, &sheet);
     }
 }
