@@ -345,7 +345,9 @@ TEST_F(GeomApi, NormalsComeWithTheSameBitsWhateverTheOrdersAsked) {
       ASSERT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
       PK_CLASS_t cls = 0;
       ASSERT_EQ(PK_ENTITY_ask_class(surf, &cls), PK_ERROR_no_errors);
-      if (nurbs) EXPECT_EQ(cls, PK_CLASS_bsurf);
+      if (nurbs) {
+        EXPECT_EQ(cls, PK_CLASS_bsurf);
+      }
       PK_UVBOX_t box{};
       ASSERT_EQ(PK_FACE_find_uvbox(face, &box), PK_ERROR_no_errors);
       int normals = 0;
