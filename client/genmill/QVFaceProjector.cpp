@@ -2964,16 +2964,33 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     const auto passed = [&](QVFaceProjection* projection) {
         if (ahead.Remove(projection)) aheadEdges -= EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
     };
-    // The silhouette steps and the imprints, one projection after another in projection order. With
-    // `deferred` set, the imprints are not made as the projections come but listed in `toImprint`,
-    // and what the sheet's edges decide is not asked. The answer is 1 when the steps went through, 0
-    // when the limit stopped them.
-    const auto runSteps = [&](int deferred, QVTagList& toImprint) {
+    // Each imprint converts and searches the whole sheet, which grows with every outline, so the
+    // outlines of the kept projections are listed (in `toImprint`, with `listedEdges` edges) and
+    // imprinted all at once: after the silhouette steps, or as soon as the edges of the sheet, the
+    // listed outlines and those sure to show still to come pass half the limit. From there the steps
+    // go one by one as the sheet grows, near the limit choosing their way by its edges and stopping
+    // as soon as it passes the limit: the outlines' crossings can take the sheet that far, which the
+    // imprint all at once would find only after every subtraction and union of the silhouette steps
+    // had been made. Away from the limit what the sheet's edges decide between the steps only
+    // chooses the cheaper of two ways to the same silhouette (the subtraction before the union, the
+    // union made or owed, the imprint before the silhouette step), and the sheet holding a set of
+    // outlines is the same whatever the order they were imprinted in.
+    int listing = m_edgeLimit <= 0 || 2 * (EdgesOf(set->m_projectionSheet).num_entry() + aheadEdges) <= m_edgeLimit;
+    QVTagList toImprint;
+    int listedEdges = 0;
+    const auto imprintListed = [&] {
+        ImprintAll(toImprint, set->m_projectionSheet);
+        toImprint = QVTagList();
+        listedEdges = 0;
+    };
+    // The silhouette steps and the imprints, one projection after another in projection order. The
+    // answer is 1 when the steps went through, 0 when the limit stopped them.
+    const auto runSteps = [&] {
         for (int i = 0; i < set->m_projections.GetCount(); ++i) {
             QVFaceProjection* projection = set->m_projections[i];
             if (dropped.Find(projection)) continue;
             const QVBody projected(projection->m_projectedBody);
-            if (!deferred && surelyOutgrows()) {
+            if (!listing && surelyOutgrows()) {
                 m_tooComplex = 1;
                 return 0;
             }
@@ -2985,7 +3002,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             // thrown away.
             int imprintedFirst = 0;
             const int surelyShown = ahead.Find(projection) ? 1 : 0;
-            if (!deferred && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
+            if (!listing && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
                 ImprintProjection(projected, set->m_projectionSheet);
                 passed(projection);
                 if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
@@ -3005,8 +3022,19 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
                 m_tooComplex = 1;
                 return 0;
             }
-            if (deferred) {
+            if (listing) {
                 toImprint.push(projection->m_projectedBody);
+                listedEdges += EdgesOf(projected).num_entry();
+                passed(projection);
+                if (m_edgeLimit > 0 &&
+                    2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit) {
+                    imprintListed();
+                    listing = 0;
+                    if (overLimit(set->m_projectionSheet)) {
+                        m_tooComplex = 1;
+                        return 0;
+                    }
+                }
                 continue;
             }
             if (!imprintedFirst) {
@@ -3041,20 +3069,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         }
         return 1;
     };
-    // Each imprint converts and searches the whole sheet, which grows with every outline, so the
-    // outlines are imprinted all at once after the silhouette steps, unless the outlines sure to show
-    // already take the sheet beyond the limit (the steps one by one then stop early). What the
-    // sheet's edges decide between the steps only chooses the cheaper of two ways to the same
-    // silhouette (the subtraction before the union, the union made or owed, the imprint before the
-    // silhouette step) or stops the analysis once the sheet passes the limit; the sheet only gains
-    // edges, so it passes the limit in some step exactly when the sheet holding every outline lies
-    // beyond it, and the silhouette, whose edges lie on the outlines imprinted so far, does not pass
-    // it before the sheet does.
-    const int deferred =
-        m_edgeLimit <= 0 || EdgesOf(set->m_projectionSheet).num_entry() + aheadEdges <= m_edgeLimit ? 1 : 0;
-    QVTagList toImprint;
-    if (runSteps(deferred, toImprint) && deferred) {
-        ImprintAll(toImprint, set->m_projectionSheet);
+    if (runSteps() && listing) {
+        imprintListed();
         if (overLimit(set->m_projectionSheet)) m_tooComplex = 1;
     }
     for (int i = 0; i < dropped.GetCount(); ++i) {
