@@ -2474,6 +2474,12 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
 
 void QVFaceProjector::ImprintAll(const QVTagList& projectedSheets, const QVBody& projectionSheet) {
     if (projectedSheets.num_entry() == 0) return;
+    // One outline is imprinted as in its step, where the imprint's direct roads can take it without
+    // the splitter (an outline inside one face of the sheet).
+    if (projectedSheets.num_entry() == 1) {
+        ImprintProjection(QVBody(projectedSheets[0]), projectionSheet);
+        return;
+    }
     // The outlines all lie in the sheet's plane: their edges are imprinted where they lie, in one go
     // and with no tolerance beyond the edges' own, so that ends a few micrometres apart stay apart as
     // they do when the outlines are imprinted one by one. The sheet holding every outline is the
