@@ -4,10 +4,10 @@
 // projected along the normal onto a body lying in one plane are projected onto it exactly (lines and
 // circles parallel to it moved, other curves through their poles) instead of by OCCT's normal
 // projection, and curves asked for with no tolerance that lie in that plane are imprinted where they
-// lie, each line or arc once; edges of a coplanar tool that the target has already (the same segment or arc) are
-// left out of the splitter's tools, which would find them on the target's own and leave those as
-// they are. On by default;
-// tests turn it off to compare the direct result with the splitter's on the same shapes.
+// lie, each line or arc once; edges of a coplanar tool that the target has already (the same segment
+// or arc) are left out of the splitter's tools, which would find them on the target's own and leave
+// those as they are. On by default; tests turn it off to compare the direct result with the
+// splitter's on the same shapes.
 #pragma once
 
 namespace kivu::pk::ops {
