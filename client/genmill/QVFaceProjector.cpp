@@ -2989,93 +2989,88 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         toImprint = QVTagList();
         listedEdges = 0;
     };
-    // The silhouette steps and the imprints, one projection after another in projection order. The
-    // answer is 1 when the steps went through, 0 when the limit stopped them.
-    const auto runSteps = [&] {
-        for (int i = 0; i < set->m_projections.GetCount(); ++i) {
-            QVFaceProjection* projection = set->m_projections[i];
-            if (dropped.Find(projection)) continue;
-            const QVBody projected(projection->m_projectedBody);
-            if (!listing && surelyOutgrows()) {
+    // The silhouette steps and the imprints, one projection after another in projection order.
+    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+        QVFaceProjection* projection = set->m_projections[i];
+        if (dropped.Find(projection)) continue;
+        const QVBody projected(projection->m_projectedBody);
+        if (!listing && surelyOutgrows()) {
+            m_tooComplex = 1;
+            break;
+        }
+        // The silhouette step and the imprint work on different bodies, and the analysis stops once
+        // either outgrows the limit. A projection that surely shows is imprinted in any case, so
+        // near the limit it is imprinted first: when that takes the sheet beyond the limit, or the
+        // sheet with the projections still to come surely will, the subtraction and the unions, the
+        // dearest steps of a large silhouette, are not made only to be thrown away.
+        int imprintedFirst = 0;
+        const int surelyShown = ahead.Find(projection) ? 1 : 0;
+        if (!listing && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
+            ImprintProjection(projected, set->m_projectionSheet);
+            passed(projection);
+            if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
                 m_tooComplex = 1;
-                return 0;
+                break;
             }
-            // The silhouette step and the imprint work on different bodies, and the analysis stops
-            // once either outgrows the limit. A projection that surely shows is imprinted in any
-            // case, so near the limit it is imprinted first: when that takes the sheet beyond the
-            // limit, or the sheet with the projections still to come surely will, the subtraction
-            // and the unions, the dearest steps of a large silhouette, are not made only to be
-            // thrown away.
-            int imprintedFirst = 0;
-            const int surelyShown = ahead.Find(projection) ? 1 : 0;
-            if (!listing && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
-                ImprintProjection(projected, set->m_projectionSheet);
-                passed(projection);
-                if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
+            imprintedFirst = 1;
+        }
+        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
+            dropped.Add(projection);
+            passed(projection);
+            continue;
+        }
+        kept.Add(projection);
+        // A silhouette beyond the limit stops the analysis whatever the imprint gives.
+        if (overLimit(set->CurrentSilhouette())) {
+            m_tooComplex = 1;
+            break;
+        }
+        if (listing) {
+            toImprint.push(projection->m_projectedBody);
+            listedEdges += EdgesOf(projected).num_entry();
+            passed(projection);
+            if (m_edgeLimit > 0 &&
+                2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit) {
+                imprintListed();
+                listing = 0;
+                if (overLimit(set->m_projectionSheet)) {
                     m_tooComplex = 1;
-                    return 0;
+                    break;
                 }
-                imprintedFirst = 1;
             }
-            if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
-                dropped.Add(projection);
-                passed(projection);
+            continue;
+        }
+        if (!imprintedFirst) {
+            ImprintProjection(projected, set->m_projectionSheet);
+            passed(projection);
+        }
+        if (overLimit(set->m_projectionSheet)) {
+            m_tooComplex = 1;
+            break;
+        }
+        // The silhouette's edges lie on the outlines imprinted on the sheet, split where those
+        // cross, so the silhouette has no more edges than the sheet: while the sheet keeps within
+        // half the limit, sheets waiting to be united into the silhouette cannot take it beyond
+        // the limit. Past that it is made whole and counted.
+        // (The first projection kept, while it stands for the silhouette, is no sheet to unite.)
+        const int toUnite = set->m_pendingSilhouette.GetCount() - (set->m_silhouette.IsNull() ? 1 : 0);
+        if (m_buildSilhouette && toUnite > 0 && m_edgeLimit > 0 &&
+            2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
+            // The union here is only counted: when the most edges it can have keep within the
+            // limit it is owed instead, and made (as it would be now) before the silhouette is next
+            // worked on; after the last projection it is not made at all.
+            if (SilhouetteSurelyWithinLimit(*set)) {
+                set->m_unionOwed = 1;
                 continue;
             }
-            kept.Add(projection);
-            // A silhouette beyond the limit stops the analysis whatever the imprint gives.
-            if (overLimit(set->CurrentSilhouette())) {
+            MakeSilhouetteWhole(*set);
+            if (overLimit(set->m_silhouette)) {
                 m_tooComplex = 1;
-                return 0;
-            }
-            if (listing) {
-                toImprint.push(projection->m_projectedBody);
-                listedEdges += EdgesOf(projected).num_entry();
-                passed(projection);
-                if (m_edgeLimit > 0 &&
-                    2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit) {
-                    imprintListed();
-                    listing = 0;
-                    if (overLimit(set->m_projectionSheet)) {
-                        m_tooComplex = 1;
-                        return 0;
-                    }
-                }
-                continue;
-            }
-            if (!imprintedFirst) {
-                ImprintProjection(projected, set->m_projectionSheet);
-                passed(projection);
-            }
-            if (overLimit(set->m_projectionSheet)) {
-                m_tooComplex = 1;
-                return 0;
-            }
-            // The silhouette's edges lie on the outlines imprinted on the sheet, split where those
-            // cross, so the silhouette has no more edges than the sheet: while the sheet keeps
-            // within half the limit, sheets waiting to be united into the silhouette cannot take it
-            // beyond the limit. Past that it is made whole and counted.
-            // (The first projection kept, while it stands for the silhouette, is no sheet to unite.)
-            const int toUnite = set->m_pendingSilhouette.GetCount() - (set->m_silhouette.IsNull() ? 1 : 0);
-            if (m_buildSilhouette && toUnite > 0 && m_edgeLimit > 0 &&
-                2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
-                // The union here is only counted: when the most edges it can have keep within the
-                // limit it is owed instead, and made (as it would be now) before the silhouette is
-                // next worked on; after the last projection it is not made at all.
-                if (SilhouetteSurelyWithinLimit(*set)) {
-                    set->m_unionOwed = 1;
-                    continue;
-                }
-                MakeSilhouetteWhole(*set);
-                if (overLimit(set->m_silhouette)) {
-                    m_tooComplex = 1;
-                    return 0;
-                }
+                break;
             }
         }
-        return 1;
-    };
-    if (runSteps() && listing) {
+    }
+    if (!m_tooComplex && listing) {
         imprintListed();
         if (overLimit(set->m_projectionSheet)) m_tooComplex = 1;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILFace.h"
@@ -160,14 +161,14 @@ QVPosition RegionPoint(int region) {
     QVTagList edges;
     MILFace(region).GetEdges(edges);
     if (NearestToBoundary(edges, inner, QV_RESABS) >= QV_RESABS) return inner;
-    const int n = edges.num_entry();
+    std::vector<QVPosition> middles;
+    for (int i = 0; i < edges.num_entry(); ++i) middles.push_back(QVEdge(edges[i]).GetMidPos());
+    const size_t n = middles.size();
     // A region with many edges is searched along a bounded number of pairs.
     int tries = 4096;
-    for (int i = 0; i < n && tries > 0; ++i) {
-        const QVPosition mi = QVEdge(edges[i]).GetMidPos();
-        for (int j = i + 1; j < n && tries > 0; ++j, --tries) {
-            const QVPosition mj = QVEdge(edges[j]).GetMidPos();
-            const QVPosition p(0.5 * (mi[0] + mj[0]), 0.5 * (mi[1] + mj[1]), 0.5 * (mi[2] + mj[2]));
+    for (size_t i = 0; i < n && tries > 0; ++i) {
+        for (size_t j = i + 1; j < n && tries > 0; ++j, --tries) {
+            const QVPosition p = (middles[i] + middles[j]) * 0.5;
             if (NearestToBoundary(edges, p, QV_RESABS) < QV_RESABS) continue;
             if (IsPointOnFace(QVFace(region), p, 1)) return p;
         }

@@ -593,25 +593,22 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vecto
 // every other edge kept, in their order. Outlines of neighbouring faces share the edges between them.
 std::vector<TopoDS_Edge> WithoutRepeats(const std::vector<TopoDS_Edge>& edges) {
   const double tol = Precision::Confusion();
-  struct Known {
-    LineOrArc p;
-    double key = 0.0;  // the lower of the ends' x
-  };
-  std::vector<Known> known;  // the lines and arcs kept so far, sorted by key
+  // The lines and arcs kept so far, by the lower of their ends' x: only those within the resolution
+  // of an edge's can be one with it.
+  std::multimap<double, LineOrArc> known;
   std::vector<TopoDS_Edge> out;
   for (const TopoDS_Edge& e : edges) {
-    Known k;
-    if (!AsLineOrArc(e, k.p)) {
+    LineOrArc p;
+    if (!AsLineOrArc(e, p)) {
       out.push_back(e);
       continue;
     }
-    k.key = std::min(k.p.a.X(), k.p.b.X());
-    // Only edges whose key lies within the resolution of this one's can be one with it.
-    auto it = std::lower_bound(known.begin(), known.end(), k.key - tol, [](const Known& x, double v) { return x.key < v; });
+    const double key = std::min(p.a.X(), p.b.X());
     bool repeat = false;
-    for (; it != known.end() && it->key <= k.key + tol && !repeat; ++it) repeat = SameLineOrArc(k.p, it->p);
+    for (auto it = known.lower_bound(key - tol); it != known.end() && it->first <= key + tol && !repeat; ++it)
+      repeat = SameLineOrArc(p, it->second);
     if (repeat) continue;
-    known.insert(std::upper_bound(known.begin(), known.end(), k.key, [](double v, const Known& x) { return v < x.key; }), k);
+    known.emplace(key, p);
     out.push_back(e);
   }
   return out;
