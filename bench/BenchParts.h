@@ -108,6 +108,12 @@ struct Ratios {
   }
 };
 
+// The ratios this program collects.
+inline Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
 inline double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -130,10 +136,29 @@ inline bool MeasureOcctRead(benchmark::State& state, const std::string& path, ki
   return false;
 }
 
+// Registers a run of the first part as BM_WarmUp/<label>, whose ratios are dropped: the first run
+// of a process pays for what is set up on first use (static tables, caches, code paged in), which
+// belongs to no part and would otherwise be charged to whichever part comes first. Registered
+// before the measured runs.
+inline void RegisterWarmUp(const std::vector<PartFile>& parts, void (*run)(benchmark::State&, const PartFile&)) {
+  if (parts.empty()) return;
+  benchmark::RegisterBenchmark(
+      ("BM_WarmUp/" + parts.front().label).c_str(),
+      [run](benchmark::State& state, const PartFile& part) {
+        const Ratios before = Collected();
+        run(state, part);
+        Collected() = before;
+      },
+      parts.front())
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
 // Registers run once per part as BM_Part/<label> (one iteration, in milliseconds), then medians as
-// BM_Medians.
+// BM_Medians; with warmUp, a warm-up run of the first part before them.
 inline void RegisterPartRuns(const std::vector<PartFile>& parts, void (*run)(benchmark::State&, const PartFile&),
-                             void (*medians)(benchmark::State&)) {
+                             void (*medians)(benchmark::State&), bool warmUp = true) {
+  if (warmUp) RegisterWarmUp(parts, run);
   for (const PartFile& p : parts)
     benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), run, p)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Medians", medians)->Iterations(1);
@@ -151,12 +176,6 @@ inline int RunPartBenchmarks(int argc, char** argv, const std::vector<PartFile>&
   benchmark::Shutdown();
   if (!copies.empty()) RemoveCopies(copies);
   return 0;
-}
-
-// The ratios this program collects.
-inline Ratios& Collected() {
-  static Ratios r;
-  return r;
 }
 
 // Counts each collected ratio's median and the number of parts that have it, with withLargest

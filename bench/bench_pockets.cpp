@@ -269,7 +269,9 @@ BENCHMARK(BM_PipelinePlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benc
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // The whole-pipeline runs come first, so that the medians that follow the blind runs hold both.
+  // The whole-pipeline runs come first, so that the medians that follow the blind runs hold both;
+  // before them one automatic run warms the process up.
+  RegisterWarmUp(Parts(), BM_Automatic);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_Pipeline/" + p.label).c_str(), BM_Pipeline, p)
         ->Iterations(1)
@@ -282,7 +284,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_RealAutomatic/" + p.label).c_str(), BM_RealAutomatic, p)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians, false);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("pockets");
