@@ -4,8 +4,10 @@
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
 // attributes.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -354,8 +356,19 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
   PlanarSubtraction verified = PlanarSubtraction::Undecided;
   const PK_ERROR_code_t e = RunBooleanRoads(fn, rq, verdict_out, bodies, verified);
   if (verified != PlanarSubtraction::Undecided) {
+    // How many subtractions were checked and how many differed, told once when the process ends.
+    static std::atomic<long> checked{0}, differed{0};
+    static const bool told = [] {
+      return std::atexit([] {
+        std::fprintf(stderr, "sheet subtractions in one plane checked against the boolean: %ld, differing: %ld\n",
+                     checked.load(), differed.load());
+      }) == 0;
+    }();
+    (void)told;
+    ++checked;
     const bool empty = verified == PlanarSubtraction::Empty;
     const PK_boolean_result_t expected = empty ? PK_boolean_result_empty_c : PK_boolean_result_unchanged_c;
+    if (e != PK_ERROR_no_errors || *verdict_out != expected) ++differed;
     if (e != PK_ERROR_no_errors || *verdict_out != expected)
       std::fprintf(stderr,
                    "%s: the direct road for sheets in one plane left the target %s, the boolean gave error %d, "

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
@@ -15,7 +17,9 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
+#include <NCollection_DataMap.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -36,7 +40,7 @@ constexpr double kLargestTolerance = 1e-6;
 constexpr double kSmallestTolerance = 1e-7;
 // Points this many tolerances or fewer from an edge, but farther than the tolerance, are too near to
 // tell whether they touch it.
-constexpr double kDoubtfulBand = 100.0;
+constexpr double kDoubtfulBand = 10.0;
 // Planes and circle axes count as parallel within this (the sine of their angle, nearly).
 constexpr double kParallel = 1e-12;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
@@ -63,6 +67,9 @@ double Turn(double a) {
 struct Edge2 {
   bool arc = false;
   bool full = false;  // a whole circle: a and b are its one vertex
+  // An edge of two faces of one tool that lie on either side of it: inside the tools, not on their
+  // boundary.
+  bool inner = false;
   P2 a, b, c;
   double r = 0.0, t0 = 0.0, sweep = 0.0;
   double length = 0.0;
@@ -70,7 +77,17 @@ struct Edge2 {
 
 struct Face2 {
   std::vector<Edge2> edges;
+  std::vector<TopoDS_Shape> shapes;  // the edges' shapes, as the face has them
 };
+
+// Twice the face's area, signed: positive when its outer loop runs anticlockwise in the plane's
+// coordinates (Green's theorem over its lines and arcs).
+double TwiceArea(const Face2& f) {
+  double sum = 0.0;
+  for (const Edge2& e : f.edges)
+    sum += e.arc ? Cross(e.c, e.b - e.a) + e.r * e.r * e.sweep : Cross(e.a, e.b);
+  return sum;
+}
 
 // The point of the edge at arc length s from its start.
 P2 At(const Edge2& e, double s) {
@@ -249,15 +266,44 @@ bool FaceOf(const TopoDS_Face& face, const Plane2& plane, Face2& out, Bodies2& b
     Edge2 e;
     if (!EdgeOf(TopoDS::Edge(ex.Current()), plane, e, b)) return false;
     out.edges.push_back(e);
+    out.shapes.push_back(ex.Current());
   }
   return !out.edges.empty();
 }
 
+// Marks the edges that two faces of one body share from either side: each face runs along the edge
+// with its inside on its left when it runs anticlockwise, on its right when clockwise.
+void MarkInner(std::vector<Face2>& faces, size_t from) {
+  NCollection_DataMap<TopoDS_Shape, std::vector<std::pair<size_t, size_t>>, TopTools_ShapeMapHasher> uses;
+  for (size_t i = from; i < faces.size(); ++i)
+    for (size_t j = 0; j < faces[i].shapes.size(); ++j) {
+      if (!uses.IsBound(faces[i].shapes[j])) uses.Bind(faces[i].shapes[j], {});
+      uses.ChangeFind(faces[i].shapes[j]).push_back({i, j});
+    }
+  std::vector<double> turn(faces.size(), 0.0);
+  for (size_t i = from; i < faces.size(); ++i) turn[i] = TwiceArea(faces[i]);
+  for (NCollection_DataMap<TopoDS_Shape, std::vector<std::pair<size_t, size_t>>, TopTools_ShapeMapHasher>::Iterator it(
+           uses);
+       it.More(); it.Next()) {
+    const std::vector<std::pair<size_t, size_t>>& u = it.Value();
+    if (u.size() != 2 || u[0].first == u[1].first) continue;
+    Edge2& e0 = faces[u[0].first].edges[u[0].second];
+    Edge2& e1 = faces[u[1].first].edges[u[1].second];
+    const double t0 = turn[u[0].first], t1 = turn[u[1].first];
+    if (!(std::abs(t0) > 0.0) || !(std::abs(t1) > 0.0)) continue;
+    const bool same_way = e0.arc ? (e0.sweep > 0.0) == (e1.sweep > 0.0) : Norm(e0.a - e1.a) < Norm(e0.a - e1.b);
+    const bool same_turn = (t0 > 0.0) == (t1 > 0.0);
+    if (same_way != same_turn) e0.inner = e1.inner = true;
+  }
+}
+
 bool FacesOf(const TopoDS_Shape& shape, const Plane2& plane, std::vector<Face2>& out, Bodies2& b) {
+  const size_t from = out.size();
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
     out.emplace_back();
     if (!FaceOf(TopoDS::Face(ex.Current()), plane, out.back(), b)) return false;
   }
+  MarkInner(out, from);
   // Only faces: a wire or vertex of a sheet lying loose would take part in OCCT's boolean too.
   for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) return false;
   for (TopExp_Explorer ex(shape, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) return false;
@@ -472,11 +518,14 @@ std::vector<int> PlanarFacesAgainstTools(const TopoDS_Shape& target, const TopTo
   for (const std::vector<Face2>* faces : {&b.target, &b.tools})
     for (const Face2& f : *faces)
       for (const Edge2& e : f.edges)
-        if (e.length < 2.0 * judge.Near()) return {};
+        if (e.length < judge.Near()) return {};
+  // The target's faces are one side of the tools' boundary or the other when no edge of that boundary
+  // enters them; an edge between two tool faces lies inside the tools.
   for (const Face2& tool : b.tools)
     for (const Edge2& e : tool.edges)
-      for (const Face2& f : b.target)
-        if (judge.EdgeIntoFace(e, f) != Reach::Apart) return {};
+      if (!e.inner)
+        for (const Face2& f : b.target)
+          if (judge.EdgeIntoFace(e, f) != Reach::Apart) return {};
   std::vector<int> sides;
   for (const Face2& f : b.target) {
     bool inside = false;

@@ -10,6 +10,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -96,6 +99,15 @@ TopoDS_Face Face(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes
   TopoDS_Shape face = mk.Face();
   if (nurbs) face = BRepBuilderAPI_NurbsConvert(face, true).Shape();
   return TopoDS::Face(face);
+}
+
+// The shape with every edge and vertex given the tolerance `tol` (the face keeps its own).
+TopoDS_Shape Loose(const TopoDS_Shape& shape, double tol) {
+  BRep_Builder b;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) b.UpdateEdge(TopoDS::Edge(ex.Current()), tol);
+  for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next())
+    b.UpdateVertex(TopoDS::Vertex(ex.Current()), tol);
+  return shape;
 }
 
 PK_BODY_t Sheet(const TopoDS_Shape& shape) {
@@ -231,6 +243,13 @@ const std::vector<Fixture>& Fixtures() {
       // tools cover it together.
       {"a rectangle less two tools covering it together", Rect(0, 0, 20, 10),
        {Rect(-1, -1, 10, 11), Rect(10, -1, 21, 11)}, PK_boolean_subtract_c, kBoolean},
+      // One tool of two faces sewn along an edge across the target: that edge lies inside the tool.
+      {"a rectangle less a sheet of two faces over it, their common edge across it", Rect(0, 0, 20, 10),
+       {[] { return Sewn({Face(Rectangle(-1, -1, 10, 11)), Face(Rectangle(10, -1, 21, 11))}); }},
+       PK_boolean_subtract_c, kEmpty},
+      {"a rectangle less a sheet of two faces, one over part of it", Rect(0, 0, 20, 10),
+       {[] { return Sewn({Face(Rectangle(-1, -1, 10, 11)), Face(Rectangle(-1, 11, 10, 20))}); }},
+       PK_boolean_subtract_c, kBoolean},
       {"a rectangle less one along part of its side", Rect(0, 0, 40, 20), {Rect(10, 20, 30, 35)},
        PK_boolean_subtract_c, kUnchanged},
       {"a rectangle less one across its full height", Rect(0, 0, 40, 20), {Rect(10, 0, 30, 20)},
@@ -249,11 +268,13 @@ const std::vector<Fixture>& Fixtures() {
       {"rectangles within the tolerance of one another subtracted", Rect(0, 0, 10, 10),
        {Rect(10 + 5e-8, 0, 20, 10)}, PK_boolean_subtract_c, kUnchanged},
       {"rectangles just beyond the tolerance of one another subtracted", Rect(0, 0, 10, 10),
-       {Rect(10 + 5e-6, 0, 20, 10)}, PK_boolean_subtract_c, kBoolean},
+       {Rect(10 + 5e-7, 0, 20, 10)}, PK_boolean_subtract_c, kBoolean},
       {"a rectangle less one reaching just beyond the tolerance into it", Rect(0, 0, 10, 10),
-       {Rect(10 - 5e-6, 0, 20, 10)}, PK_boolean_subtract_c, kBoolean},
+       {Rect(10 - 5e-7, 0, 20, 10)}, PK_boolean_subtract_c, kBoolean},
+      {"a rectangle less one of a large tolerance reaching a little into it", Rect(0, 0, 10, 10),
+       {[] { return Loose(Face(Rectangle(10 - 1e-5, 0, 20, 10)), 2e-5); }}, PK_boolean_subtract_c, kBoolean},
       {"a disc nearly tangent to a rectangle's side subtracted", Rect(0, 0, 20, 10),
-       {[] { return Face(Disc(10, 15 + 2e-6, 5)); }}, PK_boolean_subtract_c, kBoolean},
+       {[] { return Face(Disc(10, 15 + 5e-7, 5)); }}, PK_boolean_subtract_c, kBoolean},
       {"a rectangle less a B-curve sheet around it", Rect(0, 0, 10, 10), {[] { return Face(BCurveTop(-5, -5, 15, 15, 3)); }},
        PK_boolean_subtract_c, kBoolean},
       {"B-surface copies of a rectangle less one around it",
@@ -331,6 +352,21 @@ TEST(OpsPlanarSheetBoolean, EachTargetFaceIsJudgedOnItsOwn) {
   TopTools_ListOfShape tools;
   tools.Append(Face(Rectangle(-1, -1, 10, 11)));
   EXPECT_EQ(ops::PlanarSubtractionWithoutCrossing(two, tools), ops::PlanarSubtraction::Undecided);
+  // The boolean keeps the second face, tag and all: a verdict drawn from the first face's point
+  // (nothing left) would have lost it.
+  const PK_BODY_t target = Sheet(two), tool = Sheet(tools.First());
+  const store::TagList faces = bridgetest::Session().Get<store::Body>(target)->faces;
+  PK_BODY_boolean_o_t o;
+  PK_BODY_boolean_o_m(o);
+  o.function = PK_boolean_subtract_c;
+  PK_boolean_r_t r{};
+  ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.result, PK_boolean_result_success_c);
+  ASSERT_EQ(r.n_bodies, 1);
+  EXPECT_EQ(r.bodies[0], target);
+  EXPECT_EQ(bridgetest::Session().Get<store::Body>(target)->faces, store::TagList{faces[1]});
+  PK_ENTITY_delete(1, &r.bodies[0]);
+  PK_boolean_r_f(&r);
 }
 
 }  // namespace
