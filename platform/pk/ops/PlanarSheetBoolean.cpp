@@ -165,11 +165,13 @@ double Winding(const Face2& f, P2 p) {
 }
 
 // Whether p, well off the face's boundary, lies inside the face; false in `sure` when the winding
-// number does not come out whole.
+// number does not come out nearly whole. The edges of a loop meet within their tolerance, not
+// exactly: each gap turns the sum by at most its width over its distance from p, a tenth of a radian
+// at the nearest a point is judged from.
 bool Inside(const Face2& f, P2 p, bool& sure) {
   const double w = Winding(f, p);
   const double whole = std::round(w);
-  sure = std::abs(w - whole) < 1e-6 && std::abs(whole) <= 1.0;
+  sure = std::abs(w - whole) < 0.05 && std::abs(whole) <= 1.0;
   return whole != 0.0;
 }
 
