@@ -327,8 +327,9 @@ class Judge {
     double from = 0.0;
     for (size_t i = 1; i < cuts.size(); ++i) {
       const double to = cuts[i];
-      if (to - from <= 2.0 * tol_) continue;  // the same point of the edge
-      if (to - from < 2.0 * near_) return Reach::Doubtful;
+      // The same point of the edge. A short piece between two cuts needs no rule of its own: both its
+      // ends lie on the boundary, so its middle lies on it too or too near it to tell.
+      if (to - from <= 2.0 * tol_) continue;
       const Reach r = Piece(e, f, from, to);
       if (r != Reach::Apart) return r;
       from = to;
