@@ -2,7 +2,8 @@
 // the bridge; OCCT's boolean (and, to merge what it leaves split, its same-domain unifier) runs with
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
-// attributes.
+// attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
+// boolean (PlanarSheetBoolean.h).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -368,12 +369,12 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     ++checked;
     const bool empty = verified == PlanarSubtraction::Empty;
     const PK_boolean_result_t expected = empty ? PK_boolean_result_empty_c : PK_boolean_result_unchanged_c;
-    if (e != PK_ERROR_no_errors || *verdict_out != expected) ++differed;
-    if (e != PK_ERROR_no_errors || *verdict_out != expected)
-      std::fprintf(stderr,
-                   "%s: the direct road for sheets in one plane left the target %s, the boolean gave error %d, "
-                   "result %d\n",
-                   fn, empty ? "empty" : "unchanged", static_cast<int>(e), e ? -1 : static_cast<int>(*verdict_out));
+    if (e == PK_ERROR_no_errors && *verdict_out == expected) return e;
+    ++differed;
+    std::fprintf(stderr,
+                 "%s: the direct road for sheets in one plane left the target %s, the boolean gave error %d, "
+                 "result %d\n",
+                 fn, empty ? "empty" : "unchanged", static_cast<int>(e), e ? -1 : static_cast<int>(*verdict_out));
   }
   return e;
 }

@@ -553,8 +553,8 @@ bool& PlanarSheetBooleans() {
   return on;
 }
 
-bool PlanarSheetBooleanVerify() {
-  static const bool verify = [] {
+bool& PlanarSheetBooleanVerify() {
+  static bool verify = [] {
     const char* v = std::getenv("KIVU_PLANAR_BOOLEAN_VERIFY");
     return v && *v && std::strcmp(v, "0") != 0;
   }();

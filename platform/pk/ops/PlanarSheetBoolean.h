@@ -37,9 +37,9 @@ PlanarSubtraction PlanarSubtractionWithoutCrossing(const TopoDS_Shape& target, c
 // Switch of the road above, on by default; tests turn it off to compare with OCCT's boolean.
 bool& PlanarSheetBooleans();
 // Whether every subtraction the road decides is also carried out by OCCT's boolean, and any
-// difference of their verdicts reported on the standard error (KIVU_PLANAR_BOOLEAN_VERIFY=1): the
-// boolean's result is then the one written.
-bool PlanarSheetBooleanVerify();
+// difference of their verdicts reported on the standard error: the boolean's result is then the one
+// written. Off unless the environment sets KIVU_PLANAR_BOOLEAN_VERIFY (to anything but 0).
+bool& PlanarSheetBooleanVerify();
 // How many subtractions the road has decided in this process.
 long PlanarSheetBooleansRun();
 void CountPlanarSheetBoolean();

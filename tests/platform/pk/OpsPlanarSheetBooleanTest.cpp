@@ -284,12 +284,14 @@ const std::vector<Fixture>& Fixtures() {
   return fixtures;
 }
 
-// The fixture's bodies made afresh and combined, with the road on or off; what the boolean left.
-std::string Combine(const Fixture& fx, bool road, long& taken) {
+// The fixture's bodies made afresh and combined, with the road on or off (or on and checked against
+// the boolean); what the boolean left.
+std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = false) {
   bridgetest::Session();
-  bool& on = ops::PlanarSheetBooleans();
-  const bool was = on;
+  bool &on = ops::PlanarSheetBooleans(), &check = ops::PlanarSheetBooleanVerify();
+  const bool was = on, checked = check;
   on = road;
+  check = verify;
   const PK_BODY_t target = Sheet(fx.target());
   std::vector<PK_BODY_t> tools;
   for (const auto& t : fx.tools) tools.push_back(Sheet(t()));
@@ -303,6 +305,7 @@ std::string Combine(const Fixture& fx, bool road, long& taken) {
       PK_BODY_boolean_2(target, static_cast<int>(tools.size()), tools.data(), &o, nullptr, &r);
   taken = ops::PlanarSheetBooleansRun() - before;
   on = was;
+  check = checked;
   std::string out = "boolean " + std::to_string(e) + " result " + std::to_string(r.result) + " bodies " +
                     std::to_string(r.n_bodies) + "\n";
   for (int i = 0; i < r.n_bodies; ++i) out += Records(r.bodies[i], target_faces, target);
@@ -324,6 +327,10 @@ TEST(OpsPlanarSheetBoolean, BothRoadsLeaveTheSameBodies) {
     EXPECT_EQ(taken_off, 0);
     EXPECT_EQ(taken, fx.road == kBoolean ? 0 : 1);
     EXPECT_EQ(direct, occt);
+    // Checked against the boolean, the road still decides, and the boolean's bodies are kept.
+    long taken_checked = 0;
+    EXPECT_EQ(Combine(fx, true, taken_checked, true), occt);
+    EXPECT_EQ(taken_checked, taken);
     ASSERT_EQ(direct.compare(0, 10, "boolean 0 "), 0) << direct;
     if (fx.road != kBoolean) {
       EXPECT_EQ(direct.compare(0, 17 + std::to_string(fx.road).size(),
