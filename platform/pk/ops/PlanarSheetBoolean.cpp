@@ -327,8 +327,9 @@ class Judge {
     double from = 0.0;
     for (size_t i = 1; i < cuts.size(); ++i) {
       const double to = cuts[i];
-      // The same point of the edge. A short piece between two cuts needs no rule of its own: both its
-      // ends lie on the boundary, so its middle lies on it too or too near it to tell.
+      // The same point of the edge. A short piece needs no rule of its own: its middle is judged by
+      // its distance from the boundary like any other's, and lies on it or too near it to tell when
+      // the piece is short and one of its ends is a cut.
       if (to - from <= 2.0 * tol_) continue;
       const Reach r = Piece(e, f, from, to);
       if (r != Reach::Apart) return r;
