@@ -2,9 +2,13 @@
 // the bridge; OCCT's boolean (and, to merge what it leaves split, its same-domain unifier) runs with
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
-// attributes.
+// attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
+// boolean (PlanarSheetBoolean.h).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,6 +38,7 @@
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/NearTools.h"
 #include "pk/ops/PlanarFuse.h"
+#include "pk/ops/PlanarSheetBoolean.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
@@ -167,8 +172,26 @@ TopoDS_Shape ResultOfBodiesApart(BooleanKind kind, const TopoDS_Shape& target, c
   return c;
 }
 
-PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
-                           std::vector<Tag>& bodies) {
+// Writes a verdict that keeps the target as it was (the tools used up) or leaves nothing.
+PK_ERROR_code_t WriteWhole(store::Session& s, const BooleanRequest& rq, BooleanVerdict v,
+                           PK_boolean_result_t* verdict_out, std::vector<Tag>& bodies) {
+  bodies.clear();
+  if (v == BooleanVerdict::Unchanged) {
+    for (Tag t : rq.tools) store::DeletePart(s, t);
+    bodies.push_back(rq.target);
+    *verdict_out = PK_boolean_result_unchanged_c;
+  } else {
+    store::DeletePart(s, rq.target);
+    for (Tag t : rq.tools) store::DeletePart(s, t);
+    *verdict_out = PK_boolean_result_empty_c;
+  }
+  return PK_ERROR_no_errors;
+}
+
+// The boolean's roads. `verified` receives what the direct road for sheets in one plane decided
+// when it decided and the boolean is to be run anyway to check it (PlanarSheetBooleanVerify).
+PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
+                                std::vector<Tag>& bodies, PlanarSubtraction& verified) {
   store::Session& s = store::TheSession();
   // Arguments: live bodies, distinct, all solids or all sheets.
   const store::Body* tb = s.Get<store::Body>(rq.target);
@@ -206,20 +229,38 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     m.kind = rq.kind;
     // The result shares most of its faces with the target and the tools: each is integrated once.
     SharedAmounts amounts;
+    tool_maps.reserve(rq.tools.size());
     for (Tag t : rq.tools) {
       tool_maps.emplace_back();
       bridge::ShapeMap& tm = tool_maps.back();
       st = bridge::BodyToShape(s, t, tm);
       if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
       tool_shapes.Append(tm.shape);
-      const double a = amounts.Of(tm.shape, solid);
+    }
+
+    // Bodies that lie apart need no boolean: its result is known, and they share nothing.
+    const bool apart = BoxesApart(rq.kind, map.shape, tool_shapes);
+    // Nor does a subtraction of sheets in one plane that no tool edge enters: it leaves the target as
+    // it was or nothing, and no amount need be measured to know it.
+    if (!solid && !apart && rq.kind == BooleanKind::Subtract) {
+      const PlanarSubtraction planar = PlanarSubtractionWithoutCrossing(map.shape, tool_shapes);
+      if (planar != PlanarSubtraction::Undecided) {
+        CountPlanarSheetBoolean();
+        if (PlanarSheetBooleanVerify()) {
+          verified = planar;
+        } else {
+          return WriteWhole(s, rq, planar == PlanarSubtraction::Empty ? BooleanVerdict::Empty : BooleanVerdict::Unchanged,
+                            verdict_out, bodies);
+        }
+      }
+    }
+
+    for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More(); it.Next()) {
+      const double a = amounts.Of(it.Value(), solid);
       m.tools += a;
       m.largest_tool = std::max(m.largest_tool, a);
     }
     m.target = amounts.Of(map.shape, solid);
-
-    // Bodies that lie apart need no boolean: its result is known, and they share nothing.
-    const bool apart = BoxesApart(rq.kind, map.shape, tool_shapes);
     OperationBudget budget("boolean");
     Handle(BRepTools_History) history;
     TopoDS_Shape result;
@@ -294,20 +335,9 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (v == BooleanVerdict::Changed && rq.check && solid && !SolidsClosed(result))
       return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean gave a solid that is not closed");
 
+    // The target stays exactly as it was, the tools used up, or nothing is left.
+    if (v == BooleanVerdict::Unchanged || v == BooleanVerdict::Empty) return WriteWhole(s, rq, v, verdict_out, bodies);
     bodies.clear();
-    if (v == BooleanVerdict::Unchanged) {
-      // The target stays exactly as it was; the tools are used up.
-      for (Tag t : rq.tools) store::DeletePart(s, t);
-      bodies.push_back(rq.target);
-      *verdict_out = PK_boolean_result_unchanged_c;
-      return PK_ERROR_no_errors;
-    }
-    if (v == BooleanVerdict::Empty) {
-      store::DeletePart(s, rq.target);
-      for (Tag t : rq.tools) store::DeletePart(s, t);
-      *verdict_out = PK_boolean_result_empty_c;
-      return PK_ERROR_no_errors;
-    }
     if (rq.allow_disjoint && pieces.size() > 1) pieces = {JoinPieces(pieces)};
     // The piece holding most of the target's faces keeps the target's tag and comes first.
     const size_t keep = PieceOfOriginal(map, history.get(), pieces);
@@ -320,6 +350,33 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
   } catch (const Standard_Failure& f) {
     return Fail(fn, PK_ERROR_operation_failed, rq.target, f.GetMessageString());
   }
+}
+
+PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
+                           std::vector<Tag>& bodies) {
+  PlanarSubtraction verified = PlanarSubtraction::Undecided;
+  const PK_ERROR_code_t e = RunBooleanRoads(fn, rq, verdict_out, bodies, verified);
+  if (verified != PlanarSubtraction::Undecided) {
+    // How many subtractions were checked and how many differed, told once when the process ends.
+    static std::atomic<long> checked{0}, differed{0};
+    static const bool told = [] {
+      return std::atexit([] {
+        std::fprintf(stderr, "sheet subtractions in one plane checked against the boolean: %ld, differing: %ld\n",
+                     checked.load(), differed.load());
+      }) == 0;
+    }();
+    (void)told;
+    ++checked;
+    const bool empty = verified == PlanarSubtraction::Empty;
+    const PK_boolean_result_t expected = empty ? PK_boolean_result_empty_c : PK_boolean_result_unchanged_c;
+    if (e == PK_ERROR_no_errors && *verdict_out == expected) return e;
+    ++differed;
+    std::fprintf(stderr,
+                 "%s: the direct road for sheets in one plane left the target %s, the boolean gave error %d, "
+                 "result %d\n",
+                 fn, empty ? "empty" : "unchanged", static_cast<int>(e), e ? -1 : static_cast<int>(*verdict_out));
+  }
+  return e;
 }
 
 PK_ERROR_code_t Simple(const char* fn, BooleanKind kind, PK_BODY_t target, int n_tools, const PK_BODY_t tools[],

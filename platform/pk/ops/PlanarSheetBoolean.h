@@ -1,0 +1,47 @@
+// Subtractions of sheets lying in one plane that need no boolean. When no edge of the tools enters
+// the inside of a target face, that face's inside lies wholly within the tools or wholly outside
+// them, and one point of it tells which: the subtraction then leaves nothing (every face inside the
+// tools) or the target as it was (every face outside them), which OCCT's boolean learns only by
+// cutting and measuring the common part of the bodies. The question is answered in the plane's own
+// coordinates over lines and circular arcs, with every intersection of a tool edge with a target edge
+// splitting the tool edge and each piece judged by its middle point. Anything that cannot be judged
+// surely (a face off the plane or on any other surface, an edge on any other curve, a tolerance above
+// the usual ones, edges meeting near one another's ends but not at them, arcs nearly tangent to the
+// edges they meet, a piece that runs near the boundary without lying on it, faces that disagree) is
+// left undecided, and the boolean runs as it does without this. Internal to the kernel layer:
+// includes OCCT headers.
+#pragma once
+
+#include <vector>
+
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+namespace kivu::pk::ops {
+
+enum class PlanarSubtraction {
+  Undecided,  // the boolean decides
+  Empty,      // every target face lies inside the tools: nothing is left
+  Unchanged,  // every target face lies outside the tools, touching them at most
+};
+
+// How the target's faces lie with respect to the tools: one entry a target face, in the order the
+// faces are explored, each +1 inside the tools, -1 outside them; empty when some tool edge enters a
+// target face or the question cannot be answered surely.
+std::vector<int> PlanarFacesAgainstTools(const TopoDS_Shape& target, const TopTools_ListOfShape& tools);
+
+// The subtraction of the tools from the target, sheets whose faces all lie on one plane, when it
+// needs no boolean: Empty or Unchanged when every face lies inside, or every one outside, the tools.
+PlanarSubtraction PlanarSubtractionWithoutCrossing(const TopoDS_Shape& target, const TopTools_ListOfShape& tools);
+
+// Switch of the road above, on by default; tests turn it off to compare with OCCT's boolean.
+bool& PlanarSheetBooleans();
+// Whether every subtraction the road decides is also carried out by OCCT's boolean, and any
+// difference of their verdicts reported on the standard error: the boolean's result is then the one
+// written. Off unless the environment sets KIVU_PLANAR_BOOLEAN_VERIFY (to anything but 0).
+bool& PlanarSheetBooleanVerify();
+// How many subtractions the road has decided in this process.
+long PlanarSheetBooleansRun();
+void CountPlanarSheetBoolean();
+
+}  // namespace kivu::pk::ops
