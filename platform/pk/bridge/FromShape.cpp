@@ -2325,7 +2325,8 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
 // p-curves of a placed face (the parts of an assembly) hold for its placed copies too, for edges
 // placed as their face is, by a placement that does not scale. A periodic B-curve or B-surface comes
 // back as the record's periodic copy of it or, where the record's surface cannot be made periodic
-// again, as its clamped form, which holds the p-curves that stay within its one period. Left out:
+// again, as its clamped form, which holds the p-curves that stay within its one period and the parts
+// inside it of those that run across its end (kept as bounded by it, see CachedPCurve). Left out:
 // planes, lines and conics on elementary surfaces (see ClosedFormOnElementary), tolerant edges,
 // segments merged in from another curve, and records whose OCCT object is neither the shape's nor
 // one of the same parameters.
@@ -2352,7 +2353,7 @@ void Importer::KeepShapePCurves() {
   std::vector<Handle(Geom_Surface)> surfaces(surfaces_.size());
   for (size_t k = 0; k < surfaces_.size(); ++k) surfaces[k] = surface_key(surfaces_[k]);
   // Surfaces whose record is the clamped form of the shape's periodic one: only p-curves inside its
-  // one period lie on it as they lie on the shape's.
+  // one period lie on it as they lie on the shape's, and of the others the parts inside it.
   std::vector<char> clamped(surfaces_.size(), 0);
   for (size_t k = 0; k < surfaces_.size(); ++k)
     clamped[k] = !surfaces[k].IsNull() && PeriodicBSpline(surfaces_[k].global) && !PeriodicBSpline(surfaces[k]);
@@ -2388,8 +2389,12 @@ void Importer::KeepShapePCurves() {
         double a = 0, b = 0;
         const Handle(Geom_Curve)& c = BRep_Tool::Curve(e, el, a, b);
         if (c.get() != ie.raw || !el.IsEqual(ie.loc)) return;
-        if (within_period && !PCurveWithin(e, face, shape_surface, surface)) return;
-        KeepPCurve(e, face, curves[ci], surface);
+        // A p-curve that runs across the end of the clamped form's period is kept as one that holds
+        // on the form only inside its range: the parts of it each edge segment given to OCCT takes
+        // (the conversion splits an edge where the face's seam crosses it) lie inside, once moved.
+        const bool across = within_period && !PCurveWithin(e, face, shape_surface, surface);
+        KeepPCurve(e, face, curves[ci], surface, across && shape_surface->IsUPeriodic(),
+                   across && shape_surface->IsVPeriodic());
       });
     }
   }

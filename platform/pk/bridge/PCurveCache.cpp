@@ -7,7 +7,12 @@
 #include <vector>
 
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
@@ -80,10 +85,75 @@ Entry& EntryFor(const opencascade::handle<Geom_Curve>& c, const opencascade::han
 
 void Keep(const opencascade::handle<Geom_Curve>& c, const opencascade::handle<Geom_Surface>& s, CachedPCurve p) {
   Entry& e = EntryFor(c, s);
+  // A p-curve kept already over the range and bounded in no direction this one is not stands for it.
   for (const CachedPCurve& q : e.pcurves)
-    if (Covers(q, p.first, p.last)) return;
+    if (Covers(q, p.first, p.last) && (!q.bounded[0] || p.bounded[0]) && (!q.bounded[1] || p.bounded[1])) return;
   e.pcurves.push_back(std::move(p));
   ++Count();
+}
+
+// Lines and B-splines: the p-curves whose parts' extent in the parameter plane is told exactly.
+bool ExtentKnown(const opencascade::handle<Geom2d_Curve>& pcurve) {
+  opencascade::handle<Geom2d_Curve> basis = pcurve;
+  if (auto t = opencascade::handle<Geom2d_TrimmedCurve>::DownCast(basis)) basis = t->BasisCurve();
+  return !opencascade::handle<Geom2d_Line>::DownCast(basis).IsNull() ||
+         !opencascade::handle<Geom2d_BSplineCurve>::DownCast(basis).IsNull();
+}
+
+// Whether the part over [first, last] of a p-curve of `curve` bounded in some direction
+// (CachedPCurve::bounded) lies inside the surface's parameter range there once moved by whole periods
+// of that range, and the move. The part's extent is that of its ends (a line) or of the poles of the
+// B-spline cut down to the part, which hold the part within their hull. A part may reach past an end
+// of the range by rounding (an edge split where the seam crosses it ends there only so nearly): it is
+// taken where its ends, moved, still lie on the curve within the edge's tolerance.
+bool PartInside(const CachedPCurve& p, const Geom_Curve& curve, const Geom_Surface& surface, double first, double last,
+                gp_Vec2d& shift) {
+  opencascade::handle<Geom2d_Curve> basis = p.curve;
+  if (auto t = opencascade::handle<Geom2d_TrimmedCurve>::DownCast(basis)) basis = t->BasisCurve();
+  double lo[2] = {0, 0}, hi[2] = {0, 0};
+  surface.Bounds(lo[0], hi[0], lo[1], hi[1]);
+  double low[2] = {HUGE_VAL, HUGE_VAL}, high[2] = {-HUGE_VAL, -HUGE_VAL};
+  auto take = [&](const gp_Pnt2d& q) {
+    for (int d = 0; d < 2; ++d) {
+      low[d] = std::min(low[d], q.Coord(d + 1));
+      high[d] = std::max(high[d], q.Coord(d + 1));
+    }
+  };
+  if (!opencascade::handle<Geom2d_Line>::DownCast(basis).IsNull()) {
+    take(p.curve->Value(first));
+    take(p.curve->Value(last));
+  } else if (auto b = opencascade::handle<Geom2d_BSplineCurve>::DownCast(basis)) {
+    opencascade::handle<Geom2d_BSplineCurve> part = b;
+    if (first > b->FirstParameter() || last < b->LastParameter()) {
+      part = opencascade::handle<Geom2d_BSplineCurve>::DownCast(b->Copy());
+      try {
+        part->Segment(first, last);
+      } catch (const Standard_Failure&) {
+        return false;
+      }
+    }
+    for (int i = 1; i <= part->NbPoles(); ++i) take(part->Pole(i));
+  } else {
+    return false;
+  }
+  shift = gp_Vec2d(0, 0);
+  for (int d = 0; d < 2; ++d) {
+    if (!p.bounded[d]) continue;
+    const double period = hi[d] - lo[d];
+    if (!(period > 0) || Precision::IsInfinite(lo[d]) || Precision::IsInfinite(hi[d])) return false;
+    const double slack = Precision::PConfusion() * std::max({1.0, std::fabs(lo[d]), std::fabs(hi[d])});
+    const double k = std::floor((low[d] - lo[d] + slack) / period);
+    if (high[d] - k * period > hi[d] + slack) return false;
+    shift.SetCoord(d + 1, -k * period);
+  }
+  for (double t : {first, last}) {
+    const gp_Pnt2d q = p.curve->Value(t).Translated(shift);
+    bool outside = false;
+    for (int d = 0; d < 2; ++d)
+      if (p.bounded[d] && (q.Coord(d + 1) < lo[d] || q.Coord(d + 1) > hi[d])) outside = true;
+    if (outside && surface.Value(q.X(), q.Y()).Distance(curve.Value(t)) > p.tolerance) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,11 +163,14 @@ bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade:
   if (curve.IsNull() || surface.IsNull()) return false;
   auto it = Cache().find(Key{curve.get(), surface.get()});
   if (it == Cache().end()) return false;
-  for (const CachedPCurve& p : it->second.pcurves)
-    if (Covers(p, first, last)) {
-      out = p;
-      return true;
-    }
+  for (const CachedPCurve& p : it->second.pcurves) {
+    if (!Covers(p, first, last)) continue;
+    gp_Vec2d shift(0, 0);
+    if ((p.bounded[0] || p.bounded[1]) && !PartInside(p, *curve, *surface, first, last, shift)) continue;
+    out = p;
+    out.shift = shift;
+    return true;
+  }
   return false;
 }
 
@@ -142,9 +215,12 @@ void KeepPCurves(const TopoDS_Shape& shape) {
 }
 
 void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
-                const opencascade::handle<Geom_Surface>& surface) {
+                const opencascade::handle<Geom_Surface>& surface, bool bounded_u, bool bounded_v) {
   CachedPCurve p;
   if (curve.IsNull() || surface.IsNull() || surface->IsKind(STANDARD_TYPE(Geom_Plane)) || !KeptForm(edge, face, p)) return;
+  if ((bounded_u || bounded_v) && !ExtentKnown(p.curve)) return;
+  p.bounded[0] = bounded_u;
+  p.bounded[1] = bounded_v;
   Keep(curve, surface, std::move(p));
 }
 

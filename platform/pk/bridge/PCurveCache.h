@@ -19,6 +19,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Vec2d.hxx>
 
 namespace kivu::pk::bridge {
 
@@ -26,18 +27,29 @@ struct CachedPCurve {
   opencascade::handle<Geom2d_Curve> curve;
   double first = 0.0, last = 0.0;  // the range of the edge's curve the p-curve covers
   double tolerance = 0.0;          // of the edge it was found on
+  // Directions (u, v) in which the p-curve lies on the surface only inside its parameter range: a
+  // p-curve of a periodic surface kept under the surface's clamped form over one period, which it
+  // runs across the end of. Past a clamped end the form continues its last span, not the periodic
+  // surface's next one, so only a part of the p-curve that lies inside the range once moved by whole
+  // periods lies on the form; FindPCurve gives such a part with the move in `shift`, and the p-curve
+  // holds there moved by exactly that.
+  bool bounded[2] = {false, false};
+  gp_Vec2d shift{0.0, 0.0};
 };
 
-// A p-curve of `curve` on `surface` that covers [first, last] of the curve; false when none is kept.
+// A p-curve of `curve` on `surface` that covers [first, last] of the curve, and lies on the surface over
+// that range once moved by `out.shift`; false when none is kept.
 bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& surface,
                 double first, double last, CachedPCurve& out);
 // Keeps the same-parameter p-curves of every edge on every face of a shape (seams excluded).
 void KeepPCurves(const TopoDS_Shape& shape);
 // Keeps the p-curve of the edge on the face, under `curve` and `surface`: the edge's curve and the
 // face's surface as they are once both are placed (the shape's own, or their placed copies), when
-// the edge qualifies as KeepPCurves takes edges.
+// the edge qualifies as KeepPCurves takes edges. `bounded_u` and `bounded_v` mark the p-curve as one
+// that holds on `surface` only inside its range in those directions (see CachedPCurve::bounded); such
+// a p-curve is kept only when it is a line or a B-spline, whose parts' extent can be told exactly.
 void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
-                const opencascade::handle<Geom_Surface>& surface);
+                const opencascade::handle<Geom_Surface>& surface, bool bounded_u = false, bool bounded_v = false);
 // The p-curve OCCT derives for an edge of `curve` over [first, last] on `plane` (BRep_Tool's
 // projection onto a plane, made again at every conversion of a body); false when none is kept. The
 // projection is a function of the curve, the plane and the range alone: kept under all three exactly,

@@ -1203,7 +1203,29 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   // A p-curve kept from an earlier shape with this curve and surface is taken as it is; only a new
   // projection needs OCCT's same-parameter pass.
   CachedPCurve kept;
-  const bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
+  bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
+  const bool fwd = e.Orientation() == TopAbs_FORWARD;
+  // The whole periods that move a p-curve so that it starts next to `hint`.
+  auto to_hint = [&](const Handle(Geom2d_Curve)& p) {
+    const gp_Pnt2d s0 = p->Value(fwd ? a : b);
+    gp_Vec2d shift(0, 0);
+    for (int d = 0; d < 2; ++d) {
+      if (!os.closed[d]) continue;
+      const double have = d == 0 ? s0.X() : s0.Y();
+      const double want = d == 0 ? hint.X() : hint.Y();
+      shift.SetCoord(d + 1, std::round((want - have) / os.period[d]) * os.period[d]);
+    }
+    return shift;
+  };
+  // A kept p-curve that lies on the surface only inside its range (one of a periodic surface, kept under
+  // its clamped form) is taken where the layout moves it just as far as that needs.
+  if (cached && (kept.bounded[0] || kept.bounded[1])) {
+    const gp_Vec2d moved = to_hint(kept.curve);
+    for (int d = 0; d < 2; ++d) {
+      const double scale = std::max(1.0, os.period[d]);
+      if (std::fabs(moved.Coord(d + 1) - kept.shift.Coord(d + 1)) > 1e-9 * scale) cached = false;
+    }
+  }
   // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection.
   double deviation = 0.0;
   Handle(Geom2d_Curve) exact;
@@ -1224,19 +1246,7 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   }
   if (pc.IsNull()) return false;
   if (cached) tol = std::max(tol, kept.tolerance);
-  const bool fwd = e.Orientation() == TopAbs_FORWARD;
-  gp_Pnt2d s0 = pc->Value(fwd ? a : b);
-  gp_Vec2d shift(0, 0);
-  for (int d = 0; d < 2; ++d) {
-    if (!os.closed[d]) continue;
-    const double have = d == 0 ? s0.X() : s0.Y();
-    const double want = d == 0 ? hint.X() : hint.Y();
-    const double delta = std::round((want - have) / os.period[d]) * os.period[d];
-    if (d == 0)
-      shift.SetX(delta);
-    else
-      shift.SetY(delta);
-  }
+  const gp_Vec2d shift = to_hint(pc);
   if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
   bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
   // Only lines and conics in the parameter plane, and the p-curves on flat patches, are exact;
