@@ -20,6 +20,8 @@ void McPocketSheetModel::CopyFrom(const McPocketSheetModel& other) {
         return;
     for (int i = 0; i < 4; ++i)
         m_faceMaps[i] = other.m_faceMaps[i];
+    m_tieEnds = other.m_tieEnds;
+    m_tieEndsKnown = other.m_tieEndsKnown;
     m_sheetFeatures = other.m_sheetFeatures;
     m_faceSheets = other.m_faceSheets;
     m_extraFaceMap = other.m_extraFaceMap;

@@ -41,6 +41,11 @@ public:
     AQVList<QVUtilSheetFeature*> m_mergedSheets;
     QVUtilSheetFeature* m_baseSheet = nullptr; // owned
     AQVList<int> m_faceIds;
+    // The kernel's count of entity ends (see MDLEntityEndsSince) when the profile tie maps (slots 0
+    // and 1) were last rid of the keys that no longer name an entity, once m_tieEndsKnown: every key
+    // of those maps named an entity then or came since while naming one.
+    unsigned long long m_tieEnds = 0;
+    bool m_tieEndsKnown = false;
 
 private:
     QVBody m_body;

@@ -87,9 +87,7 @@ int IsTinyLineEdge(const QVEdge& edge) {
     return edge.GetLength() < QV_RESABS && IsLineEdge(edge.GetTag()) ? 1 : 0;
 }
 
-// Drops the entries whose key no longer names a live kernel entity: a profile sheet replaced by a
-// later one leaves its vertex and edge tags behind otherwise, and a recycled tag would then carry
-// a tie that belongs to nothing.
+// Drops the entries whose key no longer names a live kernel entity.
 void DropStaleKeys(AQVOrderedMap<int, int>& map) {
     AQVList<int> stale;
     AQVOrderedMap<int, int>::POSITION pos = map.GetStartPosition();
@@ -102,6 +100,34 @@ void DropStaleKeys(AQVOrderedMap<int, int>& map) {
     }
     for (int i = 0; i < stale.GetCount(); ++i)
         map.RemoveKey(stale[i]);
+}
+
+// Drops from the model's vertex and edge tie maps the entries whose key no longer names a live
+// kernel entity: a profile sheet replaced by a later one leaves its vertex and edge tags behind
+// otherwise, and a recycled tag would then carry a tie that belongs to nothing. Every key named an
+// entity when the maps were last rid of dead keys or came since while naming one, so only the tags
+// the kernel reports gone since then can be dead: those are asked about, not every tie of every
+// pocket registered so far (which made a cluster's registrations quadratic in its pockets). When the
+// kernel cannot name them all, every key is asked as before.
+void DropStaleTies(McPocketSheetModel& model) {
+    AQVOrderedMap<int, int>& vertexMap = model.m_faceMaps[McProfileVertexMap];
+    AQVOrderedMap<int, int>& edgeMap = model.m_faceMaps[McProfileEdgeMap];
+    unsigned long long since = model.m_tieEnds;
+    std::vector<int> ended;
+    const int named = MDLEntityEndsSince(&since, &ended);
+    if (!model.m_tieEndsKnown || !named) {
+        DropStaleKeys(vertexMap);
+        DropStaleKeys(edgeMap);
+    } else {
+        for (const int tag : ended) {
+            if (MDLIsEntity(tag))
+                continue;
+            vertexMap.RemoveKey(tag);
+            edgeMap.RemoveKey(tag);
+        }
+    }
+    model.m_tieEnds = since;
+    model.m_tieEndsKnown = true;
 }
 
 // The distance from p to its closest point on the face; the largest double when there is none.
@@ -165,10 +191,9 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     if (face == 0)
         return;
     // The model's maps themselves: they hold the ties of every pocket registered so far.
+    DropStaleTies(*model);
     AQVOrderedMap<int, int>& vertexMap = model->m_faceMaps[McProfileVertexMap];
     AQVOrderedMap<int, int>& edgeMap = model->m_faceMaps[McProfileEdgeMap];
-    DropStaleKeys(vertexMap);
-    DropStaleKeys(edgeMap);
     AQVOrderedMap<int, int> pocketMap;
 
     QVTagList vertices;
@@ -242,10 +267,9 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
     if (face == 0)
         return;
     // The model's maps themselves: they hold the ties of every pocket registered so far.
+    DropStaleTies(*model);
     AQVOrderedMap<int, int>& vertexMap = model->m_faceMaps[McProfileVertexMap];
     AQVOrderedMap<int, int>& edgeMap = model->m_faceMaps[McProfileEdgeMap];
-    DropStaleKeys(vertexMap);
-    DropStaleKeys(edgeMap);
     AQVOrderedMap<int, int> pocketMap;
 
     QVTagList vertices;

@@ -527,6 +527,21 @@ PK_ERROR_code_t PK_SESSION_ask_kernel_version(PK_SESSION_kernel_version_t* versi
   return PK_ERROR_no_errors;
 }
 
+PK_ERROR_code_t PK_SESSION_ask_ends(unsigned long long since, unsigned long long* now, int* n_ends,
+                                    PK_ENTITY_t** ends) {
+  if (!now || !n_ends) return Fail("PK_SESSION_ask_ends", PK_ERROR_null_arg_address);
+  const store::Session& s = S();
+  *now = s.ends_count();
+  TagList went;
+  if (!s.EndsSince(since, &went)) {
+    *n_ends = -1;
+    if (ends) *ends = nullptr;
+    return PK_ERROR_no_errors;
+  }
+  HandOut(went, n_ends, ends);
+  return PK_ERROR_no_errors;
+}
+
 // ---- Entities ----------------------------------------------------------------------------------------
 
 PK_ERROR_code_t PK_ENTITY_is(PK_ENTITY_t entity, PK_LOGICAL_t* is_entity) {

@@ -130,6 +130,17 @@ typedef struct PK_SESSION_kernel_version_s {
 /* The version of this kernel layer. */
 PK_ERROR_code_t PK_SESSION_ask_kernel_version(PK_SESSION_kernel_version_t* version);
 
+/* The ends of entities: the session counts every tag that stops naming an entity (an entity deleted
+ * or rolled back, a mark deleted) and keeps the most recent of them, so that a caller holding many
+ * tags learns which of them may have gone without asking each. *now gets the count so far. Given
+ * `since`, a count an earlier call gave (or 0), *n_ends gets the number of tags that went after it
+ * and *ends (when not null; freed with PK_MEMORY_free) those tags, oldest first, a tag that came back
+ * and went again once per end. *n_ends is -1 and no tag is given when some of them are no longer kept
+ * or a change the count does not follow came since (a partition deleted, the session stopped): the
+ * caller then asks its tags one by one. */
+PK_ERROR_code_t PK_SESSION_ask_ends(unsigned long long since, unsigned long long* now, int* n_ends,
+                                    PK_ENTITY_t** ends);
+
 /* ---- Entities ------------------------------------------------------------------------------------ */
 /* Never fails for a bad tag: *is_entity is false for 0, dead and unknown tags. */
 PK_ERROR_code_t PK_ENTITY_is(PK_ENTITY_t entity, PK_LOGICAL_t* is_entity);

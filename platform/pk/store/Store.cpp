@@ -337,6 +337,7 @@ void Session::Start() {
 
 void Session::Stop() {
   Touch();
+  EndsUnknown();
   ForgetReferences();
   started_ = false;
   next_tag_ = 1;
@@ -369,6 +370,7 @@ bool Session::DeletePartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return false;
   Touch();
+  EndsUnknown();
   // The partition's records go: each is taken out of the reference index at the next query.
   for (const auto& [tag, rec] : it->second.state.records) Changed(tag);
   if (!slots_stale_)
@@ -386,6 +388,7 @@ Partition* Session::FindPartition(Tag t) {
   Touch();
   Partition& p = it->second;
   slots_stale_ = true;  // the caller may change the records behind the session's back
+  EndsUnknown();
   if (refs_valid_) rescan_.push_back(t);
   // Whatever the caller changes through the partition reaches no write path of the session: the newest
   // mark keeps every record and both lists now, so that a roll-back past it restores them all.
@@ -515,6 +518,7 @@ void Session::Erase(Tag t) {
   KeepRecord(p, t, slot->holder);
   ClearSlot(t);
   p.state.records.erase(t);
+  Ended(t);
   TouchRecord(shape);
 }
 
@@ -637,6 +641,7 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
     for (auto it = self + 1; it != p.pmarks.end(); ++it) {
       HandOver(marks_.at(*it), *mark);
       marks_.erase(*it);
+      Ended(*it);
     }
     p.pmarks.erase(self + 1, p.pmarks.end());
   }
@@ -693,6 +698,7 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
       SetSlot(tag, p, holder);
     } else if (records.erase(tag)) {
       ClearSlot(tag);
+      Ended(tag);
     }
   }
   if (parts) p.state.parts = std::move(*parts);
@@ -703,6 +709,18 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
   next_tag_ = std::max(mark->next_tag, HighestTagFrom(mark->next_tag) + 1);
 
   if (report) *report = std::move(rep);
+  return true;
+}
+
+void Session::Ended(Tag t) {
+  if (ends_.empty()) ends_.resize(kEndsKept);
+  ends_[static_cast<std::size_t>(ends_count_ % kEndsKept)] = t;
+  ++ends_count_;
+}
+
+bool Session::EndsSince(std::uint64_t since, TagList* tags) const {
+  if (since > ends_count_ || ends_count_ - since > kEndsKept) return false;
+  for (std::uint64_t n = since; n < ends_count_; ++n) tags->push_back(ends_[static_cast<std::size_t>(n % kEndsKept)]);
   return true;
 }
 
@@ -720,6 +738,7 @@ bool Session::DeleteMark(Tag m) {
     }
   }
   marks_.erase(m);
+  Ended(m);
   return true;
 }
 

@@ -452,6 +452,17 @@ class Session {
     return shape_revision_;
   }
 
+  // The ends of entities: every tag that stops naming an entity (a record erased or rolled back, a
+  // mark deleted) is counted, and the most recent kEndsKept of them are kept in the order they went.
+  // A caller that holds many tags learns from them which of its tags may have gone since it last
+  // looked, without asking each. EndsSince(since, tags) appends to *tags those that went after the
+  // count was `since` (a value ends_count() gave) and answers true; false when some of them are no
+  // longer kept, or when a change the count does not follow came since (a partition deleted or handed
+  // out mutably, the session stopped): the caller then asks its tags one by one.
+  static constexpr std::size_t kEndsKept = std::size_t{1} << 14;
+  std::uint64_t ends_count() const { return ends_count_; }
+  bool EndsSince(std::uint64_t since, TagList* tags) const;
+
   // Whether a record of g's partition other than g refers to g as its surface, curve, point, transform
   // or defining geometry. Answered from an index of the references that follows the records' changes
   // lazily: each query brings up to date only the records changed since the last one.
@@ -528,6 +539,15 @@ class Session {
   mutable bool revision_due_ = false;
   mutable bool shape_revision_due_ = false;
   void DrawRevision() const;
+
+  // The ends of entities (see EndsSince): a ring of the last kEndsKept tags that went, the count of
+  // all that went so far. An end the ring cannot name pushes the count past every earlier value's
+  // reach.
+  std::vector<Tag> ends_;
+  std::uint64_t ends_count_ = 0;
+  // Kept out of line: the write paths that call it stay as small as they were.
+  [[gnu::noinline]] void Ended(Tag t);
+  void EndsUnknown() { ends_count_ += kEndsKept + 1; }
 
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not

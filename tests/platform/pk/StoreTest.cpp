@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
@@ -844,6 +845,111 @@ void ExpectIndexAsWalk(const std::string& after) {
     }
   EXPECT_GT(geometry, 0);
   EXPECT_GT(used, 0);
+}
+
+// The ends of entities: after each kind of change, every tag that named an entity before it and
+// names none after it is among the ends the session gives since the count before the change, or the
+// session says it cannot name them (a caller keeping tags then asks each). Changes that end nothing
+// give no end, so that a caller is not sent to ask about tags that are still there.
+TEST(StoreEnds, EveryEndOfAnEntityIsNamedOrTheSessionSaysItCannot) {
+  struct Case {
+    std::string what;
+    std::function<void(store::Session&, const Block&)> prepare;  // may be empty
+    std::function<void(store::Session&, const Block&)> act;
+    bool named = true;   // false: the session cannot name the ends
+    bool silent = false;  // true: nothing ends, and no end is given
+  };
+  const auto lastMark = [](store::Session& s) { return std::as_const(s).FindPartition(s.current_partition())->pmarks.back(); };
+  const std::vector<Case> cases = {
+      {"a record erased", {}, [](store::Session& s, const Block& b) { s.Erase(b.vertices[3]); }},
+      {"a body deleted", {}, [](store::Session&, const Block& b) { EXPECT_EQ(PK_ENTITY_delete(1, &b.body), PK_ERROR_no_errors); }},
+      {"a roll-back past a body made after the mark",
+       [](store::Session& s, const Block&) {
+         s.MakeMark(s.current_partition());
+         MakeBlock(1, 2, 3);
+       },
+       [&](store::Session& s, const Block&) { EXPECT_TRUE(s.GotoMark(lastMark(s), nullptr)); }},
+      {"a roll-back past a later mark",
+       [](store::Session& s, const Block&) {
+         s.MakeMark(s.current_partition());
+         s.MakeMark(s.current_partition());
+       },
+       [](store::Session& s, const Block&) {
+         const store::Partition* p = std::as_const(s).FindPartition(s.current_partition());
+         EXPECT_TRUE(s.GotoMark(p->pmarks.front(), nullptr));
+       }},
+      {"a mark deleted", [](store::Session& s, const Block&) { s.MakeMark(s.current_partition()); },
+       [&](store::Session& s, const Block&) { EXPECT_TRUE(s.DeleteMark(lastMark(s))); }},
+      {"a partition deleted", [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block&) { s.DeletePartition(s.partitions().rbegin()->first); }, false},
+      {"a partition handed out mutably", {},
+       [](store::Session& s, const Block& b) { s.FindPartition(s.current_partition())->state.records.erase(b.edges[0]); },
+       false},
+      {"the session stopped", {}, [](store::Session& s, const Block&) { s.Stop(); }, false},
+      {"more ends than the session keeps", {},
+       [](store::Session& s, const Block&) {
+         for (std::size_t i = 0; i <= store::Session::kEndsKept; ++i) EXPECT_TRUE(s.DeleteMark(s.MakeMark(s.current_partition())));
+       },
+       false},
+      // Changes that end nothing for good.
+      {"a record inserted and one edited", {},
+       [](store::Session& s, const Block& b) {
+         MakeBlock(1, 2, 3);
+         s.Mut<store::Face>(b.faces[1])->tolerance = 1e-5;
+       },
+       true, true},
+      {"a record moved to another partition", [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[0], s.partitions().rbegin()->first); }, true,
+       true},
+      {"a roll-back that brings a deleted body back",
+       [](store::Session& s, const Block&) { s.MakeMark(s.current_partition()); },
+       [&](store::Session& s, const Block& b) {
+         EXPECT_EQ(PK_ENTITY_delete(1, &b.body), PK_ERROR_no_errors);
+         const std::uint64_t deleted = s.ends_count();
+         EXPECT_TRUE(s.GotoMark(lastMark(s), nullptr));
+         EXPECT_EQ(s.ends_count(), deleted);  // what comes back ends nothing
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    store::Session& s = store::TheSession();
+    const Block blk = MakeBlock();
+    if (c.prepare) c.prepare(s, blk);
+    const Tag reach = s.PeekNextTag() + 8;
+    std::vector<PK_CLASS_t> before;
+    for (Tag t = 0; t < reach; ++t) before.push_back(s.ClassOfTag(t));
+    const std::uint64_t since = s.ends_count();
+    c.act(s, blk);
+    TagList ends;
+    ASSERT_EQ(s.EndsSince(since, &ends), c.named);
+    if (!c.named) {
+      // A count taken from now on is good again.
+      const std::uint64_t now = s.ends_count();
+      TagList none;
+      EXPECT_TRUE(s.EndsSince(now, &none));
+      EXPECT_TRUE(none.empty());
+      continue;
+    }
+    const std::set<Tag> named(ends.begin(), ends.end());
+    int gone = 0;
+    for (Tag t = 1; t < reach; ++t) {
+      if (before[static_cast<std::size_t>(t)] == PK_CLASS_null || s.ClassOfTag(t) != PK_CLASS_null) continue;
+      ++gone;
+      EXPECT_TRUE(named.count(t)) << "tag " << t << " went unnamed";
+    }
+    if (c.silent) {
+      EXPECT_EQ(gone, 0);
+      EXPECT_TRUE(ends.empty());
+    }
+    // The interface gives the same tags, or says the same.
+    unsigned long long now = 0;
+    int n = 0;
+    PK_ENTITY_t* tags = nullptr;
+    ASSERT_EQ(PK_SESSION_ask_ends(since, &now, &n, &tags), PK_ERROR_no_errors);
+    EXPECT_EQ(now, s.ends_count());
+    EXPECT_EQ(Take(n, tags), ends);
+  }
 }
 
 TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {

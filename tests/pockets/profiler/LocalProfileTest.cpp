@@ -358,10 +358,13 @@ TEST_F(LocalProfileTest, FloorShortcutsAndFlagsThatStopTheProfile) {
 
 // Profiling a pocket again replaces its sheet, which deletes the old one: the ties of the old
 // sheet's vertices and edges go with it instead of staying behind under dead tags. Ties of other
-// pockets stay.
+// pockets stay. The registration asks about the tags the kernel reports gone since the last one;
+// when the kernel cannot name them (a partition deleted in between), it asks about every tie.
 TEST_F(LocalProfileTest, ReprofilingDropsTiesOfTheReplacedSheet) {
+    for (const bool named : {true, false})
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        SCOPED_TRACE(named ? "ends named by the kernel" : "ends the kernel cannot name");
         const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
         ASSERT_NE(part.body, 0);
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
@@ -384,6 +387,13 @@ TEST_F(LocalProfileTest, ReprofilingDropsTiesOfTheReplacedSheet) {
         const int oldSheet = inner->GetSheetBodyTag();
         QVTagList oldEdges;
         GetFaceEdges(MILFace(ProfileFace(inner.get())), oldEdges);
+        if (!named) {
+            PK_PARTITION_t partition = PK_ENTITY_null;
+            ASSERT_EQ(PK_PARTITION_create_empty(&partition), PK_ERROR_no_errors);
+            PK_PARTITION_delete_o_t options;
+            PK_PARTITION_delete_o_m(options);
+            ASSERT_EQ(PK_PARTITION_delete(partition, &options), PK_ERROR_no_errors);
+        }
         profiler.MakeLocalProfile(inner.get(), part.body, &sheets);
         ASSERT_NE(inner->GetSheetBodyTag(), 0);
         EXPECT_FALSE(MDLIsEntity(oldSheet));

@@ -3,6 +3,8 @@
 // its source file as the failure texts name it, before using the macros.
 #pragma once
 
+#include <vector>
+
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MILResult.h"
 #include "pk/api/pk.h"
@@ -13,6 +15,22 @@ inline int MDLIsEntity(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
     if (PK_ENTITY_is(tag, &is) != PK_ERROR_no_errors) return 0;
     return is ? 1 : 0;
+}
+
+// The tags that stopped naming a kernel entity after the kernel's count of such ends was *since (a
+// count an earlier call left there), appended to *ended oldest first; *since becomes the count now.
+// 0, with nothing appended, when the kernel cannot name them all (the caller then asks each of its
+// tags whether it still names an entity).
+inline int MDLEntityEndsSince(unsigned long long* since, std::vector<int>* ended) {
+    unsigned long long now = 0;
+    int n = 0;
+    PK_ENTITY_t* tags = nullptr;
+    if (PK_SESSION_ask_ends(*since, &now, &n, &tags) != PK_ERROR_no_errors) return 0;
+    *since = now;
+    if (n < 0) return 0;
+    ended->insert(ended->end(), tags, tags + n);
+    if (tags) PK_MEMORY_free(tags);
+    return 1;
 }
 
 // The options of the layer's full body check: every check of the record's version 4 on, ten faults at
