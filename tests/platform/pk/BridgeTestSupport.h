@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pk/api/pk.h"
 #include "pk/api/pk_part.h"
 #include "pk/bridge/ShapeReport.h"
 #include "pk/geometry/Point.h"
@@ -157,4 +158,30 @@ inline std::string BodyRecords(PK_BODY_t body) {
   return out;
 }
 
+// The face's area as the kernel measures it; false when it cannot be measured.
+inline bool FaceArea(PK_FACE_t face, double& area) {
+  PK_TOPOL_eval_mass_props_o_t mo;
+  PK_TOPOL_eval_mass_props_o_m(mo);
+  double mass = 0, periphery = 0, inertia[9];
+  PK_VECTOR_t c{};
+  const PK_TOPOL_t topol = face;
+  area = 0;
+  return PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia, &periphery) == 0;
+}
+
+// The face's loops, each as its fins in ring order (sense and the edge's place in `edges`): " [+0-3+1]".
+inline std::string LoopFins(const store::Session& s, store::Tag face, const store::TagList& edges) {
+  std::string out;
+  for (store::Tag l : s.Get<store::Face>(face)->loops) {
+    out += " [";
+    for (store::Tag fin : store::LoopFins(s, l)) {
+      const store::Fin* fr = s.Get<store::Fin>(fin);
+      out += (fr->positive ? "+" : "-") + std::to_string(std::find(edges.begin(), edges.end(), fr->edge) - edges.begin());
+    }
+    out += "]";
+  }
+  return out;
+}
+
 }  // namespace kivu::pk::bridgetest
+

@@ -280,12 +280,8 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
     r.tags += "| ";
   }
   for (store::Tag f : after->faces) {
-    PK_TOPOL_eval_mass_props_o_t mo;
-    PK_TOPOL_eval_mass_props_o_m(mo);
-    double area = 0, mass = 0, periphery = 0, inertia[9];
-    PK_VECTOR_t c{};
-    const PK_TOPOL_t topol = f;
-    if (PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia, &periphery) == 0) {
+    double area = 0;
+    if (bridgetest::FaceArea(f, area)) {
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.4f ", area);
       r.areas += buf;
@@ -680,14 +676,9 @@ Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vecto
   }
   r.target = Describe(body);
   for (store::Tag f : s.Get<store::Body>(body)->faces) {
-    PK_TOPOL_eval_mass_props_o_t mo;
-    PK_TOPOL_eval_mass_props_o_m(mo);
-    double area = 0, mass = 0, periphery = 0, inertia[9];
-    PK_VECTOR_t c{};
-    const PK_TOPOL_t topol = f;
+    double area = 0;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.4f ", PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia,
-                                                                      &periphery) == 0 ? area : -1.0);
+    std::snprintf(buf, sizeof buf, "%.4f ", bridgetest::FaceArea(f, area) ? area : -1.0);
     r.areas += buf;
   }
   int n_faults = 0;

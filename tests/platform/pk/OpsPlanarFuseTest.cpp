@@ -134,28 +134,13 @@ std::string Records(PK_BODY_t body) {
   const store::Session& s = bridgetest::Session();
   const store::Body* b = s.Get<store::Body>(body);
   if (!b) return "(no body)\n";
-  auto place = [](const store::TagList& list, store::Tag t) {
-    return t ? std::to_string(std::find(list.begin(), list.end(), t) - list.begin()) : std::string("-");
-  };
   std::string out = bridgetest::BodyRecords(body);
-  char buf[320];
+  char buf[64];
   for (store::Tag f : b->faces) {
-    const store::Face* face = s.Get<store::Face>(f);
-    out += face->positive ? "f+" : "f-";
-    for (store::Tag l : face->loops) {
-      out += " [";
-      for (store::Tag fin : store::LoopFins(s, l)) {
-        const store::Fin* fr = s.Get<store::Fin>(fin);
-        out += (fr->positive ? "+" : "-") + place(b->edges, fr->edge);
-      }
-      out += "]";
-    }
-    PK_TOPOL_eval_mass_props_o_t mo;
-    PK_TOPOL_eval_mass_props_o_m(mo);
-    double area = 0, mass = 0, periphery = 0, inertia[9];
-    PK_VECTOR_t c{};
-    const PK_TOPOL_t topol = f;
-    if (PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia, &periphery) == 0) {
+    out += s.Get<store::Face>(f)->positive ? "f+" : "f-";
+    out += bridgetest::LoopFins(s, f, b->edges);
+    double area = 0;
+    if (bridgetest::FaceArea(f, area)) {
       std::snprintf(buf, sizeof buf, " %.9f", area);
       out += buf;
     }

@@ -137,23 +137,10 @@ std::string Records(PK_BODY_t body, const store::TagList& target_faces, PK_BODY_
   for (store::Tag f : b->faces) {
     const auto at = std::find(target_faces.begin(), target_faces.end(), f);
     out += at == target_faces.end() ? "f*" : "f" + std::to_string(at - target_faces.begin());
-    const store::Face* face = s.Get<store::Face>(f);
-    out += face->positive ? "+" : "-";
-    for (store::Tag l : face->loops) {
-      out += " [";
-      for (store::Tag fin : store::LoopFins(s, l)) {
-        const store::Fin* fr = s.Get<store::Fin>(fin);
-        out += (fr->positive ? "+" : "-") +
-               std::to_string(std::find(b->edges.begin(), b->edges.end(), fr->edge) - b->edges.begin());
-      }
-      out += "]";
-    }
-    PK_TOPOL_eval_mass_props_o_t mo;
-    PK_TOPOL_eval_mass_props_o_m(mo);
-    double area = 0, mass = 0, periphery = 0, inertia[9];
-    PK_VECTOR_t c{};
-    const PK_TOPOL_t topol = f;
-    if (PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia, &periphery) == 0) {
+    out += s.Get<store::Face>(f)->positive ? "+" : "-";
+    out += bridgetest::LoopFins(s, f, b->edges);
+    double area = 0;
+    if (bridgetest::FaceArea(f, area)) {
       std::snprintf(buf, sizeof buf, " %.9f", area);
       out += buf;
     }

@@ -198,13 +198,19 @@ TEST(OpsRedundant, AFaceWithOnlyCornersHasNothingToJoin) {
     unify.Build();
     const opencascade::handle<BRepTools_History>& h = unify.History();
     const bool unchanged = h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated());
-    if (c.nothing) EXPECT_TRUE(unchanged);
+    if (c.nothing) {
+      EXPECT_TRUE(unchanged);
+    }
     if (c.kept_corner < 0) {
       opencascade::handle<BRepTools_History> history;
       ops::OperationBudget budget("merge");
       const ops::RedundantMerge run = ops::MergeRedundantAround(face, nullptr, history, budget);
-      if (c.nothing) EXPECT_TRUE(run.shape.IsSame(face));
-      if (c.edges_after >= 0) EXPECT_EQ(Count(run.shape, TopAbs_EDGE), c.edges_after);
+      if (c.nothing) {
+        EXPECT_TRUE(run.shape.IsSame(face));
+      }
+      if (c.edges_after >= 0) {
+        EXPECT_EQ(Count(run.shape, TopAbs_EDGE), c.edges_after);
+      }
     } else {
       EXPECT_EQ(Count(unify.Shape(), TopAbs_EDGE), c.edges_after);
     }
