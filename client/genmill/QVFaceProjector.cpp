@@ -1395,7 +1395,10 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                           curve.sx, curve.sy, curve.ex, curve.ey, curve.mx, curve.my, curve.x0, curve.x1, curve.y0, curve.y1,
                           curve.precision, curve.closed, -1});
     }
+    // A chosen arc has no segment beside it that does not cross it at a clear angle, and those
+    // crossings split it and the segments already: only the arcs left out are tried.
     for (int k = 0; k < arcCount; ++k) {
+        if (arcChosen[static_cast<size_t>(k)]) continue;
         const PlaneArc& a = arcAt(k);
         const double middle = a.start + 0.5 * a.sweep, end = a.start + a.sweep;
         conics.push_back({a.cx, a.cy, 1.0, 0.0, 0.0, 1.0, a.radius, a.radius, a.cx + a.radius * std::cos(a.start),
