@@ -322,14 +322,124 @@ struct PlaneSegment {
     double precision = 0;  // the edge's tolerance
 };
 
-// The straight edges of the body, in the frame (origin, e1, e2) of the plane.
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// How a B-curve lying in the sheet's plane runs, as far as its data prove it: along a line, round
+// a circle, or otherwise.
+enum class BCurveShape { kOther, kLine, kCircle };
+
+// Points of a B-curve's data closer than this to a line or a circle lie on it for the counts here:
+// far below the least distance they tell apart (kSurelyOnePoint, 1e-8), and far above the rounding
+// of the data.
+constexpr double kOnShape = 1e-10;
+
+// Whether the B-curve runs along a line or round a circle (in the plane across n, with the frame
+// e1, e2 and the circle's centre and radius in the frame's coordinates), read from its data; a
+// curve whose data cannot be read, or whose weights are not all positive, is kOther. A curve whose
+// control points lie on one line in their order runs along that line without turning back (a
+// B-curve with positive weights crosses no line more often than its control polygon does), so an
+// edge on it is the straight segment between its ends. A quadratic curve all of whose spans are
+// rational Bezier arcs (knots of multiplicity two at least round each span) of one circle, all
+// turning the same way round it and less than a whole turn together, runs round that circle: each
+// span is the circle's arc when its ends lie on the circle, its middle point is the intersection of
+// the circle's tangents there and the points a quarter, a half and three quarters along it lie on
+// the circle too (of the conics with those ends and tangents the weight picks one, and the circle
+// is the one through the span's middle).
+BCurveShape ReadBCurveShape(const QVCurve& curve, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
+                            const QVVector& n, double& cx, double& cy, double& radius) {
+    SplineData data;
+    if (!ReadSplineData(curve, data)) return BCurveShape::kOther;
+    const int dim = data.header[0], order = data.header[1], count = data.header[2];
+    if ((dim != 3 && dim != 4) || order < 2 || count < 2 || data.knots.size() != static_cast<size_t>(count + order))
+        return BCurveShape::kOther;
+    std::vector<double> x(static_cast<size_t>(count)), y(x), h(x), w(x);
+    for (int k = 0; k < count; ++k) {
+        const double* q = data.vertices.data() + static_cast<size_t>(k) * static_cast<size_t>(dim);
+        const double weight = dim == 4 ? q[3] : 1.0;
+        if (!(weight > 0.0)) return BCurveShape::kOther;
+        const QVVector v = Diff(QVPosition(q[0] / weight, q[1] / weight, q[2] / weight), origin);
+        x[static_cast<size_t>(k)] = Dot(v, e1);
+        y[static_cast<size_t>(k)] = Dot(v, e2);
+        h[static_cast<size_t>(k)] = Dot(v, n);
+        w[static_cast<size_t>(k)] = weight;
+    }
+    const size_t last = static_cast<size_t>(count - 1);
+    for (size_t k = 1; k <= last; ++k)
+        if (std::fabs(h[k] - h[0]) > kOnShape) return BCurveShape::kOther;
+    // Along a line: every control point on the line through the first and the last, in order.
+    const double lx = x[last] - x[0], ly = y[last] - y[0], length = std::hypot(lx, ly);
+    if (length > 1e3 * kOnShape) {
+        const double dx = lx / length, dy = ly / length;
+        bool straight = true;
+        double reached = 0.0;
+        for (size_t k = 1; k <= last && straight; ++k) {
+            const double along = (x[k] - x[0]) * dx + (y[k] - y[0]) * dy;
+            straight = std::fabs(Cross2(dx, dy, x[k] - x[0], y[k] - y[0])) <= kOnShape && along >= reached - kOnShape;
+            reached = std::fmax(reached, along);
+        }
+        if (straight) return BCurveShape::kLine;
+    }
+    if (order != 3) return BCurveShape::kOther;
+    const std::vector<double>& knots = data.knots;
+    double turned = 0.0;
+    int turning = 0, spans = 0;
+    for (int i = order - 1; i < count; ++i) {
+        const size_t s = static_cast<size_t>(i);
+        if (!(knots[s + 1] > knots[s])) continue;
+        if (knots[s - 1] != knots[s] || knots[s + 2] != knots[s + 1]) return BCurveShape::kOther;
+        const size_t a = s - 2, m = s - 1, b = s;
+        // The centre: where the normals at the span's ends meet.
+        const double t0x = x[m] - x[a], t0y = y[m] - y[a], t2x = x[m] - x[b], t2y = y[m] - y[b];
+        const double det = Cross2(t0x, t0y, t2x, t2y);
+        if (!(std::fabs(det) > 1e-12 * std::hypot(t0x, t0y) * std::hypot(t2x, t2y)) || !(std::fabs(det) > 0.0))
+            return BCurveShape::kOther;
+        const double ra = x[a] * t0x + y[a] * t0y, rb = x[b] * t2x + y[b] * t2y;
+        const double sx = (ra * t2y - t0y * rb) / det, sy = (t0x * rb - ra * t2x) / det;
+        const double r = std::hypot(x[a] - sx, y[a] - sy);
+        if (!(r > 1e3 * kOnShape)) return BCurveShape::kOther;
+        const double near = kOnShape + 1e-13 * r;
+        if (spans == 0) {
+            cx = sx;
+            cy = sy;
+            radius = r;
+        } else if (std::hypot(sx - cx, sy - cy) > near || std::fabs(r - radius) > near) {
+            return BCurveShape::kOther;
+        }
+        if (std::fabs(std::hypot(x[b] - cx, y[b] - cy) - radius) > near) return BCurveShape::kOther;
+        for (const double t : {0.25, 0.5, 0.75}) {
+            const double ba = (1.0 - t) * (1.0 - t) * w[a], bm = 2.0 * t * (1.0 - t) * w[m], bb = t * t * w[b];
+            const double sum = ba + bm + bb;
+            const double px = (ba * x[a] + bm * x[m] + bb * x[b]) / sum, py = (ba * y[a] + bm * y[m] + bb * y[b]) / sum;
+            if (std::fabs(std::hypot(px - cx, py - cy) - radius) > near) return BCurveShape::kOther;
+        }
+        const int way = det > 0.0 ? 1 : -1;
+        if (turning != 0 && way != turning) return BCurveShape::kOther;
+        turning = way;
+        // The span turns twice the angle between its chord and the tangent at its start.
+        const double chord = std::hypot(x[b] - x[a], y[b] - y[a]), tangent = std::hypot(t0x, t0y);
+        turned += 2.0 * std::acos(std::fmin(1.0, 0.5 * chord / tangent));
+        ++spans;
+    }
+    if (spans == 0 || turned > kTwoPi + 1e-9) return BCurveShape::kOther;
+    return BCurveShape::kCircle;
+}
+
+// The straight edges of the body, in the frame (origin, e1, e2) of the plane across n: lines, and
+// with `bcurves` B-curves that run along a line (ReadBCurveShape).
 void CollectPlaneSegments(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
-                          std::vector<PlaneSegment>& out) {
+                          const QVVector& n, bool bcurves, std::vector<PlaneSegment>& out) {
     const QVTagList edges = EdgesOf(body);
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVCurve curve = GetCurveOfEdge(edge);
-        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) continue;
+        if (curve.IsNull()) continue;
+        const int kind = GetCurveKind(curve);
+        double cx = 0, cy = 0, radius = 0;
+        if (kind != MIL_CURVE_LINE && !(bcurves && kind == MIL_CURVE_BCURVE &&
+                                        ReadBCurveShape(curve, origin, e1, e2, n, cx, cy, radius) == BCurveShape::kLine))
+            continue;
         const QVVector a = Diff(GetEdgeStartPos(edge), origin), b = Diff(edge.GetEndPos(), origin);
         PlaneSegment s;
         s.ax = Dot(a, e1);
@@ -357,8 +467,6 @@ struct PlaneArc {
     double precision = 0;
 };
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-
 // The angle brought into [0, 2 pi).
 double Turn(double angle) {
     double a = std::fmod(angle, kTwoPi);
@@ -372,24 +480,30 @@ double AlongArc(const PlaneArc& arc, double angle) { return arc.radius * Turn(an
 // The circular edges of the body whose circles lie across the plane's normal, in the frame
 // (origin, e1, e2) of the plane.
 void CollectPlaneArcs(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2, const QVVector& n,
-                      std::vector<PlaneArc>& out) {
+                      bool bcurves, std::vector<PlaneArc>& out) {
     const QVTagList edges = EdgesOf(body);
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVCurve curve = GetCurveOfEdge(edge);
-        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_CIRCLE) continue;
-        QVPosition centre;
-        QVVector axis;
-        double radius = 0.0;
-        if (!edge.GetCircleParams(centre, axis, radius) || !(radius > 0.0)) continue;
-        const double axisLength = Length(axis);
-        if (!(axisLength > 0.0) || std::fabs(Dot(axis, n)) < (1.0 - 1e-9) * axisLength) continue;
+        if (curve.IsNull()) continue;
+        const int kind = GetCurveKind(curve);
         PlaneArc arc;
+        double radius = 0.0;
+        if (kind == MIL_CURVE_CIRCLE) {
+            QVPosition centre;
+            QVVector axis;
+            if (!edge.GetCircleParams(centre, axis, radius) || !(radius > 0.0)) continue;
+            const double axisLength = Length(axis);
+            if (!(axisLength > 0.0) || std::fabs(Dot(axis, n)) < (1.0 - 1e-9) * axisLength) continue;
+            const QVVector c = Diff(centre, origin);
+            arc.cx = Dot(c, e1);
+            arc.cy = Dot(c, e2);
+        } else if (!(bcurves && kind == MIL_CURVE_BCURVE &&
+                     ReadBCurveShape(curve, origin, e1, e2, n, arc.cx, arc.cy, radius) == BCurveShape::kCircle)) {
+            continue;
+        }
         arc.radius = radius;
         GetEdgePrecision(edge, arc.precision);
-        const QVVector c = Diff(centre, origin);
-        arc.cx = Dot(c, e1);
-        arc.cy = Dot(c, e2);
         const auto angleOf = [&](const QVPosition& p) {
             const QVVector v = Diff(p, origin);
             return std::atan2(Dot(v, e2) - arc.cy, Dot(v, e1) - arc.cx);
@@ -408,8 +522,11 @@ void CollectPlaneArcs(const QVBody& body, const QVPosition& origin, const QVVect
         }
         if (!(arc.sweep > 0.0)) continue;
         arc.length = radius * arc.sweep;
-        // The edge's own length must agree, or a position asked for was not the edge's.
-        if (!(std::fabs(edge.GetLength() - arc.length) <= 1e-6 * radius + 10.0 * arc.precision)) continue;
+        // The edge's own length must agree, or a position asked for was not the edge's. A B-curve
+        // round the circle turns one way less than a whole turn, so its edge is the arc through
+        // its middle, and its length (found by integration) need not be asked for.
+        if (kind == MIL_CURVE_CIRCLE && !(std::fabs(edge.GetLength() - arc.length) <= 1e-6 * radius + 10.0 * arc.precision))
+            continue;
         arc.sagitta = radius * (1.0 - std::cos(0.5 * std::fmin(arc.sweep, kTwoPi / 2.0)));
         const double sx = arc.cx + radius * std::cos(arc.start), sy = arc.cy + radius * std::sin(arc.start);
         const double ex = arc.cx + radius * std::cos(arc.start + arc.sweep), ey = arc.cy + radius * std::sin(arc.start + arc.sweep);
@@ -501,7 +618,14 @@ CurveMeeting MeetCircles(const PlaneArc& a, const PlaneArc& b, double margin) {
     return m;
 }
 
-double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+// Whether each segment's ends lie on opposite sides of the other's line, farther than `by` from
+// it: the two then cross at a point inside both, however small the angle between them, and run
+// within `by` of each other only round that point.
+bool SurelyCross(const PlaneSegment& s, const PlaneSegment& c, double by) {
+    const double c0 = Cross2(s.dx, s.dy, c.ax - s.ax, c.ay - s.ay), c1 = Cross2(s.dx, s.dy, c.bx - s.ax, c.by - s.ay);
+    const double s0 = Cross2(c.dx, c.dy, s.ax - c.ax, s.ay - c.ay), s1 = Cross2(c.dx, c.dy, s.bx - c.ax, s.by - c.ay);
+    return ((c0 > by && c1 < -by) || (c0 < -by && c1 > by)) && ((s0 > by && s1 < -by) || (s0 < -by && s1 > by));
+}
 
 // The parameters (distances from their starts) where the two segments' lines cross; false when
 // they are nearly parallel.
@@ -536,7 +660,7 @@ struct PlaneCurve {
 // weights are positive), so the box of its poles holds every edge on it; an ellipse lies within
 // its larger radius of its centre. Curves whose bounds cannot be read are left out.
 void CollectPlaneCurves(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
-                        std::vector<PlaneCurve>& out) {
+                        const QVVector& n, std::vector<PlaneCurve>& out) {
     const QVTagList edges = EdgesOf(body);
     const auto inPlane = [&](const QVPosition& p, double& x, double& y) {
         const QVVector v = Diff(p, origin);
@@ -549,6 +673,10 @@ void CollectPlaneCurves(const QVBody& body, const QVPosition& origin, const QVVe
         if (curve.IsNull()) continue;
         const int kind = GetCurveKind(curve);
         if (kind != MIL_CURVE_ELLIPSE && kind != MIL_CURVE_BCURVE) continue;
+        // B-curves along a line or round a circle count with the segments and the arcs.
+        double cx = 0, cy = 0, radius = 0;
+        if (kind == MIL_CURVE_BCURVE && ReadBCurveShape(curve, origin, e1, e2, n, cx, cy, radius) != BCurveShape::kOther)
+            continue;
         PlaneCurve c;
         c.edge = edges[i];
         c.kind = kind;
@@ -819,8 +947,8 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     QVVector e1, e2;
     PlaneFrame(n, e1, e2);
     std::vector<PlaneSegment> segments;
-    CollectPlaneSegments(sheet, origin, e1, e2, segments);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, segments);
+    CollectPlaneSegments(sheet, origin, e1, e2, n, true, segments);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, n, true, segments);
     const int count = static_cast<int>(segments.size());
     const auto at = [&](int i) -> const PlaneSegment& { return segments[static_cast<size_t>(i)]; };
     auto apart = [&](const PlaneSegment& a, const PlaneSegment& b, double by) {
@@ -863,8 +991,8 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // Circular edges: their tolerances widen those of the segments near them, as the segments' own
     // do.
     std::vector<PlaneArc> arcs;
-    CollectPlaneArcs(sheet, origin, e1, e2, n, arcs);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, arcs);
+    CollectPlaneArcs(sheet, origin, e1, e2, n, true, arcs);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, true, arcs);
     const int arcCount = static_cast<int>(arcs.size());
     const auto arcAt = [&](int k) -> const PlaneArc& { return arcs[static_cast<size_t>(k)]; };
     // Segments and arcs in one numbering: segments first, then arcs.
@@ -923,8 +1051,8 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     for (double d : arcNear) nearest = std::fmax(nearest, d);
     // Elliptical and B-curve edges, numbered after the arcs.
     std::vector<PlaneCurve> curves;
-    CollectPlaneCurves(sheet, origin, e1, e2, curves);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneCurves(QVBody(projected[i]), origin, e1, e2, curves);
+    CollectPlaneCurves(sheet, origin, e1, e2, n, curves);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneCurves(QVBody(projected[i]), origin, e1, e2, n, curves);
     const int curveBase = count + arcCount;
     // The ends of every piece, ordered along the frame's first axis, with the piece they end.
     std::vector<PieceEnd> ends;
@@ -959,6 +1087,9 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         const PlaneSegment& b = at(j);
         const double close = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
         if (apart(a, b, close) || std::fabs(Cross2(a.dx, a.dy, b.dx, b.dy)) >= 1e-2) return;
+        // Segments that surely cross, each leaving the other's line by more than twice `close` at
+        // both its ends, share no more than a stretch round the crossing, where both are split.
+        if (SurelyCross(a, b, 2.0 * close)) return;
         // Nearly parallel segments share an edge of the sheet only where they run side by side
         // closer than `close`: over the stretch of a's line that both span, b's distance from that
         // line changes linearly, so it is least at an end of the stretch, or nothing where b
@@ -1070,12 +1201,22 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // without crossing it at a clear angle may share an edge of the sheet with it and is not
     // counted; unless the two only meet end to end where they touch, running on to either side.
     std::vector<char> arcShares(arcs.size(), 0);
+    // Where along each such arc the other piece comes that close, at a point.
+    std::vector<std::vector<double>> arcTouches(arcs.size());
     forArcPairs(2.0 * nearest, [&](int i, int j) {
         if (sameRun(i, j)) return;
         const double margin = 2.0 * std::fmax(nearOf(i), nearOf(j));
         if (boxesApart(i, j, margin)) return;
         const CurveMeeting m = meet(i, j, margin);
         if (!m.tangent) return;
+        // A segment that keeps farther than the margin from the whole circle shares nothing with it.
+        if (i < count) {
+            const PlaneSegment& g = at(i);
+            const PlaneArc& c = arcAt(j - count);
+            const double least = SegmentDistance(g, c.cx, c.cy);
+            const double most = std::fmax(std::hypot(g.ax - c.cx, g.ay - c.cy), std::hypot(g.bx - c.cx, g.by - c.cy));
+            if (least > c.radius + margin || most < c.radius - margin) return;
+        }
         if (nearAnEnd(i, m.tx, m.ty, margin) && nearAnEnd(j, m.tx, m.ty, margin)) {
             const PlaneArc& a = arcAt(j - count);
             const double tx = -(m.ty - a.cy), ty = m.tx - a.cx;
@@ -1084,8 +1225,15 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             middleOf(j, jx, jy);
             if (((ix - m.tx) * tx + (iy - m.ty) * ty) * ((jx - m.tx) * tx + (jy - m.ty) * ty) < 0.0) return;
         }
-        if (i >= count) arcShares[static_cast<size_t>(i - count)] = 1;
-        arcShares[static_cast<size_t>(j - count)] = 1;
+        // Where the two come closest: a segment crossing the circle twice at a small angle is well
+        // apart from it there, and runs that close to it only round the crossings.
+        const bool touching = i >= count || SegmentDistance(at(i), m.tx, m.ty) <= 2.0 * margin;
+        for (const int p : {i, j}) {
+            if (p < count) continue;
+            const PlaneArc& a = arcAt(p - count);
+            arcShares[static_cast<size_t>(p - count)] = 1;
+            if (touching) arcTouches[static_cast<size_t>(p - count)].push_back(AlongArc(a, std::atan2(m.ty - a.cy, m.tx - a.cx)));
+        }
     });
     // In each arc run, arcs that overlap one another round the circle by less than the run's
     // distance; each must hold points well away from its ends and leave its chord by more than the
@@ -1153,7 +1301,13 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // a clear angle or ends on s's line and is long; false otherwise.
     const auto meetsAt = [&](const PlaneSegment& s, const PlaneSegment& c, double both, double& along) {
         double onS = 0, onC = 0;
-        if (!CrossingParameters(s, c, onS, onC)) return false;
+        if (!CrossingParameters(s, c, onS, onC)) {
+            // Also at a small angle where the two surely cross.
+            if (!SurelyCross(s, c, 2.0 * both)) return false;
+            const double denominator = Cross2(s.dx, s.dy, c.dx, c.dy), qx = c.ax - s.ax, qy = c.ay - s.ay;
+            onS = Cross2(qx, qy, c.dx, c.dy) / denominator;
+            onC = Cross2(qx, qy, s.dx, s.dy) / denominator;
+        }
         if (onC > 2.0 * both && onC < c.length - 2.0 * both) {
             along = onS;
             return true;
@@ -1215,22 +1369,48 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
             }
         }
     });
-    // Segments crossing an elliptical edge, also at a shallow angle (chords of an outline traced
-    // beside an exact one cross its curve at every chord): a crossing is sure where the segment
-    // lies well outside the ellipse on one side of it and well inside on the other, within the
-    // segment, and the point lies within the edge's arc, whose ends lie away from the segment.
-    // Distances to the ellipse are bounded below by the smaller radius times the distance from the
-    // unit circle in the ellipse's own coordinates.
+    // Segments crossing an elliptical or a circular edge, also at a shallow angle (chords of an
+    // outline traced beside an exact one cross its curve at every chord): a crossing is sure where
+    // the segment lies well outside the ellipse on one side of it and well inside on the other,
+    // within the segment, and the point lies within the edge's arc, whose ends lie away from the
+    // segment. Distances to the ellipse are bounded below by the smaller radius times the distance
+    // from the unit circle in the ellipse's own coordinates.
+    struct Conic {
+        double cx, cy;        // centre, in the plane's coordinates
+        double u1x, u1y, u2x, u2y;  // unit axes
+        double r1, r2;
+        double sx, sy, ex, ey, mx, my;  // start, end and middle
+        double x0, x1, y0, y1;
+        double precision;
+        bool closed;
+        int arc;  // the arc's number, -1 for an ellipse
+    };
+    std::vector<Conic> conics;
     for (const PlaneCurve& curve : curves) {
         if (curve.kind != MIL_CURVE_ELLIPSE || !(curve.r1 > 0.0) || !(curve.r2 > 0.0)) continue;
         const QVVector a1 = curve.axis1, a2 = curve.axis2;
         if (std::fabs(Dot(a1, n)) > 1e-9 || std::fabs(Dot(a2, n)) > 1e-9) continue;
-        const double u1x = Dot(a1, e1), u1y = Dot(a1, e2), u2x = Dot(a2, e1), u2y = Dot(a2, e2);
         const QVVector c3 = Diff(curve.centre, origin);
-        const double cx = Dot(c3, e1), cy = Dot(c3, e2);
+        conics.push_back({Dot(c3, e1), Dot(c3, e2), Dot(a1, e1), Dot(a1, e2), Dot(a2, e1), Dot(a2, e2), curve.r1, curve.r2,
+                          curve.sx, curve.sy, curve.ex, curve.ey, curve.mx, curve.my, curve.x0, curve.x1, curve.y0, curve.y1,
+                          curve.precision, curve.closed, -1});
+    }
+    // A chosen arc has no segment beside it that does not cross it at a clear angle, and those
+    // crossings split it and the segments already: only the arcs left out are tried.
+    for (int k = 0; k < arcCount; ++k) {
+        if (arcChosen[static_cast<size_t>(k)]) continue;
+        const PlaneArc& a = arcAt(k);
+        const double middle = a.start + 0.5 * a.sweep, end = a.start + a.sweep;
+        conics.push_back({a.cx, a.cy, 1.0, 0.0, 0.0, 1.0, a.radius, a.radius, a.cx + a.radius * std::cos(a.start),
+                          a.cy + a.radius * std::sin(a.start), a.cx + a.radius * std::cos(end), a.cy + a.radius * std::sin(end),
+                          a.cx + a.radius * std::cos(middle), a.cy + a.radius * std::sin(middle), a.x0, a.x1, a.y0, a.y1,
+                          a.precision, a.full, k});
+    }
+    for (const Conic& curve : conics) {
+        const double cx = curve.cx, cy = curve.cy;
         const auto toUnit = [&](double x, double y, double& u, double& v) {
-            u = ((x - cx) * u1x + (y - cy) * u1y) / curve.r1;
-            v = ((x - cx) * u2x + (y - cy) * u2y) / curve.r2;
+            u = ((x - cx) * curve.u1x + (y - cy) * curve.u1y) / curve.r1;
+            v = ((x - cx) * curve.u2x + (y - cy) * curve.u2y) / curve.r2;
         };
         // The edge's arc in the ellipse's own angles.
         double su = 0, sv = 0, eu = 0, ev = 0, mu = 0, mv = 0;
@@ -1275,6 +1455,13 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
                 if (!(t > 2.0 * both && t < seg.length - 2.0 * both)) continue;
                 cuts[static_cast<size_t>(i)].push_back(t);
                 spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
+                // The crossing splits an arc as well, well inside it.
+                if (curve.arc < 0) continue;
+                const PlaneArc& a = arcAt(curve.arc);
+                const double along = AlongArc(a, std::atan2(v, u));
+                if (!a.full && !(along > 2.0 * both && along < a.length - 2.0 * both)) continue;
+                arcCuts[static_cast<size_t>(curve.arc)].push_back(along);
+                arcSpacing[static_cast<size_t>(curve.arc)] = std::fmax(arcSpacing[static_cast<size_t>(curve.arc)], both);
             }
         }
     }
@@ -1366,6 +1553,80 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     }
     for (const int sum : arcRunTotal)
         if (sum >= 0) total += std::max(1, sum);
+    // The arcs left out above (one that may share an edge with a piece beside it, or is too short
+    // or too flat to be sure of) still give the sheet an edge for every stretch between the points
+    // where they are surely split that holds, well inside it, a point of the arc farther than `by`
+    // from every other piece, and no place where a piece beside the arc comes as close as the
+    // tolerances: the sheet edge through that point lies along the arc and along nothing else, and
+    // a split point lies between two such stretches. The arc's first stretch may be joined with an
+    // arc on the same circle continuing it where nothing else ends, and is then left out.
+    const double by = 2.0 * nearest;
+    for (int k = 0; k < arcCount; ++k) {
+        if (arcChosen[static_cast<size_t>(k)]) continue;
+        const PlaneArc& a = arcAt(k);
+        const int self = count + k;
+        std::vector<int> beside;
+        for (int p = 0; p < static_cast<int>(boxes.size()); ++p)
+            if (p != self && !boxesApart(p, self, by)) beside.push_back(p);
+        const auto clear = [&](double along) {
+            const double angle = a.start + along / a.radius;
+            const double x = a.cx + a.radius * std::cos(angle), y = a.cy + a.radius * std::sin(angle);
+            for (const int p : beside) {
+                const PieceBox& b = boxes[static_cast<size_t>(p)];
+                if (b.x0 > x + by || b.x1 < x - by || b.y0 > y + by || b.y1 < y - by) continue;
+                if (p < count ? SegmentDistance(at(p), x, y) <= by : ArcDistance(arcAt(p - count), x, y) <= by) return false;
+            }
+            for (const PlaneCurve& c : curves)
+                if (!(c.x0 > x + by || c.x1 < x - by || c.y0 > y + by || c.y1 < y - by)) return false;
+            return true;
+        };
+        std::vector<double> along = arcCuts[static_cast<size_t>(k)];
+        std::sort(along.begin(), along.end());
+        const double gap = 2.0 * std::fmax(arcSpacing[static_cast<size_t>(k)], by);
+        // The split points, farther apart than the gap; round a closed circle the first is also the
+        // end of the last stretch.
+        std::vector<double> points;
+        for (const double t : along)
+            if (t > (points.empty() ? (a.full ? -1e300 : 0.0) : points.back()) + gap && (a.full || t < a.length - gap))
+                points.push_back(t);
+        if (a.full && points.size() > 1 && points.front() + a.length - points.back() <= gap) points.pop_back();
+        std::vector<std::pair<double, double>> stretches;
+        if (a.full && !points.empty()) {
+            for (size_t q = 0; q < points.size(); ++q)
+                stretches.emplace_back(points[q], q + 1 < points.size() ? points[q + 1] : points[0] + a.length);
+        } else {
+            double from = 0.0;
+            for (const double t : points) {
+                stretches.emplace_back(from, t);
+                from = t;
+            }
+            stretches.emplace_back(from, a.length);
+        }
+        bool joinable = false;
+        if (!a.full) {
+            const int root = FindRoot(arcParent, k);
+            const double slack = arcNear[static_cast<size_t>(k)] / a.radius;
+            for (int o = 0; o < arcCount && !joinable; ++o) {
+                if (o == k || FindRoot(arcParent, o) != root) continue;
+                for (const double shift : {0.0, -kTwoPi}) {
+                    const double from = arcAt(o).start + shift, to = from + arcAt(o).sweep;
+                    if (from < a.start - 2.0 * slack && to >= a.start - 2.0 * slack) joinable = true;
+                }
+            }
+            joinable = joinable && !endsNear(a.cx + a.radius * std::cos(a.start), a.cy + a.radius * std::sin(a.start), kSurelyOnePoint,
+                                             [&](int piece) { return piece < count || piece >= curveBase || FindRoot(arcParent, piece - count) != root; });
+        }
+        for (size_t q = 0; q < stretches.size(); ++q) {
+            const auto [from, to] = stretches[q];
+            if (q == 0 && joinable) continue;
+            if (!(to - from > 2.0 * gap)) continue;
+            bool touched = false;
+            for (const double t : arcTouches[static_cast<size_t>(k)])
+                for (const double shift : {0.0, a.length, -a.length})
+                    if (t + shift > from - gap && t + shift < to + gap) touched = true;
+            if (!touched && clear(0.5 * (from + to) - (a.full && 0.5 * (from + to) > a.length ? a.length : 0.0))) ++total;
+        }
+    }
     total += CountCurvePieces(curves, segments, arcs, 2.0 * nearest);
     return total;
 }
@@ -1520,8 +1781,8 @@ int CountMostUnitedEdges(const AQVList<int>& sheets, const QVPosition& planePoin
         }
         std::vector<PlaneSegment> segments;
         std::vector<PlaneArc> arcs;
-        CollectPlaneSegments(sheet, planePoint, e1, e2, segments);
-        CollectPlaneArcs(sheet, planePoint, e1, e2, n, arcs);
+        CollectPlaneSegments(sheet, planePoint, e1, e2, n, false, segments);
+        CollectPlaneArcs(sheet, planePoint, e1, e2, n, false, arcs);
         if (static_cast<int>(segments.size() + arcs.size()) != tags.num_entry() || arcs.size() != circleStarts.size())
             return -1;
         for (const PlaneSegment& s : segments) {
@@ -2683,7 +2944,8 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
 
 int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
                                             AQVList<QVFaceProjection*>& dropped,
-                                            AQVList<QVFaceProjection*>& surelyShown) {
+                                            AQVList<QVFaceProjection*>& surelyShown, int& least) {
+    least = -1;
     const int count = set.m_projections.GetCount();
     if (m_edgeLimit <= 0 || count == 0) return 0;
     // The projection order without projecting: a projection that is made takes the depth of the
@@ -2883,7 +3145,10 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
             if (leastAtLastCount > m_edgeLimit) return 1;
         }
     }
-    return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
+    if (edgesShown == 0) return 0;
+    if (edgesAtLastCount != edgesShown) leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+    least = leastAtLastCount;
+    return leastAtLastCount > m_edgeLimit ? 1 : 0;
 }
 
 int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
@@ -2918,7 +3183,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // away.
     AQVList<QVFaceProjection*> projected, dropped;
     AQVList<QVFaceProjection*> ahead;
-    const int stopped = m_buildSilhouette ? ProjectUntilSureToStop(*set, projected, dropped, ahead) : 0;
+    int leastCounted = -1;
+    const int stopped = m_buildSilhouette ? ProjectUntilSureToStop(*set, projected, dropped, ahead, leastCounted) : 0;
     if (stopped != 0) {
         m_tooComplex = stopped == 1 ? 1 : 0;
         m_inexact = stopped == 2 ? 1 : 0;
@@ -2955,20 +3221,35 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     int aheadEdges = 0;
     for (int i = 0; i < ahead.GetCount(); ++i) aheadEdges += EdgesOf(QVBody(ahead[i]->m_projectedBody)).num_entry();
     int sheetEdgesCounted = EdgesOf(set->m_projectionSheet).num_entry();
+    // The edges of the outlines imprinted since the last count (the pass's last one, over the sheet
+    // and the outlines sure to show, to begin with) that were not among those sure to show: each
+    // adds to what the sheet will hold once those are imprinted as well.
+    int addedEdges = 0;
     // Counted again whenever the sheet has gained edges and could, with all the edges still to
-    // come, outgrow the limit.
+    // come, outgrow the limit; or when the edges added since the last count would, each adding two
+    // to it (itself and a split where it crosses another, as in the projection pass), take that
+    // count past the limit: crossings give the sheet more edges than its outlines have.
     const auto surelyOutgrows = [&] {
         if (ahead.GetCount() == 0) return false;
         const int sheetEdges = EdgesOf(set->m_projectionSheet).num_entry();
-        if (sheetEdges == sheetEdgesCounted || sheetEdges + aheadEdges <= m_edgeLimit) return false;
+        if (sheetEdges == sheetEdgesCounted) return false;
+        if (sheetEdges + aheadEdges <= m_edgeLimit && !(leastCounted >= 0 && leastCounted + 2 * addedEdges > m_edgeLimit))
+            return false;
         sheetEdgesCounted = sheetEdges;
         AQVList<int> bodies;
         for (int k = 0; k < ahead.GetCount(); ++k) bodies.Add(ahead[k]->m_projectedBody);
-        return CountLeastImprintedEdges(set->m_projectionSheet, bodies) > m_edgeLimit;
+        leastCounted = CountLeastImprintedEdges(set->m_projectionSheet, bodies);
+        addedEdges = 0;
+        return leastCounted > m_edgeLimit;
     };
-    // A projection imprinted, or dropped after all, is no longer to come.
-    const auto passed = [&](QVFaceProjection* projection) {
-        if (ahead.Remove(projection)) aheadEdges -= EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+    // A projection imprinted, or dropped after all, is no longer to come; one imprinted that was
+    // not sure to show adds its edges.
+    const auto passed = [&](QVFaceProjection* projection, int imprinted) {
+        const int edges = EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+        if (ahead.Remove(projection))
+            aheadEdges -= edges;
+        else if (imprinted)
+            addedEdges += edges;
     };
     // Each imprint converts and searches the whole sheet, which grows with every outline, so the
     // outlines of the kept projections are listed (in `toImprint`, with `listedEdges` edges) and
@@ -3007,7 +3288,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         const int surelyShown = ahead.Find(projection) ? 1 : 0;
         if (!listing && m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept, surelyShown)) {
             ImprintProjection(projected, set->m_projectionSheet);
-            passed(projection);
+            passed(projection, 1);
             if (overLimit(set->m_projectionSheet) || surelyOutgrows()) {
                 m_tooComplex = 1;
                 break;
@@ -3016,7 +3297,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         }
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept, surelyShown)) {
             dropped.Add(projection);
-            passed(projection);
+            passed(projection, 0);
             continue;
         }
         kept.Add(projection);
@@ -3028,7 +3309,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         if (listing) {
             toImprint.push(projection->m_projectedBody);
             listedEdges += EdgesOf(projected).num_entry();
-            passed(projection);
+            passed(projection, 1);
             if (m_edgeLimit > 0 &&
                 2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit) {
                 imprintListed();
@@ -3042,7 +3323,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         }
         if (!imprintedFirst) {
             ImprintProjection(projected, set->m_projectionSheet);
-            passed(projection);
+            passed(projection, 1);
         }
         if (overLimit(set->m_projectionSheet)) {
             m_tooComplex = 1;

@@ -161,8 +161,12 @@ int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 // uncrossed one); a run lying on one line counts at least the stretches it covers, split at every
 // such point on them. So edges that coincide (two faces sharing a boundary) count once, and no
 // vertex is counted that the imprint might not make. An arc that touches another edge, or runs
-// beside it, is left out unless they only meet end to end; other curves are not counted. The
-// sheet's own edges count as well.
+// beside it, is left out unless they only meet end to end, but for its stretches between the points
+// where it is surely crossed that hold a point well away from every other edge and from the places
+// where another edge comes that close. Straight edges crossing one another or an arc at a small
+// angle split each other where each runs from well on one side of the other to well on its other
+// side. B-curves whose data make them straight lines or circular arcs count as those; other curves
+// count once each where they lie apart from the rest. The sheet's own edges count as well.
 int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
 
 // The most edges the union of the sheets (bodies lying in the plane through the point across the
@@ -293,9 +297,11 @@ private:
     // projections made will surely leave the silhouette an edge without a model edge however the
     // rest turn out, and then answers 2; else projects them all and answers 0. The projections
     // made go into `projected`, those that could not be made also into `dropped`, those that
-    // surely show into `surelyShown`.
+    // surely show into `surelyShown`; `least` is the last count taken (over the sheet and the
+    // outlines that surely show), -1 when none was.
     int ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
-                               AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown);
+                               AQVList<QVFaceProjection*>& dropped, AQVList<QVFaceProjection*>& surelyShown,
+                               int& least);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;

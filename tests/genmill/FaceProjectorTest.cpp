@@ -100,6 +100,12 @@ using gmtest::Variant;
 // The planar face of the body whose outward normal and height match (B-surface copies included).
 int FaceFacing(int body, const QVUnitVector& n, double z) { return gmtest::PlaneFace(body, n[0], n[1], n[2], z); }
 
+// Two round bosses of different heights on a block, their tops' circles crossing.
+int CrossingBosses() {
+    const int block = gmtest::Block(-10, -10, 0, 15, 10, 5);
+    return gmtest::Unite(gmtest::Unite(block, gmtest::Cylinder(0, 0, 3, 5, 12)), gmtest::Cylinder(4, 0, 3, 5, 9));
+}
+
 }  // namespace
 
 TEST(FaceOrientation, TheTestsAlongAndAgainstADirection) {
@@ -805,6 +811,48 @@ TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
         ASSERT_NE(body, 0);
         const int full = AnalyseUnlimited(body, z).sheetEdges;
         ASSERT_GT(full, 4);
+        int partsBefore = 0, partsAfter = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+        for (const int limit : {full - 1, full}) {
+            SCOPED_TRACE(limit);
+            QVFaceProjector projector;
+            projector.SetEdgeLimit(limit);
+            QVProjectionSet* set = nullptr;
+            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+            ASSERT_NE(set, nullptr);
+            const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            ASSERT_EQ(projector.BuildProjections(set), 1);
+            const int stopped = limit < full ? 1 : 0;
+            EXPECT_EQ(projector.WasTooComplex(), stopped);
+            const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+            if (stopped) {
+                EXPECT_EQ(edges, own);
+                EXPECT_TRUE(set->m_silhouette.IsNull());
+            } else {
+                EXPECT_EQ(edges, static_cast<size_t>(full));
+            }
+            projector.ReleaseProjectionSet(set);
+        }
+        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(partsAfter, partsBefore);
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+// Two round bosses of different heights on a block, their tops' circles crossing: seen from above
+// both tops surely show, and the sheet gets each circle split where they cross. On the B-surface
+// copy the circles are B-curves, which the count takes as the circles they are: with the limit one
+// below the edge count of the sheet the unlimited analysis imprints, the outlines sure to show
+// already pass it and the analysis stops before any imprint or silhouette step, as on the solid as
+// made; at that count it imprints the whole sheet.
+TEST(FaceProjector, CrossingCirclesOnBCurvesStopTheAnalysisBeforeAnyImprint) {
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(CrossingBosses, v);
+        ASSERT_NE(body, 0);
+        const int full = AnalyseUnlimited(body, z).sheetEdges;
+        ASSERT_GT(full, 8);
         int partsBefore = 0, partsAfter = 0;
         ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
         for (const int limit : {full - 1, full}) {

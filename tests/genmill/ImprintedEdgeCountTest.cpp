@@ -92,6 +92,18 @@ TopoDS_Wire ChordsRoundTheEllipse(int n, double out) {
     return polygon.Wire();
 }
 
+// A polygon of `n` chords round the circle about (5, 5) of radius 4, its corners `out` (relative to
+// the radius) outside it, so that each chord crosses the circle twice at a small angle.
+TopoDS_Wire ChordsRoundTheCircle(int n, double out) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int i = 0; i < n; ++i) {
+        const double angle = 2.0 * kPi * i / n;
+        polygon.Add(gp_Pnt(5 + 4.0 * (1 + out) * std::cos(angle), 5 + 4.0 * (1 + out) * std::sin(angle), 0));
+    }
+    polygon.Close();
+    return polygon.Wire();
+}
+
 // Splits the edge of the body through the point (x, y, 0) there, as a face's own edges may come
 // split (the import joins edges in a row on one curve); nothing changes where a vertex is there
 // already.
@@ -114,8 +126,9 @@ void SplitAnEdgeAt(int body, double x, double y) {
 
 // The count never exceeds the sheet the imprints give. Edges in a row on one line or one circle
 // whose vertex bounds nothing else become one edge of the sheet, and count once; chords crossing
-// an ellipse at a shallow angle split at both crossings, and count so; an outline on B-curves counts
-// an edge for each curve apart from all others. The exact counts hold for the sheets as made (the
+// an ellipse or a circle at a shallow angle split at both crossings, and count so, the circle too;
+// sides crossing at a small angle split each other; an outline on B-curves counts an edge for each
+// curve apart from all others, and B-curves that are lines or circles count as those. The exact counts hold for the sheets as made (the
 // bounding sheet's four edges included).
 TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheImprintedSheet) {
     mdltest::StartKernel();
@@ -138,6 +151,24 @@ TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheI
         {"chords crossing an ellipse at a shallow angle",
          [] { return std::vector<TopoDS_Shape>{FaceOf(EllipseWire()), FaceOf(ChordsRoundTheEllipse(kChords, 4.8e-3))}; },
          4 + 3 * kChords + 1, 4},
+        // Each chord in three pieces, and the circle in one arc between each two crossings: the
+        // count takes the copies' B-curves for the circle and the lines they are.
+        {"chords crossing a circle at a small angle",
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Disc(5, 5, 4)), FaceOf(ChordsRoundTheCircle(kChords, 4.8e-3))}; },
+         4 + 3 * kChords + 2 * kChords, 4 + 3 * kChords + 2 * kChords},
+        // A side crossing another at an angle whose sine is below a hundredth, each running from
+        // well on one side of the other to well on its other side: both are split there. The
+        // square's bottom is split there and where the sliver's left side crosses it, its top where
+        // the sliver's sides do; the sliver's bottom in two, its left side in three, its right one
+        // in two: eight edges each, besides the bounding sheet's four.
+        {"sides crossing at a small angle",
+         [] {
+             BRepBuilderAPI_MakePolygon sliver;
+             for (const gp_Pnt& p : {gp_Pnt(1, -0.02, 0), gp_Pnt(9, 0.012, 0), gp_Pnt(9, 5, 0), gp_Pnt(1, 5, 0)}) sliver.Add(p);
+             sliver.Close();
+             return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 1)), FaceOf(sliver.Wire())};
+         },
+         4 + 8 + 8, 4 + 8 + 8},
         // Two faces side by side sharing their arc: the arc counts once.
         {"two faces sharing an ellipse's arc",
          [] {
