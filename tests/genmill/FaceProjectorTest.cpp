@@ -796,88 +796,58 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
     PK_ENTITY_delete(1, &body);
 }
 
-// A face seen only through a hole of a nearer one, its own edges all under that face, surely shows
-// all the same: with the limit one below the edge count of the sheet the unlimited analysis
-// imprints, the outlines sure to be imprinted already exceed it and the analysis stops before any
-// imprint or silhouette step (the sheet keeps its own edges, no silhouette is made); at that count
-// it imprints the whole sheet. The floor's exact circle gives the sheet one edge where a traced
-// outline gave it dozens, so only the projections counted decide. The count takes the B-curves of
-// the B-surface copy as well: there too the analysis stops before any imprint.
-TEST(FaceProjector, AFaceSeenThroughAHoleStopsTheAnalysisBeforeAnyImprint) {
+// Where the outlines sure to be imprinted already give the sheet more edges than the limit, the
+// analysis stops before any imprint or silhouette step (the sheet keeps its own edges, no silhouette
+// is made): with the limit one below the edge count of the sheet the unlimited analysis imprints, it
+// stops; at that count it imprints the whole sheet. On the solids as made and on their B-surface
+// copies, whose count takes the B-curves as the lines and circles they are.
+//   - A face seen only through a hole of a nearer one, its own edges all under that face, surely
+//     shows all the same. The floor's exact circle gives the sheet one edge where a traced outline
+//     gave it dozens, so only the projections counted decide.
+//   - Two round bosses of different heights on a block, their tops' circles crossing: seen from
+//     above both tops surely show, and the sheet gets each circle split where they cross.
+TEST(FaceProjector, SureOutlinesPastTheLimitStopTheAnalysisBeforeAnyImprint) {
     const QVUnitVector z(0, 0, 1);
-    for (const Variant& v : kVariants) {
-        SCOPED_TRACE(v.name);
-        const int body = MakeVariant(gmtest::UndercutHoleBlock, v);
-        ASSERT_NE(body, 0);
-        const int full = AnalyseUnlimited(body, z).sheetEdges;
-        ASSERT_GT(full, 4);
-        int partsBefore = 0, partsAfter = 0;
-        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
-        for (const int limit : {full - 1, full}) {
-            SCOPED_TRACE(limit);
-            QVFaceProjector projector;
-            projector.SetEdgeLimit(limit);
-            QVProjectionSet* set = nullptr;
-            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
-            ASSERT_NE(set, nullptr);
-            const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
-            ASSERT_EQ(projector.BuildProjections(set), 1);
-            const int stopped = limit < full ? 1 : 0;
-            EXPECT_EQ(projector.WasTooComplex(), stopped);
-            const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
-            if (stopped) {
-                EXPECT_EQ(edges, own);
-                EXPECT_TRUE(set->m_silhouette.IsNull());
-            } else {
-                EXPECT_EQ(edges, static_cast<size_t>(full));
+    struct Case {
+        const char* name;
+        std::function<int()> make;
+        int fewestEdges;  // the unlimited sheet has more
+    };
+    const Case cases[] = {{"a face seen through a hole", gmtest::UndercutHoleBlock, 4},
+                          {"crossing circles", CrossingBosses, 8}};
+    for (const Case& c : cases) {
+        for (const Variant& v : kVariants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + v.name);
+            const int body = MakeVariant(c.make, v);
+            ASSERT_NE(body, 0);
+            const int full = AnalyseUnlimited(body, z).sheetEdges;
+            ASSERT_GT(full, c.fewestEdges);
+            int partsBefore = 0, partsAfter = 0;
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+            for (const int limit : {full - 1, full}) {
+                SCOPED_TRACE(limit);
+                QVFaceProjector projector;
+                projector.SetEdgeLimit(limit);
+                QVProjectionSet* set = nullptr;
+                ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
+                ASSERT_NE(set, nullptr);
+                const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+                ASSERT_EQ(projector.BuildProjections(set), 1);
+                const int stopped = limit < full ? 1 : 0;
+                EXPECT_EQ(projector.WasTooComplex(), stopped);
+                const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
+                if (stopped) {
+                    EXPECT_EQ(edges, own);
+                    EXPECT_TRUE(set->m_silhouette.IsNull());
+                } else {
+                    EXPECT_EQ(edges, static_cast<size_t>(full));
+                }
+                projector.ReleaseProjectionSet(set);
             }
-            projector.ReleaseProjectionSet(set);
+            ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+            EXPECT_EQ(partsAfter, partsBefore);
+            PK_ENTITY_delete(1, &body);
         }
-        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
-        EXPECT_EQ(partsAfter, partsBefore);
-        PK_ENTITY_delete(1, &body);
-    }
-}
-
-// Two round bosses of different heights on a block, their tops' circles crossing: seen from above
-// both tops surely show, and the sheet gets each circle split where they cross. On the B-surface
-// copy the circles are B-curves, which the count takes as the circles they are: with the limit one
-// below the edge count of the sheet the unlimited analysis imprints, the outlines sure to show
-// already pass it and the analysis stops before any imprint or silhouette step, as on the solid as
-// made; at that count it imprints the whole sheet.
-TEST(FaceProjector, CrossingCirclesOnBCurvesStopTheAnalysisBeforeAnyImprint) {
-    const QVUnitVector z(0, 0, 1);
-    for (const Variant& v : kVariants) {
-        SCOPED_TRACE(v.name);
-        const int body = MakeVariant(CrossingBosses, v);
-        ASSERT_NE(body, 0);
-        const int full = AnalyseUnlimited(body, z).sheetEdges;
-        ASSERT_GT(full, 8);
-        int partsBefore = 0, partsAfter = 0;
-        ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
-        for (const int limit : {full - 1, full}) {
-            SCOPED_TRACE(limit);
-            QVFaceProjector projector;
-            projector.SetEdgeLimit(limit);
-            QVProjectionSet* set = nullptr;
-            ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, set), 1);
-            ASSERT_NE(set, nullptr);
-            const size_t own = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
-            ASSERT_EQ(projector.BuildProjections(set), 1);
-            const int stopped = limit < full ? 1 : 0;
-            EXPECT_EQ(projector.WasTooComplex(), stopped);
-            const size_t edges = mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size();
-            if (stopped) {
-                EXPECT_EQ(edges, own);
-                EXPECT_TRUE(set->m_silhouette.IsNull());
-            } else {
-                EXPECT_EQ(edges, static_cast<size_t>(full));
-            }
-            projector.ReleaseProjectionSet(set);
-        }
-        ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
-        EXPECT_EQ(partsAfter, partsBefore);
-        PK_ENTITY_delete(1, &body);
     }
 }
 

@@ -80,25 +80,14 @@ gp_Elips Ellipse() { return gp_Elips(gp_Ax2(gp_Pnt(5, 5, 0), gp_Dir(0, 0, 1), gp
 
 TopoDS_Wire EllipseWire() { return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(Ellipse()).Edge()).Wire(); }
 
-// A polygon of `n` chords round the ellipse, its corners `out` (relative to the radii) outside it,
-// so that each chord crosses the ellipse twice at an angle whose sine is below a hundredth.
-TopoDS_Wire ChordsRoundTheEllipse(int n, double out) {
+// A polygon of `n` chords round the ellipse about (5, 5) of radii 4 and `ry` (the circle of radius 4
+// when `ry` is 4), its corners `out` (relative to the radii) outside it, so that each chord crosses
+// the curve twice at a small angle (its sine below a hundredth round the ellipse of radii 4 and 2).
+TopoDS_Wire ChordsRound(int n, double out, double ry) {
     BRepBuilderAPI_MakePolygon polygon;
     for (int i = 0; i < n; ++i) {
         const double angle = 2.0 * kPi * i / n;
-        polygon.Add(gp_Pnt(5 + 4.0 * (1 + out) * std::cos(angle), 5 + 2.0 * (1 + out) * std::sin(angle), 0));
-    }
-    polygon.Close();
-    return polygon.Wire();
-}
-
-// A polygon of `n` chords round the circle about (5, 5) of radius 4, its corners `out` (relative to
-// the radius) outside it, so that each chord crosses the circle twice at a small angle.
-TopoDS_Wire ChordsRoundTheCircle(int n, double out) {
-    BRepBuilderAPI_MakePolygon polygon;
-    for (int i = 0; i < n; ++i) {
-        const double angle = 2.0 * kPi * i / n;
-        polygon.Add(gp_Pnt(5 + 4.0 * (1 + out) * std::cos(angle), 5 + 4.0 * (1 + out) * std::sin(angle), 0));
+        polygon.Add(gp_Pnt(5 + 4.0 * (1 + out) * std::cos(angle), 5 + ry * (1 + out) * std::sin(angle), 0));
     }
     polygon.Close();
     return polygon.Wire();
@@ -149,12 +138,12 @@ TEST(ImprintedEdgeCount, RowsOnOneCurveShallowCrossingsAndBCurvesCountWithinTheI
         {"a side in two pieces on one line", [] { return std::vector<TopoDS_Shape>{FaceOf(Square(0, 0, 10, 10, 2))}; }, 8, 8, {{5, 0}}},
         // Each chord in three pieces, and the ellipse.
         {"chords crossing an ellipse at a shallow angle",
-         [] { return std::vector<TopoDS_Shape>{FaceOf(EllipseWire()), FaceOf(ChordsRoundTheEllipse(kChords, 4.8e-3))}; },
+         [] { return std::vector<TopoDS_Shape>{FaceOf(EllipseWire()), FaceOf(ChordsRound(kChords, 4.8e-3, 2.0))}; },
          4 + 3 * kChords + 1, 4},
         // Each chord in three pieces, and the circle in one arc between each two crossings: the
         // count takes the copies' B-curves for the circle and the lines they are.
         {"chords crossing a circle at a small angle",
-         [] { return std::vector<TopoDS_Shape>{FaceOf(Disc(5, 5, 4)), FaceOf(ChordsRoundTheCircle(kChords, 4.8e-3))}; },
+         [] { return std::vector<TopoDS_Shape>{FaceOf(Disc(5, 5, 4)), FaceOf(ChordsRound(kChords, 4.8e-3, 4.0))}; },
          4 + 3 * kChords + 2 * kChords, 4 + 3 * kChords + 2 * kChords},
         // A side crossing another at an angle whose sine is below a hundredth, each running from
         // well on one side of the other to well on its other side: both are split there. The
