@@ -183,5 +183,19 @@ inline std::string LoopFins(const store::Session& s, store::Tag face, const stor
   return out;
 }
 
+// The face's sense, its loops (LoopFins) and its area to nine places: "+ [+0-3+1] 12.500000000".
+inline std::string FaceRecord(const store::Session& s, store::Tag face, const store::TagList& edges) {
+  std::string out = s.Get<store::Face>(face)->positive ? "+" : "-";
+  out += LoopFins(s, face, edges);
+  double area = 0;
+  if (FaceArea(face, area)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %.9f", area);
+    out += buf;
+  }
+  return out;
+}
+
 }  // namespace kivu::pk::bridgetest
+
 

@@ -135,17 +135,7 @@ std::string Records(PK_BODY_t body) {
   const store::Body* b = s.Get<store::Body>(body);
   if (!b) return "(no body)\n";
   std::string out = bridgetest::BodyRecords(body);
-  char buf[64];
-  for (store::Tag f : b->faces) {
-    out += s.Get<store::Face>(f)->positive ? "f+" : "f-";
-    out += bridgetest::LoopFins(s, f, b->edges);
-    double area = 0;
-    if (bridgetest::FaceArea(f, area)) {
-      std::snprintf(buf, sizeof buf, " %.9f", area);
-      out += buf;
-    }
-    out += "\n";
-  }
+  for (store::Tag f : b->faces) out += "f" + bridgetest::FaceRecord(s, f, b->edges) + "\n";
   return out;
 }
 

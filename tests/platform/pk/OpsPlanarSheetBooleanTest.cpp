@@ -133,18 +133,10 @@ std::string Records(PK_BODY_t body, const store::TagList& target_faces, PK_BODY_
   const store::Body* b = s.Get<store::Body>(body);
   if (!b) return "(no body)\n";
   std::string out = body == target ? "body target\n" : "body new\n";
-  char buf[64];
   for (store::Tag f : b->faces) {
     const auto at = std::find(target_faces.begin(), target_faces.end(), f);
     out += at == target_faces.end() ? "f*" : "f" + std::to_string(at - target_faces.begin());
-    out += s.Get<store::Face>(f)->positive ? "+" : "-";
-    out += bridgetest::LoopFins(s, f, b->edges);
-    double area = 0;
-    if (bridgetest::FaceArea(f, area)) {
-      std::snprintf(buf, sizeof buf, " %.9f", area);
-      out += buf;
-    }
-    out += "\n";
+    out += bridgetest::FaceRecord(s, f, b->edges) + "\n";
   }
   return out + bridgetest::BodyRecords(body);
 }
