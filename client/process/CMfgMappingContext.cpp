@@ -20,6 +20,7 @@
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "profiles/QVFaceUtil.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "modelutil/FaceComparisons.h"
@@ -615,13 +616,16 @@ void CMfgMappingContext::SplitThroughEndFaces(CMfgFeature* feature) {
     if (sefs.GetCount() == 2 && five.GetCount() == 1 && six.GetCount() == 1) return;
     if (sefs.GetCount() == 0) return;
     const QVVector d = UnitDirection(m);
-    const QVPosition origin = GetFaceInteriorPoint(QVFace(sefs[0]));
+    // The end faces are faces of the part, and the through features along one direction share
+    // them: their inner points come from the face caches, asked once per face.
+    QVFaceUtil util;
+    const QVPosition origin = util.GetFaceInnerPointCached(sefs[0]);
     auto along = [&](const QVPosition& p) { return (p - origin) % d; };
 
     int endA = sefs[0], endB = 0;
     double a = 0.0, b = 0.0;
     for (int i = 1; i < sefs.GetCount(); ++i) {
-        const double c = along(GetFaceInteriorPoint(QVFace(sefs[i])));
+        const double c = along(util.GetFaceInnerPointCached(sefs[i]));
         if (std::fabs(c - a) < QV_RESABS) continue;
         if (!endB) {
             endB = sefs[i];

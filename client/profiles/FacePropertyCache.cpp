@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
@@ -88,14 +89,29 @@ std::uint64_t FaceSignature(int face) {
     return h | 1u;  // never 0, which stands for "no face"
 }
 
+// The signature of the face, with the shape revision it was read at in *revision (0 when the read
+// itself changed the shapes, so that no revision vouches for it).
+std::uint64_t FaceSignatureAt(int face, std::uint64_t* revision) {
+    const std::uint64_t before = MDLShapeRevision();
+    const std::uint64_t signature = FaceSignature(face);
+    *revision = before != 0 && MDLShapeRevision() == before ? before : 0;
+    return signature;
+}
+
+// Each entry keeps, besides the signature it was stored with, the last shape revision at which the
+// face was seen to have that signature: while the kernel's shape revision is still that number no
+// shape has changed, the signature is the same, and the face is not walked again. A face with many
+// edges costs more to sign than most answers cost to find.
 struct PropertyEntry {
     QVFaceProperties record;
     std::uint64_t signature = 0;
+    std::uint64_t confirmed = 0;
 };
 
 struct ListEntry {
     QVTagList* list = nullptr;
     std::uint64_t signature = 0;
+    std::uint64_t confirmed = 0;
 };
 
 struct PointEntry {
@@ -146,80 +162,90 @@ FaceCaches& Caches() {
 }
 
 // The stored record of the face when it still describes the face, else a new one. signature
-// receives the face's current signature for the store that may follow.
-QVFaceProperties Lookup(int face, std::uint64_t& signature) {
-    signature = FaceSignature(face);
-    PropertyEntry entry;
-    if (Caches().properties.Lookup(face, entry)) {
-        if (entry.signature == signature) return entry.record;
+// receives the face's current signature and confirmed the shape revision it holds at, for the
+// store that may follow.
+QVFaceProperties Lookup(int face, std::uint64_t& signature, std::uint64_t& confirmed) {
+    PropertyEntry* kept = Caches().properties.Contains(face) ? &Caches().properties[face] : nullptr;
+    if (kept && kept->confirmed != 0 && kept->confirmed == MDLShapeRevision()) {
+        signature = kept->signature;
+        confirmed = kept->confirmed;
+        return kept->record;
+    }
+    signature = FaceSignatureAt(face, &confirmed);
+    if (kept) {
+        if (kept->signature == signature) {
+            kept->confirmed = confirmed;
+            return kept->record;
+        }
         Caches().Invalidate();
     }
     return QVFaceProperties();
 }
 
-void Store(int face, const QVFaceProperties& record, std::uint64_t signature) {
+void Store(int face, const QVFaceProperties& record, std::uint64_t signature, std::uint64_t confirmed) {
     PropertyEntry entry;
     entry.record = record;
     entry.signature = signature;
+    entry.confirmed = confirmed;
     Caches().properties.SetAt(face, entry);
 }
 
 }  // namespace
 
 QVPosition QVFaceUtil::GetFaceInnerPointCached(int face) {
-    std::uint64_t signature = 0;
-    QVFaceProperties record = Lookup(face, signature);
+    std::uint64_t signature = 0, confirmed = 0;
+    QVFaceProperties record = Lookup(face, signature, confirmed);
     if (!record.hasInnerPoint) {
         record.innerPoint = GetFaceInnerPoint(QVFace(face));
         record.hasInnerPoint = 1;
-        Store(face, record, signature);
+        Store(face, record, signature, confirmed);
     }
     return record.innerPoint;
 }
 
 QVUnitVector QVFaceUtil::GetFacePlaneNormalCached(int face) {
-    std::uint64_t signature = 0;
-    QVFaceProperties record = Lookup(face, signature);
+    std::uint64_t signature = 0, confirmed = 0;
+    QVFaceProperties record = Lookup(face, signature, confirmed);
     if (!record.hasNormal) {
         record.normal = QVFace(face).GetPlaneNormal();
         record.hasNormal = 1;
-        Store(face, record, signature);
+        Store(face, record, signature, confirmed);
     }
     return record.normal;
 }
 
 int QVFaceUtil::GetFaceKindCached(int face) {
-    std::uint64_t signature = 0;
-    QVFaceProperties record = Lookup(face, signature);
+    std::uint64_t signature = 0, confirmed = 0;
+    QVFaceProperties record = Lookup(face, signature, confirmed);
     if (record.surfaceClass == 5) {
         record.surfaceClass = ComputeFaceSurfaceClass(face);
-        Store(face, record, signature);
+        Store(face, record, signature, confirmed);
     }
     return record.surfaceClass;
 }
 
 int QVFaceUtil::GetFaceSimplifiedTypeCached(int face) {
-    std::uint64_t signature = 0;
-    QVFaceProperties record = Lookup(face, signature);
+    std::uint64_t signature = 0, confirmed = 0;
+    QVFaceProperties record = Lookup(face, signature, confirmed);
     if (record.simplifiedType == 7) {
         int type = 7;
         int fromCache = 0;
         if (!QVFace(face).GetSimplifiedSurfaceType(type, fromCache).IsOk()) type = 7;
         record.simplifiedType = type;
-        Store(face, record, signature);
+        Store(face, record, signature, confirmed);
     }
     return record.simplifiedType;
 }
 
 QVTagList QVFaceUtil::GetFaceInnerLoopsCached(int face) {
-    std::uint64_t signature = 0;
-    QVFaceProperties record = Lookup(face, signature);
+    std::uint64_t signature = 0, confirmed = 0;
+    QVFaceProperties record = Lookup(face, signature, confirmed);
     if (!record.hasInnerLoops) {
         QVTagList inner;
         GetFaceOuterInnerLoops(QVFace(face), nullptr, &inner);
         record.innerLoops = inner;
         record.hasInnerLoops = 1;
-        Store(face, record, signature);
+        Store(face, record, signature, confirmed);
     }
     return record.innerLoops;
 }
@@ -239,17 +265,25 @@ void QVFaceUtil::GetFaceOuterInnerEdges(int face, QVTagList* outer, QVTagList* i
 }
 
 int QVFaceUtil::GetFaceCoEdgesCached(int face, const QVTagList*& coedges) {
-    const std::uint64_t signature = FaceSignature(face);
-    ListEntry entry;
-    if (Caches().lists.Lookup(face, entry) && entry.list) {
-        if (entry.signature == signature) {
-            coedges = entry.list;
-            return entry.list->num_entry();
+    ListEntry* kept = Caches().lists.Contains(face) ? &Caches().lists[face] : nullptr;
+    if (kept && kept->list && kept->confirmed != 0 && kept->confirmed == MDLShapeRevision()) {
+        coedges = kept->list;
+        return kept->list->num_entry();
+    }
+    std::uint64_t confirmed = 0;
+    const std::uint64_t signature = FaceSignatureAt(face, &confirmed);
+    if (kept && kept->list) {
+        if (kept->signature == signature) {
+            kept->confirmed = confirmed;
+            coedges = kept->list;
+            return kept->list->num_entry();
         }
         Caches().Invalidate();
     }
+    ListEntry entry;
     entry.list = new QVTagList;
     entry.signature = signature;
+    entry.confirmed = confirmed;
     const MILResult<int> r = signature ? QVFace(face).GetCoEdges(*entry.list) : MILResult<int>();
     Caches().lists.SetAt(face, entry);
     coedges = entry.list;

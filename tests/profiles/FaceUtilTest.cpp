@@ -6,6 +6,7 @@
 #include "KernelFixtures.h"
 #include "RegionFixtures.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "profiles/QVFaceUtil.h"
@@ -122,6 +123,23 @@ TEST_F(FaceUtil, CachedAnswersFollowTheBodyTheyDescribe) {
         }
         EXPECT_GT(reused, 0);
         PK_PMARK_delete(1, &mark, nullptr, nullptr);
+        regiontest::DeleteBody(block);
+    }
+    {
+        SCOPED_TRACE("a body moved under its tags");
+        // A move keeps every tag and every loop: only the positions tell the face's answers apart,
+        // and an answer asked again while nothing changed must not outlive the move.
+        const int block = processtest::MakeBlock();
+        const int top = FaceWithNormal(block, 0, 0, 1);
+        const QVPosition inside = util.GetFaceInnerPointCached(top);
+        EXPECT_EQ((util.GetFaceInnerPointCached(top) - inside).len(), 0.0);
+        EXPECT_EQ(util.GetFaceKindCached(top), 0);
+        ASSERT_EQ(QVBody(block).Transform(GetTranslateTransf(QVVector(0.0, 0.0, 5.0))).GetStatus(), MIL_OK);
+        ASSERT_EQ(FaceWithNormal(block, 0, 0, 1), top);
+        const QVPosition moved = util.GetFaceInnerPointCached(top);
+        EXPECT_NEAR((moved - inside).len(), 5.0, 1e-9);
+        EXPECT_NEAR(moved.z() - inside.z(), 5.0, 1e-9);
+        EXPECT_EQ(IsPointOnFace(QVFace(top), moved, 0), 1);
         regiontest::DeleteBody(block);
     }
     {

@@ -1,6 +1,7 @@
 // Session, frustrum and delta registration, entities, partitions and marks, assemblies and instances,
 // transforms.
 #include "pk/api/pk_session.h"
+#include "pk/api/pk_revision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -539,6 +540,12 @@ PK_ERROR_code_t PK_SESSION_ask_ends(unsigned long long since, unsigned long long
     return PK_ERROR_no_errors;
   }
   HandOut(went, n_ends, ends);
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_SESSION_ask_shape_revision(unsigned long long* revision) {
+  if (!revision) return Fail("PK_SESSION_ask_shape_revision", PK_ERROR_null_arg_address);
+  *revision = S().shape_revision();
   return PK_ERROR_no_errors;
 }
 

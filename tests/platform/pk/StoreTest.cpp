@@ -14,6 +14,7 @@
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
+#include "pk/api/pk_revision.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_topol.h"
 #include "pk/geometry/Curve.h"
@@ -618,6 +619,10 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
     const std::uint64_t shape_before = s.shape_revision();
     c.act(s, blk);
     EXPECT_EQ(s.shape_revision() != shape_before, c.shape_changes);
+    // The interface answers the store's shape revision.
+    unsigned long long asked = 0;
+    ASSERT_EQ(PK_SESSION_ask_shape_revision(&asked), PK_ERROR_no_errors);
+    EXPECT_EQ(asked, s.shape_revision());
     if (c.changes) {
       EXPECT_NE(s.revision(), before);
       // Revisions are never given twice, across restarts of the session too.
@@ -627,6 +632,7 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
       EXPECT_EQ(s.revision(), before);
     }
   }
+  EXPECT_EQ(PK_SESSION_ask_shape_revision(nullptr), PK_ERROR_null_arg_address);
   // Two sessions never share a revision, so a cache cannot take one session's records for another's.
   store::Session a, b;
   EXPECT_NE(a.revision(), b.revision());
