@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1056,11 +1057,13 @@ SeenView ViewOf(const QVVisibilityInfo& info) {
 // near the limit a projection that surely shows before its silhouette step, and a silhouette beyond
 // the limit stops the analysis before the imprint. None of this may change the answer: on every
 // solid (outlines crossing, as in a lattice whose crossings give the sheet far more edges than the
-// outlines, holes and hidden faces among them), seen from above and (in the reverse mode) from below,
-// with its faces on analytic surfaces and on B-surfaces, an analysis stops exactly when the limit lies
-// below the edge count of the sheet the unlimited analysis imprints, and otherwise shows what the
-// unlimited one shows (hidden faces still leave no trace on the sheet), leaving no body behind either
-// way: for both sides of that count and for limits spread from half of it to far beyond twice it.
+// outlines, circles crossing where arcs of other outlines end, holes and hidden faces among them),
+// seen from above and (in the reverse mode) from below, with its faces on analytic surfaces and on
+// B-surfaces, an analysis stops exactly when the limit lies below the edge count of the sheet the
+// unlimited analysis imprints, and otherwise shows what the unlimited one shows (hidden faces still
+// leave no trace on the sheet), leaving no body behind either way: for both sides of that count and
+// for limits spread from half of it to far beyond twice it. The unlimited analysis of a B-surface
+// copy shows as many faces at the same depths as that of the solid itself.
 TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWithoutALimit) {
     using Solid = gmtest::NamedSolid;
     const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
@@ -1073,9 +1076,12 @@ TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWitho
                             {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
                             {"a cavity's floor seen through a narrow slit", [] { return gmtest::SlitCavityBlock(3e-5); }},
                             {"a cap overhanging the base across", OverhangingCap},
-                            {"a lattice of bars", BarLattice}};
+                            {"a lattice of bars", BarLattice},
+                            {"crossing circles", CrossingBosses}};
     using gmtest::View;
     const auto& views = gmtest::kAboveAndBelow;
+    // The depths the analytic solids' unlimited analyses show, by solid and view.
+    std::map<std::string, std::vector<long>> analyticDepths;
     for (const Variant& v : kVariants)
         for (const Solid& solid : solids)
             for (const View& view : views) {
@@ -1099,6 +1105,14 @@ TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWitho
                 ASSERT_NE(full.second, nullptr);
                 const SeenView seen = ViewOf(*full.second);
                 ASSERT_GT(seen.sheetEdges, 4);
+                std::vector<long> depths;
+                for (const auto& face : seen.faces) depths.push_back(face.second);
+                std::sort(depths.begin(), depths.end());
+                const std::string key = std::string(solid.name) + ", " + view.name;
+                if (!v.nurbs)
+                    analyticDepths[key] = depths;
+                else if (analyticDepths.count(key))
+                    EXPECT_EQ(depths, analyticDepths[key]);
                 int partsBefore = 0, partsAfter = 0;
                 ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
                 // No projection has more edges than the sheet and the body together.

@@ -15,6 +15,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
+#include "pk/geometry/TopolGeom.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/Store.h"
 
@@ -152,9 +153,11 @@ class Checker {
   }
 
   // The span of an entity that runs along `c` (forward = along the curve's direction of use) from
-  // `start` to `end` (both absent for a closed ring).
+  // `start` to `end` (both absent for a closed ring). For an edge's span (`edge`), an end where a
+  // closed curve closes (within the tolerances of the check, the edge and its vertices) is taken at
+  // the parameter there that puts the ends in the running order.
   std::optional<Span> SpanOf(const geom::Curve& c, bool forward, const std::optional<Vec3>& start,
-                             const std::optional<Vec3>& end, bool ring) const {
+                             const std::optional<Vec3>& end, bool ring, const store::Edge* edge = nullptr) const {
     const geom::ParamInfo pi = c.Param();
     const bool increasing = forward == NaturalRunsForward(c);
     Span span{&c, 0.0, 0.0};
@@ -168,6 +171,10 @@ class Checker {
     if (!start || !end) return std::nullopt;
     double ta = 0.0, tb = 0.0;
     if (!c.Parameterise(*start, ta) || !c.Parameterise(*end, tb)) return std::nullopt;
+    if (edge && pi.closed && !pi.periodic) {
+      const double tol = std::max({base_, edge->tolerance, VertexTol(edge->start), VertexTol(edge->end)});
+      geom::AtClosingPoint(c, *start, *end, increasing, tol, ta, tb);
+    }
     if (pi.periodic && std::isfinite(lo) && std::isfinite(hi) && hi > lo) {
       const double period = hi - lo;
       const double eps = 1e-9 * std::max(1.0, period);
@@ -195,7 +202,7 @@ class Checker {
     const geom::Curve* c = CurveOf(e.curve);
     if (!c) return std::nullopt;
     const bool ring = e.start == 0 && e.end == 0;
-    return SpanOf(*c, c->IsPositive(), PointOf(e.start), PointOf(e.end), ring);
+    return SpanOf(*c, c->IsPositive(), PointOf(e.start), PointOf(e.end), ring, &e);
   }
 
   // The span of a fin's own curve from the fin's start to its end (the fin's direction of walk).

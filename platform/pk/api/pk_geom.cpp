@@ -703,7 +703,10 @@ PK_ERROR_code_t PK_CURVE_find_vector_interval(PK_CURVE_t curve, PK_VECTOR_t star
       t1 = p.range.low;
       t2 = p.range.high;
     } else if (t2 < t1) {
-      std::swap(t1, t2);
+      // A start or end where a closed curve closes takes the parameter that runs the interval from
+      // the start to the end.
+      geom::AtClosingPoint(*c, V(start), V(end), true, 10.0 * S().precision(), t1, t2);
+      if (t2 < t1) std::swap(t1, t2);
     }
     interval->value[0] = t1;
     interval->value[1] = t2;

@@ -96,6 +96,23 @@ Interval UseInterval(const ParamInfo& pi, double ts, double te, bool along, bool
 
 }  // namespace
 
+void AtClosingPoint(const Curve& c, const Vec3& start, const Vec3& end, bool increasing, double tol, double& ts,
+                    double& te) {
+  const ParamInfo pi = c.Param();
+  if (pi.periodic || !pi.closed || !std::isfinite(pi.range.low) || !std::isfinite(pi.range.high)) return;
+  if (increasing ? ts < te : te < ts) return;
+  Vec3 closing[1];
+  if (!c.Eval(pi.range.low, 0, closing)) return;
+  const bool start_there = Distance(start, closing[0]) <= tol, end_there = Distance(end, closing[0]) <= tol;
+  if (start_there == end_there) return;
+  // The end at the closing point takes the parameter at that end of the curve the piece runs to or
+  // from.
+  if (end_there)
+    te = increasing ? pi.range.high : pi.range.low;
+  else
+    ts = increasing ? pi.range.low : pi.range.high;
+}
+
 CurvePtr CurveOfTag(const store::Session& s, Tag curve) {
   const store::CurveEnt* c = curve ? s.Get<store::CurveEnt>(curve) : nullptr;
   return c ? c->geom : nullptr;
@@ -132,6 +149,13 @@ bool FindEdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& u
   if (!VertexPosition(s, e.start, ps) || !VertexPosition(s, e.end, pe)) return false;
   double ts = 0, te = 0;
   if (!c->Parameterise(ps, ts) || !c->Parameterise(pe, te)) return false;
+  if (e.start != e.end && pi.closed && !pi.periodic) {
+    // Within the tolerances of the edge and its vertices of the point where a closed curve closes.
+    double tol = std::max(e.tolerance, 10.0 * s.precision());
+    for (const Tag v : {e.start, e.end})
+      if (const store::Vertex* vx = s.Get<store::Vertex>(v)) tol = std::max(tol, vx->tolerance);
+    AtClosingPoint(*c, ps, pe, use.along, tol, ts, te);
+  }
   use.interval = UseInterval(pi, ts, te, use.along, e.start == e.end);
   return true;
 }

@@ -26,6 +26,16 @@ struct CurveUse {
   bool along = true;
 };
 
+// On a closed curve that is not periodic (a closed B-curve) the point where its ends meet has two
+// parameters, its first and its last, and parameterising a point there may give either. A piece of
+// the curve from `start` (found at `ts`) to `end` (found at `te`), running along the parameter when
+// `increasing` and against it otherwise, with one end at that point (within `tol`) and the other
+// away from it, takes there the parameter that puts its ends in that order: the piece from inside
+// the curve up to where it closes is that piece, not the rest of the curve. Every other piece, and a
+// piece whose ends are in that order already, keeps `ts` and `te`.
+void AtClosingPoint(const Curve& c, const Vec3& start, const Vec3& end, bool increasing, double tol, double& ts,
+                    double& te);
+
 // The edge's own curve; false when the edge has none or its interval cannot be found.
 bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use);
 // The fin's own curve when it has one, else its edge's curve, run in the fin's direction.

@@ -14,6 +14,7 @@
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/store/Builder.h"
@@ -476,6 +477,63 @@ TEST_F(GeomApi, RingEdgesEdgesWithoutCurvesAndFaceSenses) {
   ASSERT_EQ(PK_EDGE_ask_oriented_curve(cn.apex_edge, &curve, &orient), PK_ERROR_no_errors);
   EXPECT_EQ(curve, 0);
   EXPECT_EQ(PK_EDGE_find_interval(cn.apex_edge, &iv), PK_ERROR_missing_geom);
+}
+
+// A closed B-curve that is not periodic (the rational quadratic circle of radius 1 about the origin,
+// from (1, 0) round to (1, 0) over [0, 4]) meets itself where it starts and ends, and that point has
+// both parameters. An edge with one end there runs from its start to its end along the curve
+// (against it for a curve of sense '-'), so its interval is the piece between them in that order and
+// never the rest of the curve, whichever parameter the point's parameterisation finds; so does the
+// vector interval from one point to another along the curve.
+TEST_F(GeomApi, AnEdgeEndingWhereAClosedBCurveClosesRunsToThatEnd) {
+  geom::NurbsCurveData n;
+  n.degree = 2;
+  n.n_vertices = 9;
+  n.vertex_dim = 4;
+  n.n_knots = 5;
+  n.closed = true;
+  n.rational = true;
+  n.knot_mult = {3, 2, 2, 2, 3};
+  n.knots = {0, 1, 2, 3, 4};
+  const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+  for (int i = 0; i < 9; ++i) {
+    const double w = i % 2 ? std::sqrt(0.5) : 1.0;
+    n.vertices.insert(n.vertices.end(), {w * xy[i][0], w * xy[i][1], 0.0, w});
+  }
+  struct Case {
+    const char* name;
+    char sense;
+    Vec3 start, end;
+    double low, high;
+  };
+  const Case cases[] = {
+      {"from inside up to the closing point", '+', {-1, 0, 0}, {1, 0, 0}, 2, 4},
+      {"from a quarter up to the closing point", '+', {0, 1, 0}, {1, 0, 0}, 1, 4},
+      {"from the closing point to inside", '+', {1, 0, 0}, {-1, 0, 0}, 0, 2},
+      {"against the curve from inside to the closing point", '-', {-1, 0, 0}, {1, 0, 0}, 0, 2},
+      {"against the curve from the closing point to inside", '-', {1, 0, 0}, {-1, 0, 0}, 2, 4},
+      {"against the curve from the closing point to a quarter", '-', {1, 0, 0}, {0, 1, 0}, 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::Builder b;
+    const auto sheet = b.SheetBody();
+    const store::Tag curve =
+        b.Curve(sheet.body, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n, std::nullopt, c.sense));
+    auto vertex = [&](const Vec3& p) {
+      return b.Vertex(sheet.body, b.Point(sheet.body, std::make_shared<geom::Point>(p)));
+    };
+    const store::Tag edge = b.Edge(sheet.body, vertex(c.start), vertex(c.end), curve);
+    PK_INTERVAL_t iv{};
+    ASSERT_EQ(PK_EDGE_find_interval(edge, &iv), PK_ERROR_no_errors);
+    EXPECT_NEAR(iv.value[0], c.low, 1e-9);
+    EXPECT_NEAR(iv.value[1], c.high, 1e-9);
+    if (c.sense != '+') continue;
+    ASSERT_EQ(PK_CURVE_find_vector_interval(curve, Vec(c.start.x, c.start.y, 0), Vec(c.end.x, c.end.y, 0), &iv),
+              PK_ERROR_no_errors);
+    EXPECT_NEAR(iv.value[0], c.low, 1e-9);
+    EXPECT_NEAR(iv.value[1], c.high, 1e-9);
+  }
 }
 
 TEST_F(GeomApi, FaceParameterBoxesFollowTheirBoundaries) {

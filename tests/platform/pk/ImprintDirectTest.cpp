@@ -34,14 +34,17 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BridgeTestSupport.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/ops/ImprintPaths.h"
+#include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk {
@@ -578,16 +581,43 @@ TEST(ImprintDirect, BCurveOutlinesGiveTheSplittersRecords) {
 }
 
 // A curve of the layer: a line from a to b, or the circle about a of radius r (then b is unused), or
-// the arc of it from angle t0 to t1; with `bcurve` the arc's B-curve copy.
+// the arc of it from angle t0 to t1; with `bcurve` the arc's B-curve copy. With `closed` too the whole
+// circle as a closed B-curve that is not periodic, starting and ending at angle t0 (as the B-surface
+// copy of a part gives a circle split nowhere else).
 struct CurveCase {
   bool circle;
   gp_Pnt a, b;
   double r = 0.0, t0 = 0.0, t1 = 0.0;
   gp_Dir axis = gp::DZ();
   bool bcurve = false;
+  bool closed = false;
 };
 
+// The closed rational quadratic B-curve of the circle about `centre` (in the plane z = centre's)
+// starting and ending at angle `from`, over [0, 4].
+std::pair<PK_CURVE_t, PK_INTERVAL_t> ClosedBCircle(const gp_Pnt& centre, double r, double from) {
+  geom::NurbsCurveData n;
+  n.degree = 2;
+  n.n_vertices = 9;
+  n.vertex_dim = 4;
+  n.n_knots = 5;
+  n.closed = true;
+  n.rational = true;
+  n.knot_mult = {3, 2, 2, 2, 3};
+  n.knots = {0, 1, 2, 3, 4};
+  for (int i = 0; i < 9; ++i) {
+    // Poles on the circle at the quarters, and at the corners of the square round it between.
+    const double angle = from + i * M_PI / 4.0, reach = i % 2 ? r * std::sqrt(2.0) : r;
+    const double w = i % 2 ? std::sqrt(0.5) : 1.0;
+    n.vertices.insert(n.vertices.end(), {w * (centre.X() + reach * std::cos(angle)),
+                                         w * (centre.Y() + reach * std::sin(angle)), w * centre.Z(), w});
+  }
+  store::Builder b(bridgetest::Session());
+  return {b.Curve(0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n)), {{0.0, 4.0}}};
+}
+
 std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
+  if (c.circle && c.bcurve && c.closed) return ClosedBCircle(c.a, c.r, c.t0);
   if (!c.circle) {
     PK_LINE_sf_t sf;
     const gp_Vec d(c.a, c.b);
@@ -913,6 +943,68 @@ TEST(ImprintDirect, CurvesLyingInThePlaneAreImprintedWhereTheyLie) {
         EXPECT_EQ(direct.areas, once.areas);
       }
     }
+}
+
+// Two circles of radius 3 crossing (about (40, 50) and (44, 50), crossing at (42, 50 -+ sqrt 5)),
+// imprinted where they lie on a plane sheet: the whole first circle, and arcs of either that end where
+// they cross. On B-curves (the first circle a closed B-curve closing at one crossing, as the B-surface
+// copy of a part gives it) the sheet gets the faces it gets on the circles and arcs themselves, of the
+// areas these regions have: the closed curve is split at the other crossing into the two pieces
+// between, and the piece that runs up to the closing point is that piece, not the rest of the curve.
+// As the outlines of two round bosses' tops and of the face round them: the higher top's circle, the
+// lower top's arcs and the arcs round both, arcs given twice among them.
+TEST(ImprintDirect, CirclesCrossingAtTheEndsOfArcsGiveTheSameFacesOnBCurves) {
+  auto square = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false); };
+  const double across = std::acos(2.0 / 3.0);  // the crossings' angle on the first circle
+  const gp_Pnt o1(40, 50, 0), o2(44, 50, 0);
+  // The first circle whole (a closed B-curve from the upper crossing), an arc of it from angle t0 to
+  // t1, an arc of the second.
+  auto first = [&](bool b) { return CurveCase{true, o1, {}, 3, across, across + 2 * M_PI, gp::DZ(), b, b}; };
+  auto arc1 = [&](double t0, double t1, bool b) { return CurveCase{true, o1, {}, 3, t0, t1, gp::DZ(), b}; };
+  auto arc2 = [&](double t0, double t1, bool b) { return CurveCase{true, o2, {}, 3, t0, t1, gp::DZ(), b}; };
+  const double lens = 18.0 * across - 4.0 * std::sqrt(5.0), disc = 9.0 * M_PI;
+  struct Case {
+    const char* name;
+    std::function<std::vector<CurveCase>(bool)> curves;
+    std::vector<double> areas;  // of the faces inside the circles, smallest first
+  };
+  const Case cases[] = {
+      {"a circle and the other's arcs from crossing to crossing",
+       [&](bool b) {
+         return std::vector<CurveCase>{first(b), arc2(M_PI + across, 3 * M_PI - across, b),
+                                       arc2(M_PI - across, M_PI + across, b)};
+       },
+       {lens, disc - lens, disc - lens}},
+      {"the outlines of two crossing tops and of the face round them",
+       [&](bool b) {
+         return std::vector<CurveCase>{first(b),
+                                       arc2(M_PI + across, 3 * M_PI - across, b),
+                                       arc1(-across, across, b),
+                                       arc1(across, 2 * M_PI - across, b),
+                                       arc2(M_PI + across, 3 * M_PI - across, b)};
+       },
+       {disc - lens, disc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Projected analytic = ProjectOnto(square, c.curves(false), true, 0.0);
+    const Projected bcurves = ProjectOnto(square, c.curves(true), true, 0.0);
+    for (const Projected* r : {&analytic, &bcurves}) {
+      SCOPED_TRACE(r == &analytic ? "circles and arcs" : "B-curves");
+      EXPECT_EQ(r->error, PK_ERROR_no_errors);
+      EXPECT_EQ(r->structure, "");
+      EXPECT_EQ(r->faults, 0);
+      std::vector<double> areas;
+      std::istringstream in(r->areas);
+      for (double a; in >> a;) areas.push_back(a);
+      std::sort(areas.begin(), areas.end());
+      ASSERT_EQ(areas.size(), c.areas.size() + 1) << r->areas;
+      for (size_t i = 0; i < c.areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-3) << r->areas;
+      // The rest of the square round both circles.
+      EXPECT_NEAR(areas.back(), 10000.0 - 2.0 * disc + lens, 1e-3) << r->areas;
+    }
+    EXPECT_EQ(bcurves.areas, analytic.areas);
+  }
 }
 
 // Arcs standing upright on a planar sheet project onto paths that close or fold back on themselves:
