@@ -3,7 +3,9 @@
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
 // attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
-// boolean (PlanarSheetBoolean.h).
+// boolean, and sheets in one plane go to it with its gluing option (PlanarSheetBoolean.h). The
+// amounts that judge the result measure faces on planes in closed form where that cannot change the
+// verdict.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,12 +13,14 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -136,6 +140,49 @@ bool UnionShape(const TopTools_ListOfShape& shapes, TopoDS_Shape& out, bool& cut
   if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return false;
   out = fuse.Shape();
   return true;
+}
+
+// Whether the boolean built with the gluing option gave what it gives without: the result and, for
+// every face of the arguments, what it became (or itself where it stayed), shape for shape in one
+// record so that their sharing counts too. Counted, and any difference told on the standard error,
+// once when the process ends.
+bool CompareGlued(BRepAlgoAPI_BooleanOperation& glued, BRepAlgoAPI_BooleanOperation& plain,
+                  const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+  static std::atomic<long> compared{0}, differed{0};
+  static const bool told = [] {
+    return std::atexit([] {
+      std::fprintf(stderr, "sheet booleans in one plane compared with and without gluing: %ld, differing: %ld\n",
+                   compared.load(), differed.load());
+    }) == 0;
+  }();
+  (void)told;
+  const auto record = [&](BRepAlgoAPI_BooleanOperation& op) {
+    BRep_Builder b;
+    TopoDS_Compound all;
+    b.MakeCompound(all);
+    b.Add(all, op.Shape());
+    const auto add_faces = [&](const TopoDS_Shape& argument) {
+      for (TopExp_Explorer ex(argument, TopAbs_FACE); ex.More(); ex.Next()) {
+        TopoDS_Compound became;
+        b.MakeCompound(became);
+        const TopTools_ListOfShape& modified = op.Modified(ex.Current());
+        for (TopTools_ListOfShape::Iterator it(modified); it.More(); it.Next()) b.Add(became, it.Value());
+        if (modified.IsEmpty() && !op.IsDeleted(ex.Current()))
+          b.Add(became, ex.Current());
+        b.Add(all, became);
+      }
+    };
+    add_faces(target);
+    for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) add_faces(it.Value());
+    std::ostringstream out;
+    BRepTools::Write(all, out);
+    return out.str();
+  };
+  ++compared;
+  if (record(glued) == record(plain)) return true;
+  ++differed;
+  std::fprintf(stderr, "a sheet boolean in one plane gave another result with the gluing option\n");
+  return false;
 }
 
 // Whether the target's box lies apart from the box of every tool, and for a union also the tools'
@@ -270,27 +317,42 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       bool on_planes = !solid && AllFacesOnPlanes(map.shape);
       for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More() && on_planes; it.Next())
         on_planes = AllFacesOnPlanes(it.Value());
-      auto make = [&](auto* planar) {
-        planar->LeavePlanePCurves(on_planes);
-        op.reset(planar);
-      };
-      switch (rq.kind) {
-        case BooleanKind::Unite: make(new PlanarFuse<BRepAlgoAPI_Fuse>()); break;
-        case BooleanKind::Subtract: make(new PlanarFuse<BRepAlgoAPI_Cut>()); break;
-        case BooleanKind::Intersect: make(new PlanarFuse<BRepAlgoAPI_Common>()); break;
-      }
-      TopTools_ListOfShape args;
-      args.Append(map.shape);
-      op->SetArguments(args);
       // A subtraction of sheets takes only the tool's faces that reach the target: the others cut
       // nothing, and only the target's pieces make its result.
       if (!solid && rq.kind == BooleanKind::Subtract) ToolsNearTarget(map.shape, tool_shapes, occt_tools);
-      op->SetTools(occt_tools);
-      op->SetRunParallel(false);
+      // Sheets in one plane meet in no curve: the boolean does not look for one.
+      const bool glue = on_planes && PlanarSheetGlue() && SheetsInOnePlane(map.shape, occt_tools);
+      const auto make = [&](bool glued) {
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> made;
+        const auto planar = [&](auto* operation) {
+          operation->LeavePlanePCurves(on_planes);
+          made.reset(operation);
+        };
+        switch (rq.kind) {
+          case BooleanKind::Unite: planar(new PlanarFuse<BRepAlgoAPI_Fuse>()); break;
+          case BooleanKind::Subtract: planar(new PlanarFuse<BRepAlgoAPI_Cut>()); break;
+          case BooleanKind::Intersect: planar(new PlanarFuse<BRepAlgoAPI_Common>()); break;
+        }
+        TopTools_ListOfShape args;
+        args.Append(map.shape);
+        made->SetArguments(args);
+        made->SetTools(occt_tools);
+        made->SetRunParallel(false);
+        if (glued) made->SetGlue(BOPAlgo_GlueShift);
+        return made;
+      };
+      op = make(glue);
       op->Build(budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
       if (!op->IsDone() || op->HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
+      if (glue && PlanarSheetGlueVerify()) {
+        OperationBudget again("boolean without gluing");
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> plain = make(false);
+        plain->Build(again.Range());
+        if (!again.Fired() && plain->IsDone() && !plain->HasErrors())
+          if (!CompareGlued(*op, *plain, map.shape, occt_tools)) op = std::move(plain);
+      }
       history = op->History();
       result = op->Shape();
     }
