@@ -430,7 +430,9 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     BooleanMeasures err;
     SharedAmounts amounts(true);
     BooleanVerdict v = judge(amounts, err);
-    if (!cut_off && !BooleanJudgementFirm(m, err, same_tol)) {
+    const bool closed_form = err.target > 0.0 || err.tools > 0.0 || err.result > 0.0 || err.overlap > 0.0 ||
+                             err.tools_union > 0.0;
+    if (!cut_off && closed_form && !BooleanJudgementFirm(m, err, same_tol)) {
       SharedAmounts integrated;
       v = judge(integrated, err);
     }
