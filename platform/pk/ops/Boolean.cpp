@@ -3,7 +3,9 @@
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
 // attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
-// boolean (PlanarSheetBoolean.h).
+// boolean, and sheets in one plane go to it with its gluing option (PlanarSheetBoolean.h). The
+// amounts that judge the result measure faces on planes in closed form where that cannot change the
+// verdict.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,12 +13,14 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -96,13 +100,13 @@ bool SolidsClosed(const TopoDS_Shape& shape) {
   return true;
 }
 
-// The overlap of the target with the tools (their common part's amount); negative when it cannot be
-// computed, with `cut_off` set when the budget stopped it. `filler` is the intersection of the same
-// arguments that the boolean itself carried out: the common part is built from it, not intersected
-// again. Only an empty or unchanged result waits for the overlap, and neither writes anything of the
-// boolean's shapes, which share their split edges and vertices with the common part.
-double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, const BOPAlgo_PaveFiller& filler,
-               bool solid, SharedAmounts& amounts, bool& cut_off) {
+// The common part of the target with the tools, whose amount is their overlap; false when it cannot
+// be computed, with `cut_off` set when the budget stopped it. `filler` is the intersection of the
+// same arguments that the boolean itself carried out: the common part is built from it, not
+// intersected again. Only an empty or unchanged result waits for the overlap, and neither writes
+// anything of the boolean's shapes, which share their split edges and vertices with the common part.
+bool OverlapShape(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, const BOPAlgo_PaveFiller& filler,
+                  TopoDS_Shape& out, bool& cut_off) {
   OperationBudget budget("boolean overlap");
   BRepAlgoAPI_Common common(filler);
   TopTools_ListOfShape args;
@@ -112,16 +116,20 @@ double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, co
   common.SetRunParallel(false);
   common.Build(budget.Range());
   cut_off = cut_off || budget.Fired();
-  if (budget.Fired() || !common.IsDone() || common.HasErrors()) return -1.0;
-  return amounts.Of(common.Shape(), solid);
+  if (budget.Fired() || !common.IsDone() || common.HasErrors()) return false;
+  out = common.Shape();
+  return true;
 }
 
-// The amount of the union of several shapes; negative when it cannot be computed, with `cut_off` set
-// when the budget stopped it.
-double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, SharedAmounts& amounts, bool& cut_off) {
+// The union of several shapes (the shape itself when there is one); false when it cannot be computed,
+// with `cut_off` set when the budget stopped it.
+bool UnionShape(const TopTools_ListOfShape& shapes, TopoDS_Shape& out, bool& cut_off) {
   TopTools_ListOfShape first, rest;
   for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) (first.IsEmpty() ? first : rest).Append(it.Value());
-  if (rest.IsEmpty()) return amounts.Of(first.First(), solid);
+  if (rest.IsEmpty()) {
+    out = first.First();
+    return true;
+  }
   OperationBudget budget("union of boolean tools");
   BRepAlgoAPI_Fuse fuse;
   fuse.SetArguments(first);
@@ -129,8 +137,52 @@ double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, SharedAmounts
   fuse.SetRunParallel(false);
   fuse.Build(budget.Range());
   cut_off = cut_off || budget.Fired();
-  if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return -1.0;
-  return amounts.Of(fuse.Shape(), solid);
+  if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return false;
+  out = fuse.Shape();
+  return true;
+}
+
+// Whether the boolean built with the gluing option gave what it gives without: the result and, for
+// every face of the arguments, what it became (or itself where it stayed), shape for shape in one
+// record so that their sharing counts too. Counted, and any difference told on the standard error,
+// once when the process ends.
+bool CompareGlued(BRepAlgoAPI_BooleanOperation& glued, BRepAlgoAPI_BooleanOperation& plain,
+                  const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+  static std::atomic<long> compared{0}, differed{0};
+  static const bool told = [] {
+    return std::atexit([] {
+      std::fprintf(stderr, "sheet booleans in one plane compared with and without gluing: %ld, differing: %ld\n",
+                   compared.load(), differed.load());
+    }) == 0;
+  }();
+  (void)told;
+  const auto record = [&](BRepAlgoAPI_BooleanOperation& op) {
+    BRep_Builder b;
+    TopoDS_Compound all;
+    b.MakeCompound(all);
+    b.Add(all, op.Shape());
+    const auto add_faces = [&](const TopoDS_Shape& argument) {
+      for (TopExp_Explorer ex(argument, TopAbs_FACE); ex.More(); ex.Next()) {
+        TopoDS_Compound became;
+        b.MakeCompound(became);
+        const TopTools_ListOfShape& modified = op.Modified(ex.Current());
+        for (TopTools_ListOfShape::Iterator it(modified); it.More(); it.Next()) b.Add(became, it.Value());
+        if (modified.IsEmpty() && !op.IsDeleted(ex.Current()))
+          b.Add(became, ex.Current());
+        b.Add(all, became);
+      }
+    };
+    add_faces(target);
+    for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) add_faces(it.Value());
+    std::ostringstream out;
+    BRepTools::Write(all, out);
+    return out.str();
+  };
+  ++compared;
+  if (record(glued) == record(plain)) return true;
+  ++differed;
+  std::fprintf(stderr, "a sheet boolean in one plane gave another result with the gluing option\n");
+  return false;
 }
 
 // Whether the target's box lies apart from the box of every tool, and for a union also the tools'
@@ -225,10 +277,6 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     if (!st.ok()) return Fail(fn, st.code, rq.target, st.message.c_str());
     TopTools_ListOfShape tool_shapes;
     std::vector<bridge::ShapeMap> tool_maps;
-    BooleanMeasures m;
-    m.kind = rq.kind;
-    // The result shares most of its faces with the target and the tools: each is integrated once.
-    SharedAmounts amounts;
     tool_maps.reserve(rq.tools.size());
     for (Tag t : rq.tools) {
       tool_maps.emplace_back();
@@ -255,12 +303,6 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       }
     }
 
-    for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More(); it.Next()) {
-      const double a = amounts.Of(it.Value(), solid);
-      m.tools += a;
-      m.largest_tool = std::max(m.largest_tool, a);
-    }
-    m.target = amounts.Of(map.shape, solid);
     OperationBudget budget("boolean");
     Handle(BRepTools_History) history;
     TopoDS_Shape result;
@@ -275,27 +317,42 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       bool on_planes = !solid && AllFacesOnPlanes(map.shape);
       for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More() && on_planes; it.Next())
         on_planes = AllFacesOnPlanes(it.Value());
-      auto make = [&](auto* planar) {
-        planar->LeavePlanePCurves(on_planes);
-        op.reset(planar);
-      };
-      switch (rq.kind) {
-        case BooleanKind::Unite: make(new PlanarFuse<BRepAlgoAPI_Fuse>()); break;
-        case BooleanKind::Subtract: make(new PlanarFuse<BRepAlgoAPI_Cut>()); break;
-        case BooleanKind::Intersect: make(new PlanarFuse<BRepAlgoAPI_Common>()); break;
-      }
-      TopTools_ListOfShape args;
-      args.Append(map.shape);
-      op->SetArguments(args);
       // A subtraction of sheets takes only the tool's faces that reach the target: the others cut
       // nothing, and only the target's pieces make its result.
       if (!solid && rq.kind == BooleanKind::Subtract) ToolsNearTarget(map.shape, tool_shapes, occt_tools);
-      op->SetTools(occt_tools);
-      op->SetRunParallel(false);
+      // Sheets in one plane meet in no curve: the boolean does not look for one.
+      const bool glue = on_planes && PlanarSheetGlue() && SheetsInOnePlane(map.shape, occt_tools);
+      const auto make = [&](bool glued) {
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> made;
+        const auto planar = [&](auto* operation) {
+          operation->LeavePlanePCurves(on_planes);
+          made.reset(operation);
+        };
+        switch (rq.kind) {
+          case BooleanKind::Unite: planar(new PlanarFuse<BRepAlgoAPI_Fuse>()); break;
+          case BooleanKind::Subtract: planar(new PlanarFuse<BRepAlgoAPI_Cut>()); break;
+          case BooleanKind::Intersect: planar(new PlanarFuse<BRepAlgoAPI_Common>()); break;
+        }
+        TopTools_ListOfShape args;
+        args.Append(map.shape);
+        made->SetArguments(args);
+        made->SetTools(occt_tools);
+        made->SetRunParallel(false);
+        if (glued) made->SetGlue(BOPAlgo_GlueShift);
+        return made;
+      };
+      op = make(glue);
       op->Build(budget.Range());
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
       if (!op->IsDone() || op->HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
+      if (glue && PlanarSheetGlueVerify()) {
+        OperationBudget again("boolean without gluing");
+        std::unique_ptr<BRepAlgoAPI_BooleanOperation> plain = make(false);
+        plain->Build(again.Range());
+        if (!again.Fired() && plain->IsDone() && !plain->HasErrors())
+          if (!CompareGlued(*op, *plain, map.shape, occt_tools)) op = std::move(plain);
+      }
       history = op->History();
       result = op->Shape();
     }
@@ -310,26 +367,76 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     }
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
-    m.result_empty = pieces.empty();
-    m.result = amounts.Of(result, solid);
-    const double same_tol = 1e-9 * std::max(m.target, 1e-300);
-    m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
-    BooleanVerdict v = JudgeBoolean(m);
-    if (v == BooleanVerdict::NeedOverlap) {
-      bool cut_off = false;
-      m.overlap = rq.kind == BooleanKind::Intersect ? m.result
-                  : apart                               ? 0.0
-                                                        : Overlap(map.shape, occt_tools, *op->DSFiller(), solid,
-                                                                  amounts, cut_off);
+    // The verdict, from the amounts of the bodies and the result and, where they leave it open, of
+    // the target's common part with the tools and of the tools' union (each built once, when first
+    // asked for). `err` receives how far each amount may lie from OCCT's integration of it.
+    BooleanMeasures m;
+    double same_tol = 0.0;
+    TopoDS_Shape common_part, tools_union;
+    bool common_built = false, common_ok = false, union_built = false, union_ok = false, cut_off = false;
+    const auto judge = [&](SharedAmounts& amounts, BooleanMeasures& err) {
+      m = BooleanMeasures();
+      m.kind = rq.kind;
+      err = BooleanMeasures();
+      err.overlap = err.tools_union = 0.0;
+      double closed = 0.0;
+      const auto measure = [&](const TopoDS_Shape& shape, double& uncertainty) {
+        const double a = amounts.Of(shape, solid, &closed);
+        uncertainty = kPlaneFaceAreaAgreement * closed;
+        return a;
+      };
+      for (TopTools_ListOfShape::Iterator it(tool_shapes); it.More(); it.Next()) {
+        double u = 0.0;
+        const double a = measure(it.Value(), u);
+        m.tools += a;
+        m.largest_tool = std::max(m.largest_tool, a);
+        err.tools += u;
+        err.largest_tool = std::max(err.largest_tool, u);
+      }
+      m.target = measure(map.shape, err.target);
+      m.result_empty = pieces.empty();
+      m.result = measure(result, err.result);
+      same_tol = 1e-9 * std::max(m.target, 1e-300);
+      m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
+      const BooleanVerdict first = JudgeBoolean(m);
+      if (first != BooleanVerdict::NeedOverlap) return first;
+      if (rq.kind == BooleanKind::Intersect) {
+        m.overlap = m.result;
+        err.overlap = err.result;
+      } else if (apart) {
+        m.overlap = 0.0;
+      } else {
+        if (!common_built) {
+          common_ok = OverlapShape(map.shape, occt_tools, *op->DSFiller(), common_part, cut_off);
+          common_built = true;
+        }
+        m.overlap = common_ok ? measure(common_part, err.overlap) : -1.0;
+      }
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {
-        m.tools_union = UnionAmount(tool_shapes, solid, amounts, cut_off);
+        if (!union_built) {
+          union_ok = UnionShape(tool_shapes, tools_union, cut_off);
+          union_built = true;
+        }
+        m.tools_union = union_ok ? measure(tools_union, err.tools_union) : -1.0;
         if (m.tools_union < 0.0) m.overlap = -1.0;
       }
-      if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
-      v = m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
+      return m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
+    };
+    // The amounts feed only the verdict: faces on planes bounded by lines and circles are measured in
+    // closed form. Where the verdict could turn on the last digits in which that differs from OCCT's
+    // integration, the amounts are integrated as OCCT does and judged again.
+    BooleanMeasures err;
+    SharedAmounts amounts(true);
+    BooleanVerdict v = judge(amounts, err);
+    const bool closed_form = err.target > 0.0 || err.tools > 0.0 || err.result > 0.0 || err.overlap > 0.0 ||
+                             err.tools_union > 0.0;
+    if (!cut_off && closed_form && !BooleanJudgementFirm(m, err, same_tol)) {
+      SharedAmounts integrated;
+      v = judge(integrated, err);
     }
+    if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     if (v == BooleanVerdict::Wrong || v == BooleanVerdict::NeedOverlap)
       return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean gave a result that does not fit its bodies");
     if (v == BooleanVerdict::Changed && rq.check && solid && !SolidsClosed(result))

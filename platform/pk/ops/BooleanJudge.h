@@ -83,4 +83,44 @@ inline BooleanVerdict JudgeBoolean(const BooleanMeasures& m) {
   return BooleanVerdict::Wrong;
 }
 
+// Whether the verdict stays as it is for every set of amounts each within its uncertainty of these
+// (`err`: how far each amount of m may lie from another measure of it; zero where there is no doubt):
+// every comparison JudgeBoolean may make of them, and the comparison of the result with the target
+// within `same_tol` that decides same_as_target, has more room than the uncertainties of its amounts
+// can take up (the range tolerance and same_tol move with the target's and the tools' amounts by a
+// millionth of theirs at most). Amounts measured in another way, each within its uncertainty of
+// these, then give the same verdict.
+inline bool BooleanJudgementFirm(const BooleanMeasures& m, const BooleanMeasures& err, double same_tol) {
+  const double scale = m.target > m.tools ? m.target : m.tools;
+  const double e = kBooleanRangeTolerance * scale + 1e-15;
+  const double moves = 1e-6 * (err.target > err.tools ? err.target : err.tools);
+  const auto firm = [moves](double slack, double room) { return slack > room + moves || slack < -room - moves; };
+  const double apart = m.result > m.target ? m.result - m.target : m.target - m.result;
+  if (!firm(apart - same_tol, err.result + err.target)) return false;
+  const bool have_overlap = m.overlap >= 0.0;
+  switch (m.kind) {
+    case BooleanKind::Unite: {
+      const double low = m.target > m.largest_tool ? m.target : m.largest_tool;
+      const double err_low = err.target > err.largest_tool ? err.target : err.largest_tool;
+      const bool joined = m.tools_union >= 0.0;
+      const double filled = joined ? m.tools_union : m.tools, err_filled = joined ? err.tools_union : err.tools;
+      return firm(m.result - (low - e), err.result + err_low) &&
+             firm(m.result - (m.target + m.tools + e), err.result + err.target + err.tools) &&
+             (!have_overlap || firm(m.overlap - (filled - e), err.overlap + err_filled));
+    }
+    case BooleanKind::Subtract:
+      return firm(m.target - (m.tools + e), err.target + err.tools) &&
+             firm(m.result - (m.target + e), err.result + err.target) &&
+             firm(m.result - (m.target - m.tools - e), err.result + err.target + err.tools) &&
+             (!have_overlap ||
+              (firm(m.overlap - (m.target - e), err.overlap + err.target) && firm(m.overlap - e, err.overlap)));
+    case BooleanKind::Intersect: {
+      const double high = m.target < m.tools ? m.target : m.tools;
+      const double err_high = err.target > err.tools ? err.target : err.tools;
+      return firm(m.result - (high + e), err.result + err_high);
+    }
+  }
+  return false;
+}
+
 }  // namespace kivu::pk::ops

@@ -549,6 +549,50 @@ PlanarSubtraction PlanarSubtractionWithoutCrossing(const TopoDS_Shape& target, c
   return PlanarSubtraction::Undecided;
 }
 
+bool SheetsInOnePlane(const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+  constexpr double kApart = 1e-7, kAngle = 1e-12;
+  bool have_plane = false;
+  gp_Pln plane;
+  const auto on_plane = [&](const TopoDS_Shape& shape) {
+    bool any = false;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      TopLoc_Location loc;
+      const Handle(Geom_Surface)& surface = BRep_Tool::Surface(TopoDS::Face(ex.Current()), loc);
+      if (surface.IsNull() || surface->DynamicType() != STANDARD_TYPE(Geom_Plane)) return false;
+      gp_Pln pln = Handle(Geom_Plane)::DownCast(surface)->Pln();
+      if (!loc.IsIdentity()) pln.Transform(loc.Transformation());
+      any = true;
+      if (!have_plane) {
+        plane = pln;
+        have_plane = true;
+        continue;
+      }
+      // Parallel within OCCT's angular precision, which the intersection of planes goes by.
+      if (pln.Axis().Direction().XYZ().Crossed(plane.Axis().Direction().XYZ()).Modulus() > kAngle ||
+          plane.Distance(pln.Location()) > kApart)
+        return false;
+    }
+    return any;
+  };
+  if (!on_plane(target)) return false;
+  for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next())
+    if (!on_plane(it.Value())) return false;
+  return true;
+}
+
+bool& PlanarSheetGlue() {
+  static bool on = true;
+  return on;
+}
+
+bool& PlanarSheetGlueVerify() {
+  static bool verify = [] {
+    const char* v = std::getenv("KIVU_PLANAR_GLUE_VERIFY");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return verify;
+}
+
 bool& PlanarSheetBooleans() {
   static bool on = true;
   return on;

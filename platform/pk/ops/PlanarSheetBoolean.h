@@ -40,6 +40,18 @@ bool& PlanarSheetBooleans();
 // difference of their verdicts reported on the standard error: the boolean's result is then the one
 // written. Off unless the environment sets KIVU_PLANAR_BOOLEAN_VERIFY (to anything but 0).
 bool& PlanarSheetBooleanVerify();
+// Whether the target and the tools are sheets whose faces all lie on one plane (OCCT planes, parallel
+// within an angle of 1e-12 and apart by no more than 1e-7). OCCT's boolean then finds no curve where
+// two faces meet (they lie on one surface) and may skip that stage: its gluing option (GlueShift)
+// does no more, and leaves the intersections of edges and vertices to be found as without it.
+bool SheetsInOnePlane(const TopoDS_Shape& target, const TopTools_ListOfShape& tools);
+// Switch of the gluing option for sheets in one plane, on by default; tests turn it off to compare.
+bool& PlanarSheetGlue();
+// Whether every boolean that takes the gluing option is also built without it and the two results
+// compared shape for shape, any difference told on the standard error (the result without it is then
+// the one kept). Off unless the environment sets KIVU_PLANAR_GLUE_VERIFY (to anything but 0).
+bool& PlanarSheetGlueVerify();
+
 // How many subtractions the road has decided in this process.
 long PlanarSheetBooleansRun();
 void CountPlanarSheetBoolean();

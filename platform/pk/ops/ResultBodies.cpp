@@ -1,5 +1,6 @@
 #include "pk/ops/ResultBodies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,12 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <ElCLib.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopExp.hxx>
@@ -25,6 +31,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
 
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
@@ -202,9 +211,74 @@ std::unordered_map<FaceInputs, double, InputsHash>& KnownAreas() {
 
 }  // namespace
 
-double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
+bool PlaneFaceArea(const TopoDS_Face& face, double& area) {
+  TopLoc_Location loc;
+  const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, loc);
+  if (surface.IsNull() || surface->DynamicType() != STANDARD_TYPE(Geom_Plane)) return false;
+  gp_Pln pln = Handle(Geom_Plane)::DownCast(surface)->Pln();
+  if (!loc.IsIdentity()) pln.Transform(loc.Transformation());
+  const gp_XYZ x = pln.Position().XDirection().XYZ(), y = pln.Position().YDirection().XYZ();
+  const gp_XYZ normal = x.Crossed(y);
+  // Coordinates are taken from the first point met, on the face, so that the products of Green's
+  // sum stay of the face's size.
+  bool have_origin = false;
+  gp_XYZ origin;
+  const auto in_plane = [&](const gp_Pnt& p, double& u, double& v) {
+    if (!have_origin) {
+      origin = p.XYZ();
+      have_origin = true;
+    }
+    const gp_XYZ d = p.XYZ() - origin;
+    u = d.Dot(x);
+    v = d.Dot(y);
+  };
+  // Twice the area: each edge adds the integral of u dv - v du along its curve as the forward face
+  // runs along it.
+  double twice = 0.0;
+  const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+  for (TopExp_Explorer ex(forward, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    const TopAbs_Orientation o = edge.Orientation();
+    if (o != TopAbs_FORWARD && o != TopAbs_REVERSED) return false;
+    TopLoc_Location eloc;
+    double first = 0.0, last = 0.0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, eloc, first, last);
+    if (curve.IsNull()) return false;
+    while (curve->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+      curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+    const bool reversed = o == TopAbs_REVERSED;
+    double u0 = 0.0, v0 = 0.0, u1 = 0.0, v1 = 0.0;
+    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
+      gp_Lin lin = Handle(Geom_Line)::DownCast(curve)->Lin();
+      if (!eloc.IsIdentity()) lin.Transform(eloc.Transformation());
+      in_plane(ElCLib::Value(reversed ? last : first, lin), u0, v0);
+      in_plane(ElCLib::Value(reversed ? first : last, lin), u1, v1);
+      twice += u0 * v1 - v0 * u1;
+    } else if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
+      gp_Circ circ = Handle(Geom_Circle)::DownCast(curve)->Circ();
+      if (!eloc.IsIdentity()) circ.Transform(eloc.Transformation());
+      // About the plane's normal, either way: the circle turns with the plane's frame or against it.
+      const double along = circ.Axis().Direction().XYZ().Dot(normal);
+      if (std::abs(along) < 1.0 - 1e-12) return false;
+      double cu = 0.0, cv = 0.0;
+      in_plane(ElCLib::Value(reversed ? last : first, circ), u0, v0);
+      in_plane(ElCLib::Value(reversed ? first : last, circ), u1, v1);
+      in_plane(circ.Location(), cu, cv);
+      const double sweep = (along > 0.0 ? 1.0 : -1.0) * (reversed ? first - last : last - first);
+      twice += cu * (v1 - v0) - cv * (u1 - u0) + circ.Radius() * circ.Radius() * sweep;
+    } else {
+      return false;
+    }
+  }
+  if (!have_origin) return false;
+  area = 0.5 * twice;
+  return true;
+}
+
+double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid, double* closed) {
+  if (closed) *closed = 0.0;
   if (solid || shape.IsNull()) return Amount(shape, solid);
-  double total = 0.0;
+  double total = 0.0, closed_sizes = 0.0;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
     const TopoDS_Face& face = TopoDS::Face(ex.Current());
     // A face without a surface is measured on its triangulation or not at all: OCCT decides.
@@ -215,7 +289,9 @@ double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
     const int o = static_cast<int>(face.Orientation());
     if (!areas->known[o]) {
       FaceInputs in;
-      if (InputsOf(face, in)) {
+      if (closed_form_ && PlaneFaceArea(face, areas->area[o])) {
+        areas->closed = true;  // the same whichever way the face is taken
+      } else if (InputsOf(face, in)) {
         auto& known = KnownAreas();
         auto it = known.find(in);
         if (it == known.end()) {
@@ -230,7 +306,9 @@ double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid) {
     }
     // As OCCT adds up the faces' properties (each at density one).
     total = total + areas->area[o] * 1.0;
+    if (areas->closed) closed_sizes += std::abs(areas->area[o]);
   }
+  if (closed) *closed = closed_sizes;
   return std::abs(total);
 }
 

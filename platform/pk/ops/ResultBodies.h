@@ -41,17 +41,40 @@ double Amount(const TopoDS_Shape& shape, bool solid);
 // A face not met by this object yet is looked up by what its integral reads in a memo kept over the
 // session (a silhouette's faces come back in every boolean that builds it, each time from a new
 // conversion of a new copy), and integrated only when that is new too. A solid's volume is integrated about a centre taken from the whole shape, so solids go to Amount.
+//
+// Closed form on planes (closed_form_planes): a face on a plane whose every edge runs on a line or a
+// circle about the plane's normal is measured exactly, by Green's theorem over its edges' curves,
+// instead of being integrated; any other face is integrated as above. Such a sum is not Amount's
+// number to the last digit (the integration's rounding and quadrature are not repeated), only within
+// kPlaneFaceAreaAgreement of it, and serves where amounts are compared with tolerances far wider.
 class SharedAmounts {
  public:
-  double Of(const TopoDS_Shape& shape, bool solid);
+  explicit SharedAmounts(bool closed_form_planes = false) : closed_form_(closed_form_planes) {}
+  // `closed` (when given) receives the sum of the areas, without their signs, of the faces measured
+  // in closed form: kPlaneFaceAreaAgreement times it bounds how far the amount lies from Amount's.
+  double Of(const TopoDS_Shape& shape, bool solid, double* closed = nullptr);
 
  private:
+  bool closed_form_ = false;
   struct Areas {
     double area[4] = {0.0, 0.0, 0.0, 0.0};  // by TopAbs_Orientation
     bool known[4] = {false, false, false, false};
+    bool closed = false;  // measured in closed form
   };
   NCollection_DataMap<TopoDS_Shape, Areas, TopTools_ShapeMapHasher> faces_;
 };
+
+// The area of a face on a plane bounded by lines and by circles about the plane's normal (or trimmed
+// curves of them), in closed form: Green's theorem over the edges' curves in the plane's frame, the
+// face taken forward, as OCCT's surface integration measures it whatever the face's orientation
+// (positive when its outer loop runs anticlockwise about the plane's normal). False for any other
+// face, or one with an edge neither forward nor reversed.
+bool PlaneFaceArea(const TopoDS_Face& face, double& area);
+
+// How far, relative to the face's area, PlaneFaceArea may lie from OCCT's integration of the same
+// face: the loops' gaps within their tolerances and the quadrature on arcs keep it near 1e-11 on
+// the faces measured; the bound leaves ten times that.
+constexpr double kPlaneFaceAreaAgreement = 1e-10;
 
 // The number of faces of a shape.
 int FaceCount(const TopoDS_Shape& shape);

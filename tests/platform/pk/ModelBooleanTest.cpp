@@ -549,6 +549,91 @@ TEST(ModelBoolean, JudgingResultsByMeasure) {
   EXPECT_EQ(ops::JudgeBoolean(overlapping), BooleanVerdict::Wrong);
 }
 
+// A firm judgement is the judgement of every set of amounts within their uncertainties; one that
+// is not lies near a threshold.
+TEST(ModelBoolean, FirmJudgementsHoldForEveryAmountWithinItsUncertainty) {
+  using ops::BooleanKind;
+  using ops::BooleanMeasures;
+  const auto same_tol = [](const BooleanMeasures& m) { return 1e-9 * std::max(m.target, 1e-300); };
+  // The verdict of the amounts, same_as_target taken from them (the faces counted as equal).
+  const auto judge = [&](BooleanMeasures m) {
+    m.same_as_target = std::abs(m.result - m.target) <= same_tol(m);
+    return ops::JudgeBoolean(m);
+  };
+  const auto M = [](BooleanKind k, double target, double tools, double result, bool empty, double overlap,
+                    double tools_union = -1.0) {
+    BooleanMeasures m;
+    m.kind = k;
+    m.target = target;
+    m.tools = m.largest_tool = tools;
+    m.result = result;
+    m.result_empty = empty;
+    m.overlap = overlap;
+    m.tools_union = tools_union;
+    return m;
+  };
+  const double e = ops::kBooleanRangeTolerance * 10;  // the range tolerance of amounts near 10
+  struct Case {
+    const char* name;
+    BooleanMeasures m;
+    bool firm;
+  };
+  const Case cases[] = {
+      {"cut", M(BooleanKind::Subtract, 10, 4, 8, false, -1), true},
+      {"cut unchanged, tool apart", M(BooleanKind::Subtract, 10, 4, 10, false, 0), true},
+      {"cut unchanged to the last digits", M(BooleanKind::Subtract, 10, 4, 10 + 1e-14, false, 0), true},
+      {"cut to nothing, swallowed", M(BooleanKind::Subtract, 10, 40, 0, true, 10), true},
+      {"union", M(BooleanKind::Unite, 10, 4, 12, false, -1), true},
+      {"union unchanged, tool inside", M(BooleanKind::Unite, 10, 4, 10, false, 4), true},
+      {"union of overlapping tools inside", M(BooleanKind::Unite, 10, 6, 10, false, 4, 4), true},
+      {"intersection", M(BooleanKind::Intersect, 10, 4, 3, false, -1), true},
+      {"result at the target's amount within same_tol", M(BooleanKind::Unite, 10, 4, 10 + 1e-8, false, 4), false},
+      {"cut that grows the body by the range tolerance", M(BooleanKind::Subtract, 10, 4, 10 + e, false, -1), false},
+      {"cut that removes the tool and the range tolerance", M(BooleanKind::Subtract, 10, 4, 6 - e, false, -1), false},
+      {"union as large as both and the range tolerance", M(BooleanKind::Unite, 10, 4, 14 + e, false, -1), false},
+      {"union as small as the tool", M(BooleanKind::Unite, 3, 10, 10 - e, false, -1), false},
+      {"cut to nothing by a tool the target's size", M(BooleanKind::Subtract, 10, 10 - e, 0, true, 10), false},
+      {"cut unchanged, overlap at the range tolerance", M(BooleanKind::Subtract, 10, 4, 10, false, e), false},
+      {"union unchanged, overlap short of the tool", M(BooleanKind::Unite, 10, 4, 10, false, 4 - e), false},
+      {"intersection as large as the tool", M(BooleanKind::Intersect, 10, 4, 4 + e, false, -1), false},
+  };
+  for (const Case& c : cases) {
+    BooleanMeasures err;
+    err.target = err.result = err.tools = err.largest_tool = 1e-9;
+    err.overlap = c.m.overlap >= 0.0 ? 1e-9 : 0.0;
+    err.tools_union = c.m.tools_union >= 0.0 ? 1e-9 : 0.0;
+    const double tol = same_tol(c.m);
+    BooleanMeasures judged = c.m;
+    judged.same_as_target = std::abs(c.m.result - c.m.target) <= tol;
+    EXPECT_EQ(ops::BooleanJudgementFirm(judged, err, tol), c.firm) << c.name;
+    if (!c.firm) continue;
+    // Every corner of the box of amounts within the uncertainties is judged alike.
+    const ops::BooleanVerdict verdict = judge(c.m);
+    for (int corner = 0; corner < 64; ++corner) {
+      // Amounts are never negative (a negative overlap would read as one not measured).
+      const auto at = [corner](int bit, double value, double u) {
+        return std::max(0.0, value + ((corner >> bit) & 1 ? u : -u));
+      };
+      BooleanMeasures p = c.m;
+      p.target = at(0, c.m.target, err.target);
+      p.tools = at(1, c.m.tools, err.tools);
+      p.largest_tool = at(2, c.m.largest_tool, err.largest_tool);
+      p.result = c.m.result_empty ? 0.0 : at(3, c.m.result, err.result);
+      if (c.m.overlap >= 0.0) p.overlap = at(4, c.m.overlap, err.overlap);
+      if (c.m.tools_union >= 0.0) p.tools_union = at(5, c.m.tools_union, err.tools_union);
+      EXPECT_EQ(judge(p), verdict) << c.name << " corner " << corner;
+    }
+  }
+  // Without uncertainties every judgement away from the thresholds is firm, and one exactly at the
+  // same-amount threshold is not.
+  BooleanMeasures none;
+  none.overlap = none.tools_union = 0.0;
+  const double step = std::ldexp(1.0, -20);  // 8 + step is exact
+  const BooleanMeasures at_same = M(BooleanKind::Unite, 8, 4, 8 + step, false, 4);
+  EXPECT_TRUE(ops::BooleanJudgementFirm(at_same, none, 0.5 * step));
+  EXPECT_FALSE(ops::BooleanJudgementFirm(at_same, none, step));
+}
+
 // ---- Redundant topology -------------------------------------------------------------------------------
 TEST(ModelBoolean, DeleteRedundantMergesWhatSeparatesNothing) {
   FreshSession();

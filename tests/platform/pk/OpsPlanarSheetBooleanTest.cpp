@@ -12,7 +12,9 @@
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Trsf.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -264,13 +266,15 @@ const std::vector<Fixture>& Fixtures() {
 }
 
 // The fixture's bodies made afresh and combined, with the road on or off (or on and checked against
-// the boolean); what the boolean left.
-std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = false) {
+// the boolean), and OCCT's boolean with or without its gluing option for sheets in one plane; what
+// the boolean left.
+std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = false, bool glue = true) {
   bridgetest::Session();
-  bool &on = ops::PlanarSheetBooleans(), &check = ops::PlanarSheetBooleanVerify();
-  const bool was = on, checked = check;
+  bool &on = ops::PlanarSheetBooleans(), &check = ops::PlanarSheetBooleanVerify(), &glued = ops::PlanarSheetGlue();
+  const bool was = on, checked = check, was_glued = glued;
   on = road;
   check = verify;
+  glued = glue;
   const PK_BODY_t target = Sheet(fx.target());
   std::vector<PK_BODY_t> tools;
   for (const auto& t : fx.tools) tools.push_back(Sheet(t()));
@@ -285,6 +289,7 @@ std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = fal
   taken = ops::PlanarSheetBooleansRun() - before;
   on = was;
   check = checked;
+  glued = was_glued;
   std::string out = "boolean " + std::to_string(e) + " result " + std::to_string(r.result) + " bodies " +
                     std::to_string(r.n_bodies) + "\n";
   for (int i = 0; i < r.n_bodies; ++i) out += Records(r.bodies[i], target_faces, target);
@@ -302,10 +307,12 @@ TEST(OpsPlanarSheetBoolean, BothRoadsLeaveTheSameBodies) {
     SCOPED_TRACE(fx.name);
     long taken = 0, taken_off = 0;
     const std::string direct = Combine(fx, true, taken);
-    const std::string occt = Combine(fx, false, taken_off);
+    const std::string occt = Combine(fx, false, taken_off, false, false);
     EXPECT_EQ(taken_off, 0);
     EXPECT_EQ(taken, fx.road == kBoolean ? 0 : 1);
     EXPECT_EQ(direct, occt);
+    // OCCT's boolean with its gluing option, where the sheets lie in one plane, leaves the same.
+    EXPECT_EQ(Combine(fx, false, taken_off, false, true), occt);
     // Checked against the boolean, the road still decides, and the boolean's bodies are kept.
     long taken_checked = 0;
     EXPECT_EQ(Combine(fx, true, taken_checked, true), occt);
@@ -317,6 +324,48 @@ TEST(OpsPlanarSheetBoolean, BothRoadsLeaveTheSameBodies) {
                 0)
           << direct;
     }
+  }
+}
+
+// The gluing option is taken for sheets on one plane only: faces on planes facing either way and
+// apart by no more than the tolerance, never a plane tilted or farther off, nor a B-surface lying in
+// the plane.
+TEST(OpsPlanarSheetBoolean, SheetsInOnePlaneTakeTheGluingOption) {
+  const auto lifted = [](const TopoDS_Shape& shape, double dz) {
+    gp_Trsf t;
+    t.SetTranslation(gp_Vec(0, 0, dz));
+    return shape.Moved(TopLoc_Location(t));
+  };
+  const auto tilted = [](const TopoDS_Shape& shape, double angle) {
+    gp_Trsf t;
+    t.SetRotation(gp::OX(), angle);
+    return shape.Moved(TopLoc_Location(t));
+  };
+  const TopoDS_Shape square = Face(Rectangle(0, 0, 10, 10));
+  const struct {
+    const char* name;
+    TopoDS_Shape tool;
+    bool one_plane;
+  } cases[] = {
+      {"a tool on the target's plane", Face(Rectangle(5, 5, 20, 20)), true},
+      {"a tool on the plane facing down", Face(Rectangle(5, 5, 20, 20), {}, false, true), true},
+      {"a tool of two faces on the plane", Sewn({Face(Rectangle(0, 10, 10, 20)), Face(Rectangle(10, 10, 20, 20))}),
+       true},
+      {"a tool within the tolerance of the plane", lifted(Face(Rectangle(5, 5, 20, 20)), 5e-8), true},
+      {"a tool on a plane beyond the tolerance", lifted(Face(Rectangle(5, 5, 20, 20)), 5e-7), false},
+      {"a tool on a plane tilted a little", tilted(Face(Rectangle(5, 5, 20, 20)), 1e-9), false},
+      {"a tool on a B-surface in the plane", Face(Rectangle(5, 5, 20, 20), {}, true), false},
+  };
+  for (const auto& c : cases) {
+    TopTools_ListOfShape tools;
+    tools.Append(c.tool);
+    EXPECT_EQ(ops::SheetsInOnePlane(square, tools), c.one_plane) << c.name;
+    // The other way round too, and with a second tool on the plane.
+    TopTools_ListOfShape square_tool;
+    square_tool.Append(square);
+    EXPECT_EQ(ops::SheetsInOnePlane(c.tool, square_tool), c.one_plane) << c.name;
+    tools.Prepend(Face(Rectangle(30, 0, 40, 10)));
+    EXPECT_EQ(ops::SheetsInOnePlane(square, tools), c.one_plane) << c.name;
   }
 }
 

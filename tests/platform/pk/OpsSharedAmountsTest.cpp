@@ -7,9 +7,16 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <gp_Elips.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -21,6 +28,7 @@
 #include <gp_Quaternion.hxx>
 #include <gp_Trsf.hxx>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +38,8 @@
 namespace {
 
 using kivu::pk::ops::Amount;
+using kivu::pk::ops::kPlaneFaceAreaAgreement;
+using kivu::pk::ops::PlaneFaceArea;
 using kivu::pk::ops::SharedAmounts;
 
 // A square plate in the XY plane with a round hole off its centre.
@@ -114,6 +124,123 @@ TEST(SharedAmounts, FacesMadeAgainOnTheSameGeometryMeasureAsOcct) {
       SharedAmounts fresh;
       EXPECT_EQ(fresh.Of(shapes[i], false), Amount(shapes[i], false)) << "shape " << i << " round " << round;
     }
+}
+
+// Faces on planes bounded by lines and arcs, for the closed form: both senses of arcs and loops,
+// holes, planes turned and moved away from the origin, and sizes from a millimetre to metres.
+std::vector<AmountCase> PlaneCases() {
+  const auto polygon = [](const std::vector<gp_Pnt>& points) {
+    BRepBuilderAPI_MakePolygon mk;
+    for (const gp_Pnt& p : points) mk.Add(p);
+    mk.Close();
+    return mk.Wire();
+  };
+  const auto face = [](const gp_Pln& plane, const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes = {}) {
+    BRepBuilderAPI_MakeFace mk(plane, outer, true);
+    for (const TopoDS_Wire& h : holes) mk.Add(TopoDS::Wire(h.Reversed()));
+    return mk.Face();
+  };
+  const auto circle = [](const gp_Pnt& c, const gp_Dir& axis, double r) {
+    return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(c, axis), r)).Edge()).Wire();
+  };
+  // The rectangle [0, w] x [0, h] whose lower side bulges out by an arc through (w/2, -bulge), or in
+  // when bulge is negative: arcs of either sense, more or less than half a turn.
+  const auto bulged = [](double w, double h, double bulge) {
+    BRepBuilderAPI_MakeWire mk;
+    mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Pnt(0, 0, 0), gp_Pnt(w / 2, -bulge, 0), gp_Pnt(w, 0, 0)).Value()).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(w, 0, 0), gp_Pnt(w, h, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(w, h, 0), gp_Pnt(0, h, 0)).Edge());
+    mk.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, h, 0), gp_Pnt(0, 0, 0)).Edge());
+    return mk.Wire();
+  };
+  std::vector<gp_Pnt> gon;
+  for (int i = 0; i < 64; ++i) gon.emplace_back(3.0 * std::cos(i * M_PI / 32), 2.0 * std::sin(i * M_PI / 32), 0.0);
+  gp_Trsf turn;
+  turn.SetTransformation(gp_Quaternion(gp_Vec(1, -2, 0.5), 1.1), gp_Vec(1250.0, -730.0, 95.0));
+  const gp_Pln up(gp::Origin(), gp::DZ()), down(gp::Origin(), -gp::DZ());
+  const TopoDS_Face ring = face(up, circle(gp_Pnt(1, 1, 0), gp::DZ(), 4.5), {circle(gp_Pnt(1.5, 1, 0), gp::DZ(), 1.25)});
+  return {
+      {"square", face(up, polygon({gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 2, 0), gp_Pnt(0, 2, 0)}))},
+      {"plate with a hole on a clockwise circle", HoledSquare()},
+      {"ring", ring},
+      {"disc on a plane facing down", face(down, circle(gp_Pnt(-3, 2, 0), -gp::DZ(), 0.75))},
+      {"arc bulging out by less than half a turn", face(up, bulged(4.0, 3.0, 1.0))},
+      {"arc bulging out by more than half a turn", face(up, bulged(4.0, 3.0, 3.5))},
+      {"arc bulging in", face(up, bulged(4.0, 3.0, -1.5))},
+      {"64 sides", face(up, polygon(gon))},
+      {"ring turned and moved far off", ring.Moved(TopLoc_Location(turn))},
+      {"millimetre plate with a hole", face(up, polygon({gp_Pnt(0, 0, 0), gp_Pnt(1e-3, 0, 0), gp_Pnt(1e-3, 2e-3, 0),
+                                                         gp_Pnt(0, 2e-3, 0)}),
+                                           {circle(gp_Pnt(5e-4, 1e-3, 0), gp::DZ(), 2e-4)})},
+      {"plate in metres far off", face(gp_Pln(gp_Pnt(0, 0, 40.0), gp::DZ()),
+                                       polygon({gp_Pnt(900, 900, 40), gp_Pnt(903.5, 900, 40), gp_Pnt(903.5, 901.25, 40),
+                                                gp_Pnt(900, 901.25, 40)}))},
+  };
+}
+
+TEST(SharedAmounts, PlaneFacesInClosedFormAgreeWithTheIntegration) {
+  const std::vector<AmountCase> cases = PlaneCases();
+  for (const AmountCase& c : cases) {
+    const TopoDS_Face& face = TopoDS::Face(c.shape);
+    const double occt = Amount(face, false);
+    ASSERT_GT(occt, 0.0) << c.name;
+    for (const TopoDS_Face& f : {face, TopoDS::Face(face.Reversed())}) {
+      double area = 0.0;
+      ASSERT_TRUE(PlaneFaceArea(f, area)) << c.name;
+      EXPECT_NEAR(area, occt, kPlaneFaceAreaAgreement * occt) << c.name << " orientation " << f.Orientation();
+      SharedAmounts closed(true);
+      double closed_sum = -1.0;
+      EXPECT_EQ(closed.Of(f, false, &closed_sum), std::abs(area)) << c.name;
+      EXPECT_EQ(closed_sum, std::abs(area)) << c.name;
+    }
+  }
+  // Together, the faces' areas and the part measured in closed form add up.
+  std::vector<TopoDS_Shape> all;
+  for (const AmountCase& c : cases) all.push_back(c.shape);
+  const TopoDS_Compound sheet = CompoundOf(all);
+  SharedAmounts closed(true);
+  double closed_sum = 0.0;
+  const double together = closed.Of(sheet, false, &closed_sum);
+  EXPECT_NEAR(together, Amount(sheet, false), kPlaneFaceAreaAgreement * closed_sum);
+  EXPECT_NEAR(closed_sum, together, 1e-12 * together);
+}
+
+TEST(SharedAmounts, FacesOffPlanesOrLinesAndCirclesAreIntegratedAsOcctDoes) {
+  // A B-curve side, an elliptic hole, a B-surface, a cylinder: each measured as OCCT integrates it,
+  // and none counted as measured in closed form.
+  TColgp_Array1OfPnt poles(1, 3);
+  poles(1) = gp_Pnt(4, 3, 0);
+  poles(2) = gp_Pnt(2, 5, 0);
+  poles(3) = gp_Pnt(0, 3, 0);
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = mults(2) = 3;
+  BRepBuilderAPI_MakeWire arch;
+  arch.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(4, 0, 0)).Edge());
+  arch.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(4, 0, 0), gp_Pnt(4, 3, 0)).Edge());
+  arch.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, 2))).Edge());
+  arch.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 3, 0), gp_Pnt(0, 0, 0)).Edge());
+  BRepBuilderAPI_MakeFace elliptic(gp_Pln(gp::Origin(), gp::DZ()), -5.0, 5.0, -5.0, 5.0);
+  elliptic.Add(TopoDS::Wire(
+      BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Elips(gp_Ax2(gp_Pnt(1, 0, 0), gp::DZ()), 2.0, 1.0)).Edge())
+          .Wire()
+          .Reversed()));
+  const std::vector<AmountCase> cases = {
+      {"B-curve side", BRepBuilderAPI_MakeFace(gp_Pln(gp::Origin(), gp::DZ()), arch.Wire(), true).Face()},
+      {"elliptic hole", elliptic.Face()},
+      {"plate on a B-surface", BRepBuilderAPI_NurbsConvert(HoledSquare()).Shape()},
+      {"cylinder patch", CylinderPatch()},
+  };
+  for (const AmountCase& c : cases) {
+    double area = 0.0;
+    EXPECT_FALSE(PlaneFaceArea(TopoDS::Face(c.shape), area)) << c.name;
+    SharedAmounts closed(true);
+    double closed_sum = -1.0;
+    EXPECT_EQ(closed.Of(c.shape, false, &closed_sum), Amount(c.shape, false)) << c.name;
+    EXPECT_EQ(closed_sum, 0.0) << c.name;
+  }
 }
 
 TEST(SharedAmounts, SolidsAndNullShapesMeasureAsOcct) {
