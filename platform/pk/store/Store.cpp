@@ -60,9 +60,16 @@ std::uint64_t NextRevision() {
   return ++counter;
 }
 
+// Stamps and touch counts come from one counter of the process too: a stamp or count seen again is
+// the very record version, or the very state, of the session that drew it.
+std::uint64_t NextStamp() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 }  // namespace
 
-Session::Session() : revision_(NextRevision()), shape_revision_(revision_) {}
+Session::Session() : revision_(NextRevision()), shape_revision_(revision_), touches_(NextStamp()) {}
 
 void Session::DrawRevision() const {
   revision_ = NextRevision();
@@ -72,7 +79,7 @@ void Session::DrawRevision() const {
 
 void Session::Touch(bool records) {
   revision_due_ = shape_revision_due_ = true;
-  if (records) ++touches_;
+  if (records) touches_ = NextStamp();
 }
 
 void Session::TouchRecord(bool shape) {
@@ -120,7 +127,7 @@ void Session::ReadClass(const Slot& slot) {
 
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
   Slot now{&p, &holder, holder.get()};
-  now.stamp = ++stamps_drawn_;
+  now.stamp = NextStamp();
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
   if (t > 0) GrowToTake(slots_, far_, i);
   Slot& slot = t > 0 && i < slots_.size() ? slots_[i] : far_[t];
@@ -459,7 +466,7 @@ Record* Session::Edit(Tag t) {
   // The writes to come may change the record's class: it is read again at the next question.
   Slot* held = SlotOf(t);
   held->cls = kUnreadClass;
-  held->stamp = ++stamps_drawn_;
+  held->stamp = NextStamp();
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (slot->use_count() > 1) Unshare(t, *slot);
   // The fields of an attribute are no part of any shape.

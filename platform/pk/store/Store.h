@@ -451,17 +451,17 @@ class Session {
     if (shape_revision_due_) DrawRevision();
     return shape_revision_;
   }
-  // The stamp of t's record: a number drawn (increasing) whenever the record comes, is handed out for
-  // writing (Edit, Mut) or moves, and 0 when t has no record. Changes of the attribute chain alone
+  // The stamp of t's record: a number drawn (increasing, from one counter of the process) whenever the
+  // record comes, is handed out for writing (Edit, Mut) or moves, and 0 when t has no record. Changes of the attribute chain alone
   // (EditAttribChain) and new node identifiers (NewIdent) leave it. A record whose stamp is the one
   // seen before is the very record seen then, unchanged but for those, as long as touches() is too.
   std::uint64_t StampOf(Tag t) const {
     const Slot* slot = SlotOf(t);
     return slot ? slot->stamp : 0;
   }
-  // A count of the changes that reach records without going through them one by one (a partition
-  // handed out mutably, deleted or rolled back, the session started or stopped): the stamps hold
-  // while it does.
+  // A number drawn anew (from the same counter) at every change that reaches records without going
+  // through them one by one (a partition handed out mutably, deleted or rolled back, the session
+  // started or stopped): the stamps hold while it does.
   std::uint64_t touches() const { return touches_; }
 
   // The ends of entities: every tag that stops naming an entity (a record erased or rolled back, a
@@ -551,8 +551,7 @@ class Session {
   mutable bool revision_due_ = false;
   mutable bool shape_revision_due_ = false;
   void DrawRevision() const;
-  mutable std::uint64_t stamps_drawn_ = 0;  // the last stamp drawn (see StampOf)
-  std::uint64_t touches_ = 0;               // see touches()
+  std::uint64_t touches_ = 0;  // see touches()
 
   // The ends of entities (see EndsSince): a ring of the last kEndsKept tags that went, the count of
   // all that went so far. An end the ring cannot name pushes the count past every earlier value's
