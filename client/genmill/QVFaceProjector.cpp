@@ -2310,12 +2310,21 @@ void QVVisibilityInfo::MoveTo(QVVisibilityInfo& to) {
 
 int QVVisibilityInfo::IsOnSilhouette(int edge) const {
     if (m_silhouette == 0 || edge == 0) return 0;
+    return QVSilhouetteEdges(m_silhouette).Holds(edge);
+}
+
+QVSilhouetteEdges::QVSilhouetteEdges(int silhouette) {
+    if (silhouette == 0) return;
+    const QVTagList edges = EdgesOf(QVBody(silhouette));
+    m_edges.reserve(static_cast<size_t>(edges.num_entry()));
+    for (int i = 0; i < edges.num_entry(); ++i) m_edges.emplace_back(edges[i], GetEdgeBox(QVEdge(edges[i])));
+}
+
+int QVSilhouetteEdges::Holds(int edge) const {
+    if (edge == 0 || m_edges.empty()) return 0;
     const QVPosition mid = QVEdge(edge).GetMidPos();
-    const QVTagList edges = EdgesOf(QVBody(m_silhouette));
-    for (int i = 0; i < edges.num_entry(); ++i) {
-        const QVEdge e(edges[i]);
-        if (PointBoxDistance(mid, GetEdgeBox(e)) == 0.0 && e.IsOnEdge(mid)) return 1;
-    }
+    for (const auto& [e, box] : m_edges)
+        if (PointBoxDistance(mid, box) == 0.0 && QVEdge(e).IsOnEdge(mid)) return 1;
     return 0;
 }
 

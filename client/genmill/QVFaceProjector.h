@@ -11,6 +11,9 @@
 // pocket pipeline's own visible-face records.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -144,6 +147,18 @@ private:
     AQVList<QVVisibleFace*> m_visibleFaces;
     AQVList<QVVisibleEdge*> m_visibleEdges;
     int m_silhouette = 0;
+};
+
+// The edges of a silhouette sheet with their boxes, read once, for the questions about many edges in
+// turn while the sheet stays as it is (none for no sheet).
+class QVSilhouetteEdges {
+public:
+    explicit QVSilhouetteEdges(int silhouette);
+    // 1 when the middle of the edge lies on one of them.
+    int Holds(int edge) const;
+
+private:
+    std::vector<std::pair<int, QVBox>> m_edges;
 };
 
 // Distance from the point to the box; 0 inside the box widened by QV_RESNOR.

@@ -351,6 +351,8 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         }
     }
     info->SetSilhouetteBody(silhouette.GetTag());
+    // The silhouette stays as it is while the visible edges are found: its edges are read once.
+    const QVSilhouetteEdges onSilhouette(m_mode == 1 ? info->GetSilhouetteBody() : 0);
 
     // Visible edges.
     AQVList<QVVisibleEdge*> visibleEdges;
@@ -375,7 +377,7 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         const auto i1 = groupOfRegion.find(f1);
         const auto i2 = f2 ? groupOfRegion.find(f2) : groupOfRegion.end();
         if (i1 == groupOfRegion.end() && i2 == groupOfRegion.end()) continue;
-        if (m_mode == 1 && !info->IsOnSilhouette(edge)) continue;
+        if (m_mode == 1 && !onSilhouette.Holds(edge)) continue;
         auto* x = new QVVisibleEdge;
         x->m_sheetEdges.Add(edge);
         visibleEdges.Add(x);

@@ -2,6 +2,7 @@
 // block of CRBXSO.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 #include "pk/api/pk_oldstyle.h"
@@ -16,7 +17,10 @@ struct FinPlan {
 };
 
 // The closed chain of wire edges of `shell` that runs through `edge` in the given sense, in loop
-// order; empty when the chain does not close or branches.
+// order; empty when the chain does not close or branches. Each step goes on along the one edge of the
+// shell's wire edges (those with vertices, each as often as the shell lists it) not yet in the chain
+// that meets the vertex reached; none or more than one end the walk. The wire edges are listed by their
+// vertices once, so that each step looks at the edges meeting its vertex alone.
 std::vector<FinPlan> ChainThrough(const store::Session& s, Tag shell, Tag edge, bool positive) {
   std::vector<FinPlan> chain;
   const store::Edge* e = s.Get<store::Edge>(edge);
@@ -25,23 +29,38 @@ std::vector<FinPlan> ChainThrough(const store::Session& s, Tag shell, Tag edge, 
   const Tag first = positive ? e->start : e->end;
   Tag at = positive ? e->end : e->start;
   const TagList& wires = s.Get<store::Shell>(shell)->wire_edges;
+  // The wire edges with vertices meeting each vertex (an edge from a vertex to itself once).
+  struct Meeting {
+    Tag vertex;
+    Tag edge;
+    const store::Edge* record;
+  };
+  std::vector<Meeting> meetings;
+  meetings.reserve(2 * wires.size());
+  for (Tag w : wires) {
+    const store::Edge* we = s.Get<store::Edge>(w);
+    if (!we || we->start == 0) continue;
+    meetings.push_back({we->start, w, we});
+    if (we->end != we->start) meetings.push_back({we->end, w, we});
+  }
+  std::stable_sort(meetings.begin(), meetings.end(), [](const Meeting& a, const Meeting& b) { return a.vertex < b.vertex; });
+  std::unordered_set<Tag> inChain{edge};
   // Each step takes a further edge of the shell, so the walk ends within the shell's edge count.
   for (size_t step = 0; step <= wires.size() && at != first; ++step) {
     Tag next = 0;
     bool nextPositive = true;
     int found = 0;
-    for (Tag w : wires) {
-      if (std::any_of(chain.begin(), chain.end(), [&](const FinPlan& f) { return f.edge == w; })) continue;
-      const store::Edge* we = s.Get<store::Edge>(w);
-      if (!we || we->start == 0) continue;
-      if (we->start == at || we->end == at) {
-        ++found;
-        next = w;
-        nextPositive = we->start == at;
-      }
+    auto m = std::lower_bound(meetings.begin(), meetings.end(), at,
+                              [](const Meeting& a, Tag v) { return a.vertex < v; });
+    for (; m != meetings.end() && m->vertex == at; ++m) {
+      if (inChain.count(m->edge)) continue;
+      ++found;
+      next = m->edge;
+      nextPositive = m->record->start == at;
     }
     if (found != 1) return {};
     chain.push_back({next, nextPositive});
+    inChain.insert(next);
     const store::Edge* ne = s.Get<store::Edge>(next);
     at = nextPositive ? ne->end : ne->start;
   }

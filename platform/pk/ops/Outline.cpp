@@ -945,53 +945,87 @@ std::vector<std::vector<std::pair<int, int>>> outline::Trace(const Grid& g) {
       }
     }
   }
-  auto target = [](const std::pair<int, int>& at, unsigned char step) {
-    switch (step) {
-      case kUp: return std::pair<int, int>{at.first, at.second + 1};
-      case kDown: return std::pair<int, int>{at.first, at.second - 1};
-      case kRight: return std::pair<int, int>{at.first + 1, at.second};
-      default: return std::pair<int, int>{at.first - 1, at.second};
-    }
-  };
+  // A step's move in (i, j) and in the corners' numbering.
+  const int di[4] = {0, 0, 1, -1}, dj[4] = {1, -1, 0, 0};
+  const std::ptrdiff_t dc[4] = {1, -1, nj, -nj};
   // Takes the k-th edge of the corner, keeping the order of the others.
   auto take = [&](size_t c, int k) {
-    const unsigned char step = steps[4 * c + k];
-    for (int m = k; m + 1 < count[c]; ++m) steps[4 * c + m] = steps[4 * c + m + 1];
+    unsigned char* const at = steps + 4 * c;
+    const unsigned char step = at[k];
+    for (int m = k; m + 1 < count[c]; ++m) at[m] = at[m + 1];
     --count[c];
     --remaining;
     return step;
   };
   const size_t limit = remaining + 1;
+  // The loop being walked, kept from one loop to the next; each loop handed out is a copy of its size.
+  std::vector<std::pair<int, int>> walk;
+  walk.reserve(limit + 1);
   size_t first = static_cast<size_t>(g.i_lo) * nj;  // no edge starts before this corner
   while (remaining > 0) {
     while (count[first] == 0) ++first;
-    const std::pair<int, int> start{static_cast<int>(first / nj), static_cast<int>(first % nj)};
-    std::pair<int, int> prev = start, at = target(start, take(first, 0));
-    std::vector<std::pair<int, int>> loop{start};
-    for (size_t n = 0; at != start && n < limit; ++n) {
-      loop.push_back(at);
-      const size_t c = static_cast<size_t>(at.first) * nj + at.second;
-      if (count[c] == 0) break;
+    walk.clear();
+    int i = static_cast<int>(first / nj), j = static_cast<int>(first % nj);
+    walk.push_back({i, j});
+    // The corner reached (c, at i, j) and the step that reached it.
+    unsigned char step = take(first, 0);
+    size_t c = first + dc[step];
+    i += di[step], j += dj[step];
+    for (size_t n = 0; c != first && n < limit; ++n) {
+      walk.push_back({i, j});
+      const int edges = count[c];
+      if (edges == 0) break;
       // Where two boundaries touch at a corner, turn left so that touching cells make separate loops.
       int pick = 0;
-      if (count[c] > 1) {
-        const int du = at.first - prev.first, dv = at.second - prev.second;
-        for (int k = 0; k < count[c]; ++k) {
-          const std::pair<int, int> next = target(at, steps[4 * c + k]);
-          const int eu = next.first - at.first, ev = next.second - at.second;
-          if (du * ev - dv * eu > 0) pick = k;
+      if (edges > 1) {
+        const int du = di[step], dv = dj[step];
+        for (int k = 0; k < edges; ++k) {
+          const unsigned char next = steps[4 * c + k];
+          if (du * dj[next] - dv * di[next] > 0) pick = k;
         }
       }
-      prev = at;
-      at = target(at, take(c, pick));
+      step = take(c, pick);
+      c += dc[step];
+      i += di[step], j += dj[step];
     }
-    if (loop.size() >= 4) loops.push_back(std::move(loop));
+    if (walk.size() >= 4) loops.emplace_back(walk.begin(), walk.end());
   }
   clear_on_throw.done = true;
   return loops;
 }
 
 namespace {
+
+// The first of the loop's points farthest from its first point by the distance between them, the
+// hypot of the differences of their coordinates (pts[k], at corner loop[k] of the grid), as a scan of
+// every point finds it. Each coordinate and difference is rounded within 6 epsilons of the largest
+// coordinate m on the grid, and hypot within an epsilon more, so that every distance lies within
+// e = 16 epsilons of m of h times the square root of its corners' whole squared distance; corners
+// whose squared distances differ, which are a whole apart, lie farther apart than h / (2 sqrt(most))
+// on that scale, the most being the largest of them. Where that is beyond 2 e (by a factor of four
+// here), every point short of the most is nearer than every point at it, and only the points at the
+// most are measured; else all are.
+size_t FarthestFromFirst(const Grid& g, const std::vector<std::pair<int, int>>& loop, const std::vector<P2>& pts) {
+  auto distance = [&](size_t k) { return std::hypot(pts[k].u - pts[0].u, pts[k].v - pts[0].v); };
+  const auto squared = [&](size_t k) {
+    const int64_t di = loop[k].first - loop[0].first, dj = loop[k].second - loop[0].second;
+    return di * di + dj * dj;
+  };
+  int64_t most = 0;
+  for (size_t k = 1; k < loop.size(); ++k) most = std::max(most, squared(k));
+  const double m = std::max({std::fabs(g.u0), std::fabs(g.v0), std::fabs(g.u0 + (g.nu + 1) * g.h),
+                             std::fabs(g.v0 + (g.nv + 1) * g.h)});
+  const double e = 16 * DBL_EPSILON * m;
+  const bool apart = most > 0 && g.h > 8 * e * std::sqrt(static_cast<double>(most));
+  size_t far = 0;
+  double best = -1;
+  for (size_t k = 0; k < pts.size(); ++k) {
+    if (apart && squared(k) != most) continue;
+    const double dd = distance(k);
+    if (dd > best) best = dd, far = k;
+  }
+  return far;
+}
 
 // Douglas-Peucker simplification of a closed polygon: the corners kept.
 void Simplify(const std::vector<P2>& pts, size_t a, size_t b, double tol, std::vector<bool>& keep) {
@@ -1074,16 +1108,11 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
         const double tol = std::max(o.tolerance, 1.01 * g.h);
         int loop_index = 0;
         for (const auto& loop : outline::Trace(g)) {
-          std::vector<P2> pts;
-          for (const auto& [i, j] : loop) pts.push_back({g.u0 + i * g.h, g.v0 + j * g.h});
+          std::vector<P2> pts(loop.size());
+          for (size_t k = 0; k < loop.size(); ++k) pts[k] = {g.u0 + loop[k].first * g.h, g.v0 + loop[k].second * g.h};
           // Start at the corner farthest from the first point so that the split is at a true corner.
           std::vector<bool> keep(pts.size(), false);
-          size_t far = 0;
-          double best = -1;
-          for (size_t k = 0; k < pts.size(); ++k) {
-            const double dd = std::hypot(pts[k].u - pts[0].u, pts[k].v - pts[0].v);
-            if (dd > best) best = dd, far = k;
-          }
+          const size_t far = FarthestFromFirst(g, loop, pts);
           keep[0] = keep[far] = true;
           Simplify(pts, 0, far, tol, keep);
           Simplify(pts, far, pts.size(), tol, keep);

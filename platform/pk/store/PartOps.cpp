@@ -184,7 +184,9 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
   return out;
 }
 
-TagList PartRecords(const Session& s, Tag part) {
+TagList PartRecords(const Session& s, Tag part) { return PartRecords(s, part, nullptr); }
+
+TagList PartRecords(const Session& s, Tag part, TagList* looked_at) {
   TagList out;
   // The record of each tag of `out`, in step with it: the later passes read the records found
   // without looking their tags up again (nothing changes them during the walk).
@@ -192,7 +194,12 @@ TagList PartRecords(const Session& s, Tag part) {
   WalkMap<Unit, 0> seen;
   auto add = [&](Tag t) {
     if (!t) return;
-    if (const Record* r = s.Find(t); r && seen.Insert(t, Unit{})) {
+    const Record* r = s.Find(t);
+    if (!r) {
+      if (looked_at) looked_at->push_back(t);
+      return;
+    }
+    if (seen.Insert(t, Unit{})) {
       out.push_back(t);
       recs.push_back(r);
     }
@@ -236,7 +243,10 @@ TagList PartRecords(const Session& s, Tag part) {
           std::size_t n = 0;
           for (Tag f = loop->first_fin; f && n < limit; ++n) {
             const Fin* fin = s.Get<Fin>(f);
-            if (!fin) break;
+            if (!fin) {
+              if (looked_at) looked_at->push_back(f);
+              break;
+            }
             add(f);
             fins.push_back(fin);
             f = fin->forward;
@@ -286,6 +296,10 @@ TagList PartRecords(const Session& s, Tag part) {
     return out;
   }
   const std::size_t owners_end = out.size();
+  // Attributes where topology or geometry was looked for end the walk there as a missing record does.
+  if (looked_at)
+    for (std::size_t i = 0; i < owners_end; ++i)
+      if (std::holds_alternative<Attrib>(*recs[i])) looked_at->push_back(out[i]);
   for (std::size_t i = 0; i < owners_end; ++i)
     for (Tag at : HeaderOf(*recs[i]).attribs)
       if (s.Get<Attrib>(at)) add(at);
@@ -407,8 +421,8 @@ void MovePart(Session& s, Tag part, Tag partition) {
 namespace {
 
 // The part's records that its shape is made from: all but its attributes.
-TagList ShapeRecords(const Session& s, Tag part) {
-  TagList tags = PartRecords(s, part);
+TagList ShapeRecords(const Session& s, Tag part, TagList* looked_at) {
+  TagList tags = PartRecords(s, part, looked_at);
   std::erase_if(tags, [&](Tag t) { return s.Get<Attrib>(t) != nullptr; });
   return tags;
 }
@@ -430,25 +444,52 @@ bool SameButAttribs(const Record& r, Record& kept) {
 
 }  // namespace
 
-ShapeSnapshot::ShapeSnapshot(const Session& s, Tag part)
-    : part_(part), confirmed_(s.shape_revision()), tags_(ShapeRecords(s, part)) {
+ShapeSnapshot::ShapeSnapshot(const Session& s, Tag part) : part_(part), confirmed_(s.shape_revision()) {
+  TagList looked_at;
+  tags_ = ShapeRecords(s, part, &looked_at);
   if (tags_.empty()) part_ = 0;  // no such part: the snapshot never holds
   records_.reserve(tags_.size());
   for (Tag t : tags_) {
     records_.push_back(*s.Find(t));
     HeaderOf(records_.back()).attribs.clear();
   }
+  Stamp(s, looked_at);
+}
+
+void ShapeSnapshot::Stamp(const Session& s, const TagList& looked_at) {
+  touches_ = s.touches();
+  stamps_.resize(tags_.size());
+  for (std::size_t i = 0; i < tags_.size(); ++i) stamps_[i] = s.StampOf(tags_[i]);
+  looked_at_.clear();
+  for (Tag t : looked_at) looked_at_.emplace_back(t, s.StampOf(t));
+}
+
+bool ShapeSnapshot::Unstamped(const Session& s) const {
+  if (touches_ != s.touches()) return false;
+  for (std::size_t i = 0; i < tags_.size(); ++i)
+    if (s.StampOf(tags_[i]) != stamps_[i]) return false;
+  for (const auto& [t, stamp] : looked_at_)
+    if (s.StampOf(t) != stamp) return false;
+  return true;
 }
 
 bool ShapeSnapshot::Holds(const Session& s) {
   if (part_ == 0) return false;
   if (confirmed_ == s.shape_revision()) return true;
-  if (ShapeRecords(s, part_) != tags_) return false;
+  // The records kept and those the walk looked at are the very records they were (or still missing):
+  // the walk finds the same records, equal to the kept ones.
+  if (Unstamped(s)) {
+    confirmed_ = s.shape_revision();
+    return true;
+  }
+  TagList looked_at;
+  if (ShapeRecords(s, part_, &looked_at) != tags_) return false;
   for (std::size_t i = 0; i < tags_.size(); ++i) {
     const Record* r = s.Find(tags_[i]);
     if (!r || !SameButAttribs(*r, records_[i])) return false;
   }
   confirmed_ = s.shape_revision();
+  Stamp(s, looked_at);
   return true;
 }
 

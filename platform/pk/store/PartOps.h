@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pk/store/Store.h"
@@ -26,6 +27,11 @@ TagList EdgeFins(const Session& s, Tag edge, std::size_t limit = 0);
 // geometry the topology or other geometry refers to, then groups, then every attribute of all of
 // these; (for an assembly) instances and their transforms, construction geometry, groups, attributes.
 TagList PartRecords(const Session& s, Tag part);
+// The same, adding to *looked_at the tags the walk looked for and found no record of the kind it
+// wanted at (missing records, a fin ring running into something else than a fin, attributes where
+// topology or geometry was named): what the walk finds changes only with the records it found and
+// with these.
+TagList PartRecords(const Session& s, Tag part, TagList* looked_at);
 
 // A copy of a part in the part's partition, with new tags allocated in the order of PartRecords;
 // geometry records are shared. The copy references no instances. Returns the new part's tag.
@@ -49,7 +55,10 @@ void MovePart(Session& s, Tag part, Tag partition);
 // every new attribute draws from). The copies hold the part's geometry, so a kept record compares equal
 // only to the very same geometry. Holds tells whether the part's topology and geometry are still as
 // they were: at once while the store's shape revision is the one last confirmed (no change but of
-// attributes since), else by comparing the records, a match being confirmed at the new revision.
+// attributes since), else at once while the records kept and those the walk of the part looked at
+// in vain have the stamps they had when last compared (Session::StampOf: none of them came, went or
+// was handed out for writing since), else by comparing the records, a match being confirmed at the
+// new revision and stamps.
 // Results made from a part's shape alone (its OCCT shape, a check of it) stay valid while it holds.
 class ShapeSnapshot {
  public:
@@ -59,10 +68,18 @@ class ShapeSnapshot {
   bool Holds(const Session& s);
 
  private:
+  // Keeps the stamps of the records and of the tags looked at, and the session's touches.
+  void Stamp(const Session& s, const TagList& looked_at);
+  // Whether none of those changed since.
+  bool Unstamped(const Session& s) const;
+
   Tag part_ = 0;
   std::uint64_t confirmed_ = 0;
   TagList tags_;
   std::vector<Record> records_;
+  std::uint64_t touches_ = 0;
+  std::vector<std::uint64_t> stamps_;                         // of tags_, in step
+  std::vector<std::pair<Tag, std::uint64_t>> looked_at_;      // tags looked at in vain, with their stamps
 };
 
 // Checks a body's records: every reference names a record of the right kind in the same body, the

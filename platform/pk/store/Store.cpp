@@ -60,9 +60,16 @@ std::uint64_t NextRevision() {
   return ++counter;
 }
 
+// Stamps and touch counts come from one counter of the process too: a stamp or count seen again is
+// the very record version, or the very state, of the session that drew it.
+std::uint64_t NextStamp() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
 }  // namespace
 
-Session::Session() : revision_(NextRevision()), shape_revision_(revision_) {}
+Session::Session() : revision_(NextRevision()), shape_revision_(revision_), touches_(NextStamp()) {}
 
 void Session::DrawRevision() const {
   revision_ = NextRevision();
@@ -70,8 +77,9 @@ void Session::DrawRevision() const {
   revision_due_ = shape_revision_due_ = false;
 }
 
-void Session::Touch() {
+void Session::Touch(bool records) {
   revision_due_ = shape_revision_due_ = true;
+  if (records) touches_ = NextStamp();
 }
 
 void Session::TouchRecord(bool shape) {
@@ -118,7 +126,8 @@ void Session::ReadClass(const Slot& slot) {
 }
 
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
-  const Slot now{&p, &holder, holder.get()};
+  Slot now{&p, &holder, holder.get()};
+  now.stamp = NextStamp();
   const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
   if (t > 0) GrowToTake(slots_, far_, i);
   Slot& slot = t > 0 && i < slots_.size() ? slots_[i] : far_[t];
@@ -409,7 +418,7 @@ const Partition* Session::FindPartition(Tag t) const {
 TagList* Session::PartsOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
-  Touch();
+  Touch(false);  // the list reaches no record
   KeepParts(it->second);
   return &it->second.state.parts;
 }
@@ -417,7 +426,7 @@ TagList* Session::PartsOf(Tag t) {
 TagList* Session::OrphansOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
-  Touch();
+  Touch(false);  // the list reaches no record
   KeepOrphans(it->second);
   return &it->second.state.orphans;
 }
@@ -455,7 +464,9 @@ Record* Session::Edit(Tag t) {
   if (!slot) return nullptr;
   Changed(t);
   // The writes to come may change the record's class: it is read again at the next question.
-  SlotOf(t)->cls = kUnreadClass;
+  Slot* held = SlotOf(t);
+  held->cls = kUnreadClass;
+  held->stamp = NextStamp();
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (slot->use_count() > 1) Unshare(t, *slot);
   // The fields of an attribute are no part of any shape.

@@ -451,6 +451,18 @@ class Session {
     if (shape_revision_due_) DrawRevision();
     return shape_revision_;
   }
+  // The stamp of t's record: a number drawn (increasing, from one counter of the process) whenever the
+  // record comes, is handed out for writing (Edit, Mut) or moves, and 0 when t has no record. Changes of the attribute chain alone
+  // (EditAttribChain) and new node identifiers (NewIdent) leave it. A record whose stamp is the one
+  // seen before is the very record seen then, unchanged but for those, as long as touches() is too.
+  std::uint64_t StampOf(Tag t) const {
+    const Slot* slot = SlotOf(t);
+    return slot ? slot->stamp : 0;
+  }
+  // A number drawn anew (from the same counter) at every change that reaches records without going
+  // through them one by one (a partition handed out mutably, deleted or rolled back, the session
+  // started or stopped): the stamps hold while it does.
+  std::uint64_t touches() const { return touches_; }
 
   // The ends of entities: every tag that stops naming an entity (a record erased or rolled back, a
   // mark deleted) is counted, and the most recent kEndsKept of them are kept in the order they went.
@@ -539,6 +551,7 @@ class Session {
   mutable bool revision_due_ = false;
   mutable bool shape_revision_due_ = false;
   void DrawRevision() const;
+  std::uint64_t touches_ = 0;  // see touches()
 
   // The ends of entities (see EndsSince): a ring of the last kEndsKept tags that went, the count of
   // all that went so far. An end the ring cannot name pushes the count past every earlier value's
@@ -649,6 +662,7 @@ class Session {
     mutable PK_CLASS_t cls = kUnreadClass;
     // The definition of an attribute record, read with the class (and so as fresh as it is).
     mutable Tag attdef = 0;
+    std::uint64_t stamp = 0;  // see StampOf
   };
   static constexpr PK_CLASS_t kUnreadClass = -1;
   mutable std::vector<Slot> slots_;
@@ -675,7 +689,7 @@ class Session {
   void Unshare(Tag t, std::shared_ptr<Record>& holder);
   void RebuildSlots() const;
 
-  void Touch();                 // draws new revisions
+  void Touch(bool records = true);  // draws new revisions; counts a touch of the records unless not `records`
   // Draws new revisions (the shape's too unless `shape` is false) for a change of one record.
   void TouchRecord(bool shape = true);
   void Changed(Tag t) { MarkStale(t); }  // t's record changed, came or went: its references are stale

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StoreFixtures.h"
@@ -17,8 +18,10 @@ namespace {
 
 using storetest::FreshSession;
 
-// A wire body of line edges through the points (closed back to the first when asked).
-PK_BODY_t PolygonWire(const std::vector<std::array<double, 3>>& p, bool closed, std::vector<PK_EDGE_t>& edges) {
+// A wire body of line edges through the points (closed back to the first when asked; more than two
+// edges may meet at a vertex when general).
+PK_BODY_t PolygonWire(const std::vector<std::array<double, 3>>& p, bool closed, std::vector<PK_EDGE_t>& edges,
+                      bool general = false) {
   const size_t n = p.size(), m = closed ? n : n - 1;
   std::vector<PK_CURVE_t> curves;
   std::vector<PK_INTERVAL_t> bounds;
@@ -38,6 +41,7 @@ PK_BODY_t PolygonWire(const std::vector<std::array<double, 3>>& p, bool closed, 
   PK_CURVE_make_wire_body_o_t o;
   PK_CURVE_make_wire_body_o_m(o);
   o.want_edges = PK_LOGICAL_true;
+  o.allow_general = general ? PK_LOGICAL_true : PK_LOGICAL_false;
   PK_BODY_t wire = 0;
   int ne = 0;
   PK_EDGE_t* e = nullptr;
@@ -105,6 +109,76 @@ TEST_F(FacesFromWire, AClosedWireBecomesASheetFaceThatTakesAPlane) {
     ASSERT_EQ(CheckBodyConsistency(wire, opt, &rep), 0);
     EXPECT_TRUE(rep.ok());
   }
+}
+
+// The fins of the face's loop as edges with their senses, in loop order.
+std::vector<std::pair<PK_EDGE_t, bool>> LoopFins(PK_FACE_t face) {
+  std::vector<std::pair<PK_EDGE_t, bool>> out;
+  int nLoops = 0;
+  PK_LOOP_t* loops = nullptr;
+  PK_FACE_ask_loops(face, &nLoops, &loops);
+  EXPECT_EQ(nLoops, 1);
+  if (nLoops == 1) {
+    int nFins = 0;
+    PK_FIN_t* fins = nullptr;
+    PK_LOOP_ask_fins(loops[0], &nFins, &fins);
+    for (int i = 0; i < nFins; ++i) {
+      PK_EDGE_t e = 0;
+      PK_LOGICAL_t positive = PK_LOGICAL_false;
+      PK_FIN_ask_edge(fins[i], &e);
+      PK_FIN_is_positive(fins[i], &positive);
+      out.emplace_back(e, positive == PK_LOGICAL_true);
+    }
+    PK_MEMORY_free(fins);
+  }
+  PK_MEMORY_free(loops);
+  return out;
+}
+
+// The loop runs along the chain from the edge given, each edge once in the sense the walk meets it
+// (polygons of few and of many edges, started at an edge inside, along it and against it); a chain
+// with a branch at a vertex, or one that does not close, gives no face.
+TEST_F(FacesFromWire, TheLoopRunsAlongTheChainFromTheEdgeGivenAndBranchesAreRefused) {
+  struct Case {
+    std::string what;
+    int corners, from;
+    bool sense;
+  };
+  for (const Case& c : std::vector<Case>{{"a pentagon along its third edge", 5, 2, true},
+                                         {"a pentagon against its third edge", 5, 2, false},
+                                         {"a polygon of 240 edges along its 101st", 240, 100, true},
+                                         {"a polygon of 240 edges against its 101st", 240, 100, false}}) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    std::vector<std::array<double, 3>> points;
+    for (int k = 0; k < c.corners; ++k)
+      points.push_back({10 * std::cos(2 * M_PI * k / c.corners), 10 * std::sin(2 * M_PI * k / c.corners), 0});
+    std::vector<PK_EDGE_t> edges;
+    PolygonWire(points, true, edges);
+    ASSERT_EQ(static_cast<int>(edges.size()), c.corners);
+    const PK_LOGICAL_t s = c.sense ? PK_LOGICAL_true : PK_LOGICAL_false;
+    const int shared = -1;
+    PK_FACE_t face = 0;
+    ASSERT_EQ(PK_EDGE_make_faces_from_wire(1, &edges[static_cast<size_t>(c.from)], &s, &shared, &face), 0);
+    std::vector<std::pair<PK_EDGE_t, bool>> want;
+    for (int k = 0; k < c.corners; ++k) {
+      const int at = c.sense ? (c.from + k) % c.corners : (c.from - k + c.corners) % c.corners;
+      want.emplace_back(edges[static_cast<size_t>(at)], c.sense);
+    }
+    EXPECT_EQ(LoopFins(face), want);
+  }
+
+  // A square with a spur from one corner: the walk meets two edges there.
+  FreshSession();
+  std::vector<PK_EDGE_t> square;
+  const std::vector<std::array<double, 3>> spurred = {{4, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {6, 6, 0}};
+  const PK_BODY_t wire = PolygonWire(spurred, false, square, true);
+  ASSERT_EQ(square.size(), 5u);
+  const PK_LOGICAL_t s = PK_LOGICAL_true;
+  const int shared = -1;
+  PK_FACE_t face = 0;
+  EXPECT_EQ(PK_EDGE_make_faces_from_wire(1, &square[1], &s, &shared, &face), PK_ERROR_operation_failed);
+  EXPECT_EQ(FaceCount(wire), 0);
 }
 
 TEST_F(FacesFromWire, RefusesOpenWiresAndOtherEdgesAndRollsBack) {

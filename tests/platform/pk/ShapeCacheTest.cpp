@@ -1,8 +1,10 @@
 // The OCCT shapes kept for bodies between queries: a body asked about again without a change gets the
 // shape it had; every kind of change of its records (an edit, an erasure and insertion under the same
-// tag, a roll-back, a restart that gives the same tag to another body) gives a shape made from the new
-// records; a change elsewhere in the session, or of the body's attributes alone, keeps the shape; and
-// a query over more bodies than the cache keeps holds every body's shape to its end.
+// tag, a roll-back, a restart that gives the same tag to another body, a record the body names coming
+// back, a record changed through its partition handed out) gives a shape made from the new records,
+// whether the shape was just made or confirmed since by the records' stamps; a change elsewhere in the
+// session, or of the body's attributes alone, keeps the shape; and a query over more bodies than the
+// cache keeps holds every body's shape to its end.
 #include <gtest/gtest.h>
 
 #include <BRep_Tool.hxx>
@@ -149,14 +151,50 @@ TEST(ShapeCache, EveryKindOfChangeGivesAShapeOfTheNewRecords) {
          return Vec3{1, 2, 3};
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FreshSession();
-    Block blk = MakeBlock(10, 20, 30);
-    ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
-    const Vec3 now = c.change(blk);
-    ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), now);
-  }
+  // Each change made on a shape just made, and on one confirmed since by the records' stamps (another
+  // body changed and the body asked about again).
+  for (const bool confirmed : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (confirmed ? ", the shape confirmed by stamps" : ""));
+      FreshSession();
+      Block blk = MakeBlock(10, 20, 30);
+      ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
+      if (confirmed) {
+        const Block other = MakeBlock(1, 2, 3);
+        MoveFarCorner(other, {1, 2, 5});
+        ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
+      }
+      const Vec3 now = c.change(blk);
+      ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), now);
+    }
+}
+
+// A body that names a record the session lacks cannot be converted, and stays so while the record is
+// missing whatever else changes; the record inserted under its tag gives a shape of it. So does a
+// record changed through its partition handed out, behind the session's back.
+TEST(ShapeCache, ARecordMissingOrChangedBehindTheSessionsBackIsSeen) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock(10, 20, 30);
+  const Block other = MakeBlock(1, 2, 3);
+  const Tag point = s.Get<store::Vertex>(blk.vertices[7])->point;
+  store::PointEnt rec = *s.Get<store::PointEnt>(point);
+  const Tag partition = s.PartitionOf(point);
+  s.Erase(point);
+  bridge::Status st;
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), nullptr);
+  MoveFarCorner(other, {1, 2, 4});
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), nullptr);
+  rec.geom = std::make_shared<geom::Point>(Vec3{12, 20, 30});
+  s.Add(partition, rec);
+  ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {12, 20, 30});
+
+  MoveFarCorner(other, {1, 2, 6});
+  ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {12, 20, 30});
+  store::Partition* p = s.FindPartition(partition);
+  ASSERT_NE(p, nullptr);
+  std::get<store::PointEnt>(*p->state.records.find(point)->second).geom = std::make_shared<geom::Point>(Vec3{13, 20, 30});
+  ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {13, 20, 30});
 }
 
 TEST(ShapeCache, MassPropertiesOverMoreBodiesThanTheCacheKeeps) {
