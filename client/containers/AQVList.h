@@ -112,6 +112,45 @@ void QuickSort(Vec& a, int lo, int hi, Cmp& cmp) {
     }
 }
 
+// The quicksort above for items that fall into classes of full ties: tied(x, y) is an equivalence,
+// and two tied items answer cmp >= 0 asked either way round (the item stays after the pivot), with
+// no effect of the asking. Tied pairs are not asked, and a range whose items are all tied with its
+// pivot is finished as the quicksort would finish it, each first item swapped with the middle one
+// of the rest and nothing gathered before it. The permutation is therefore the quicksort's, and
+// cmp is asked the quicksort's questions in the same order less the tied ones: a class of m alike
+// items, whose partitions are one-sided, costs O(m) steps instead of m^2 / 2 comparisons.
+template <class Vec, class Cmp, class Tied>
+void QuickSortTies(Vec& a, int lo, int hi, Cmp& cmp, Tied& tied) {
+    while (lo < hi) {
+        std::swap(a[lo], a[(lo + hi) / 2]);
+        int last = lo;
+        bool allTied = true;
+        for (int i = lo + 1; i <= hi; ++i) {
+            if (tied(a[lo], a[i]))
+                continue;
+            allTied = false;
+            if (cmp(a[lo], a[i]) < 0) {
+                ++last;
+                std::swap(a[last], a[i]);
+            }
+        }
+        if (allTied) {
+            // The pivot stays first and lo + 1..hi, one class, is looped over in the same way.
+            for (++lo; lo < hi; ++lo)
+                std::swap(a[lo], a[(lo + hi) / 2]);
+            return;
+        }
+        std::swap(a[lo], a[last]);
+        if (last - lo < hi - last) {
+            QuickSortTies(a, lo, last - 1, cmp, tied);
+            lo = last + 1;
+        } else {
+            QuickSortTies(a, last + 1, hi, cmp, tied);
+            hi = last - 1;
+        }
+    }
+}
+
 }  // namespace aqv_detail
 
 // A and B are the two switches of the template: B = 1 keeps the hash index up to date on every

@@ -223,6 +223,65 @@ TEST(AQVList, SortEndsAndKeepsEveryItemWhateverTheComparisonAnswers) {
     EXPECT_EQ(sorted, items);
 }
 
+// The tie-aware quicksort against the list's quicksort on tables of items with a class each (-1:
+// none) and a comparison that ties within a class and, across classes, follows the classes with
+// pair rules (some pairs turned round, some answering 0, as a comparison that asks about the pair
+// would): the same permutation, and the same questions in the same order less the tied ones.
+TEST(AQVList, TieAwareSortGivesTheQuicksortsOrderAndQuestions) {
+    struct Case {
+        const char* name;
+        int count;
+        int classes;    // classes drawn from 0..classes-1
+        int alikeShare; // per cent of the items put into class 0
+        int noneShare;  // per cent of the items in no class
+    };
+    const Case cases[] = {
+        {"one item", 1, 1, 100, 0},         {"two alike", 2, 1, 100, 0},
+        {"three alike", 3, 1, 100, 0},      {"all alike", 700, 1, 100, 0},
+        {"two classes", 300, 2, 0, 0},      {"many alike, a few others", 600, 40, 90, 0},
+        {"half alike", 500, 8, 50, 5},      {"all different", 300, 100000, 0, 0},
+        {"small classes", 400, 30, 0, 10},  {"none in a class", 200, 1, 0, 100},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            std::mt19937 rng(seed);
+            std::vector<int> cls(static_cast<std::size_t>(c.count));
+            for (int& k : cls) {
+                const int roll = static_cast<int>(rng() % 100);
+                k = roll < c.noneShare ? -1
+                    : roll < c.noneShare + c.alikeShare ? 0
+                                                        : static_cast<int>(rng() % static_cast<unsigned>(c.classes));
+            }
+            // The pair rules: a pair of items turned round or left at 0 by a hash of the two.
+            auto pairRule = [](int x, int y) { return (x * 7919 + y * 104729) % 13; };
+            std::vector<std::pair<int, int>> asked;
+            auto cmp = [&](int x, int y) {
+                asked.emplace_back(x, y);
+                if (cls[x] >= 0 && cls[x] == cls[y]) return 1;
+                const int rule = pairRule(x, y);
+                if (rule == 0) return 0;
+                if (rule == 1) return cls[x] < cls[y] ? -1 : 1;
+                if (cls[x] != cls[y]) return cls[x] < cls[y] ? 1 : -1;
+                return rule % 2 ? 1 : -1;
+            };
+            auto tied = [&](int x, int y) { return cls[x] >= 0 && cls[x] == cls[y]; };
+            std::vector<int> expected(cls.size()), got(cls.size());
+            for (int i = 0; i < c.count; ++i) expected[i] = got[i] = i;
+            aqv_detail::QuickSort(expected, 0, c.count - 1, cmp);
+            std::vector<std::pair<int, int>> expectedAsked;
+            for (const auto& q : asked)
+                if (!tied(q.first, q.second)) expectedAsked.push_back(q);
+            asked.clear();
+            aqv_detail::QuickSortTies(got, 0, c.count - 1, cmp, tied);
+            EXPECT_EQ(got, expected) << c.name << " seed " << seed;
+            EXPECT_EQ(asked, expectedAsked) << c.name << " seed " << seed;
+            if (c.alikeShare == 100) {
+                EXPECT_TRUE(asked.empty()) << c.name << ": alike items are never compared";
+            }
+        }
+    }
+}
+
 TEST(AQVList, CopyKeepsTheFlagAssignmentKeepsTheTargetsFlag) {
     AQVList<int> reversed = Make({1, 2, 3}, true);
     AQVList<int> copy(reversed);

@@ -3,6 +3,9 @@
 // the regrowth on faces freed later, and phase one, which grows plain bottom faces before blend
 // bottom faces.
 #include <climits>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "featuremodel/CflFeatureData.h"
@@ -69,71 +72,158 @@ int OuterLoopSize(const QVFace& face) {
 
 } // namespace
 
-int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) {
-    if (!a || !b)
-        return 0;
-    const int fa = a->Face.GetTag();
-    const int fb = b->Face.GetTag();
-    int nearA = 0;
-    int nearB = 0;
-    if (g_bottomFaceBlocked.Lookup(fa, nearA) && g_bottomFaceBlocked.Lookup(fb, nearB)) {
-        if (nearA == 0 && nearB == 1)
+namespace {
+
+// What the phase-one order reads of a record besides its face: the obstruction answer (found, and
+// its value) and the record's values, each rule's in the order the rules read them.
+struct PhaseOneKeys {
+    int blockedFound = 0;
+    int blocked = 0;
+    int excluded = 0;
+    int rank1 = 0;
+    int value3 = 0;
+    int value7 = 0;
+    int value4 = 0;
+    int value6 = 0;
+    int value1 = 0;
+    int value5 = 0;
+    int rank2 = 0;
+    int marker = 0;
+};
+
+auto KeyTuple(const PhaseOneKeys& k) {
+    return std::tie(k.blockedFound, k.blocked, k.excluded, k.rank1, k.value3, k.value7, k.value4, k.value6, k.value1,
+                    k.value5, k.rank2, k.marker);
+}
+
+bool operator<(const PhaseOneKeys& a, const PhaseOneKeys& b) { return KeyTuple(a) < KeyTuple(b); }
+
+PhaseOneKeys PhaseOneKeysOf(const McPocketBottomFace& r) {
+    PhaseOneKeys k;
+    k.blockedFound = g_bottomFaceBlocked.Lookup(r.Face.GetTag(), k.blocked) ? 1 : 0;
+    if (!k.blockedFound)
+        k.blocked = 0;
+    k.excluded = r.Marker == INT_MAX ? 1 : 0;
+    k.rank1 = r.Rank1;
+    k.value3 = r.Value3;
+    k.value7 = r.Value7;
+    k.value4 = r.Value4;
+    k.value6 = r.Value6;
+    k.value1 = r.Value1;
+    k.value5 = r.Value5;
+    k.rank2 = r.Rank2;
+    k.marker = r.Marker;
+    return k;
+}
+
+// The phase-one order of two records with their keys. Two records with equal keys answer 1 from
+// the keys alone, asking neither an area nor the adjacency.
+int ComparePhaseOne(McPocketBottomFace& a, const PhaseOneKeys& ka, McPocketBottomFace& b, const PhaseOneKeys& kb) {
+    if (ka.blockedFound && kb.blockedFound) {
+        if (ka.blocked == 0 && kb.blocked == 1)
             return 1;
-        if (nearA == 1 && nearB == 0)
+        if (ka.blocked == 1 && kb.blocked == 0)
             return -1;
     }
-    const int excludedA = a->Marker == INT_MAX ? 1 : 0;
-    const int excludedB = b->Marker == INT_MAX ? 1 : 0;
-    if (excludedA != excludedB)
-        return excludedA ? -1 : 1;
-    if (a->Rank1 != b->Rank1)
-        return a->Rank1 < b->Rank1 ? 1 : -1;
-    if (a->Value3 != b->Value3)
-        return a->Value3 > b->Value3 ? 1 : -1;
-    if (a->Value7 != b->Value7)
-        return a->Value7 > b->Value7 ? 1 : -1;
+    if (ka.excluded != kb.excluded)
+        return ka.excluded ? -1 : 1;
+    if (ka.rank1 != kb.rank1)
+        return ka.rank1 < kb.rank1 ? 1 : -1;
+    if (ka.value3 != kb.value3)
+        return ka.value3 > kb.value3 ? 1 : -1;
+    if (ka.value7 != kb.value7)
+        return ka.value7 > kb.value7 ? 1 : -1;
     // Whether the two faces share an edge, found only when a rule below needs it: the sort asks
     // for many pairs, and the walk of the coedges is the dearest step of a comparison.
     int adjacentKnown = 0, adjacentValue = 0;
     auto adjacent = [&] {
         if (!adjacentKnown) {
-            adjacentValue = AreAdjacent(a->Face, b->Face);
+            adjacentValue = AreAdjacent(a.Face, b.Face);
             adjacentKnown = 1;
         }
         return adjacentValue;
     };
     // The areas too are asked only when a rule needs them: a holed face's area is that of a sheet
     // made inside its outer loop. A record gives the same area whenever it is first asked.
-    auto areaA = [a] { return a->GetArea(); };
-    auto areaB = [b] { return b->GetArea(); };
-    if (a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA() < areaB() - 1e-8 &&
+    auto areaA = [&a] { return a.GetArea(); };
+    auto areaB = [&b] { return b.GetArea(); };
+    if (ka.value4 > kb.value4 && kb.marker < ka.marker && kb.rank2 < ka.rank2 && areaA() < areaB() - 1e-8 &&
         adjacent())
         return -1;
-    if (a->Value4 != b->Value4)
-        return a->Value4 > b->Value4 ? 1 : -1;
-    if (a->Value4 == 0 && b->Value4 == 0) {
-        if (b->Value6 < a->Value6 && areaA() > areaB() + 1e-8)
+    if (ka.value4 != kb.value4)
+        return ka.value4 > kb.value4 ? 1 : -1;
+    if (ka.value4 == 0 && kb.value4 == 0) {
+        if (kb.value6 < ka.value6 && areaA() > areaB() + 1e-8)
             return 1;
-        if (a->Value6 < b->Value6 && areaA() < areaB() - 1e-8)
+        if (ka.value6 < kb.value6 && areaA() < areaB() - 1e-8)
             return -1;
     }
-    if (adjacent()) {
-        const int na = OuterLoopSize(a->Face);
-        const int nb = OuterLoopSize(b->Face);
-        if (a->Rank2 < b->Rank2 && a->Marker < b->Marker && nb < na)
+    // Between adjacent faces a record ranked first on both the second direction and the marker is
+    // grown first when its outer loop is the longer; neither rule applies unless one record is so
+    // ranked, and only then is the adjacency asked.
+    const bool aRankedFirst = ka.rank2 < kb.rank2 && ka.marker < kb.marker;
+    const bool bRankedFirst = kb.rank2 < ka.rank2 && kb.marker < ka.marker;
+    if ((aRankedFirst || bRankedFirst) && adjacent()) {
+        const int na = OuterLoopSize(a.Face);
+        const int nb = OuterLoopSize(b.Face);
+        if (aRankedFirst && nb < na)
             return 1;
-        if (b->Rank2 < a->Rank2 && b->Marker < a->Marker && na < nb)
+        if (bRankedFirst && na < nb)
             return -1;
     }
-    if (a->Value1 != b->Value1)
-        return a->Value1 > b->Value1 ? 1 : -1;
-    if (a->Value5 != b->Value5)
-        return a->Value5 > b->Value5 ? 1 : -1;
-    if (a->Rank2 != b->Rank2)
-        return a->Rank2 < b->Rank2 ? 1 : -1;
-    if (a->Marker != b->Marker)
-        return a->Marker < b->Marker ? 1 : -1;
+    if (ka.value1 != kb.value1)
+        return ka.value1 > kb.value1 ? 1 : -1;
+    if (ka.value5 != kb.value5)
+        return ka.value5 > kb.value5 ? 1 : -1;
+    if (ka.rank2 != kb.rank2)
+        return ka.rank2 < kb.rank2 ? 1 : -1;
+    if (ka.marker != kb.marker)
+        return ka.marker < kb.marker ? 1 : -1;
     return 1;
+}
+
+} // namespace
+
+int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) {
+    if (!a || !b)
+        return 0;
+    return ComparePhaseOne(*a, PhaseOneKeysOf(*a), *b, PhaseOneKeysOf(*b));
+}
+
+void SortBottomFacesForPhaseOne(AQVList<McPocketBottomFace*>& records) {
+    const int n = records.GetCount();
+    if (n == 0)
+        return;
+    // The records, their keys and their tie classes in contiguous arrays, read once: records with
+    // equal keys answer 1 asked either way round and ask nothing, so the sort need not compare
+    // them (a null record is in no class).
+    std::vector<McPocketBottomFace*> items;
+    std::vector<PhaseOneKeys> keys;
+    std::vector<int> classes;
+    items.reserve(static_cast<std::size_t>(n));
+    keys.reserve(static_cast<std::size_t>(n));
+    classes.reserve(static_cast<std::size_t>(n));
+    std::map<PhaseOneKeys, int> classOfKeys;
+    for (int i = 0; i < n; ++i) {
+        McPocketBottomFace* record = records[i];
+        items.push_back(record);
+        keys.push_back(record ? PhaseOneKeysOf(*record) : PhaseOneKeys());
+        classes.push_back(record ? classOfKeys.emplace(keys.back(), static_cast<int>(classOfKeys.size())).first->second
+                                 : -1);
+    }
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    auto compare = [&](int x, int y) {
+        if (!items[x] || !items[y])
+            return 0;
+        return ComparePhaseOne(*items[x], keys[x], *items[y], keys[y]);
+    };
+    auto tied = [&](int x, int y) { return classes[x] >= 0 && classes[x] == classes[y]; };
+    aqv_detail::QuickSortTies(order, 0, n - 1, compare, tied);
+    records.RemoveAll();
+    for (int i : order)
+        records.Append(items[static_cast<std::size_t>(i)]);
 }
 
 int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces) {
@@ -568,7 +658,7 @@ void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& re
             explicit Installed(FaceAdjacencyMemo* memo) { t_sortAdjacency = memo; }
             ~Installed() { t_sortAdjacency = nullptr; }
         } installed(&adjacency);
-        records.Sort(CompareBottomFacesForPhaseOne);
+        SortBottomFacesForPhaseOne(records);
     }
     PutAxisSearchFacesFirst(records);
     MarkPhaseOneFaces(records);

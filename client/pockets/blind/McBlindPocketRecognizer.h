@@ -774,6 +774,11 @@ int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& face
 // two records; 0 when either is null). Less obstructed, ranked, preferred directions, blended
 // boundaries, valid wall axes, blended walls, uniform chamfers on larger floors, more walls.
 int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
+// Sorts the records into the order records.Sort(CompareBottomFacesForPhaseOne) gives, asking the
+// areas in the same order, but never compares two records whose values and obstruction answers are
+// all equal (they tie, and their comparison asks nothing): many alike bottom faces no longer make
+// the quicksort's partitions one-sided at n^2 / 2 comparisons.
+void SortBottomFacesForPhaseOne(AQVList<McPocketBottomFace*>& records);
 // --- Machining-axis group order ---------------------------------------------------------------
 // 1 when a is to come first, -1 when b is (also on a full tie); 0 when either is null. More faces,
 // then more wall edges, then more rejected edges first.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <random>
 #include <vector>
 
 #include "BlindTestSupport.h"
@@ -11,6 +12,7 @@
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -400,6 +402,130 @@ TEST_F(PocketGrowthTest, BottomFaceOrder) {
     EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), -1);
     EXPECT_EQ(CompareBottomFacesForPhaseOne(&b, &a), 1);
     EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, nullptr), 0);
+}
+
+// The phase-one order as the list's quicksort gave it with the comparison in its first form: the
+// obstruction answers looked up at every comparison, and the adjacency and both outer loops asked
+// whenever the rules before the adjacency rule tie.
+int ReferencePhaseOneOrder(McPocketBottomFace* a, McPocketBottomFace* b) {
+    if (!a || !b)
+        return 0;
+    int nearA = 0;
+    int nearB = 0;
+    if (g_bottomFaceBlocked.Lookup(a->Face.GetTag(), nearA) && g_bottomFaceBlocked.Lookup(b->Face.GetTag(), nearB)) {
+        if (nearA == 0 && nearB == 1)
+            return 1;
+        if (nearA == 1 && nearB == 0)
+            return -1;
+    }
+    const int excludedA = a->Marker == INT_MAX ? 1 : 0;
+    const int excludedB = b->Marker == INT_MAX ? 1 : 0;
+    if (excludedA != excludedB)
+        return excludedA ? -1 : 1;
+    if (a->Rank1 != b->Rank1)
+        return a->Rank1 < b->Rank1 ? 1 : -1;
+    if (a->Value3 != b->Value3)
+        return a->Value3 > b->Value3 ? 1 : -1;
+    if (a->Value7 != b->Value7)
+        return a->Value7 > b->Value7 ? 1 : -1;
+    auto adjacent = [&] { return McPocketRunCache::GetSharedEdges(a->Face, b->Face).num_entry() > 0 ? 1 : 0; };
+    auto outerSize = [](const QVFace& face) {
+        QVTagList outer;
+        McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
+        return outer.num_entry();
+    };
+    if (a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && a->GetArea() < b->GetArea() - 1e-8 &&
+        adjacent())
+        return -1;
+    if (a->Value4 != b->Value4)
+        return a->Value4 > b->Value4 ? 1 : -1;
+    if (a->Value4 == 0 && b->Value4 == 0) {
+        if (b->Value6 < a->Value6 && a->GetArea() > b->GetArea() + 1e-8)
+            return 1;
+        if (a->Value6 < b->Value6 && a->GetArea() < b->GetArea() - 1e-8)
+            return -1;
+    }
+    if (adjacent()) {
+        const int na = outerSize(a->Face);
+        const int nb = outerSize(b->Face);
+        if (a->Rank2 < b->Rank2 && a->Marker < b->Marker && nb < na)
+            return 1;
+        if (b->Rank2 < a->Rank2 && b->Marker < a->Marker && na < nb)
+            return -1;
+    }
+    if (a->Value1 != b->Value1)
+        return a->Value1 > b->Value1 ? 1 : -1;
+    if (a->Value5 != b->Value5)
+        return a->Value5 > b->Value5 ? 1 : -1;
+    if (a->Rank2 != b->Rank2)
+        return a->Rank2 < b->Rank2 ? 1 : -1;
+    if (a->Marker != b->Marker)
+        return a->Marker < b->Marker ? 1 : -1;
+    return 1;
+}
+
+// The phase-one sort against the list's quicksort with the reference comparison, on tables of
+// records over every face of a part (each face in several records, so alike records abound), the
+// values drawn from small ranges so that every rule decides some pairs (obstruction answers,
+// exclusions, area rules on holed faces, the adjacency rule) and many records tie: the same order,
+// and the same areas asked (a holed face's area makes a sheet).
+TEST_F(PocketGrowthTest, PhaseOneSortKeepsTheQuicksortsOrder) {
+    struct Case {
+        const char* name;
+        int count;
+        int spread; // 0: every record alike but for its face; else the values vary
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"alike records", 150, 0, false},
+        {"alike records, some obstructed", 150, 0, true},
+        {"mixed values", 120, 1, false},
+        {"mixed values, some obstructed", 160, 1, true},
+    };
+    const AQVList<int> none;
+    for (const bool boss : {false, true}) {
+        const Part part = boss ? MakeRoundBossPocket(false, 1e-3) : MakePart(Shape::Stepped, false);
+        ASSERT_FALSE(part.faces.empty());
+        for (const Case& c : cases) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(testing::Message() << c.name << " seed " << seed << (boss ? " (round boss)" : ""));
+                std::mt19937 rng(seed);
+                auto draw = [&](int n) { return c.spread ? static_cast<int>(rng() % static_cast<unsigned>(n)) : 0; };
+                g_bottomFaceBlocked.RemoveAll();
+                if (c.blocked)
+                    for (std::size_t f = 0; f < part.faces.size(); f += 2)
+                        g_bottomFaceBlocked.SetAt(part.faces[f], static_cast<int>(rng() % 2));
+                std::vector<McPocketBottomFace> table;
+                for (int i = 0; i < c.count; ++i) {
+                    const int face = part.faces[static_cast<std::size_t>(rng() % part.faces.size())];
+                    McPocketBottomFace r(face, 3 + draw(2), 0, draw(2), draw(2), draw(2), 1 - draw(2), none, draw(3),
+                                         0, 1 + draw(2));
+                    r.Rank2 = 1 + draw(3);
+                    r.Marker = draw(12) == 11 ? INT_MAX : 1 + draw(3);
+                    table.push_back(r);
+                }
+                std::vector<McPocketBottomFace> expectedTable = table;
+                AQVList<McPocketBottomFace*> expected;
+                AQVList<McPocketBottomFace*> got;
+                for (int i = 0; i < c.count; ++i) {
+                    expected.Add(&expectedTable[static_cast<std::size_t>(i)]);
+                    got.Add(&table[static_cast<std::size_t>(i)]);
+                }
+                expected.Sort(ReferencePhaseOneOrder);
+                SortBottomFacesForPhaseOne(got);
+                ASSERT_EQ(got.GetCount(), c.count);
+                for (int i = 0; i < c.count; ++i) {
+                    EXPECT_EQ(got[i] - table.data(), expected[i] - expectedTable.data()) << "position " << i;
+                    EXPECT_EQ(table[static_cast<std::size_t>(i)].SheetTried,
+                              expectedTable[static_cast<std::size_t>(i)].SheetTried)
+                        << "record " << i;
+                    EXPECT_EQ(table[static_cast<std::size_t>(i)].Area, expectedTable[static_cast<std::size_t>(i)].Area)
+                        << "record " << i;
+                }
+            }
+        }
+    }
+    g_bottomFaceBlocked.RemoveAll();
 }
 
 } // namespace
