@@ -23,6 +23,10 @@
 //    in its floor (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the
 //    run), pockets_ms (pipeline_ms), us_per_face and us_per_face_log (us per face over log2 of the
 //    face count: flat when the run grows as n log n).
+//  - BM_AutomaticPlate/<n>: the same plate written to a part file and recognized as the recognize
+//    command does with its default families (holes and pockets with their suppression): faces,
+//    features, build_ms, automatic_ms (the recognition, the file's read left out), us_per_face and
+//    us_per_face_log.
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
@@ -263,6 +267,46 @@ BENCHMARK(BM_Plate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::k
 
 void BM_PipelinePlate(benchmark::State& state) { RunPlate(state, true, "pipeline_ms"); }
 BENCHMARK(BM_PipelinePlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The plate of state.range(0) sites written to a part file and recognized as the recognize command
+// recognizes it with its default families, once per iteration; the recognition's time (the file's
+// read left out) under automatic_ms.
+void BM_AutomaticPlate(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  const auto built = Clock::now();
+  const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
+  const double build = Since(built);
+  if (!plate) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  const int faces = FaceCount(plate);
+  const fs::path folder = CopyFolder("pockets");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  kivu::recognize::Request request;
+  request.file = (folder / ("plate-" + std::to_string(state.range(0)) + ".x_t")).string();
+  const bool written = kivu::pk::TransmitPartFile({plate}, request.file).ok();
+  PK_ENTITY_delete(1, &plate);
+  if (!written) {
+    state.SkipWithError("the plate could not be written");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    if (!CountOutcome(state, request.file, outcome)) break;
+    total += outcome.recognitionSeconds;
+  }
+  fs::remove(request.file, ec);
+  const double iterations = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  const double perFace = 1e6 * total / iterations / faces;
+  state.counters["build_ms"] = 1e3 * build;
+  state.counters["automatic_ms"] = 1e3 * total / iterations;
+  state.counters["us_per_face"] = perFace;
+  state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
+}
+BENCHMARK(BM_AutomaticPlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
