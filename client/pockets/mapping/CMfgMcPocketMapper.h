@@ -17,6 +17,7 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/QVFace.h"
@@ -55,6 +56,25 @@ constexpr int kMcPocketProgressStart = 16;
 constexpr int kMcPocketProgressEnd = 17;
 
 using McPocketInfoList = AQVList<CMfgMcPocketInfo*>;
+
+// The records of a cluster indexed by their bottom-blend faces and their side faces, in the
+// records' order: two records can merge only when they share a face of one of these lists, so a
+// merge need try only the records that share one.
+class McPocketMergeIndex {
+public:
+    // False, with nothing indexed, when the list holds a record twice.
+    bool Build(const McPocketInfoList& records);
+    // The indexed records not removed yet that share a bottom-blend face or a side face with the
+    // given record, in the records' order.
+    std::vector<CMfgMcPocketInfo*> Sharing(const CMfgMcPocketInfo& record) const;
+    void Remove(const CMfgMcPocketInfo* record);
+
+private:
+    std::vector<CMfgMcPocketInfo*> m_records; // by rank; null once removed
+    std::unordered_map<const CMfgMcPocketInfo*, int> m_rankOf;
+    std::unordered_map<int, std::vector<int>> m_byBlendFace;
+    std::unordered_map<int, std::vector<int>> m_bySideFace;
+};
 
 class CMfgMcPocketMapper : public CMfgModuleMapper {
 public:
@@ -257,8 +277,12 @@ public:
     int BottomBlendFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
     int SideFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
     int EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    // Moves into group, one at a time, the first candidate that can merge with merged (merged
+    // taking its faces), until none can. With an index of the candidates only those sharing a
+    // bottom-blend or side face are tried: the others cannot merge and trying them asks nothing, so
+    // the group is the one the scan of all candidates gathers, with the same questions asked.
     void GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates,
-                                    McPocketInfoList& group);
+                                    McPocketInfoList& group, McPocketMergeIndex* index = nullptr);
     void CopyPocketInfoFaces(CMfgMcPocketInfo* source, CMfgMcPocketInfo* target);
     void AddPocketInfoFaces(CMfgMcPocketInfo* target, CMfgMcPocketInfo* source);
     void TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfgMcPocketInfo* survivor);

@@ -1,5 +1,8 @@
 // Record merging: records of one cluster that describe one pocket become one record, when their
 // merged walls close into a ring around the pocket.
+#include <algorithm>
+#include <vector>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -33,20 +36,75 @@ void AddNineLists(CMfgMcPocketInfo* target, const CMfgMcPocketInfo* source) {
 
 } // namespace
 
+bool McPocketMergeIndex::Build(const McPocketInfoList& records) {
+    *this = McPocketMergeIndex();
+    for (int i = 0; i < records.GetCount(); ++i) {
+        CMfgMcPocketInfo* r = records[i];
+        const int rank = static_cast<int>(m_records.size());
+        m_records.push_back(r);
+        if (!r)
+            continue;
+        if (!m_rankOf.emplace(r, rank).second) {
+            *this = McPocketMergeIndex();
+            return false;
+        }
+        for (int f = 0; f < r->m_bffFaces.GetCount(); ++f)
+            m_byBlendFace[r->m_bffFaces[f]].push_back(rank);
+        for (int f = 0; f < r->m_csfFaces.GetCount(); ++f)
+            m_bySideFace[r->m_csfFaces[f]].push_back(rank);
+    }
+    return true;
+}
+
+std::vector<CMfgMcPocketInfo*> McPocketMergeIndex::Sharing(const CMfgMcPocketInfo& record) const {
+    std::vector<int> ranks;
+    auto gather = [&](const AQVList<int>& faces, const std::unordered_map<int, std::vector<int>>& index) {
+        for (int f = 0; f < faces.GetCount(); ++f) {
+            const auto found = index.find(faces[f]);
+            if (found == index.end())
+                continue;
+            for (int rank : found->second)
+                if (m_records[static_cast<std::size_t>(rank)])
+                    ranks.push_back(rank);
+        }
+    };
+    gather(record.m_bffFaces, m_byBlendFace);
+    gather(record.m_csfFaces, m_bySideFace);
+    std::sort(ranks.begin(), ranks.end());
+    ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    std::vector<CMfgMcPocketInfo*> out;
+    out.reserve(ranks.size());
+    for (int rank : ranks)
+        out.push_back(m_records[static_cast<std::size_t>(rank)]);
+    return out;
+}
+
+void McPocketMergeIndex::Remove(const CMfgMcPocketInfo* record) {
+    const auto found = m_rankOf.find(record);
+    if (found != m_rankOf.end())
+        m_records[static_cast<std::size_t>(found->second)] = nullptr;
+}
+
 void CMfgMcPocketMapper::MergeClusterPocketInfos(McPocketInfoList& records) {
     McPocketInfoList candidates = records;
     McPocketInfoList order = records;
     if (records.GetCount() < 2)
         return;
+    // The candidates' faces do not change while they are candidates: only the record under way
+    // (no longer a candidate) takes the faces of those that join it.
+    McPocketMergeIndex index;
+    McPocketMergeIndex* sharing = index.Build(records) ? &index : nullptr;
     for (int i = 0; i < order.GetCount(); ++i) {
         CMfgMcPocketInfo* p = order[i];
         if (!p)
             continue;
         candidates.Remove(p);
+        if (sharing)
+            sharing->Remove(p);
         auto* merged = new CMfgMcPocketInfo;
         CopyPocketInfoFaces(p, merged);
         McPocketInfoList group;
-        GatherMergeablePocketInfos(merged, candidates, group);
+        GatherMergeablePocketInfos(merged, candidates, group, sharing);
         AQVList<int> ringFaces, ringEdges;
         if (group.GetCount() > 0 && FindWallRing(merged, ringFaces, ringEdges) == 1) {
             RebuildBottomProfileSheet(merged, ringFaces, ringEdges);
@@ -98,10 +156,23 @@ int CMfgMcPocketMapper::EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketIn
 }
 
 void CMfgMcPocketMapper::GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates,
-                                                    McPocketInfoList& group) {
+                                                    McPocketInfoList& group, McPocketMergeIndex* index) {
     bool found = true;
     while (found) {
         found = false;
+        if (index) {
+            for (CMfgMcPocketInfo* q : index->Sharing(*merged)) {
+                if (q->m_volumeType != merged->m_volumeType || CanMergePocketInfos(merged, q) != 1)
+                    continue;
+                AddPocketInfoFaces(merged, q);
+                group.Add(q);
+                candidates.Remove(q);
+                index->Remove(q);
+                found = true;
+                break;
+            }
+            continue;
+        }
         for (int i = 0; i < candidates.GetCount(); ++i) {
             CMfgMcPocketInfo* q = candidates[i];
             if (!q || q->m_volumeType != merged->m_volumeType || CanMergePocketInfos(merged, q) != 1)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -257,6 +258,85 @@ TEST_F(PocketRecords, RecordsMergeOnlyWithSharedFacesCoplanarFloorsAndOneVolumeT
     mapper.MergeClusterPocketInfos(one);
     EXPECT_EQ(one.GetCount(), 2);
     CMfgMcPocketMapper::DeletePocketInfos(one);
+}
+
+// The gathering of mergeable records through the index of their bottom-blend and side faces
+// against the scan of all candidates, on tables of records whose faces are drawn from small pools
+// (so that many pairs share a face, some through both lists), of two volume types and with end
+// faces on one surface or not: for every record as the one under way, the same group in the same
+// order and the same candidates left.
+TEST_F(PocketRecords, IndexedGatheringFindsTheScansGroup) {
+    const PocketPart part = MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    const std::vector<int> ends = {part.floor, part.floor, part.top, part.walls[0]};
+    CMfgMcPocketMapper mapper;
+    struct Case {
+        const char* name;
+        int count, pool; // records, and faces in each pool of bottom-blend and side faces
+        bool nulls;
+    };
+    const Case cases[] = {
+        {"few faces, many shared", 40, 6, false},
+        {"many faces, few shared", 80, 200, false},
+        {"with null records", 50, 12, true},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << c.name << " seed " << seed);
+            std::mt19937 rng(seed);
+            std::vector<std::unique_ptr<CMfgMcPocketInfo>> owned;
+            McPocketInfoList records;
+            for (int i = 0; i < c.count; ++i) {
+                if (c.nulls && rng() % 5 == 0) {
+                    records.Add(nullptr);
+                    continue;
+                }
+                auto r = std::make_unique<CMfgMcPocketInfo>();
+                for (unsigned k = rng() % 3; k > 0; --k)
+                    r->m_bffFaces.AddUnique(100000 + static_cast<int>(rng() % static_cast<unsigned>(c.pool)));
+                for (unsigned k = rng() % 3; k > 0; --k)
+                    r->m_csfFaces.AddUnique(200000 + static_cast<int>(rng() % static_cast<unsigned>(c.pool)));
+                r->m_cefFaces.Add(ends[rng() % ends.size()]);
+                r->m_volumeType = 1 + static_cast<int>(rng() % 2);
+                records.Add(r.get());
+                owned.push_back(std::move(r));
+            }
+            for (int i = 0; i < records.GetCount(); ++i) {
+                if (!records[i])
+                    continue;
+                McPocketInfoList scanned = records;
+                McPocketInfoList indexed = records;
+                scanned.Remove(records[i]);
+                indexed.Remove(records[i]);
+                McPocketMergeIndex index;
+                ASSERT_TRUE(index.Build(records));
+                index.Remove(records[i]);
+                CMfgMcPocketInfo byScan, byIndex;
+                mapper.CopyPocketInfoFaces(records[i], &byScan);
+                mapper.CopyPocketInfoFaces(records[i], &byIndex);
+                McPocketInfoList scanGroup, indexGroup;
+                mapper.GatherMergeablePocketInfos(&byScan, scanned, scanGroup);
+                mapper.GatherMergeablePocketInfos(&byIndex, indexed, indexGroup, &index);
+                ASSERT_EQ(indexGroup.GetCount(), scanGroup.GetCount()) << "record " << i;
+                for (int g = 0; g < scanGroup.GetCount(); ++g)
+                    EXPECT_EQ(indexGroup[g], scanGroup[g]) << "record " << i << ", member " << g;
+                ASSERT_EQ(indexed.GetCount(), scanned.GetCount()) << "record " << i;
+                for (int k = 0; k < scanned.GetCount(); ++k)
+                    EXPECT_EQ(indexed[k], scanned[k]) << "record " << i << ", candidate " << k;
+                EXPECT_EQ(byIndex.m_csfFaces.GetCount(), byScan.m_csfFaces.GetCount());
+                EXPECT_EQ(byIndex.m_bffFaces.GetCount(), byScan.m_bffFaces.GetCount());
+            }
+        }
+    }
+    // A list that holds a record twice is not indexed.
+    CMfgMcPocketInfo twice;
+    twice.m_csfFaces.Add(7);
+    McPocketInfoList doubled;
+    doubled.Add(&twice);
+    doubled.Add(&twice);
+    McPocketMergeIndex index;
+    EXPECT_FALSE(index.Build(doubled));
+    EXPECT_TRUE(index.Sharing(twice).empty());
 }
 
 TEST_F(PocketRecords, MergedWallsThatCloseIntoARingBecomeOneRecord) {
