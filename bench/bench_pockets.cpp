@@ -228,18 +228,40 @@ PK_BODY_t MakePocketPlate(int n) {
   return SubtractTools(plate, tools);
 }
 
+// The plate of state.range(0) sites, made for one benchmark: 0 (the benchmark skipped) when the
+// session or the plate cannot be made; build_ms gets the time it took and faces its face count.
+PK_BODY_t PlateFor(benchmark::State& state, double& buildSeconds, int& faces) {
+  if (!SessionReady(state)) return 0;
+  const auto built = Clock::now();
+  const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
+  buildSeconds = Since(built);
+  if (!plate) {
+    state.SkipWithError("the plate could not be made");
+    return 0;
+  }
+  faces = FaceCount(plate);
+  return plate;
+}
+
+// The counters every plate benchmark reports: faces, build_ms, the mean time of an iteration under
+// `timeKey`, and the time per face, also over log2 of the face count.
+void CountPlate(benchmark::State& state, int faces, double buildSeconds, double totalSeconds, const char* timeKey) {
+  const double iterations = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  const double perFace = 1e6 * totalSeconds / iterations / faces;
+  state.counters["faces"] = faces;
+  state.counters["build_ms"] = 1e3 * buildSeconds;
+  state.counters[timeKey] = 1e3 * totalSeconds / iterations;
+  state.counters["us_per_face"] = perFace;
+  state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
+}
+
 // The plate of state.range(0) sites, run by the given pipeline once per iteration; the time under
 // `timeKey`.
 void RunPlate(benchmark::State& state, bool whole, const char* timeKey) {
-  if (!SessionReady(state)) return;
-  const auto built = Clock::now();
-  const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
-  const double build = Since(built);
-  if (!plate) {
-    state.SkipWithError("the plate could not be made");
-    return;
-  }
-  const int faces = FaceCount(plate);
+  double build = 0;
+  int faces = 0;
+  const PK_BODY_t plate = PlateFor(state, build, faces);
+  if (!plate) return;
   double total = 0;
   int pockets = 0;
   for (auto _ : state) {
@@ -253,13 +275,8 @@ void RunPlate(benchmark::State& state, bool whole, const char* timeKey) {
     }
   }
   PK_ENTITY_delete(1, &plate);
-  const double perFace = 1e6 * total / static_cast<double>(std::max<int64_t>(1, state.iterations())) / faces;
-  state.counters["faces"] = faces;
   state.counters["pockets"] = pockets;
-  state.counters["build_ms"] = 1e3 * build;
-  state.counters[timeKey] = 1e3 * total / static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  state.counters["us_per_face"] = perFace;
-  state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
+  CountPlate(state, faces, build, total, timeKey);
 }
 
 void BM_Plate(benchmark::State& state) { RunPlate(state, false, "pockets_ms"); }
@@ -272,15 +289,10 @@ BENCHMARK(BM_PipelinePlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benc
 // recognizes it with its default families, once per iteration; the recognition's time (the file's
 // read left out) under automatic_ms.
 void BM_AutomaticPlate(benchmark::State& state) {
-  if (!SessionReady(state)) return;
-  const auto built = Clock::now();
-  const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
-  const double build = Since(built);
-  if (!plate) {
-    state.SkipWithError("the plate could not be made");
-    return;
-  }
-  const int faces = FaceCount(plate);
+  double build = 0;
+  int faces = 0;
+  const PK_BODY_t plate = PlateFor(state, build, faces);
+  if (!plate) return;
   const fs::path folder = CopyFolder("pockets");
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -299,12 +311,7 @@ void BM_AutomaticPlate(benchmark::State& state) {
     total += outcome.recognitionSeconds;
   }
   fs::remove(request.file, ec);
-  const double iterations = static_cast<double>(std::max<int64_t>(1, state.iterations()));
-  const double perFace = 1e6 * total / iterations / faces;
-  state.counters["build_ms"] = 1e3 * build;
-  state.counters["automatic_ms"] = 1e3 * total / iterations;
-  state.counters["us_per_face"] = perFace;
-  state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
+  CountPlate(state, faces, build, total, "automatic_ms");
 }
 BENCHMARK(BM_AutomaticPlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
