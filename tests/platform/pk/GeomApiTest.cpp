@@ -486,20 +486,7 @@ TEST_F(GeomApi, RingEdgesEdgesWithoutCurvesAndFaceSenses) {
 // never the rest of the curve, whichever parameter the point's parameterisation finds; so does the
 // vector interval from one point to another along the curve.
 TEST_F(GeomApi, AnEdgeEndingWhereAClosedBCurveClosesRunsToThatEnd) {
-  geom::NurbsCurveData n;
-  n.degree = 2;
-  n.n_vertices = 9;
-  n.vertex_dim = 4;
-  n.n_knots = 5;
-  n.closed = true;
-  n.rational = true;
-  n.knot_mult = {3, 2, 2, 2, 3};
-  n.knots = {0, 1, 2, 3, 4};
-  const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-  for (int i = 0; i < 9; ++i) {
-    const double w = i % 2 ? std::sqrt(0.5) : 1.0;
-    n.vertices.insert(n.vertices.end(), {w * xy[i][0], w * xy[i][1], 0.0, w});
-  }
+  const geom::NurbsCurveData n = storetest::ClosedBCircleData({0, 0, 0}, 1.0, 0.0);
   struct Case {
     const char* name;
     char sense;

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/Curve.h"
@@ -596,22 +597,7 @@ struct CurveCase {
 // The closed rational quadratic B-curve of the circle about `centre` (in the plane z = centre's)
 // starting and ending at angle `from`, over [0, 4].
 std::pair<PK_CURVE_t, PK_INTERVAL_t> ClosedBCircle(const gp_Pnt& centre, double r, double from) {
-  geom::NurbsCurveData n;
-  n.degree = 2;
-  n.n_vertices = 9;
-  n.vertex_dim = 4;
-  n.n_knots = 5;
-  n.closed = true;
-  n.rational = true;
-  n.knot_mult = {3, 2, 2, 2, 3};
-  n.knots = {0, 1, 2, 3, 4};
-  for (int i = 0; i < 9; ++i) {
-    // Poles on the circle at the quarters, and at the corners of the square round it between.
-    const double angle = from + i * M_PI / 4.0, reach = i % 2 ? r * std::sqrt(2.0) : r;
-    const double w = i % 2 ? std::sqrt(0.5) : 1.0;
-    n.vertices.insert(n.vertices.end(), {w * (centre.X() + reach * std::cos(angle)),
-                                         w * (centre.Y() + reach * std::sin(angle)), w * centre.Z(), w});
-  }
+  const geom::NurbsCurveData n = storetest::ClosedBCircleData({centre.X(), centre.Y(), centre.Z()}, r, from);
   store::Builder b(bridgetest::Session());
   return {b.Curve(0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n)), {{0.0, 4.0}}};
 }

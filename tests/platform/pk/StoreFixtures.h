@@ -2,9 +2,11 @@
 // attribute tests. Each records the tags the tests look at, in building order.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "pk/api/pk_types.h"
+#include "pk/geometry/Curve.h"
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
 
@@ -16,6 +18,29 @@ using store::TagList;
 
 // Restarts the session: every test starts from an empty session whose tags begin at 1.
 void FreshSession();
+
+// The circle of radius r about `centre`, in the plane z = centre's, as a closed rational quadratic
+// B-curve that is not periodic: it starts and ends at angle `from` and runs over [0, 4], a quarter
+// turn per knot span (poles on the circle at the quarters, and at the corners of the square round it
+// between).
+inline geom::NurbsCurveData ClosedBCircleData(const Vec3& centre, double r, double from) {
+  geom::NurbsCurveData n;
+  n.degree = 2;
+  n.n_vertices = 9;
+  n.vertex_dim = 4;
+  n.n_knots = 5;
+  n.closed = true;
+  n.rational = true;
+  n.knot_mult = {3, 2, 2, 2, 3};
+  n.knots = {0, 1, 2, 3, 4};
+  for (int i = 0; i < 9; ++i) {
+    const double angle = from + i * M_PI / 4.0, reach = i % 2 ? r * std::sqrt(2.0) : r;
+    const double w = i % 2 ? std::sqrt(0.5) : 1.0;
+    n.vertices.insert(n.vertices.end(), {w * (centre.x + reach * std::cos(angle)),
+                                         w * (centre.y + reach * std::sin(angle)), w * centre.z, w});
+  }
+  return n;
+}
 
 // The box [0, a] x [0, b] x [0, c]: 6 planar faces (bottom, top, front, back, left, right), 12 line
 // edges, 8 vertices. The bottom face lies on a plane whose normal points up (+z) and uses it with a
