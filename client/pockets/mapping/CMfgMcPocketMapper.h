@@ -431,6 +431,12 @@ public:
     static int HasNoConcaveEdge(QVFace face);
     int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
     void DropLoneTopSheet(CMfgMcPocketInfo* record);
+    // Deletes the record's bottom and then top sheet (a sheet its pocket still owns is left to the
+    // pocket) with their shapes, and empties their edge-face maps.
+    static void ReleaseProfileSheets(CMfgMcPocketInfo* record);
+    // 0 for a blind depression without virtual side faces whose floor faces and bottom sheet both
+    // have an area of at most about reference x 1e-6; else 1.
+    static int IsBottomSheetSignificant(const CMfgMcPocketInfo* record, double reference);
     // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
     static int CopyBottomSheet(CMfgMcPocketInfo* record);
     // The shape of the sheet's first face replaces shape (deleted) when one can be made; 1 then.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -38,6 +39,30 @@ int SameEnds(int a, int b) {
     EdgeEnds(b, b0, b1);
     return ((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0)) ? 1 : 0;
 }
+
+// Deletes, when it goes, the wire body of every line edge handed to it: the sheet built over the
+// outline copies the curves of its edges, so the wires that carried the corner lines are no longer
+// needed once the sheet is made and mapped, or once the road has failed.
+class LineEdgeWires {
+public:
+    LineEdgeWires() = default;
+    LineEdgeWires(const LineEdgeWires&) = delete;
+    LineEdgeWires& operator=(const LineEdgeWires&) = delete;
+    ~LineEdgeWires() {
+        for (int i = 0; i < m_edges.GetCount(); ++i) {
+            PK_BODY_t wire = PK_ENTITY_null;
+            if (PK_EDGE_ask_body(m_edges[i], &wire) == PK_ERROR_no_errors && wire != PK_ENTITY_null)
+                QVBody(wire).DeleteBody();
+        }
+    }
+    void Hold(const QVTagList& edges) {
+        for (int i = 0; i < edges.GetCount(); ++i)
+            m_edges.PushUnique(edges[i]);
+    }
+
+private:
+    QVTagList m_edges;
+};
 
 // The edge tags of the face's loops, each once.
 AQVList<int> FaceEdges(int face) {
@@ -94,6 +119,8 @@ int CMfgMcPocketMapper::BuildSharpFloorSheet(CMfgMcPocketInfo* record) {
     const int floor = record->m_cefFaces[0];
     QVTagList outline;
     AQVList<int> floorSide, wallSide, cornerLines;
+    // Declared before the sheet is mapped, so the corner lines outlive the mapping that reads them.
+    LineEdgeWires wires;
     int allConvex = 0;
     SplitBottomBlendSprings(record, outline, floorSide, wallSide, allConvex);
     if (allConvex == 1) {
@@ -110,8 +137,10 @@ int CMfgMcPocketMapper::BuildSharpFloorSheet(CMfgMcPocketInfo* record) {
         if (AllCoEdgesStraight(wallSide) != 1)
             return 0;
         QVTagList corners;
-        if (BuildCornerEdges(wallSide, floorSide, floor, corners, cornerLines) != 1 ||
-            corners.GetCount() == 0)
+        const int built = BuildCornerEdges(wallSide, floorSide, floor, corners, cornerLines);
+        // Every line edge made, also one that a coincident pair cancels; they go on every return.
+        wires.Hold(corners);
+        if (built != 1 || corners.GetCount() == 0)
             return 0;
         RemoveCoincidentEdgePairs(corners);
         outline.PushAll(corners);
@@ -228,17 +257,22 @@ void CMfgMcPocketMapper::ConnectSpringEnds(const QVPosition projected[2], const 
 int CMfgMcPocketMapper::MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok) {
     ok = 0;
     QVModelOps ops;
-    const QVCurve curve = ops.CreateLine(start, end);
-    QVInterval interval;
-    if (curve.IsNull() || !GetCurveInterval(curve, interval, &start, &end))
+    QVCurve curve = ops.CreateLine(start, end);
+    if (curve.IsNull())
         return 0;
+    QVInterval interval;
     QVBody wire;
-    if (!MakeCurveWireBody(curve, interval, wire))
+    const int made = GetCurveInterval(curve, interval, &start, &end) && MakeCurveWireBody(curve, interval, wire);
+    // The wire holds its own copy of the line; the line itself belongs to no body.
+    DeleteCurveEntity(curve);
+    if (!made)
         return 0;
     QVTagList edges;
     wire.GetAllEdges(edges);
-    if (edges.GetCount() == 0)
+    if (edges.GetCount() == 0) {
+        wire.DeleteBody();
         return 0;
+    }
     ok = 1;
     return edges[0];
 }

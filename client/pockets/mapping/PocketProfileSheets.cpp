@@ -4,7 +4,6 @@
 // the top end face, or a wall section at the top profile position), their shapes, and the
 // section sheets both use.
 #include <cmath>
-#include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -24,6 +23,7 @@
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/mapping/FaceEdgeRoutines.h"
 #include "pockets/model/McPocketCornerRecords.h"
 #include "pockets/model/McPocketPartBox.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -174,21 +174,7 @@ int CMfgMcPocketMapper::CopyBottomSheet(CMfgMcPocketInfo* record) {
     original.GetAllEdges(oldEdges);
     copy.GetAllEdges(newEdges);
     AQVOrderedMap<int, int> map;
-    std::vector<QVPosition> oldMids;
-    oldMids.reserve(oldEdges.GetCount());
-    for (int j = 0; j < oldEdges.GetCount(); ++j)
-        oldMids.push_back(QVEdge(oldEdges[j]).GetMidPos());
-    for (int i = 0; i < newEdges.GetCount(); ++i) {
-        const QVPosition m = QVEdge(newEdges[i]).GetMidPos();
-        for (int j = 0; j < oldEdges.GetCount(); ++j) {
-            if ((oldMids[j] - m).len() >= QV_RESABS)
-                continue;
-            int face = 0;
-            if (record->m_bottomEdgeFaceMap.Lookup(oldEdges[j], face))
-                map.SetAt(newEdges[i], face);
-            break;
-        }
-    }
+    TransferEdgeMapByMidPoint(oldEdges, newEdges, record->m_bottomEdgeFaceMap, map);
     DropSheet(record, record->m_bottomBody);
     record->m_bottomBody = copy.GetTag();
     record->m_bottomEdgeFaceMap = map;
@@ -406,6 +392,37 @@ void CMfgMcPocketMapper::DropLoneTopSheet(CMfgMcPocketInfo* record) {
     record->m_topBody = 0;
     delete record->m_topShape;
     record->m_topShape = nullptr;
+}
+
+void CMfgMcPocketMapper::ReleaseProfileSheets(CMfgMcPocketInfo* record) {
+    if (!record)
+        return;
+    const auto release = [record](int& sheet, CMfgShape*& shape, AQVOrderedMap<int, int>& map) {
+        // A tag that no longer names a body (deleted by its holder) is only forgotten.
+        if (sheet != 0 && !MDLIsEntity(sheet))
+            sheet = 0;
+        DropSheet(record, sheet);
+        delete shape;
+        shape = nullptr;
+        map.RemoveAll();
+    };
+    release(record->m_bottomBody, record->m_bottomShape, record->m_bottomEdgeFaceMap);
+    release(record->m_topBody, record->m_topShape, record->m_topEdgeFaceMap);
+}
+
+int CMfgMcPocketMapper::IsBottomSheetSignificant(const CMfgMcPocketInfo* record, double reference) {
+    if (!record || record->m_endType != 1 || record->m_volumeType != 1 || record->m_cefFaces.GetCount() == 0 ||
+        record->m_vsfFaces.GetCount() != 0)
+        return 1;
+    const double limit = reference * 1e-6 + 1e-8;
+    double floorArea = 0.0;
+    for (int i = 0; i < record->m_cefFaces.GetCount(); ++i)
+        floorArea += QVFace(record->m_cefFaces[i]).GetArea(0.1);
+    if (!(floorArea < limit))
+        return 1;
+    const double sheetArea =
+        record->m_bottomBody != 0 ? QVBody(record->m_bottomBody).GetFirstFace().GetArea(0.1) : 0.0;
+    return sheetArea > limit ? 1 : 0;
 }
 
 // ---- Top profile sheet ----

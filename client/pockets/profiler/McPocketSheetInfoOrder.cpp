@@ -29,7 +29,9 @@ std::tuple<int, int, int, int, double> InfoKey(const McPocketSheetFeatureInfo* i
 int GetSheetInfoKind(double level) {
     if (std::isnan(level))
         return 0;
-    return level != 0.0 ? 1 : 2;
+    // A level of 0 means that no face covers the visible face; a level within the length resolution
+    // of 0 is taken as 0, as the record order takes it.
+    return std::fabs(level) < QV_RESABS ? 2 : 1;
 }
 
 int CompareSheetInfos(McPocketSheetFeatureInfo* a, McPocketSheetFeatureInfo* b) {

@@ -1,6 +1,6 @@
 // The kind and the order of the information records of the second-generation recognizer, one per
 // flat visible face: a face at a level is a level sheet (kind 1), a face that nothing covers (level
-// exactly 0) a wall sheet (kind 2).
+// 0) a wall sheet (kind 2).
 #pragma once
 
 #include "containers/AQVList.h"
@@ -9,8 +9,8 @@
 class McPocketSheetFeatureInfo;
 class QVVisibilityRecord;
 
-// 1 for a non-zero level, 2 for a level of exactly 0; 0 (no sheet) for a level that is not a
-// number, which no face can be placed at.
+// 2 for a level within QV_RESABS of 0, 1 for any other level; 0 (no sheet) for a level that is
+// not a number, which no face can be placed at.
 int GetSheetInfoKind(double level);
 
 // The order of the records for the list sort (b goes ahead of the pivot a when the answer is -1;

@@ -20,10 +20,16 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(SheetInfoOrderTest, KindFollowsTheLevelAndALevelThatIsNoNumberMakesNoSheet) {
+    // A level within the length resolution of 0 is no level: nothing covers the face.
+    const double t = QV_RESABS;
     struct Case {
         double level;
         int kind;
-    } cases[] = {{0.0, 2}, {-0.0, 2}, {3.5, 1}, {-1e-12, 1}, {1e-300, 1}, {kNaN, 0}};
+    } cases[] = {{0.0, 2},       {-0.0, 2},          {3.5, 1},
+                 {-1e-12, 2},    {1e-300, 2},        {0.5 * t, 2},
+                 {-0.5 * t, 2},  {t, 1},             {-t, 1},
+                 {1.5 * t, 1},   {-3.5, 1},          {kNaN, 0},
+                 {std::numeric_limits<double>::infinity(), 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         EXPECT_EQ(GetSheetInfoKind(c.level), c.kind);
