@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,9 @@ bool Near(double a, double b) { return std::abs(a - b) < 1e-7; }
 // The presenters' colours: a pattern's faces bronze, a pocket's floor magenta.
 constexpr float kBronze[4] = {0.7921f, 0.6705f, 0.4378f, 1.0f};
 constexpr float kPocketMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+// A chosen pocket's legend colours: its CEFs blue, its CSFs red.
+constexpr float kFloorBlue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kWallRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
 class RecognitionGui : public ::testing::Test {
 protected:
@@ -250,7 +255,8 @@ protected:
 
 // "Automatic Selective" with the holes, pockets and patterns ticked: the pocket and the bolt circle
 // come out under "Manufacturing Features", the circle's six holes under its pattern, and both are
-// coloured in the view.
+// coloured in the view; chosen in the tree, the pocket lists its rows and is drawn in its legend's
+// colours.
 TEST_F(RecognitionGui, SelectiveRunShowsThePocketAndTheBoltCircle) {
     const std::string part = WritePocketAndBoltCirclePlate();
     ASSERT_FALSE(part.empty());
@@ -301,6 +307,35 @@ TEST_F(RecognitionGui, SelectiveRunShowsThePocketAndTheBoltCircle) {
     EXPECT_EQ(PixelsInShadeOf(before, kPocketMagenta), 0u);
     EXPECT_GT(PixelsInShadeOf(recognized, kBronze), 200u);
     EXPECT_GT(PixelsInShadeOf(recognized, kPocketMagenta), 200u);
+
+    // Chosen in the tree, the pocket lists its rows: a blind depression 0.009 deep along z with its
+    // floor and four walls, and its outline 0.04 x 0.04.
+    ASSERT_NE(pocket, nullptr);
+    tree->scrollToItem(pocket);
+    tree->setCurrentItem(pocket);
+    QApplication::processEvents();
+    QTableWidget* list = doc->GetPanelView()->GetListCtrl().GetTableWidget();
+    ASSERT_NE(list, nullptr);
+    std::map<QString, QString> rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 1))
+            rows[list->item(r, 0)->text()] = list->item(r, 1)->text();
+    EXPECT_EQ(rows["Feature Type"], "POCKET");
+    EXPECT_EQ(rows["Volume Type"], "DEPRESSION TYPE");
+    EXPECT_EQ(rows["End Type"], "BLIND TYPE");
+    EXPECT_EQ(rows["CEFs (blue)"], "1");
+    EXPECT_EQ(rows["CSFs (red)"], "4");
+    EXPECT_NEAR(rows["Maximum Depth"].toDouble(), 0.009, 1e-6) << rows["Maximum Depth"].toStdString();
+    EXPECT_NEAR(rows["Length"].toDouble(), 0.04, 1e-6) << rows["Length"].toStdString();
+    EXPECT_NEAR(rows["Width"].toDouble(), 0.04, 1e-6) << rows["Width"].toStdString();
+    // Chosen, the pocket is drawn in its legend's colours: the floor blue, the walls red.
+    const QImage chosen = Render(view);
+    EXPECT_EQ(PixelsInShadeOf(before, kFloorBlue), 0u);
+    EXPECT_EQ(PixelsInShadeOf(before, kWallRed), 0u);
+    EXPECT_GT(PixelsInShadeOf(chosen, kFloorBlue), 200u);
+    EXPECT_GT(PixelsInShadeOf(chosen, kWallRed), 200u);
+    // The whole window: the tree with the pocket chosen, its rows and the pocket coloured.
+    EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_pocket_rows.png")));
 }
 
 // The "Interactive sweep recognition" dialog from the menu: the slot's walls and floor picked in the

@@ -139,6 +139,28 @@ PocketPart MakeChamferedRimPocket() {
     return part;
 }
 
+int MakeStepEndingInVertexFillet(bool nurbs) {
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, 5), gp_Pnt(15, 8, 11)).Shape();
+    BRepFilletAPI_MakeFillet fillet(tool);
+    for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
+        gp_Pnt a;
+        gp_Pnt b;
+        const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+        Ends(edge, a, b);
+        const bool alongX = Near(a.Y(), 8.0) && Near(b.Y(), 8.0);
+        const bool alongY = Near(a.X(), 15.0) && Near(b.X(), 15.0);
+        if ((Near(a.Z(), 5.0) && Near(b.Z(), 5.0) && (alongX || alongY)) || (alongX && alongY))
+            fillet.Add(1.0, edge);
+    }
+    fillet.Build();
+    EXPECT_TRUE(fillet.IsDone());
+    if (!fillet.IsDone())
+        return 0;
+    BRepAlgoAPI_Cut cut(Block(), fillet.Shape());
+    EXPECT_TRUE(cut.IsDone());
+    return cut.IsDone() ? ToBody(cut.Shape(), nurbs) : 0;
+}
+
 int MakeSplitWasher() {
     const double pi = 3.14159265358979323846;
     TopoDS_Shape halves[2];

@@ -1,6 +1,6 @@
 // Pocket parts made with OCCT for the pocket model tests: a block with a pocket whose walls and
-// floor are rounded (its tool a box with every edge but the top ones filleted), and a block with a
-// sharp pocket whose rim is chamfered. Each is brought into the kernel session through the bridge,
+// floor are rounded (its tool a box with every edge but the top ones filleted), a block with a
+// sharp pocket whose rim is chamfered, and a block with a filleted step ending in a vertex fillet. Each is brought into the kernel session through the bridge,
 // on request with every face converted to NURBS.
 #pragma once
 
@@ -29,6 +29,11 @@ struct PocketPart {
 PocketPart MakeFilletedPocket(bool nurbs = false);
 // The sharp pocket with its four rim edges chamfered by 1 (45 degrees, convex).
 PocketPart MakeChamferedRimPocket();
+// The step [0, 15] x [0, 8] down to z = 5 in the block [0, 20]^2 x [0, 10], open through x = 0 and
+// y = 0, its two floor edges and the upright edge between its walls rounded with radius 1: each
+// floor fillet ends in the vertex fillet at the floor's corner (14, 7, 5), where the three fillets
+// meet. Its body, or 0.
+int MakeStepEndingInVertexFillet(bool nurbs = false);
 // A washer (radii 5 and 10, z from 0 to 2, axis z) made of two halves joined at x = 0: its top and
 // bottom faces are each two coplanar half rings and its walls two half cylinders each.
 int MakeSplitWasher();

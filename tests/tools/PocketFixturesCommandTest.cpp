@@ -138,17 +138,6 @@ TopoDS_Shape FilletedClosedSlot() {
                }));
 }
 
-// The step [0, 15] x [0, 8] down to z = 5, open through x = 0 and y = 0, its two floor edges and
-// the vertical edge between its walls rounded with radius 1: each floor edge ends in the vertex
-// fillet where the three fillets meet.
-TopoDS_Shape StepEndingInVertexFillet() {
-    return Cut(Block(), Rounded(Box(-1, -1, 5, 15, 8, 11), 1.0, [](const gp_Pnt& a, const gp_Pnt& b) {
-                   const bool alongX = Near(a.Y(), 8) && Near(b.Y(), 8);
-                   const bool alongY = Near(a.X(), 15) && Near(b.X(), 15);
-                   return (Near(a.Z(), 5) && Near(b.Z(), 5) && (alongX || alongY)) || (alongX && alongY);
-               }));
-}
-
 // The pocket [3, 27] x [3, 17] sunk to z = 5 in the block [0, 30] x [0, 20] x [0, 10] with the
 // islands [7, 11] x [7, 13] and [18, 23] x [7, 13] standing up to z = 8.
 TopoDS_Shape PocketWithTwoIslands() {
@@ -434,7 +423,7 @@ std::vector<Case> Cases() {
         // Two walls meeting at a rounded corner over a filleted floor: a blind corner slot holding
         // every wall, fillet and the vertex fillet.
         {"step ending in a vertex fillet",
-         [](bool n) { return pockettest::ToBody(StepEndingInVertexFillet(), n); },
+         [](bool n) { return pockettest::MakeStepEndingInVertexFillet(n); },
          "pockets,filleted-pockets",
          Run::Command,
          kBlock,
@@ -627,6 +616,19 @@ std::vector<Case> Cases() {
          Run::SetupDown,
          kBlock,
          {{"Pocket", "POCKET", nullptr, kDepression, kBlind, down, 5, "RECTANGLE", Rectangle(14, 6), 0, {}}},
+         true},
+        // Along z the road's floor sheet takes the floor fillets and, at its corner, the vertex
+        // fillet as its blends: all three are bottom blends, the walls are the two planes with the
+        // corner fillet between them, and the step is the same corner slot. Its bottom profile
+        // reaches the walls (15 x 8, the corner rounded with radius 1); on the copy its edges are
+        // B-curves, split where the fillets end, which the outline reads as irregular, so the
+        // shape is not checked.
+        {"step ending in a vertex fillet, along z",
+         [](bool n) { return pockettest::MakeStepEndingInVertexFillet(n); },
+         "",
+         Run::SetupDown,
+         kBlock,
+         {{"Slot", "SLOT", "CORNER", kDepression, kBlind, down, 5, nullptr, {}, 0, {}}},
          true},
         // Along z the bottom profile follows the traced outlines of the vertex blends at the floor
         // corners, so its shape is not checked; the pocket holds every cut face.

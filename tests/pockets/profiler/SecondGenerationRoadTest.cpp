@@ -1,7 +1,7 @@
 // The second-generation pocket road on parts seen along -z: the sheets the recognizer makes of the
 // face projection, their bottom-up order, the pockets the profiler makes of them, the refusal of a
-// pocket whose walls form a hole, and the driver's run leaving no body behind (each part also as a
-// B-surface copy).
+// pocket whose walls form a hole, the driver's run leaving no body behind, and the blends of a step
+// ending in a vertex fillet (each part also as a B-surface copy).
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -16,6 +16,9 @@
 #include <TopoDS.hxx>
 
 #include "MIL/para/MDL/QVFace.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVBox.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
@@ -357,6 +360,69 @@ TEST_F(SecondGenerationRoadTest, GapsBetweenProjectedBlendsJoinTheirFacesAndMake
         ASSERT_NE(pocket, nullptr);
         EXPECT_EQ(SetOf(pocket->GetFaceList1()), walls);
         EXPECT_EQ(SetOf(pocket->GetFaceList6()), std::set<int>{top});
+    }
+}
+
+// The face of the part whose box is the given one (0 when none or several are).
+int FaceWithBox(const Part& part, const QVPosition& low, const QVPosition& high) {
+    int found = 0;
+    for (int face : part.faces) {
+        const QVBox box = QVFace(face).GetBox();
+        bool same = true;
+        for (int k = 0; k < 3; ++k)
+            same = same && std::fabs(box.low()[k] - low[k]) < 1e-5 && std::fabs(box.high()[k] - high[k]) < 1e-5;
+        if (!same)
+            continue;
+        if (found)
+            return 0;
+        found = face;
+    }
+    return found;
+}
+
+// The blend faces of the pocket's chamfer and fillet features.
+std::set<int> BlendFaces(QVMcPocketFeature* pocket) {
+    std::set<int> out;
+    for (int i = 0; i < pocket->GetCflFeatures().GetCount(); ++i) {
+        CflFeature* blend = pocket->GetCflFeatures()[i];
+        if (blend && blend->GetData())
+            for (int k = 0; k < blend->GetData()->GetBlendFaces().GetCount(); ++k)
+                out.insert(blend->GetData()->GetBlendFaces()[k]);
+    }
+    return out;
+}
+
+// The vertex fillet touches the floor only at the floor's corner: the floor sheet still takes it
+// as one of its blends, beside the two floor fillets, and the outline beyond them runs along the
+// two walls and the upright fillet between them. Left outside the sheet, the vertex fillet would
+// come among the walls, and the mapper's wall test refuses a slot with a spherical wall.
+TEST_F(SecondGenerationRoadTest, AStepEndingInAVertexFilletTakesTheVertexFilletAsABlendAndNotAsAWall) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Part part;
+        part.body = pockettest::MakeStepEndingInVertexFillet(nurbs);
+        ASSERT_NE(part.body, 0);
+        part.faces = miltest::FacesOf(part.body);
+        const int floor = FaceAt(part, kUp, QVPosition(5, 3, 5));
+        const int wallX = FaceAt(part, QVVector(-1, 0, 0), QVPosition(15, 3, 8));
+        const int wallY = FaceAt(part, QVVector(0, -1, 0), QVPosition(5, 8, 8));
+        const int upright = FaceWithBox(part, QVPosition(14, 7, 6), QVPosition(15, 8, 10));
+        const int vertex = FaceWithBox(part, QVPosition(14, 7, 5), QVPosition(15, 8, 6));
+        const int filletX = FaceWithBox(part, QVPosition(0, 7, 5), QVPosition(14, 8, 6));
+        const int filletY = FaceWithBox(part, QVPosition(14, 0, 5), QVPosition(15, 7, 6));
+        ASSERT_TRUE(floor && wallX && wallY && upright && vertex && filletX && filletY);
+
+        RoadRun run(part, true);
+        ASSERT_EQ(run.recognized, 1);
+        QVMcPocketFeature* pocket = run.PocketOnFloor(floor);
+        ASSERT_NE(pocket, nullptr);
+        EXPECT_EQ(SetOf(pocket->GetFaceList4()), std::set<int>{floor});
+        EXPECT_EQ(SetOf(pocket->GetFaceList1()), (std::set<int>{wallX, wallY, upright}));
+        EXPECT_EQ(SetOf(pocket->GetFaceList3()).count(vertex), 0u);
+        const std::set<int> blends = BlendFaces(pocket);
+        EXPECT_EQ(blends.count(vertex), 1u);
+        EXPECT_EQ(blends.count(filletX), 1u);
+        EXPECT_EQ(blends.count(filletY), 1u);
     }
 }
 
