@@ -1,6 +1,10 @@
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVHandleUtil.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -106,12 +110,37 @@ int Candidates(const QVFace& face, int includeInnerLoops, QVTagList& out) {
     return inner.num_entry() > 0 ? 1 : 0;
 }
 
+// Whether the side test applies on the face: its outer loop is not convex, or it has holes. The
+// searches from a face's co-edges ask it one after the other, and the walk of the outer loop is
+// costly on a face of many edges: the answer for a live face is kept while the kernel's shape
+// revision stays the one it was found at (no topology or geometry has changed since, and no number
+// is handed out twice).
+bool SideTestApplies(const QVFace& face) {
+    static std::uint64_t keptAt = 0;
+    static std::unordered_map<int, bool> kept;
+    const std::uint64_t now = MDLShapeRevision();
+    if (now != 0 && now == keptAt) {
+        const auto it = kept.find(face.GetTag());
+        if (it != kept.end()) return it->second;
+    }
+    const bool applies = IsOuterLoopConvex(face).GetValue() != 1 || face.GetNumInnerLoops() > 0;
+    // Kept only when the answer was read at one revision, from a face that is one.
+    if (now != 0 && MDLShapeRevision() == now && MDLIsEntity(face.GetTag())) {
+        if (keptAt != now) {
+            kept.clear();
+            keptAt = now;
+        }
+        kept.emplace(face.GetTag(), applies);
+    }
+    return applies;
+}
+
 Reference MakeReference(const QVFace& face, const CoEdgeSurfaceSample& sample) {
     Reference ref;
     ref.r = QVPosition(sample.GetU(), sample.GetV(), 0.0);
     ref.t = GetSampleUVDirection(sample);
     if (face.GetSense().GetValue() == 0) ref.up = QVVector(0.0, 0.0, -1.0);
-    ref.sideTest = IsOuterLoopConvex(face).GetValue() != 1 || face.GetNumInnerLoops() > 0;
+    ref.sideTest = SideTestApplies(face);
     return ref;
 }
 

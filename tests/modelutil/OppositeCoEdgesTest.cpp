@@ -143,6 +143,74 @@ TEST(OppositeCoEdges, SideTestOnAFaceThatIsNotConvex) {
     EXPECT_EQ(EdgesOf(atPoint), facing);
 }
 
+// Whether the side test applies is a property of the face as it is now: the searches from the
+// co-edges of one face share it while no shape changes, and a face that a boolean turns from a
+// square into a U (keeping its tag) gets the U's answer. Beside it, the searches on a square and on
+// a U made as such keep each face's own answer, in either order and asked again.
+TEST(OppositeCoEdges, SideTestFollowsEachFaceAsItIsNow) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    // The slot's wall x = 7 of the U: the facing side x = 10 alone with the side test, the wall
+    // x = 3 and the side x = 0 behind it as well without.
+    auto expectU = [&](const QVCoEdge& wall, int facingSide, std::vector<int> straddling) {
+        std::sort(straddling.begin(), straddling.end());
+        for (int noSideTest : {0, 1, 0}) {
+            QVTagList out;
+            util.FindOppositeCoEdges(wall, &out, 0, 0, noSideTest);
+            std::vector<int> edges = EdgesOf(out);
+            std::sort(edges.begin(), edges.end());
+            EXPECT_EQ(edges, noSideTest ? straddling : std::vector<int>{facingSide}) << noSideTest;
+        }
+    };
+    const miltest::Prism square = miltest::MakeBlockPrism();
+    const miltest::Prism u = miltest::MakePrism({miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 10),
+                                                 miltest::Line(7, 10), miltest::Line(7, 3), miltest::Line(3, 3),
+                                                 miltest::Line(3, 10), miltest::Line(0, 10)},
+                                                4.0, true);
+    const QVCoEdge squareSide = Fin(square.bottomEdges[0], square.cap0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QVTagList out;
+        util.FindOppositeCoEdges(squareSide, &out, 0, 1, 0);
+        EXPECT_EQ(EdgesOf(out), std::vector<int>{square.bottomEdges[2]});
+        expectU(Fin(u.bottomEdges[3], u.cap0), u.bottomEdges[1], {u.bottomEdges[1], u.bottomEdges[5], u.bottomEdges[7]});
+    }
+
+    // The slot x in [3, 7], z from 3 up, through the square's depth: its cap becomes the U.
+    PK_AXIS2_sf_t basis{};
+    basis.location = {5.0, 2.0, 3.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t slot = 0;
+    ASSERT_EQ(PK_BODY_create_solid_block(4.0, 6.0, 8.0, &basis, &slot), PK_ERROR_no_errors);
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    ASSERT_EQ(PK_BODY_boolean_2(square.body, 1, &slot, &options, nullptr, &result), PK_ERROR_no_errors);
+    ASSERT_EQ(result.n_bodies, 1);
+    PK_boolean_r_f(&result);
+    const std::vector<int> faces = mdltest::FacesOf(square.body);
+    ASSERT_NE(std::find(faces.begin(), faces.end(), square.cap0), faces.end()) << "the cap keeps its tag";
+    // The cap's edges by where they lie: the wall x = 7, the wall x = 3, the sides x = 10 and x = 0.
+    auto capEdgeAt = [&](double x) {
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(square.cap0), &outer, nullptr);
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            const QVCoEdge c(outer[i]);
+            if (std::fabs(GetCoEdgeStartPos(c).x() - x) < 1e-9 && std::fabs(GetCoEdgeEndPos(c).x() - x) < 1e-9)
+                return c.GetEdge().GetTag();
+        }
+        return 0;
+    };
+    const int wall = capEdgeAt(7.0), innerWall = capEdgeAt(3.0), right = capEdgeAt(10.0), left = capEdgeAt(0.0);
+    ASSERT_NE(wall, 0);
+    ASSERT_NE(innerWall, 0);
+    ASSERT_NE(right, 0);
+    ASSERT_NE(left, 0);
+    expectU(Fin(wall, square.cap0), right, {right, innerWall, left});
+}
+
 TEST(OppositeCoEdges, AcrossAFilletFaceInItsParameterSpace) {
     miltest::StartKernel();
     const GeomUtil util;
