@@ -1,6 +1,10 @@
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVHandleUtil.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -63,23 +67,80 @@ void OrderCoordinate(double& s, double& e, double& m, double& r, double period, 
     }
 }
 
+// Answers about entities kept while the kernel's shape revision stays the one they were found at: no
+// topology or geometry has changed since, and no revision is handed out twice. An answer is kept
+// only when it was read at one revision, about a tag that names an entity.
+template <class T>
+class KeptWhileShapesHold {
+public:
+    template <class Find>
+    T Get(int tag, Find find) {
+        const std::uint64_t now = MDLShapeRevision();
+        if (now != 0 && now == m_at) {
+            const auto it = m_kept.find(tag);
+            if (it != m_kept.end()) return it->second;
+        }
+        const T answer = find();
+        if (now != 0 && MDLShapeRevision() == now && MDLIsEntity(tag)) {
+            if (m_at != now) {
+                m_kept.clear();
+                m_at = now;
+            }
+            m_kept.emplace(tag, answer);
+        }
+        return answer;
+    }
+
+private:
+    std::uint64_t m_at = 0;
+    std::unordered_map<int, T> m_kept;
+};
+
+// What a candidate brings to the tests whatever the reference: its start, end and middle in the
+// parameter plane of its face and, on a surface other than a plane, the plane's ranges and whether
+// its loop is of one edge. The searches from the co-edges of one face test the same candidates.
+struct CandidateSpan {
+    QVPosition s, e, m;
+    bool plane = true;
+    double uLength = 0.0, vLength = 0.0;
+    bool oneEdge = false;
+};
+
+CandidateSpan SpanOf(const QVCoEdge& b) {
+    static KeptWhileShapesHold<CandidateSpan> kept;
+    return kept.Get(b.GetTag(), [&b] {
+        CandidateSpan span;
+        const QVFace face = b.GetFace();
+        const QVSurface surface(face.GetSurface().GetTag());
+        span.s = UV(surface, GetCoEdgeStartPos(b));
+        span.e = UV(surface, GetCoEdgeEndPos(b));
+        span.m = UV(surface, b.GetMidPos());
+        int kind = 0;
+        surface.GetType(&kind);
+        if (kind != 0) {
+            QVParBox box;
+            surface.GetUVRange(box);
+            span.plane = false;
+            span.uLength = box.u_range().length();
+            span.vLength = box.v_range().length();
+            span.oneEdge = QVLoop(b.GetLoop().GetTag()).MDLLoop::GetNumEdges().GetValue() == 1;
+        }
+        return span;
+    });
+}
+
 // 1 when candidate b passes the across and side tests against the reference.
 int Passes(const QVCoEdge& b, Reference ref, const Mode& mode) {
-    const QVFace face = b.GetFace();
-    const QVSurface surface(face.GetSurface().GetTag());
-    QVPosition s = UV(surface, GetCoEdgeStartPos(b));
-    QVPosition e = UV(surface, GetCoEdgeEndPos(b));
-    QVPosition m = UV(surface, b.GetMidPos());
-    int kind = 0;
-    surface.GetType(&kind);
-    if (kind != 0) {
-        QVParBox box;
-        surface.GetUVRange(box);
-        const bool oneEdge = QVLoop(b.GetLoop().GetTag()).MDLLoop::GetNumEdges().GetValue() == 1;
+    const CandidateSpan span = SpanOf(b);
+    QVPosition s = span.s;
+    QVPosition e = span.e;
+    QVPosition m = span.m;
+    if (!span.plane) {
+        const bool oneEdge = span.oneEdge;
         double ru = ref.r.x(), rv = ref.r.y();
         double su = s.x(), eu = e.x(), mu = m.x(), sv = s.y(), ev = e.y(), mv = m.y();
-        OrderCoordinate(su, eu, mu, ru, box.u_range().length(), oneEdge, mode.full);
-        OrderCoordinate(sv, ev, mv, rv, box.v_range().length(), oneEdge, mode.full);
+        OrderCoordinate(su, eu, mu, ru, span.uLength, oneEdge, mode.full);
+        OrderCoordinate(sv, ev, mv, rv, span.vLength, oneEdge, mode.full);
         s = QVPosition(su, sv, 0.0);
         e = QVPosition(eu, ev, 0.0);
         m = QVPosition(mu, mv, 0.0);
@@ -106,12 +167,22 @@ int Candidates(const QVFace& face, int includeInnerLoops, QVTagList& out) {
     return inner.num_entry() > 0 ? 1 : 0;
 }
 
+// Whether the side test applies on the face: its outer loop is not convex, or it has holes. The
+// searches from a face's co-edges ask it one after the other, and the walk of the outer loop is
+// costly on a face of many edges.
+bool SideTestApplies(const QVFace& face) {
+    static KeptWhileShapesHold<bool> kept;
+    return kept.Get(face.GetTag(), [&face] {
+        return IsOuterLoopConvex(face).GetValue() != 1 || face.GetNumInnerLoops() > 0;
+    });
+}
+
 Reference MakeReference(const QVFace& face, const CoEdgeSurfaceSample& sample) {
     Reference ref;
     ref.r = QVPosition(sample.GetU(), sample.GetV(), 0.0);
     ref.t = GetSampleUVDirection(sample);
     if (face.GetSense().GetValue() == 0) ref.up = QVVector(0.0, 0.0, -1.0);
-    ref.sideTest = IsOuterLoopConvex(face).GetValue() != 1 || face.GetNumInnerLoops() > 0;
+    ref.sideTest = SideTestApplies(face);
     return ref;
 }
 

@@ -59,6 +59,38 @@ int MakePiercedBlockTop() {
     return 0;
 }
 
+// Cuts the block x in [x0, x1], z in [z0, z1] out of a prism of the fixtures through its depth
+// (y in [0, 4]); false when the cut fails or leaves other than one body.
+bool CutThroughPrism(int body, double x0, double x1, double z0, double z1) {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.5 * (x0 + x1), 2.0, z0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t tool = 0;
+    if (PK_BODY_create_solid_block(x1 - x0, 6.0, z1 - z0, &basis, &tool) != PK_ERROR_no_errors) return false;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    if (PK_BODY_boolean_2(body, 1, &tool, &options, nullptr, &result) != PK_ERROR_no_errors) return false;
+    const bool one = result.n_bodies == 1 && result.bodies[0] == body;
+    PK_boolean_r_f(&result);
+    return one;
+}
+
+// The edge of the face's outer loop from (xs, zs) to (xe, ze) either way round, 0 when none.
+int OuterEdgeBetween(int face, double xs, double zs, double xe, double ze) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    auto at = [](const QVPosition& p, double x, double z) { return std::fabs(p.x() - x) < 1e-9 && std::fabs(p.z() - z) < 1e-9; };
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const QVCoEdge c(outer[i]);
+        const QVPosition s = GetCoEdgeStartPos(c), e = GetCoEdgeEndPos(c);
+        if ((at(s, xs, zs) && at(e, xe, ze)) || (at(s, xe, ze) && at(e, xs, zs))) return c.GetEdge().GetTag();
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST(OppositeCoEdges, RectangleWithAndWithoutTheFourSidedShortcut) {
@@ -141,6 +173,79 @@ TEST(OppositeCoEdges, SideTestOnAFaceThatIsNotConvex) {
     QVTagList atPoint;
     util.FindOppositeCoEdgesAtPoint(wall, &atPoint, QVPosition(7, 0, 5), 0);
     EXPECT_EQ(EdgesOf(atPoint), facing);
+}
+
+// Whether the side test applies is a property of the face as it is now: the searches from the
+// co-edges of one face share it while no shape changes, and a face that a boolean turns from a
+// square into a U (keeping its tag) gets the U's answer. Beside it, the searches on a square and on
+// a U made as such keep each face's own answer, in either order and asked again.
+TEST(OppositeCoEdges, SideTestFollowsEachFaceAsItIsNow) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    // The slot's wall x = 7 of the U: the facing side x = 10 alone with the side test, the wall
+    // x = 3 and the side x = 0 behind it as well without.
+    auto expectU = [&](const QVCoEdge& wall, int facingSide, std::vector<int> straddling) {
+        std::sort(straddling.begin(), straddling.end());
+        for (int noSideTest : {0, 1, 0}) {
+            QVTagList out;
+            util.FindOppositeCoEdges(wall, &out, 0, 0, noSideTest);
+            std::vector<int> edges = EdgesOf(out);
+            std::sort(edges.begin(), edges.end());
+            EXPECT_EQ(edges, noSideTest ? straddling : std::vector<int>{facingSide}) << noSideTest;
+        }
+    };
+    const miltest::Prism square = miltest::MakeBlockPrism();
+    const miltest::Prism u = miltest::MakePrism({miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 10),
+                                                 miltest::Line(7, 10), miltest::Line(7, 3), miltest::Line(3, 3),
+                                                 miltest::Line(3, 10), miltest::Line(0, 10)},
+                                                4.0, true);
+    const QVCoEdge squareSide = Fin(square.bottomEdges[0], square.cap0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QVTagList out;
+        util.FindOppositeCoEdges(squareSide, &out, 0, 1, 0);
+        EXPECT_EQ(EdgesOf(out), std::vector<int>{square.bottomEdges[2]});
+        expectU(Fin(u.bottomEdges[3], u.cap0), u.bottomEdges[1], {u.bottomEdges[1], u.bottomEdges[5], u.bottomEdges[7]});
+    }
+
+    // The slot x in [3, 7], z from 3 up, through the square's depth: its cap becomes the U.
+    ASSERT_TRUE(CutThroughPrism(square.body, 3.0, 7.0, 3.0, 11.0));
+    const std::vector<int> faces = mdltest::FacesOf(square.body);
+    ASSERT_NE(std::find(faces.begin(), faces.end(), square.cap0), faces.end()) << "the cap keeps its tag";
+    // The cap's edges by where they lie: the walls x = 7 and x = 3, the sides x = 10 and x = 0.
+    const int wall = OuterEdgeBetween(square.cap0, 7, 10, 7, 3), innerWall = OuterEdgeBetween(square.cap0, 3, 3, 3, 10);
+    const int right = OuterEdgeBetween(square.cap0, 10, 0, 10, 10), left = OuterEdgeBetween(square.cap0, 0, 10, 0, 0);
+    ASSERT_NE(wall, 0);
+    ASSERT_NE(innerWall, 0);
+    ASSERT_NE(right, 0);
+    ASSERT_NE(left, 0);
+    expectU(Fin(wall, square.cap0), right, {right, innerWall, left});
+}
+
+// The candidates of a search are taken as they are now: the square's top edge, across the line
+// through the bottom's middle, is cut back past that line when a boolean takes the corner
+// x in [4, 10], z in [6, 10] off the square (the cap, its bottom and its top keeping their tags), and
+// only the step z = 6 then lies across.
+TEST(OppositeCoEdges, CandidatesAreTakenAsTheyAreNow) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    const miltest::Prism square = miltest::MakeBlockPrism();
+    const QVCoEdge bottom = Fin(square.bottomEdges[0], square.cap0);
+    for (int round = 0; round < 2; ++round) {
+        QVTagList out;
+        util.FindOppositeCoEdges(bottom, &out, 0, 1, 0);
+        EXPECT_EQ(EdgesOf(out), std::vector<int>{square.bottomEdges[2]}) << round;
+    }
+    ASSERT_TRUE(CutThroughPrism(square.body, 4.0, 11.0, 6.0, 11.0));
+    ASSERT_EQ(OuterEdgeBetween(square.cap0, 0, 0, 10, 0), square.bottomEdges[0]) << "the bottom keeps its tag";
+    ASSERT_EQ(OuterEdgeBetween(square.cap0, 4, 10, 0, 10), square.bottomEdges[2]) << "the top keeps its tag";
+    const int step = OuterEdgeBetween(square.cap0, 10, 6, 4, 6);
+    ASSERT_NE(step, 0);
+    for (int noSideTest : {0, 1}) {
+        QVTagList out;
+        util.FindOppositeCoEdges(Fin(square.bottomEdges[0], square.cap0), &out, 0, 1, noSideTest);
+        EXPECT_EQ(EdgesOf(out), std::vector<int>{step}) << noSideTest;
+    }
 }
 
 TEST(OppositeCoEdges, AcrossAFilletFaceInItsParameterSpace) {
