@@ -17,6 +17,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "PocketFixtures.h"
 #include "featuremodel/CMfgShape.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/pipeline/McPocketPipeline.h"
