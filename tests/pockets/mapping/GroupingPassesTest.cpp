@@ -145,7 +145,8 @@ protected:
         RegisterPocketFaceMapping(previousMapping);
         ResetMcPocketPipelineState();
     }
-    // The whole-body run's features, grouped as the automatic process groups them.
+    // The whole-body run's features with their face sets completed, grouped as the automatic
+    // process groups them before its stepped pocket pass.
     void MapBody(int body) {
         CMfgMappingContext context(body);
         int from = body, to = body;
@@ -158,6 +159,7 @@ protected:
             int b = body, o = 0;
             mapper.Map(&b, features, &o, &context);
         }
+        CMfgFeatureGrouper(&options).CompleteMillingFaceSets(features);
         CMfgFeatureGrouper(&options).Run(features);
     }
     // The parent and its steps of the run: the one feature with children.
