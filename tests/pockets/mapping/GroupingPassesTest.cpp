@@ -1,8 +1,8 @@
 // The feature grouper's re-mapping passes with the pocket mapper that the library registers: the
 // stepped pocket re-mapping turns a parent and its steps into the merged step and the ledge the
-// pocket mapper finds on the parent's floor and the steps' walls; the C-axis regrouping hands a
-// pocket's faces to the pocket mapper and keeps the pocket when it finds nothing. Each part also as
-// a B-surface copy.
+// pocket mapper finds on the parent's floor and the steps' walls, and keeps them when nothing is
+// mapped; the C-axis regrouping hands a pocket's faces to the pocket mapper and keeps the pocket
+// when the mapper answers 0. Each part also as a B-surface copy.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -15,9 +15,11 @@
 #include <cmath>
 #include <vector>
 
+#include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "PocketFixtures.h"
+#include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
@@ -71,6 +73,13 @@ int FaceAt(int body, double x, double y, double z) {
         found = faces[i];
     }
     return found;
+}
+
+// The progress events the application hears; it stops every run at its start.
+std::vector<int> g_progressCodes;
+int StopAtStart(CMfgProgressRecord* record) {
+    if (record->GetEvent() != 1) g_progressCodes.push_back(record->GetEvent());
+    return 0;
 }
 
 int KernelBodyCount() {
@@ -288,10 +297,10 @@ TEST_F(GroupingPasses, WithoutAMappedLedgeTheStepsStayAsTheyWere) {
     }
 }
 
-// A radial pocket in a bar: the regrouping hands its faces to the pocket mapper with the C-axis
-// switch on; the pocket road finds no pocket on a cylindrical floor there, so the mapper answers 0,
-// the pocket keeps its place and no kernel body is left over.
-TEST_F(GroupingPasses, APocketTheMapperFindsNoCAxisFeatureForStays) {
+// A radial pocket in a bar: the regrouping hands its faces to the pocket mapper, which asks the
+// application whether to go on; stopped there, the mapper answers 0, the pocket keeps its place and
+// no kernel body is left over.
+TEST_F(GroupingPasses, APocketStaysWhenTheMapperIsStopped) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
         const int body = pockettest::ToBody(CAxisPocketBar(), nurbs);
@@ -300,10 +309,9 @@ TEST_F(GroupingPasses, APocketTheMapperFindsNoCAxisFeatureForStays) {
         // The B-surface copy's floor comes in two pieces, one on each side of y = 0.
         AQVList<int> cef;
         for (double t : {-0.05, 0.05}) cef.AddUnique(FaceAt(body, 7 * std::cos(t), 7 * std::sin(t), 10));
-        const int floor = cef.Find(0) ? 0 : cef[0];
         const int wallA = FaceAt(body, 8.5 * c, -8.5 * s, 10), wallB = FaceAt(body, 8.5 * c, 8.5 * s, 10);
         const int endA = FaceAt(body, 8.5, 0, 5), endB = FaceAt(body, 8.5, 0, 15);
-        ASSERT_TRUE(floor && wallA && wallB && endA && endB);
+        ASSERT_TRUE(!cef.Find(0) && wallA && wallB && endA && endB);
         auto* pocket = new CMfgPocketFeature;
         pocket->SetCategory(2);
         pocket->SetEndType(1);
@@ -315,13 +323,19 @@ TEST_F(GroupingPasses, APocketTheMapperFindsNoCAxisFeatureForStays) {
         options.SetRecognizeCAxisFeatures(1);
         CMfgFeatureGrouper grouper(&options);
         // The B-surface copy's floor is no cylinder to the radial test, so its pocket is not even
-        // offered; the analytic pocket is.
-        EXPECT_EQ(grouper.IsCAxisCandidate(pocket), nurbs ? 0 : 1);
+        // offered to the mapper; the analytic pocket is.
+        const int offered = grouper.IsCAxisCandidate(pocket);
+        EXPECT_EQ(offered, nurbs ? 0 : 1);
         const int bodies = KernelBodyCount();
 
+        g_progressCodes.clear();
+        aqv_set_progress_callback(&StopAtStart);
         grouper.RegroupCAxisPockets(body, features, 1);
+        aqv_set_progress_callback(nullptr);
+        EXPECT_EQ(g_progressCodes, offered ? std::vector<int>{kMcPocketProgressStart} : std::vector<int>{});
         EXPECT_EQ(Items(features), std::vector<CMfgFeature*>{pocket});
         EXPECT_EQ(Csf(pocket), Sorted(csf));
+        EXPECT_EQ(Cef(pocket), Sorted(cef));
         EXPECT_EQ(KernelBodyCount(), bodies);
         delete pocket;
         features.RemoveAll();
