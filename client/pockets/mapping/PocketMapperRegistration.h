@@ -1,5 +1,6 @@
-// Registers the pocket mapper's factory with the processes' mapper registry, and the pocket
-// pipeline's virtual blind and profiler stages that its runs use.
+// Registers the pocket mapper's factory with the processes' mapper registry, its two face-set
+// entries for the feature grouper's re-mapping passes, and the pocket pipeline's virtual blind and
+// profiler stages that its runs use.
 #pragma once
 
 class CMfgModuleMapper;
