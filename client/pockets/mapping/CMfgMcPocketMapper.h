@@ -366,21 +366,19 @@ public:
     int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
     static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
     // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
-    int MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
-                                 const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
-                                 CMfgFeature*& made);
-    int MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                  AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
-                                  CMfgFeature*& made);
-    int MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                  const AQVList<int>& extra, CMfgFeature*& made);
-    int MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
-                                   CMfgFeature*& made);
-    int MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
-                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
-    int MakeSideSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
-                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    int MakeSubFeatureFromWallGroup(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
+                                    const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                    CMfgFeature*& made);
+    int MakeSubFeatureFromWallGroups(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                     AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
+                                     CMfgFeature*& made);
+    int MakeSubFeatureFromPlanarWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                      const AQVList<int>& extra, CMfgFeature*& made);
+    int MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                       const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
+                                       CMfgFeature*& made);
+    int MakeSubFeatureFromWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                                AQVList<CflFeature*>& fillets, CMfgFeature*& made);
     // The slot-alternative situation from the face group counts: sides the SSF count, k the
     // number of wall surface groups, m the side groups, n the wall groups; noPerpendicular is
     // asked only for state 4. 0 when no situation fits.
@@ -415,12 +413,12 @@ public:
 
     // ---- Operations of the mapper's later stages ----
     int CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int transfer);
-    void CheckThinTopBlends(CMfgMcPocketInfo* record);
-    void ReviewTopBlends(CMfgMcPocketInfo* record);
-    int SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
-    int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
-    int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
-    int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+    void ReassignWallChamfers(CMfgMcPocketInfo* record);
+    void ReclassifyTopFillets(CMfgMcPocketInfo* record);
+    int CheckSlotChain(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
+    int CheckEndFaceOverhangs(CMfgMcPocketInfo* record, int& reject);
+    int CheckBlockedSingleEndFace(CMfgMcPocketInfo* record, int& reject);
+    int CheckChainInnerLoops(CMfgPtrList& chain, int& reject);
 
     // ---- Pocket profile sheets, top sheet and section sheets ----
     int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
@@ -552,7 +550,7 @@ public:
     int ParallelToCsf(CMfgMcPocketInfo* record, int face);
     void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
-    // ---- Wall chamfer reassignment (CheckThinTopBlends) ----
+    // ---- Wall chamfer reassignment (ReassignWallChamfers) ----
     // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
     // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
     // record, else 1.
@@ -565,7 +563,7 @@ public:
     // the blend's support faces that are no CSFs (also into the wall ring).
     void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
 
-    // ---- Top fillet reclassification (ReviewTopBlends) ----
+    // ---- Top fillet reclassification (ReclassifyTopFillets) ----
     // 1 when the top blend runs between two walls (CSFs, VSFs, SSFs less the given SEFs, and the
     // SFFs) and some CEF lies beyond the faces around its blend face; it then moves to the sides.
     int ReclassifyTopFilletAsSide(CflFeature* feature, const AQVList<int>& sefs, CMfgMcPocketInfo* record);
@@ -768,10 +766,11 @@ public:
     // The faces across the boundary of the record's CEFs (beyond a blend, its support away from the
     // CEFs) become its CSFs (concave, for body sense 1) or SSFs and its wall ring; the blends met
     // are appended to fillets. Nothing for an empty boundary or CEF list.
-    void ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
-                                    AQVList<CflFeature*>& fillets);
+    void ClassifyWallsAcrossBoundary(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
+                                     AQVList<CflFeature*>& fillets);
     // The SSFs that share an edge with every wall face.
-    static void SelectSefFallback(const AQVList<int>& ssfs, const AQVList<int>& walls, AQVList<int>& out);
+    static void CollectFacesTouchingAll(const AQVList<int>& ssfs, const AQVList<int>& walls,
+                                        AQVList<int>& out);
     // A sub-feature of the parent from a filled record: its ends, blends, depth, wall ring and open
     // ends, the extra wall faces as SFFs, the feature and its profile sheets. 1 with the feature,
     // which the caller then owns; the record stays the caller's.

@@ -444,9 +444,9 @@ void CMfgMcPocketMapper::CollectParentBottomFaces(const CMfgMcPocketInfo* record
     }
 }
 
-int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                                   const AQVList<int>& extra, AQVList<AQVList<int>*>&,
-                                                   CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                       const AQVList<int>& extra, AQVList<AQVList<int>*>&,
+                                                       CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record)
         return 0;

@@ -274,10 +274,10 @@ TEST_P(SlotSubFeatures, GroupBoundariesSideFacesAndFloorCandidates) {
     }
 
     AQVList<int> touching;
-    CMfgMcPocketMapper::SelectSefFallback(Ints({w[3], floor}), Ints({w[0], w[1]}), touching);
+    CMfgMcPocketMapper::CollectFacesTouchingAll(Ints({w[3], floor}), Ints({w[0], w[1]}), touching);
     EXPECT_EQ(pockettest::Items(touching), (std::vector<int>{floor}));
     touching.RemoveAll();
-    CMfgMcPocketMapper::SelectSefFallback(Ints({floor}), Ints({}), touching);
+    CMfgMcPocketMapper::CollectFacesTouchingAll(Ints({floor}), Ints({}), touching);
     EXPECT_EQ(touching.GetCount(), 0);
 
     // A wall that is no bottom-face candidate of the run is no floor of a sub-feature.
@@ -290,10 +290,10 @@ TEST_P(SlotSubFeatures, GroupBoundariesSideFacesAndFloorCandidates) {
     CMfgMcPocketMapper mapper;
     AQVList<CflFeature*> fillets;
     CMfgFeature* made = nullptr;
-    EXPECT_EQ(mapper.MakeWallGroupAlternative(slot, &record, Ints({w[0]}), Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWallGroup(slot, &record, Ints({w[0]}), Ints({}), fillets, made), 0);
     EXPECT_EQ(made, nullptr);
-    EXPECT_EQ(mapper.MakeWallSetAlternative(slot, &record, Ints({}), fillets, made), 0);
-    EXPECT_EQ(mapper.MakeWallGroupAlternative(nullptr, &record, Ints({}), Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWalls(slot, &record, Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWallGroup(nullptr, &record, Ints({}), Ints({}), fillets, made), 0);
     delete slot;
 }
 
