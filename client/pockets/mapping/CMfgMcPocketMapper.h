@@ -171,7 +171,7 @@ public:
     // Finishes a record assembled from a slot's faces as the main road would have, makes its
     // feature and hands it its profile sheets; 1 with the feature (the caller's) in newFeature.
     int RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
-                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces);
+                        AQVList<CflFeature*>* blends, const AQVList<int>* extraFaces);
     int ClassifyPocketEnds(CMfgMcPocketInfo* record, AQVList<int>* cefs, AQVList<int>* sefs);
     int EndBlendsAccountedFor(CMfgMcPocketInfo* record);
     int PickOpposedEndFaces(CMfgMcPocketInfo* record, AQVList<int>* sefs);
@@ -771,11 +771,6 @@ public:
     // The SSFs that share an edge with every wall face.
     static void CollectFacesTouchingAll(const AQVList<int>& ssfs, const AQVList<int>& walls,
                                         AQVList<int>& out);
-    // A sub-feature of the parent from a filled record: its ends, blends, depth, wall ring and open
-    // ends, the extra wall faces as SFFs, the feature and its profile sheets. 1 with the feature,
-    // which the caller then owns; the record stays the caller's.
-    int CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
-                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra);
     // The common tail of the wall-group builders: boundary faces, SEFs (kept as preset with
     // keepEnds), the profiler mark and the sub-feature.
     int FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord, CMfgMcPocketInfo* record,

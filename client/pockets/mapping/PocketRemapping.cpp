@@ -1,8 +1,8 @@
 // The re-mapping pass: a record assembled from some of a slot's faces (a reading of the slot in
 // which one of its wall surfaces is a floor) is finished as the main mapping road would have done
-// it: its ends are classified, its blends sorted, a through record's axis, end order and stray
-// blends settled, its walls ordered and its open ends extended; then its feature is made and
-// given the profile sheets.
+// it: its ends are classified, its blends sorted, a through record's side faces narrowed and its
+// axis, end order and stray blends settled, its walls ordered and its open ends extended; then its
+// feature is made and given the profile sheets. Every slot sub-feature builder ends here.
 #include <cmath>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -66,8 +66,9 @@ QVPosition FirstLoopStart(int face) {
 
 } // namespace
 
-int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
-                                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces) {
+int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record,
+                                        CMfgFeature** newFeature, AQVList<CflFeature*>* blends,
+                                        const AQVList<int>* extraFaces) {
     if (!record || !newFeature)
         return 0;
     AQVList<int> cefs = record->m_cefFaces, sefs = record->m_sefFaces;
@@ -80,6 +81,11 @@ int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInf
     if (record->m_endType == 3 && EndBlendsAccountedFor(record) == 0 && PickOpposedEndFaces(record, &sefs) == 1)
         ClassifyPocketBlends(given, record);
     SetRecordDepthAndPositions(record);
+    // A through record with two planar walls and three or more side faces keeps only the side
+    // face across the walls' concave edges along the axis, and the side blends still between
+    // walls and sides.
+    if (record->m_endType == 3)
+        NarrowThroughWalls(oldFeature, record);
     ResolveThroughAxis(record, &sefs);
     if (record->m_endType == 3 && OrientThroughEnds(record) == 0)
         return 0;

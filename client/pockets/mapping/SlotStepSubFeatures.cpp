@@ -519,7 +519,7 @@ int CMfgMcPocketMapper::MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot,
     AQVList<CflFeature*> fillets;
     AQVList<int> blendFaces;
     CollectParentFilletData(record, fillets, blendFaces);
-    return CreateSubFeature(slot, sub.get(), made, fillets, extra) == 1 ? 1 : 0;
+    return RemapPocketInfo(slot, sub.get(), &made, &fillets, &extra);
 }
 
 int CMfgMcPocketMapper::MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
@@ -561,5 +561,5 @@ int CMfgMcPocketMapper::MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMf
     CollectParentBottomFaces(record, bottom);
     extended.AddAllUnique(bottom);
     DropCoaxialConcaveSsfFaces(sub.get());
-    return CreateSubFeature(slot, sub.get(), made, fillets, extended) == 1 ? 1 : 0;
+    return RemapPocketInfo(slot, sub.get(), &made, &fillets, &extended);
 }

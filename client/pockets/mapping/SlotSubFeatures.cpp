@@ -172,53 +172,6 @@ void CMfgMcPocketMapper::CollectFacesTouchingAll(const AQVList<int>& ssfs, const
     }
 }
 
-int CMfgMcPocketMapper::CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
-                                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra) {
-    made = nullptr;
-    if (!parent || !record)
-        return 0;
-    // The record's ends: a planar floor makes it blind, two end faces without one make it through.
-    if (record->m_cefFaces.GetCount() > 0) {
-        if (!SubIsPlanar(record->m_cefFaces[0]))
-            return 0;
-        record->m_endType = 1;
-        record->m_faceIds6 = record->m_sefFaces;
-        record->m_faceIds5 = record->m_cefFaces;
-    } else {
-        record->m_endType = 3;
-        if (record->m_sefFaces.GetCount() < 2)
-            return 0;
-        record->m_faceIds6.RemoveAll();
-        record->m_faceIds6.Add(record->m_sefFaces[0]);
-        record->m_faceIds5.RemoveAll();
-        record->m_faceIds5.Add(record->m_sefFaces[1]);
-    }
-    record->m_volumeType = 1;
-    ClassifyPocketBlends(fillets, record);
-    SetRecordDepthAndPositions(record);
-    if (record->m_endType == 3)
-        NarrowThroughWalls(parent, record);
-    if (OrderPocketWalls(record) == 0)
-        return 0;
-    ExtendOpenEnds(parent, record);
-    for (int i = 0; i < extra.GetCount(); ++i) {
-        record->m_csfFaces.Remove(extra[i]);
-        record->m_sffFaces.AddUnique(extra[i]);
-    }
-    CreateMillingFeature(record, &made);
-    if (!made)
-        return 0;
-    if (AcceptFeatureChain(made, 0) == 0) {
-        delete made;
-        made = nullptr;
-        return 0;
-    }
-    CompleteProfileSheets(record, 1, 0);
-    // The feature takes the sheets and shapes over; the record forgets them.
-    HandOverProfiles(made, record);
-    return 1;
-}
-
 int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord,
                                          CMfgMcPocketInfo* record, const AQVList<int>& group,
                                          const AQVList<int>& walls, AQVList<CflFeature*>& fillets,
@@ -239,7 +192,7 @@ int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocke
             CollectFacesTouchingAll(record->m_ssfFaces, walls, record->m_sefFaces);
     }
     record->m_pocketIntA = parentRecord->m_pocketIntA;
-    return CreateSubFeature(parent, record, made, fillets, extra) == 1 ? 1 : 0;
+    return RemapPocketInfo(parent, record, &made, &fillets, &extra);
 }
 
 int CMfgMcPocketMapper::MakeSubFeatureFromWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
