@@ -548,7 +548,6 @@ public:
     int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
     int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
     int ParallelToCsf(CMfgMcPocketInfo* record, int face);
-    void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
     // ---- Wall chamfer reassignment (ReassignWallChamfers) ----
     // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the

@@ -147,7 +147,7 @@ void CMfgMcPocketMapper::AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketI
         p = beyond;
     }
     AQVList<int> known;
-    CollectEndAndWallFaces(record, known);
+    record->CollectFaces(known);
     if (p == 0 || known.Find(p) || record->m_ssfFaces.Find(p) || IsAxisCompatibleFace(p, record) == 0)
         return;
     if (across == 1) {
@@ -203,7 +203,7 @@ int CMfgMcPocketMapper::AddFaceBeyondSide(CMfgMcPocketInfo* record, const QVCoEd
     // A face beyond the blend that is no end cap still closes the end when it is new to the record
     // and fits the axis: it joins with its blend, as at the far end.
     AQVList<int> known;
-    CollectEndAndWallFaces(record, known);
+    record->CollectFaces(known);
     if (known.Find(p) || record->m_ssfFaces.Find(p) || IsAxisCompatibleFace(p, record) == 0)
         return 0;
     AddThroughBlend(record, b, p, blend, endIndex);
@@ -337,16 +337,6 @@ int CMfgMcPocketMapper::ParallelToCsf(CMfgMcPocketInfo* record, int face) {
             return 1;
     }
     return 0;
-}
-
-void CMfgMcPocketMapper::CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces) {
-    if (!record)
-        return;
-    faces.AddAllUnique(record->m_csfFaces);
-    faces.AddAllUnique(record->m_cefFaces);
-    faces.AddAllUnique(record->m_bffFaces);
-    faces.AddAllUnique(record->m_tffFaces);
-    faces.AddAllUnique(record->m_sffFaces);
 }
 
 void CMfgMcPocketMapper::TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face,

@@ -34,29 +34,6 @@ int FirstBlendFace(CflFeature* feature) {
     return feature->GetData()->GetBlendFaces().FirstOrZero();
 }
 
-// The face is not planar, or a planar face of the list has a normal parallel to its own.
-int ParallelToAnyPlanarFace(int face, const AQVList<int>& faces) {
-    if (!RemapIsPlanar(face))
-        return 1;
-    const QVVector n = QVFace(face).GetPlaneNormal();
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (RemapIsPlanar(faces[i]) && parallel(QVVector(QVFace(faces[i]).GetPlaneNormal()), n) != 0)
-            return 1;
-    return 0;
-}
-
-// The face is planar and another planar face of the list has the opposite normal.
-int HasOpposedPlanarFace(int face, const AQVList<int>& faces) {
-    if (!RemapIsPlanar(face))
-        return 0;
-    const QVVector n = QVFace(face).GetPlaneNormal();
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (faces[i] != face && RemapIsPlanar(faces[i]) &&
-            parallel(QVVector(QVFace(faces[i]).GetPlaneNormal()), n) == -1)
-            return 1;
-    return 0;
-}
-
 QVPosition FirstLoopStart(int face) {
     const QVLoop loop = GetFaceFirstLoop(QVFace(face));
     if (loop.IsNull())
@@ -191,7 +168,8 @@ void CMfgMcPocketMapper::ResolveThroughAxis(CMfgMcPocketInfo* record, AQVList<in
             return;
     for (int i = 0; i < sefs->GetCount(); ++i) {
         const int s = (*sefs)[i];
-        if (ParallelToAnyPlanarFace(s, record->m_csfFaces) == 0 && HasOpposedPlanarFace(s, *sefs) == 1) {
+        if (FaceNonPlanarOrParallelInList(s, record->m_csfFaces) == 0 &&
+            FaceHasOpposedPlanarFace(s, *sefs) == 1) {
             const QVUnitVector n = QVFace(s).GetPlaneNormal();
             record->m_axis[0] = n.x();
             record->m_axis[1] = n.y();
