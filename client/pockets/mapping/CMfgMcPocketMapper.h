@@ -548,7 +548,6 @@ public:
     int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
     int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
     int ParallelToCsf(CMfgMcPocketInfo* record, int face);
-    void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
     // ---- Wall chamfer reassignment (ReassignWallChamfers) ----
     // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
     // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
@@ -731,7 +730,8 @@ public:
 
     // ---- Through sub-feature walls ----
     // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
-    // at its end) when it stands square to the first SSF, and the parent has no VSFs.
+    // at its end; a face the ring holds already keeps its place) when it stands square to the first
+    // SSF, and the parent has no VSFs. The open-end pass takes its square side faces through it.
     static void AddPerpendicularSideFace(CMfgFeature* parent, CMfgMcPocketInfo* record, int face, int position);
     // For a through record with two planar CSFs and three or more SSFs (the parent without VSFs):
     // the SSF opposite the CSFs' straight concave edges along the axis becomes the only SSF when

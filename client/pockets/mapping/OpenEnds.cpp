@@ -133,7 +133,7 @@ void CMfgMcPocketMapper::AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketI
     if (p == 0)
         return;
     if (ParallelToCsf(record, p) == 1) {
-        TakePerpendicularSideFace(oldFeature, record, p, endIndex);
+        AddPerpendicularSideFace(oldFeature, record, p, endIndex);
         return;
     }
     int b = 0;
@@ -337,23 +337,4 @@ int CMfgMcPocketMapper::ParallelToCsf(CMfgMcPocketInfo* record, int face) {
             return 1;
     }
     return 0;
-}
-
-void CMfgMcPocketMapper::TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face,
-                                                   int endIndex) {
-    if (!record || record->m_ssfFaces.GetCount() == 0)
-        return;
-    if (auto* milling = dynamic_cast<CMfgMillingFeature*>(oldFeature)) {
-        AQVList<int> vsf;
-        milling->GetVSFs(vsf);
-        if (vsf.GetCount() != 0)
-            return;
-    }
-    const int first = record->m_ssfFaces[0];
-    if (!IsPlanar(face) || !IsPlanar(first))
-        return;
-    if (!(std::fabs(NormalAngle(face, first) - kHalfPi) < QV_RESABS))
-        return;
-    record->m_ssfFaces.AddUnique(face);
-    AddAtEnd(record->m_ninthFaces, face, endIndex);
 }
