@@ -824,11 +824,8 @@ public:
     static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
                                             const AQVList<int>& ends);
     // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
-    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces, AQVList<int>& out);
-    // The side faces next to a wall, directly or across a blend face.
-    static void SelectStepSsfFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& out);
-    // The blend faces of bottom fillets at the CEFs whose wall side is itself a blend face.
-    static void CollectParentBottomFaces(const CMfgMcPocketInfo* record, AQVList<int>& out);
+    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces,
+                                        AQVList<int>& out);
 
 private:
     // The common road of the four entries.
