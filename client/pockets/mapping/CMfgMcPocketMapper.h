@@ -221,7 +221,7 @@ public:
     // The pass: every through slot found in the features or chained behind them whose direction
     // is parallel to another's is grouped; each group of two or more gives one new slot, appended
     // to merged. The grouped slots stay where they are.
-    void MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
     void GroupThroughSlots(const CMfgPtrList& slots, std::vector<CMfgPtrList>& groups);
     void GrowSlotGroup(const CMfgPtrList& slots, CMfgFeature* seed, AQVList<int>& walls, CMfgPtrList grouped,
                        CMfgPtrList& group);
@@ -238,14 +238,14 @@ public:
     static void CollectGroupChainHeads(const CMfgPtrList& features, const CMfgPtrList& group, CMfgPtrList& heads);
     // ---- Through-slot merge pass: the merged record, its wall loop and its bottom sheet ----
     // 1 filled; 0 when an end face is also a side face.
-    int BuildMergedRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
-                          AQVList<int> sides, const QVVector& direction);
+    int FillMergedSlotRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
+                             AQVList<int> sides, const QVVector& direction);
     static void MoveEnclosedSsfToWalls(const AQVList<int>& ends, AQVList<int>& walls, AQVList<int>& sides);
     static void WalkWallLoop(CMfgMcPocketInfo* record, AQVList<int>& loop);
     // The merged slot of the record, appended to merged with the replaced features recorded on it;
     // nothing when the record gets no bottom sheet. Sheets and shapes that the slot does not take
     // are deleted.
-    void MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
+    void CreateMergedSlotFeature(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
     void MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& body);
     static void MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
     static void DropBlendedEndFaces(AQVList<int>& faces);
