@@ -171,7 +171,7 @@ public:
     // Finishes a record assembled from a slot's faces as the main road would have, makes its
     // feature and hands it its profile sheets; 1 with the feature (the caller's) in newFeature.
     int RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
-                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces);
+                        AQVList<CflFeature*>* blends, const AQVList<int>* extraFaces);
     int ClassifyPocketEnds(CMfgMcPocketInfo* record, AQVList<int>* cefs, AQVList<int>* sefs);
     int EndBlendsAccountedFor(CMfgMcPocketInfo* record);
     int PickOpposedEndFaces(CMfgMcPocketInfo* record, AQVList<int>* sefs);
@@ -221,7 +221,7 @@ public:
     // The pass: every through slot found in the features or chained behind them whose direction
     // is parallel to another's is grouped; each group of two or more gives one new slot, appended
     // to merged. The grouped slots stay where they are.
-    void MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
     void GroupThroughSlots(const CMfgPtrList& slots, std::vector<CMfgPtrList>& groups);
     void GrowSlotGroup(const CMfgPtrList& slots, CMfgFeature* seed, AQVList<int>& walls, CMfgPtrList grouped,
                        CMfgPtrList& group);
@@ -238,14 +238,14 @@ public:
     static void CollectGroupChainHeads(const CMfgPtrList& features, const CMfgPtrList& group, CMfgPtrList& heads);
     // ---- Through-slot merge pass: the merged record, its wall loop and its bottom sheet ----
     // 1 filled; 0 when an end face is also a side face.
-    int BuildMergedRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
-                          AQVList<int> sides, const QVVector& direction);
+    int FillMergedSlotRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
+                             AQVList<int> sides, const QVVector& direction);
     static void MoveEnclosedSsfToWalls(const AQVList<int>& ends, AQVList<int>& walls, AQVList<int>& sides);
     static void WalkWallLoop(CMfgMcPocketInfo* record, AQVList<int>& loop);
     // The merged slot of the record, appended to merged with the replaced features recorded on it;
     // nothing when the record gets no bottom sheet. Sheets and shapes that the slot does not take
     // are deleted.
-    void MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
+    void CreateMergedSlotFeature(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
     void MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& body);
     static void MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
     static void DropBlendedEndFaces(AQVList<int>& faces);
@@ -366,21 +366,19 @@ public:
     int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
     static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
     // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
-    int MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
-                                 const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
-                                 CMfgFeature*& made);
-    int MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                  AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
-                                  CMfgFeature*& made);
-    int MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                  const AQVList<int>& extra, CMfgFeature*& made);
-    int MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
-                                   CMfgFeature*& made);
-    int MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
-                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
-    int MakeSideSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
-                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    int MakeSubFeatureFromWallGroup(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
+                                    const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                    CMfgFeature*& made);
+    int MakeSubFeatureFromWallGroups(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                     AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
+                                     CMfgFeature*& made);
+    int MakeSubFeatureFromPlanarWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                      const AQVList<int>& extra, CMfgFeature*& made);
+    int MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                       const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
+                                       CMfgFeature*& made);
+    int MakeSubFeatureFromWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                                AQVList<CflFeature*>& fillets, CMfgFeature*& made);
     // The slot-alternative situation from the face group counts: sides the SSF count, k the
     // number of wall surface groups, m the side groups, n the wall groups; noPerpendicular is
     // asked only for state 4. 0 when no situation fits.
@@ -415,12 +413,12 @@ public:
 
     // ---- Operations of the mapper's later stages ----
     int CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int transfer);
-    void CheckThinTopBlends(CMfgMcPocketInfo* record);
-    void ReviewTopBlends(CMfgMcPocketInfo* record);
-    int SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
-    int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
-    int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
-    int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+    void ReassignWallChamfers(CMfgMcPocketInfo* record);
+    void ReclassifyTopFillets(CMfgMcPocketInfo* record);
+    int CheckSlotChain(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
+    int CheckEndFaceOverhangs(CMfgMcPocketInfo* record, int& reject);
+    int CheckBlockedSingleEndFace(CMfgMcPocketInfo* record, int& reject);
+    int CheckChainInnerLoops(CMfgPtrList& chain, int& reject);
 
     // ---- Pocket profile sheets, top sheet and section sheets ----
     int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
@@ -556,9 +554,7 @@ public:
     int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
     int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
     int ParallelToCsf(CMfgMcPocketInfo* record, int face);
-    void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
-    void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
-    // ---- Wall chamfer reassignment (CheckThinTopBlends) ----
+    // ---- Wall chamfer reassignment (ReassignWallChamfers) ----
     // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
     // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
     // record, else 1.
@@ -571,7 +567,7 @@ public:
     // the blend's support faces that are no CSFs (also into the wall ring).
     void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
 
-    // ---- Top fillet reclassification (ReviewTopBlends) ----
+    // ---- Top fillet reclassification (ReclassifyTopFillets) ----
     // 1 when the top blend runs between two walls (CSFs, VSFs, SSFs less the given SEFs, and the
     // SFFs) and some CEF lies beyond the faces around its blend face; it then moves to the sides.
     int ReclassifyTopFilletAsSide(CflFeature* feature, const AQVList<int>& sefs, CMfgMcPocketInfo* record);
@@ -740,7 +736,8 @@ public:
 
     // ---- Through sub-feature walls ----
     // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
-    // at its end) when it stands square to the first SSF, and the parent has no VSFs.
+    // at its end; a face the ring holds already keeps its place) when it stands square to the first
+    // SSF, and the parent has no VSFs. The open-end pass takes its square side faces through it.
     static void AddPerpendicularSideFace(CMfgFeature* parent, CMfgMcPocketInfo* record, int face, int position);
     // For a through record with two planar CSFs and three or more SSFs (the parent without VSFs):
     // the SSF opposite the CSFs' straight concave edges along the axis becomes the only SSF when
@@ -774,15 +771,11 @@ public:
     // The faces across the boundary of the record's CEFs (beyond a blend, its support away from the
     // CEFs) become its CSFs (concave, for body sense 1) or SSFs and its wall ring; the blends met
     // are appended to fillets. Nothing for an empty boundary or CEF list.
-    void ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
-                                    AQVList<CflFeature*>& fillets);
+    void ClassifyWallsAcrossBoundary(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
+                                     AQVList<CflFeature*>& fillets);
     // The SSFs that share an edge with every wall face.
-    static void SelectSefFallback(const AQVList<int>& ssfs, const AQVList<int>& walls, AQVList<int>& out);
-    // A sub-feature of the parent from a filled record: its ends, blends, depth, wall ring and open
-    // ends, the extra wall faces as SFFs, the feature and its profile sheets. 1 with the feature,
-    // which the caller then owns; the record stays the caller's.
-    int CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
-                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra);
+    static void CollectFacesTouchingAll(const AQVList<int>& ssfs, const AQVList<int>& walls,
+                                        AQVList<int>& out);
     // The common tail of the wall-group builders: boundary faces, SEFs (kept as preset with
     // keepEnds), the profiler mark and the sub-feature.
     int FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord, CMfgMcPocketInfo* record,
@@ -837,11 +830,8 @@ public:
     static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
                                             const AQVList<int>& ends);
     // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
-    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces, AQVList<int>& out);
-    // The side faces next to a wall, directly or across a blend face.
-    static void SelectStepSsfFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& out);
-    // The blend faces of bottom fillets at the CEFs whose wall side is itself a blend face.
-    static void CollectParentBottomFaces(const CMfgMcPocketInfo* record, AQVList<int>& out);
+    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces,
+                                        AQVList<int>& out);
 
 private:
     // The common road of the four entries.

@@ -77,7 +77,7 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
     grouper.Run(features);
     SplitSteppedFeatures(features);
     CMfgPtrList merged;
-    MergeThroughSlots(features, merged);
+    MergeParallelThroughSlots(features, merged);
     ReleaseRecordMap();
     if (!merged.IsEmpty())
         features.AddTailList(&merged);

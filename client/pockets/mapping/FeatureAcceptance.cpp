@@ -36,8 +36,8 @@ int AcceptIsPlanar(int face) { return face != 0 && QVFaceUtil().GetFaceKindCache
 
 } // namespace
 
-int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain,
-                                            int& reject) {
+int CMfgMcPocketMapper::CheckSlotChain(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain,
+                                       int& reject) {
     if (!feature) {
         reject = 0;
         return 1;
@@ -77,7 +77,7 @@ int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketIn
     return 1;
 }
 
-int CMfgMcPocketMapper::EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject) {
+int CMfgMcPocketMapper::CheckEndFaceOverhangs(CMfgMcPocketInfo* record, int& reject) {
     reject = 0;
     if (!record)
         return 1;
@@ -135,7 +135,7 @@ void CMfgMcPocketMapper::IsOverhangingOppositeEdge(int coedge, int& overhang) {
     }
 }
 
-int CMfgMcPocketMapper::ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject) {
+int CMfgMcPocketMapper::CheckBlockedSingleEndFace(CMfgMcPocketInfo* record, int& reject) {
     reject = 0;
     if (!record || record->m_cefFaces.GetCount() != 1)
         return 1;
@@ -165,7 +165,7 @@ int CMfgMcPocketMapper::ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& re
     return 1;
 }
 
-int CMfgMcPocketMapper::ChainWallRejectTest(CMfgPtrList& chain, int& reject) {
+int CMfgMcPocketMapper::CheckChainInnerLoops(CMfgPtrList& chain, int& reject) {
     if (chain.GetCount() == 1)
         return 1;
     for (auto pos = chain.GetHeadPosition(); pos;) {
@@ -219,12 +219,12 @@ void CMfgMcPocketMapper::ReattachIslands(CMfgFeature* replaced, AQVList<int>& ta
 int CMfgMcPocketMapper::DropCreatedFeature(CMfgFeature* feature, CMfgMcPocketInfo* record) {
     int reject = 1;
     CMfgPtrList chain;
-    SlotChainRejectTest(feature, record, chain, reject);
+    CheckSlotChain(feature, record, chain, reject);
     if (reject == 1)
-        EndFaceEdgeRejectTest(record, reject);
+        CheckEndFaceOverhangs(record, reject);
     if (reject == 0)
-        ProjectedEndRejectTest(record, reject);
+        CheckBlockedSingleEndFace(record, reject);
     if (reject == 1)
-        ChainWallRejectTest(chain, reject);
+        CheckChainInnerLoops(chain, reject);
     return reject;
 }

@@ -133,7 +133,7 @@ void CMfgMcPocketMapper::AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketI
     if (p == 0)
         return;
     if (ParallelToCsf(record, p) == 1) {
-        TakePerpendicularSideFace(oldFeature, record, p, endIndex);
+        AddPerpendicularSideFace(oldFeature, record, p, endIndex);
         return;
     }
     int b = 0;
@@ -147,7 +147,7 @@ void CMfgMcPocketMapper::AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketI
         p = beyond;
     }
     AQVList<int> known;
-    CollectEndAndWallFaces(record, known);
+    record->CollectFaces(known);
     if (p == 0 || known.Find(p) || record->m_ssfFaces.Find(p) || IsAxisCompatibleFace(p, record) == 0)
         return;
     if (across == 1) {
@@ -203,7 +203,7 @@ int CMfgMcPocketMapper::AddFaceBeyondSide(CMfgMcPocketInfo* record, const QVCoEd
     // A face beyond the blend that is no end cap still closes the end when it is new to the record
     // and fits the axis: it joins with its blend, as at the far end.
     AQVList<int> known;
-    CollectEndAndWallFaces(record, known);
+    record->CollectFaces(known);
     if (known.Find(p) || record->m_ssfFaces.Find(p) || IsAxisCompatibleFace(p, record) == 0)
         return 0;
     AddThroughBlend(record, b, p, blend, endIndex);
@@ -337,33 +337,4 @@ int CMfgMcPocketMapper::ParallelToCsf(CMfgMcPocketInfo* record, int face) {
             return 1;
     }
     return 0;
-}
-
-void CMfgMcPocketMapper::CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces) {
-    if (!record)
-        return;
-    faces.AddAllUnique(record->m_csfFaces);
-    faces.AddAllUnique(record->m_cefFaces);
-    faces.AddAllUnique(record->m_bffFaces);
-    faces.AddAllUnique(record->m_tffFaces);
-    faces.AddAllUnique(record->m_sffFaces);
-}
-
-void CMfgMcPocketMapper::TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face,
-                                                   int endIndex) {
-    if (!record || record->m_ssfFaces.GetCount() == 0)
-        return;
-    if (auto* milling = dynamic_cast<CMfgMillingFeature*>(oldFeature)) {
-        AQVList<int> vsf;
-        milling->GetVSFs(vsf);
-        if (vsf.GetCount() != 0)
-            return;
-    }
-    const int first = record->m_ssfFaces[0];
-    if (!IsPlanar(face) || !IsPlanar(first))
-        return;
-    if (!(std::fabs(NormalAngle(face, first) - kHalfPi) < QV_RESABS))
-        return;
-    record->m_ssfFaces.AddUnique(face);
-    AddAtEnd(record->m_ninthFaces, face, endIndex);
 }

@@ -1,8 +1,8 @@
 // The re-mapping pass: a record assembled from some of a slot's faces (a reading of the slot in
 // which one of its wall surfaces is a floor) is finished as the main mapping road would have done
-// it: its ends are classified, its blends sorted, a through record's axis, end order and stray
-// blends settled, its walls ordered and its open ends extended; then its feature is made and
-// given the profile sheets.
+// it: its ends are classified, its blends sorted, a through record's side faces narrowed and its
+// axis, end order and stray blends settled, its walls ordered and its open ends extended; then its
+// feature is made and given the profile sheets. Every slot sub-feature builder ends here.
 #include <cmath>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -34,29 +34,6 @@ int FirstBlendFace(CflFeature* feature) {
     return feature->GetData()->GetBlendFaces().FirstOrZero();
 }
 
-// The face is not planar, or a planar face of the list has a normal parallel to its own.
-int ParallelToAnyPlanarFace(int face, const AQVList<int>& faces) {
-    if (!RemapIsPlanar(face))
-        return 1;
-    const QVVector n = QVFace(face).GetPlaneNormal();
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (RemapIsPlanar(faces[i]) && parallel(QVVector(QVFace(faces[i]).GetPlaneNormal()), n) != 0)
-            return 1;
-    return 0;
-}
-
-// The face is planar and another planar face of the list has the opposite normal.
-int HasOpposedPlanarFace(int face, const AQVList<int>& faces) {
-    if (!RemapIsPlanar(face))
-        return 0;
-    const QVVector n = QVFace(face).GetPlaneNormal();
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (faces[i] != face && RemapIsPlanar(faces[i]) &&
-            parallel(QVVector(QVFace(faces[i]).GetPlaneNormal()), n) == -1)
-            return 1;
-    return 0;
-}
-
 QVPosition FirstLoopStart(int face) {
     const QVLoop loop = GetFaceFirstLoop(QVFace(face));
     if (loop.IsNull())
@@ -66,8 +43,9 @@ QVPosition FirstLoopStart(int face) {
 
 } // namespace
 
-int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
-                                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces) {
+int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record,
+                                        CMfgFeature** newFeature, AQVList<CflFeature*>* blends,
+                                        const AQVList<int>* extraFaces) {
     if (!record || !newFeature)
         return 0;
     AQVList<int> cefs = record->m_cefFaces, sefs = record->m_sefFaces;
@@ -80,6 +58,11 @@ int CMfgMcPocketMapper::RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInf
     if (record->m_endType == 3 && EndBlendsAccountedFor(record) == 0 && PickOpposedEndFaces(record, &sefs) == 1)
         ClassifyPocketBlends(given, record);
     SetRecordDepthAndPositions(record);
+    // A through record with two planar walls and three or more side faces keeps only the side
+    // face across the walls' concave edges along the axis, and the side blends still between
+    // walls and sides.
+    if (record->m_endType == 3)
+        NarrowThroughWalls(oldFeature, record);
     ResolveThroughAxis(record, &sefs);
     if (record->m_endType == 3 && OrientThroughEnds(record) == 0)
         return 0;
@@ -185,7 +168,8 @@ void CMfgMcPocketMapper::ResolveThroughAxis(CMfgMcPocketInfo* record, AQVList<in
             return;
     for (int i = 0; i < sefs->GetCount(); ++i) {
         const int s = (*sefs)[i];
-        if (ParallelToAnyPlanarFace(s, record->m_csfFaces) == 0 && HasOpposedPlanarFace(s, *sefs) == 1) {
+        if (FaceNonPlanarOrParallelInList(s, record->m_csfFaces) == 0 &&
+            FaceHasOpposedPlanarFace(s, *sefs) == 1) {
             const QVUnitVector n = QVFace(s).GetPlaneNormal();
             record->m_axis[0] = n.x();
             record->m_axis[1] = n.y();

@@ -66,7 +66,7 @@ void CMfgMcPocketMapper::CollectClusterPocketInfos(AQVList<QVMcPocketFeature*>& 
             continue;
         AssignPocketBlends(kind, blindFlag, pocket, record);
         RefinePocketInfo(blindFlag, record);
-        CheckThinTopBlends(record);
+        ReassignWallChamfers(record);
         SetPocketInfoProfileSheets(kind, blindFlag, pocket, record);
         records.Add(record);
     }
@@ -192,7 +192,7 @@ void CMfgMcPocketMapper::AssignPocketBlends(int kind, int& blindFlag, QVMcPocket
             CollectCflFeatureFaces(record->m_sideFillets, record->m_sffFaces);
         } else {
             ClassifyPocketBlends(pocket->GetCflFeatures(), record);
-            ReviewTopBlends(record);
+            ReclassifyTopFillets(record);
         }
         return;
     }

@@ -140,15 +140,15 @@ void CMfgMcPocketMapper::AddWallGroupAlternatives(CMfgMillingFeature* slot, int 
     CMfgFeature* a2 = nullptr;
     if (state == 1 && surfaces.GetCount() == 2) {
         AQVList<CflFeature*> fillets;
-        if (MakeWallGroupAlternative(slot, record, *surfaces[0], extra, fillets, a1) == 1)
+        if (MakeSubFeatureFromWallGroup(slot, record, *surfaces[0], extra, fillets, a1) == 1)
             Chain(slot, a1);
-        if (MakeWallGroupAlternative(slot, record, *surfaces[1], extra, fillets, a2) == 1)
+        if (MakeSubFeatureFromWallGroup(slot, record, *surfaces[1], extra, fillets, a2) == 1)
             Chain(a1 ? a1 : slot, a2);
     } else if (state == 2) {
-        if (MakeThreeGroupAlternative(slot, record, surfaces, extra, a1) == 1)
+        if (MakeSubFeatureFromWallGroups(slot, record, surfaces, extra, a1) == 1)
             Chain(slot, a1);
     } else if (state == 5) {
-        if (MakePlanarWallAlternative(slot, record, extra, a1) == 1)
+        if (MakeSubFeatureFromPlanarWalls(slot, record, extra, a1) == 1)
             Chain(slot, a1);
     }
 }
@@ -160,16 +160,17 @@ void CMfgMcPocketMapper::AddSideAlternatives(CMfgMillingFeature* slot, int state
     if (FloorHasIslandLoop(floors) == 1)
         return;
     CMfgFeature* a1 = nullptr;
-    CMfgFeature* a2 = nullptr;
     if (state == 4) {
-        if (MakeOpposedWallAlternative(slot, record, extra, surfaces, a1) == 1)
+        if (MakeSubFeatureFromSteppedWalls(slot, record, extra, surfaces, a1) == 1)
             Chain(slot, a1);
     } else if (state == 3) {
+        // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement:
+        // on the reference parts its through slots take over blend faces that stood as fillet
+        // features of their own, and slots with a slanted wall lead with a through reading along
+        // that wall; so the walls sub-feature is this state's only one.
         AQVList<CflFeature*> fillets;
-        if (MakeWallSetAlternative(slot, record, extra, fillets, a1) == 1)
+        if (MakeSubFeatureFromWalls(slot, record, extra, fillets, a1) == 1)
             Chain(slot, a1);
-        if (MakeSideSetAlternative(slot, record, extra, fillets, a2) != 0)
-            Chain(a1 ? a1 : slot, a2);
     }
 }
 
@@ -335,14 +336,4 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
             if (faces[j] != faces[i] && std::abs(tangents[i] % tangents[j]) < 1e-8)
                 return 0;
     return 1;
-}
-
-// The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement: on the
-// reference parts its through slots take over blend faces that stood as fillet features of their
-// own, and slots with a slanted wall lead with a through reading along that wall; so the
-// refinement's second sub-feature of this state is none.
-int CMfgMcPocketMapper::MakeSideSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
-                                               AQVList<CflFeature*>&, CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
 }

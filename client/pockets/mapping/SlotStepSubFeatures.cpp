@@ -32,11 +32,6 @@ QVVector StepNormal(int face) { return QVVector(QVFaceUtil().GetFacePlaneNormalC
 
 QVPosition StepPoint(int face) { return QVFaceUtil().GetFaceInnerPointCached(face); }
 
-int StepHasCflFeature(int face) {
-    McPocketCflFaceAttribute* attribute = face != 0 ? GetMcPocketCflFaceAttribute(face) : nullptr;
-    return attribute && attribute->GetCflFeature() ? 1 : 0;
-}
-
 AQVList<int> StepOuterNeighbours(int face) {
     AQVList<int> out;
     QVTagList outer;
@@ -391,62 +386,9 @@ void CMfgMcPocketMapper::SelectFacesOppositeCefs(CMfgMillingFeature* parent, con
     }
 }
 
-void CMfgMcPocketMapper::SelectStepSsfFaces(const AQVList<int>& walls, const AQVList<int>& sides,
-                                            AQVList<int>& out) {
-    if (walls.GetCount() == 0 || sides.GetCount() == 0)
-        return;
-    for (int i = 0; i < walls.GetCount(); ++i) {
-        const AQVList<int> around = StepOuterNeighbours(walls[i]);
-        for (int k = 0; k < around.GetCount(); ++k) {
-            const int r = around[k];
-            McPocketCflFaceAttribute* attribute = GetMcPocketCflFaceAttribute(r);
-            CflFeature* blend = attribute ? attribute->GetCflFeature() : nullptr;
-            if (!blend) {
-                if (sides.Find(r))
-                    out.AddUnique(r);
-                continue;
-            }
-            if (blend->GetData() && blend->GetData()->HasSupportOtherThan1Or4() && sides.Find(r)) {
-                out.AddUnique(r);
-                continue;
-            }
-            const AQVList<int> beyond = StepOuterNeighbours(r);
-            for (int b = 0; b < beyond.GetCount(); ++b)
-                if (sides.Find(beyond[b]))
-                    out.AddUnique(beyond[b]);
-        }
-    }
-}
-
-void CMfgMcPocketMapper::CollectParentBottomFaces(const CMfgMcPocketInfo* record, AQVList<int>& out) {
-    if (!record)
-        return;
-    QVFaceUtil util;
-    for (int i = 0; i < record->m_bottomFillets.GetCount(); ++i) {
-        CflFeature* fillet = record->m_bottomFillets[i];
-        CflFeatureData* data = fillet ? fillet->GetData() : nullptr;
-        if (!data || data->GetBlendFaces().GetCount() == 0)
-            continue;
-        const int b = data->GetBlendFaces()[0];
-        QVTagList shared;
-        util.CollectCommonEdgesWithFace(b, record->m_cefFaces, shared);
-        const AQVList<int>& one = data->GetSide1Faces();
-        const AQVList<int>& two = data->GetSide2Faces();
-        if (shared.GetCount() == 0 || one.GetCount() == 0 || two.GetCount() == 0)
-            continue;
-        int w = 0;
-        if (record->m_cefFaces.ContainsAll(one))
-            w = two[0];
-        else if (record->m_cefFaces.ContainsAll(two))
-            w = one[0];
-        if (w != 0 && StepHasCflFeature(w))
-            out.Add(b);
-    }
-}
-
-int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                                   const AQVList<int>& extra, AQVList<AQVList<int>*>&,
-                                                   CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                       const AQVList<int>& extra, AQVList<AQVList<int>*>&,
+                                                       CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record)
         return 0;
@@ -519,7 +461,7 @@ int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMf
     AQVList<CflFeature*> fillets;
     AQVList<int> blendFaces;
     CollectParentFilletData(record, fillets, blendFaces);
-    return CreateSubFeature(slot, sub.get(), made, fillets, extra) == 1 ? 1 : 0;
+    return RemapPocketInfo(slot, sub.get(), &made, &fillets, &extra);
 }
 
 int CMfgMcPocketMapper::MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
@@ -537,7 +479,7 @@ int CMfgMcPocketMapper::MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMf
     AQVList<int> blendFaces;
     CollectParentFilletData(record, fillets, blendFaces);
     AQVList<int> stepFaces;
-    SelectStepSsfFaces(walls, sides, stepFaces);
+    CollectNeighbourFaces(walls, sides, stepFaces);
     const AQVList<int> d = StepMinus(sides, stepFaces);
     AQVList<int> n = StepMinus(sides, d);
     AQVList<int> a = ends;
@@ -558,8 +500,8 @@ int CMfgMcPocketMapper::MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMf
     sub->m_pocketIntA = record->m_pocketIntA;
     AQVList<int> extended = extra;
     AQVList<int> bottom;
-    CollectParentBottomFaces(record, bottom);
+    CollectCornerBottomBlends(record, bottom);
     extended.AddAllUnique(bottom);
     DropCoaxialConcaveSsfFaces(sub.get());
-    return CreateSubFeature(slot, sub.get(), made, fillets, extended) == 1 ? 1 : 0;
+    return RemapPocketInfo(slot, sub.get(), &made, &fillets, &extended);
 }

@@ -106,8 +106,8 @@ void CMfgMcPocketMapper::CollectWallFaceSets(CMfgMillingFeature* parent, const A
         b.Add(sffs[i]);
 }
 
-void CMfgMcPocketMapper::ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
-                                                    AQVList<CflFeature*>& fillets) {
+void CMfgMcPocketMapper::ClassifyWallsAcrossBoundary(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
+                                                     AQVList<CflFeature*>& fillets) {
     if (!record || coedges.GetCount() == 0 || record->m_cefFaces.GetCount() == 0)
         return;
     const AQVList<int> cefs = record->m_cefFaces;
@@ -158,7 +158,8 @@ void CMfgMcPocketMapper::ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, co
         fillets.Add(met[i]);
 }
 
-void CMfgMcPocketMapper::SelectSefFallback(const AQVList<int>& ssfs, const AQVList<int>& walls, AQVList<int>& out) {
+void CMfgMcPocketMapper::CollectFacesTouchingAll(const AQVList<int>& ssfs, const AQVList<int>& walls,
+                                                 AQVList<int>& out) {
     if (ssfs.GetCount() == 0 || walls.GetCount() == 0)
         return;
     for (int i = 0; i < ssfs.GetCount(); ++i) {
@@ -171,53 +172,6 @@ void CMfgMcPocketMapper::SelectSefFallback(const AQVList<int>& ssfs, const AQVLi
     }
 }
 
-int CMfgMcPocketMapper::CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
-                                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra) {
-    made = nullptr;
-    if (!parent || !record)
-        return 0;
-    // The record's ends: a planar floor makes it blind, two end faces without one make it through.
-    if (record->m_cefFaces.GetCount() > 0) {
-        if (!SubIsPlanar(record->m_cefFaces[0]))
-            return 0;
-        record->m_endType = 1;
-        record->m_faceIds6 = record->m_sefFaces;
-        record->m_faceIds5 = record->m_cefFaces;
-    } else {
-        record->m_endType = 3;
-        if (record->m_sefFaces.GetCount() < 2)
-            return 0;
-        record->m_faceIds6.RemoveAll();
-        record->m_faceIds6.Add(record->m_sefFaces[0]);
-        record->m_faceIds5.RemoveAll();
-        record->m_faceIds5.Add(record->m_sefFaces[1]);
-    }
-    record->m_volumeType = 1;
-    ClassifyPocketBlends(fillets, record);
-    SetRecordDepthAndPositions(record);
-    if (record->m_endType == 3)
-        NarrowThroughWalls(parent, record);
-    if (OrderPocketWalls(record) == 0)
-        return 0;
-    ExtendOpenEnds(parent, record);
-    for (int i = 0; i < extra.GetCount(); ++i) {
-        record->m_csfFaces.Remove(extra[i]);
-        record->m_sffFaces.AddUnique(extra[i]);
-    }
-    CreateMillingFeature(record, &made);
-    if (!made)
-        return 0;
-    if (AcceptFeatureChain(made, 0) == 0) {
-        delete made;
-        made = nullptr;
-        return 0;
-    }
-    CompleteProfileSheets(record, 1, 0);
-    // The feature takes the sheets and shapes over; the record forgets them.
-    HandOverProfiles(made, record);
-    return 1;
-}
-
 int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord,
                                          CMfgMcPocketInfo* record, const AQVList<int>& group,
                                          const AQVList<int>& walls, AQVList<CflFeature*>& fillets,
@@ -225,7 +179,7 @@ int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocke
     AQVList<int> boundary, faces;
     CollectGroupBoundary(group, boundary);
     CollectParentFilletData(parentRecord, fillets, faces);
-    ClassifyBoundaryNeighbours(record, boundary, fillets);
+    ClassifyWallsAcrossBoundary(record, boundary, fillets);
     if (!keepEnds) {
         // The parent's side faces not at the sub-feature's sides end it, but none that walls or
         // floors it: a side face of the parent that meets the new floor concavely is found across
@@ -235,15 +189,15 @@ int CMfgMcPocketMapper::FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocke
         record->m_sefFaces = SubMinus(SubMinus(SubMinus(sides, record->m_ssfFaces), record->m_csfFaces),
                                       record->m_cefFaces);
         if (record->m_sefFaces.GetCount() == 0)
-            SelectSefFallback(record->m_ssfFaces, walls, record->m_sefFaces);
+            CollectFacesTouchingAll(record->m_ssfFaces, walls, record->m_sefFaces);
     }
     record->m_pocketIntA = parentRecord->m_pocketIntA;
-    return CreateSubFeature(parent, record, made, fillets, extra) == 1 ? 1 : 0;
+    return RemapPocketInfo(parent, record, &made, &fillets, &extra);
 }
 
-int CMfgMcPocketMapper::MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                               const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
-                                               CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                                CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record)
         return 0;
@@ -257,9 +211,9 @@ int CMfgMcPocketMapper::MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcP
     return FinishSubFeature(slot, record, sub.get(), walls, walls, fillets, extra, 0, made);
 }
 
-int CMfgMcPocketMapper::MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                                 AQVList<int> group, const AQVList<int>& extra,
-                                                 AQVList<CflFeature*>& fillets, CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromWallGroup(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                    AQVList<int> group, const AQVList<int>& extra,
+                                                    AQVList<CflFeature*>& fillets, CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record || !SubGroupIsFloor(group))
         return 0;
@@ -271,8 +225,8 @@ int CMfgMcPocketMapper::MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgM
     return FinishSubFeature(slot, record, sub.get(), group, walls, fillets, extra, 0, made);
 }
 
-int CMfgMcPocketMapper::MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                                  const AQVList<int>& extra, CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromPlanarWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                      const AQVList<int>& extra, CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record)
         return 0;
@@ -291,9 +245,9 @@ int CMfgMcPocketMapper::MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfg
     return FinishSubFeature(slot, record, sub.get(), planar, walls, fillets, extra, 0, made);
 }
 
-int CMfgMcPocketMapper::MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
-                                                  AQVList<AQVList<int>*>& groups, const AQVList<int>& extra,
-                                                  CMfgFeature*& made) {
+int CMfgMcPocketMapper::MakeSubFeatureFromWallGroups(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                                     AQVList<AQVList<int>*>& groups,
+                                                     const AQVList<int>& extra, CMfgFeature*& made) {
     made = nullptr;
     if (!slot || !record)
         return 0;

@@ -132,7 +132,7 @@ int CMfgMcPocketMapper::RemapWithoutInnerFaces(const McPocketInfoList& outerReco
     for (int i = 0; i < innerRecords.GetCount(); ++i) {
         if (!innerRecords[i])
             continue;
-        CollectEndAndWallFaces(innerRecords[i], innerFaces);
+        innerRecords[i]->CollectFaces(innerFaces);
         innerEnds.AddAllUnique(innerRecords[i]->m_sefFaces);
     }
     std::vector<AQVList<int>> endNeighbours;

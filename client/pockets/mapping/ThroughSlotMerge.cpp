@@ -154,7 +154,7 @@ int SheetLiesOnEndFace(const CMfgMcPocketInfo* record) {
 
 } // namespace
 
-void CMfgMcPocketMapper::MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& merged) {
+void CMfgMcPocketMapper::MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged) {
     if (features.IsEmpty())
         return;
     CMfgPtrList slots;
@@ -206,12 +206,12 @@ void CMfgMcPocketMapper::MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& m
         if (!first)
             continue;
         record.m_volumeType = static_cast<CMfgMillingFeature*>(first)->GetVolumeType();
-        if (BuildMergedRecord(&record, walls, ends, sides, DirectionOf(first)) == 0)
+        if (FillMergedSlotRecord(&record, walls, ends, sides, DirectionOf(first)) == 0)
             continue;
         SetRecordDepthAndPositions(&record);
         CMfgPtrList replaced;
         CollectGroupChainHeads(features, group, replaced);
-        MakeMergedSlot(&record, replaced, merged);
+        CreateMergedSlotFeature(&record, replaced, merged);
         ReleaseRecordSheets(&record);
     }
 }
@@ -396,8 +396,9 @@ void CMfgMcPocketMapper::CollectGroupChainHeads(const CMfgPtrList& features, con
     }
 }
 
-int CMfgMcPocketMapper::BuildMergedRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls,
-                                          const AQVList<int>& ends, AQVList<int> sides, const QVVector& direction) {
+int CMfgMcPocketMapper::FillMergedSlotRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls,
+                                             const AQVList<int>& ends, AQVList<int> sides,
+                                             const QVVector& direction) {
     if (!record || Common(ends, sides).GetCount() > 0)
         return 0;
     AQVList<int> w = walls;
@@ -479,8 +480,8 @@ void CMfgMcPocketMapper::WalkWallLoop(CMfgMcPocketInfo* record, AQVList<int>& lo
         loop.RemoveAll();
 }
 
-void CMfgMcPocketMapper::MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrList& replaced,
-                                        CMfgPtrList& merged) {
+void CMfgMcPocketMapper::CreateMergedSlotFeature(CMfgMcPocketInfo* record, const CMfgPtrList& replaced,
+                                                 CMfgPtrList& merged) {
     if (!record)
         return;
     CMfgFeature* feature = nullptr;

@@ -73,7 +73,7 @@ int NearlyParallelTangents(const QVUnitVector& a, const QVUnitVector& b) {
 
 } // namespace
 
-void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo* record) {
+void CMfgMcPocketMapper::ReclassifyTopFillets(CMfgMcPocketInfo* record) {
     if (!record || record->m_pocketIntB == 1) return;
     AQVList<CflFeature*> work = record->m_topFillets;
     if (work.GetCount() == 0 || record->m_tffFaces.GetCount() == 0) return;

@@ -78,7 +78,7 @@ void CMfgMcPocketMapper::MoveChamferToSide(int face, CMfgMcPocketInfo* record) {
     }
 }
 
-void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo* record) {
+void CMfgMcPocketMapper::ReassignWallChamfers(CMfgMcPocketInfo* record) {
     if (!record || record->m_pocketKind != 1) return;
     AQVList<int> candidates;
     for (int i = 0; i < record->m_csfFaces.GetCount(); ++i)

@@ -69,7 +69,7 @@ TEST_P(FeatureAcceptance, OverhangOverTheFloorDropsALoneBlindSlot) {
         record.m_cefFaces = Ints({Floor(*c.part)});
         record.m_axis[2] = 1.0;
         int overhangFlag = 1;
-        mapper.EndFaceEdgeRejectTest(&record, overhangFlag);
+        mapper.CheckEndFaceOverhangs(&record, overhangFlag);
         EXPECT_EQ(overhangFlag, c.overhangFound);
 
         std::unique_ptr<CMfgMillingFeature> slot(MakeMilling(6, 1, record.m_cefFaces));
@@ -116,7 +116,7 @@ TEST_P(FeatureAcceptance, ASingleEndFaceIsBlockedByAWallAcrossItsShadow) {
         record.m_maxDepth = depth;
         int blocked = 0;
         CMfgMcPocketMapper mapper;
-        mapper.ProjectedEndRejectTest(&record, blocked);
+        mapper.CheckBlockedSingleEndFace(&record, blocked);
         EXPECT_EQ(blocked, c.blocked);
     }
 }

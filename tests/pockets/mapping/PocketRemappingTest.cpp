@@ -4,11 +4,18 @@
 // extra faces are side blend faces.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+
 #include <cmath>
 #include <vector>
 
 #include "BlindFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "PocketFixtures.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
@@ -280,6 +287,58 @@ TEST_F(PocketRemapping, ABlindRecordBecomesAFeatureWithItsExtraFacesAsSideBlendF
         EXPECT_EQ(record.m_topBody, 0);
         EXPECT_EQ(record.m_bottomShape, nullptr);
         delete made;
+    }
+}
+
+// The block with a rabbet along each long side, x < 6 and x > 14 down to z = 5, both ending at
+// y = 15: the two rabbet floors as the walls of a through record along y with three side faces
+// (the block's side x = 0, its top and its bottom) and the rabbet walls as side blend faces. Across
+// each floor from its concave edge along y lies a block side: x = 0, a side face of the record,
+// beyond the first floor, x = 20, which is none, beyond the second. So x = 0 is the one side face
+// the walls are ordered from, top and bottom are no side faces and leave the wall ring, and the
+// side blend faces without a side fillet go.
+TEST_F(PocketRemapping, AThroughRecordKeepsOneSideFaceAcrossItsWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+        const TopoDS_Shape one =
+            BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, 5), gp_Pnt(6, 15, 11)).Shape()).Shape();
+        const TopoDS_Shape both =
+            BRepAlgoAPI_Cut(one, BRepPrimAPI_MakeBox(gp_Pnt(14, -1, 5), gp_Pnt(21, 15, 11)).Shape()).Shape();
+        blindtest::Part part;
+        part.body = pockettest::ToBody(both, nurbs);
+        ASSERT_NE(part.body, 0);
+        QVTagList faces;
+        QVBody(part.body).GetAllFaces(faces);
+        for (int i = 0; i < faces.GetCount(); ++i)
+            part.faces.push_back(faces[i]);
+        const int floorA = PlanarFace(part, QVVector(0, 0, 1), QVPosition(3, 7, 5));
+        const int floorB = PlanarFace(part, QVVector(0, 0, 1), QVPosition(17, 7, 5));
+        const int wallA = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(6, 7, 7));
+        const int wallB = PlanarFace(part, QVVector(1, 0, 0), QVPosition(14, 7, 7));
+        const int sideA = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(0, 7, 2));
+        const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(10, 7, 10));
+        const int bottom = PlanarFace(part, QVVector(0, 0, -1), QVPosition(10, 7, 0));
+        const int front = PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 0, 2));
+        const int back = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 20, 2));
+        ASSERT_TRUE(floorA && floorB && wallA && wallB && sideA && top && bottom && front && back);
+        CMfgMcPocketInfo record;
+        record.m_axis[1] = 1.0;
+        record.m_csfFaces = Ints({floorA, floorB});
+        record.m_ssfFaces = Ints({sideA, top, bottom});
+        record.m_sffFaces = Ints({wallA, wallB});
+        record.m_sefFaces = Ints({front, back});
+        CMfgFeature* made = nullptr;
+        CMfgMcPocketMapper mapper;
+        mapper.RemapPocketInfo(nullptr, &record, &made, nullptr, nullptr);
+        delete made;
+        EXPECT_EQ(record.m_endType, 3);
+        EXPECT_EQ(record.m_ssfFaces.GetCount(), 1);
+        for (int f : {top, bottom}) {
+            EXPECT_FALSE(record.m_ssfFaces.Find(f)) << "face " << f;
+            EXPECT_FALSE(record.m_ninthFaces.Find(f)) << "face " << f;
+        }
+        EXPECT_EQ(record.m_sffFaces.GetCount(), 0);
     }
 }
 

@@ -44,6 +44,8 @@ struct Member {
     AQVList<int> cefs;
     AQVList<int> csfs;
     AQVList<int> sefs;
+    AQVList<int> ids5;
+    AQVList<int> ids6;
     int sheets = 0;
 };
 
@@ -88,6 +90,8 @@ protected:
                     milling->GetCEFs(m.cefs);
                     milling->GetCSFs(m.csfs);
                     milling->GetSEFs(m.sefs);
+                    milling->GetFaceIds5(m.ids5);
+                    milling->GetFaceIds6(m.ids6);
                     m.sheets = (milling->GetBottomProfileSheet() != 0) + (milling->GetTopProfileSheet() != 0);
                 }
                 chain.push_back(m);
@@ -111,6 +115,15 @@ void ExpectMember(const Member& m, const QVVector& direction, double depth, int 
     EXPECT_EQ(m.cefs[0], floor);
 }
 
+// A through member's fifth end face lies ahead of its sixth along its direction (here y or -y,
+// between the part's faces y = 0 and y = 20).
+void ExpectEndsAlongDirection(const Member& m, int front, int back) {
+    ASSERT_EQ(m.ids5.GetCount(), 1);
+    ASSERT_EQ(m.ids6.GetCount(), 1);
+    EXPECT_EQ(m.ids5[0], m.direction[1] > 0 ? back : front);
+    EXPECT_EQ(m.ids6[0], m.direction[1] > 0 ? front : back);
+}
+
 } // namespace
 
 // The pocket open through the side y = 20 is a slot cut from the top; its end wall y = 5 is the
@@ -131,8 +144,8 @@ TEST_P(SlotSubFeatures, TheEndWallOfAnOpenSlotIsTheFloorOfAChainedSlot) {
 }
 
 // A slot open at both ends (y = 0 and y = 20) is also a through slot along its length: the chained
-// member has the two part faces the slot opens onto as its ends, the walls and the floor as its
-// side walls, and the part's length as its depth.
+// member has the two part faces the slot opens onto as its ends, in order along its direction, the
+// walls and the floor as its side walls, and the part's length as its depth.
 TEST_P(SlotSubFeatures, ASlotOpenAtBothEndsIsAlsoAThroughSlotAlongItsLength) {
     const Part part = blindtest::MakeBoxPocket(QVPosition(5, -1, 5), QVPosition(15, 21, 11), GetParam());
     const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
@@ -157,6 +170,7 @@ TEST_P(SlotSubFeatures, ASlotOpenAtBothEndsIsAlsoAThroughSlotAlongItsLength) {
     EXPECT_TRUE(through.sefs.ContainsAll(Ints({front, back})));
     EXPECT_EQ(through.csfs.GetCount(), 3);
     EXPECT_TRUE(through.csfs.ContainsAll(Ints({floor, left, right})));
+    ExpectEndsAlongDirection(through, front, back);
 }
 
 // A slot whose walls step (the wide slot 5 < x < 15 down to z = 6 over the narrow one 7 < x < 13
@@ -199,6 +213,7 @@ TEST_P(SlotSubFeatures, ASlotWithSteppedWallsCarriesItsThroughReadingAndTheLedge
     EXPECT_TRUE(through.sefs.ContainsAll(Ints({front, back})));
     EXPECT_EQ(through.csfs.GetCount(), 3);
     EXPECT_TRUE(through.csfs.ContainsAll(Ints({lowLeft, lowRight, floor})));
+    ExpectEndsAlongDirection(through, front, back);
 
     struct Ledge {
         int floor;
@@ -274,10 +289,10 @@ TEST_P(SlotSubFeatures, GroupBoundariesSideFacesAndFloorCandidates) {
     }
 
     AQVList<int> touching;
-    CMfgMcPocketMapper::SelectSefFallback(Ints({w[3], floor}), Ints({w[0], w[1]}), touching);
+    CMfgMcPocketMapper::CollectFacesTouchingAll(Ints({w[3], floor}), Ints({w[0], w[1]}), touching);
     EXPECT_EQ(pockettest::Items(touching), (std::vector<int>{floor}));
     touching.RemoveAll();
-    CMfgMcPocketMapper::SelectSefFallback(Ints({floor}), Ints({}), touching);
+    CMfgMcPocketMapper::CollectFacesTouchingAll(Ints({floor}), Ints({}), touching);
     EXPECT_EQ(touching.GetCount(), 0);
 
     // A wall that is no bottom-face candidate of the run is no floor of a sub-feature.
@@ -290,10 +305,10 @@ TEST_P(SlotSubFeatures, GroupBoundariesSideFacesAndFloorCandidates) {
     CMfgMcPocketMapper mapper;
     AQVList<CflFeature*> fillets;
     CMfgFeature* made = nullptr;
-    EXPECT_EQ(mapper.MakeWallGroupAlternative(slot, &record, Ints({w[0]}), Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWallGroup(slot, &record, Ints({w[0]}), Ints({}), fillets, made), 0);
     EXPECT_EQ(made, nullptr);
-    EXPECT_EQ(mapper.MakeWallSetAlternative(slot, &record, Ints({}), fillets, made), 0);
-    EXPECT_EQ(mapper.MakeWallGroupAlternative(nullptr, &record, Ints({}), Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWalls(slot, &record, Ints({}), fillets, made), 0);
+    EXPECT_EQ(mapper.MakeSubFeatureFromWallGroup(nullptr, &record, Ints({}), Ints({}), fillets, made), 0);
     delete slot;
 }
 

@@ -107,7 +107,7 @@ TEST(ThroughSlotMerge, PiecesOfASlotCutByAHoleMergeIntoOneSlotWithItsWallLoopAnd
         features.AddTail(head);
 
         CMfgMcPocketMapper mapper;
-        mapper.MergeThroughSlots(features, merged);
+        mapper.MergeParallelThroughSlots(features, merged);
         ASSERT_EQ(merged.GetCount(), 1);
         auto headPos = merged.GetHeadPosition();
         auto* slot = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(merged.GetNext(headPos)));
@@ -161,8 +161,9 @@ TEST(ThroughSlotMerge, TheWallLoopRunsFromTheFaceBesideTheOpenEndOverEveryWall) 
     ASSERT_NE(s.part.body, 0);
     CMfgMcPocketInfo record;
     CMfgMcPocketMapper mapper;
-    ASSERT_EQ(mapper.BuildMergedRecord(&record, Ints({s.x5, s.y8L, s.y12L, s.y8R, s.y12R}), Ints({s.top, s.bottom}),
-                                       Ints({s.arcLow, s.arcHigh}), QVVector(0, 0, -1)),
+    ASSERT_EQ(mapper.FillMergedSlotRecord(&record, Ints({s.x5, s.y8L, s.y12L, s.y8R, s.y12R}),
+                                          Ints({s.top, s.bottom}), Ints({s.arcLow, s.arcHigh}),
+                                          QVVector(0, 0, -1)),
               1);
     EXPECT_EQ(record.m_ssfFaces.GetCount(), 0);
     EXPECT_EQ(record.m_pocketKind, 2);
@@ -176,8 +177,8 @@ TEST(ThroughSlotMerge, TheWallLoopRunsFromTheFaceBesideTheOpenEndOverEveryWall) 
     // An end face that is also a side face refuses the record; an SSF that touches a face that is
     // neither wall nor end face stays a side face.
     CMfgMcPocketInfo refused;
-    EXPECT_EQ(mapper.BuildMergedRecord(&refused, Ints({s.x5}), Ints({s.top, s.arcLow}), Ints({s.arcLow}),
-                                       QVVector(0, 0, -1)),
+    EXPECT_EQ(mapper.FillMergedSlotRecord(&refused, Ints({s.x5}), Ints({s.top, s.arcLow}), Ints({s.arcLow}),
+                                          QVVector(0, 0, -1)),
               0);
     AQVList<int> walls = Ints({s.y8L, s.y8R}), sides = Ints({s.arcLow, s.arcHigh});
     CMfgMcPocketMapper::MoveEnclosedSsfToWalls(Ints({s.top, s.bottom}), walls, sides);
@@ -222,7 +223,7 @@ TEST(ThroughSlotMerge, PiecesThatDoNotLineUpGiveNothing) {
             features.AddTail(MakeSlot(c.left));
             features.AddTail(MakeSlot(c.right));
             CMfgMcPocketMapper mapper;
-            mapper.MergeThroughSlots(features, merged);
+            mapper.MergeParallelThroughSlots(features, merged);
             EXPECT_EQ(merged.GetCount(), 0);
             DeleteAll(merged);
             DeleteAll(features);
@@ -231,7 +232,7 @@ TEST(ThroughSlotMerge, PiecesThatDoNotLineUpGiveNothing) {
         CMfgPtrList single, merged;
         single.AddTail(MakeSlot({{s.x5, s.y8L, s.y12L}, arcs, ends}));
         CMfgMcPocketMapper mapper;
-        mapper.MergeThroughSlots(single, merged);
+        mapper.MergeParallelThroughSlots(single, merged);
         EXPECT_EQ(merged.GetCount(), 0);
         DeleteAll(single);
     }
@@ -280,7 +281,7 @@ TEST(ThroughSlotMerge, EverySheetTheMergeMakesIsTheMergedSlotsOrDeleted) {
             features.AddTail(MakeSlot(c.left));
             features.AddTail(MakeSlot(c.right));
             CMfgMcPocketMapper mapper;
-            mapper.MergeThroughSlots(features, merged);
+            mapper.MergeParallelThroughSlots(features, merged);
             for (auto pos = merged.GetHeadPosition(); pos;) {
                 auto* slot = static_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(merged.GetNext(pos)));
                 EXPECT_NE(slot->GetBottomProfileSheet(), 0);

@@ -82,7 +82,7 @@ TEST(WallChamferReassignment, RimChamfersNearTheAxisBecomeSideBlends) {
         const int ssfBefore = record.m_ssfFaces.GetCount();
 
         CMfgMcPocketMapper mapper;
-        mapper.CheckThinTopBlends(&record);
+        mapper.ReassignWallChamfers(&record);
         if (c.moved) {
             EXPECT_FALSE(record.m_csfFaces.Find(chamfer));
             EXPECT_FALSE(record.m_tffFaces.Find(chamfer));
@@ -112,7 +112,7 @@ TEST(WallChamferReassignment, RimChamfersNearTheAxisBecomeSideBlends) {
     }
     // A null record is left alone.
     CMfgMcPocketMapper mapper;
-    mapper.CheckThinTopBlends(nullptr);
+    mapper.ReassignWallChamfers(nullptr);
     double angle = 7;
     EXPECT_EQ(mapper.GetFaceAxisAngle(chamfer, nullptr, angle), 0);
     EXPECT_EQ(angle, 7);

@@ -61,7 +61,7 @@ ReviewedBlends SortReviewedBlends(const pockettest::PocketPart& part) {
 
 } // namespace
 
-TEST(TopFilletReview, CornerBlendsBetweenWallsMoveToTheSidesPassByPass) {
+TEST(TopFilletReclassification, CornerBlendsBetweenWallsMoveToTheSidesPassByPass) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const pockettest::PocketPart part = pockettest::MakeFilletedPocket(nurbs);
@@ -108,7 +108,7 @@ TEST(TopFilletReview, CornerBlendsBetweenWallsMoveToTheSidesPassByPass) {
             record.m_topFillets.Append(fa);
             record.m_tffFaces = pockettest::Ints({b, a});
             CMfgMcPocketMapper mapper;
-            mapper.ReviewTopBlends(&record);
+            mapper.ReclassifyTopFillets(&record);
             EXPECT_EQ(static_cast<bool>(record.m_sffFaces.Find(a)), c.aMoves);
             EXPECT_EQ(static_cast<bool>(record.m_tffFaces.Find(a)), !c.aMoves);
             EXPECT_EQ(static_cast<bool>(record.m_sideFillets.Find(fa)), c.aMoves);
@@ -122,7 +122,7 @@ TEST(TopFilletReview, CornerBlendsBetweenWallsMoveToTheSidesPassByPass) {
     }
 }
 
-TEST(TopFilletReview, AFloorCornerBlendBetweenTwoFloorBlendsMovesToTheBottom) {
+TEST(TopFilletReclassification, AFloorCornerBlendBetweenTwoFloorBlendsMovesToTheBottom) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const pockettest::PocketPart part = pockettest::MakeFilletedPocket(nurbs);
@@ -155,7 +155,7 @@ TEST(TopFilletReview, AFloorCornerBlendBetweenTwoFloorBlendsMovesToTheBottom) {
             record.m_topFillets.Append(f);
             record.m_tffFaces = pockettest::Ints({corner});
             CMfgMcPocketMapper mapper;
-            mapper.ReviewTopBlends(&record);
+            mapper.ReclassifyTopFillets(&record);
             EXPECT_EQ(static_cast<bool>(record.m_bffFaces.Find(corner)), c.moves);
             EXPECT_EQ(static_cast<bool>(record.m_bottomFillets.Find(f)), c.moves);
             EXPECT_EQ(static_cast<bool>(record.m_topFillets.Find(f)), !c.moves);
