@@ -779,11 +779,48 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
 
 Box InteriorBox(const FaceDomain& d);
 
+// Whether SampleUse(use, n, ...) succeeds, without the points: on a line, circle or ellipse a point is
+// found at every finite parameter, elsewhere each is evaluated as the sampling would.
+bool UseSamplesEvaluate(const CurveUse& use, int n) {
+  if (!use.geom || n < 1) return false;
+  const CurveKind kind = use.geom->Kind();
+  const bool everywhere = kind == CurveKind::Line || kind == CurveKind::Circle || kind == CurveKind::Ellipse;
+  Vec3 q[1];
+  for (int i = 0; i <= n; ++i) {
+    const double s = static_cast<double>(i) / n;
+    const double t = use.along ? use.interval.low + s * use.interval.Length()
+                               : use.interval.high - s * use.interval.Length();
+    if (everywhere ? !std::isfinite(t) : !use.geom->Eval(t, 0, q)) return false;
+  }
+  return true;
+}
+
+// How many points the fin gives its loop in the face's domain (see FaceDomainEntry): the samples of
+// its curve use, the start of an edge without a curve, none for the fin of an isolated vertex.
+int FinDomainPoints(const store::Session& s, const store::Fin& fin) {
+  if (fin.edge == 0) return 0;
+  CurveUse use;
+  if (!FinCurveUse(s, fin, use)) {
+    const store::Edge* e = s.Get<store::Edge>(fin.edge);
+    Vec3 p;
+    return e && VertexPosition(s, e->start, p) ? 1 : 0;
+  }
+  const int n = SamplesFor(*use.geom);
+  return UseSamplesEvaluate(use, n) ? n : 0;
+}
+
 bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
+  // On a plane every point of a face with a boundary lies within the boundary's box, so such a face's
+  // box is its loops' box. The face has a boundary when one of its domain's loops has two points or
+  // more (a plane maps every point): counted here from the fins, without building the domain.
+  const SurfacePtr surface = SurfaceOfTag(s, f.surface);
+  const bool plane = surface && surface->Kind() == SurfaceKind::Plane;
+  bool bounded = false;
   bool any = false;
   for (Tag lt : f.loops) {
     const store::Loop* l = s.Get<store::Loop>(lt);
     if (!l) continue;
+    int points = 0;
     ForEachLoopFin(s, *l, [&](const store::Fin& fin) {
       Vec3 p;
       if (fin.edge) {
@@ -792,8 +829,14 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
         box.Add(p);
         any = true;
       }
+      if (plane && !bounded) {
+        points += FinDomainPoints(s, fin);
+        bounded = points >= 2;
+      }
     });
   }
+  // A plane that cannot be evaluated has no domain, and so no interior to add.
+  if (plane && (bounded || !surface->IsEvaluable())) return any;
   FaceDomain workspace;
   DomainMemoEntry* memo = FaceDomainEntry(s, f, workspace, false);
   if (!memo) return any;
@@ -1234,12 +1277,15 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
     }
   }
   // Along each ruling of a cylinder the height is linear, so on a cylinder face bounded by loops the
-  // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.)
-  if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface))
+  // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.) On a
+  // plane no interior point is offered: the face's domain is not needed.
+  if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface)) {
     if (surface->Kind() == SurfaceKind::Cylinder && !f.loops.empty()) return;
+    if (surface->Kind() == SurfaceKind::Plane) return;
+  }
   FaceDomain workspace;
   const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false);
-  if (!entry || entry->domain.surface->Kind() == SurfaceKind::Plane) return;
+  if (!entry) return;
   const FaceDomain& d = entry->domain;
   const int n = 24;
   Vec3 q[9];

@@ -1,15 +1,25 @@
 // Which side of a face's boundary a parameter point lies on, for points on the parameter lines
 // through the boundary's vertices: where the boundary turns back in u (a loop's leftmost and
 // rightmost points, which the grids of the box and extreme searches always meet, since those
-// vertices bound the face's parameter box), and where it runs on across the line.
+// vertices bound the face's parameter box), and where it runs on across the line. And the box of a
+// flat face against its domain's boundary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "OcctFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
+#include "pk/store/Builder.h"
+#include "pk/store/Store.h"
 
 namespace kivu::pk::geom {
 namespace {
@@ -72,6 +82,89 @@ TEST(FaceDomain, PointsOnTheLinesThroughTheBoundarysVerticesLieOnTheirTrueSide) 
     const FaceDomain d = PlaneDomain(c.loops);
     EXPECT_EQ(DomainContains(d, c.point), c.inside);
     EXPECT_EQ(DomainColumn(d, c.point.u).Contains(c.point.v), c.inside);
+  }
+}
+
+// A sheet of one face on the plane z = 0 with one loop at the point (1, 2, 0): the fin of an isolated
+// vertex, or `fins` fins on edges without a curve from that vertex back to itself.
+store::Tag PlaneFaceAtAPoint(int fins) {
+  store::Builder b;
+  const auto parts = b.SheetBody();
+  const store::Tag v = b.Vertex(parts.body, b.Point(parts.body, std::make_shared<Point>(Vec3{1, 2, 0})));
+  const store::Tag plane =
+      b.Surface(parts.body, PK_CLASS_plane, std::make_shared<Plane>(PlaneData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}));
+  const store::Tag face = b.Face(parts.body, parts.shell, parts.shell, plane, true);
+  const store::Tag loop = b.Loop(face);
+  if (fins == 0) b.IsolatedFin(loop, v);
+  for (int k = 0; k < fins; ++k) b.Fin(loop, b.Edge(parts.body, v, v, 0), true);
+  return parts.body;
+}
+
+// Every point of a face on a plane lies within the box of its boundary, so such a face's box is its
+// loops' box. It has a boundary when a loop of its domain has two points or more; a face whose loops
+// give fewer (an isolated vertex, one edge without a curve) is the plane's whole interior. The box is
+// asked for before the domain is built, as recognition asks; on the B-surface copies, which take the
+// road of every curved face, the flat faces' boxes are their loops' boxes too.
+TEST(FaceBox, AFlatFaceWithABoundaryIsBoxedByItsLoopsAndOneWithoutByThePlane) {
+  struct Case {
+    const char* name;
+    std::function<store::Tag()> make;
+    bool analytic;
+    int unbounded;  // flat faces whose domain has no boundary
+  } cases[] = {
+      {"plate with a round and a square hole", [] { return occttest::HoledPlate(false); }, true, 0},
+      {"plate with a round and a square hole, as B-surfaces", [] { return occttest::HoledPlate(true); }, false, 0},
+      {"cylinder's end discs, each bounded by one circle", [] { return occttest::CrossHoledCylinder(false); }, true, 0},
+      {"cylinder's end discs, as B-surfaces", [] { return occttest::CrossHoledCylinder(true); }, false, 0},
+      {"block with a rounded edge", [] { return occttest::RoundedEdgeBlock(false); }, true, 0},
+      {"block with a rounded edge, as B-surfaces", [] { return occttest::RoundedEdgeBlock(true); }, false, 0},
+      {"store-made block with a ring-edge hole", [] { return storetest::MakeHoledBlock().body; }, true, 0},
+      {"square with an isolated point inside", [] { return storetest::MakeSheetWithPoint().body; }, true, 0},
+      {"plane with an isolated point only", [] { return PlaneFaceAtAPoint(0); }, true, 1},
+      {"plane with one edge without a curve", [] { return PlaneFaceAtAPoint(1); }, true, 1},
+      // Two points, both at the vertex: a boundary, if a degenerate one.
+      {"plane with two edges without a curve", [] { return PlaneFaceAtAPoint(2); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const store::Session& s = store::TheSession();
+    const store::Tag body = c.make();
+    const store::Body* b = s.Get<store::Body>(body);
+    ASSERT_TRUE(b);
+    int flat = 0, unbounded = 0;
+    for (store::Tag ft : b->faces) {
+      const store::Face* f = s.Get<store::Face>(ft);
+      ASSERT_TRUE(f);
+      double box[6], loops[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+      ASSERT_TRUE(TopolBox(s, ft, box));
+      for (store::Tag lt : f->loops) {
+        double lb[6];
+        ASSERT_TRUE(TopolBox(s, lt, lb));
+        for (int k = 0; k < 3; ++k) {
+          loops[k] = std::min(loops[k], lb[k]);
+          loops[k + 3] = std::max(loops[k + 3], lb[k + 3]);
+        }
+      }
+      // The faces of these bodies that lie flat lie square to an axis.
+      bool thin = false;
+      for (int k = 0; k < 3; ++k) thin = thin || loops[k + 3] - loops[k] < 1e-6;
+      FaceDomain d;
+      ASSERT_TRUE(BuildFaceDomain(s, *f, d));
+      if (!thin || (c.analytic && d.surface->Kind() != SurfaceKind::Plane)) continue;
+      ++flat;
+      SCOPED_TRACE("face " + std::to_string(ft));
+      if (d.has_boundary) {
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(box[k], loops[k], 1e-9 * (1.0 + std::fabs(loops[k])));
+      } else {
+        ++unbounded;
+        double reach = 0.0;
+        for (int k = 0; k < 3; ++k) reach = std::max({reach, loops[k] - box[k], box[k + 3] - loops[k + 3]});
+        EXPECT_GT(reach, 1e3);
+      }
+    }
+    EXPECT_GT(flat, 0);
+    EXPECT_EQ(unbounded, c.unbounded);
   }
 }
 

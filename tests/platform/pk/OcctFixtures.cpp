@@ -106,6 +106,16 @@ PK_BODY_t CentredBlock(double side, bool nurbs) {
   return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(-h, -h, 0), gp_Pnt(h, h, side)).Shape(), nurbs);
 }
 
+PK_BODY_t HoledPlate(bool nurbs) {
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 10)).Shape();
+  const TopoDS_Shape round = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(12, 15, -1), gp::DZ()), 5.0, 12.0).Shape();
+  const TopoDS_Shape square = BRepPrimAPI_MakeBox(gp_Pnt(25, 10, -1), gp_Pnt(35, 20, 11)).Shape();
+  BRepAlgoAPI_Cut first(plate, round);
+  if (!first.IsDone()) return 0;
+  BRepAlgoAPI_Cut second(first.Shape(), square);
+  return ToBody(second.IsDone() ? second.Shape() : TopoDS_Shape(), nurbs);
+}
+
 // The block [0, 40] x [0, 30] x [0, 20] with the edges that the test picks (by their end points) rounded.
 TopoDS_Shape RoundedBlock(double radius, const std::function<bool(const gp_Pnt&, const gp_Pnt&)>& pick) {
   const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 20)).Shape();

@@ -35,6 +35,10 @@ PK_BODY_t CrossHoledCylinder(bool nurbs);
 // The block [-side/2, side/2]^2 x [0, side]: bottom, top, then the sides.
 PK_BODY_t CentredBlock(double side, bool nurbs);
 
+// The plate [0, 40] x [0, 30] x [0, 10] with a round through hole of radius 5 about (12, 15) and a
+// square one [25, 35] x [10, 20]: its top and bottom faces have an outer loop and two holes.
+PK_BODY_t HoledPlate(bool nurbs);
+
 // The block [0, 40] x [0, 30] x [0, 20] with its top edge along x at y = 30 rounded by radius 2.
 PK_BODY_t RoundedEdgeBlock(bool nurbs);
 
