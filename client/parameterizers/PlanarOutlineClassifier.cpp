@@ -37,15 +37,133 @@ char* CopyOutlineText(const char* text) {
 // and radius (centre to start). A visit the walk joins from several coedges lists their places in
 // the walk in `parts`, in the order they were joined: the first `wrap` of them form one run and
 // the rest, when the run goes on through the start coedge, the first visit's run joined after it.
+// A B-curve coedge that lies on a line or a circle is read as that line or arc (`onBCurve`): its
+// ends are the coedge's, its tangents, centre, radius and `length` those of the line or arc.
 struct OutlineVisit {
     QVCoEdge coedge;
     int kind = 8;
     QVPosition start, end, centre;
     QVUnitVector startTangent, endTangent;
     double radius = 0.0;
+    bool onBCurve = false;
+    double length = 0.0;
     std::vector<int> parts;
     size_t wrap = 0;
 };
+
+// The circle through three points: its centre and the unit normal of their plane (a to b to c
+// turning positively about it); 0 when the points lie on one line.
+int CircleThroughPoints(const QVPosition& a, const QVPosition& b, const QVPosition& c, QVPosition& centre,
+                        QVUnitVector& normal) {
+    const QVVector u = a - c, v = b - c;
+    const QVVector w = u * v;
+    const double ww = w % w;
+    if (!(ww > QV_RESNOR * QV_RESNOR)) return 0;
+    const QVVector offset = (((u % u) * v - (v % v) * u) * w) / (2.0 * ww);
+    centre = c + offset;
+    normal = normalise(w);
+    return 1;
+}
+
+// Samples along a B-curve coedge from its start to its end, both included: more for curves with
+// more vertices, so that each span is looked at several times.
+int SampleBCurveCoEdge(const QVCoEdge& coedge, std::vector<QVPosition>& points) {
+    int vertices = 0;
+    int* header = nullptr;
+    double* knots = nullptr;
+    double* poles = nullptr;
+    if (coedge.GetEdge().GetCurve().GetBCurveData(header, knots, poles).GetStatus() == MIL_OK && header)
+        vertices = header[2];
+    delete[] header;
+    delete[] knots;
+    delete[] poles;
+    const int n = std::max(32, std::min(256, 8 * vertices));
+    double t0 = 0.0, t1 = 0.0;
+    if (coedge.GetStartEndParamsPos(&t0, &t1, nullptr, nullptr).GetStatus() != MIL_OK) return 0;
+    std::vector<double> t(static_cast<size_t>(n) + 1);
+    for (int i = 0; i <= n; ++i) t[static_cast<size_t>(i)] = t0 + (t1 - t0) * i / n;
+    points.assign(t.size(), QVPosition());
+    return coedge.GetPositionsAtParams(t.data(), n + 1, points.data()).GetStatus() == MIL_OK ? 1 : 0;
+}
+
+// 1 when the sampled points run from the first to the last along the line through them: each
+// within QV_RESABS of it, and each step forward along it, its direction within the angle
+// tolerance of the line's (steps too short to have a direction are passed over).
+int PointsRunOnLine(const std::vector<QVPosition>& points, QVUnitVector& along) {
+    const QVPosition& a = points.front();
+    const QVVector chord = points.back() - a;
+    if (!(chord.len() > QV_RESABS)) return 0;
+    along = normalise(chord);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const QVVector d = points[i] - a;
+        if (!((d - (d % along) * along).len() < QV_RESABS)) return 0;
+        const QVVector step = points[i] - points[i - 1];
+        if (step.len() > QV_RESNOR && parallel(step, along) != 1) return 0;
+    }
+    return 1;
+}
+
+// 1 when the sampled points run along the circle about the centre in the plane of the normal: each
+// within QV_RESABS of the radius (the first point's distance) and of the plane, each step turning
+// the positive way about the normal by less than a half turn, square to the radius through its
+// middle within the angle tolerance (steps too short to have a direction are passed over).
+int PointsRunOnCircle(const std::vector<QVPosition>& points, const QVPosition& centre,
+                      const QVUnitVector& normal) {
+    const double r = centre.distance(points.front());
+    if (!(r > QV_RESABS)) return 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QVVector d = points[i] - centre;
+        if (!(std::fabs(d.len() - r) < QV_RESABS) || !(std::fabs(d % normal) < QV_RESABS)) return 0;
+        if (i == 0) continue;
+        const QVVector back = points[i - 1] - centre;
+        if (!((back * d) % normal > 0.0)) return 0;
+        const QVVector step = points[i] - points[i - 1];
+        if (step.len() > QV_RESNOR && perpendicular(step, 0.5 * (back + d)) != 1) return 0;
+    }
+    return 1;
+}
+
+// A B-curve coedge whose sampled points run along the line through its ends is that line; one
+// whose points run along a circle is that arc: the circle the edge layer gives the edge when its
+// points run on it, else the circle through the coedge's ends and its middle point (through three
+// points a third apart when the coedge is closed). The visit's ends stay those of the coedge; its
+// tangents, centre, radius and length become those of the line or arc. Any other B-curve keeps
+// the reading it has.
+void ReadBCurveShape(const QVCoEdge& coedge, OutlineVisit& visit) {
+    std::vector<QVPosition> points;
+    if (!SampleBCurveCoEdge(coedge, points)) return;
+    points.front() = visit.start;
+    points.back() = visit.end;
+    QVUnitVector along;
+    if (PointsRunOnLine(points, along)) {
+        visit.kind = 0;
+        visit.startTangent = visit.endTangent = along;
+        visit.onBCurve = true;
+        visit.length = visit.start.distance(visit.end);
+        return;
+    }
+    const size_t n = points.size() - 1;
+    const bool closed = !(visit.start.distance(visit.end) > QV_RESABS);
+    QVPosition centre;
+    QVUnitVector normal;
+    const int made = closed ? CircleThroughPoints(visit.start, points[n / 3], points[2 * n / 3], centre, normal)
+                            : CircleThroughPoints(visit.start, points[n / 2], visit.end, centre, normal);
+    if (!made) return;
+    if (visit.kind == 1 && PointsRunOnCircle(points, visit.centre, normal))
+        centre = visit.centre;
+    else if (!PointsRunOnCircle(points, centre, normal))
+        return;
+    const QVVector s = visit.start - centre, e = visit.end - centre;
+    double sweep = std::atan2((s * e) % normal, s % e);
+    if (closed || sweep <= 0.0) sweep += 2.0 * kOutlinePi;
+    visit.kind = 1;
+    visit.centre = centre;
+    visit.radius = centre.distance(visit.start);
+    visit.startTangent = normalise(normal * s);
+    visit.endTangent = normalise(normal * e);
+    visit.onBCurve = true;
+    visit.length = visit.radius * sweep;
+}
 
 int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
     if (coedge.IsNull()) return 0;
@@ -64,6 +182,7 @@ int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
         visit.centre = centre;
         visit.radius = centre.distance(visit.start);
     }
+    if (coedge.GetCurveCircleParams(nullptr, nullptr) == MIL_CURVE_BCURVE) ReadBCurveShape(coedge, visit);
     return 1;
 }
 
@@ -181,7 +300,8 @@ public:
             m_hasLength.resize(m_chain.size(), 0);
         }
         if (!m_hasLength[k]) {
-            m_lengths[k] = m_chain[k].GetLength();
+            const OutlineVisit* read = Read(i);
+            m_lengths[k] = read && read->onBCurve ? read->length : m_chain[k].GetLength();
             m_hasLength[k] = 1;
         }
         return m_lengths[k];
@@ -475,7 +595,10 @@ int RoundedRectangleOutline(MeasuredOutline& outline, double& length, double& wi
         QVPosition centre;
         QVVector axis;
         double R = 0.0;
-        v[i].coedge.GetEdge().GetCircleParams(centre, axis, R);
+        if (v[i].onBCurve)
+            R = v[i].radius;
+        else
+            v[i].coedge.GetEdge().GetCircleParams(centre, axis, R);
         const double quarter = 4.0 * outline.VisitLength(v[i]);
         const int quarterArc = std::fabs(quarter - 2.0 * kOutlinePi * R) < QV_RESABS &&
                                std::acos(ClampedDot(v[i].startTangent, prev.endTangent)) < kOutlineHalfPi / 2 - QV_RESABS &&

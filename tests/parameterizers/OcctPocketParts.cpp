@@ -8,6 +8,12 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -301,7 +307,83 @@ bool MakeOutlineFace(const std::vector<OutlineCorner>& outline, TopoDS_Face& mad
     return true;
 }
 
+// The B-curve of degree 1 from a to b, or, with a bow, the quadratic one whose middle pole lies
+// off the middle of ab by twice the bow (square to ab in the plane z = 0), so that its middle
+// lies off the line by the bow.
+Handle(Geom_BSplineCurve) BCurveLine(const gp_Pnt& a, const gp_Pnt& b, double bow) {
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0.0;
+    knots(2) = 1.0;
+    TColStd_Array1OfInteger mults(1, 2);
+    if (bow == 0.0) {
+        TColgp_Array1OfPnt poles(1, 2);
+        poles(1) = a;
+        poles(2) = b;
+        mults(1) = mults(2) = 2;
+        return new Geom_BSplineCurve(poles, knots, mults, 1);
+    }
+    const gp_Vec ab(a, b);
+    const gp_Vec side = gp_Vec(-ab.Y(), ab.X(), 0).Normalized() * (2.0 * bow);
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = a;
+    poles(2) = gp_Pnt(0.5 * (a.XYZ() + b.XYZ())).Translated(side);
+    poles(3) = b;
+    mults(1) = mults(2) = 3;
+    return new Geom_BSplineCurve(poles, knots, mults, 2);
+}
+
+// The rational quadratic B-curve from a to b that a fillet's quarter circle traces on a plane
+// seen edge on: poles a, b, b with weights 1, 1/sqrt(2), 1. It lies on the segment but stops at
+// b with no speed (its last two poles coincide).
+Handle(Geom_BSplineCurve) TracedBCurveLine(const gp_Pnt& a, const gp_Pnt& b) {
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = a;
+    poles(2) = b;
+    poles(3) = b;
+    TColStd_Array1OfReal weights(1, 3);
+    weights(1) = weights(3) = 1.0;
+    weights(2) = std::sqrt(0.5);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0.0;
+    knots(2) = 1.0;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 3;
+    return new Geom_BSplineCurve(poles, weights, knots, mults, 2);
+}
+
 }  // namespace
+
+int MakeOutlineSheetFace(const std::vector<OutlineCorner>& outline, bool bcurves, double bow) {
+    BRepBuilderAPI_MakeWire wire;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const OutlineCorner& from = outline[(i + outline.size() - 1) % outline.size()];
+        const OutlineCorner& to = outline[i];
+        const gp_Pnt a(from.x, from.y, 0), b(to.x, to.y, 0);
+        if (to.arc) {
+            const gp_Pnt c(to.cx, to.cy, 0);
+            const gp_Circ circle(gp_Ax2(c, gp_Dir(0, 0, to.ccw ? 1 : -1)), c.Distance(a));
+            Handle(Geom_Curve) curve;
+            if (outline.size() == 1)
+                curve = new Geom_Circle(circle);
+            else
+                curve = GC_MakeArcOfCircle(circle, a, b, true).Value();
+            if (bcurves) curve = GeomConvert::CurveToBSplineCurve(curve);
+            wire.Add(BRepBuilderAPI_MakeEdge(curve).Edge());
+        } else if (!bcurves) {
+            wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+        } else {
+            const double length = a.Distance(b);
+            const gp_Pnt m = a.Translated(gp_Vec(a, b) * ((length > 2.0 ? length - 1.0 : 0.5 * length) / length));
+            wire.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_Curve)(BCurveLine(a, m, i == 0 ? bow : 0.0))).Edge());
+            wire.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_Curve)(TracedBCurveLine(m, b))).Edge());
+        }
+    }
+    if (!wire.IsDone()) return 0;
+    BRepBuilderAPI_MakeFace face(wire.Wire(), true);
+    if (!face.IsDone()) return 0;
+    const int body = ToBody(face.Face(), false);
+    return body == 0 ? 0 : QVBody(body).GetFirstFace().GetTag();
+}
 
 int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs,
                         const std::vector<OutlineCorner>& hole) {

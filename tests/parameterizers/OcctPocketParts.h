@@ -72,5 +72,12 @@ inline OutlineCorner ArcTo(double x, double y, double cx, double cy, bool ccw) {
 // `hole` (when given) is cut; 0 when OCCT fails.
 int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs,
                         const std::vector<OutlineCorner>& hole = {});
+// The face of a one-face sheet over the outline (z = 0); an outline of one arc is its whole circle.
+// With `bcurves` every edge is a B-curve, as profile sheets built from the edges of free-form parts
+// carry them: each arc or circle the rational B-curve of its circle; each line split one unit short
+// of its end (at its middle when shorter than 2), its first piece of degree 1 and its second traced
+// from a fillet (a rational quadratic that stops at the line's end with no speed). A bow bends
+// the first line's first piece off its line by that much at its middle. 0 when OCCT fails.
+int MakeOutlineSheetFace(const std::vector<OutlineCorner>& outline, bool bcurves, double bow = 0.0);
 
 }  // namespace paramtest

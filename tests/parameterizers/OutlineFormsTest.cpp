@@ -1,8 +1,10 @@
 // The planar outline classifier on the top faces of OCCT prisms over lines and arcs, each once
 // with its kernel lines and circles and once as a copy whose curves and surfaces are all NURBS:
 // both give the shape named, with the sizes listed, and the copy gives every value the analytic
-// face gives. The classifier measures a face's outline once for all its shape tests; each test
-// run on its own measures the face afresh, and the two give the same values to the last bit.
+// face gives; so do sheets over such outlines whose edges are B-curves, split as the profile
+// sheets of free-form parts carry them. The classifier measures a face's outline once for all its
+// shape tests; each test run on its own measures the face afresh, and the two give the same values
+// to the last bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,5 +223,68 @@ TEST(ClassifyFaceOutline, NurbsCopyGivesTheAnalyticShapeAndSizes) {
         }
         ASSERT_EQ(forms[1].values.size(), forms[0].values.size());
         for (const auto& [key, value] : forms[0].values) EXPECT_NEAR(forms[1].values[key], value, 1e-6) << key;
+    }
+}
+
+// Profile sheets whose every edge is a B-curve, the sides split where fillets ended and the short
+// pieces traced from them (they stop at their ends with no speed, where the kernel's end tangent
+// cannot be trusted): each B-curve on a line or a circle counts as that line or arc, so the sheet
+// gives the shape and sizes of its form with kernel lines and circles.
+TEST(ClassifyFaceOutline, BCurvesOnLinesAndCirclesGiveTheShapeOfTheirLinesAndArcs) {
+    struct Case {
+        const char* what;
+        std::vector<paramtest::OutlineCorner> outline;
+        const char* name;
+        std::map<std::string, double> expected;
+    } cases[] = {
+        {"sharp rectangle",
+         {To(0, 0), To(15, 0), To(15, 8), To(0, 8)},
+         "RECTANGLE",
+         {{"LENGTH", 15}, {"WIDTH", 8}, {"CORNER", 0}, {"FIRST_RADIUS", 0}}},
+        {"rectangle with one corner of radius 1",
+         {To(0, 0), To(15, 0), To(15, 7), ArcTo(14, 8, 14, 7, true), To(0, 8)},
+         "RECTANGLE",
+         {{"LENGTH", 15}, {"WIDTH", 8}, {"CORNER", 0}, {"FIRST_RADIUS", 1}}},
+        {"obround", {To(25, 0), ArcTo(25, 10, 25, 5, true), To(5, 10), ArcTo(5, 0, 5, 5, true)}, "OBROUND",
+         {{"LENGTH", 30}, {"WIDTH", 10}, {"CORNER", 5}}},
+        {"circle of one edge", {ArcTo(26, 10, 20, 10, true)}, "CIRCLE", {{"RADIUS", 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Classified forms[2];
+        for (bool bcurves : {false, true}) {
+            SCOPED_TRACE(bcurves ? "B-curves" : "lines and circles");
+            const int face = paramtest::MakeOutlineSheetFace(c.outline, bcurves);
+            ASSERT_NE(face, 0);
+            const Classified got = Classify(face);
+            EXPECT_EQ(got.name, c.name);
+            for (const auto& [key, value] : c.expected) {
+                const auto at = got.values.find(key);
+                if (at == got.values.end())
+                    ADD_FAILURE() << "no " << key;
+                else
+                    EXPECT_NEAR(at->second, value, 1e-9) << key;
+            }
+            forms[bcurves ? 1 : 0] = got;
+        }
+        EXPECT_EQ(forms[1].name, forms[0].name);
+        if (forms[1].name != forms[0].name) continue;
+        for (const auto& [key, value] : forms[0].values) EXPECT_NEAR(forms[1].values[key], value, 1e-9) << key;
+    }
+}
+
+// A B-curve side bent off its line by more than the length resolution is no line: the rectangle
+// it bounds is irregular, while a bend within the resolution still leaves the rectangle.
+TEST(ClassifyFaceOutline, BCurveBentOffItsLineIsNoLine) {
+    const std::vector<paramtest::OutlineCorner> rectangle = {To(0, 0), To(15, 0), To(15, 8), To(0, 8)};
+    struct Case {
+        double bow;
+        const char* name;
+    } cases[] = {{0.05, "IRREGULAR"}, {2e-5, "RECTANGLE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bow);
+        const int face = paramtest::MakeOutlineSheetFace(rectangle, true, c.bow);
+        ASSERT_NE(face, 0);
+        EXPECT_EQ(Classify(face).name, c.name);
     }
 }

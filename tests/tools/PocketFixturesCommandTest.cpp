@@ -620,15 +620,31 @@ std::vector<Case> Cases() {
         // Along z the road's floor sheet takes the floor fillets and, at its corner, the vertex
         // fillet as its blends: all three are bottom blends, the walls are the two planes with the
         // corner fillet between them, and the step is the same corner slot. Its bottom profile
-        // reaches the walls (15 x 8, the corner rounded with radius 1); on the copy its edges are
-        // B-curves, split where the fillets end, which the outline reads as irregular, so the
-        // shape is not checked.
+        // reaches the walls: 15 x 8 with the one corner rounded with radius 1. On the copy every
+        // edge of that profile is a B-curve and the straight sides stay split where the fillets
+        // end, the short pieces traced from the fillets; it still gives that rectangle.
         {"step ending in a vertex fillet, along z",
          [](bool n) { return pockettest::MakeStepEndingInVertexFillet(n); },
          "",
          Run::SetupDown,
          kBlock,
-         {{"Slot", "SLOT", "CORNER", kDepression, kBlind, down, 5, nullptr, {}, 0, {}}},
+         {{"Slot",
+           "SLOT",
+           "CORNER",
+           kDepression,
+           kBlind,
+           down,
+           5,
+           "RECTANGLE",
+           {{"Length", 15},
+            {"Width", 8},
+            {"Min. Corner Radius", 0},
+            {"Radius1", 1},
+            {"Radius2", 0},
+            {"Radius3", 0},
+            {"Radius4", 0}},
+           0,
+           {}}},
          true},
         // Along z the bottom profile follows the traced outlines of the vertex blends at the floor
         // corners, so its shape is not checked; the pocket holds every cut face.
