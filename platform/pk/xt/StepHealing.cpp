@@ -53,6 +53,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -729,8 +730,21 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
   return solids > 0;
 }
 
-// Whether the next light healing on this thread records its replacements (see HealingRecord).
+// Whether the next light healing on this thread records its replacements, and of which faces when
+// not of the whole shape (see HealingRecord).
 thread_local bool t_recordWanted = true;
+thread_local const std::vector<TopoDS_Shape>* t_recordFaces = nullptr;
+
+// What a record of the replacements starts from: the shape, or a compound of the faces the record
+// is asked for (the record maps each of them and their sub-shapes as it would from the shape).
+TopoDS_Shape RecordRoot(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>* faces) {
+  if (!faces) return shape;
+  TopoDS_Compound root;
+  BRep_Builder builder;
+  builder.MakeCompound(root);
+  for (const TopoDS_Shape& face : *faces) builder.Add(root, face);
+  return root;
+}
 
 // The reader's shape processing: the light healing, or the full one where that does not do (or where
 // the full one is asked for), both run on the shape with its plane p-curves stored.
@@ -744,7 +758,9 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
     const bool recordWanted = t_recordWanted;
+    const std::vector<TopoDS_Shape>* const recordFaces = t_recordFaces;
     t_recordWanted = true;
+    t_recordFaces = nullptr;
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
     // Only the caller that asked for the p-curves kept has them kept; a transfer on another thread
     // meeting this processing drops its own, as by default.
@@ -757,7 +773,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     if (road_ == StepHealingRoad::light && !nonManifold) {
       Handle(ShapeProcess_ShapeContext) history;
       if (recordWanted) {
-        history = new ShapeProcess_ShapeContext(shape, resources);
+        history = new ShapeProcess_ShapeContext(RecordRoot(shape, recordFaces), resources);
         history->SetDetalisation(TopAbs_EDGE);
       }
       try {
@@ -811,8 +827,19 @@ void KeptPlanePCurves::DropFrom(const TopoDS_Edge& edge) const {
   if (!store->stored.addresses.empty()) DropStoredPCurvesFrom(edge, store->stored);
 }
 
-HealingRecord::HealingRecord(bool wanted) : before_(t_recordWanted) { t_recordWanted = wanted; }
-HealingRecord::~HealingRecord() { t_recordWanted = before_; }
+HealingRecord::HealingRecord(bool wanted) : before_(t_recordWanted), beforeFaces_(t_recordFaces) {
+  t_recordWanted = wanted;
+  t_recordFaces = nullptr;
+}
+HealingRecord::HealingRecord(const std::vector<TopoDS_Shape>& faces)
+    : before_(t_recordWanted), beforeFaces_(t_recordFaces) {
+  t_recordWanted = !faces.empty();
+  t_recordFaces = faces.empty() ? nullptr : &faces;
+}
+HealingRecord::~HealingRecord() {
+  t_recordWanted = before_;
+  t_recordFaces = beforeFaces_;
+}
 
 void DropKeptPCurves(KeptPlanePCurves& kept) {
   KeptPlanePCurves::Store& keep = *kept.store;

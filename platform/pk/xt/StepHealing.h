@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <Geom2d_Curve.hxx>
 #include <Message_ProgressRange.hxx>
@@ -73,15 +74,23 @@ void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
 // of some shapes (the record of a whole solid's replacements, down to its edges, costs a walk through
 // the solid). The processing takes the wish as it starts, so that a fault that breaks it off (and
 // jumps past this object's end) leaves every later processing recording, as by default.
+//
+// Made with faces (of the shape the next processing heals, kept alive by the caller until it
+// returns), the light healing records only what became of those faces and of their wires and edges:
+// each of them is mapped as the record of the whole shape maps it, and nothing else is (the solid
+// and its shells, which the record of the whole shape maps to their rebuilt copies, walking each
+// copy once more). With no faces nothing is recorded. The full healing records the whole shape.
 class HealingRecord {
  public:
   explicit HealingRecord(bool wanted);
+  explicit HealingRecord(const std::vector<TopoDS_Shape>& faces);
   ~HealingRecord();
   HealingRecord(const HealingRecord&) = delete;
   HealingRecord& operator=(const HealingRecord&) = delete;
 
  private:
   bool before_;
+  const std::vector<TopoDS_Shape>* beforeFaces_;
 };
 
 // Drops the kept p-curves from every shape the healings left them on: the shapes are then as the

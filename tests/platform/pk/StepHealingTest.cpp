@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -995,6 +996,101 @@ TEST(LightHealingRecord, UnwantedRecordIsLeftOutOfTheSameHealing) {
       const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(*info);
       ASSERT_FALSE(context.IsNull());
       EXPECT_FALSE(context->Map().IsEmpty());
+    }
+  }
+}
+
+
+// The reader's shape processing of `shape`, its record made for `faces` alone when given: the healed
+// shape, and the record it hands back.
+TopoDS_Shape ProcessedRecording(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>* faces,
+                                Handle(ShapeProcess_ShapeContext)& record) {
+  const Handle(XSAlgo_AlgoContainer) previous = xt::StorePlanePCurvesWhileHealing();
+  STEPControl_Controller::Init();
+  Handle(Standard_Transient) info;
+  TopoDS_Shape healed;
+  {
+    std::optional<xt::HealingRecord> only;
+    if (faces) only.emplace(*faces);
+    healed = XSAlgo::AlgoContainer()->ProcessShape(shape, 1e-4, 1.0, "read.step.resource.name", "read.step.sequence",
+                                                   info, Message_ProgressRange());
+  }
+  xt::RestoreHealing(previous);
+  record = Handle(ShapeProcess_ShapeContext)::DownCast(info);
+  return healed;
+}
+
+// Solids whose light healing mends a face (its wire reversed; on a B-surface without p-curves; a
+// cylinder without its seam, whose mend makes a new face, wire and edges) or turns the solid: a record
+// made for some faces (all of them, every other one) maps each of those faces and each of their wires
+// and edges to what the record of the whole shape maps it to (a sub-shape of the healed shape in the
+// same place, turned the same way) or leaves it out as that record does, and maps no solid; the healed
+// shapes are the same.
+TEST(LightHealingRecord, RecordOfSomeFacesMapsThemAsTheWholeRecordDoes) {
+  const auto mend = [](const TopoDS_Shape& base) {
+    return WithFirstFace(base, [](const TopoDS_Face& f) {
+      TopoDS_Shape bad = f.EmptyCopied();
+      for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+      return bad;
+    });
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"face_to_mend", [&] { return mend(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+      {"bsurface_face_to_mend", [&] { return mend(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape())); }},
+      {"cylinder_without_seam", [] { return HealingCylinderWithoutSeam(); }},
+      {"inside_out", [&] { return HealingInsideOut(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+  };
+  const TopAbs_ShapeEnum types[] = {TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE};
+  for (const auto& [name, make] : cases) {
+    for (const int step : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + (step == 1 ? ", every face" : ", every other face"));
+      const TopoDS_Shape whole = make(), some = make();
+      TopTools_IndexedMapOfShape wholeFaces, someFaces;
+      TopExp::MapShapes(whole, TopAbs_FACE, wholeFaces);
+      TopExp::MapShapes(some, TopAbs_FACE, someFaces);
+      std::vector<TopoDS_Shape> named;
+      std::vector<int> namedAt;
+      for (int i = 1; i <= someFaces.Extent(); i += step) {
+        named.push_back(someFaces(i));
+        namedAt.push_back(i);
+      }
+      Handle(ShapeProcess_ShapeContext) wholeRecord, someRecord;
+      const TopoDS_Shape wholeHealed = ProcessedRecording(whole, nullptr, wholeRecord);
+      const TopoDS_Shape someHealed = ProcessedRecording(some, &named, someRecord);
+      ASSERT_FALSE(wholeHealed.IsNull());
+      ASSERT_FALSE(someHealed.IsNull());
+      EXPECT_TRUE(HealedBytes(wholeHealed) == HealedBytes(someHealed)) << "the healed shapes differ";
+      ASSERT_FALSE(wholeRecord.IsNull());
+      ASSERT_FALSE(someRecord.IsNull());
+      const TopTools_DataMapOfShapeShape& wholeMap = wholeRecord->Map();
+      const TopTools_DataMapOfShapeShape& someMap = someRecord->Map();
+      EXPECT_FALSE(wholeMap.IsEmpty());
+      int mapped = 0;
+      for (const int at : namedAt) {
+        for (const TopAbs_ShapeEnum type : types) {
+          TopTools_IndexedMapOfShape wholeSubs, someSubs, wholeResult, someResult;
+          TopExp::MapShapes(wholeFaces(at), type, wholeSubs);
+          TopExp::MapShapes(someFaces(at), type, someSubs);
+          TopExp::MapShapes(wholeHealed, type, wholeResult);
+          TopExp::MapShapes(someHealed, type, someResult);
+          ASSERT_EQ(wholeSubs.Extent(), someSubs.Extent());
+          for (int i = 1; i <= wholeSubs.Extent(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(at) + ", sub-shape " + std::to_string(i) + " of type " +
+                         std::to_string(static_cast<int>(type)));
+            ASSERT_EQ(wholeMap.IsBound(wholeSubs(i)), someMap.IsBound(someSubs(i)));
+            if (!someMap.IsBound(someSubs(i))) continue;
+            ++mapped;
+            const TopoDS_Shape& wholeTo = wholeMap.Find(wholeSubs(i));
+            const TopoDS_Shape& someTo = someMap.Find(someSubs(i));
+            EXPECT_EQ(wholeResult.FindIndex(wholeTo), someResult.FindIndex(someTo));
+            EXPECT_EQ(wholeTo.Orientation(), someTo.Orientation());
+          }
+        }
+      }
+      if (std::string(name) != "inside_out") {
+        EXPECT_GT(mapped, 0) << "no face of the fixture is replaced";
+      }
+      for (TopExp_Explorer sx(some, TopAbs_SOLID); sx.More(); sx.Next()) EXPECT_FALSE(someMap.IsBound(sx.Current()));
     }
   }
 }
