@@ -847,6 +847,37 @@ void DropKeptPCurves(KeptPlanePCurves& kept) {
   keep.shapes.clear();
 }
 
+// Whether the replacements recorded in `context` touch nothing below the faces of `shape` but the
+// faces recorded themselves: no wire, edge or vertex of a face not recorded is recorded, and none of
+// the sub-shapes of a recorded face's replacement is. The edges and vertices of the faces mended,
+// `mended`, are looked at first: where the mends replaced one, it is mostly one that a neighbouring
+// face shares, and the answer is taken (false) without a look at every face.
+bool NothingReplacedBelowFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                               const Handle(ShapeBuild_ReShape)& context) {
+  for (const TopoDS_Face& face : mended)
+    for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+      for (TopExp_Explorer ex(face, type); ex.More(); ex.Next())
+        if (context->IsRecorded(ex.Current())) return false;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    if (!seen.Add(fx.Current())) continue;
+    const TopoDS_Shape face = context->IsRecorded(fx.Current()) ? context->Value(fx.Current()) : fx.Current();
+    if (face.IsNull()) continue;
+    for (const TopAbs_ShapeEnum type : {TopAbs_WIRE, TopAbs_EDGE, TopAbs_VERTEX})
+      for (TopExp_Explorer ex(face, type); ex.More(); ex.Next())
+        if (context->IsRecorded(ex.Current())) return false;
+  }
+  return true;
+}
+
+// The shape with the mended faces put in: where nothing below the faces was replaced but the faces
+// themselves, the re-shape need not look inside the faces (which it copies and compares one by one).
+TopoDS_Shape ApplyMends(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                        const Handle(ShapeBuild_ReShape)& context) {
+  return NothingReplacedBelowFaces(shape, mended, context) ? context->Apply(shape, TopAbs_FACE)
+                                                           : context->Apply(shape);
+}
+
 LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max_tolerance,
                          const Message_ProgressRange& range, const Handle(ShapeProcess_ShapeContext)& history,
                          TopoDS_Shape& result) {
@@ -856,6 +887,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
   AheadProjections ahead = ProjectAhead(shape, precision);
   TopTools_MapOfShape seen;
+  std::vector<TopoDS_Face> mended;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     if (range.UserBreak()) return LightHealing{};
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
@@ -867,9 +899,10 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
     }
     DropAddedPCurves(face, added);
     MendFace(face, precision, max_tolerance, context);
+    mended.push_back(face);
     ++did.faces_mended;
   }
-  TopoDS_Shape healed = did.faces_mended ? context->Apply(shape) : shape;
+  TopoDS_Shape healed = did.faces_mended ? ApplyMends(shape, mended, context) : shape;
   // A p-curve taken back from a mended face is gone from the faces that share its edge and its
   // surface (the halves of a split cylinder): they get it again.
   if (did.faces_mended) {

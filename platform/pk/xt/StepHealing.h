@@ -22,6 +22,7 @@
 
 #include <Geom2d_Curve.hxx>
 #include <Message_ProgressRange.hxx>
+#include <ShapeBuild_ReShape.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -110,6 +111,18 @@ struct LightHealing {
 // curved faces on, ahead of its walk through the faces; the shapes healed are the same on any number.
 // Returns the number before.
 int SetLightHealingThreads(int threads);
+
+// Whether the replacements recorded in `context` touch nothing below the faces of `shape` but the
+// faces recorded themselves: no wire, edge or vertex of a face not recorded is recorded, and none of
+// the sub-shapes of a recorded face's replacement is. `mended` are the faces whose fixes recorded
+// the replacements (their edges and vertices are looked at first).
+bool NothingReplacedBelowFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                               const Handle(ShapeBuild_ReShape)& context);
+
+// `context` applied to `shape`, as ShapeBuild_ReShape::Apply gives it: where nothing below the faces
+// was replaced, without looking inside the faces (which the re-shape copies and compares one by one).
+TopoDS_Shape ApplyMends(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                        const Handle(ShapeBuild_ReShape)& context);
 
 // The light healing of one transferred shape, at the transfer's precision and largest tolerance. It
 // adds p-curves to the shape's own edges; every replacement is recorded in `history` (when given),

@@ -57,6 +57,8 @@
 #include <Message_Messenger.hxx>
 #include <STEPControl_Controller.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
+#include <ShapeFix_Face.hxx>
+#include <ShapeBuild_ReShape.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopExp.hxx>
@@ -1092,6 +1094,84 @@ TEST(LightHealingRecord, RecordOfSomeFacesMapsThemAsTheWholeRecordDoes) {
       }
       for (TopExp_Explorer sx(some, TopAbs_SOLID); sx.More(); sx.Next()) EXPECT_FALSE(someMap.IsBound(sx.Current()));
     }
+  }
+}
+
+
+// ---- Putting the mends in ----------------------------------------------------------------------------
+
+// A solid, the replacements made on it and the faces whose fixes made them.
+struct Replaced {
+  TopoDS_Shape shape;
+  Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+  std::vector<TopoDS_Face> mended;
+};
+
+// The first face of `shape` mended by OCCT's face fix into `r`.
+Replaced FirstFaceFixed(const TopoDS_Shape& shape) {
+  Replaced r;
+  r.shape = shape;
+  const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(shape, TopAbs_FACE).Current());
+  const Handle(ShapeFix_Face) fix = new ShapeFix_Face;
+  fix->SetContext(r.context);
+  fix->SetPrecision(1e-4);
+  fix->SetMaxTolerance(1.0);
+  fix->Init(face);
+  fix->Perform();
+  r.mended.push_back(face);
+  return r;
+}
+
+// The re-shape's shortcut where nothing below the faces was replaced gives the bytes the whole
+// re-shape gives, on faces replaced by hand (a face alone: the shortcut; an edge or a vertex of it
+// too: the whole re-shape) and mended by OCCT's fix (a wire running the wrong way, on analytic and
+// B-surface faces; a cylinder without its seam, whose new seam splits the circles its ends share).
+TEST(LightHealingMends, PuttingTheMendsInGivesWhatTheWholeReShapeGives) {
+  const auto reversedWires = [](const TopoDS_Face& f) {
+    TopoDS_Shape bad = f.EmptyCopied();
+    for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+    return bad;
+  };
+  // The first face of the box replaced by its copy with the wires reversed, and `below` (a sub-shape
+  // of that face) replaced by a copy of it.
+  const auto byHand = [&](TopAbs_ShapeEnum below) {
+    Replaced r;
+    r.shape = BRepBuilderAPI_Copy(LightBase(false)).Shape();
+    const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(r.shape, TopAbs_FACE).Current());
+    r.context->Replace(face, reversedWires(face));
+    if (below != TopAbs_SHAPE) {
+      const TopoDS_Shape sub = TopExp_Explorer(face, below).Current();
+      r.context->Replace(sub, BRepBuilderAPI_Copy(sub).Shape());
+    }
+    r.mended.push_back(face);
+    return r;
+  };
+  const auto mend = [&](const TopoDS_Shape& base) { return WithFirstFace(base, reversedWires); };
+  struct Case {
+    const char* name;
+    std::function<Replaced()> make;
+    int shortcut;  // 1: taken, 0: not, -1: either
+  };
+  const std::vector<Case> cases = {
+      {"face_alone", [&] { return byHand(TopAbs_SHAPE); }, 1},
+      {"face_and_edge", [&] { return byHand(TopAbs_EDGE); }, 0},
+      {"face_and_vertex", [&] { return byHand(TopAbs_VERTEX); }, 0},
+      {"wire_the_wrong_way", [&] { return FirstFaceFixed(mend(BRepBuilderAPI_Copy(LightBase(false)).Shape())); }, -1},
+      {"bsurface_wire_the_wrong_way",
+       [&] { return FirstFaceFixed(mend(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape()))); }, -1},
+      {"cylinder_without_seam", [] { return FirstFaceFixed(HealingCylinderWithoutSeam()); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Replaced whole = c.make(), quick = c.make();
+    const bool below = !xt::NothingReplacedBelowFaces(quick.shape, quick.mended, quick.context);
+    if (c.shortcut >= 0) {
+      EXPECT_EQ(!below, c.shortcut == 1);
+    }
+    const std::string wholeBytes = HealedBytes(whole.context->Apply(whole.shape));
+    const std::string quickBytes = HealedBytes(xt::ApplyMends(quick.shape, quick.mended, quick.context));
+    EXPECT_TRUE(wholeBytes == quickBytes) << "the shapes differ";
+    EXPECT_FALSE(quickBytes == HealedBytes(quick.shape)) << "nothing was put in";
   }
 }
 
