@@ -166,13 +166,15 @@ void DropStoredPCurvesFrom(const TopoDS_Shape& edge, const StoredPCurves& stored
   }
 }
 
-// Drops from every edge of `shape` the p-curves StorePlanePCurves stored, wherever the healing kept
-// them (on the edges it copied too). Nothing else of the edges changes.
-void DropStoredPCurves(const TopoDS_Shape& shape, const StoredPCurves& stored) {
+// Drops from every edge of the shapes the p-curves StorePlanePCurves stored, wherever the healing
+// kept them (on the edges it copied too). Nothing else of the edges changes. The p-curves are dropped
+// from each edge's data once: a healed shape and the shape it was healed from share most edges.
+void DropStoredPCurves(const std::vector<TopoDS_Shape>& shapes, const StoredPCurves& stored) {
   if (stored.addresses.empty()) return;
-  TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
-    if (seen.Add(ex.Current())) DropStoredPCurvesFrom(ex.Current(), stored);
+  std::unordered_set<const TopoDS_TShape*> seen;
+  for (const TopoDS_Shape& shape : shapes)
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+      if (seen.insert(ex.Current().TShape().get()).second) DropStoredPCurvesFrom(ex.Current(), stored);
 }
 
 // ---- The light healing --------------------------------------------------------------------------
@@ -796,8 +798,10 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
       if (!result.IsSame(shape)) keep.shapes.push_back(shape);
       return result;
     }
-    DropStoredPCurves(result, stored);
-    if (!result.IsSame(shape)) DropStoredPCurves(shape, stored);
+    if (result.IsSame(shape))
+      DropStoredPCurves({result}, stored);
+    else
+      DropStoredPCurves({result, shape}, stored);
     return result;
   }
 
@@ -843,7 +847,7 @@ HealingRecord::~HealingRecord() {
 
 void DropKeptPCurves(KeptPlanePCurves& kept) {
   KeptPlanePCurves::Store& keep = *kept.store;
-  for (const TopoDS_Shape& shape : keep.shapes) DropStoredPCurves(shape, keep.stored);
+  DropStoredPCurves(keep.shapes, keep.stored);
   keep.shapes.clear();
 }
 

@@ -1175,5 +1175,51 @@ TEST(LightHealingMends, PuttingTheMendsInGivesWhatTheWholeReShapeGives) {
   }
 }
 
+
+// Kept plane p-curves dropped leave none on the healed shape nor on the shape it was healed from,
+// whose edges the two share or the mends replaced (the circles a cylinder without its seam shares with
+// its plane ends are split by the new seam), on the box with a face to mend and on that cylinder.
+TEST(StepHealingKept, DroppedFromTheHealedShapeAndTheShapeHealedFrom) {
+  const auto reversedWires = [](const TopoDS_Face& f) {
+    TopoDS_Shape bad = f.EmptyCopied();
+    for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+    return bad;
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"face_to_mend", [&] { return WithFirstFace(BRepBuilderAPI_Copy(LightBase(false)).Shape(), reversedWires); }},
+      {"cylinder_without_seam", [] { return HealingCylinderWithoutSeam(); }},
+  };
+  const auto keptOn = [](const TopoDS_Shape& shape, const xt::KeptPlanePCurves& kept) {
+    int count = 0;
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+      for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        double a = 0, b = 0;
+        Standard_Boolean stored = Standard_True;
+        const Handle(Geom2d_Curve) pcurve =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()), a, b, &stored);
+        if (stored && kept.IsKept(pcurve)) ++count;
+      }
+    return count;
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const TopoDS_Shape shape = make();
+    DropProjectedPlanePCurves(shape);  // as a transfer gives the plane faces
+    xt::KeptPlanePCurves kept;
+    const Handle(XSAlgo_AlgoContainer) previous = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::light, &kept);
+    STEPControl_Controller::Init();
+    Handle(Standard_Transient) info;
+    const TopoDS_Shape healed = XSAlgo::AlgoContainer()->ProcessShape(
+        shape, 1e-4, 1.0, "read.step.resource.name", "read.step.sequence", info, Message_ProgressRange());
+    xt::RestoreHealing(previous);
+    ASSERT_FALSE(healed.IsNull());
+    EXPECT_FALSE(healed.IsSame(shape)) << "the fixture needs no mend";
+    EXPECT_GT(keptOn(healed, kept) + keptOn(shape, kept), 0) << "no p-curve was kept";
+    xt::DropKeptPCurves(kept);
+    EXPECT_EQ(keptOn(healed, kept), 0);
+    EXPECT_EQ(keptOn(shape, kept), 0);
+  }
+}
+
 }  // namespace
 }  // namespace kivu::pk
