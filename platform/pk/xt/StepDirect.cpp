@@ -1755,8 +1755,10 @@ class Direct {
   TopoDS_Shape Heal(const TopoDS_Shape& shape, std::size_t firstName) {
     if (!heal_ || !*heal_) return shape;
     Handle(Standard_Transient) info;
-    const TopoDS_Shape healed =
-        (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info, firstName < names_.size());
+    std::vector<TopoDS_Shape> named;
+    for (std::size_t i = firstName; i < names_.size(); ++i)
+      if (!names_[i].first.IsNull()) named.push_back(names_[i].first);
+    const TopoDS_Shape healed = (*heal_)(shape, precision_, std::max(precision_, maxTolerance_), info, named);
     if (healed.IsNull()) Refuse("a shape the processing lost");
     const Handle(ShapeProcess_ShapeContext) context = Handle(ShapeProcess_ShapeContext)::DownCast(info);
     if (context.IsNull()) return healed;

@@ -38,12 +38,13 @@ int SetStepCheckThreads(int threads);
 
 // The shape processing OCCT's transfer applies to each translated solid or set: the shape, the
 // precision and largest tolerance of its representation, and the processing's record of what it
-// replaced (a ShapeProcess_ShapeContext) in `info`. `recordWanted` is false where the reader reads
-// nothing from the record (no named face follows the shape): the processing may then leave `info`
+// replaced (a ShapeProcess_ShapeContext) in `info`. `recordFaces` are the faces of the shape the
+// reader follows through the record (the named ones), the only entries it reads: the record's map of
+// each of them and of their wires and edges. Where there are none the processing may leave `info`
 // unset.
 using StepShapeProcessing =
     std::function<TopoDS_Shape(const TopoDS_Shape& shape, double precision, double maxTolerance,
-                               Handle(Standard_Transient)& info, bool recordWanted)>;
+                               Handle(Standard_Transient)& info, const std::vector<TopoDS_Shape>& recordFaces)>;
 
 // Builds the shape of `model` with lengths in units of `unitMetres` metres (1 for metres, 0.001 for
 // millimetres), each solid and set passed through `processing` when given (`maxTolerance` is the

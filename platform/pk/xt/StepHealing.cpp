@@ -53,6 +53,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -165,13 +166,15 @@ void DropStoredPCurvesFrom(const TopoDS_Shape& edge, const StoredPCurves& stored
   }
 }
 
-// Drops from every edge of `shape` the p-curves StorePlanePCurves stored, wherever the healing kept
-// them (on the edges it copied too). Nothing else of the edges changes.
-void DropStoredPCurves(const TopoDS_Shape& shape, const StoredPCurves& stored) {
+// Drops from every edge of the shapes the p-curves StorePlanePCurves stored, wherever the healing
+// kept them (on the edges it copied too). Nothing else of the edges changes. The p-curves are dropped
+// from each edge's data once: a healed shape and the shape it was healed from share most edges.
+void DropStoredPCurves(const std::vector<TopoDS_Shape>& shapes, const StoredPCurves& stored) {
   if (stored.addresses.empty()) return;
-  TopTools_MapOfShape seen;
-  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
-    if (seen.Add(ex.Current())) DropStoredPCurvesFrom(ex.Current(), stored);
+  std::unordered_set<const TopoDS_TShape*> seen;
+  for (const TopoDS_Shape& shape : shapes)
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next())
+      if (seen.insert(ex.Current().TShape().get()).second) DropStoredPCurvesFrom(ex.Current(), stored);
 }
 
 // ---- The light healing --------------------------------------------------------------------------
@@ -729,8 +732,21 @@ bool OneShellSolids(const TopoDS_Shape& shape) {
   return solids > 0;
 }
 
-// Whether the next light healing on this thread records its replacements (see HealingRecord).
+// Whether the next light healing on this thread records its replacements, and of which faces when
+// not of the whole shape (see HealingRecord).
 thread_local bool t_recordWanted = true;
+thread_local const std::vector<TopoDS_Shape>* t_recordFaces = nullptr;
+
+// What a record of the replacements starts from: the shape, or a compound of the faces the record
+// is asked for (the record maps each of them and their sub-shapes as it would from the shape).
+TopoDS_Shape RecordRoot(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>* faces) {
+  if (!faces) return shape;
+  TopoDS_Compound root;
+  BRep_Builder builder;
+  builder.MakeCompound(root);
+  for (const TopoDS_Shape& face : *faces) builder.Add(root, face);
+  return root;
+}
 
 // The reader's shape processing: the light healing, or the full one where that does not do (or where
 // the full one is asked for), both run on the shape with its plane p-curves stored.
@@ -744,7 +760,9 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
                             Handle(Standard_Transient)& info, const Message_ProgressRange& range,
                             const Standard_Boolean nonManifold) const override {
     const bool recordWanted = t_recordWanted;
+    const std::vector<TopoDS_Shape>* const recordFaces = t_recordFaces;
     t_recordWanted = true;
+    t_recordFaces = nullptr;
     if (const char* h = std::getenv("KIVU_STEP_HEALING"); shape.IsNull() || (h && std::string(h) == "0")) return shape;
     // Only the caller that asked for the p-curves kept has them kept; a transfer on another thread
     // meeting this processing drops its own, as by default.
@@ -757,7 +775,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
     if (road_ == StepHealingRoad::light && !nonManifold) {
       Handle(ShapeProcess_ShapeContext) history;
       if (recordWanted) {
-        history = new ShapeProcess_ShapeContext(shape, resources);
+        history = new ShapeProcess_ShapeContext(RecordRoot(shape, recordFaces), resources);
         history->SetDetalisation(TopAbs_EDGE);
       }
       try {
@@ -780,8 +798,10 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
       if (!result.IsSame(shape)) keep.shapes.push_back(shape);
       return result;
     }
-    DropStoredPCurves(result, stored);
-    if (!result.IsSame(shape)) DropStoredPCurves(shape, stored);
+    if (result.IsSame(shape))
+      DropStoredPCurves({result}, stored);
+    else
+      DropStoredPCurves({result, shape}, stored);
     return result;
   }
 
@@ -811,13 +831,55 @@ void KeptPlanePCurves::DropFrom(const TopoDS_Edge& edge) const {
   if (!store->stored.addresses.empty()) DropStoredPCurvesFrom(edge, store->stored);
 }
 
-HealingRecord::HealingRecord(bool wanted) : before_(t_recordWanted) { t_recordWanted = wanted; }
-HealingRecord::~HealingRecord() { t_recordWanted = before_; }
+HealingRecord::HealingRecord(bool wanted) : before_(t_recordWanted), beforeFaces_(t_recordFaces) {
+  t_recordWanted = wanted;
+  t_recordFaces = nullptr;
+}
+HealingRecord::HealingRecord(const std::vector<TopoDS_Shape>& faces)
+    : before_(t_recordWanted), beforeFaces_(t_recordFaces) {
+  t_recordWanted = !faces.empty();
+  t_recordFaces = faces.empty() ? nullptr : &faces;
+}
+HealingRecord::~HealingRecord() {
+  t_recordWanted = before_;
+  t_recordFaces = beforeFaces_;
+}
 
 void DropKeptPCurves(KeptPlanePCurves& kept) {
   KeptPlanePCurves::Store& keep = *kept.store;
-  for (const TopoDS_Shape& shape : keep.shapes) DropStoredPCurves(shape, keep.stored);
+  DropStoredPCurves(keep.shapes, keep.stored);
   keep.shapes.clear();
+}
+
+// Whether the replacements recorded in `context` touch nothing below the faces of `shape` but the
+// faces recorded themselves: no wire, edge or vertex of a face not recorded is recorded, and none of
+// the sub-shapes of a recorded face's replacement is. The edges and vertices of the faces mended,
+// `mended`, are looked at first: where the mends replaced one, it is mostly one that a neighbouring
+// face shares, and the answer is taken (false) without a look at every face.
+bool NothingReplacedBelowFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                               const Handle(ShapeBuild_ReShape)& context) {
+  for (const TopoDS_Face& face : mended)
+    for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+      for (TopExp_Explorer ex(face, type); ex.More(); ex.Next())
+        if (context->IsRecorded(ex.Current())) return false;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    if (!seen.Add(fx.Current())) continue;
+    const TopoDS_Shape face = context->IsRecorded(fx.Current()) ? context->Value(fx.Current()) : fx.Current();
+    if (face.IsNull()) continue;
+    for (const TopAbs_ShapeEnum type : {TopAbs_WIRE, TopAbs_EDGE, TopAbs_VERTEX})
+      for (TopExp_Explorer ex(face, type); ex.More(); ex.Next())
+        if (context->IsRecorded(ex.Current())) return false;
+  }
+  return true;
+}
+
+// The shape with the mended faces put in: where nothing below the faces was replaced but the faces
+// themselves, the re-shape need not look inside the faces (which it copies and compares one by one).
+TopoDS_Shape ApplyMends(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                        const Handle(ShapeBuild_ReShape)& context) {
+  return NothingReplacedBelowFaces(shape, mended, context) ? context->Apply(shape, TopAbs_FACE)
+                                                           : context->Apply(shape);
 }
 
 LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max_tolerance,
@@ -829,6 +891,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
   AheadProjections ahead = ProjectAhead(shape, precision);
   TopTools_MapOfShape seen;
+  std::vector<TopoDS_Face> mended;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     if (range.UserBreak()) return LightHealing{};
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
@@ -840,9 +903,10 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
     }
     DropAddedPCurves(face, added);
     MendFace(face, precision, max_tolerance, context);
+    mended.push_back(face);
     ++did.faces_mended;
   }
-  TopoDS_Shape healed = did.faces_mended ? context->Apply(shape) : shape;
+  TopoDS_Shape healed = did.faces_mended ? ApplyMends(shape, mended, context) : shape;
   // A p-curve taken back from a mended face is gone from the faces that share its edge and its
   // surface (the halves of a split cylinder): they get it again.
   if (did.faces_mended) {

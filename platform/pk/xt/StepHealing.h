@@ -18,9 +18,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <Geom2d_Curve.hxx>
 #include <Message_ProgressRange.hxx>
+#include <ShapeBuild_ReShape.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -73,15 +75,23 @@ void RestoreHealing(const Handle(XSAlgo_AlgoContainer)& previous);
 // of some shapes (the record of a whole solid's replacements, down to its edges, costs a walk through
 // the solid). The processing takes the wish as it starts, so that a fault that breaks it off (and
 // jumps past this object's end) leaves every later processing recording, as by default.
+//
+// Made with faces (of the shape the next processing heals, kept alive by the caller until it
+// returns), the light healing records only what became of those faces and of their wires and edges:
+// each of them is mapped as the record of the whole shape maps it, and nothing else is (the solid
+// and its shells, which the record of the whole shape maps to their rebuilt copies, walking each
+// copy once more). With no faces nothing is recorded. The full healing records the whole shape.
 class HealingRecord {
  public:
   explicit HealingRecord(bool wanted);
+  explicit HealingRecord(const std::vector<TopoDS_Shape>& faces);
   ~HealingRecord();
   HealingRecord(const HealingRecord&) = delete;
   HealingRecord& operator=(const HealingRecord&) = delete;
 
  private:
   bool before_;
+  const std::vector<TopoDS_Shape>* beforeFaces_;
 };
 
 // Drops the kept p-curves from every shape the healings left them on: the shapes are then as the
@@ -101,6 +111,18 @@ struct LightHealing {
 // curved faces on, ahead of its walk through the faces; the shapes healed are the same on any number.
 // Returns the number before.
 int SetLightHealingThreads(int threads);
+
+// Whether the replacements recorded in `context` touch nothing below the faces of `shape` but the
+// faces recorded themselves: no wire, edge or vertex of a face not recorded is recorded, and none of
+// the sub-shapes of a recorded face's replacement is. `mended` are the faces whose fixes recorded
+// the replacements (their edges and vertices are looked at first).
+bool NothingReplacedBelowFaces(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                               const Handle(ShapeBuild_ReShape)& context);
+
+// `context` applied to `shape`, as ShapeBuild_ReShape::Apply gives it: where nothing below the faces
+// was replaced, without looking inside the faces (which the re-shape copies and compares one by one).
+TopoDS_Shape ApplyMends(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& mended,
+                        const Handle(ShapeBuild_ReShape)& context);
 
 // The light healing of one transferred shape, at the transfer's precision and largest tolerance. It
 // adds p-curves to the shape's own edges; every replacement is recorded in `history` (when given),

@@ -571,8 +571,9 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
   // not at all under KIVU_STEP_HEALING=0), within the transfer's budget.
   Message_ProgressScope scope(budget.Range(), "STEP transfer", 1, true);
   const StepShapeProcessing processing = [&](const TopoDS_Shape& shape, double precision, double maxTolerance,
-                                             Handle(Standard_Transient)& info, bool recordWanted) {
-    const HealingRecord record(recordWanted);
+                                             Handle(Standard_Transient)& info,
+                                             const std::vector<TopoDS_Shape>& recordFaces) {
+    const HealingRecord record(recordFaces);
     return XSAlgo::AlgoContainer()->ProcessShape(shape, precision, maxTolerance, "read.step.resource.name",
                                                  "read.step.sequence", info, scope.Next());
   };

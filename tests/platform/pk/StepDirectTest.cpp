@@ -466,7 +466,7 @@ TEST_P(StepDirectEarlyRefusal, ProcessesNothing) {
   ASSERT_TRUE(model.Parse(text, why)) << why;
   int processed = 0;
   const xt::StepShapeProcessing processing = [&](const TopoDS_Shape& shape, double, double,
-                                                 Handle(Standard_Transient)&, bool) {
+                                                 Handle(Standard_Transient)&, const std::vector<TopoDS_Shape>&) {
     ++processed;
     return shape;
   };

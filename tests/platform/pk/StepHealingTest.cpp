@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -56,6 +57,8 @@
 #include <Message_Messenger.hxx>
 #include <STEPControl_Controller.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
+#include <ShapeFix_Face.hxx>
+#include <ShapeBuild_ReShape.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopExp.hxx>
@@ -996,6 +999,225 @@ TEST(LightHealingRecord, UnwantedRecordIsLeftOutOfTheSameHealing) {
       ASSERT_FALSE(context.IsNull());
       EXPECT_FALSE(context->Map().IsEmpty());
     }
+  }
+}
+
+
+// The reader's shape processing of `shape`, its record made for `faces` alone when given: the healed
+// shape, and the record it hands back.
+TopoDS_Shape ProcessedRecording(const TopoDS_Shape& shape, const std::vector<TopoDS_Shape>* faces,
+                                Handle(ShapeProcess_ShapeContext)& record) {
+  const Handle(XSAlgo_AlgoContainer) previous = xt::StorePlanePCurvesWhileHealing();
+  STEPControl_Controller::Init();
+  Handle(Standard_Transient) info;
+  TopoDS_Shape healed;
+  {
+    std::optional<xt::HealingRecord> only;
+    if (faces) only.emplace(*faces);
+    healed = XSAlgo::AlgoContainer()->ProcessShape(shape, 1e-4, 1.0, "read.step.resource.name", "read.step.sequence",
+                                                   info, Message_ProgressRange());
+  }
+  xt::RestoreHealing(previous);
+  record = Handle(ShapeProcess_ShapeContext)::DownCast(info);
+  return healed;
+}
+
+// Solids whose light healing mends a face (its wire reversed; on a B-surface without p-curves; a
+// cylinder without its seam, whose mend makes a new face, wire and edges) or turns the solid: a record
+// made for some faces (all of them, every other one) maps each of those faces and each of their wires
+// and edges to what the record of the whole shape maps it to (a sub-shape of the healed shape in the
+// same place, turned the same way) or leaves it out as that record does, and maps no solid; the healed
+// shapes are the same.
+TEST(LightHealingRecord, RecordOfSomeFacesMapsThemAsTheWholeRecordDoes) {
+  const auto mend = [](const TopoDS_Shape& base) {
+    return WithFirstFace(base, [](const TopoDS_Face& f) {
+      TopoDS_Shape bad = f.EmptyCopied();
+      for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+      return bad;
+    });
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"face_to_mend", [&] { return mend(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+      {"bsurface_face_to_mend", [&] { return mend(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape())); }},
+      {"cylinder_without_seam", [] { return HealingCylinderWithoutSeam(); }},
+      {"inside_out", [&] { return HealingInsideOut(BRepBuilderAPI_Copy(LightBase(false)).Shape()); }},
+  };
+  const TopAbs_ShapeEnum types[] = {TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE};
+  for (const auto& [name, make] : cases) {
+    for (const int step : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + (step == 1 ? ", every face" : ", every other face"));
+      const TopoDS_Shape whole = make(), some = make();
+      TopTools_IndexedMapOfShape wholeFaces, someFaces;
+      TopExp::MapShapes(whole, TopAbs_FACE, wholeFaces);
+      TopExp::MapShapes(some, TopAbs_FACE, someFaces);
+      std::vector<TopoDS_Shape> named;
+      std::vector<int> namedAt;
+      for (int i = 1; i <= someFaces.Extent(); i += step) {
+        named.push_back(someFaces(i));
+        namedAt.push_back(i);
+      }
+      Handle(ShapeProcess_ShapeContext) wholeRecord, someRecord;
+      const TopoDS_Shape wholeHealed = ProcessedRecording(whole, nullptr, wholeRecord);
+      const TopoDS_Shape someHealed = ProcessedRecording(some, &named, someRecord);
+      ASSERT_FALSE(wholeHealed.IsNull());
+      ASSERT_FALSE(someHealed.IsNull());
+      EXPECT_TRUE(HealedBytes(wholeHealed) == HealedBytes(someHealed)) << "the healed shapes differ";
+      ASSERT_FALSE(wholeRecord.IsNull());
+      ASSERT_FALSE(someRecord.IsNull());
+      const TopTools_DataMapOfShapeShape& wholeMap = wholeRecord->Map();
+      const TopTools_DataMapOfShapeShape& someMap = someRecord->Map();
+      EXPECT_FALSE(wholeMap.IsEmpty());
+      int mapped = 0;
+      for (const int at : namedAt) {
+        for (const TopAbs_ShapeEnum type : types) {
+          TopTools_IndexedMapOfShape wholeSubs, someSubs, wholeResult, someResult;
+          TopExp::MapShapes(wholeFaces(at), type, wholeSubs);
+          TopExp::MapShapes(someFaces(at), type, someSubs);
+          TopExp::MapShapes(wholeHealed, type, wholeResult);
+          TopExp::MapShapes(someHealed, type, someResult);
+          ASSERT_EQ(wholeSubs.Extent(), someSubs.Extent());
+          for (int i = 1; i <= wholeSubs.Extent(); ++i) {
+            SCOPED_TRACE("face " + std::to_string(at) + ", sub-shape " + std::to_string(i) + " of type " +
+                         std::to_string(static_cast<int>(type)));
+            ASSERT_EQ(wholeMap.IsBound(wholeSubs(i)), someMap.IsBound(someSubs(i)));
+            if (!someMap.IsBound(someSubs(i))) continue;
+            ++mapped;
+            const TopoDS_Shape& wholeTo = wholeMap.Find(wholeSubs(i));
+            const TopoDS_Shape& someTo = someMap.Find(someSubs(i));
+            EXPECT_EQ(wholeResult.FindIndex(wholeTo), someResult.FindIndex(someTo));
+            EXPECT_EQ(wholeTo.Orientation(), someTo.Orientation());
+          }
+        }
+      }
+      if (std::string(name) != "inside_out") {
+        EXPECT_GT(mapped, 0) << "no face of the fixture is replaced";
+      }
+      for (TopExp_Explorer sx(some, TopAbs_SOLID); sx.More(); sx.Next()) EXPECT_FALSE(someMap.IsBound(sx.Current()));
+    }
+  }
+}
+
+
+// ---- Putting the mends in ----------------------------------------------------------------------------
+
+// A solid, the replacements made on it and the faces whose fixes made them.
+struct Replaced {
+  TopoDS_Shape shape;
+  Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+  std::vector<TopoDS_Face> mended;
+};
+
+// The first face of `shape` mended by OCCT's face fix into `r`.
+Replaced FirstFaceFixed(const TopoDS_Shape& shape) {
+  Replaced r;
+  r.shape = shape;
+  const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(shape, TopAbs_FACE).Current());
+  const Handle(ShapeFix_Face) fix = new ShapeFix_Face;
+  fix->SetContext(r.context);
+  fix->SetPrecision(1e-4);
+  fix->SetMaxTolerance(1.0);
+  fix->Init(face);
+  fix->Perform();
+  r.mended.push_back(face);
+  return r;
+}
+
+// The re-shape's shortcut where nothing below the faces was replaced gives the bytes the whole
+// re-shape gives, on faces replaced by hand (a face alone: the shortcut; an edge or a vertex of it
+// too: the whole re-shape) and mended by OCCT's fix (a wire running the wrong way, on analytic and
+// B-surface faces; a cylinder without its seam, whose new seam splits the circles its ends share).
+TEST(LightHealingMends, PuttingTheMendsInGivesWhatTheWholeReShapeGives) {
+  const auto reversedWires = [](const TopoDS_Face& f) {
+    TopoDS_Shape bad = f.EmptyCopied();
+    for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+    return bad;
+  };
+  // The first face of the box replaced by its copy with the wires reversed, and `below` (a sub-shape
+  // of that face) replaced by a copy of it.
+  const auto byHand = [&](TopAbs_ShapeEnum below) {
+    Replaced r;
+    r.shape = BRepBuilderAPI_Copy(LightBase(false)).Shape();
+    const TopoDS_Face face = TopoDS::Face(TopExp_Explorer(r.shape, TopAbs_FACE).Current());
+    r.context->Replace(face, reversedWires(face));
+    if (below != TopAbs_SHAPE) {
+      const TopoDS_Shape sub = TopExp_Explorer(face, below).Current();
+      r.context->Replace(sub, BRepBuilderAPI_Copy(sub).Shape());
+    }
+    r.mended.push_back(face);
+    return r;
+  };
+  const auto mend = [&](const TopoDS_Shape& base) { return WithFirstFace(base, reversedWires); };
+  struct Case {
+    const char* name;
+    std::function<Replaced()> make;
+    int shortcut;  // 1: taken, 0: not, -1: either
+  };
+  const std::vector<Case> cases = {
+      {"face_alone", [&] { return byHand(TopAbs_SHAPE); }, 1},
+      {"face_and_edge", [&] { return byHand(TopAbs_EDGE); }, 0},
+      {"face_and_vertex", [&] { return byHand(TopAbs_VERTEX); }, 0},
+      {"wire_the_wrong_way", [&] { return FirstFaceFixed(mend(BRepBuilderAPI_Copy(LightBase(false)).Shape())); }, -1},
+      {"bsurface_wire_the_wrong_way",
+       [&] { return FirstFaceFixed(mend(WithoutPCurves(BRepBuilderAPI_Copy(LightBase(true)).Shape()))); }, -1},
+      {"cylinder_without_seam", [] { return FirstFaceFixed(HealingCylinderWithoutSeam()); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Replaced whole = c.make(), quick = c.make();
+    const bool below = !xt::NothingReplacedBelowFaces(quick.shape, quick.mended, quick.context);
+    if (c.shortcut >= 0) {
+      EXPECT_EQ(!below, c.shortcut == 1);
+    }
+    const std::string wholeBytes = HealedBytes(whole.context->Apply(whole.shape));
+    const std::string quickBytes = HealedBytes(xt::ApplyMends(quick.shape, quick.mended, quick.context));
+    EXPECT_TRUE(wholeBytes == quickBytes) << "the shapes differ";
+    EXPECT_FALSE(quickBytes == HealedBytes(quick.shape)) << "nothing was put in";
+  }
+}
+
+
+// Kept plane p-curves dropped leave none on the healed shape nor on the shape it was healed from,
+// whose edges the two share or the mends replaced (the circles a cylinder without its seam shares with
+// its plane ends are split by the new seam), on the box with a face to mend and on that cylinder.
+TEST(StepHealingKept, DroppedFromTheHealedShapeAndTheShapeHealedFrom) {
+  const auto reversedWires = [](const TopoDS_Face& f) {
+    TopoDS_Shape bad = f.EmptyCopied();
+    for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+    return bad;
+  };
+  const std::vector<std::pair<const char*, std::function<TopoDS_Shape()>>> cases = {
+      {"face_to_mend", [&] { return WithFirstFace(BRepBuilderAPI_Copy(LightBase(false)).Shape(), reversedWires); }},
+      {"cylinder_without_seam", [] { return HealingCylinderWithoutSeam(); }},
+  };
+  const auto keptOn = [](const TopoDS_Shape& shape, const xt::KeptPlanePCurves& kept) {
+    int count = 0;
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+      for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        double a = 0, b = 0;
+        Standard_Boolean stored = Standard_True;
+        const Handle(Geom2d_Curve) pcurve =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()), a, b, &stored);
+        if (stored && kept.IsKept(pcurve)) ++count;
+      }
+    return count;
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const TopoDS_Shape shape = make();
+    DropProjectedPlanePCurves(shape);  // as a transfer gives the plane faces
+    xt::KeptPlanePCurves kept;
+    const Handle(XSAlgo_AlgoContainer) previous = xt::StorePlanePCurvesWhileHealing(xt::StepHealingRoad::light, &kept);
+    STEPControl_Controller::Init();
+    Handle(Standard_Transient) info;
+    const TopoDS_Shape healed = XSAlgo::AlgoContainer()->ProcessShape(
+        shape, 1e-4, 1.0, "read.step.resource.name", "read.step.sequence", info, Message_ProgressRange());
+    xt::RestoreHealing(previous);
+    ASSERT_FALSE(healed.IsNull());
+    EXPECT_FALSE(healed.IsSame(shape)) << "the fixture needs no mend";
+    EXPECT_GT(keptOn(healed, kept) + keptOn(shape, kept), 0) << "no p-curve was kept";
+    xt::DropKeptPCurves(kept);
+    EXPECT_EQ(keptOn(healed, kept), 0);
+    EXPECT_EQ(keptOn(shape, kept), 0);
   }
 }
 
