@@ -12,7 +12,9 @@
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -21,6 +23,8 @@
 #include "PocketFixtures.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "pk/api/pk.h"
@@ -88,6 +92,11 @@ int KernelBodyCount() {
     if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors) return -1;
     PK_MEMORY_free(parts);
     return n;
+}
+
+int PartitionOf(int entity) {
+    PK_PARTITION_t partition = 0;
+    return PK_ENTITY_ask_partition(entity, &partition) == PK_ERROR_no_errors ? partition : 0;
 }
 
 std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
@@ -264,6 +273,124 @@ TEST_F(GroupingPasses, TwoStepsOfOneDepthMergeIntoTheFirstBesideTheLedge) {
         EXPECT_EQ(Sef(L), (std::vector<int>{std::min(left, right), std::max(left, right)}));
         for (CMfgFeature* f : after) delete f;
         features.RemoveAll();
+    }
+}
+
+// The features of a whole automatic run on the body as the feature manager makes it (a working copy
+// of the body mapped inside the run's working partition; pockets only), with "Stepped Pocket As
+// Island" set or not, checked while the manager holds them; the session's kernel bodies after the
+// manager's release.
+class WholeRun {
+public:
+    WholeRun(int body, int steppedAsIsland) {
+        process.SetRecognizeHoles(0);
+        process.SetRecognizeCompoundHoles(0);
+        process.SetRecognizePatterns(0);
+        CMfgRecognitionOptions run;
+        process.GetOptions(run);
+        GeneralRecognitionOptions mill;
+        run.GetMillOptions(mill);
+        mill.SetSteppedPocketAsIsland(steppedAsIsland);
+        run.SetMillOptions(mill);
+        process.SetOptions(run);
+        int reference = body;
+        ran = manager.Initialize(&reference) == 1 && manager.Recognize(&process) == 1;
+        if (!ran) return;
+        // The container's features and the islands they own, which no list of it holds.
+        CMfgPtrList all;
+        manager.GetContainer()->GetAllFeatures(all);
+        std::vector<CMfgFeature*> listed = Items(all);
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (auto* m = dynamic_cast<CMfgMillingFeature*>(listed[i])) {
+                CMfgPtrList islands;
+                m->GetIslandList(islands);
+                for (CMfgFeature* island : Items(islands))
+                    if (std::find(listed.begin(), listed.end(), island) == listed.end()) listed.push_back(island);
+            }
+        for (CMfgFeature* f : listed) {
+            auto* m = dynamic_cast<CMfgMillingFeature*>(f);
+            if (!m) continue;
+            milling.push_back(f);
+            for (int sheet : {m->GetBottomProfileSheet(), m->GetTopProfileSheet()})
+                if (sheet != 0) sheets.push_back(sheet);
+        }
+        std::sort(sheets.begin(), sheets.end());
+        sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    }
+    ~WholeRun() { manager.Release(); }
+    // The one milling feature with that floor alone; null when none or several.
+    CMfgFeature* WithFloor(int floor) const {
+        CMfgFeature* found = nullptr;
+        for (CMfgFeature* f : milling)
+            if (Cef(f) == std::vector<int>{floor}) {
+                if (found) return nullptr;
+                found = f;
+            }
+        return found;
+    }
+
+    CMfgAutomaticProcess process;
+    CCorvaneManager manager;
+    bool ran = false;
+    std::vector<CMfgFeature*> milling;
+    std::vector<int> sheets;  // the profile sheets the milling features hold
+};
+
+// The stepped pass in a whole run: the upper pocket's sheets come from the family mappers' run on
+// the working copy, the ledge's from the pass's mapping of the body's faces, and the merge unites
+// sweeps of both. Off, the upper pocket holds the step as its child. On, the step takes the upper
+// pocket's walls and both depths, the upper pocket goes, and the ledge the pocket mapper finds on
+// its floor and the step's wall stands on the step's floor, inside the step as its island. Either
+// way every sheet the features hold lives in the body's partition after the run, no other body is
+// left over, and the manager's release leaves the session with the bodies it had.
+TEST_F(GroupingPasses, AWholeAutomaticRunMakesTheDeepStepAndItsLedgeWhenSteppedPocketsAreIslands) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const int body = pockettest::ToBody(SteppedPocket({{10, 16}}), nurbs);
+        ASSERT_NE(body, 0);
+        const int upperFloor = FaceAt(body, 7, 10, 7), stepFloor = FaceAt(body, 13, 10, 4);
+        const int stepWall = FaceAt(body, 10, 10, 5.5);
+        ASSERT_TRUE(upperFloor && stepFloor && stepWall);
+        const int bodies = KernelBodyCount();
+        std::vector<int> parentWalls;
+        double depth = 0.0;
+        for (int on : {0, 1}) {
+            SCOPED_TRACE(on ? "stepped pockets as islands" : "by default");
+            {
+                WholeRun run(body, on);
+                ASSERT_TRUE(run.ran);
+                for (int sheet : run.sheets) EXPECT_EQ(PartitionOf(sheet), PartitionOf(body)) << "sheet " << sheet;
+                // The body, the manager's working copy and the features' sheets.
+                EXPECT_EQ(KernelBodyCount(), bodies + 1 + static_cast<int>(run.sheets.size()));
+                ASSERT_EQ(run.milling.size(), 2u);
+                CMfgFeature* T = run.WithFloor(stepFloor);
+                ASSERT_NE(T, nullptr);
+                if (!on) {
+                    CMfgFeature* P = run.WithFloor(upperFloor);
+                    ASSERT_NE(P, nullptr);
+                    EXPECT_EQ(ChildrenOf(P), std::vector<CMfgFeature*>{T});
+                    parentWalls = Csf(P);
+                    depth = Depth(P) + Depth(T);
+                    EXPECT_NEAR(depth, 6, 1e-6);
+                } else {
+                    CMfgFeature* L = run.milling[0] == T ? run.milling[1] : run.milling[0];
+                    EXPECT_EQ(T->GetType(), 4);
+                    EXPECT_NEAR(Depth(T), depth, 1e-6);
+                    EXPECT_EQ(Csf(T), parentWalls);
+                    EXPECT_TRUE(SideSets(T).empty());
+                    EXPECT_EQ(L->GetType(), 8);
+                    EXPECT_EQ(Csf(L), std::vector<int>{stepWall});
+                    EXPECT_EQ(Sef(L), std::vector<int>{stepFloor});
+                    CMfgPtrList islands, parents;
+                    dynamic_cast<CMfgMillingFeature*>(T)->GetIslandList(islands);
+                    L->GetParentFeatures(parents);
+                    EXPECT_EQ(Items(islands), std::vector<CMfgFeature*>{L});
+                    EXPECT_EQ(Items(parents), std::vector<CMfgFeature*>{T});
+                }
+            }
+            EXPECT_EQ(KernelBodyCount(), bodies);
+        }
+        PK_ENTITY_delete(1, &body);
     }
 }
 
