@@ -1,8 +1,9 @@
 // The feature grouper's re-mapping passes with the pocket mapper that the library registers: the
 // stepped pocket re-mapping turns a parent and its steps into the merged step and the ledge the
 // pocket mapper finds on the parent's floor and the steps' walls, and keeps them when nothing is
-// mapped; the C-axis regrouping hands a pocket's faces to the pocket mapper and keeps the pocket
-// when the mapper answers 0. Each part also as a B-surface copy.
+// mapped, also in a whole automatic run through the feature manager; the C-axis regrouping hands a
+// pocket's faces to the pocket mapper and keeps the pocket when the mapper answers 0. Each part also
+// as a B-surface copy.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -278,8 +279,7 @@ TEST_F(GroupingPasses, TwoStepsOfOneDepthMergeIntoTheFirstBesideTheLedge) {
 
 // The features of a whole automatic run on the body as the feature manager makes it (a working copy
 // of the body mapped inside the run's working partition; pockets only), with "Stepped Pocket As
-// Island" set or not, checked while the manager holds them; the session's kernel bodies after the
-// manager's release.
+// Island" set or not, to be checked while the manager holds them.
 class WholeRun {
 public:
     WholeRun(int body, int steppedAsIsland) {
@@ -336,62 +336,91 @@ public:
     std::vector<int> sheets;  // the profile sheets the milling features hold
 };
 
-// The stepped pass in a whole run: the upper pocket's sheets come from the family mappers' run on
-// the working copy, the ledge's from the pass's mapping of the body's faces, and the merge unites
-// sweeps of both. Off, the upper pocket holds the step as its child. On, the step takes the upper
-// pocket's walls and both depths, the upper pocket goes, and the ledge the pocket mapper finds on
-// its floor and the step's wall stands on the step's floor, inside the step as its island. Either
-// way every sheet the features hold lives in the body's partition after the run, no other body is
-// left over, and the manager's release leaves the session with the bodies it had.
+// The stepped pass in a whole run: the upper pocket's and the steps' sheets come from the family
+// mappers' run on the working copy, the ledge's from the pass's mapping of the body's faces, and
+// the merge unites sweeps of both. Off, the upper pocket holds the steps as its children. On, the
+// first step takes the others' floors, the upper pocket's walls and both depths, the upper pocket
+// and the other steps go, and the ledge the pocket mapper finds on the upper floor and the steps'
+// walls stands on the step floors, inside the merged step as its island. Either way every sheet
+// the features hold lives in the body's partition after the run, no other body is left over, and
+// after the manager's release the kernel holds the bodies it held before.
 TEST_F(GroupingPasses, AWholeAutomaticRunMakesTheDeepStepAndItsLedgeWhenSteppedPocketsAreIslands) {
-    for (bool nurbs : {false, true}) {
-        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
-        const int body = pockettest::ToBody(SteppedPocket({{10, 16}}), nurbs);
-        ASSERT_NE(body, 0);
-        const int upperFloor = FaceAt(body, 7, 10, 7), stepFloor = FaceAt(body, 13, 10, 4);
-        const int stepWall = FaceAt(body, 10, 10, 5.5);
-        ASSERT_TRUE(upperFloor && stepFloor && stepWall);
-        const int bodies = KernelBodyCount();
-        std::vector<int> parentWalls;
-        double depth = 0.0;
-        for (int on : {0, 1}) {
-            SCOPED_TRACE(on ? "stepped pockets as islands" : "by default");
-            {
-                WholeRun run(body, on);
-                ASSERT_TRUE(run.ran);
-                for (int sheet : run.sheets) EXPECT_EQ(PartitionOf(sheet), PartitionOf(body)) << "sheet " << sheet;
-                // The body, the manager's working copy and the features' sheets.
-                EXPECT_EQ(KernelBodyCount(), bodies + 1 + static_cast<int>(run.sheets.size()));
-                ASSERT_EQ(run.milling.size(), 2u);
-                CMfgFeature* T = run.WithFloor(stepFloor);
-                ASSERT_NE(T, nullptr);
-                if (!on) {
-                    CMfgFeature* P = run.WithFloor(upperFloor);
-                    ASSERT_NE(P, nullptr);
-                    EXPECT_EQ(ChildrenOf(P), std::vector<CMfgFeature*>{T});
-                    parentWalls = Csf(P);
-                    depth = Depth(P) + Depth(T);
-                    EXPECT_NEAR(depth, 6, 1e-6);
-                } else {
-                    CMfgFeature* L = run.milling[0] == T ? run.milling[1] : run.milling[0];
-                    EXPECT_EQ(T->GetType(), 4);
-                    EXPECT_NEAR(Depth(T), depth, 1e-6);
-                    EXPECT_EQ(Csf(T), parentWalls);
-                    EXPECT_TRUE(SideSets(T).empty());
-                    EXPECT_EQ(L->GetType(), 8);
-                    EXPECT_EQ(Csf(L), std::vector<int>{stepWall});
-                    EXPECT_EQ(Sef(L), std::vector<int>{stepFloor});
-                    CMfgPtrList islands, parents;
-                    dynamic_cast<CMfgMillingFeature*>(T)->GetIslandList(islands);
-                    L->GetParentFeatures(parents);
-                    EXPECT_EQ(Items(islands), std::vector<CMfgFeature*>{L});
-                    EXPECT_EQ(Items(parents), std::vector<CMfgFeature*>{T});
+    using Point = std::array<double, 3>;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> steps;
+        Point upperFloor;
+        std::vector<Point> stepFloors, ledgeWalls;
+    };
+    const Case cases[] = {
+        {"one step", {{10, 16}}, {7, 10, 7}, {{13, 10, 4}}, {{10, 10, 5.5}}},
+        {"two steps of one depth", {{4, 8}, {12, 16}}, {10, 10, 7}, {{6, 10, 4}, {14, 10, 4}},
+         {{8, 10, 5.5}, {12, 10, 5.5}}},
+    };
+    for (const Case& c : cases)
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surfaces" : ", analytic"));
+            const int body = pockettest::ToBody(SteppedPocket(c.steps), nurbs);
+            ASSERT_NE(body, 0);
+            auto facesAt = [&](const std::vector<Point>& points) {
+                std::vector<int> faces;
+                for (const Point& p : points) faces.push_back(FaceAt(body, p[0], p[1], p[2]));
+                std::sort(faces.begin(), faces.end());
+                return faces;
+            };
+            const int upperFloor = FaceAt(body, c.upperFloor[0], c.upperFloor[1], c.upperFloor[2]);
+            const std::vector<int> stepFloors = facesAt(c.stepFloors), ledgeWalls = facesAt(c.ledgeWalls);
+            ASSERT_NE(upperFloor, 0);
+            ASSERT_EQ(std::count(stepFloors.begin(), stepFloors.end(), 0), 0);
+            ASSERT_EQ(std::count(ledgeWalls.begin(), ledgeWalls.end(), 0), 0);
+            const int bodies = KernelBodyCount();
+            std::vector<int> parentWalls;
+            double depth = 0.0;
+            for (int on : {0, 1}) {
+                SCOPED_TRACE(on ? "stepped pockets as islands" : "by default");
+                {
+                    WholeRun run(body, on);
+                    ASSERT_TRUE(run.ran);
+                    for (int sheet : run.sheets)
+                        EXPECT_EQ(PartitionOf(sheet), PartitionOf(body)) << "sheet " << sheet;
+                    // The body, the manager's working copy and the features' sheets.
+                    EXPECT_EQ(KernelBodyCount(), bodies + 1 + static_cast<int>(run.sheets.size()));
+                    if (!on) {
+                        ASSERT_EQ(run.milling.size(), c.steps.size() + 1);
+                        CMfgFeature* P = run.WithFloor(upperFloor);
+                        ASSERT_NE(P, nullptr);
+                        std::vector<CMfgFeature*> steps;
+                        for (int floor : stepFloors) steps.push_back(run.WithFloor(floor));
+                        std::vector<CMfgFeature*> children = ChildrenOf(P);
+                        std::sort(steps.begin(), steps.end());
+                        std::sort(children.begin(), children.end());
+                        EXPECT_EQ(children, steps);
+                        parentWalls = Csf(P);
+                        depth = Depth(P) + Depth(steps[0]);
+                        EXPECT_NEAR(depth, 6, 1e-6);
+                    } else {
+                        ASSERT_EQ(run.milling.size(), 2u);
+                        CMfgFeature* M = Cef(run.milling[0]) == stepFloors ? run.milling[0] : run.milling[1];
+                        CMfgFeature* L = run.milling[0] == M ? run.milling[1] : run.milling[0];
+                        EXPECT_EQ(Cef(M), stepFloors);
+                        EXPECT_EQ(M->GetType(), 4);
+                        EXPECT_NEAR(Depth(M), depth, 1e-6);
+                        EXPECT_EQ(Csf(M), parentWalls);
+                        EXPECT_TRUE(SideSets(M).empty());
+                        EXPECT_EQ(L->GetType(), 8);
+                        EXPECT_EQ(Csf(L), ledgeWalls);
+                        EXPECT_EQ(Sef(L), stepFloors);
+                        CMfgPtrList islands, parents;
+                        dynamic_cast<CMfgMillingFeature*>(M)->GetIslandList(islands);
+                        L->GetParentFeatures(parents);
+                        EXPECT_EQ(Items(islands), std::vector<CMfgFeature*>{L});
+                        EXPECT_EQ(Items(parents), std::vector<CMfgFeature*>{M});
+                    }
                 }
+                EXPECT_EQ(KernelBodyCount(), bodies);
             }
-            EXPECT_EQ(KernelBodyCount(), bodies);
+            PK_ENTITY_delete(1, &body);
         }
-        PK_ENTITY_delete(1, &body);
-    }
 }
 
 // When the pocket mapping answers 0 (here: no face-set entries registered, so the registered
