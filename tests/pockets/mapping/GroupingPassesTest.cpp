@@ -317,7 +317,12 @@ public:
         std::sort(sheets.begin(), sheets.end());
         sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
     }
-    ~WholeRun() { manager.Release(); }
+    // The manager's notification relay stays registered after its release; the run takes it away
+    // as the recognition command does after its runs.
+    ~WholeRun() {
+        manager.Release();
+        aqv_register_notifications(nullptr, nullptr);
+    }
     // The one milling feature with that floor alone; null when none or several.
     CMfgFeature* WithFloor(int floor) const {
         CMfgFeature* found = nullptr;
