@@ -148,7 +148,14 @@ namespace groupingsupport {
 
 // Each sheet swept along path (no taper), the sweeps united into the first, and the first face of
 // the union whose plane normal has a dot product within QV_RESABS of sense with n made into a new
-// sheet; 0 when a sweep or the union fails or no face faces that way. The swept bodies are deleted.
+// sheet (in the first sheet's partition); 0 when a sweep or the union fails or no face faces that
+// way. The swept bodies are deleted.
+//
+// A sweep lies in its sheet's partition, and the sheets may come from different partitions: in an
+// automatic run the family mappers make their features' sheets from faces of the manager's working
+// copy, which stays in the saved partition, while a grouping pass that maps the reference body's
+// faces afterwards makes them in the run's working partition. The kernel unites bodies of one
+// partition only, so each later sweep joins the first's partition before the union.
 inline int UnitedSweepFace(const std::vector<int>& sheets, const QVVector& path, const QVUnitVector& n, int sense) {
     if (sheets.empty()) return 0;
     QVBody united;
@@ -159,7 +166,7 @@ inline int UnitedSweepFace(const std::vector<int>& sheets, const QVVector& path,
             united.DeleteBody();
             return 0;
         }
-        const int ok = united.Unite(tool);
+        const int ok = tool.MoveIntoPartitionOf(united) && united.Unite(tool);
         if (!tool.IsNull()) tool.DeleteBody();
         if (!ok || united.IsNull()) {
             if (!united.IsNull()) united.DeleteBody();

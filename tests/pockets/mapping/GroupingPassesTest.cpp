@@ -1,8 +1,9 @@
 // The feature grouper's re-mapping passes with the pocket mapper that the library registers: the
 // stepped pocket re-mapping turns a parent and its steps into the merged step and the ledge the
 // pocket mapper finds on the parent's floor and the steps' walls, and keeps them when nothing is
-// mapped; the C-axis regrouping hands a pocket's faces to the pocket mapper and keeps the pocket
-// when the mapper answers 0. Each part also as a B-surface copy.
+// mapped, also in a whole automatic run through the feature manager; the C-axis regrouping hands a
+// pocket's faces to the pocket mapper and keeps the pocket when the mapper answers 0. Each part also
+// as a B-surface copy.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -12,7 +13,9 @@
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -21,6 +24,8 @@
 #include "PocketFixtures.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "pk/api/pk.h"
@@ -88,6 +93,11 @@ int KernelBodyCount() {
     if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors) return -1;
     PK_MEMORY_free(parts);
     return n;
+}
+
+int PartitionOf(int entity) {
+    PK_PARTITION_t partition = 0;
+    return PK_ENTITY_ask_partition(entity, &partition) == PK_ERROR_no_errors ? partition : 0;
 }
 
 std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
@@ -265,6 +275,157 @@ TEST_F(GroupingPasses, TwoStepsOfOneDepthMergeIntoTheFirstBesideTheLedge) {
         for (CMfgFeature* f : after) delete f;
         features.RemoveAll();
     }
+}
+
+// The features of a whole automatic run on the body as the feature manager makes it (a working copy
+// of the body mapped inside the run's working partition; pockets only), with "Stepped Pocket As
+// Island" set or not, to be checked while the manager holds them.
+class WholeRun {
+public:
+    WholeRun(int body, int steppedAsIsland) {
+        process.SetRecognizeHoles(0);
+        process.SetRecognizeCompoundHoles(0);
+        process.SetRecognizePatterns(0);
+        CMfgRecognitionOptions run;
+        process.GetOptions(run);
+        GeneralRecognitionOptions mill;
+        run.GetMillOptions(mill);
+        mill.SetSteppedPocketAsIsland(steppedAsIsland);
+        run.SetMillOptions(mill);
+        process.SetOptions(run);
+        int reference = body;
+        ran = manager.Initialize(&reference) == 1 && manager.Recognize(&process) == 1;
+        if (!ran) return;
+        // The container's features and the islands they own, which no list of it holds.
+        CMfgPtrList all;
+        manager.GetContainer()->GetAllFeatures(all);
+        std::vector<CMfgFeature*> listed = Items(all);
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (auto* m = dynamic_cast<CMfgMillingFeature*>(listed[i])) {
+                CMfgPtrList islands;
+                m->GetIslandList(islands);
+                for (CMfgFeature* island : Items(islands))
+                    if (std::find(listed.begin(), listed.end(), island) == listed.end()) listed.push_back(island);
+            }
+        for (CMfgFeature* f : listed) {
+            auto* m = dynamic_cast<CMfgMillingFeature*>(f);
+            if (!m) continue;
+            milling.push_back(f);
+            for (int sheet : {m->GetBottomProfileSheet(), m->GetTopProfileSheet()})
+                if (sheet != 0) sheets.push_back(sheet);
+        }
+        std::sort(sheets.begin(), sheets.end());
+        sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    }
+    // The manager's notification relay stays registered after its release; the run takes it away
+    // as the recognition command does after its runs.
+    ~WholeRun() {
+        manager.Release();
+        aqv_register_notifications(nullptr, nullptr);
+    }
+    // The one milling feature with that floor alone; null when none or several.
+    CMfgFeature* WithFloor(int floor) const {
+        CMfgFeature* found = nullptr;
+        for (CMfgFeature* f : milling)
+            if (Cef(f) == std::vector<int>{floor}) {
+                if (found) return nullptr;
+                found = f;
+            }
+        return found;
+    }
+
+    CMfgAutomaticProcess process;
+    CCorvaneManager manager;
+    bool ran = false;
+    std::vector<CMfgFeature*> milling;
+    std::vector<int> sheets;  // the profile sheets the milling features hold
+};
+
+// The stepped pass in a whole run: the upper pocket's and the steps' sheets come from the family
+// mappers' run on the working copy, the ledge's from the pass's mapping of the body's faces, and
+// the merge unites sweeps of both. Off, the upper pocket holds the steps as its children. On, the
+// first step takes the others' floors, the upper pocket's walls and both depths, the upper pocket
+// and the other steps go, and the ledge the pocket mapper finds on the upper floor and the steps'
+// walls stands on the step floors, inside the merged step as its island. Either way every sheet
+// the features hold lives in the body's partition after the run, no other body is left over, and
+// after the manager's release the kernel holds the bodies it held before.
+TEST_F(GroupingPasses, AWholeAutomaticRunMakesTheDeepStepAndItsLedgeWhenSteppedPocketsAreIslands) {
+    using Point = std::array<double, 3>;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> steps;
+        Point upperFloor;
+        std::vector<Point> stepFloors, ledgeWalls;
+    };
+    const Case cases[] = {
+        {"one step", {{10, 16}}, {7, 10, 7}, {{13, 10, 4}}, {{10, 10, 5.5}}},
+        {"two steps of one depth", {{4, 8}, {12, 16}}, {10, 10, 7}, {{6, 10, 4}, {14, 10, 4}},
+         {{8, 10, 5.5}, {12, 10, 5.5}}},
+    };
+    for (const Case& c : cases)
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surfaces" : ", analytic"));
+            const int body = pockettest::ToBody(SteppedPocket(c.steps), nurbs);
+            ASSERT_NE(body, 0);
+            auto facesAt = [&](const std::vector<Point>& points) {
+                std::vector<int> faces;
+                for (const Point& p : points) faces.push_back(FaceAt(body, p[0], p[1], p[2]));
+                std::sort(faces.begin(), faces.end());
+                return faces;
+            };
+            const int upperFloor = FaceAt(body, c.upperFloor[0], c.upperFloor[1], c.upperFloor[2]);
+            const std::vector<int> stepFloors = facesAt(c.stepFloors), ledgeWalls = facesAt(c.ledgeWalls);
+            ASSERT_NE(upperFloor, 0);
+            ASSERT_EQ(std::count(stepFloors.begin(), stepFloors.end(), 0), 0);
+            ASSERT_EQ(std::count(ledgeWalls.begin(), ledgeWalls.end(), 0), 0);
+            const int bodies = KernelBodyCount();
+            std::vector<int> parentWalls;
+            double depth = 0.0;
+            for (int on : {0, 1}) {
+                SCOPED_TRACE(on ? "stepped pockets as islands" : "by default");
+                {
+                    WholeRun run(body, on);
+                    ASSERT_TRUE(run.ran);
+                    for (int sheet : run.sheets)
+                        EXPECT_EQ(PartitionOf(sheet), PartitionOf(body)) << "sheet " << sheet;
+                    // The body, the manager's working copy and the features' sheets.
+                    EXPECT_EQ(KernelBodyCount(), bodies + 1 + static_cast<int>(run.sheets.size()));
+                    if (!on) {
+                        ASSERT_EQ(run.milling.size(), c.steps.size() + 1);
+                        CMfgFeature* P = run.WithFloor(upperFloor);
+                        ASSERT_NE(P, nullptr);
+                        std::vector<CMfgFeature*> steps;
+                        for (int floor : stepFloors) steps.push_back(run.WithFloor(floor));
+                        std::vector<CMfgFeature*> children = ChildrenOf(P);
+                        std::sort(steps.begin(), steps.end());
+                        std::sort(children.begin(), children.end());
+                        EXPECT_EQ(children, steps);
+                        parentWalls = Csf(P);
+                        depth = Depth(P) + Depth(steps[0]);
+                        EXPECT_NEAR(depth, 6, 1e-6);
+                    } else {
+                        ASSERT_EQ(run.milling.size(), 2u);
+                        CMfgFeature* M = Cef(run.milling[0]) == stepFloors ? run.milling[0] : run.milling[1];
+                        CMfgFeature* L = run.milling[0] == M ? run.milling[1] : run.milling[0];
+                        EXPECT_EQ(Cef(M), stepFloors);
+                        EXPECT_EQ(M->GetType(), 4);
+                        EXPECT_NEAR(Depth(M), depth, 1e-6);
+                        EXPECT_EQ(Csf(M), parentWalls);
+                        EXPECT_TRUE(SideSets(M).empty());
+                        EXPECT_EQ(L->GetType(), 8);
+                        EXPECT_EQ(Csf(L), ledgeWalls);
+                        EXPECT_EQ(Sef(L), stepFloors);
+                        CMfgPtrList islands, parents;
+                        dynamic_cast<CMfgMillingFeature*>(M)->GetIslandList(islands);
+                        L->GetParentFeatures(parents);
+                        EXPECT_EQ(Items(islands), std::vector<CMfgFeature*>{L});
+                        EXPECT_EQ(Items(parents), std::vector<CMfgFeature*>{M});
+                    }
+                }
+                EXPECT_EQ(KernelBodyCount(), bodies);
+            }
+            PK_ENTITY_delete(1, &body);
+        }
 }
 
 // When the pocket mapping answers 0 (here: no face-set entries registered, so the registered

@@ -110,6 +110,11 @@ public:
     int CheckAndRepair();
     // Deletes the body; the handle becomes null. 1 on success.
     int DeleteBody();
+    // Moves the body into the partition of the other body, where a boolean with the other's body
+    // can be made (the kernel makes booleans only of bodies of one partition). 1 when the body lies
+    // there, also when it did already; 0, with the body where it was, when either is no entity or
+    // the kernel does not move it.
+    int MoveIntoPartitionOf(const QVBody& other);
 
     // Old-style kernel operations.
     // Saves the body's part as a text part file named by the key (key + ".x_t") in the working

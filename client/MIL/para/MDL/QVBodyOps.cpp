@@ -1,5 +1,6 @@
 // The operations that change a body: booleans that stay or are rolled back, sections, face
-// deletion, tapers, imprints, reversing, checking and repairing, transforms and deletion.
+// deletion, tapers, imprints, reversing, checking and repairing, transforms, deletion and the move
+// into another body's partition.
 #include <cmath>
 #include <vector>
 
@@ -360,3 +361,16 @@ int QVBody::CheckAndRepair() {
 }
 
 int QVBody::DeleteBody() { return MILBody::DeleteBody().GetValue(); }
+
+int QVBody::MoveIntoPartitionOf(const QVBody& other) {
+    if (!MDLIsEntity(GetTag()) || !MDLIsEntity(other.GetTag())) return 0;
+    PK_PARTITION_t from = PK_ENTITY_null, to = PK_ENTITY_null;
+    if (PK_ENTITY_ask_partition(GetTag(), &from) != PK_ERROR_no_errors ||
+        PK_ENTITY_ask_partition(other.GetTag(), &to) != PK_ERROR_no_errors || to == PK_ENTITY_null)
+        return 0;
+    if (from == to) return 1;
+    if (PK_BODY_change_partition(GetTag(), to) != PK_ERROR_no_errors) return 0;
+    // The kernel leaves a body that is no part of its own (one of an assembly) where it is.
+    PK_PARTITION_t now = PK_ENTITY_null;
+    return PK_ENTITY_ask_partition(GetTag(), &now) == PK_ERROR_no_errors && now == to ? 1 : 0;
+}

@@ -1,6 +1,7 @@
 // Body operations on small blocks: trial subtraction, consumed tools, tapers that fail without
 // leaving anything behind, reversing, mirroring, the old-style calls (saving under a key, merging,
-// the sheet test) and the solids swept and revolved from a face's loop.
+// the sheet test), the solids swept and revolved from a face's loop, and the move of a body into
+// another's partition.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -76,6 +77,11 @@ QVFace FaceFacing(const QVBody& body, const QVVector& normal) {
 
 void Delete(QVBody body) {
     if (!body.IsNull()) body.DeleteBody();
+}
+
+int PartitionOf(const QVBody& body) {
+    PK_PARTITION_t partition = PK_ENTITY_null;
+    return PK_ENTITY_ask_partition(body.GetTag(), &partition) == PK_ERROR_no_errors ? partition : 0;
 }
 
 }  // namespace
@@ -213,6 +219,51 @@ TEST(BodyOpsTest, AConsumedToolHandleIsCleared) {
     EXPECT_EQ(body.IntersectsBody(inside), 1);
     EXPECT_NEAR(Volume(body), 1.0, 1e-6);
     for (QVBody b : {body, apart, copy, inside}) Delete(b);
+}
+
+// The kernel unites bodies of one partition only; a body moved into the target's partition can be
+// united into it. A move into the partition the body lies in changes nothing, and a move to or of a
+// body that is gone is refused with the body where it was.
+TEST(BodyOpsTest, ABodyMovedIntoAnotherBodysPartitionCanBeUnitedThere) {
+    miltest::StartKernel();
+    PK_PARTITION_t home = PK_ENTITY_null, other = PK_ENTITY_null;
+    ASSERT_EQ(PK_SESSION_ask_curr_partition(&home), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+    // A 2 x 2 x 1 block at (x, 0, 0) in the partition.
+    auto blockIn = [&](PK_PARTITION_t partition, double x) {
+        PK_PARTITION_set_current(partition);
+        QVBody b = Block(x, 0, 0, 2, 2, 1);
+        PK_PARTITION_set_current(home);
+        return b;
+    };
+    {
+        QVBody target = blockIn(home, 0), tool = blockIn(other, 2);
+        ASSERT_EQ(PartitionOf(tool), other);
+        const PK_BODY_t tools[] = {tool.GetTag()};
+        EXPECT_EQ(PK_BODY_unite_bodies(target.GetTag(), 1, tools, nullptr, nullptr), PK_ERROR_mixed_partitions);
+        EXPECT_EQ(tool.MoveIntoPartitionOf(target), 1);
+        EXPECT_EQ(PartitionOf(tool), home);
+        ASSERT_EQ(target.Unite(tool), 1);
+        EXPECT_NEAR(Volume(target), 8.0, 1e-6);
+        Delete(target);
+        Delete(tool);
+    }
+    {
+        QVBody a = blockIn(other, 0), b = blockIn(other, 5);
+        EXPECT_EQ(a.MoveIntoPartitionOf(b), 1);
+        EXPECT_EQ(PartitionOf(a), other);
+        const QVBody gone = blockIn(home, 10);
+        Delete(gone);
+        EXPECT_EQ(a.MoveIntoPartitionOf(gone), 0);
+        EXPECT_EQ(QVBody(gone).MoveIntoPartitionOf(a), 0);
+        EXPECT_EQ(a.MoveIntoPartitionOf(QVBody()), 0);
+        EXPECT_EQ(PartitionOf(a), other);
+        Delete(a);
+        Delete(b);
+    }
+    PK_PARTITION_delete_o_t del;
+    PK_PARTITION_delete_o_m(del);
+    EXPECT_EQ(PK_PARTITION_delete(other, &del), PK_ERROR_no_errors);
 }
 
 TEST(BodyOpsTest, AFailedTaperLeavesTheBodyAndTheSessionAsTheyWere) {
