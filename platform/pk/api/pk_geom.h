@@ -163,7 +163,9 @@ PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval)
 PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param);
 /* Position and derivatives 1..n_derivs at t into p[0..n_derivs]. */
 PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p);
-/* As PK_CURVE_eval, with the unit tangent along increasing t. */
+/* As PK_CURVE_eval, with the unit tangent along increasing t. Where the first derivative vanishes the
+ * tangent is the limit of the tangents beside t: those after t, or those before it at the high end of
+ * the curve's range. A point where the derivatives vanish up to the third gives PK_ERROR_eval_failure. */
 PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p,
                                            PK_VECTOR_t* tangent);
 /* Length over the interval (its ends in either order); `range` (may be null) receives the interval
