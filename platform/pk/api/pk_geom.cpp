@@ -201,30 +201,45 @@ void FillParam(const geom::ParamInfo& p, PK_PARAM_sf_t& out) {
   out.is_closed = p.closed ? PK_LOGICAL_true : PK_LOGICAL_false;
 }
 
-// Position and n derivatives of a curve, with the unit tangent (from the first non-zero derivative).
+// Derivatives looked at for the tangent where the first one vanishes.
+constexpr int kTangentOrders = 3;
+
+// Whether t is the high end of the curve's range, where the curve arrives and does not go on (at or
+// past it on a bounded curve; at it on a periodic one, whose parameters past it run on).
+bool AtHighEnd(const geom::Curve& c, double t) {
+  const geom::ParamInfo p = c.Param();
+  if (!std::isfinite(p.range.high)) return false;
+  const double span = std::isfinite(p.range.low) ? p.range.Length() : 0.0;
+  const double tol = 1e-9 * std::max(1.0, span);
+  return t >= p.range.high - tol && (!p.periodic || t <= p.range.high + tol);
+}
+
+// Position and n derivatives of a curve, with the unit tangent along increasing t. Where the first
+// derivative vanishes the tangent is the limit of the tangents beside t: with d_k the first
+// derivative that does not vanish, C'(t + h) runs as d_k h^(k-1) / (k-1)!, so the tangents after t
+// point along d_k. At the high end of the range the curve comes only from before t, and there an
+// even k turns the limit round (a B-curve whose last two poles coincide stops along -d_2). Where
+// every derivative up to kTangentOrders vanishes the point has no tangent.
 bool EvalCurve(const geom::Curve& c, double t, int n, Vec3* out, Vec3* tangent) {
   // n is at most kMaxDerivs: the derivatives on the stack.
   Vec3 d[kMaxDerivs + 2] = {};
-  size_t size = static_cast<size_t>(std::max(n, 1)) + 1;
   if (!c.Eval(t, std::max(n, tangent ? 1 : 0), d)) return false;
   for (int k = 0; k <= n; ++k) out[k] = d[k];
-  if (tangent) {
-    const double scale = std::max(1.0, geom::Norm(d[0]));
-    if (!(geom::Norm(d[1]) > 1e-14 * scale)) {
-      // A stationary point: the direction of the first higher derivative that is not zero.
-      for (size_t k = size; k < 4; ++k) d[k] = Vec3{};
-      size = 4;
-      if (!c.Eval(t, 3, d)) return false;
-    }
-    *tangent = {};
-    for (size_t k = 1; k < size; ++k)
-      if (geom::Norm(d[k]) > 1e-14 * scale) {
-        *tangent = geom::Normalized(d[k]);
-        break;
-      }
-    if (geom::Norm(*tangent) == 0.0) return false;
+  if (!tangent) return true;
+  const double zero = 1e-14 * std::max(1.0, geom::Norm(d[0]));
+  if (geom::Norm(d[1]) > zero) {
+    *tangent = geom::Normalized(d[1]);
+    return true;
   }
-  return true;
+  Vec3 h[kTangentOrders + 1] = {};
+  if (!c.Eval(t, kTangentOrders, h)) return false;
+  for (int k = 2; k <= kTangentOrders; ++k) {
+    if (!(geom::Norm(h[k]) > zero)) continue;
+    const bool turned = k % 2 == 0 && AtHighEnd(c, t);
+    *tangent = geom::Normalized(turned ? -h[k] : h[k]);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -270,6 +270,81 @@ TEST_F(GeomApi, CurveEvaluationLengthsAndIntervals) {
   PK_MEMORY_free(pts);
 }
 
+// One Bezier span of a B-curve over [2, 5] through the poles, rational when weights are given.
+geom::NurbsCurveData BezierOver2To5(const std::vector<Vec3>& poles, const std::vector<double>& weights) {
+  geom::NurbsCurveData n;
+  n.degree = static_cast<int>(poles.size()) - 1;
+  n.n_vertices = static_cast<int>(poles.size());
+  n.rational = !weights.empty();
+  n.vertex_dim = n.rational ? 4 : 3;
+  n.n_knots = 2;
+  n.knot_mult = {n.degree + 1, n.degree + 1};
+  n.knots = {2.0, 5.0};
+  for (size_t i = 0; i < poles.size(); ++i) {
+    const double w = n.rational ? weights[i] : 1.0;
+    n.vertices.insert(n.vertices.end(), {w * poles[i].x, w * poles[i].y, w * poles[i].z});
+    if (n.rational) n.vertices.push_back(w);
+  }
+  return n;
+}
+
+TEST_F(GeomApi, TangentWhereTheCurveHasNoSpeedIsTheLimitFromInside) {
+  // Where poles coincide at an end the first derivative vanishes there; the tangent is the one the
+  // curve has just inside that end, along increasing parameter.
+  const double r = std::sqrt(0.5);
+  struct Case {
+    const char* name;
+    std::vector<Vec3> poles;
+    std::vector<double> weights;
+    bool atEnd;
+    bool trimmed;  // a trimmed curve over [2.5, 5] of the B-curve
+  };
+  const Case cases[] = {
+      {"quadratic, last two poles coincide", {{0, 0, 0}, {1, 1, 0}, {1, 1, 0}}, {}, true, false},
+      {"traced quarter circle: rational quadratic, last two coincide", {{0, 0, 0}, {2, 0, 0}, {2, 0, 0}}, {1, r, 1},
+       true, false},
+      {"quadratic, first two poles coincide", {{0, 0, 0}, {0, 0, 0}, {1, 2, 0}}, {}, false, false},
+      {"rational quadratic, first two coincide", {{3, 1, 0}, {3, 1, 0}, {3, 4, 2}}, {1, r, 1}, false, false},
+      {"cubic, last two poles coincide", {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {2, 1, 0}}, {}, true, false},
+      {"rational cubic, last two coincide", {{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {2, 1, 0}}, {1, 2, 0.5, 1}, true, false},
+      {"cubic, last three poles coincide", {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {}, true, false},
+      {"cubic, first two poles coincide", {{5, 0, 0}, {5, 0, 0}, {4, 3, 0}, {0, 3, 1}}, {}, false, false},
+      {"rational cubic, first three coincide", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}, {0, 0, 0}}, {2, 1, 1, 3}, false,
+       false},
+      {"trimmed quadratic ending where its B-curve stops", {{0, 0, 0}, {-1, 2, 0}, {-1, 2, 0}}, {}, true, true},
+      {"regular quadratic", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store::Builder b;
+    const auto bcurve = std::make_shared<geom::BCurve>(BezierOver2To5(c.poles, c.weights));
+    store::Tag curve = b.Curve(0, PK_CLASS_bcurve, bcurve);
+    if (c.trimmed) {
+      Vec3 from[1];
+      ASSERT_TRUE(bcurve->Eval(2.5, 0, from));
+      curve = b.Curve(0, PK_CLASS_trcurve, std::make_shared<geom::TrimmedCurve>(
+                                               geom::TrimmedCurveData{bcurve, from[0], c.poles.back(), 2.5, 5.0}));
+    }
+    const double end = c.atEnd ? 5.0 : 2.0, inside = c.atEnd ? 5.0 - 1e-6 : 2.0 + 1e-6;
+    PK_VECTOR_t p[2], tangent, near;
+    ASSERT_EQ(PK_CURVE_eval_with_tangent(curve, end, 1, p, &tangent), PK_ERROR_no_errors);
+    const bool stationary = geom::Norm(V(p[1])) < 1e-12;
+    EXPECT_EQ(stationary, c.name != std::string("regular quadratic"));
+    if (!stationary) ExpectVec(tangent, geom::Normalized(V(p[1])), 1e-15, "the first derivative's direction");
+    ASSERT_EQ(PK_CURVE_eval_with_tangent(curve, inside, 0, p, &near), PK_ERROR_no_errors);
+    EXPECT_NEAR(geom::Norm(V(tangent)), 1.0, 1e-14);
+    EXPECT_GT(geom::Dot(V(tangent), V(near)), 1.0 - 1e-8)
+        << "(" << tangent.coord[0] << ", " << tangent.coord[1] << ", " << tangent.coord[2] << ")";
+  }
+
+  // A curve that stays on one point has no tangent anywhere.
+  const store::Tag point = store::Builder().Curve(
+      0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(BezierOver2To5({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1, r, 1})));
+  PK_VECTOR_t p[1], tangent;
+  EXPECT_EQ(PK_CURVE_eval_with_tangent(point, 5.0, 0, p, &tangent), PK_ERROR_eval_failure);
+  EXPECT_EQ(PK_CURVE_eval(point, 5.0, 0, p), PK_ERROR_no_errors);
+}
+
 TEST_F(GeomApi, DataOnlyCurvesAndSurfacesGiveAnUnsupportedError) {
   store::Builder b;
   const store::Tag pe = b.Curve(0, PK_CLASS_fcurve, std::make_shared<geom::PECurve>(geom::PECurveData{}));

@@ -17,6 +17,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MilFixtures.h"
+#include "NurbsFaceFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "pk/api/pk.h"
 
@@ -317,4 +318,31 @@ TEST(MilCurveLayerTest, ExtremesOfAnArcFollowEachCoEdgesOwnSense) {
     ASSERT_EQ(inCap.GetExtremePoints(bisector, a, unused).GetValue(), 1);
     ASSERT_EQ(onFillet.GetExtremePoints(bisector, b, unused).GetValue(), 1);
     EXPECT_LT(a.distance(b), 1e-9);
+}
+
+TEST(MilCurveLayerTest, CoEdgeTangentsRunAlongTheCoEdgeWhereItStopsWithNoSpeed) {
+    // A traced side stops at its end with no speed: each coedge's start and end tangents are still
+    // its direction inside those ends, on the traced side as on the lines (every side is straight, so
+    // a point a hundredth of the way in gives that direction).
+    const int body = miltest::MakeTracedSideSheet();
+    ASSERT_NE(body, 0);
+    const std::vector<int> edges = miltest::EdgesOf(body);
+    ASSERT_EQ(edges.size(), 3u);
+    for (int edge : edges) {
+        for (int fin : miltest::FinsOf(edge)) {
+            SCOPED_TRACE("edge " + std::to_string(edge));
+            const MILCoEdge coedge(fin);
+            double t0 = 0.0, t1 = 0.0;
+            QVPosition start, end;
+            ASSERT_EQ(coedge.GetStartEndParamsPos(&t0, &t1, &start, &end).GetStatus(), MIL_OK);
+            const MILResult<QVPosition> afterStart = coedge.GetPosAtParam(t0 + 0.01 * (t1 - t0));
+            const MILResult<QVPosition> beforeEnd = coedge.GetPosAtParam(t1 - 0.01 * (t1 - t0));
+            const MILResult<QVUnitVector> startTangent = coedge.GetStartTangent();
+            const MILResult<QVUnitVector> endTangent = coedge.GetEndTangent();
+            ASSERT_EQ(startTangent.GetStatus(), MIL_OK);
+            ASSERT_EQ(endTangent.GetStatus(), MIL_OK);
+            EXPECT_GT(startTangent.GetValue() % normalise(afterStart.GetValue() - start), 1.0 - 1e-6);
+            EXPECT_GT(endTangent.GetValue() % normalise(end - beforeEnd.GetValue()), 1.0 - 1e-6);
+        }
+    }
 }

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 // OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfEllipse.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -19,6 +24,8 @@
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -121,6 +128,38 @@ int MakeNurbsExtrudedFace() {
     const gp_Elips ellipse(Frame().Ax2(), 3.0, 1.5);
     const opencascade::handle<Geom_TrimmedCurve> arc = GC_MakeArcOfEllipse(ellipse, 0.3, 2.0, Standard_True).Value();
     return FaceOnNurbs(new Geom_SurfaceOfLinearExtrusion(arc, gp_Vec(kAxis)), 0.3, 2.0, 0.0, 4.0);
+}
+
+int MakeTracedSideSheet() {
+    StartKernel();
+    const gp_Pnt a(0, 0, 0), b(2, 0, 0), c(2, 1, 0);
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = a;
+    poles(2) = b;
+    poles(3) = b;
+    TColStd_Array1OfReal weights(1, 3);
+    weights(1) = weights(3) = 1.0;
+    weights(2) = std::sqrt(0.5);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0.0;
+    knots(2) = 1.0;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 3;
+    const opencascade::handle<Geom_Curve> traced = new Geom_BSplineCurve(poles, weights, knots, mults, 2);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(traced).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(b, c).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(c, a).Edge());
+    EXPECT_TRUE(wire.IsDone());
+    if (!wire.IsDone()) return 0;
+    BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+    EXPECT_TRUE(face.IsDone());
+    if (!face.IsDone()) return 0;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), face.Face(), kivu::pk::bridge::FromShapeOptions{}, body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return status.ok() ? static_cast<int>(body) : 0;
 }
 
 }  // namespace miltest

@@ -34,5 +34,9 @@ int MakeNurbsSpunFace();
 // An arc of the ellipse with semi-axes 3 (along X) and 1.5 in the frame's XY plane, extruded 4
 // along the axis.
 int MakeNurbsExtrudedFace();
+// A planar triangle sheet (0, 0, 0), (2, 0, 0), (2, 1, 0) whose first side is the curve a fillet's
+// quarter circle traces edge on: the rational quadratic with poles (0, 0, 0), (2, 0, 0), (2, 0, 0),
+// which stops at (2, 0, 0) with no speed. Returns the sheet body's tag.
+int MakeTracedSideSheet();
 
 }  // namespace miltest
