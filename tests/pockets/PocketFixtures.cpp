@@ -23,6 +23,7 @@
 #include "MilFixtures.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
+#include "pk/api/pk.h"
 
 namespace pockettest {
 
@@ -174,6 +175,15 @@ int MakeSplitWasher() {
     BRepAlgoAPI_Fuse fuse(halves[0], halves[1]);
     EXPECT_TRUE(fuse.IsDone());
     return fuse.IsDone() ? ToBody(fuse.Shape(), false, false) : 0;
+}
+
+int KernelBodyCount() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
+        return -1;
+    PK_MEMORY_free(parts);
+    return n;
 }
 
 } // namespace pockettest

@@ -38,4 +38,8 @@ int MakeStepEndingInVertexFillet(bool nurbs = false);
 // bottom faces are each two coplanar half rings and its walls two half cylinders each.
 int MakeSplitWasher();
 
+// How many bodies the kernel session holds, -1 when it cannot tell: tests compare it before and
+// after a step to show the step leaves no body of its own behind.
+int KernelBodyCount();
+
 } // namespace pockettest

@@ -13,20 +13,14 @@
 #include "pk/api/pk_part_report.h"
 #include "pockets/blind/McBlindBottomFaceTests.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "PocketFixtures.h"
 
 namespace blindtest {
 namespace {
 
 using BottomFaceBodiesTest = BlindTest;
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 // The sharp pocket's floor analysed as a partly visible floor: one bottom face with a sheet.
 McPocketBottomFace* AnalyseSheetFloor(McBlindPocketRecognizer& recognizer, McBlindPocketRecognizer& work,

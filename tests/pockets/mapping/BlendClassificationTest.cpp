@@ -15,7 +15,6 @@
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketCflLookup.h"
@@ -34,14 +33,7 @@ protected:
     void TearDown() override { ResetMcPocketPipelineState(); }
 };
 
-int CountSessionBodies() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 struct FilletedRecord {
     PocketPart part;
@@ -211,11 +203,11 @@ TEST_F(BlendClassification, AFilletedFloorGetsProfileSheetsOutToTheWalls) {
         CMfgFeatureFactory factory;
         std::unique_ptr<CMfgFeature> feature(factory.CreateFeature(4, nullptr));
         auto* pocket = dynamic_cast<CMfgMillingFeature*>(feature.get());
-        const int bodiesBefore = CountSessionBodies();
+        const int bodiesBefore = KernelBodyCount();
         mapper.CompleteFeatureProfiles(&r.record, pocket);
         // The feature holds the two sheets; every other body made on the way (the wires of the
         // corner lines, the sheets of a failed road) is gone.
-        EXPECT_EQ(CountSessionBodies(), bodiesBefore + (c.made ? 2 : 0)) << c.name;
+        EXPECT_EQ(KernelBodyCount(), bodiesBefore + (c.made ? 2 : 0)) << c.name;
         EXPECT_EQ(r.record.m_bottomBody, 0) << c.name;
         EXPECT_EQ(r.record.m_topBody, 0) << c.name;
         ASSERT_EQ(pocket->GetBottomProfileSheet() != 0, c.made) << c.name;

@@ -17,20 +17,14 @@
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "PocketFixtures.h"
 
 namespace slotprofiletest {
 namespace {
 
 using blindtest::kUp;
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 QVTagList SheetOutline(int sheet) {
     QVTagList outer;

@@ -87,13 +87,7 @@ int StopAtStart(CMfgProgressRecord* record) {
     return 0;
 }
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors) return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 int PartitionOf(int entity) {
     PK_PARTITION_t partition = 0;

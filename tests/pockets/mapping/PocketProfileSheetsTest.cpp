@@ -14,19 +14,13 @@
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "PocketFixtures.h"
 
 namespace {
 
 using blindtest::kUp;
 
-int SessionBodies() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 // The sharp pocket's floor (area 100) and the block's top face around it (area 300).
 struct Faces {
@@ -51,7 +45,7 @@ TEST(PocketProfileSheets, BothSheetsGoWithTheirShapesAndMapsUnlessThePocketHolds
     CMfgMcPocketMapper::ReleaseProfileSheets(nullptr);
     for (bool pocketHoldsBottom : {false, true}) {
         SCOPED_TRACE(pocketHoldsBottom ? "the pocket holds the bottom sheet" : "the record's own sheets");
-        const int bodies = SessionBodies();
+        const int bodies = KernelBodyCount();
         CMfgMcPocketInfo record;
         record.m_bottomBody = SheetOf(f.floor);
         record.m_topBody = SheetOf(f.top);
@@ -75,10 +69,10 @@ TEST(PocketProfileSheets, BothSheetsGoWithTheirShapesAndMapsUnlessThePocketHolds
         EXPECT_EQ(record.m_bottomEdgeFaceMap.GetCount(), 0);
         EXPECT_EQ(record.m_topEdgeFaceMap.GetCount(), 0);
         EXPECT_EQ(MDLIsEntity(bottom) != 0, pocketHoldsBottom);
-        EXPECT_EQ(SessionBodies(), bodies + (pocketHoldsBottom ? 1 : 0));
+        EXPECT_EQ(KernelBodyCount(), bodies + (pocketHoldsBottom ? 1 : 0));
         // A second release finds nothing to do.
         CMfgMcPocketMapper::ReleaseProfileSheets(&record);
-        EXPECT_EQ(SessionBodies(), bodies + (pocketHoldsBottom ? 1 : 0));
+        EXPECT_EQ(KernelBodyCount(), bodies + (pocketHoldsBottom ? 1 : 0));
         if (pocketHoldsBottom) {
             pocket.GetBodyTagRef() = 0;
             QVBody(bottom).DeleteBody();

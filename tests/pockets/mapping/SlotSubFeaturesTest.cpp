@@ -20,6 +20,7 @@
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMappingContext.h"
+#include "PocketFixtures.h"
 
 using blindtest::Part;
 using blindtest::PlanarFace;
@@ -27,14 +28,7 @@ using pockettest::Ints;
 
 namespace {
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 struct Member {
     double direction[3] = {0, 0, 0};

@@ -18,20 +18,14 @@
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "PocketFixtures.h"
 
 namespace slotmergetest {
 namespace {
 
 using pockettest::Ints;
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 // The face of the part on which the point lies (0 when none).
 int FaceAt(const blindtest::Part& part, const QVPosition& p) {

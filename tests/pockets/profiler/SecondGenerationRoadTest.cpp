@@ -36,14 +36,7 @@
 namespace profilertest {
 namespace {
 
-int KernelBodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(parts);
-    return n;
-}
+using pockettest::KernelBodyCount;
 
 std::set<int> SetOf(const AQVList<int>& list) {
     std::set<int> out;
