@@ -80,8 +80,14 @@ int NotAlongNormal(int a, int b) {
 }
 
 // Both sheets swept a unit length along n and united; the face of the union facing against n made
-// into a new sheet and moved into the plane through b normal to n. 0 when the union fails or has no
-// such face; the swept bodies are always deleted.
+// into a new sheet (in the first sheet's partition) and moved into the plane through b normal to n.
+// 0 when the union fails or has no such face; the swept bodies are always deleted.
+//
+// A sweep lies in its sheet's partition, and the two sheets may come from different partitions: the
+// family mappers make their features' sheets from faces of the manager's working copy, outside the
+// run's working partition, while features mapped again during the run (the boss pocket pass's local
+// recognition on a copy of the reference body) get theirs inside it. The kernel unites bodies of one
+// partition only, so the second sweep joins the first's partition before the union.
 int UnitedFloorSheet(int first, int second, const QVUnitVector& n, const QVPosition& b, int moveAlways) {
     QVBody a, c;
     if (!QVBody(first).SweepWithTaper(QVVector(n), 0.0, a) || a.IsNull()) return 0;
@@ -89,7 +95,7 @@ int UnitedFloorSheet(int first, int second, const QVUnitVector& n, const QVPosit
         a.DeleteBody();
         return 0;
     }
-    const int united = a.Unite(c);
+    const int united = c.MoveIntoPartitionOf(a) && a.Unite(c);
     if (!c.IsNull()) c.DeleteBody();
     if (!united || a.IsNull()) {
         if (!a.IsNull()) a.DeleteBody();

@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ protected:
     void TearDown() override {
         for (CMfgFeature* f : owned)
             if (CMfgFeature::IsLiveFeature(f)) delete f;
+        PK_PARTITION_delete_o_t options;
+        PK_PARTITION_delete_o_m(options);
+        options.delete_non_empty = PK_LOGICAL_true;
+        for (PK_PARTITION_t p : partitions) PK_PARTITION_delete(p, &options);
     }
     // A blind slot along +z: floor and top outlines [x0, x1] x [-2, 2] at the given heights, its
     // floor face that outline at the floor height.
@@ -42,7 +47,23 @@ protected:
         const QVBox box = QVBody(sheet).GetBox();
         return box.high().x() - box.low().x();
     }
+    static PK_PARTITION_t PartitionOf(int body) {
+        PK_PARTITION_t p = 0;
+        return PK_ENTITY_ask_partition(body, &p) == PK_ERROR_no_errors ? p : 0;
+    }
+    // Both profile sheets of the feature moved into a new partition of their own, as the sheets of a
+    // feature mapped during a recognition run's working partition are while the others stay outside.
+    void MoveSheetsAway(CMfgMillingFeature* f) {
+        PK_PARTITION_t other = 0;
+        ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+        partitions.push_back(other);
+        for (int sheet : {f->GetBottomProfileSheet(), f->GetTopProfileSheet()}) {
+            ASSERT_EQ(PK_BODY_change_partition(sheet, other), PK_ERROR_no_errors);
+            ASSERT_EQ(PartitionOf(sheet), other);
+        }
+    }
     std::vector<CMfgFeature*> owned;
+    std::vector<PK_PARTITION_t> partitions;
 };
 
 TEST_F(StackedSlots, AChildBesideTheFloorWidensTheParentsOutline) {
@@ -111,6 +132,47 @@ TEST_F(StackedSlots, AnIslandsOutlineJoinsItsPocketsFloor) {
     over->SetSEFs(floor);
     EXPECT_EQ(grouper.MergeProfileWithIsland(lone, over), 0);
     EXPECT_NEAR(Width(lone->GetBottomProfileSheet()), 4.0, 1e-6);
+}
+
+// The upper feature's outline and the other's lie in different partitions, as when one feature was
+// mapped on the working copy and the other inside a run's working partition: the outlines are united
+// all the same, and the new outline lives where the upper feature's old one did.
+TEST_F(StackedSlots, OutlinesOfAnotherPartitionAreUnitedInThePartitionOfTheUpperOne) {
+    const struct {
+        const char* name;
+        bool island;
+    } cases[] = {{"a stacked child", false}, {"an island on the floor", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgSlotFeature* X = Slot(-2, 2, 7, 10);
+        CMfgSlotFeature* Y = c.island ? Slot(2, 4, 7, 9) : Slot(2, 4, 5, 7);
+        const PK_PARTITION_t home = PartitionOf(X->GetBottomProfileSheet());
+        ASSERT_NE(home, 0);
+        MoveSheetsAway(Y);
+        const PK_PARTITION_t away = PartitionOf(Y->GetBottomProfileSheet());
+        CMfgFeatureGrouper grouper;
+        if (c.island) {
+            AQVList<int> floor;
+            X->GetCEFs(floor);
+            Y->SetSEFs(floor);
+            EXPECT_EQ(grouper.MergeProfileWithIsland(X, Y), 1);
+        } else {
+            Y->AddParentFeature(X, 2);
+            X->AddChildFeature(Y);
+            CMfgPtrList features;
+            features.AddTail(X);
+            features.AddTail(Y);
+            grouper.MergeStackedSlots(features);
+        }
+        EXPECT_NEAR(Width(X->GetBottomProfileSheet()), 6.0, 1e-6);
+        EXPECT_NEAR(Width(X->GetTopProfileSheet()), 6.0, 1e-6);
+        EXPECT_EQ(PartitionOf(X->GetBottomProfileSheet()), home);
+        EXPECT_EQ(PartitionOf(X->GetTopProfileSheet()), home);
+        // The other feature's sheets stay where they were.
+        EXPECT_EQ(PartitionOf(Y->GetBottomProfileSheet()), away);
+        EXPECT_EQ(PartitionOf(Y->GetTopProfileSheet()), away);
+        EXPECT_NEAR(Width(Y->GetBottomProfileSheet()), 2.0, 1e-6);
+    }
 }
 
 }  // namespace

@@ -214,21 +214,16 @@ bool AtHighEnd(const geom::Curve& c, double t) {
   return t >= p.range.high - tol && (!p.periodic || t <= p.range.high + tol);
 }
 
-// Position and n derivatives of a curve, with the unit tangent along increasing t. Where the first
-// derivative vanishes the tangent is the limit of the tangents beside t: with d_k the first
-// derivative that does not vanish, C'(t + h) runs as d_k h^(k-1) / (k-1)!, so the tangents after t
-// point along d_k. At the high end of the range the curve comes only from before t, and there an
-// even k turns the limit round (a B-curve whose last two poles coincide stops along -d_2). Where
-// every derivative up to kTangentOrders vanishes the point has no tangent.
-bool EvalCurve(const geom::Curve& c, double t, int n, Vec3* out, Vec3* tangent) {
-  // n is at most kMaxDerivs: the derivatives on the stack.
-  Vec3 d[kMaxDerivs + 2] = {};
-  if (!c.Eval(t, std::max(n, tangent ? 1 : 0), d)) return false;
-  for (int k = 0; k <= n; ++k) out[k] = d[k];
-  if (!tangent) return true;
-  const double zero = 1e-14 * std::max(1.0, geom::Norm(d[0]));
-  if (geom::Norm(d[1]) > zero) {
-    *tangent = geom::Normalized(d[1]);
+// The unit tangent along increasing t of a curve at t, from its position d0 and first derivative d1
+// there. Where the first derivative vanishes the tangent is the limit of the tangents beside t: with
+// d_k the first derivative that does not vanish, C'(t + h) runs as d_k h^(k-1) / (k-1)!, so the
+// tangents after t point along d_k. At the high end of the range the curve comes only from before t,
+// and there an even k turns the limit round (a B-curve whose last two poles coincide stops along
+// -d_2). Where every derivative up to kTangentOrders vanishes the point has no tangent.
+bool TangentFrom(const geom::Curve& c, double t, const Vec3& d0, const Vec3& d1, Vec3* tangent) {
+  const double zero = 1e-14 * std::max(1.0, geom::Norm(d0));
+  if (geom::Norm(d1) > zero) {
+    *tangent = geom::Normalized(d1);
     return true;
   }
   Vec3 h[kTangentOrders + 1] = {};
@@ -242,7 +237,21 @@ bool EvalCurve(const geom::Curve& c, double t, int n, Vec3* out, Vec3* tangent) 
   return false;
 }
 
+// Position and n derivatives of a curve, with the unit tangent along increasing t (TangentFrom).
+bool EvalCurve(const geom::Curve& c, double t, int n, Vec3* out, Vec3* tangent) {
+  // n is at most kMaxDerivs: the derivatives on the stack.
+  Vec3 d[kMaxDerivs + 2] = {};
+  if (!c.Eval(t, std::max(n, tangent ? 1 : 0), d)) return false;
+  for (int k = 0; k <= n; ++k) out[k] = d[k];
+  return !tangent || TangentFrom(c, t, d[0], d[1], tangent);
+}
+
 }  // namespace
+
+bool kivu::pk::CurveUnitTangent(const geom::Curve& curve, double t, Vec3* tangent) {
+  Vec3 d[2];
+  return curve.Eval(t, 1, d) && TangentFrom(curve, t, d[0], d[1], tangent);
+}
 
 // Every PK_ function below was declared with C linkage by pk_geom.h.
 

@@ -1,6 +1,7 @@
 // Curves, surfaces and points: standard-form records, enquiries, evaluation, parameterisation,
 // creation, and the queries of topology that answer with geometry (edge and fin curves, face
-// surfaces, boxes, distances). Plain C declarations: no OCCT, no C++ library headers.
+// surfaces, boxes, distances). Plain C declarations, no OCCT, no C++ library headers; at the end, for
+// the kernel's own operations, the curve tangent over a geometry record.
 //
 // Parameterisations are those of the part-file format: a circle runs from 0 to 2 pi from its
 // reference direction anticlockwise about its axis; a plane is P + u X + v (N x X); a cylinder
@@ -163,7 +164,10 @@ PK_ERROR_code_t PK_CURVE_ask_interval(PK_CURVE_t curve, PK_INTERVAL_t* interval)
 PK_ERROR_code_t PK_CURVE_ask_param(PK_CURVE_t curve, PK_PARAM_sf_t* param);
 /* Position and derivatives 1..n_derivs at t into p[0..n_derivs]. */
 PK_ERROR_code_t PK_CURVE_eval(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p);
-/* As PK_CURVE_eval, with the unit tangent along increasing t. */
+/* As PK_CURVE_eval, with the unit tangent along increasing t. Where the first derivative vanishes the
+ * tangent is the limit of the tangents beside t: those after t, or those before it at the high end of
+ * the curve's range, where the curve only arrives (the end of a B-curve whose last poles coincide).
+ * A point where the derivatives vanish up to the third has no tangent: PK_ERROR_eval_failure. */
 PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_derivs, PK_VECTOR_t* p,
                                            PK_VECTOR_t* tangent);
 /* Length over the interval (its ends in either order); `range` (may be null) receives the interval
@@ -328,4 +332,17 @@ PK_ERROR_code_t PK_GEOM_transform(PK_GEOM_t geom, PK_TRANSF_t transf, double tol
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+namespace kivu::pk {
+namespace geom {
+class Curve;
+struct Vec3;
+}  // namespace geom
+
+/* The unit tangent PK_CURVE_eval_with_tangent gives at t, for operations that hold the curve's record:
+ * false where the curve cannot be evaluated or has no tangent there. */
+bool CurveUnitTangent(const geom::Curve& curve, double t, geom::Vec3* tangent);
+}  // namespace kivu::pk
 #endif

@@ -23,6 +23,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Pln.hxx>
 
+#include "pk/api/pk_geom.h"
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Numeric.h"
@@ -115,10 +116,11 @@ void SortAndMerge(std::vector<CurveHit>& hits, double tol) {
   hits.swap(out);
 }
 
+// The curve's unit tangent at t, also where it has no speed (the limit from inside, as
+// PK_CURVE_eval_with_tangent gives it); zero where it has none, which a crossing test takes as tangent.
 Vec3 UnitTangent(const Curve& c, double t) {
-  Vec3 d[2];
-  if (!c.Eval(t, 1, d)) return {};
-  return Normalized(d[1]);
+  Vec3 u;
+  return CurveUnitTangent(c, t, &u) ? u : Vec3{};
 }
 
 bool Lexicographic(const Vec3& a, const Vec3& b, double tol) {

@@ -3,6 +3,11 @@
 // isoparametric curves, lofted surfaces.
 #include <gtest/gtest.h>
 
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +17,8 @@
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
+#include "pk/bridge/RecordFromOcct.h"
+#include "pk/store/Builder.h"
 
 namespace kivu::pk {
 namespace {
@@ -209,6 +216,101 @@ TEST_F(OpsGeometry, ACurveMeetsASurfaceAtItsParametersOnBoth) {
   EXPECT_NEAR(ts[0], 5, 1e-9);
   for (void* p : {static_cast<void*>(pts), static_cast<void*>(uvs), static_cast<void*>(ts), static_cast<void*>(kinds)})
     PK_MEMORY_free(p);
+}
+
+// One Bezier span over [0, 1] that OCCT makes through the poles (rational when weights are given),
+// brought into the store as its record.
+PK_CURVE_t OcctBezierCurve(const std::vector<PK_VECTOR_t>& poles, const std::vector<double>& weights) {
+  const int n = static_cast<int>(poles.size());
+  TColgp_Array1OfPnt p(1, n);
+  for (int i = 0; i < n; ++i) p.SetValue(i + 1, gp_Pnt(poles[i].coord[0], poles[i].coord[1], poles[i].coord[2]));
+  TColStd_Array1OfReal knots(1, 2);
+  knots.SetValue(1, 0.0);
+  knots.SetValue(2, 1.0);
+  TColStd_Array1OfInteger mults(1, 2);
+  mults.SetValue(1, n);
+  mults.SetValue(2, n);
+  opencascade::handle<Geom_BSplineCurve> c;
+  if (weights.empty()) {
+    c = new Geom_BSplineCurve(p, knots, mults, n - 1);
+  } else {
+    TColStd_Array1OfReal w(1, n);
+    for (int i = 0; i < n; ++i) w.SetValue(i + 1, weights[i]);
+    c = new Geom_BSplineCurve(p, w, knots, mults, n - 1);
+  }
+  bridge::RecordGeom record;
+  EXPECT_TRUE(bridge::CurveFromOcct(c, record));
+  EXPECT_EQ(record.cls, PK_CLASS_bcurve);
+  return record.curve ? store::Builder().Curve(0, record.cls, record.curve) : 0;
+}
+
+// B-curves whose last poles coincide stop at their end with no speed (as rational quadratic arcs
+// written out as B-curves do). A crossing there is judged by the curve's tangent as it arrives, the
+// limit of its tangents from inside, both against a plane and against a line: a curve that runs into
+// the plane or across the line there crosses it, one that arrives along it touches it.
+TEST_F(OpsGeometry, AtAnEndWithoutSpeedTheCurveCrossesOrTouchesByTheWayItArrives) {
+  const double r = std::sqrt(0.5);
+  const int simple = PK_intersect_vector_simple_c, tangent = PK_intersect_vector_tangent_c;
+  const PK_VECTOR_t x = Vec(1, 0, 0);
+  struct Case {
+    const char* name;
+    std::vector<PK_VECTOR_t> poles;
+    std::vector<double> weights;
+    PK_VECTOR_t along;  // the line through the end point and the plane's normal at it
+    bool plane;
+    int kind;
+  };
+  const Case cases[] = {
+      {"rational quadratic into a plane", {Vec(1, 1, 2), Vec(0, 0, 0), Vec(0, 0, 0)}, {1, r, 1}, Vec(0, 0, 1), true,
+       simple},
+      {"rational quadratic across a line", {Vec(1, 1, 2), Vec(0, 0, 0), Vec(0, 0, 0)}, {1, r, 1}, x, false, simple},
+      {"cubic into a plane", {Vec(0, 0, 3), Vec(1, 0, 2), Vec(2, 1, 0), Vec(2, 1, 0)}, {}, Vec(0, 0, 1), true,
+       simple},
+      {"cubic across a line", {Vec(0, 0, 3), Vec(1, 0, 2), Vec(2, 1, 0), Vec(2, 1, 0)}, {}, x, false, simple},
+      {"cubic arriving along a line", {Vec(0, 0, 1), Vec(1, 0, 0), Vec(2, 1, 0), Vec(2, 1, 0)}, {}, Vec(1, 1, 0),
+       false, tangent},
+      {"cubic arriving across a line", {Vec(0, 0, 1), Vec(1, 0, 0), Vec(2, 1, 0), Vec(2, 1, 0)}, {}, x, false,
+       simple},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PK_CURVE_t curve = OcctBezierCurve(c.poles, c.weights);
+    ASSERT_NE(curve, 0);
+    const PK_VECTOR_t end = c.poles.back();
+    PK_VECTOR_t d[2];
+    ASSERT_EQ(PK_CURVE_eval(curve, 1.0, 1, d), 0);
+    ASSERT_LT(std::hypot(d[1].coord[0], d[1].coord[1], d[1].coord[2]), 1e-9) << "no speed at the end";
+    const PK_INTERVAL_t whole{{0, 1}};
+    std::vector<double> ts;
+    std::vector<int> kinds;
+    if (c.plane) {
+      const PK_SURF_t plane = Plane(end, c.along, Vec(1, 0, 0));
+      PK_SURF_intersect_curve_o_t o;
+      PK_SURF_intersect_curve_o_m(o);
+      int n = 0;
+      PK_VECTOR_t* pts = nullptr;
+      double* t = nullptr;
+      PK_intersect_vector_t* k = nullptr;
+      ASSERT_EQ(PK_SURF_intersect_curve(plane, curve, whole, &o, &n, &pts, nullptr, &t, &k), 0);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_LT(Dist(pts[i], end), 1e-7);
+        ts.push_back(t[i]);
+        kinds.push_back(k[i]);
+      }
+      for (void* p : {static_cast<void*>(pts), static_cast<void*>(t), static_cast<void*>(k)}) PK_MEMORY_free(p);
+    } else {
+      CCHits h;
+      ASSERT_EQ(CurveCurve(curve, whole, Line(end, c.along), PK_INTERVAL_t{{-10, 10}}, h), 0);
+      for (const PK_VECTOR_t& p : h.points) EXPECT_LT(Dist(p, end), 1e-7);
+      ts = h.t1;
+      kinds = h.kinds;
+    }
+    EXPECT_EQ(kinds.size(), 1u);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      EXPECT_NEAR(ts[i], 1.0, 1e-5);
+      EXPECT_EQ(kinds[i], c.kind);
+    }
+  }
 }
 
 struct SSCurves {
