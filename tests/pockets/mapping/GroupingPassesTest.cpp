@@ -526,9 +526,10 @@ TEST_F(GroupingPasses, APocketStaysWhenTheMapperIsStopped) {
 // pocket's floor and the shaft's face above it are coaxial cylinders: the pocket mapper gives it its
 // own axis, toward the shaft's axis along one of its walls (the last wall of its ring decides), and
 // its own depth, the radial distance 20 - 15 from the shaft's face down to the floor; the C-axis
-// feature with the same faces takes the pocket's place. The flat pocket passes the radial test too
-// (its floor gives no axis), but its planar floor is machined along its normal: the mapper finds a
-// pocket again, and the pocket stays. Either way the mapping leaves no kernel body behind.
+// feature with the same faces takes the pocket's place. The flat pocket is not offered (a planar
+// floor is machined along its normal, and re-mapping every planar pocket of a part would find the
+// same pockets again at several times the cost of the run), so it stays. Either way the mapping
+// leaves no kernel body behind.
 TEST_F(GroupingPasses, ARadialPocketOnAShaftBecomesOneCAxisFeatureWithItsOwnAxisAndDepth) {
     using Point = std::array<double, 3>;
     const double c = std::cos(kSectorHalfAngle), s = std::sin(kSectorHalfAngle);
@@ -564,7 +565,7 @@ TEST_F(GroupingPasses, ARadialPocketOnAShaftBecomesOneCAxisFeatureWithItsOwnAxis
             pocket->SetSEFs(sef);
             features.AddTail(pocket);
             CMfgFeatureGrouper grouper(&options);
-            EXPECT_EQ(grouper.IsCAxisCandidate(pocket), 1);
+            EXPECT_EQ(grouper.IsCAxisCandidate(pocket), k.cAxis ? 1 : 0);
             const int bodies = KernelBodyCount();
 
             grouper.RegroupCAxisPockets(body, features, 1);
