@@ -85,7 +85,10 @@ int CMfgFeatureGrouper::AreWallsRadial(const AQVList<int>& floors, const AQVList
     double radius = 0.0, halfAngle = 0.0;
     QVUnitVector d(0, 0, 0);
     // Only a cylinder or a cone without taper has an axis the walls can run to; any other floor
-    // (a plane, above all) leaves the pocket as it is.
+    // (a plane, above all) leaves the pocket as it is. A planar floor would pass the coplanarity
+    // test at every sample (it gives no axis), so every planar pocket of a part would be mapped
+    // again; the mapper machines a planar floor along its normal and finds the same pocket, at
+    // several times the cost of the whole run on real parts.
     if (MILFace(G).GetConeParams(A, radius, halfAngle, d).GetStatus() != MIL_OK) return 0;
     if (QVVector(d).len() <= QV_RESNOR || std::fabs(halfAngle) > 1e-8) return 0;
     GeomUtil geometry;

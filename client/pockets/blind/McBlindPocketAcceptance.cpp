@@ -52,14 +52,20 @@ int McBlindPocketRecognizer::ComputePocketAxis(McPocketRecord* candidate, int se
     AQVList<int> floors(candidate->FloorFaces);
     const AQVList<int> none;
     QVUtilPocketFeature description(walls, none, floors, far, blendFaces, none, candidate->Kind);
+    // A pocket whose floor and the face above it are coaxial cylinders is machined along a radius
+    // of that cylinder: the radial chords between its walls' opposite edges give the direction
+    // toward the axis, and the longest of them, the radial distance from the face above down to the
+    // floor, is the pocket's depth. The pocket carries both as its own (HasDepth), since no planar
+    // floor gives them.
     QVPocketParameterizer parameterizer;
     QVUnitVector axis;
-    const int found = parameterizer.ComputeMachiningDirection(&description, axis);
-    if (found == 0 || axis.len() < 0.5)
+    double largest = 0.0;
+    if (parameterizer.ComputeRadialDirection(&description, axis, 0, largest) == 0 || axis.len() < 0.5)
         return 0;
     candidate->HasDepth = 1;
     candidate->Axis = axis;
-    candidate->AxisMeasure = found;
+    candidate->AxisMeasure = largest;
+    candidate->Depth = largest;
     return 1;
 }
 

@@ -273,7 +273,8 @@ TEST_F(CompletionTest, RegionPocketIsARingAboveTheFace) {
 }
 
 // The axis search runs only for C-axis features with a search value: it then gives the axis
-// against the floor's normal and marks it as given; otherwise the candidate keeps no axis.
+// against the floor's normal with the height of the walls as the depth and marks both as given;
+// otherwise the candidate keeps no axis and no depth.
 TEST_F(CompletionTest, AxisIsSearchedOnlyWhenAsked) {
     const Part part = MakePart(Shape::Sharp, false);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
@@ -294,6 +295,7 @@ TEST_F(CompletionTest, AxisIsSearchedOnlyWhenAsked) {
         ASSERT_EQ(recognizer.FillPocketCandidate(floor, coedges, 0, 0, &candidate), 1);
         EXPECT_EQ(recognizer.ComputePocketAxis(&candidate, c.search), 1);
         EXPECT_EQ(candidate.HasDepth, c.given);
+        EXPECT_NEAR(candidate.Depth, c.given ? 5.0 : 0.0, 1e-9);
         if (c.given) {
             EXPECT_NEAR(candidate.Axis.z(), -1.0, 1e-9);
         }

@@ -67,6 +67,29 @@ TopoDS_Shape CAxisPocketBar() {
                Cut(sector, core));
 }
 
+// The shaft of radius 20 along z from 0 to 40; its seam lies at -x, away from the pockets cut on
+// the +x side.
+TopoDS_Shape Shaft() {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(-1, 0, 0)), 20.0, 40.0).Shape();
+}
+
+// The shaft with the rectangular cut [15, 25] x [-5, 5] x [15, 25]: a planar floor at x = 15, walls
+// at y = -5 and 5 and at z = 15 and 25.
+TopoDS_Shape ShaftWithFlatPocket() { return Cut(Shaft(), Box(15, -5, 15, 25, 5, 25)); }
+
+// The shaft with everything between the half-planes at -15 and +15 degrees about z, outside radius
+// 15 and between z = 15 and z = 25 cut away: a floor on the cylinder of radius 15 about the shaft's
+// axis, two side walls in planes through the axis and two end walls across it.
+constexpr double kSectorHalfAngle = kPi / 12;
+TopoDS_Shape ShaftWithSectorPocket() {
+    const gp_Dir from(std::cos(-kSectorHalfAngle), std::sin(-kSectorHalfAngle), 0);
+    const gp_Ax2 start(gp_Pnt(0, 0, 15), gp_Dir(0, 0, 1), from);
+    const TopoDS_Shape sector = BRepPrimAPI_MakeCylinder(start, 25.0, 10.0, 2 * kSectorHalfAngle).Shape();
+    const TopoDS_Shape core =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 14), gp_Dir(0, 0, 1), gp_Dir(-1, 0, 0)), 15.0, 12.0).Shape();
+    return Cut(Shaft(), Cut(sector, core));
+}
+
 // The one face of the body through the point, 0 when none or several pass through it.
 int FaceAt(int body, double x, double y, double z) {
     QVTagList faces;
@@ -477,8 +500,9 @@ TEST_F(GroupingPasses, APocketStaysWhenTheMapperIsStopped) {
         features.AddTail(pocket);
         options.SetRecognizeCAxisFeatures(1);
         CMfgFeatureGrouper grouper(&options);
-        // The B-surface copy's floor is no cylinder to the radial test, so its pocket is not even
-        // offered to the mapper; the analytic pocket is.
+        // The radial test asks every wall for its edge on the first floor face: on the B-surface
+        // copy one wall borders only the second floor piece, so its pocket is not even offered to
+        // the mapper; the analytic pocket is.
         const int offered = grouper.IsCAxisCandidate(pocket);
         EXPECT_EQ(offered, nurbs ? 0 : 1);
         const int bodies = KernelBodyCount();
@@ -495,6 +519,97 @@ TEST_F(GroupingPasses, APocketStaysWhenTheMapperIsStopped) {
         delete pocket;
         features.RemoveAll();
     }
+}
+
+// A pocket on a shaft as the body run reports it (type 4: the floor as its CEF, the walls as its
+// CSFs, the shaft's face as its SEF), regrouped with the "C-Axis Features " switch on. The sector
+// pocket's floor and the shaft's face above it are coaxial cylinders: the pocket mapper gives it its
+// own axis, toward the shaft's axis along one of its walls (the last wall of its ring decides), and
+// its own depth, the radial distance 20 - 15 from the shaft's face down to the floor; the C-axis
+// feature with the same faces takes the pocket's place. The flat pocket is not offered (a planar
+// floor is machined along its normal, and re-mapping every planar pocket of a part would find the
+// same pockets again at several times the cost of the run), so it stays. Either way the mapping
+// leaves no kernel body behind.
+TEST_F(GroupingPasses, ARadialPocketOnAShaftBecomesOneCAxisFeatureWithItsOwnAxisAndDepth) {
+    using Point = std::array<double, 3>;
+    const double c = std::cos(kSectorHalfAngle), s = std::sin(kSectorHalfAngle);
+    struct Case {
+        const char* name;
+        TopoDS_Shape (*shape)();
+        std::vector<Point> walls;
+        bool cAxis;
+    };
+    const Case cases[] = {
+        {"sector pocket on a cylinder floor", &ShaftWithSectorPocket,
+         {{17.5 * c, -17.5 * s, 20}, {17.5 * c, 17.5 * s, 20}, {17.5, 0, 15}, {17.5, 0, 25}}, true},
+        {"flat pocket", &ShaftWithFlatPocket, {{17, -5, 20}, {17, 5, 20}, {17, 0, 15}, {17, 0, 25}}, false},
+    };
+    options.SetRecognizeCAxisFeatures(1);
+    for (const Case& k : cases)
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (nurbs ? ", B-surfaces" : ", analytic"));
+            const int body = pockettest::ToBody(k.shape(), nurbs);
+            ASSERT_NE(body, 0);
+            const int floor = FaceAt(body, 15, 0, 20), shaft = FaceAt(body, -20, 0, 20);
+            AQVList<int> csf;
+            for (const Point& p : k.walls) csf.Append(FaceAt(body, p[0], p[1], p[2]));
+            ASSERT_TRUE(floor && shaft && !csf.Find(0));
+            auto* pocket = new CMfgPocketFeature;
+            pocket->SetCategory(2);
+            pocket->SetEndType(1);
+            AQVList<int> cef, sef;
+            cef.Append(floor);
+            sef.Append(shaft);
+            pocket->SetCEFs(cef);
+            pocket->SetCSFs(csf);
+            pocket->SetSEFs(sef);
+            features.AddTail(pocket);
+            CMfgFeatureGrouper grouper(&options);
+            EXPECT_EQ(grouper.IsCAxisCandidate(pocket), k.cAxis ? 1 : 0);
+            const int bodies = KernelBodyCount();
+
+            grouper.RegroupCAxisPockets(body, features, 1);
+            ASSERT_EQ(features.GetCount(), 1);
+            CMfgFeature* R = Items(features)[0];
+            // Besides the body, only the sheets the feature holds, in the body's partition.
+            auto* m = dynamic_cast<CMfgMillingFeature*>(R);
+            std::vector<int> sheets;
+            for (int sheet : {m->GetBottomProfileSheet(), m->GetTopProfileSheet()})
+                if (sheet != 0 && std::find(sheets.begin(), sheets.end(), sheet) == sheets.end())
+                    sheets.push_back(sheet);
+            for (int sheet : sheets) EXPECT_EQ(PartitionOf(sheet), PartitionOf(body)) << "sheet " << sheet;
+            EXPECT_EQ(KernelBodyCount(), bodies + static_cast<int>(sheets.size()));
+            if (!k.cAxis) {
+                EXPECT_EQ(R, pocket);
+                EXPECT_EQ(R->GetType(), 4);
+            } else {
+                EXPECT_FALSE(CMfgFeature::IsLiveFeature(pocket));
+                ASSERT_EQ(R->GetType(), 5);
+                EXPECT_EQ(R->GetCategory(), 2);
+                EXPECT_EQ(Cef(R), std::vector<int>{floor});
+                EXPECT_EQ(Csf(R), Sorted(csf));
+                EXPECT_EQ(Sef(R), std::vector<int>{shaft});
+                EXPECT_TRUE(SideSets(R).empty());
+                EXPECT_EQ(m->GetEndType(), 1);
+                EXPECT_EQ(m->GetVolumeType(), 1);
+                // The milling parameterizer's machining-type step classes a blind feature whose floor
+                // is not a plane across its direction as multi-axis.
+                EXPECT_EQ(m->GetMachiningType(), 2);
+                EXPECT_NEAR(Depth(R), 5.0, 1e-6);
+                double d[3] = {0, 0, 0};
+                R->GetDirection(d);
+                EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 1.0, 1e-9);
+                EXPECT_NEAR(d[2], 0.0, 1e-9);
+                // Toward the axis, in the plane of a side wall (15 degrees off -x) or of the end
+                // walls' middle (-x).
+                const double angle = std::fabs(std::atan2(-d[1], -d[0]));
+                EXPECT_TRUE(std::fabs(angle) < 1e-6 || std::fabs(angle - kSectorHalfAngle) < 1e-6) << angle;
+            }
+            for (CMfgFeature* f : Items(features)) delete f;
+            features.RemoveAll();
+            EXPECT_EQ(KernelBodyCount(), bodies);
+            PK_ENTITY_delete(1, &body);
+        }
 }
 
 }  // namespace
