@@ -3,7 +3,8 @@
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
 // attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
-// boolean, and sheets in one plane go to it with its gluing option (PlanarSheetBoolean.h). The
+// boolean, a union of such sheets bounded by lines and arcs is computed in the plane, and other
+// booleans of sheets in one plane go to OCCT with its gluing option (PlanarSheetBoolean.h). The
 // amounts that judge the result measure faces on planes in closed form where that cannot change the
 // verdict.
 #include <algorithm>
@@ -20,7 +21,10 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
 #include <BRepTools.hxx>
+#include <GProp_GProps.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
@@ -185,6 +189,53 @@ bool CompareGlued(BRepAlgoAPI_BooleanOperation& glued, BRepAlgoAPI_BooleanOperat
   return false;
 }
 
+// Compares the union computed in the plane with the boolean's by area, faces, loops, edges and the
+// length of the edges, each counted once; counted, and any difference told on the standard error, once
+// when the process ends.
+void CompareUnions(const TopoDS_Shape& planar, const TopoDS_Shape& occt) {
+  static std::atomic<long> compared{0}, differed{0};
+  static const bool told = [] {
+    return std::atexit([] {
+      std::fprintf(stderr, "sheet unions in one plane compared with the boolean: %ld, differing: %ld\n",
+                   compared.load(), differed.load());
+    }) == 0;
+  }();
+  (void)told;
+  struct Counts {
+    double area = 0.0, length = 0.0;
+    int faces = 0, loops = 0, edges = 0;
+  };
+  const auto count = [](const TopoDS_Shape& shape) {
+    Counts c;
+    c.area = Amount(shape, false);
+    TopTools_IndexedMapOfShape faces, wires, edges;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    TopExp::MapShapes(shape, TopAbs_WIRE, wires);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    c.faces = faces.Extent();
+    c.loops = wires.Extent();
+    c.edges = edges.Extent();
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      GProp_GProps g;
+      BRepGProp::LinearProperties(edges(i), g);
+      c.length += g.Mass();
+    }
+    return c;
+  };
+  ++compared;
+  const Counts a = count(planar), b = count(occt);
+  const double scale = std::max({std::abs(a.area), std::abs(b.area), 1e-300});
+  const double lscale = std::max({a.length, b.length, 1e-300});
+  if (std::abs(a.area - b.area) <= 1e-9 * scale && std::abs(a.length - b.length) <= 1e-9 * lscale &&
+      a.faces == b.faces && a.loops == b.loops && a.edges == b.edges)
+    return;
+  ++differed;
+  std::fprintf(stderr,
+               "a sheet union in one plane differs from the boolean's: area %.12g / %.12g, faces %d / %d, loops %d / "
+               "%d, edges %d / %d, length %.12g / %.12g\n",
+               a.area, b.area, a.faces, b.faces, a.loops, b.loops, a.edges, b.edges, a.length, b.length);
+}
+
 // Whether the target's box lies apart from the box of every tool, and for a union also the tools'
 // boxes from one another (tools that overlap would be united with one another), each box the one of
 // the exact geometry (not of a mesh, which may lie inside a curved face) widened by the shape's
@@ -306,12 +357,27 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     OperationBudget budget("boolean");
     Handle(BRepTools_History) history;
     TopoDS_Shape result;
+    // A union of sheets in one plane over lines and arcs is computed in the plane: no boolean, and
+    // nothing redundant left to merge (it is merged as it is made, so only where merging is asked
+    // for). Checked against the boolean, the boolean's result is kept.
+    PlanarUnion planar_union;
+    bool planar = false;
+    if (!solid && !apart && rq.kind == BooleanKind::Unite && rq.merge && PlanarSheetUnions() &&
+        SheetsInOnePlane(map.shape, tool_shapes)) {
+      planar = PlanarSheetUnion(map.shape, tool_shapes, budget, planar_union);
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
+    }
+    const bool checked = planar && PlanarSheetUnionVerify();
+    if (checked) planar = false;
     // The boolean, kept with its intersection of the arguments until the result is judged, and the
     // tools it was given.
     std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
     TopTools_ListOfShape occt_tools = tool_shapes;
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
+    } else if (planar) {
+      result = planar_union.shape;
+      history = planar_union.history;
     } else {
       // Sheets whose faces all lie on planes are intersected without p-curves of the stage's own.
       bool on_planes = !solid && AllFacesOnPlanes(map.shape);
@@ -359,13 +425,14 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     // Sheet results come as loose faces: joined into shells first, so that the unifier sees which
     // faces meet.
     if (!solid) result = JoinPieces(ResultPieces(result, false));
-    if (rq.merge && FaceCount(result) > 0) {
+    if (rq.merge && !planar && FaceCount(result) > 0) {
       if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
       bool cut_off = false;
       result = MergeRedundant(result, history, map.shape, cut_off);
       if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     }
 
+    if (checked) CompareUnions(planar_union.shape, result);
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
     // The verdict, from the amounts of the bodies and the result and, where they leave it open, of
     // the target's common part with the tools and of the tools' union (each built once, when first
@@ -405,6 +472,11 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         err.overlap = err.result;
       } else if (apart) {
         m.overlap = 0.0;
+      } else if (planar) {
+        // The union in the plane knows whether the tools lie inside the target.
+        if (!planar_union.tools_inside) return BooleanVerdict::Wrong;
+        m.overlap = m.tools_union = m.tools;
+        return JudgeBoolean(m);
       } else {
         if (!common_built) {
           common_ok = OverlapShape(map.shape, occt_tools, *op->DSFiller(), common_part, cut_off);

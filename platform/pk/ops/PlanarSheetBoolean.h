@@ -8,12 +8,14 @@
 // surely (a face off the plane or on any other surface, an edge on any other curve, a tolerance above
 // the usual ones, edges meeting near one another's ends but not at them, arcs nearly tangent to the
 // edges they meet, a piece that runs near the boundary without lying on it, faces that disagree) is
-// left undecided, and the boolean runs as it does without this. Internal to the kernel layer:
-// includes OCCT headers.
+// left undecided, and the boolean runs as it does without this. Unions of such sheets are computed
+// in the plane as a whole (PlanarSheetUnion below). Internal to the kernel layer: includes OCCT
+// headers.
 #pragma once
 
 #include <vector>
 
+#include <BRepTools_History.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -51,6 +53,33 @@ bool& PlanarSheetGlue();
 // compared shape for shape, any difference told on the standard error (the result without it is then
 // the one kept). Off unless the environment sets KIVU_PLANAR_GLUE_VERIFY (to anything but 0).
 bool& PlanarSheetGlueVerify();
+
+// The union of sheets whose faces all lie on one plane and are bounded by lines and circular arcs,
+// computed in the plane (PlanarArrangement.h) instead of by OCCT's boolean and the merging of
+// redundant topology after it: the same region with the same boundary, each face of the union one
+// face (its edges merged where they run on one line or circle through a vertex nothing else
+// touches), the faces and edges possibly in another order. An input face that is a face of the
+// union as it was is handed back itself; every other face of the union is new, and the history
+// records which input faces went into it. False when the union cannot be decided surely, or when
+// the budget ran out (`budget.Fired()` then tells), and OCCT's boolean runs instead.
+struct PlanarUnion {
+  TopoDS_Shape shape;  // the union's faces, in a compound
+  Handle(BRepTools_History) history;
+  // Whether the union's boundary lies along the target's edges: the tools lie inside the target.
+  bool tools_inside = false;
+};
+class OperationBudget;
+bool PlanarSheetUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, OperationBudget& budget,
+                      PlanarUnion& out);
+// Switch of the road above, on by default; tests turn it off to compare with OCCT's boolean.
+bool& PlanarSheetUnions();
+// Whether every union the road computes is also carried out by OCCT's boolean, and the two results
+// compared by area, faces, loops, edges and boundary length, any difference told on the standard
+// error: the boolean's result is then the one written. Off unless the environment sets
+// KIVU_PLANAR_UNION_VERIFY (to anything but 0).
+bool& PlanarSheetUnionVerify();
+// How many unions the road has computed in this process.
+long PlanarSheetUnionsRun();
 
 // How many subtractions the road has decided in this process.
 long PlanarSheetBooleansRun();

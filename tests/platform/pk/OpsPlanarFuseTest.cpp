@@ -42,6 +42,7 @@
 #include "pk/geometry/Point.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/PlanarFuse.h"
+#include "pk/ops/PlanarSheetBoolean.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk {
@@ -261,16 +262,19 @@ const std::vector<Scenario>& Scenarios() {
 }
 
 // Runs the scenario with the p-curves on planes left to OCCT or made by the intersection stage, the
-// imprints' direct roads on or off (off, every imprint goes to the splitter).
+// imprints' direct roads on or off (off, every imprint goes to the splitter). Unions of sheets in one
+// plane go to OCCT's boolean here, not to the union computed in the plane.
 std::string RunWith(const Scenario& sc, bool nurbs, bool leave, bool direct) {
   bridgetest::Session();
-  bool &on = ops::PlanarFusesLeavePCurves(), &roads = ops::ImprintDirectPaths();
-  const bool was = on, roads_were = roads;
+  bool &on = ops::PlanarFusesLeavePCurves(), &roads = ops::ImprintDirectPaths(), &unions = ops::PlanarSheetUnions();
+  const bool was = on, roads_were = roads, unions_were = unions;
   on = leave;
   roads = direct;
+  unions = false;
   const std::string out = sc.run(nurbs);
   on = was;
   roads = roads_were;
+  unions = unions_were;
   return out;
 }
 
