@@ -3922,7 +3922,7 @@ bool PlanarSplit(const char* fn, Tag body, const bridge::ShapeMap& map, const st
   if (PlanarFaceSplitVerify()) {
     Splitter splitter;
     if (!BuildSplitter(map.shape, edges, 0.0, splitter) || !splitter.IsDone() || splitter.HasErrors()) return false;
-    const std::string diff = CompareFaceSplits(map.shape, result, *h, splitter.Shape(), *splitter.History());
+    const std::string diff = CompareFaceSplits(map.shape, *h, *splitter.History());
     if (!diff.empty()) std::fprintf(stderr, "planar face split differs from the splitter's:\n%s", diff.c_str());
     else std::fprintf(stderr, "planar face split agrees\n");
     result = splitter.Shape();

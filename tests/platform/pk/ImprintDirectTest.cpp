@@ -12,6 +12,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepGProp.hxx>
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Shell.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -2037,6 +2040,46 @@ TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
     EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
     EXPECT_EQ(planar.products, splitter.products);
   }
+}
+
+
+// The comparison the verify mode makes: the plane split of a square sheet along a line across agrees
+// with the splitter's on the same shapes, and tells a split along another line, or a split left
+// undone, apart from it, face by face.
+TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
+  BRepBuilderAPI_MakeFace mk(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), Polygon(Rect(0, 0, 100, 100)), true);
+  TopoDS_Shell shell;
+  BRep_Builder bb;
+  bb.MakeShell(shell);
+  bb.Add(shell, mk.Face());
+  auto across = [](double y) { return BRepBuilderAPI_MakeEdge(gp_Pnt(0, y, 0), gp_Pnt(100, y, 0)).Edge(); };
+  auto split = [&](const std::vector<TopoDS_Edge>& edges, TopoDS_Shape& out) {
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape args, tools;
+    args.Append(shell);
+    for (const TopoDS_Edge& e : edges) tools.Append(e);
+    splitter.SetArguments(args);
+    splitter.SetTools(tools);
+    splitter.SetToFillHistory(true);
+    splitter.Build();
+    EXPECT_TRUE(splitter.IsDone());
+    out = splitter.Shape();
+    return splitter.History();
+  };
+  TopoDS_Shape planar;
+  opencascade::handle<BRepTools_History> planar_history;
+  std::string why;
+  ASSERT_TRUE(ops::PlanarFaceSplit(shell, {across(30)}, planar, planar_history, &why)) << why;
+  TopoDS_Shape same, other, crossed;
+  const opencascade::handle<BRepTools_History> same_history = split({across(30)}, same);
+  const opencascade::handle<BRepTools_History> other_history = split({across(60)}, other);
+  const opencascade::handle<BRepTools_History> crossed_history =
+      split({across(30), BRepBuilderAPI_MakeEdge(gp_Pnt(50, 0, 0), gp_Pnt(50, 100, 0)).Edge()}, crossed);
+  BRepTools_History none;
+  EXPECT_EQ(ops::CompareFaceSplits(shell, *planar_history, *same_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *other_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *crossed_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
 }
 
 }  // namespace
