@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
@@ -21,6 +22,7 @@
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
+#include "pk/ops/PlanarFaceSplit.h"
 #include "pk/ops/PlanarFuse.h"
 #include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
@@ -3896,6 +3898,40 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
     if (!old_faces.count(f)) added.pieces.push_back(f);
 }
 
+// The edges imprinted on a sheet of one face in a plane, all lines and arcs lying in it, split in
+// the plane's own coordinates (PlanarFaceSplit) rather than by the splitter, and brought back into
+// the body. False when the road does not take them (the splitter then runs); true with `error` set
+// by the bringing back. In the verify mode the splitter runs too, the two are compared face by face
+// and the splitter's result is the one kept.
+bool PlanarSplit(const char* fn, Tag body, const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges,
+                 Added& added, PK_ERROR_code_t& error) {
+  if (!PlanarFaceSplits()) return false;
+  TopoDS_Shape result;
+  opencascade::handle<BRepTools_History> h;
+  std::string why;
+  bool made = false;
+  try {
+    made = PlanarFaceSplit(map.shape, edges, result, h, &why);
+  } catch (const Standard_Failure& e) {
+    why = e.GetMessageString();
+  }
+  if (!made) {
+    if (PlanarFaceSplitVerify()) std::fprintf(stderr, "planar face split refused: %s\n", why.c_str());
+    return false;
+  }
+  if (PlanarFaceSplitVerify()) {
+    Splitter splitter;
+    if (!BuildSplitter(map.shape, edges, 0.0, splitter) || !splitter.IsDone() || splitter.HasErrors()) return false;
+    const std::string diff = CompareFaceSplits(map.shape, *h, *splitter.History());
+    if (!diff.empty()) std::fprintf(stderr, "planar face split differs from the splitter's:\n%s", diff.c_str());
+    else std::fprintf(stderr, "planar face split agrees\n");
+    result = splitter.Shape();
+    h = splitter.History();
+  }
+  error = BringBack(fn, body, map, result, h.get(), added);
+  return true;
+}
+
 }  // namespace
 
 bool& ImprintDirectPaths() {
@@ -4316,12 +4352,15 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     const int vertex_loops = VertexLoops(s, body);
     if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
           const double fuzzy = tolerance > ops::Precision() ? tolerance : 0.0;
+          PK_ERROR_code_t split_error = PK_ERROR_no_errors;
           TopoDS_Shape loop_result;
           opencascade::handle<BRepTools_History> loop_history = new BRepTools_History;
           if (exact && ImprintProjectedLoopsDirectly() &&
               LoopInsideSheetFace(map.shape, cuts, fuzzy, loop_result, *loop_history)) {
             ++loops_made_directly;
             if (PK_ERROR_code_t err = BringBack(fn, body, map, loop_result, loop_history.get(), added)) return err;
+          } else if (fuzzy == 0.0 && PlanarSplit(fn, body, map, cuts, added, split_error)) {
+            if (split_error) return split_error;
           } else if (PK_ERROR_code_t err = ImprintEdges(fn, body, map, cuts, fuzzy, added)) {
             return err;
           }

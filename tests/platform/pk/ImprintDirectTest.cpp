@@ -11,6 +11,13 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepGProp.hxx>
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Shell.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -45,6 +52,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/ops/ImprintPaths.h"
+#include "pk/ops/PlanarFaceSplit.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
@@ -647,6 +655,14 @@ MadeCurves MakeCurves(const std::vector<CurveCase>& cases) {
   return m;
 }
 
+// The plane split of a one-face sheet (PlanarFaceSplit) turned off while in scope: for the tests
+// that compare the roads with the splitter's order of faces, loops and fins.
+struct PlanarSplitsOff {
+  bool was = ops::PlanarFaceSplits();
+  PlanarSplitsOff() { ops::PlanarFaceSplits() = false; }
+  ~PlanarSplitsOff() { ops::PlanarFaceSplits() = was; }
+};
+
 // The normal imprint's options of these tests: curves up to 10 from the sheet are projected.
 PK_BODY_imprint_cus_normal_o_t NormalImprintOptions() {
   PK_BODY_imprint_cus_normal_o_t o;
@@ -848,6 +864,7 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
 // projection makes its curves to 1e-6 and joins them); lines the sheet has, or that are given twice,
 // change nothing. On a B-surface sheet, and for a curve off the plane, OCCT projects them as before.
 TEST(ImprintDirect, CurvesLyingInThePlaneAreImprintedWhereTheyLie) {
+  const PlanarSplitsOff splits_off;
   auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
   auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
   auto rect = [](double x0, double y0, double x1, double y1) {
@@ -940,6 +957,7 @@ TEST(ImprintDirect, CurvesLyingInThePlaneAreImprintedWhereTheyLie) {
 // As the outlines of two round bosses' tops and of the face round them: the higher top's circle, the
 // lower top's arcs and the arcs round both, arcs given twice among them.
 TEST(ImprintDirect, CirclesCrossingAtTheEndsOfArcsGiveTheSameFacesOnBCurves) {
+  const PlanarSplitsOff splits_off;
   auto square = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false); };
   const double across = std::acos(2.0 / 3.0);  // the crossings' angle on the first circle
   const gp_Pnt o1(40, 50, 0), o2(44, 50, 0);
@@ -1877,6 +1895,191 @@ TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
       EXPECT_EQ(direct.tags, split.tags);
       EXPECT_EQ(direct.products, split.products);
     }
+}
+
+
+// The body's faces as sets: each face its sense and its loops, each loop its fins from the one that
+// starts at the least point (as Describe gives them), loops and faces sorted; with the faces' areas
+// sorted, the number of edges and their total length. Two splits that differ only in the order of
+// their faces, loops and fins describe alike.
+struct SplitSheet {
+  std::string faces, areas;
+  size_t edges = 0;
+  double length = 0.0;
+  PK_ERROR_code_t error = PK_ERROR_no_errors;
+  int products = 0;
+  bool planar = false;  // made in the plane, without the splitter
+};
+
+SplitSheet SplitInPlane(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves, bool planar) {
+  const bool was = ops::PlanarFaceSplits();
+  ops::PlanarFaceSplits() = planar;
+  const long made = ops::PlanarFaceSplitsMade();
+  const PK_BODY_t body = target();
+  MadeCurves m = MakeCurves(curves);
+  PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
+  PK_TOPOL_track_r_t tracking{};
+  SplitSheet r;
+  r.error = PK_BODY_imprint_cus_normal(body, static_cast<int>(m.curves.size()), m.curves.data(), m.intervals.data(),
+                                       0.0, &o, &tracking);
+  ops::PlanarFaceSplits() = was;
+  r.planar = ops::PlanarFaceSplitsMade() > made;
+  if (r.error == PK_ERROR_no_errors && tracking.n_track_records == 1) r.products = tracking.track_records[0].n_product_topols;
+  PK_TOPOL_track_r_f(&tracking);
+  const store::Session& s = bridgetest::Session();
+  EXPECT_EQ(store::CheckBodyStructure(s, body), "");
+  std::vector<std::string> faces;
+  std::vector<double> areas;
+  for (store::Tag f : s.Get<store::Body>(body)->faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    std::vector<std::string> loops;
+    for (store::Tag l : face->loops) {
+      std::vector<std::string> fins;
+      for (store::Tag fin : store::LoopFins(s, l)) {
+        const store::Fin* fr = s.Get<store::Fin>(fin);
+        const store::Edge* e = s.Get<store::Edge>(fr->edge);
+        fins.push_back(!e ? "." + At(fr->vertex)
+                          : (fr->positive ? "+" : "-") + (e->start ? At(fr->positive ? e->start : e->end) : "ring"));
+      }
+      std::rotate(fins.begin(), std::min_element(fins.begin(), fins.end()), fins.end());
+      std::string loop = "[";
+      for (const std::string& x : fins) loop += x;
+      loops.push_back(loop + "]");
+    }
+    std::sort(loops.begin(), loops.end());
+    std::string one = face->positive ? "face+" : "face-";
+    for (const std::string& l : loops) one += " " + l;
+    faces.push_back(one);
+    double area = 0.0;
+    areas.push_back(bridgetest::FaceArea(f, area) ? area : -1.0);
+  }
+  std::sort(faces.begin(), faces.end());
+  std::sort(areas.begin(), areas.end());
+  for (const std::string& f : faces) r.faces += f + "\n";
+  for (double a : areas) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.6f ", a);
+    r.areas += buf;
+  }
+  bridge::ShapeMap map;
+  EXPECT_TRUE(bridge::BodyToShape(s, body, map).ok());
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(map.shape, TopAbs_EDGE, edges);
+  r.edges = static_cast<size_t>(edges.Extent());
+  for (int k = 1; k <= edges.Extent(); ++k) {
+    GProp_GProps g;
+    BRepGProp::LinearProperties(edges(k), g);
+    r.length += g.Mass();
+  }
+  return r;
+}
+
+// Lines and arcs lying in a plane sheet of one face, imprinted with no tolerance: split in the plane,
+// they give the faces the splitter gives (the same loops of the same edges, areas, edge count and
+// length, new edges), faces, loops and fins in another order at most. What cannot be judged surely
+// (a B-curve, an arc nearly touching an edge, an end a little off an edge) and edges ending loose
+// inside the face go to the splitter.
+TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
+  auto square = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false); };
+  auto down = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, true, false); };
+  auto holed = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, false); };
+  auto round_hole = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Circle(50, 50, 10)}, false, false); };
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1, bool bcurve = false) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), bcurve};
+  };
+  std::vector<CurveCase> grid;
+  for (double at : {10.0, 30.0, 50.0, 70.0, 90.0}) {
+    grid.push_back(line(at, 0, at, 100));
+    grid.push_back(line(0, at, 100, at));
+  }
+  const std::vector<CurveCase> inner = {line(30, 30, 60, 30), line(60, 30, 60, 60), line(60, 60, 30, 60),
+                                        line(30, 60, 30, 30)};
+  struct PlanarCase {
+    const char* name;
+    std::function<PK_BODY_t()> target;
+    std::vector<CurveCase> curves;
+    bool planar;  // split in the plane
+  };
+  const std::vector<PlanarCase> cases = {
+      {"a line across", square, {line(0, 50, 100, 50)}, true},
+      {"a line across a sheet facing down", down, {line(0, 50, 100, 50)}, true},
+      {"a line across, running on outside", square, {line(-20, 50, 120, 50)}, true},
+      {"two lines crossing", square, {line(0, 50, 100, 50), line(50, 0, 50, 100)}, true},
+      {"a line ending inside", square, {line(0, 50, 50, 50)}, true},
+      {"a line across with a branch ending inside", square, {line(0, 50, 100, 50), line(50, 50, 50, 70)}, true},
+      {"a line wholly inside", square, {line(20, 50, 50, 50)}, true},
+      {"a line along an edge and one across from it", square, {line(20, 0, 60, 0), line(40, 0, 40, 100)}, true},
+      {"lines in a row along an edge, one across", square,
+       {line(-10, 0, 30, 0), line(30, 0, 70, 0), line(50, 0, 50, 100)}, true},
+      {"a closed square inside", square, inner, true},
+      {"a closed square round the hole", holed,
+       {line(30, 30, 70, 30), line(70, 30, 70, 70), line(70, 70, 30, 70), line(30, 70, 30, 30)}, true},
+      {"a line across the hole", holed, {line(0, 50, 100, 50)}, true},
+      {"a line across the round hole", round_hole, {line(0, 50, 100, 50)}, true},
+      {"an arc across", square, {arc(50, 0, 30, 0, M_PI)}, true},
+      {"a circle inside", square, {arc(50, 50, 20, 0, 0)}, true},
+      {"a circle and a line crossing it", square, {arc(50, 50, 20, 0, 0), line(0, 50, 100, 50)}, true},
+      {"a grid of five lines each way", square, grid, true},
+      {"an arc as a B-curve", square, {arc(50, 0, 30, 0, M_PI, true)}, false},
+      {"an arc nearly touching an edge", square, {arc(50, 30.0000002, 30, 0, 0), line(0, 50, 100, 50)}, false},
+      {"a line ending 3e-7 off an edge", square, {line(50, 3e-7, 50, 100)}, false},
+      {"a line ending 1e-6 off an edge", square, {line(50, 1e-6, 50, 100)}, true},
+      {"a line ending 1e-6 off an edge, one across", square, {line(50, 1e-6, 50, 100), line(0, 50, 100, 50)}, true},
+  };
+  for (const PlanarCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SplitSheet planar = SplitInPlane(c.target, c.curves, true);
+    const SplitSheet splitter = SplitInPlane(c.target, c.curves, false);
+    EXPECT_EQ(planar.planar, c.planar);
+    EXPECT_FALSE(splitter.planar);
+    EXPECT_EQ(planar.error, splitter.error);
+    EXPECT_EQ(planar.faces, splitter.faces);
+    EXPECT_EQ(planar.areas, splitter.areas);
+    EXPECT_EQ(planar.edges, splitter.edges);
+    EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+    EXPECT_EQ(planar.products, splitter.products);
+  }
+}
+
+
+// The comparison the verify mode makes: the plane split of a square sheet along a line across agrees
+// with the splitter's on the same shapes, and tells a split along another line, or a split left
+// undone, apart from it, face by face.
+TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
+  BRepBuilderAPI_MakeFace mk(gp_Pln(gp_Pnt(0, 0, 0), gp::DZ()), Polygon(Rect(0, 0, 100, 100)), true);
+  TopoDS_Shell shell;
+  BRep_Builder bb;
+  bb.MakeShell(shell);
+  bb.Add(shell, mk.Face());
+  auto across = [](double y) { return BRepBuilderAPI_MakeEdge(gp_Pnt(0, y, 0), gp_Pnt(100, y, 0)).Edge(); };
+  auto split = [&](const std::vector<TopoDS_Edge>& edges, TopoDS_Shape& out) {
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape args, tools;
+    args.Append(shell);
+    for (const TopoDS_Edge& e : edges) tools.Append(e);
+    splitter.SetArguments(args);
+    splitter.SetTools(tools);
+    splitter.SetToFillHistory(true);
+    splitter.Build();
+    EXPECT_TRUE(splitter.IsDone());
+    out = splitter.Shape();
+    return splitter.History();
+  };
+  TopoDS_Shape planar;
+  opencascade::handle<BRepTools_History> planar_history;
+  std::string why;
+  ASSERT_TRUE(ops::PlanarFaceSplit(shell, {across(30)}, planar, planar_history, &why)) << why;
+  TopoDS_Shape same, other, crossed;
+  const opencascade::handle<BRepTools_History> same_history = split({across(30)}, same);
+  const opencascade::handle<BRepTools_History> other_history = split({across(60)}, other);
+  const opencascade::handle<BRepTools_History> crossed_history =
+      split({across(30), BRepBuilderAPI_MakeEdge(gp_Pnt(50, 0, 0), gp_Pnt(50, 100, 0)).Edge()}, crossed);
+  BRepTools_History none;
+  EXPECT_EQ(ops::CompareFaceSplits(shell, *planar_history, *same_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *other_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *crossed_history), "");
+  EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
 }
 
 }  // namespace
