@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "pk/geometry/InversionMemo.h"
+#include "pk/geometry/SampleMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Nurbs.h"
 #include "pk/geometry/OcctCache.h"
@@ -66,6 +67,11 @@ InversionMemo<double>& Curve::Inversions() const {
 InversionMemo<double>& Curve::Lengths() const {
   if (!lengths_) lengths_ = std::make_shared<InversionMemo<double>>();
   return *lengths_;
+}
+
+CurveSampleMemo& Curve::Samples() const {
+  if (!samples_) samples_ = std::make_shared<CurveSampleMemo>();
+  return *samples_;
 }
 
 bool Curve::Parameterise(const Vec3& p, double& t) const { return NearestOnCurve(*this, p, t); }

@@ -22,6 +22,7 @@ struct Transform;
 struct OcctCurveCache;
 template <class R>
 class InversionMemo;
+class CurveSampleMemo;
 
 enum class CurveKind {
   Line,
@@ -78,6 +79,9 @@ class Curve {
   // the interval's ends as the x and y of the memo's point: a record never changes, so a kept length
   // is the one found again.
   InversionMemo<double>& Lengths() const;
+  // The sample points of the inversions over each window (geometry/SampleMemo.h), for kinds whose
+  // evaluation is a pure function of the parameter.
+  CurveSampleMemo& Samples() const;
 
  protected:
   Curve(CurveKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
@@ -91,6 +95,7 @@ class Curve {
   mutable std::shared_ptr<OcctCurveCache> cache_;
   mutable std::shared_ptr<InversionMemo<double>> inversions_;
   mutable std::shared_ptr<InversionMemo<double>> lengths_;
+  mutable std::shared_ptr<CurveSampleMemo> samples_;
 };
 
 using CurvePtr = std::shared_ptr<const Curve>;
