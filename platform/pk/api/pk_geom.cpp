@@ -652,11 +652,27 @@ PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_der
     if (!p) return Fail(fn, PK_ERROR_null_arg_address, curve, nullptr, 4);
     if (n_derivs < 0 || n_derivs > kMaxDerivs) return Fail(fn, PK_ERROR_bad_value, curve, "bad number of derivatives", 3);
     if (!std::isfinite(t)) return Fail(fn, PK_ERROR_bad_parameter, curve, "the parameter is not a number", 2);
+    // A B-curve's answers for the low orders are kept with the record: the same parameter asked again
+    // gives the kept vectors (evaluations that fail are not kept, and fail again as they did).
+    const bool kept = c->Kind() == geom::CurveKind::BCurve && geom::CurveEvalMemo::Keeps(n_derivs);
+    if (kept) {
+      if (const geom::CurveEvalMemo::Answer* a = c->Evaluations().Find(t, n_derivs, tangent != nullptr)) {
+        for (int k = 0; k <= n_derivs; ++k) p[k] = P(a->d[k]);
+        if (tangent) *tangent = P(a->unit);
+        return PK_ERROR_no_errors;
+      }
+    }
     Vec3 d[kMaxDerivs + 1];
     Vec3 tan;
     if (!EvalCurve(*c, t, n_derivs, d, tangent ? &tan : nullptr)) return Fail(fn, PK_ERROR_eval_failure, curve);
     for (int k = 0; k <= n_derivs; ++k) p[k] = P(d[k]);
     if (tangent) *tangent = P(tan);
+    if (kept) {
+      geom::CurveEvalMemo::Answer a;
+      for (int k = 0; k <= n_derivs; ++k) a.d[k] = d[k];
+      if (tangent) a.unit = tan;
+      c->Evaluations().Keep(t, n_derivs, tangent != nullptr, a);
+    }
     return PK_ERROR_no_errors;
   });
 }
@@ -897,7 +913,7 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
           s->Evaluations().Find(u, v, n_u_derivs, n_v_derivs, normal != nullptr);
       if (a) {
         for (size_t k = 0; k < count; ++k) p[k] = P(a->d[k]);
-        if (normal) *normal = P(a->normal);
+        if (normal) *normal = P(a->unit);
         return PK_ERROR_no_errors;
       }
     }
@@ -905,7 +921,7 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
       if (!kept) return;
       geom::SurfaceEvalMemo::Answer a;
       for (size_t k = 0; k < count; ++k) a.d[k] = d[k];
-      if (n) a.normal = *n;
+      if (n) a.unit = *n;
       s->Evaluations().Keep(u, v, n_u_derivs, n_v_derivs, n != nullptr, a);
     };
     if (normal && n_u_derivs <= 1 && n_v_derivs <= 1 && s->Kind() == geom::SurfaceKind::BSurface) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "pk/geometry/EvalMemo.h"
 #include "pk/geometry/InversionMemo.h"
 #include "pk/geometry/SampleMemo.h"
 #include "pk/geometry/Numeric.h"
@@ -72,6 +73,11 @@ InversionMemo<double>& Curve::Lengths() const {
 CurveSampleMemo& Curve::Samples() const {
   if (!samples_) samples_ = std::make_shared<CurveSampleMemo>();
   return *samples_;
+}
+
+CurveEvalMemo& Curve::Evaluations() const {
+  if (!evaluations_) evaluations_ = std::make_shared<CurveEvalMemo>();
+  return *evaluations_;
 }
 
 bool Curve::Parameterise(const Vec3& p, double& t) const { return NearestOnCurve(*this, p, t); }

@@ -23,6 +23,7 @@ struct OcctCurveCache;
 template <class R>
 class InversionMemo;
 class CurveSampleMemo;
+class CurveEvalMemo;
 
 enum class CurveKind {
   Line,
@@ -82,6 +83,9 @@ class Curve {
   // The sample points of the inversions over each window (geometry/SampleMemo.h), for kinds whose
   // evaluation is a pure function of the parameter.
   CurveSampleMemo& Samples() const;
+  // The interface's evaluations kept with the record (geometry/EvalMemo.h), for kinds whose
+  // evaluation is a pure function of the parameter.
+  CurveEvalMemo& Evaluations() const;
 
  protected:
   Curve(CurveKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
@@ -96,6 +100,7 @@ class Curve {
   mutable std::shared_ptr<InversionMemo<double>> inversions_;
   mutable std::shared_ptr<InversionMemo<double>> lengths_;
   mutable std::shared_ptr<CurveSampleMemo> samples_;
+  mutable std::shared_ptr<CurveEvalMemo> evaluations_;
 };
 
 using CurvePtr = std::shared_ptr<const Curve>;
