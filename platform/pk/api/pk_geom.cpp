@@ -12,6 +12,7 @@
 
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/Convert.h"
+#include "pk/geometry/EvalMemo.h"
 #include "pk/geometry/GeomClass.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/TopolGeom.h"
@@ -660,11 +661,27 @@ PK_ERROR_code_t PK_CURVE_eval_with_tangent(PK_CURVE_t curve, double t, int n_der
     if (!p) return Fail(fn, PK_ERROR_null_arg_address, curve, nullptr, 4);
     if (n_derivs < 0 || n_derivs > kMaxDerivs) return Fail(fn, PK_ERROR_bad_value, curve, "bad number of derivatives", 3);
     if (!std::isfinite(t)) return Fail(fn, PK_ERROR_bad_parameter, curve, "the parameter is not a number", 2);
+    // A B-curve's answers for the low orders are kept with the record: the same parameter asked again
+    // gives the kept vectors (evaluations that fail are not kept, and fail again as they did).
+    const bool kept = c->Kind() == geom::CurveKind::BCurve && geom::CurveEvalMemo::Keeps(n_derivs);
+    if (kept) {
+      if (const geom::CurveEvalMemo::Answer* a = c->Evaluations().Find(t, n_derivs, tangent != nullptr)) {
+        for (int k = 0; k <= n_derivs; ++k) p[k] = P(a->d[k]);
+        if (tangent) *tangent = P(a->unit);
+        return PK_ERROR_no_errors;
+      }
+    }
     Vec3 d[kMaxDerivs + 1];
     Vec3 tan;
     if (!EvalCurve(*c, t, n_derivs, d, tangent ? &tan : nullptr)) return Fail(fn, PK_ERROR_eval_failure, curve);
     for (int k = 0; k <= n_derivs; ++k) p[k] = P(d[k]);
     if (tangent) *tangent = P(tan);
+    if (kept) {
+      geom::CurveEvalMemo::Answer a;
+      for (int k = 0; k <= n_derivs; ++k) a.d[k] = d[k];
+      if (tangent) a.unit = tan;
+      c->Evaluations().Keep(t, n_derivs, tangent != nullptr, a);
+    }
     return PK_ERROR_no_errors;
   });
 }
@@ -895,6 +912,27 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
     if (triangular) return Fail(fn, PK_ERROR_unsupported_operation, surf, "the triangular layout is not offered", 5);
     const double u = uv.param[0], v = uv.param[1];
     if (!std::isfinite(u) || !std::isfinite(v)) return Fail(fn, PK_ERROR_bad_parameter, surf, "the parameters are not numbers", 2);
+    // A B-surface's answers for the low orders are kept with the record: the same parameters asked
+    // again give the kept vectors (evaluations that fail are not kept, and fail again as they did).
+    const bool kept =
+        s->Kind() == geom::SurfaceKind::BSurface && geom::SurfaceEvalMemo::Keeps(n_u_derivs, n_v_derivs);
+    const size_t count = static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1);
+    if (kept) {
+      const geom::SurfaceEvalMemo::Answer* a =
+          s->Evaluations().Find(u, v, n_u_derivs, n_v_derivs, normal != nullptr);
+      if (a) {
+        for (size_t k = 0; k < count; ++k) p[k] = P(a->d[k]);
+        if (normal) *normal = P(a->unit);
+        return PK_ERROR_no_errors;
+      }
+    }
+    const auto keep = [&](const Vec3* d, const Vec3* n) {
+      if (!kept) return;
+      geom::SurfaceEvalMemo::Answer a;
+      for (size_t k = 0; k < count; ++k) a.d[k] = d[k];
+      if (n) a.unit = *n;
+      s->Evaluations().Keep(u, v, n_u_derivs, n_v_derivs, n != nullptr, a);
+    };
     if (normal && n_u_derivs <= 1 && n_v_derivs <= 1 && s->Kind() == geom::SurfaceKind::BSurface) {
       // A B-surface gives its position and first derivatives to the same bits whatever the orders
       // asked, and fails alike: its evaluation with the first derivatives, which its normal is made
@@ -903,13 +941,15 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
       if (!s->Eval(u, v, 1, 1, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
       Vec3 n;
       if (!s->NormalFromFirstDerivs(u, v, d, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
+      Vec3 out[4];
       for (int j = 0; j <= n_v_derivs; ++j)
-        for (int i = 0; i <= n_u_derivs; ++i) p[i + (n_u_derivs + 1) * j] = P(d[i + 2 * j]);
+        for (int i = 0; i <= n_u_derivs; ++i) out[i + (n_u_derivs + 1) * j] = d[i + 2 * j];
+      for (size_t k = 0; k < count; ++k) p[k] = P(out[k]);
       *normal = P(n);
+      keep(out, &n);
       return PK_ERROR_no_errors;
     }
     // The usual orders on the stack.
-    const size_t count = static_cast<size_t>(n_u_derivs + 1) * (n_v_derivs + 1);
     Vec3 stack[9];
     std::vector<Vec3> heap;
     Vec3* d = stack;
@@ -922,6 +962,7 @@ PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_der
     if (normal && !s->Normal(u, v, n)) return Fail(fn, PK_ERROR_eval_failure, surf, "no normal there");
     for (size_t k = 0; k < count; ++k) p[k] = P(d[k]);
     if (normal) *normal = P(n);
+    keep(d, normal ? &n : nullptr);
     return PK_ERROR_no_errors;
   });
 }

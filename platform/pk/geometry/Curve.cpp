@@ -5,7 +5,9 @@
 #include <iterator>
 #include <limits>
 
+#include "pk/geometry/EvalMemo.h"
 #include "pk/geometry/InversionMemo.h"
+#include "pk/geometry/SampleMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Nurbs.h"
 #include "pk/geometry/OcctCache.h"
@@ -66,6 +68,16 @@ InversionMemo<double>& Curve::Inversions() const {
 InversionMemo<double>& Curve::Lengths() const {
   if (!lengths_) lengths_ = std::make_shared<InversionMemo<double>>();
   return *lengths_;
+}
+
+CurveSampleMemo& Curve::Samples() const {
+  if (!samples_) samples_ = std::make_shared<CurveSampleMemo>();
+  return *samples_;
+}
+
+CurveEvalMemo& Curve::Evaluations() const {
+  if (!evaluations_) evaluations_ = std::make_shared<CurveEvalMemo>();
+  return *evaluations_;
 }
 
 bool Curve::Parameterise(const Vec3& p, double& t) const { return NearestOnCurve(*this, p, t); }

@@ -22,6 +22,8 @@ struct Transform;
 struct OcctCurveCache;
 template <class R>
 class InversionMemo;
+class CurveSampleMemo;
+class CurveEvalMemo;
 
 enum class CurveKind {
   Line,
@@ -78,6 +80,12 @@ class Curve {
   // the interval's ends as the x and y of the memo's point: a record never changes, so a kept length
   // is the one found again.
   InversionMemo<double>& Lengths() const;
+  // The sample points of the inversions over each window (geometry/SampleMemo.h), for kinds whose
+  // evaluation is a pure function of the parameter.
+  CurveSampleMemo& Samples() const;
+  // The interface's evaluations kept with the record (geometry/EvalMemo.h), for kinds whose
+  // evaluation is a pure function of the parameter.
+  CurveEvalMemo& Evaluations() const;
 
  protected:
   Curve(CurveKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
@@ -91,6 +99,8 @@ class Curve {
   mutable std::shared_ptr<OcctCurveCache> cache_;
   mutable std::shared_ptr<InversionMemo<double>> inversions_;
   mutable std::shared_ptr<InversionMemo<double>> lengths_;
+  mutable std::shared_ptr<CurveSampleMemo> samples_;
+  mutable std::shared_ptr<CurveEvalMemo> evaluations_;
 };
 
 using CurvePtr = std::shared_ptr<const Curve>;

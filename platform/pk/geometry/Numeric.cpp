@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pk/geometry/InversionMemo.h"
+#include "pk/geometry/SampleMemo.h"
 
 namespace kivu::pk::geom {
 
@@ -140,13 +141,38 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool 
   double bestT = window.low;
   double bestD = std::numeric_limits<double>::infinity();
   Vec3 q[1];
-  for (int i = 0; i <= n; ++i) {
-    const double s = window.low + window.Length() * i / n;
-    if (!c.Eval(s, 0, q)) continue;
-    const double dd = Distance(q[0], p);
-    if (dd < bestD) {
-      bestD = dd;
-      bestT = s;
+  if (c.Kind() == CurveKind::BCurve) {
+    // The samples of a B-curve over this window are evaluated once and kept with the record; the walk
+    // over them is the walk below.
+    const CurveSampleMemo::Row* row = c.Samples().Find(window, n);
+    if (!row) {
+      CurveSampleMemo::Row& fresh = c.Samples().Start(window, n);
+      for (int i = 0; i <= n; ++i) {
+        const double s = window.low + window.Length() * i / n;
+        if (c.Eval(s, 0, q)) {
+          fresh.points[static_cast<size_t>(i)] = q[0];
+          fresh.ok[static_cast<size_t>(i)] = 1;
+        }
+      }
+      row = &fresh;
+    }
+    for (int i = 0; i <= n; ++i) {
+      if (!row->ok[static_cast<size_t>(i)]) continue;
+      const double dd = Distance(row->points[static_cast<size_t>(i)], p);
+      if (dd < bestD) {
+        bestD = dd;
+        bestT = window.low + window.Length() * i / n;
+      }
+    }
+  } else {
+    for (int i = 0; i <= n; ++i) {
+      const double s = window.low + window.Length() * i / n;
+      if (!c.Eval(s, 0, q)) continue;
+      const double dd = Distance(q[0], p);
+      if (dd < bestD) {
+        bestD = dd;
+        bestT = s;
+      }
     }
   }
   if (!std::isfinite(bestD)) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pk/geometry/EvalMemo.h"
 #include "pk/geometry/InversionMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
@@ -82,6 +83,11 @@ Surface::~Surface() = default;
 OcctSurfaceCache& Surface::Cache() const {
   if (!cache_) cache_ = std::make_shared<OcctSurfaceCache>();
   return *cache_;
+}
+
+SurfaceEvalMemo& Surface::Evaluations() const {
+  if (!evaluations_) evaluations_ = std::make_shared<SurfaceEvalMemo>();
+  return *evaluations_;
 }
 
 bool Surface::Normal(double u, double v, Vec3& n) const {

@@ -16,6 +16,7 @@ namespace kivu::pk::geom {
 struct OcctSurfaceCache;
 template <class R>
 class InversionMemo;
+class SurfaceEvalMemo;
 
 enum class SurfaceKind {
   Plane,
@@ -102,6 +103,10 @@ class Surface {
   const SampleGrid* KeptGrid() const { return grid_.get(); }
   void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }
 
+  // The interface's evaluations kept with the record (geometry/EvalMemo.h), for kinds whose
+  // evaluation is a pure function of the parameters.
+  SurfaceEvalMemo& Evaluations() const;
+
  protected:
   Surface(SurfaceKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
 
@@ -113,6 +118,7 @@ class Surface {
   // Inversions kept with the record (geometry/InversionMemo.h), for B-surfaces, whose inversion is a
   // pure function of the point (a blended edge's evaluation starts from its last contact points).
   mutable std::shared_ptr<InversionMemo<Vec2>> inversions_;
+  mutable std::shared_ptr<SurfaceEvalMemo> evaluations_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------

@@ -451,6 +451,163 @@ TEST_F(GeomApi, NormalsComeWithTheSameBitsWhateverTheOrdersAsked) {
     }
 }
 
+// Evaluations asked again answer as the surface record evaluates: on each face's surface and its
+// B-surface copy, every order up to two each way with and without the normal, asked in turn at the
+// same parameters (the orders and the normal mixed, so that no answer stands for another), over more
+// parameters than a record keeps and then over the first of them again, give the record's own
+// evaluation and normal to the bit, and fail where it fails (the apex of the cone, the pole of the
+// sphere).
+TEST_F(GeomApi, EvaluationsAskedAgainAreTheRecordsOwn) {
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t(bool)> make;
+  } cases[] = {{"bulged rectangle", [](bool nurbs) { return occttest::RectangleSheet(0, 0, 6, 4, 1.5, nurbs); }},
+               {"sphere cap", [](bool nurbs) { return occttest::SphereCapSheet(0.0, 2.5, nurbs); }},
+               {"cone sector", [](bool nurbs) { return occttest::ConeSectorSheet(0.0, 4.0, nurbs); }}};
+  auto same = [](const PK_VECTOR_t& a, const Vec3& b) {
+    const double c[3] = {b.x, b.y, b.z};
+    return std::memcmp(a.coord, c, sizeof c) == 0;
+  };
+  // The orders in u and v, and whether the normal is asked.
+  const int orders[][3] = {{0, 0, 1}, {1, 1, 1}, {0, 0, 0}, {1, 0, 1}, {0, 1, 0},
+                           {2, 1, 1}, {1, 1, 0}, {0, 1, 1}, {1, 2, 0}, {1, 0, 0}};
+  for (bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = c.make(nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      const PK_FACE_t face = faces[0];
+      PK_MEMORY_free(faces);
+      PK_SURF_t surf = 0;
+      ASSERT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
+      const geom::SurfacePtr record = geom::SurfaceOfTag(store::TheSession(), surf);
+      ASSERT_NE(record, nullptr);
+      PK_UVBOX_t box{};
+      ASSERT_EQ(PK_FACE_find_uvbox(face, &box), PK_ERROR_no_errors);
+      const int wide = 26;  // (wide + 1)^2 parameters, more than a record keeps
+      auto at = [&](int i, int j) {
+        return PK_UV_t{{box.param[0] + (box.param[2] - box.param[0]) * i / wide,
+                        box.param[1] + (box.param[3] - box.param[1]) * j / wide}};
+      };
+      int answers = 0;
+      auto ask = [&](int i, int j) {
+        const PK_UV_t uv = at(i, j);
+        for (const auto& o : orders) {
+          const int nu = o[0], nv = o[1];
+          const bool withNormal = o[2] != 0;
+          SCOPED_TRACE("at " + std::to_string(i) + ", " + std::to_string(j) + " with orders " + std::to_string(nu) +
+                       ", " + std::to_string(nv) + (withNormal ? " and the normal" : ""));
+          Vec3 d[9], normal;
+          const bool evaluates = record->Eval(uv.param[0], uv.param[1], nu, nv, d) &&
+                                 (!withNormal || record->Normal(uv.param[0], uv.param[1], normal));
+          PK_VECTOR_t p[9], pn{};
+          const PK_ERROR_code_t e = withNormal ? PK_SURF_eval_with_normal(surf, uv, nu, nv, PK_LOGICAL_false, p, &pn)
+                                               : PK_SURF_eval(surf, uv, nu, nv, PK_LOGICAL_false, p);
+          ASSERT_EQ(e == PK_ERROR_no_errors, evaluates);
+          if (!evaluates) continue;
+          for (int k = 0; k < (nu + 1) * (nv + 1); ++k) EXPECT_TRUE(same(p[k], d[k])) << "entry " << k;
+          if (withNormal) {
+            EXPECT_TRUE(same(pn, normal));
+          }
+          ++answers;
+        }
+      };
+      for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= 4; ++i)
+          for (int j = 0; j <= 4; ++j) ask(i, j);
+      for (int i = 0; i <= wide; ++i)
+        for (int j = 0; j <= wide; ++j) ask(i, j);
+      for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) ask(i, j);
+      EXPECT_GT(answers, 0);
+    }
+}
+
+// The same on curves: on every edge's curve of the holed plate and the rounded corner block and of
+// their B-surface copies (lines, circles and their B-curves), the orders up to two with and without
+// the tangent, asked in turn at the same parameters, over more parameters than a record keeps and
+// then over the first of them again, give the record's own evaluation to the bit, and the tangent
+// along its first derivative to the bit; an answer asked again is the answer given first.
+TEST_F(GeomApi, CurveEvaluationsAskedAgainAreTheRecordsOwn) {
+  auto same = [](const PK_VECTOR_t& a, const Vec3& b) {
+    const double c[3] = {b.x, b.y, b.z};
+    return std::memcmp(a.coord, c, sizeof c) == 0;
+  };
+  // The order, and whether the tangent is asked: each order below two asked with the tangent and
+  // without it, one way round and the other.
+  const int orders[][2] = {{0, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 0}, {2, 0}};
+  for (bool nurbs : {false, true})
+    for (PK_BODY_t (*make)(bool) : {&occttest::HoledPlate, &occttest::RoundedCornerBlock}) {
+      SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      int n = 0;
+      PK_EDGE_t* edges = nullptr;
+      ASSERT_EQ(PK_BODY_ask_edges(body, &n, &edges), PK_ERROR_no_errors);
+      const std::vector<PK_EDGE_t> all(edges, edges + n);
+      PK_MEMORY_free(edges);
+      int answers = 0, bcurves = 0;
+      for (PK_EDGE_t edge : all) {
+        PK_CURVE_t curve = 0;
+        PK_INTERVAL_t range{};
+        if (PK_EDGE_ask_curve(edge, &curve) != PK_ERROR_no_errors || curve == 0) continue;
+        ASSERT_EQ(PK_EDGE_find_interval(edge, &range), PK_ERROR_no_errors);
+        const geom::CurvePtr record = geom::CurveOfTag(store::TheSession(), curve);
+        ASSERT_NE(record, nullptr);
+        if (record->Kind() == geom::CurveKind::BCurve) ++bcurves;
+        const int wide = 300;  // wide + 1 parameters, more than a record keeps
+        auto at = [&](int i) { return range.value[0] + (range.value[1] - range.value[0]) * i / wide; };
+        std::vector<std::vector<PK_VECTOR_t>> first(wide + 1);
+        auto ask = [&](int i) {
+          const double t = at(i);
+          std::vector<PK_VECTOR_t> given;
+          for (const auto& o : orders) {
+            const int order = o[0];
+            const bool withTangent = o[1] != 0;
+            SCOPED_TRACE("at " + std::to_string(i) + " with order " + std::to_string(order) +
+                         (withTangent ? " and the tangent" : ""));
+            Vec3 d[3];
+            ASSERT_TRUE(record->Eval(t, order, d));
+            PK_VECTOR_t p[3], tangent{};
+            ASSERT_EQ(withTangent ? PK_CURVE_eval_with_tangent(curve, t, order, p, &tangent)
+                                  : PK_CURVE_eval(curve, t, order, p),
+                      PK_ERROR_no_errors);
+            for (int k = 0; k <= order; ++k) EXPECT_TRUE(same(p[k], d[k])) << "entry " << k;
+            if (withTangent) {
+              Vec3 d1[2];
+              ASSERT_TRUE(record->Eval(t, 1, d1));
+              if (geom::Norm(d1[1]) > 1e-9) {
+                EXPECT_TRUE(same(tangent, geom::Normalized(d1[1])));
+              }
+              given.push_back(tangent);
+            }
+            given.insert(given.end(), p, p + order + 1);
+            ++answers;
+          }
+          if (first[i].empty()) {
+            first[i] = given;
+          } else {
+            ASSERT_EQ(first[i].size(), given.size());
+            for (size_t k = 0; k < given.size(); ++k)
+              EXPECT_EQ(std::memcmp(first[i][k].coord, given[k].coord, sizeof given[k].coord), 0) << "vector " << k;
+          }
+        };
+        for (int pass = 0; pass < 2; ++pass)
+          for (int i = 0; i <= 6; ++i) ask(i);
+        for (int i = 0; i <= wide; ++i) ask(i);
+        for (int i = 0; i <= 6; ++i) ask(i);
+      }
+      EXPECT_GT(answers, 0);
+      if (nurbs) {
+        EXPECT_GT(bcurves, 0);
+      }
+    }
+}
+
 TEST_F(GeomApi, CurvaturesArePositiveWhereTheSurfaceBendsAwayFromItsNormal) {
   PK_SPHERE_sf_t ssf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 2.0};
   PK_CYL_sf_t csf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 4.0};

@@ -1015,6 +1015,59 @@ TEST(QueryCache, KeptInversionsAreTheFullIterationsAnswers) {
   }
 }
 
+// A B-curve inversion walks the samples kept with the record for its window: on every B-curve of the
+// fixtures' NURBS forms, points on and off each edge inverted over windows asked in turn (the edge's
+// interval, its halves, windows sharing one end with it, the curve's own range; more windows than the
+// record keeps, each asked again after the others) give to the bit what an inversion on a fresh copy
+// of the record gives, whose samples are all evaluated for that one point.
+TEST(QueryCache, KeptCurveSamplesGiveTheInversionOfAFreshRecord) {
+  for (PK_BODY_t (*make)(bool) :
+       {&occttest::CrossHoledCylinder, &occttest::RoundedCornerBlock, &occttest::HoledPlate}) {
+    storetest::FreshSession();
+    const PK_BODY_t body = make(true);
+    ASSERT_NE(body, 0);
+    const store::Session& s = store::TheSession();
+    int curves = 0;
+    for (Tag edge : s.Get<store::Body>(body)->edges) {
+      const store::Edge* e = s.Get<store::Edge>(edge);
+      const geom::CurvePtr c = geom::CurveOfTag(s, e->curve);
+      if (!c || c->Kind() != geom::CurveKind::BCurve) continue;
+      ++curves;
+      const auto& b = static_cast<const geom::BCurve&>(*c);
+      geom::CurveUse use;
+      ASSERT_TRUE(geom::EdgeCurveUse(s, *e, use));
+      std::vector<Vec3> pts;
+      ASSERT_TRUE(geom::SampleUse(use, 5, pts));
+      const geom::ParamInfo pi = c->Param();
+      const geom::Interval w = use.interval, whole = geom::SearchWindow(pi);
+      const double mid = 0.5 * (w.low + w.high);
+      const std::vector<std::pair<geom::Interval, bool>> windows = {
+          {w, false},
+          {{w.low, mid}, false},
+          {{mid, w.high}, false},
+          {{w.low, std::nextafter(w.high, w.low)}, false},
+          {{std::nextafter(w.low, w.high), w.high}, false},
+          {whole, pi.periodic},
+          {w, false},
+          {whole, false},
+      };
+      for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [window, periodic] : windows)
+          for (const Vec3& p0 : pts)
+            for (const Vec3& p : {p0, p0 + Vec3{0.3, 0.1, -0.4}, p0 * 1.7}) {
+              double kept = 0, fresh = 0;
+              const bool found = geom::NearestOnCurve(*c, p, window, periodic, kept);
+              const geom::BCurve copy(b.Nurbs(), b.CurveData(), b.Sense());
+              ASSERT_EQ(found, geom::NearestOnCurve(copy, p, window, periodic, fresh));
+              if (found) {
+                EXPECT_EQ(Hex(kept), Hex(fresh)) << "over [" << Hex(window.low) << ", " << Hex(window.high) << "]";
+              }
+            }
+    }
+    EXPECT_GT(curves, 0);
+  }
+}
+
 // The grid search passes over blocks of grid points far from the point asked: points equally near
 // many grid points (on a hole's axis, at the middle of its rim), points far off the surface and points
 // between blocks must find the grid point a walk of every grid point in row order finds.
