@@ -84,14 +84,6 @@ Edge2 Reversed(const Edge2& e) {
   return r;
 }
 
-// The unit direction in which the edge runs at arc length s.
-P2 Tangent(const Edge2& e, double s) {
-  if (!e.arc) return (e.b - e.a) * (1.0 / e.length);
-  const double sense = e.sweep > 0.0 ? 1.0 : -1.0;
-  const double t = e.t0 + sense * s / e.r;
-  return P2{-std::sin(t), std::cos(t)} * sense;
-}
-
 // Whether two edges of a loop meeting at a vertex run on one line or one circle: 1 yes, 0 no, -1 too
 // near to tell. Lines are compared by the directions of the input edges they lie on (`x_line`,
 // `y_line`, each run as the loop runs): the vertices the pieces end at may stand a tolerance off

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "pk/ops/Budget.h"
+#include "pk/ops/PlanarSheet2d.h"
 
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <ElCLib.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -39,7 +39,6 @@
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
-#include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
@@ -49,121 +48,43 @@ namespace kivu::pk::ops {
 // The sources of the layer are batched into larger units: the helpers keep to a namespace of their own.
 namespace planar_split {
 
-// Tolerances the road accepts: above the largest the split is left to the splitter's fuzzier
-// judgement; below the smallest the smallest stands in.
-constexpr double kLargestTolerance = 1e-6;
-constexpr double kSmallestTolerance = 1e-7;
+// The plane's coordinates, the edges in them, the amounts and tests over them and the tolerances the
+// road accepts are those of sheets lying in one plane: above the largest tolerance the split is left to
+// the splitter's fuzzier judgement; below the smallest the smallest stands in.
+using planar_sheet::At;
+using planar_sheet::CircleCircleMeet;
+using planar_sheet::Cross;
+using planar_sheet::CurveIn;
+using planar_sheet::DistanceToFace;
+using planar_sheet::Dot;
+using planar_sheet::Edge2;
+using planar_sheet::Face2;
+using planar_sheet::Inside;
+using planar_sheet::kLargestTolerance;
+using planar_sheet::kSmallestTolerance;
+using planar_sheet::kTwoPi;
+using planar_sheet::LineCircleMeet;
+using planar_sheet::LinesCross;
+using planar_sheet::Nearest;
+using planar_sheet::Norm;
+using planar_sheet::P2;
+using planar_sheet::Plane2;
+using planar_sheet::Tangent;
+using planar_sheet::TwiceArea;
+
 // Points this many tolerances or fewer from an edge or from one another, but farther than the
 // tolerance (twice it between points), are too near to tell whether they touch: the splitter joins
 // shapes within the sum of their tolerances, up to twice the tolerance here, and keeps shapes farther
 // apart apart. Features a few tolerances wide (sheets of parts modelled in metres) stay apart beyond
 // the band.
 constexpr double kDoubtfulBand = 4.0;
-// Planes and circle axes count as parallel within this (the sine of their angle, nearly).
-constexpr double kParallel = 1e-12;
 // Directions leaving one vertex closer than this (radians) cannot be told apart surely.
 constexpr double kAngleApart = 1e-7;
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-struct P2 {
-    double x = 0.0, y = 0.0;
-};
-inline P2 operator+(P2 a, P2 b) {
-    return {a.x + b.x, a.y + b.y};
-}
-inline P2 operator-(P2 a, P2 b) {
-    return {a.x - b.x, a.y - b.y};
-}
-inline P2 operator*(P2 a, double k) {
-    return {a.x * k, a.y * k};
-}
-inline double Dot(P2 a, P2 b) {
-    return a.x * b.x + a.y * b.y;
-}
-inline double Cross(P2 a, P2 b) {
-    return a.x * b.y - a.y * b.x;
-}
-inline double Norm(P2 a) {
-    return std::hypot(a.x, a.y);
-}
-
-// The angle in [0, 2 pi).
-double Turn(double a) {
-    a = std::fmod(a, kTwoPi);
-    if (a < 0.0)
-        a += kTwoPi;
-    return a >= kTwoPi ? 0.0 : a;
-}
-
-// A line segment or circular arc of the plane, run from a to b: an arc about c of radius r from the
-// angle t0 through the signed sweep (anticlockwise positive).
-struct Arc2 {
-    bool arc = false;
-    bool full = false; // a whole circle: a and b are its one vertex
-    P2 a, b, c;
-    double r = 0.0, t0 = 0.0, sweep = 0.0;
-    double length = 0.0;
-};
-
-// The point at arc length s from the start.
-P2 At(const Arc2& e, double s) {
-    if (!e.arc)
-        return e.a + (e.b - e.a) * (s / e.length);
-    const double t = e.t0 + (e.sweep > 0.0 ? 1.0 : -1.0) * s / e.r;
-    return e.c + P2{std::cos(t), std::sin(t)} * e.r;
-}
-
-// The unit direction of travel at arc length s.
-P2 Ahead(const Arc2& e, double s) {
-    if (!e.arc)
-        return (e.b - e.a) * (1.0 / e.length);
-    const double t = e.t0 + (e.sweep > 0.0 ? 1.0 : -1.0) * s / e.r;
-    const double k = e.sweep > 0.0 ? 1.0 : -1.0;
-    return P2{-std::sin(t), std::cos(t)} * k;
-}
-
-// The arc length of the point nearest to p, and its distance from p.
-void Nearest(const Arc2& e, P2 p, double& s, double& d) {
-    if (!e.arc) {
-        const P2 ab = e.b - e.a;
-        const double t = std::clamp(Dot(p - e.a, ab) / (e.length * e.length), 0.0, 1.0);
-        s = t * e.length;
-        d = Norm(p - (e.a + ab * t));
-        return;
-    }
-    const P2 v = p - e.c;
-    const double rho = Norm(v);
-    if (rho <= 1e-300) {
-        s = 0.0;
-        d = e.r;
-        return;
-    }
-    const double ang = std::atan2(v.y, v.x);
-    const double from_start = e.sweep > 0.0 ? Turn(ang - e.t0) : Turn(e.t0 - ang);
-    if (e.full || from_start <= std::abs(e.sweep)) {
-        s = from_start * e.r;
-        d = std::abs(rho - e.r);
-        return;
-    }
-    const double da = Norm(p - e.a), db = Norm(p - e.b);
-    if (da <= db) {
-        s = 0.0;
-        d = da;
-    } else {
-        s = e.length;
-        d = db;
-    }
-}
-
-double Distance(const Arc2& e, P2 p) {
-    double s = 0.0, d = 0.0;
-    Nearest(e, p, s, d);
-    return d;
-}
-
-// The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards.
-Arc2 Part(const Arc2& e, double s0, double s1, bool forwards) {
-    Arc2 p = e;
+// The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
+// are read from the arc lengths alone, the whole edge's ends too.
+Edge2 Part(const Edge2& e, double s0, double s1, bool forwards) {
+    Edge2 p = e;
     p.full = e.full && s0 == 0.0 && s1 == e.length;
     const P2 x0 = At(e, s0), x1 = At(e, s1);
     p.a = forwards ? x0 : x1;
@@ -178,54 +99,6 @@ Arc2 Part(const Arc2& e, double s0, double s1, bool forwards) {
     return p;
 }
 
-// Twice the signed area a directed part sweeps about the origin (Green's theorem).
-double TwiceArea(const Arc2& e) {
-    return e.arc ? Cross(e.c, e.b - e.a) + e.r * e.r * e.sweep : Cross(e.a, e.b);
-}
-
-// The angle through which the part turns as seen from p, a point off it.
-double Subtended(const Arc2& e, P2 p) {
-    if (e.arc && e.full)
-        return Norm(p - e.c) < e.r ? (e.sweep > 0.0 ? kTwoPi : -kTwoPi) : 0.0;
-    const P2 pa = e.a - p, pb = e.b - p;
-    const double k = Cross(e.b - e.a, p - e.a) + 0.0;
-    const double angle = std::atan2(k, Dot(pa, pb));
-    if (!e.arc)
-        return angle;
-    const bool between = Norm(p - e.c) < e.r && (e.sweep > 0.0 ? k < 0.0 : k >= 0.0);
-    return between ? angle + (e.sweep > 0.0 ? kTwoPi : -kTwoPi) : angle;
-}
-
-// Whether p, well off the loop, lies inside it; false in `sure` when the winding number does not come
-// out nearly whole.
-bool Inside(const std::vector<Arc2>& loop, P2 p, bool& sure) {
-    double sum = 0.0;
-    for (const Arc2& e : loop)
-        sum += Subtended(e, p);
-    const double w = sum / kTwoPi;
-    const double whole = std::round(w);
-    sure = std::abs(w - whole) < 0.05 && std::abs(whole) <= 1.0;
-    return whole != 0.0;
-}
-
-class Plane2 {
-public:
-    explicit Plane2(const gp_Ax3& ax)
-        : o_(ax.Location().XYZ()), x_(ax.XDirection().XYZ()), y_(ax.YDirection().XYZ()), n_(x_.Crossed(y_)) {}
-    P2 Of(const gp_Pnt& p, double& off) const {
-        const gp_XYZ d = p.XYZ() - o_;
-        off = std::max(off, std::abs(d.Dot(n_)));
-        return {d.Dot(x_), d.Dot(y_)};
-    }
-    gp_Pnt At(P2 p) const { return gp_Pnt(o_ + x_ * p.x + y_ * p.y); }
-    const gp_XYZ& Normal() const { return n_; }
-    const gp_XYZ& X() const { return x_; }
-    const gp_XYZ& Y() const { return y_; }
-
-private:
-    gp_XYZ o_, x_, y_, n_;
-};
-
 // A target edge or an imprinted edge: its shape, its curve and range, and the plane's view of it
 // run along its curve's parameter.
 struct Curve {
@@ -237,7 +110,7 @@ struct Curve {
     bool forward_in_face = true; // a target edge's sense in the (forward) face
     double tolerance = 0.0;
     TopoDS_Vertex v0, v1;
-    Arc2 g;
+    Edge2 g;
     double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // box, grown by the doubtful band
 };
 
@@ -260,41 +133,18 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
     out.curve = curve;
     out.first = first;
     out.last = last;
-    Arc2& g = out.g;
-    if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
-        const gp_Lin lin = Handle(Geom_Line)::DownCast(curve)->Lin();
-        g.arc = false;
-        g.a = plane.Of(ElCLib::Value(first, lin), off);
-        g.b = plane.Of(ElCLib::Value(last, lin), off);
-        g.length = Norm(g.b - g.a);
+    Edge2& g = out.g;
+    if (!CurveIn(curve, loc, first, last, false, plane, g, off))
+        return false;
+    if (!g.arc) {
         if (!(g.length > 0.0))
             return false;
-    } else if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
-        const gp_Circ circ = Handle(Geom_Circle)::DownCast(curve)->Circ();
-        const double along = circ.Axis().Direction().XYZ().Dot(plane.Normal());
-        if (std::abs(along) < 1.0 - kParallel)
-            return false;
-        if (last - first > kTwoPi + 1e-12)
-            return false;
-        const double s = along > 0.0 ? 1.0 : -1.0;
-        const gp_XYZ xc = circ.XAxis().Direction().XYZ();
-        const double phi = std::atan2(xc.Dot(plane.Y()), xc.Dot(plane.X()));
-        g.arc = true;
+    } else {
         out.circle = true;
-        g.c = plane.Of(circ.Location(), off);
-        g.r = circ.Radius();
-        g.full = last - first >= kTwoPi - 1e-9;
-        g.t0 = phi + s * first;
-        g.sweep = s * (last - first);
-        g.length = g.r * std::abs(g.sweep);
-        g.a = plane.Of(ElCLib::Value(first, circ), off);
-        g.b = plane.Of(ElCLib::Value(last, circ), off);
-        if (!(g.r > 0.0))
+        if (last - first > kTwoPi + 1e-12)
             return false;
         if (g.full != out.v0.IsSame(out.v1))
             return false;
-    } else {
-        return false;
     }
     // The ends' vertices lie where the curve ends (within their tolerance).
     double end_off = 0.0;
@@ -384,15 +234,15 @@ private:
 };
 
 bool Split::Meet(int i, int j) {
-    const Arc2 &e = curves_[i].g, &g = curves_[j].g;
+    const Edge2 &e = curves_[i].g, &g = curves_[j].g;
     if (!EndOn(e.a, j) || !EndOn(e.b, j) || !EndOn(g.a, i) || !EndOn(g.b, i))
         return false;
     if (!e.arc && !g.arc) {
-        const P2 de = (e.b - e.a) * (1.0 / e.length), dg = (g.b - g.a) * (1.0 / g.length);
-        const double sine = Cross(de, dg);
-        if (std::abs(sine) <= 1e-12) {
+        P2 x;
+        if (!LinesCross(e, g, x)) {
             // Parallel lines meet only along a common stretch, whose ends are ends of the edges (found
             // above), unless they lie near one another without being on one line.
+            const P2 de = (e.b - e.a) * (1.0 / e.length);
             const double apart = std::abs(Cross(g.a - e.a, de));
             if (apart > tol_ && apart <= near_) {
                 const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
@@ -401,8 +251,7 @@ bool Split::Meet(int i, int j) {
             }
             return true;
         }
-        const double t = Cross(g.a - e.a, dg) / sine;
-        return Contact(i, j, e.a + de * t);
+        return Contact(i, j, x);
     }
     if (!e.arc)
         return LineCircle(i, j);
@@ -411,45 +260,16 @@ bool Split::Meet(int i, int j) {
     return CircleCircle(i, j);
 }
 
+// Touching, or nearly, is refused where the touching point comes near both edges, even within the
+// tolerance.
 bool Split::LineCircle(int li, int ki) {
-    const Arc2 &l = curves_[li].g, &k = curves_[ki].g;
-    const P2 d = (l.b - l.a) * (1.0 / l.length);
-    const P2 foot = l.a + d * Dot(k.c - l.a, d);
-    const double h = Norm(k.c - foot);
-    const double gap = h - k.r;
-    if (gap > near_)
-        return true;
-    const double half = std::sqrt(std::max(0.0, k.r * k.r - h * h));
-    if (std::abs(gap) <= near_) {
-        // Touching, or nearly: refused where the touching point comes near both edges.
-        const double reach = near_ + half;
-        return !(Distance(l, foot) <= reach && Distance(k, foot) <= reach);
-    }
-    return Contact(li, ki, foot + d * half) && Contact(li, ki, foot - d * half);
+    return LineCircleMeet(curves_[li].g, curves_[ki].g, tol_, near_, false,
+                          [&](P2 x) { return Contact(li, ki, x); });
 }
 
 bool Split::CircleCircle(int i, int j) {
-    const Arc2 &e = curves_[i].g, &g = curves_[j].g;
-    const P2 cc = g.c - e.c;
-    const double d = Norm(cc);
-    if (d <= tol_ && std::abs(e.r - g.r) <= tol_)
-        return true; // one circle: the ends found above
-    const double outer = d - (e.r + g.r), inner = d - std::abs(e.r - g.r);
-    if (outer > near_ || inner < -near_)
-        return true; // apart, or one inside the other
-    if (d <= near_)
-        return false; // nearly one circle, or nearly concentric
-    const P2 u = cc * (1.0 / d);
-    if (std::abs(outer) <= near_ || std::abs(inner) <= near_) {
-        const bool outside = std::abs(outer) <= near_;
-        const P2 touch = e.c + u * ((outside || e.r > g.r) ? e.r : -e.r);
-        const double reach = near_ + std::sqrt(8.0 * std::max(e.r, g.r) * near_);
-        return !(Distance(e, touch) <= reach && Distance(g, touch) <= reach);
-    }
-    const double a = (d * d + e.r * e.r - g.r * g.r) / (2.0 * d);
-    const double h = std::sqrt(std::max(0.0, e.r * e.r - a * a));
-    const P2 base = e.c + u * a, across{-u.y, u.x};
-    return Contact(i, j, base + across * h) && Contact(i, j, base - across * h);
+    return CircleCircleMeet(curves_[i].g, curves_[j].g, tol_, near_, false,
+                            [&](P2 x) { return Contact(i, j, x); });
 }
 
 // A piece of a curve between two vertices (arc lengths s0 < s1 on it).
@@ -700,7 +520,7 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
         Nearest(curves_[q.curve].g, p.mid, s, d);
         if (q.curve == p.curve || !(s > q.s0 && s < q.s1))
             return false;
-        const P2 dp = Ahead(curves_[p.curve].g, 0.5 * (p.s0 + p.s1)), dq = Ahead(curves_[q.curve].g, s);
+        const P2 dp = Tangent(curves_[p.curve].g, 0.5 * (p.s0 + p.s1)), dq = Tangent(curves_[q.curve].g, s);
         return std::abs(Cross(dp, dq)) < 1e-2;
     };
     {
@@ -764,10 +584,10 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
     }
 
     // The target face's boundary, to judge the imprinted pieces by their middles.
-    std::vector<Arc2> boundary;
+    Face2 boundary;
     for (size_t i = 0; i < n_target; ++i) {
         const Curve& c = curves_[i];
-        boundary.push_back(Part(c.g, 0.0, c.g.length, c.forward_in_face));
+        boundary.edges.push_back(Part(c.g, 0.0, c.g.length, c.forward_in_face));
     }
     for (int k = 0; k < n_pieces; ++k) {
         Piece& p = pieces[k];
@@ -777,10 +597,7 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
             p.kept = true;
             continue;
         }
-        double d = 1e300;
-        for (const Arc2& e : boundary)
-            d = std::min(d, Distance(e, p.mid));
-        if (d <= near_)
+        if (DistanceToFace(boundary, p.mid) <= near_)
             return Refuse("an imprinted piece runs near the face's boundary");
         bool sure = false;
         p.kept = Inside(boundary, p.mid, sure);
@@ -844,12 +661,12 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
         for (int side = 0; side < 2; ++side) {
             Half& h = halves[2 * k + side];
             const Piece& p = kept[k];
-            const Arc2& g = curves_[p.curve].g;
+            const Edge2& g = curves_[p.curve].g;
             h.piece = k;
             h.forwards = side == 0;
             h.from = h.forwards ? p.v0 : p.v1;
             h.to = h.forwards ? p.v1 : p.v0;
-            const P2 d = h.forwards ? Ahead(g, p.s0) : Ahead(g, p.s1) * -1.0;
+            const P2 d = h.forwards ? Tangent(g, p.s0) : Tangent(g, p.s1) * -1.0;
             h.angle = std::atan2(d.y, d.x);
             vertices[h.from].out.push_back(2 * k + side);
         }
@@ -882,7 +699,7 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
         double area = 0.0; // twice the signed area
         int component = -1;
         int inside = 0; // +1 inside the target face, -1 outside it, 0 no target edge
-        std::vector<Arc2> loop;
+        Face2 loop; // its edges only
         std::vector<int> holes;
     };
     std::vector<Cycle> cycles;
@@ -896,8 +713,8 @@ bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edge
                 return Refuse("a cycle that does not close");
             halves[h].cycle = id;
             c.halves.push_back(h);
-            c.loop.push_back(directed(halves[h]));
-            c.area += TwiceArea(c.loop.back());
+            c.loop.edges.push_back(directed(halves[h]));
+            c.area += TwiceArea(c.loop.edges.back());
             const Piece& p = kept[halves[h].piece];
             const Curve& cu = curves_[p.curve];
             if (cu.target) {

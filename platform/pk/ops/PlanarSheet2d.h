@@ -1,7 +1,7 @@
 // The plane's own coordinates for sheets lying in one plane: their faces' edges as segments and circular
 // arcs, the amounts and tests over them (areas, nearest points, winding numbers) and the judge of where
-// two edges meet, surely or not. Shared by the direct roads of booleans of such sheets. Internal to the
-// kernel layer: includes OCCT headers.
+// two edges meet, surely or not. Shared by the direct roads of booleans of such sheets and of the split
+// of a plane face by lines and arcs. Internal to the kernel layer: includes OCCT headers.
 #pragma once
 
 #include <algorithm>
@@ -81,12 +81,16 @@ struct Face2 {
   std::vector<TopoDS_Shape> shapes;  // the edges' shapes, as the face has them
 };
 
+// Twice the signed area the edge sweeps about the origin (Green's theorem over a line or an arc).
+inline double TwiceArea(const Edge2& e) {
+  return e.arc ? Cross(e.c, e.b - e.a) + e.r * e.r * e.sweep : Cross(e.a, e.b);
+}
+
 // Twice the face's area, signed: positive when its outer loop runs anticlockwise in the plane's
-// coordinates (Green's theorem over its lines and arcs).
+// coordinates.
 inline double TwiceArea(const Face2& f) {
   double sum = 0.0;
-  for (const Edge2& e : f.edges)
-    sum += e.arc ? Cross(e.c, e.b - e.a) + e.r * e.r * e.sweep : Cross(e.a, e.b);
+  for (const Edge2& e : f.edges) sum += TwiceArea(e);
   return sum;
 }
 
@@ -95,6 +99,14 @@ inline P2 At(const Edge2& e, double s) {
   if (!e.arc) return e.a + (e.b - e.a) * (s / e.length);
   const double t = e.t0 + (e.sweep > 0.0 ? 1.0 : -1.0) * s / e.r;
   return e.c + P2{std::cos(t), std::sin(t)} * e.r;
+}
+
+// The unit direction in which the edge runs at arc length s.
+inline P2 Tangent(const Edge2& e, double s) {
+  if (!e.arc) return (e.b - e.a) * (1.0 / e.length);
+  const double sense = e.sweep > 0.0 ? 1.0 : -1.0;
+  const double t = e.t0 + sense * s / e.r;
+  return P2{-std::sin(t), std::cos(t)} * sense;
 }
 
 // The arc length of the edge's point nearest to p, and its distance from p.
@@ -206,6 +218,45 @@ struct Bodies2 {
   double off = 0.0;
 };
 
+// The line or circle `curve` (a basis curve, placed by `loc`) from `first` to `last`, run backwards
+// when `reversed`, in the plane's coordinates, the largest distance of its points off the plane in
+// `off`; false for a curve of another kind, a circle whose axis is not the plane's normal, or one of
+// no radius.
+inline bool CurveIn(const Handle(Geom_Curve)& curve, const TopLoc_Location& loc, double first, double last,
+                    bool reversed, const Plane2& plane, Edge2& out, double& off) {
+  const gp_Trsf trsf = loc.Transformation();
+  if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
+    gp_Lin lin = Handle(Geom_Line)::DownCast(curve)->Lin();
+    if (!loc.IsIdentity()) lin.Transform(trsf);
+    out.arc = false;
+    out.a = plane.Of(ElCLib::Value(first, lin), off);
+    out.b = plane.Of(ElCLib::Value(last, lin), off);
+    if (reversed) std::swap(out.a, out.b);
+    out.length = Norm(out.b - out.a);
+    return true;
+  }
+  if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
+    gp_Circ circ = Handle(Geom_Circle)::DownCast(curve)->Circ();
+    if (!loc.IsIdentity()) circ.Transform(trsf);
+    const double along = circ.Axis().Direction().XYZ().Dot(plane.Normal());
+    if (std::abs(along) < 1.0 - kParallel) return false;
+    const double s = along > 0.0 ? 1.0 : -1.0;
+    const gp_XYZ xc = circ.XAxis().Direction().XYZ();
+    const double phi = std::atan2(xc.Dot(plane.Y()), xc.Dot(plane.X()));
+    out.arc = true;
+    out.c = plane.Of(circ.Location(), off);
+    out.r = circ.Radius();
+    out.full = last - first >= kTwoPi - 1e-9;
+    out.t0 = phi + s * (reversed ? last : first);
+    out.sweep = s * (last - first) * (reversed ? -1.0 : 1.0);
+    out.length = out.r * std::abs(out.sweep);
+    out.a = plane.Of(ElCLib::Value(reversed ? last : first, circ), off);
+    out.b = plane.Of(ElCLib::Value(reversed ? first : last, circ), off);
+    return out.r > 0.0;
+  }
+  return false;
+}
+
 inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bodies2& b) {
   if (BRep_Tool::Degenerated(edge)) return false;
   const TopAbs_Orientation ori = edge.Orientation();
@@ -221,38 +272,7 @@ inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bod
   if (curve.IsNull() || !(last > first)) return false;
   while (curve->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
     curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
-  const bool reversed = ori == TopAbs_REVERSED;
-  const gp_Trsf trsf = loc.Transformation();
-  if (curve->DynamicType() == STANDARD_TYPE(Geom_Line)) {
-    gp_Lin lin = Handle(Geom_Line)::DownCast(curve)->Lin();
-    if (!loc.IsIdentity()) lin.Transform(trsf);
-    out.arc = false;
-    out.a = plane.Of(ElCLib::Value(first, lin), b.off);
-    out.b = plane.Of(ElCLib::Value(last, lin), b.off);
-    if (reversed) std::swap(out.a, out.b);
-    out.length = Norm(out.b - out.a);
-    return true;
-  }
-  if (curve->DynamicType() == STANDARD_TYPE(Geom_Circle)) {
-    gp_Circ circ = Handle(Geom_Circle)::DownCast(curve)->Circ();
-    if (!loc.IsIdentity()) circ.Transform(trsf);
-    const double along = circ.Axis().Direction().XYZ().Dot(plane.Normal());
-    if (std::abs(along) < 1.0 - kParallel) return false;
-    const double s = along > 0.0 ? 1.0 : -1.0;
-    const gp_XYZ xc = circ.XAxis().Direction().XYZ();
-    const double phi = std::atan2(xc.Dot(plane.Y()), xc.Dot(plane.X()));
-    out.arc = true;
-    out.c = plane.Of(circ.Location(), b.off);
-    out.r = circ.Radius();
-    out.full = last - first >= kTwoPi - 1e-9;
-    out.t0 = phi + s * (reversed ? last : first);
-    out.sweep = s * (last - first) * (reversed ? -1.0 : 1.0);
-    out.length = out.r * std::abs(out.sweep);
-    out.a = plane.Of(ElCLib::Value(reversed ? last : first, circ), b.off);
-    out.b = plane.Of(ElCLib::Value(reversed ? first : last, circ), b.off);
-    return out.r > 0.0;
-  }
-  return false;
+  return CurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, plane, out, b.off);
 }
 
 inline bool FaceOf(const TopoDS_Face& face, const Plane2& plane, Face2& out, Bodies2& b) {
@@ -313,6 +333,62 @@ inline bool FacesOf(const TopoDS_Shape& shape, const Plane2& plane, std::vector<
   for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) return false;
   for (TopExp_Explorer ex(shape, TopAbs_VERTEX, TopAbs_EDGE); ex.More(); ex.Next()) return false;
   return !out.empty();
+}
+
+// Where the lines of the segments e and g cross, in x; false when they run parallel.
+inline bool LinesCross(const Edge2& e, const Edge2& g, P2& x) {
+  const P2 de = (e.b - e.a) * (1.0 / e.length), dg = (g.b - g.a) * (1.0 / g.length);
+  const double sine = Cross(de, dg);
+  if (std::abs(sine) <= 1e-12) return false;
+  const double t = Cross(g.a - e.a, dg) / sine;
+  x = e.a + de * t;
+  return true;
+}
+
+// Where the segment l and the arc k meet, to the tolerance `tol` and the doubtful band `near`: each
+// point where their carriers cross, or touch, is handed to `contact`, which adds it where it lies on
+// both edges and says false when it lies near both but not surely on both. Carriers touching within
+// the tolerance meet at the touching point when `touch_meets`; otherwise, and when they nearly touch,
+// the meeting is doubtful (false) if the touching point comes near both edges.
+template <class Contact>
+bool LineCircleMeet(const Edge2& l, const Edge2& k, double tol, double near, bool touch_meets, Contact&& contact) {
+  const P2 d = (l.b - l.a) * (1.0 / l.length);
+  const P2 foot = l.a + d * Dot(k.c - l.a, d);
+  const double h = Norm(k.c - foot);
+  const double gap = h - k.r;
+  if (gap > near) return true;
+  const double half = std::sqrt(std::max(0.0, k.r * k.r - h * h));
+  if (std::abs(gap) <= near) {
+    if (touch_meets && std::abs(gap) <= tol) return contact(foot);
+    const double reach = near + half;
+    return !(Distance(l, foot) <= reach && Distance(k, foot) <= reach);
+  }
+  return contact(foot + d * half) && contact(foot - d * half);
+}
+
+// Where the arcs e and g meet, as LineCircleMeet has it. Arcs of one circle meet only at ends of
+// theirs, which are not looked for here; arcs of nearly one circle, or of nearly concentric ones,
+// meet doubtfully.
+template <class Contact>
+bool CircleCircleMeet(const Edge2& e, const Edge2& g, double tol, double near, bool touch_meets, Contact&& contact) {
+  const P2 cc = g.c - e.c;
+  const double d = Norm(cc);
+  if (d <= tol && std::abs(e.r - g.r) <= tol) return true;  // one circle
+  const double outer = d - (e.r + g.r), inner = d - std::abs(e.r - g.r);
+  if (outer > near || inner < -near) return true;  // apart, or one inside the other
+  if (d <= near) return false;                     // nearly one circle, or nearly concentric
+  const P2 u = cc * (1.0 / d);
+  if (std::abs(outer) <= near || std::abs(inner) <= near) {
+    const bool outside = std::abs(outer) <= near;
+    const P2 touch = e.c + u * ((outside || e.r > g.r) ? e.r : -e.r);
+    if (touch_meets && std::abs(outside ? outer : inner) <= tol) return contact(touch);
+    const double reach = near + std::sqrt(8.0 * std::max(e.r, g.r) * near);
+    return !(Distance(e, touch) <= reach && Distance(g, touch) <= reach);
+  }
+  const double a = (d * d + e.r * e.r - g.r * g.r) / (2.0 * d);
+  const double h = std::sqrt(std::max(0.0, e.r * e.r - a * a));
+  const P2 base = e.c + u * a, across{-u.y, u.x};
+  return contact(base + across * h) && contact(base - across * h);
 }
 
 enum class Reach { Apart, Enters, Doubtful };
@@ -454,50 +530,21 @@ class Judge {
   }
 
   bool LineLine(const Edge2& e, const Edge2& g, std::vector<double>& cuts) const {
-    const P2 de = (e.b - e.a) * (1.0 / e.length), dg = (g.b - g.a) * (1.0 / g.length);
-    const double sine = Cross(de, dg);
     // Parallel lines meet only along a common stretch, whose ends are ends of the edges: found above.
-    if (std::abs(sine) <= 1e-12) return true;
-    const double t = Cross(g.a - e.a, dg) / sine;
-    return Contact(e, g, e.a + de * t, cuts);
+    P2 x;
+    if (!LinesCross(e, g, x)) return true;
+    return Contact(e, g, x, cuts);
   }
 
-  // The line `l` and the circle `k`, one of them e, the other g.
+  // The line `l` and the circle `k`, one of them e, the other g. Touching surely only within the
+  // tolerance, and only if the touching point lies on both edges.
   bool LineCircle(const Edge2& l, const Edge2& k, const Edge2& e, const Edge2& g, std::vector<double>& cuts) const {
-    const P2 d = (l.b - l.a) * (1.0 / l.length);
-    const P2 foot = l.a + d * Dot(k.c - l.a, d);
-    const double h = Norm(k.c - foot);
-    const double gap = h - k.r;
-    if (gap > near_) return true;
-    const double half = std::sqrt(std::max(0.0, k.r * k.r - h * h));
-    if (std::abs(gap) <= near_) {
-      // Touching: surely only within the tolerance, and only if the touching point lies on both edges.
-      if (std::abs(gap) <= tol_) return Contact(e, g, foot, cuts);
-      const double reach = near_ + half;
-      return !(Distance(l, foot) <= reach && Distance(k, foot) <= reach);
-    }
-    return Contact(e, g, foot + d * half, cuts) && Contact(e, g, foot - d * half, cuts);
+    return LineCircleMeet(l, k, tol_, near_, true, [&](P2 x) { return Contact(e, g, x, cuts); });
   }
 
+  // The ends where the arcs lie on one circle are found above.
   bool CircleCircle(const Edge2& e, const Edge2& g, std::vector<double>& cuts) const {
-    const P2 cc = g.c - e.c;
-    const double d = Norm(cc);
-    if (d <= tol_ && std::abs(e.r - g.r) <= tol_) return true;  // one circle: the ends found above
-    const double outer = d - (e.r + g.r), inner = d - std::abs(e.r - g.r);
-    if (outer > near_ || inner < -near_) return true;  // apart, or one inside the other
-    if (d <= near_) return false;                      // nearly one circle, or nearly concentric
-    const P2 u = cc * (1.0 / d);
-    if (std::abs(outer) <= near_ || std::abs(inner) <= near_) {
-      const bool outside = std::abs(outer) <= near_;
-      const P2 touch = e.c + u * ((outside || e.r > g.r) ? e.r : -e.r);
-      if (std::abs(outside ? outer : inner) <= tol_) return Contact(e, g, touch, cuts);
-      const double reach = near_ + std::sqrt(8.0 * std::max(e.r, g.r) * near_);
-      return !(Distance(e, touch) <= reach && Distance(g, touch) <= reach);
-    }
-    const double a = (d * d + e.r * e.r - g.r * g.r) / (2.0 * d);
-    const double h = std::sqrt(std::max(0.0, e.r * e.r - a * a));
-    const P2 base = e.c + u * a, across{-u.y, u.x};
-    return Contact(e, g, base + across * h, cuts) && Contact(e, g, base - across * h, cuts);
+    return CircleCircleMeet(e, g, tol_, near_, true, [&](P2 x) { return Contact(e, g, x, cuts); });
   }
 
   double tol_, near_;
