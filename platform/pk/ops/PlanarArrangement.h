@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "pk/ops/PlanarSheet2.h"
+#include "pk/ops/PlanarSheet2d.h"
 
 namespace kivu::pk::ops::planar_sheet {
 

@@ -18,7 +18,7 @@
 
 #include "pk/ops/Budget.h"
 #include "pk/ops/PlanarArrangement.h"
-#include "pk/ops/PlanarSheet2.h"
+#include "pk/ops/PlanarSheet2d.h"
 
 namespace kivu::pk::ops {
 
