@@ -3,10 +3,10 @@
 // its history; the result is measured against the bodies before it is believed; then the target is
 // rebuilt in place from the result and the history, so that untouched faces keep their tags and
 // attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
-// boolean, a union of such sheets bounded by lines and arcs is computed in the plane, and other
-// booleans of sheets in one plane go to OCCT with its gluing option (PlanarSheetBoolean.h). The
-// amounts that judge the result measure faces on planes in closed form where that cannot change the
-// verdict.
+// boolean, a union or subtraction of such sheets bounded by lines and arcs is computed in the plane,
+// and other booleans of sheets in one plane go to OCCT with its gluing option (PlanarSheetBoolean.h).
+// The amounts that judge the result measure faces on planes in closed form where that cannot change
+// the verdict.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -189,18 +189,21 @@ bool CompareGlued(BRepAlgoAPI_BooleanOperation& glued, BRepAlgoAPI_BooleanOperat
   return false;
 }
 
-// Compares the union computed in the plane with the boolean's by area, faces, loops, edges and the
-// length of the edges, each counted once; counted, and any difference told on the standard error, once
-// when the process ends.
-void CompareUnions(const TopoDS_Shape& planar, const TopoDS_Shape& occt) {
-  static std::atomic<long> compared{0}, differed{0};
+// Compares the union (or subtraction) computed in the plane with the boolean's by area, faces, loops,
+// edges and the length of the edges, each counted once; counted, and any difference told on the
+// standard error, once when the process ends.
+void CompareArranged(const TopoDS_Shape& planar, const TopoDS_Shape& occt, bool subtract) {
+  static std::atomic<long> compared[2] = {0, 0}, differed[2] = {0, 0};
   static const bool told = [] {
     return std::atexit([] {
-      std::fprintf(stderr, "sheet unions in one plane compared with the boolean: %ld, differing: %ld\n",
-                   compared.load(), differed.load());
+      for (int k = 0; k < 2; ++k)
+        if (compared[k].load() > 0)
+          std::fprintf(stderr, "sheet %s in one plane compared with the boolean: %ld, differing: %ld\n",
+                       k ? "subtractions" : "unions", compared[k].load(), differed[k].load());
     }) == 0;
   }();
   (void)told;
+  const int k = subtract ? 1 : 0;
   struct Counts {
     double area = 0.0, length = 0.0;
     int faces = 0, loops = 0, edges = 0;
@@ -222,18 +225,19 @@ void CompareUnions(const TopoDS_Shape& planar, const TopoDS_Shape& occt) {
     }
     return c;
   };
-  ++compared;
+  ++compared[k];
   const Counts a = count(planar), b = count(occt);
   const double scale = std::max({std::abs(a.area), std::abs(b.area), 1e-300});
   const double lscale = std::max({a.length, b.length, 1e-300});
   if (std::abs(a.area - b.area) <= 1e-9 * scale && std::abs(a.length - b.length) <= 1e-9 * lscale &&
       a.faces == b.faces && a.loops == b.loops && a.edges == b.edges)
     return;
-  ++differed;
+  ++differed[k];
   std::fprintf(stderr,
-               "a sheet union in one plane differs from the boolean's: area %.12g / %.12g, faces %d / %d, loops %d / "
+               "a sheet %s in one plane differs from the boolean's: area %.12g / %.12g, faces %d / %d, loops %d / "
                "%d, edges %d / %d, length %.12g / %.12g\n",
-               a.area, b.area, a.faces, b.faces, a.loops, b.loops, a.edges, b.edges, a.length, b.length);
+               subtract ? "subtraction" : "union", a.area, b.area, a.faces, b.faces, a.loops, b.loops, a.edges,
+               b.edges, a.length, b.length);
 }
 
 // Whether the target's box lies apart from the box of every tool, and for a union also the tools'
@@ -360,14 +364,17 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     // A union of sheets in one plane over lines and arcs is computed in the plane: no boolean, and
     // nothing redundant left to merge (it is merged as it is made, so only where merging is asked
     // for). Checked against the boolean, the boolean's result is kept.
+    // So is a subtraction of such sheets that the test above left open.
     PlanarUnion planar_union;
     bool planar = false;
-    if (!solid && !apart && rq.kind == BooleanKind::Unite && rq.merge && PlanarSheetUnions() &&
+    const bool unite = rq.kind == BooleanKind::Unite, subtract = rq.kind == BooleanKind::Subtract;
+    if (!solid && !apart && (unite ? PlanarSheetUnions() : subtract && PlanarSheetSubtractions()) && rq.merge &&
         SheetsInOnePlane(map.shape, tool_shapes)) {
-      planar = PlanarSheetUnion(map.shape, tool_shapes, budget, planar_union);
+      planar = unite ? PlanarSheetUnion(map.shape, tool_shapes, budget, planar_union)
+                     : PlanarSheetSubtraction(map.shape, tool_shapes, budget, planar_union);
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     }
-    const bool checked = planar && PlanarSheetUnionVerify();
+    const bool checked = planar && (unite ? PlanarSheetUnionVerify() : PlanarSheetSubtractionVerify());
     if (checked) planar = false;
     // The boolean, kept with its intersection of the arguments until the result is judged, and the
     // tools it was given.
@@ -432,7 +439,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     }
 
-    if (checked) CompareUnions(planar_union.shape, result);
+    if (checked) CompareArranged(planar_union.shape, result, subtract);
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
     // The verdict, from the amounts of the bodies and the result and, where they leave it open, of
     // the target's common part with the tools and of the tools' union (each built once, when first
@@ -472,6 +479,10 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         err.overlap = err.result;
       } else if (apart) {
         m.overlap = 0.0;
+      } else if (planar && subtract) {
+        // What a subtraction takes from the target is what the target has beyond the result.
+        m.overlap = std::max(0.0, m.target - m.result);
+        err.overlap = err.target + err.result;
       } else if (planar) {
         // The union in the plane knows whether the tools lie inside the target.
         if (!planar_union.tools_inside) return BooleanVerdict::Wrong;

@@ -129,11 +129,9 @@ int Find(std::vector<int>& parent, int i) {
   return i;
 }
 
-}  // namespace arrangement
-
-bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
-                  const std::function<bool()>& expired, Arrangement& out) {
-  using namespace arrangement;
+// The union of the faces, or with `subtract` the first `first_faces` less the others.
+bool Arrange(const std::vector<Face2>& faces, size_t first_faces, bool subtract, const Judge& judge,
+             const std::function<bool()>& expired, Arrangement& out) {
   const double tol = judge.Tol(), near = judge.Near();
   out = Arrangement();
   std::vector<Input> ins;
@@ -326,6 +324,20 @@ bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Jud
       if (in) untouched = false;
     }
     if (!untouched) continue;
+    // Nothing touches it: in a subtraction it lies wholly inside a tool, and goes, or wholly outside
+    // them, and stays. Its first vertex, off every other edge, tells which.
+    if (subtract) {
+      const P2 p = faces[t].edges.front().a;
+      bool in_tool = false;
+      for (size_t f = first_faces; f < faces.size() && !in_tool; ++f) {
+        if (!face_box[f].Holds(p, near)) continue;
+        if (DistanceToFace(faces[f], p) <= near) return false;
+        bool sure = false;
+        in_tool = Inside(faces[f], p, sure);
+        if (!sure) return false;
+      }
+      if (in_tool) continue;
+    }
     fixed[t] = true;
     for (const Piece& pc : pieces)
       if (ins[pc.in].face == static_cast<int>(t)) {
@@ -337,9 +349,36 @@ bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Jud
   // Each piece judged by a point on either side of its middle, as far off it as half the distance from
   // its middle to the nearest other piece: nothing lies between the middle and either point, and each
   // lies clear of every edge, so that the faces' winding numbers about it are sure. The region is what
-  // the faces cover beyond the faces left as they were.
+  // the faces cover beyond the faces left as they were; in a subtraction, what the first faces cover
+  // beyond them and beyond the tools, and first faces that overlap one another are not judged.
   const auto inside_region = [&](P2 p, bool& sure) {
     sure = true;
+    if (subtract) {
+      int covered = 0;
+      bool in_fixed = false;
+      for (size_t f = 0; f < first_faces; ++f) {
+        if (!face_box[f].Holds(p, near)) continue;
+        bool s = false;
+        const bool in = Inside(faces[f], p, s);
+        if (!s || (in && ++covered > 1)) {
+          sure = false;
+          return false;
+        }
+        in_fixed = in_fixed || (in && fixed[f]);
+      }
+      if (covered == 0 || in_fixed) return false;
+      for (size_t f = first_faces; f < faces.size(); ++f) {
+        if (!face_box[f].Holds(p, near)) continue;
+        bool s = false;
+        const bool in = Inside(faces[f], p, s);
+        if (!s) {
+          sure = false;
+          return false;
+        }
+        if (in) return false;
+      }
+      return true;
+    }
     bool covered = false;
     for (size_t f = 0; f < faces.size(); ++f) {
       if (!face_box[f].Holds(p, near) || (covered && !fixed[f])) continue;
@@ -553,14 +592,27 @@ bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Jud
     const Piece& pc = pieces[u];
     if (!pc.keep) continue;
     const int fi = face_of_loop[loop_of_vertex[pc.forward ? pc.v0 : pc.v1]];
-    for (size_t f = 0; f < faces.size(); ++f) {
+    for (size_t f = 0; f < (subtract ? first_faces : faces.size()); ++f) {
       if (fixed[f] || made_of[fi][f] || !face_box[f].Holds(pc.inside, near)) continue;
       bool sure = false;
       if (Inside(faces[f], pc.inside, sure)) made_of[fi][f] = true;
       if (!sure) return false;
     }
   }
-  for (size_t f = 0; f < faces.size(); ++f) {
+  // In a subtraction a first face may go wholly, or lie within the result with no boundary piece beside
+  // it (among other first faces all round): the latter is not decided here.
+  std::vector<bool> went(faces.size(), false);
+  for (size_t f = 0; f < faces.size() && subtract; ++f) {
+    if (f >= first_faces || fixed[f]) continue;
+    bool any = false;
+    for (size_t fi = 0; fi < out.faces.size() && !any; ++fi) any = made_of[fi][f];
+    if (any) continue;
+    std::vector<Face2> tools(faces.begin() + static_cast<long>(first_faces), faces.end());
+    bool in_tools = false;
+    if (!judge.InsideOf(faces[f], tools, in_tools) || !in_tools) return false;
+    went[f] = true;
+  }
+  for (size_t f = 0; f < faces.size() && !subtract; ++f) {
     if (fixed[f]) continue;
     int fi = -1;
     for (int i = 0; i < n && fi < 0; ++i)
@@ -606,6 +658,8 @@ bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Jud
   }
 
   for (size_t t = 0; t < faces.size(); ++t)
+    if (went[t]) out.gone.push_back(static_cast<int>(t));
+  for (size_t t = 0; t < faces.size(); ++t)
     if (fixed[t]) {
       ArrangedFace af;
       af.sources = {static_cast<int>(t)};
@@ -614,6 +668,18 @@ bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Jud
       out.faces.push_back(af);
     }
   return true;
+}
+
+}  // namespace arrangement
+
+bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
+                  const std::function<bool()>& expired, Arrangement& out) {
+  return arrangement::Arrange(faces, first_faces, false, judge, expired, out);
+}
+
+bool ArrangeSubtraction(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
+                        const std::function<bool()>& expired, Arrangement& out) {
+  return arrangement::Arrange(faces, first_faces, true, judge, expired, out);
 }
 
 }  // namespace kivu::pk::ops::planar_sheet

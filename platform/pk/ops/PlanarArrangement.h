@@ -3,10 +3,12 @@
 // each piece judged by a point on either side of its middle against the faces. The union's boundary
 // is what has the faces' inside on one side only; its pieces are chained into loops, pieces that run
 // on one line or one circle through a vertex no other piece touches are merged, and the loops nest
-// into faces by containment. Anything that cannot be decided surely (edges that meet doubtfully, ends
-// near one another but not at one point, pieces too near their neighbours to be judged, vertices
-// where more than two boundary pieces meet) refuses the whole arrangement. Internal to the kernel
-// layer: includes OCCT headers.
+// into faces by containment. The subtraction of some faces from others is the same with the region
+// the first faces cover beyond the others: its boundary is the first faces' boundary outside the
+// others and the others' boundary inside the first faces, run the other way. Anything that cannot be
+// decided surely (edges that meet doubtfully, ends near one another but not at one point, pieces too
+// near their neighbours to be judged, vertices where more than two boundary pieces meet) refuses the
+// whole arrangement. Internal to the kernel layer: includes OCCT headers.
 #pragma once
 
 #include <functional>
@@ -53,6 +55,8 @@ struct Arrangement {
   std::vector<ArrangedFace> faces;
   // Whether every boundary piece lies along an edge of the first `first_faces` input faces.
   bool on_first = true;
+  // In a subtraction, the first faces that went wholly (neither a face as it was nor in a new one).
+  std::vector<int> gone;
 };
 
 // The union of the faces, each given with its edges as the face runs along them (all faces one way
@@ -61,5 +65,11 @@ struct Arrangement {
 // give up (false is returned then too).
 bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
                   const std::function<bool()>& expired, Arrangement& out);
+
+// The first `first_faces` faces (the target's) less the others (the tools'), given as for the union;
+// every face of it is made of the target's faces alone, and a target face that nothing touches and
+// lies outside the tools stays as it was. First faces that overlap one another are refused.
+bool ArrangeSubtraction(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
+                        const std::function<bool()>& expired, Arrangement& out);
 
 }  // namespace kivu::pk::ops::planar_sheet

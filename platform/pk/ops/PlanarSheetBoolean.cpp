@@ -24,7 +24,7 @@ namespace kivu::pk::ops {
 
 namespace planar_sheet {
 
-std::atomic<long> g_run{0}, g_unions{0};
+std::atomic<long> g_run{0}, g_unions{0}, g_subtractions{0};
 
 // The line or circle an input edge runs on, placed.
 Handle(Geom_Curve) CurveOf(const TopoDS_Edge& edge) {
@@ -136,6 +136,7 @@ bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const s
     for (int src : af.sources) out.history->AddModified(shapes[src], face);
     bb.Add(all, face);
   }
+  for (int t : arr.gone) out.history->Remove(shapes[t]);
   out.shape = all;
   return true;
 }
@@ -192,10 +193,11 @@ PlanarSubtraction PlanarSubtractionWithoutCrossing(const TopoDS_Shape& target, c
   return PlanarSubtraction::Undecided;
 }
 
-bool PlanarSheetUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, OperationBudget& budget,
-                      PlanarUnion& out) {
-  using namespace planar_sheet;
-  if (!PlanarSheetUnions()) return false;
+namespace planar_sheet {
+
+// The union of the sheets, or with `subtract` the target less the tools, computed in the plane.
+bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool subtract, OperationBudget& budget,
+              PlanarUnion& out) {
   TopExp_Explorer first(target, TopAbs_FACE);
   if (!first.More()) return false;
   const TopoDS_Face& face = TopoDS::Face(first.Current());
@@ -232,9 +234,12 @@ bool PlanarSheetUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& to
   }
   const Judge judge(tol);
   Arrangement arr;
-  if (!ArrangeUnion(faces, target_faces, judge, [&] { return budget.Expired(); }, arr)) return false;
-  // A union as large as the target whose boundary leaves the target's edges cannot be right, and the
-  // verdict on it would need the overlap that only the boolean measures.
+  const auto expired = [&] { return budget.Expired(); };
+  if (!(subtract ? ArrangeSubtraction(faces, target_faces, judge, expired, arr)
+                 : ArrangeUnion(faces, target_faces, judge, expired, arr)))
+    return false;
+  // A union (or what is left of a subtraction) as large as the target whose boundary leaves the
+  // target's edges cannot be right, or stands on slivers the boolean would measure otherwise.
   double union_area = 0.0;
   for (const ArrangedFace& af : arr.faces) union_area += af.twice_area;
   if (!arr.on_first && std::abs(union_area - target_area) <= 1e-6 * std::max(union_area, target_area)) return false;
@@ -246,7 +251,22 @@ bool PlanarSheetUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& to
     return false;  // an edge OCCT would not make: the boolean decides
   }
   out = made;
-  ++g_unions;
+  return true;
+}
+
+}  // namespace planar_sheet
+
+bool PlanarSheetUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, OperationBudget& budget,
+                      PlanarUnion& out) {
+  if (!PlanarSheetUnions() || !planar_sheet::Arranged(target, tools, false, budget, out)) return false;
+  ++planar_sheet::g_unions;
+  return true;
+}
+
+bool PlanarSheetSubtraction(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, OperationBudget& budget,
+                            PlanarUnion& out) {
+  if (!PlanarSheetSubtractions() || !planar_sheet::Arranged(target, tools, true, budget, out)) return false;
+  ++planar_sheet::g_subtractions;
   return true;
 }
 
@@ -321,6 +341,21 @@ bool& PlanarSheetUnionVerify() {
 }
 
 long PlanarSheetUnionsRun() { return planar_sheet::g_unions.load(); }
+
+bool& PlanarSheetSubtractions() {
+  static bool on = true;
+  return on;
+}
+
+bool& PlanarSheetSubtractionVerify() {
+  static bool verify = [] {
+    const char* v = std::getenv("KIVU_PLANAR_SUBTRACT_VERIFY");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return verify;
+}
+
+long PlanarSheetSubtractionsRun() { return planar_sheet::g_subtractions.load(); }
 
 long PlanarSheetBooleansRun() { return planar_sheet::g_run.load(); }
 

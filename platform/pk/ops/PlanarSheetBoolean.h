@@ -8,9 +8,9 @@
 // surely (a face off the plane or on any other surface, an edge on any other curve, a tolerance above
 // the usual ones, edges meeting near one another's ends but not at them, arcs nearly tangent to the
 // edges they meet, a piece that runs near the boundary without lying on it, faces that disagree) is
-// left undecided, and the boolean runs as it does without this. Unions of such sheets are computed
-// in the plane as a whole (PlanarSheetUnion below). Internal to the kernel layer: includes OCCT
-// headers.
+// left undecided, and the boolean runs as it does without this. Unions of such sheets, and the
+// subtractions left undecided here, are computed in the plane as a whole (PlanarSheetUnion and
+// PlanarSheetSubtraction below). Internal to the kernel layer: includes OCCT headers.
 #pragma once
 
 #include <vector>
@@ -80,6 +80,22 @@ bool& PlanarSheetUnions();
 bool& PlanarSheetUnionVerify();
 // How many unions the road has computed in this process.
 long PlanarSheetUnionsRun();
+
+// The subtraction of the tools from the target, sheets as for the union above, computed in the
+// plane: the target's faces less the tools, each face of the result made of target faces alone and
+// new unless it is a target face that nothing touches, the target faces that went wholly recorded as
+// removed. The result's faces that share no edge are the pieces. False when it cannot be decided
+// surely or the budget ran out, and OCCT's boolean runs instead.
+bool PlanarSheetSubtraction(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, OperationBudget& budget,
+                            PlanarUnion& out);
+// Switch of the road above, on by default; tests turn it off to compare with OCCT's boolean.
+bool& PlanarSheetSubtractions();
+// Whether every subtraction the road computes is also carried out by OCCT's boolean and the results
+// compared as the unions' are, the boolean's result then written. Off unless the environment sets
+// KIVU_PLANAR_SUBTRACT_VERIFY (to anything but 0).
+bool& PlanarSheetSubtractionVerify();
+// How many subtractions the road has computed in this process.
+long PlanarSheetSubtractionsRun();
 
 // How many subtractions the road has decided in this process.
 long PlanarSheetBooleansRun();

@@ -262,19 +262,22 @@ const std::vector<Scenario>& Scenarios() {
 }
 
 // Runs the scenario with the p-curves on planes left to OCCT or made by the intersection stage, the
-// imprints' direct roads on or off (off, every imprint goes to the splitter). Unions of sheets in one
-// plane go to OCCT's boolean here, not to the union computed in the plane.
+// imprints' direct roads on or off (off, every imprint goes to the splitter). Unions and subtractions
+// of sheets in one plane go to OCCT's boolean here, not to those computed in the plane.
 std::string RunWith(const Scenario& sc, bool nurbs, bool leave, bool direct) {
   bridgetest::Session();
-  bool &on = ops::PlanarFusesLeavePCurves(), &roads = ops::ImprintDirectPaths(), &unions = ops::PlanarSheetUnions();
-  const bool was = on, roads_were = roads, unions_were = unions;
+  bool &on = ops::PlanarFusesLeavePCurves(), &roads = ops::ImprintDirectPaths(), &unions = ops::PlanarSheetUnions(),
+       &subtractions = ops::PlanarSheetSubtractions();
+  const bool was = on, roads_were = roads, unions_were = unions, subtractions_were = subtractions;
   on = leave;
   roads = direct;
   unions = false;
+  subtractions = false;
   const std::string out = sc.run(nurbs);
   on = was;
   roads = roads_were;
   unions = unions_were;
+  subtractions = subtractions_were;
   return out;
 }
 

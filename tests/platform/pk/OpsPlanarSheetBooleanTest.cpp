@@ -271,12 +271,14 @@ const std::vector<Fixture>& Fixtures() {
 std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = false, bool glue = true) {
   bridgetest::Session();
   bool &on = ops::PlanarSheetBooleans(), &check = ops::PlanarSheetBooleanVerify(), &glued = ops::PlanarSheetGlue(),
-       &unions = ops::PlanarSheetUnions();
-  const bool was = on, checked = check, was_glued = glued, was_unions = unions;
+       &unions = ops::PlanarSheetUnions(), &subtractions = ops::PlanarSheetSubtractions();
+  const bool was = on, checked = check, was_glued = glued, was_unions = unions, was_subtractions = subtractions;
   on = road;
-  // Unions of such sheets are OCCT's boolean's here, with or without the road: the union computed in
-  // the plane gives the same region in another order (OpsPlanarSheetUnionTest).
+  // Unions and subtractions of such sheets are OCCT's boolean's here, with or without the road: those
+  // computed in the plane give the same region in another order (OpsPlanarSheetUnionTest,
+  // OpsPlanarSheetSubtractionTest).
   unions = false;
+  subtractions = false;
   check = verify;
   glued = glue;
   const PK_BODY_t target = Sheet(fx.target());
@@ -295,6 +297,7 @@ std::string Combine(const Fixture& fx, bool road, long& taken, bool verify = fal
   check = checked;
   glued = was_glued;
   unions = was_unions;
+  subtractions = was_subtractions;
   std::string out = "boolean " + std::to_string(e) + " result " + std::to_string(r.result) + " bodies " +
                     std::to_string(r.n_bodies) + "\n";
   for (int i = 0; i < r.n_bodies; ++i) out += Records(r.bodies[i], target_faces, target);
