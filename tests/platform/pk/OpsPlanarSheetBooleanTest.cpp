@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "PlanarSheetShapes.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/PlanarSheetBoolean.h"
@@ -42,22 +43,12 @@
 namespace kivu::pk::planar_sheet_test {
 namespace {
 
-TopoDS_Wire Polygon(const std::vector<gp_Pnt>& points) {
-  BRepBuilderAPI_MakePolygon mk;
-  for (const gp_Pnt& p : points) mk.Add(p);
-  mk.Close();
-  return mk.Wire();
-}
-
-TopoDS_Wire Rectangle(double x0, double y0, double x1, double y1) {
-  return Polygon({gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0), gp_Pnt(x0, y1, 0)});
-}
-
-// A circle about (x, y), its axis along +z or, `clockwise`, along -z.
-TopoDS_Wire Disc(double x, double y, double r, bool clockwise = false) {
-  const gp_Circ c(gp_Ax2(gp_Pnt(x, y, 0), clockwise ? -gp::DZ() : gp::DZ()), r);
-  return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire();
-}
+using planarsheettest::BCurveTop;
+using planarsheettest::Disc;
+using planarsheettest::Face;
+using planarsheettest::Polygon;
+using planarsheettest::Rectangle;
+using planarsheettest::Sewn;
 
 // The rectangle [x0, x1] x [0, h] with a half-disc notch of radius r about (xc, 0) in its lower side.
 TopoDS_Wire Notched(double x0, double x1, double h, double xc, double r) {
@@ -71,36 +62,6 @@ TopoDS_Wire Notched(double x0, double x1, double h, double xc, double r) {
   w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x1, h, 0), gp_Pnt(x0, h, 0)).Edge());
   w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, h, 0), gp_Pnt(x0, 0, 0)).Edge());
   return w.Wire();
-}
-
-// The rectangle [x0, x1] x [y0, y1] whose upper side is a B-curve bulging up by `bulge`.
-TopoDS_Wire BCurveTop(double x0, double y0, double x1, double y1, double bulge) {
-  BRepBuilderAPI_MakeWire w;
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0)).Edge());
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0)).Edge());
-  TColgp_Array1OfPnt poles(1, 3);
-  poles(1) = gp_Pnt(x1, y1, 0);
-  poles(2) = gp_Pnt(0.5 * (x0 + x1), y1 + 2 * bulge, 0);
-  poles(3) = gp_Pnt(x0, y1, 0);
-  TColStd_Array1OfReal knots(1, 2);
-  knots(1) = 0;
-  knots(2) = 1;
-  TColStd_Array1OfInteger mults(1, 2);
-  mults(1) = mults(2) = 3;
-  w.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, 2))).Edge());
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y1, 0), gp_Pnt(x0, y0, 0)).Edge());
-  return w.Wire();
-}
-
-// A face on z = 0 (its plane's normal along -z when `down`) bounded by `outer` with holes, or its
-// B-surface copy.
-TopoDS_Face Face(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes = {}, bool nurbs = false,
-                 bool down = false) {
-  BRepBuilderAPI_MakeFace mk(gp_Pln(gp::Origin(), down ? -gp::DZ() : gp::DZ()), outer, true);
-  for (const TopoDS_Wire& h : holes) mk.Add(TopoDS::Wire(h.Reversed()));
-  TopoDS_Shape face = mk.Face();
-  if (nurbs) face = BRepBuilderAPI_NurbsConvert(face, true).Shape();
-  return TopoDS::Face(face);
 }
 
 // The shape with every edge and vertex given the tolerance `tol` (the face keeps its own).
@@ -117,14 +78,6 @@ PK_BODY_t Sheet(const TopoDS_Shape& shape) {
   store::Tag body = 0;
   EXPECT_TRUE(bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok());
   return body;
-}
-
-// Faces sewn along their common edges into one sheet.
-TopoDS_Shape Sewn(const std::vector<TopoDS_Face>& faces) {
-  BRepBuilderAPI_Sewing sew(1e-7);
-  for (const TopoDS_Face& f : faces) sew.Add(f);
-  sew.Perform();
-  return sew.SewedShape();
 }
 
 // The body in full: whether it is the target (its tag kept), its faces each named by its place among

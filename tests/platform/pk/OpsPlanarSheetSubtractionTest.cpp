@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "PlanarSheetShapes.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/PlanarSheetBoolean.h"
@@ -40,56 +41,12 @@
 namespace kivu::pk::planar_subtraction_test {
 namespace {
 
-
-TopoDS_Wire Polygon(const std::vector<gp_Pnt>& points) {
-  BRepBuilderAPI_MakePolygon mk;
-  for (const gp_Pnt& p : points) mk.Add(p);
-  mk.Close();
-  return mk.Wire();
-}
-
-TopoDS_Wire Rectangle(double x0, double y0, double x1, double y1) {
-  return Polygon({gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0), gp_Pnt(x0, y1, 0)});
-}
-
-TopoDS_Wire Disc(double x, double y, double r) {
-  return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), r)).Edge())
-      .Wire();
-}
-
-// The rectangle [x0, x1] x [y0, y1] whose upper side is a B-curve bulging up by `bulge`.
-TopoDS_Wire BCurveTop(double x0, double y0, double x1, double y1, double bulge) {
-  BRepBuilderAPI_MakeWire w;
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0)).Edge());
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0)).Edge());
-  TColgp_Array1OfPnt poles(1, 3);
-  poles(1) = gp_Pnt(x1, y1, 0);
-  poles(2) = gp_Pnt(0.5 * (x0 + x1), y1 + 2 * bulge, 0);
-  poles(3) = gp_Pnt(x0, y1, 0);
-  TColStd_Array1OfReal knots(1, 2);
-  knots(1) = 0;
-  knots(2) = 1;
-  TColStd_Array1OfInteger mults(1, 2);
-  mults(1) = mults(2) = 3;
-  w.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, 2))).Edge());
-  w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y1, 0), gp_Pnt(x0, y0, 0)).Edge());
-  return w.Wire();
-}
-
-// A face on z = 0 (its plane's normal along -z when `down`) bounded by `outer` with holes.
-TopoDS_Face Face(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes = {}, bool down = false) {
-  BRepBuilderAPI_MakeFace mk(gp_Pln(gp::Origin(), down ? -gp::DZ() : gp::DZ()), outer, true);
-  for (const TopoDS_Wire& h : holes) mk.Add(TopoDS::Wire(h.Reversed()));
-  return mk.Face();
-}
-
-// Faces sewn along their common edges into one sheet.
-TopoDS_Shape Sewn(const std::vector<TopoDS_Face>& faces) {
-  BRepBuilderAPI_Sewing sew(1e-7);
-  for (const TopoDS_Face& f : faces) sew.Add(f);
-  sew.Perform();
-  return sew.SewedShape();
-}
+using planarsheettest::BCurveTop;
+using planarsheettest::Disc;
+using planarsheettest::Face;
+using planarsheettest::Polygon;
+using planarsheettest::Rectangle;
+using planarsheettest::Sewn;
 
 using Make = std::function<TopoDS_Shape()>;
 
@@ -145,13 +102,13 @@ const std::vector<Fixture>& Fixtures() {
          return Sewn({Face(Rectangle(0, 0, 10, 1)), Face(Rectangle(0, 1, 10, 4))});
        },
        {Rect(-1, 1, 11, 5)}, true, 1, 1, 4},
-      {"sheets on the plane facing down", [] { return TopoDS_Shape(Face(Rectangle(0, 0, 10, 10), {}, true)); },
-       {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, true)); }}, true, 1, 1, 6},
+      {"sheets on the plane facing down", [] { return TopoDS_Shape(Face(Rectangle(0, 0, 10, 10), {}, false, true)); },
+       {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, false, true)); }}, true, 1, 1, 6},
       // Refused: what is left would be two faces sharing a vertex only.
       {"a square less two of its quarters, corner to corner", Rect(0, 0, 20, 20),
        {Rect(10, 0, 20, 10), Rect(0, 10, 10, 20)}, false, 0, 0, 0},
       {"sheets facing opposite ways", Rect(0, 0, 10, 10),
-       {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, true)); }}, false, 0, 0, 0},
+       {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, false, true)); }}, false, 0, 0, 0},
       {"a B-curve edge", Rect(0, 0, 10, 10), {[] { return TopoDS_Shape(Face(BCurveTop(5, 2, 15, 8, 2))); }}, false,
        0, 0, 0},
       {"a disc nearly tangent to a square's side", Rect(0, 0, 20, 10), {Circle(10, 15 + 5e-7, 5)}, false, 0, 0, 0},
