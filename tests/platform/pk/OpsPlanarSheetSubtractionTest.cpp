@@ -8,21 +8,10 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
-#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -33,6 +22,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "PlanarSheetMeasures.h"
 #include "PlanarSheetShapes.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
@@ -139,17 +129,11 @@ Measures Subtract(const Fixture& fx, bool road, long& taken, bool verify = false
   on = road;
   check = verify;
   direct = false;
-  const auto sheet = [&](const TopoDS_Shape& shape) {
-    bridge::FromShapeOptions options;
-    store::Tag body = 0;
-    EXPECT_TRUE(bridge::ShapeToBody(s, shape, options, body).ok());
-    return body;
-  };
-  const PK_BODY_t target = sheet(fx.target());
+  const PK_BODY_t target = planarsheettest::SheetBody(fx.target());
   const store::TagList target_faces = s.Get<store::Body>(target)->faces;
   const std::set<store::Tag> own(target_faces.begin(), target_faces.end());
   std::vector<PK_BODY_t> tools;
-  for (const Make& t : fx.tools) tools.push_back(sheet(t()));
+  for (const Make& t : fx.tools) tools.push_back(planarsheettest::SheetBody(t()));
   PK_BODY_boolean_o_t o;
   PK_BODY_boolean_o_m(o);
   o.function = PK_boolean_subtract_c;
@@ -175,18 +159,9 @@ Measures Subtract(const Fixture& fx, bool road, long& taken, bool verify = false
       m.loops += static_cast<int>(s.Get<store::Face>(f)->loops.size());
       m.target_faces_kept += own.count(f) ? 1 : 0;
     }
-    bridge::ShapeMap map;
-    EXPECT_TRUE(bridge::BodyToShape(s, r.bodies[i], map).ok());
-    GProp_GProps g;
-    BRepGProp::SurfaceProperties(map.shape, g);
-    m.areas.push_back(g.Mass());
-    TopTools_IndexedMapOfShape edges;
-    TopExp::MapShapes(map.shape, TopAbs_EDGE, edges);
-    for (int k = 1; k <= edges.Extent(); ++k) {
-      GProp_GProps l;
-      BRepGProp::LinearProperties(edges(k), l);
-      m.length += l.Mass();
-    }
+    const planarsheettest::AreaAndLength a = planarsheettest::MeasureBody(r.bodies[i]);
+    m.areas.push_back(a.area);
+    m.length += a.length;
   }
   for (int i = 0; i < r.n_bodies; ++i) PK_ENTITY_delete(1, &r.bodies[i]);
   for (PK_BODY_t t : tools)

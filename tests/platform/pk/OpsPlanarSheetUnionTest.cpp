@@ -6,22 +6,11 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRepBuilderAPI_Sewing.hxx>
-#include <BRepGProp.hxx>
 #include <GC_MakeArcOfCircle.hxx>
-#include <GProp_GProps.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
-#include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
@@ -31,6 +20,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "PlanarSheetMeasures.h"
 #include "PlanarSheetShapes.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
@@ -154,15 +144,9 @@ Measures Unite(const Fixture& fx, bool road, long& taken, bool verify = false) {
   const bool was = on, checked = check;
   on = road;
   check = verify;
-  const auto sheet = [&](const TopoDS_Shape& shape) {
-    bridge::FromShapeOptions options;
-    store::Tag body = 0;
-    EXPECT_TRUE(bridge::ShapeToBody(s, shape, options, body).ok());
-    return body;
-  };
-  const PK_BODY_t target = sheet(fx.target());
+  const PK_BODY_t target = planarsheettest::SheetBody(fx.target());
   std::vector<PK_BODY_t> tools;
-  for (const Make& t : fx.tools) tools.push_back(sheet(t()));
+  for (const Make& t : fx.tools) tools.push_back(planarsheettest::SheetBody(t()));
   PK_BODY_boolean_o_t o;
   PK_BODY_boolean_o_m(o);
   o.function = PK_boolean_unite_c;
@@ -185,18 +169,9 @@ Measures Unite(const Fixture& fx, bool road, long& taken, bool verify = false) {
     m.edges += static_cast<int>(b->edges.size());
     m.vertices += static_cast<int>(b->vertices.size());
     for (store::Tag f : b->faces) m.loops += static_cast<int>(s.Get<store::Face>(f)->loops.size());
-    bridge::ShapeMap map;
-    EXPECT_TRUE(bridge::BodyToShape(s, r.bodies[i], map).ok());
-    GProp_GProps g;
-    BRepGProp::SurfaceProperties(map.shape, g);
-    m.area += g.Mass();
-    TopTools_IndexedMapOfShape edges;
-    TopExp::MapShapes(map.shape, TopAbs_EDGE, edges);
-    for (int k = 1; k <= edges.Extent(); ++k) {
-      GProp_GProps l;
-      BRepGProp::LinearProperties(edges(k), l);
-      m.length += l.Mass();
-    }
+    const planarsheettest::AreaAndLength a = planarsheettest::MeasureBody(r.bodies[i]);
+    m.area += a.area;
+    m.length += a.length;
   }
   for (int i = 0; i < r.n_bodies; ++i) PK_ENTITY_delete(1, &r.bodies[i]);
   for (PK_BODY_t t : tools)
