@@ -210,11 +210,17 @@ TEST_F(OpsMeasure, AnswersFollowChangesToTheBody) {
   Props p;
   ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 45}}, &where, nullptr), 0);
   EXPECT_EQ(where, PK_ENCLOSE_outside_c);
+  ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 60}}, &where, nullptr), 0);
+  EXPECT_EQ(where, PK_ENCLOSE_outside_c);
   ASSERT_EQ(Eval({b.body}, p), 0);
   EXPECT_NEAR(p.amount, 6000, 1e-6);
   RaiseTop(b, 60);
   ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 45}}, &where, nullptr), 0);
   EXPECT_EQ(where, PK_ENCLOSE_inside_c);
+  PK_TOPOL_t topol = 0;
+  ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 60}}, &where, &topol), 0);
+  EXPECT_EQ(where, PK_ENCLOSE_on_c);
+  EXPECT_EQ(topol, b.faces[1]);
   ASSERT_EQ(Eval({b.body}, p), 0);
   EXPECT_NEAR(p.amount, 12000, 1e-6);
 }
