@@ -2,10 +2,13 @@
 // parameterisations. Results are ordered deterministically: points along the (first) curve, curves by
 // their start point.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <Extrema_ExtCC.hxx>
@@ -14,7 +17,10 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -31,6 +37,7 @@
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/PlaneSection.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops {
 
@@ -193,6 +200,202 @@ bool BoundsOk(const char* fn, const Curve& c, PK_INTERVAL_t b, PK_CURVE_t tag, i
   return true;
 }
 
+// The points, parameters and kinds of the hits, as the interface hands them out.
+PK_ERROR_code_t HandOutHits(const std::vector<CurveHit>& hits, int* n_vectors, PK_VECTOR_t** vectors, double** ts_1,
+                            double** ts_2, PK_intersect_vector_t** types) {
+  std::vector<PK_VECTOR_t> pv;
+  std::vector<double> t1v, t2v;
+  std::vector<PK_intersect_vector_t> kv;
+  for (const CurveHit& h : hits) {
+    pv.push_back(ToPk(h.p));
+    t1v.push_back(h.t1);
+    t2v.push_back(h.t2);
+    kv.push_back(h.kind);
+  }
+  HandOut(pv, n_vectors, vectors);
+  HandOut(t1v, nullptr, ts_1);
+  HandOut(t2v, nullptr, ts_2);
+  HandOut(kv, nullptr, types);
+  return PK_ERROR_no_errors;
+}
+
+// ---- Curve-curve answers asked before ----------------------------------------------------------------
+// The sweep tests of recognition intersect the same iso-curves with the same edge curves again and
+// again, each time in new copies of the records, and on B-curves every asking is a global search of
+// OCCT's. An answer is a function of what it is worked out from: the two records (evaluated to place
+// and classify the points), the OCCT curves handed to the search with their parameter maps, the
+// bounds, the box and the tolerance. A question holds all of these bit for bit, so a kept answer is
+// the one the search would give again; records or OCCT curves of other kinds are not kept.
+
+struct MeetQuestion {
+  std::vector<std::uint64_t> words;
+  size_t hash = 0;
+  bool operator==(const MeetQuestion& o) const { return hash == o.hash && words == o.words; }
+};
+
+struct MeetQuestionHash {
+  size_t operator()(const MeetQuestion& q) const { return q.hash; }
+};
+
+void Put(std::vector<std::uint64_t>& w, double d) { w.push_back(std::bit_cast<std::uint64_t>(d)); }
+void Put(std::vector<std::uint64_t>& w, const Vec3& v) {
+  for (int i = 0; i < 3; ++i) Put(w, v[i]);
+}
+void Put(std::vector<std::uint64_t>& w, const gp_XYZ& v) {
+  Put(w, v.X());
+  Put(w, v.Y());
+  Put(w, v.Z());
+}
+void PutInt(std::vector<std::uint64_t>& w, long long i) { w.push_back(static_cast<std::uint64_t>(i)); }
+
+// The record's defining fields; false for kinds whose answers are not kept.
+bool PutRecord(std::vector<std::uint64_t>& w, const Curve& c) {
+  PutInt(w, static_cast<int>(c.Kind()));
+  PutInt(w, c.Sense());
+  switch (c.Kind()) {
+    case CurveKind::Line: {
+      const LineData& d = static_cast<const Line&>(c).Data();
+      Put(w, d.pvec);
+      Put(w, d.direction);
+      return true;
+    }
+    case CurveKind::Circle: {
+      const CircleData& d = static_cast<const Circle&>(c).Data();
+      Put(w, d.centre);
+      Put(w, d.normal);
+      Put(w, d.x_axis);
+      Put(w, d.radius);
+      return true;
+    }
+    case CurveKind::Ellipse: {
+      const EllipseData& d = static_cast<const Ellipse&>(c).Data();
+      Put(w, d.centre);
+      Put(w, d.normal);
+      Put(w, d.x_axis);
+      Put(w, d.major_radius);
+      Put(w, d.minor_radius);
+      return true;
+    }
+    case CurveKind::BCurve: {
+      const NurbsCurveData& n = static_cast<const BCurve&>(c).Nurbs();
+      for (const long long i : {n.degree, n.n_vertices, n.vertex_dim, n.n_knots, n.knot_type, n.curve_form})
+        PutInt(w, i);
+      PutInt(w, (n.periodic ? 1 : 0) | (n.closed ? 2 : 0) | (n.rational ? 4 : 0));
+      PutInt(w, static_cast<long long>(n.vertices.size()));
+      for (const double v : n.vertices) Put(w, v);
+      PutInt(w, static_cast<long long>(n.knot_mult.size()));
+      for (const int m : n.knot_mult) PutInt(w, m);
+      PutInt(w, static_cast<long long>(n.knots.size()));
+      for (const double k : n.knots) Put(w, k);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The OCCT curve's defining data; false for types whose answers are not kept.
+bool PutOcct(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Curve>& g) {
+  if (g.IsNull()) return false;
+  const opencascade::handle<Standard_Type>& type = g->DynamicType();
+  if (type == STANDARD_TYPE(Geom_TrimmedCurve)) {
+    const auto t = opencascade::handle<Geom_TrimmedCurve>::DownCast(g);
+    PutInt(w, 1);
+    Put(w, t->FirstParameter());
+    Put(w, t->LastParameter());
+    return PutOcct(w, t->BasisCurve());
+  }
+  if (type == STANDARD_TYPE(Geom_Line)) {
+    const gp_Ax1& a = opencascade::handle<Geom_Line>::DownCast(g)->Position();
+    PutInt(w, 2);
+    Put(w, a.Location().XYZ());
+    Put(w, a.Direction().XYZ());
+    return true;
+  }
+  const auto put_frame = [&w](const gp_Ax2& a) {
+    Put(w, a.Location().XYZ());
+    Put(w, a.Direction().XYZ());
+    Put(w, a.XDirection().XYZ());
+    Put(w, a.YDirection().XYZ());
+  };
+  if (type == STANDARD_TYPE(Geom_Circle)) {
+    const auto c = opencascade::handle<Geom_Circle>::DownCast(g);
+    PutInt(w, 3);
+    put_frame(c->Position());
+    Put(w, c->Radius());
+    return true;
+  }
+  if (type == STANDARD_TYPE(Geom_Ellipse)) {
+    const auto e = opencascade::handle<Geom_Ellipse>::DownCast(g);
+    PutInt(w, 4);
+    put_frame(e->Position());
+    Put(w, e->MajorRadius());
+    Put(w, e->MinorRadius());
+    return true;
+  }
+  if (type == STANDARD_TYPE(Geom_BSplineCurve)) {
+    const auto b = opencascade::handle<Geom_BSplineCurve>::DownCast(g);
+    PutInt(w, 5);
+    PutInt(w, b->Degree());
+    PutInt(w, (b->IsPeriodic() ? 1 : 0) | (b->IsRational() ? 2 : 0));
+    PutInt(w, b->NbPoles());
+    for (int i = 1; i <= b->NbPoles(); ++i) {
+      Put(w, b->Pole(i).XYZ());
+      if (b->IsRational()) Put(w, b->Weight(i));
+    }
+    PutInt(w, b->NbKnots());
+    for (int i = 1; i <= b->NbKnots(); ++i) {
+      Put(w, b->Knot(i));
+      PutInt(w, b->Multiplicity(i));
+    }
+    return true;
+  }
+  return false;
+}
+
+bool PutUse(std::vector<std::uint64_t>& w, const Curve& c, const OcctUse& u, double t0, double t1) {
+  Put(w, t0);
+  Put(w, t1);
+  Put(w, u.map.scale);
+  Put(w, u.map.offset);
+  return PutRecord(w, c) && PutOcct(w, u.curve);
+}
+
+// The question of intersecting c1 over [a0, a1] with c2 over [b0, b1]; false when it is not kept.
+bool AskedAs(const Curve& c1, const OcctUse& u1, double a0, double a1, const Curve& c2, const OcctUse& u2, double b0,
+             double b1, const PK_CURVE_intersect_curve_o_t& o, double tol, MeetQuestion& q) {
+  q.words.clear();
+  Put(q.words, tol);
+  PutInt(q.words, o.have_box ? 1 : 0);
+  if (o.have_box)
+    for (const double x : o.box.coord) Put(q.words, x);
+  if (!PutUse(q.words, c1, u1, a0, a1) || !PutUse(q.words, c2, u2, b0, b1)) return false;
+  size_t h = q.words.size();
+  for (const std::uint64_t x : q.words) h ^= std::hash<std::uint64_t>()(x) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  q.hash = h;
+  return true;
+}
+
+// Kept answers over the whole session, up to a bound on their number and on the words of their
+// questions (long B-curves make long questions); reaching either empties them.
+constexpr size_t kMeetAnswersBound = 1 << 12;
+constexpr size_t kMeetWordsBound = size_t{1} << 21;
+
+struct MeetAnswers {
+  std::unordered_map<MeetQuestion, std::vector<CurveHit>, MeetQuestionHash> answers;
+  size_t words = 0;
+  void Clear() {
+    answers.clear();
+    words = 0;
+  }
+};
+
+MeetAnswers& KeptMeetAnswers() {
+  static MeetAnswers kept;
+  static const store::TagCacheRegistration registration([] { kept.Clear(); });
+  return kept;
+}
+
 }  // namespace
 
 }  // namespace kivu::pk::ops
@@ -229,7 +432,14 @@ PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t bound
     if (!UseOf(*c1, a0, a1, u1) || !UseOf(*c2, b0, b1, u2))
       return Fail(fn, PK_ERROR_unsupported_operation, 0, "a curve cannot be handed to the intersector");
     const double tol = MeetTol();
+    MeetQuestion question;
+    const bool keep = AskedAs(*c1, u1, a0, a1, *c2, u2, b0, b1, o, tol, question);
+    MeetAnswers& kept = KeptMeetAnswers();
     std::vector<CurveHit> hits;
+    if (const auto it = keep ? kept.answers.find(question) : kept.answers.end(); it != kept.answers.end()) {
+      hits = it->second;
+      return HandOutHits(hits, n_vectors, vectors, ts_1, ts_2, types);
+    }
     auto add = [&](double o1, double o2, PK_intersect_vector_t kind) {
       CurveHit h;
       h.t1 = u1.map.FromOcct(o1);
@@ -291,20 +501,13 @@ PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t bound
       }
     }
     SortAndMerge(hits, tol);
-    std::vector<PK_VECTOR_t> pv;
-    std::vector<double> t1v, t2v;
-    std::vector<PK_intersect_vector_t> kv;
-    for (const CurveHit& h : hits) {
-      pv.push_back(ToPk(h.p));
-      t1v.push_back(h.t1);
-      t2v.push_back(h.t2);
-      kv.push_back(h.kind);
+    if (keep) {
+      if (kept.answers.size() >= kMeetAnswersBound || kept.words + question.words.size() > kMeetWordsBound)
+        kept.Clear();
+      kept.words += question.words.size();
+      kept.answers.emplace(std::move(question), hits);
     }
-    HandOut(pv, n_vectors, vectors);
-    HandOut(t1v, nullptr, ts_1);
-    HandOut(t2v, nullptr, ts_2);
-    HandOut(kv, nullptr, types);
-    return PK_ERROR_no_errors;
+    return HandOutHits(hits, n_vectors, vectors, ts_1, ts_2, types);
   });
 }
 

@@ -8,17 +8,21 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "OcctFixtures.h"
 #include "OpsFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/store/Builder.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk {
 namespace {
@@ -90,9 +94,14 @@ struct CCHits {
   std::vector<int> kinds;
 };
 
-PK_ERROR_code_t CurveCurve(PK_CURVE_t a, PK_INTERVAL_t ia, PK_CURVE_t b, PK_INTERVAL_t ib, CCHits& h) {
+PK_ERROR_code_t CurveCurve(PK_CURVE_t a, PK_INTERVAL_t ia, PK_CURVE_t b, PK_INTERVAL_t ib, CCHits& h,
+                           const PK_BOX_t* box = nullptr) {
   PK_CURVE_intersect_curve_o_t o;
   PK_CURVE_intersect_curve_o_m(o);
+  if (box) {
+    o.have_box = PK_LOGICAL_true;
+    o.box = *box;
+  }
   int n = -1;
   PK_VECTOR_t* pts = nullptr;
   double *t1 = nullptr, *t2 = nullptr;
@@ -178,6 +187,108 @@ TEST_F(OpsGeometry, CurveIntersectionRefusesBadArguments) {
   EXPECT_EQ(CurveCurve(a, PK_INTERVAL_t{{0, 1}}, s, PK_INTERVAL_t{{0, 1}}, h), PK_ERROR_wrong_entity);
   EXPECT_EQ(CurveCurve(a, PK_INTERVAL_t{{0, 1}}, 0, PK_INTERVAL_t{{0, 1}}, h), PK_ERROR_not_an_entity);
   EXPECT_EQ(CurveCurve(Circle(Vec(0, 0, 0), 1), PK_INTERVAL_t{{0, 7}}, a, PK_INTERVAL_t{{0, 1}}, h), PK_ERROR_bad_value);
+}
+
+// The same hits to the last bit: points, parameters on both curves and kinds.
+bool SameHits(const CCHits& a, const CCHits& b) {
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  if (a.points.size() != b.points.size() || a.kinds != b.kinds) return false;
+  for (size_t i = 0; i < a.points.size(); ++i) {
+    if (bits(a.t1[i]) != bits(b.t1[i]) || bits(a.t2[i]) != bits(b.t2[i])) return false;
+    for (int k = 0; k < 3; ++k)
+      if (bits(a.points[i].coord[k]) != bits(b.points[i].coord[k])) return false;
+  }
+  return true;
+}
+
+// Intersections of curves are kept by what they are worked out from: the two curves' geometry, their
+// bounds and the box. As recognition asks them, across a side of a block (both its iso-curves, made
+// again for every question) against copies of its edges' curves, on the block and on its B-surface
+// copy: every question, asked once and again in new records, answers bit for bit as the search does
+// when nothing was asked before, also where it differs from the question before it in one thing only
+// (the cross curve, the edge, the bounds of either, the box).
+TEST_F(OpsGeometry, CurveIntersectionsAskedAgainAnswerAsTheSearchDoes) {
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    FreshSession();
+    const PK_BODY_t block = occttest::CentredBlock(10, nurbs);
+    ASSERT_NE(block, 0);
+    int nf = 0;
+    PK_FACE_t* faces = nullptr;
+    ASSERT_EQ(PK_BODY_ask_faces(block, &nf, &faces), 0);
+    ASSERT_GE(nf, 6);
+    const PK_FACE_t side = faces[2];
+    std::vector<PK_EDGE_t> edges;
+    for (const PK_FACE_t f : {faces[2], faces[3]}) {
+      int ne = 0;
+      PK_EDGE_t* e = nullptr;
+      ASSERT_EQ(PK_FACE_ask_edges(f, &ne, &e), 0);
+      edges.insert(edges.end(), e, e + ne);
+      PK_MEMORY_free(e);
+    }
+    PK_MEMORY_free(faces);
+    PK_SURF_t surf = 0;
+    ASSERT_EQ(PK_FACE_ask_surf(side, &surf), 0);
+    EXPECT_EQ(ClassOf(surf), nurbs ? PK_CLASS_bsurf : PK_CLASS_plane);
+    PK_UVBOX_t uv;
+    ASSERT_EQ(PK_FACE_find_uvbox(side, &uv), 0);
+    // A new record of the iso-curve across the side at a third of its parameters, constant u or v.
+    const auto cross = [&](int dir) {
+      const double value = uv.param[dir] + (uv.param[dir + 2] - uv.param[dir]) / 3;
+      PK_CURVE_t c = 0;
+      EXPECT_EQ(dir == 0 ? PK_SURF_make_curve_u_isoparam(surf, value, &c) : PK_SURF_make_curve_v_isoparam(surf, value, &c),
+                0);
+      return c;
+    };
+    const PK_INTERVAL_t cross_bounds[2] = {{{uv.param[1], uv.param[3]}}, {{uv.param[0], uv.param[2]}}};
+    // Boxes below and above a third of the block's height.
+    const PK_BOX_t boxes[2] = {{{-10, -10, -1, 10, 10, 4}}, {{-10, -10, 4, 10, 10, 11}}};
+    struct Question {
+      int dir;
+      size_t edge;
+      bool half_cross, half_edge;
+      int box;  // 0 none, else 1 + the index in boxes
+    };
+    std::vector<Question> questions;
+    for (int dir = 0; dir < 2; ++dir)
+      for (size_t e = 0; e < edges.size(); ++e) {
+        questions.push_back({dir, e, false, false, 0});
+        questions.push_back({dir, e, true, false, 0});
+        questions.push_back({dir, e, false, true, 0});
+        questions.push_back({dir, e, false, false, 1});
+        questions.push_back({dir, e, false, false, 2});
+      }
+    const auto ask = [&](const Question& q, CCHits& h) {
+      PK_CURVE_t edge_curve = 0, copy = 0;
+      EXPECT_EQ(PK_EDGE_ask_curve(edges[q.edge], &edge_curve), 0);
+      EXPECT_EQ(PK_ENTITY_copy(edge_curve, &copy), 0);
+      PK_INTERVAL_t ie;
+      EXPECT_EQ(PK_EDGE_find_interval(edges[q.edge], &ie), 0);
+      PK_INTERVAL_t ic = cross_bounds[q.dir];
+      // The first half of the cross curve, the second half of the edge.
+      if (q.half_cross) ic.value[1] = 0.5 * (ic.value[0] + ic.value[1]);
+      if (q.half_edge) ie.value[0] = 0.5 * (ie.value[0] + ie.value[1]);
+      return CurveCurve(cross(q.dir), ic, copy, ie, h, q.box ? &boxes[q.box - 1] : nullptr);
+    };
+    std::vector<CCHits> fresh(questions.size());
+    int met = 0, missed = 0;
+    for (size_t i = 0; i < questions.size(); ++i) {
+      store::ForgetTagCaches();
+      ASSERT_EQ(ask(questions[i], fresh[i]), 0);
+      (fresh[i].points.empty() ? missed : met) += 1;
+    }
+    // The questions tell their answers apart: some curves meet within the bounds and the box, some not.
+    EXPECT_GE(met, 8);
+    EXPECT_GE(missed, 8);
+    store::ForgetTagCaches();
+    for (int round = 0; round < 2; ++round)
+      for (size_t i = 0; i < questions.size(); ++i) {
+        SCOPED_TRACE("question " + std::to_string(i) + (round ? ", asked again" : ""));
+        CCHits h;
+        ASSERT_EQ(ask(questions[i], h), 0);
+        EXPECT_TRUE(SameHits(h, fresh[i]));
+      }
+  }
 }
 
 TEST_F(OpsGeometry, ACurveMeetsASurfaceAtItsParametersOnBoth) {
