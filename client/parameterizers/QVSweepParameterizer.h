@@ -6,6 +6,11 @@
 // The object keeps only a copy of its sweep options; make one on the stack per computation.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <vector>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -16,6 +21,36 @@
 #include "geometry/QVUnitVector.h"
 #include "geometry/QVVector.h"
 #include "parameterizers/QVUtilPocketFeature.h"
+
+// Keeps, while it lasts, the answers of the sweep-edge search for a single swept face (walls that
+// meet in no edge; see QVSweepParameterizer::FindSweepEdge) about walls of its body, and gives
+// them again when the same walls are asked about with the same tolerance and mode. That search
+// reads nothing but the walls (not the floors, sides or ends around them) and measures their
+// iso-curves, which is dear on free-form faces; a mapping flow that remakes a feature from its
+// record asks about the same walls with other floors and sides. The body's faces must stay as they
+// are while the scope lasts (a mapping flow makes, moves and deletes sheets of its own only).
+// Walls of any other body, and every search outside a scope, are measured afresh. A nested scope
+// keeps answers of its own and gives the outer one back when it ends.
+class QVSweepEdgeScope {
+public:
+    explicit QVSweepEdgeScope(int body);
+    ~QVSweepEdgeScope();
+    QVSweepEdgeScope(const QVSweepEdgeScope&) = delete;
+    QVSweepEdgeScope& operator=(const QVSweepEdgeScope&) = delete;
+
+private:
+    friend class QVSweepParameterizer;
+    // The walls in the order searched, the tolerance's bits and the mode.
+    using Key = std::tuple<std::vector<int>, std::uint64_t, int>;
+    // The search's value and the edge it left (0 for none).
+    struct Answer {
+        int result = 0;
+        int edge = 0;
+    };
+    int m_body;
+    QVSweepEdgeScope* m_previous;
+    std::map<Key, Answer> m_answers;
+};
 
 class QVSweepParameterizer {
 public:
@@ -61,6 +96,12 @@ public:
                                   QVBody& body);
 
 private:
+    // The sweep edge of walls that meet in no edge, each a single swept face: an edge along which
+    // its iso-curves run equidistant (FindSweepEdge's value, the edge possibly null). Answered from
+    // the open QVSweepEdgeScope when it holds the walls' answer.
+    int FindSingleFaceSweepEdge(const AQVList<int>& walls, double tolerance, int mode, QVEdge& edge);
+    // The same, always measured.
+    int MeasureSingleFaceSweepEdge(const AQVList<int>& walls, double tolerance, int mode, QVEdge& edge);
     // The planar sheet through the point, trimmed to the box of the faces next to the sweep that
     // the point lies on; 0 when it cannot be made.
     int MakeTrimmedSectionSheet(const QVPosition& point, const QVVector& normal, const AQVList<int>& around,

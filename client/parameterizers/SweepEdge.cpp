@@ -1,5 +1,7 @@
 // The sweep edge of a swept face set and the iso-curve direction tests of a face.
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
@@ -59,6 +61,19 @@ int SweepEdgeIsoAngles(const QVCoEdge& c, const QVPosition& p, QVCurve& s, QVCur
     return ok;
 }
 
+// 1 when the body is a part (not 0) and every wall is one of its faces.
+int SweepEdgeWallsOfBody(const AQVList<int>& walls, int body) {
+    if (body == 0 || walls.GetCount() == 0) return 0;
+    for (int i = 0; i < walls.GetCount(); ++i)
+        if (walls[i] == 0 || QVFace(walls[i]).GetBody().GetTag() != body) return 0;
+    return 1;
+}
+
+QVSweepEdgeScope*& ActiveSweepEdgeScope() {
+    static QVSweepEdgeScope* active = nullptr;
+    return active;
+}
+
 int SweepEdgeSurfaceKind(int face) {
     int type = 7, fromCache = 0;
     if (!MILFace(face).GetSimplifiedSurfaceType(type, fromCache).IsOk()) return 7;
@@ -66,6 +81,14 @@ int SweepEdgeSurfaceKind(int face) {
 }
 
 }  // namespace
+
+QVSweepEdgeScope::QVSweepEdgeScope(int body) : m_body(body), m_previous(ActiveSweepEdgeScope()) {
+    ActiveSweepEdgeScope() = this;
+}
+
+QVSweepEdgeScope::~QVSweepEdgeScope() {
+    ActiveSweepEdgeScope() = m_previous;
+}
 
 int QVSweepParameterizer::GetIsoDirection(QVFace& face, int& code) {
     const QVSurface surface = GetSurfaceOfFace(face);
@@ -245,65 +268,7 @@ int QVSweepParameterizer::FindSweepEdge(QVUtilPocketFeature* record, QVEdge& edg
 
     if (notParallel == 0 && n == 0) {
         // A single swept face: an edge along which its iso-curves run equidistant.
-        for (int i = 0; i < walls.GetCount(); ++i) {
-            QVFace w(walls[i]);
-            const int k = SweepEdgeSurfaceKind(walls[i]);
-            QVCurve guide;
-            QVTagList u, v;
-            QVUnitVector axis;
-            if (k == 0 || k == 3 || k == 4 || k == 5 || k == 6) {
-                QVTagList outer;
-                GetFaceLoopEdges(w, &outer, nullptr);
-                if (outer.num_entry() == 0) continue;
-                QVEdge e0 = QVCoEdge(outer[0]).GetEdge();
-                int code = -10;
-                if (k == 5)
-                    GetIsoDirectionAlongEdge(w, e0, code);
-                else
-                    GetIsoDirection(w, code);
-                if (code != 0 && code != 1) return 0;
-                QVFaceUtil().MakeFaceIsoCurves(walls[i], 5, 5, u, v);
-                if (code == 0) {
-                    if (!CheckIsoCurves(u, v, t, mode)) return 0;
-                    if (u.num_entry() > 0) guide = QVCurve(u[0]);
-                } else {
-                    if (!CheckIsoCurves(v, u, t, mode)) return 0;
-                    if (v.num_entry() > 0) guide = QVCurve(v[0]);
-                }
-            } else if (k == 1) {
-                QVPosition p;
-                double radius = 0.0, half = 0.0;
-                if (!MILFace(walls[i]).GetConeParams(p, radius, half, axis).IsOk() || !(std::fabs(half) < QV_RESABS))
-                    return 0;
-            } else {
-                return 0;
-            }
-            if (GetFaceNumOuterLoops(w) != 2) {
-                QVTagList outer;
-                GetFaceLoopEdges(w, &outer, nullptr);
-                for (int x = 0; x < outer.num_entry(); ++x) {
-                    const QVEdge candidate = QVCoEdge(outer[x]).GetEdge();
-                    if (k == 1) {
-                        QVPosition s, e;
-                        if (GetEdgeEndPoints(candidate, &s, &e) == 2 && parallel(s - e, axis) != 0) {
-                            edge = candidate;
-                            break;
-                        }
-                    } else {
-                        const QVCurve curve = GetCurveOfEdge(candidate);
-                        double distance = 0.0;
-                        if (!guide.IsNull() && GetCurveKind(curve) == GetCurveKind(guide) &&
-                            util.AreCurvesParallel(guide, curve, distance, t)) {
-                            edge = candidate;
-                            break;
-                        }
-                    }
-                }
-            }
-            DeleteCurveList(u);
-            DeleteCurveList(v);
-        }
-        return 1;
+        return FindSingleFaceSweepEdge(walls, t, mode, edge);
     }
 
     if (notParallel == 1 || congruent == 0) {
@@ -324,6 +289,91 @@ int QVSweepParameterizer::FindSweepEdge(QVUtilPocketFeature* record, QVEdge& edg
             edge = QVEdge(lateral[i]);
             break;
         }
+    }
+    return 1;
+}
+
+int QVSweepParameterizer::FindSingleFaceSweepEdge(const AQVList<int>& walls, double tolerance, int mode,
+                                                  QVEdge& edge) {
+    QVSweepEdgeScope* scope = ActiveSweepEdgeScope();
+    if (!scope || !SweepEdgeWallsOfBody(walls, scope->m_body))
+        return MeasureSingleFaceSweepEdge(walls, tolerance, mode, edge);
+    QVSweepEdgeScope::Key key;
+    std::get<0>(key).reserve(static_cast<size_t>(walls.GetCount()));
+    for (int i = 0; i < walls.GetCount(); ++i) std::get<0>(key).push_back(walls[i]);
+    std::memcpy(&std::get<1>(key), &tolerance, sizeof tolerance);
+    std::get<2>(key) = mode;
+    const auto kept = scope->m_answers.find(key);
+    if (kept != scope->m_answers.end()) {
+        edge = kept->second.edge != 0 ? QVEdge(kept->second.edge) : QVEdge();
+        return kept->second.result;
+    }
+    QVSweepEdgeScope::Answer answer;
+    answer.result = MeasureSingleFaceSweepEdge(walls, tolerance, mode, edge);
+    answer.edge = edge.GetTag();
+    scope->m_answers.emplace(std::move(key), answer);
+    return answer.result;
+}
+
+int QVSweepParameterizer::MeasureSingleFaceSweepEdge(const AQVList<int>& walls, double t, int mode, QVEdge& edge) {
+    QVCurveUtil util;
+    for (int i = 0; i < walls.GetCount(); ++i) {
+        QVFace w(walls[i]);
+        const int k = SweepEdgeSurfaceKind(walls[i]);
+        QVCurve guide;
+        QVTagList u, v;
+        QVUnitVector axis;
+        if (k == 0 || k == 3 || k == 4 || k == 5 || k == 6) {
+            QVTagList outer;
+            GetFaceLoopEdges(w, &outer, nullptr);
+            if (outer.num_entry() == 0) continue;
+            QVEdge e0 = QVCoEdge(outer[0]).GetEdge();
+            int code = -10;
+            if (k == 5)
+                GetIsoDirectionAlongEdge(w, e0, code);
+            else
+                GetIsoDirection(w, code);
+            if (code != 0 && code != 1) return 0;
+            QVFaceUtil().MakeFaceIsoCurves(walls[i], 5, 5, u, v);
+            if (code == 0) {
+                if (!CheckIsoCurves(u, v, t, mode)) return 0;
+                if (u.num_entry() > 0) guide = QVCurve(u[0]);
+            } else {
+                if (!CheckIsoCurves(v, u, t, mode)) return 0;
+                if (v.num_entry() > 0) guide = QVCurve(v[0]);
+            }
+        } else if (k == 1) {
+            QVPosition p;
+            double radius = 0.0, half = 0.0;
+            if (!MILFace(walls[i]).GetConeParams(p, radius, half, axis).IsOk() || !(std::fabs(half) < QV_RESABS))
+                return 0;
+        } else {
+            return 0;
+        }
+        if (GetFaceNumOuterLoops(w) != 2) {
+            QVTagList outer;
+            GetFaceLoopEdges(w, &outer, nullptr);
+            for (int x = 0; x < outer.num_entry(); ++x) {
+                const QVEdge candidate = QVCoEdge(outer[x]).GetEdge();
+                if (k == 1) {
+                    QVPosition s, e;
+                    if (GetEdgeEndPoints(candidate, &s, &e) == 2 && parallel(s - e, axis) != 0) {
+                        edge = candidate;
+                        break;
+                    }
+                } else {
+                    const QVCurve curve = GetCurveOfEdge(candidate);
+                    double distance = 0.0;
+                    if (!guide.IsNull() && GetCurveKind(curve) == GetCurveKind(guide) &&
+                        util.AreCurvesParallel(guide, curve, distance, t)) {
+                        edge = candidate;
+                        break;
+                    }
+                }
+            }
+        }
+        DeleteCurveList(u);
+        DeleteCurveList(v);
     }
     return 1;
 }

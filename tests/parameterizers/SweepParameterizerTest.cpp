@@ -1,11 +1,15 @@
 // The sweep edge and section profile of swept face sets: a straight-walled pocket, a drafted
-// pocket, a slot swept along an arc (and its NURBS copy), and single swept faces.
+// pocket, a slot swept along an arc (and its NURBS copy), and single swept faces, also answered
+// again from a scope.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../ffeature/topology/PartBuilder.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -203,4 +207,140 @@ TEST(SweepProfile, AWallRingThatDoesNotCloseGivesNothingWithoutSideFaces) {
         EXPECT_EQ(sp.BuildSweepProfile(&record, QVPosition(10, 0, 10), QVVector(0, 1, 0), body, &mode), 0) << mode;
         EXPECT_TRUE(body.IsNull()) << mode;
     }
+}
+
+namespace {
+
+// One question to the sweep-edge search about walls that meet in no edge.
+struct SingleFaceQuestion {
+    std::string what;
+    std::vector<int> walls;
+    double tolerance;
+    int mode;
+};
+
+struct SweepAnswer {
+    int result = -1;
+    int edge = -1;
+    bool operator==(const SweepAnswer& other) const { return result == other.result && edge == other.edge; }
+};
+
+// The search's answer with the walls as the record's walls; `around` fills the record's floors and
+// sides, which the single-face search does not read.
+SweepAnswer AskSweepEdge(const SingleFaceQuestion& q, const std::vector<int>& around) {
+    SweepRecognitionOptions options;
+    options.SetSweepTolerance(q.tolerance);
+    QVSweepParameterizer sp(options);
+    QVUtilPocketFeature record = SweepTestRecord(q.walls, around, around, {});
+    QVEdge edge(12345);
+    SweepAnswer answer;
+    answer.result = sp.FindSweepEdge(&record, edge, nullptr, nullptr, q.mode);
+    answer.edge = edge.GetTag();
+    return answer;
+}
+
+int BodyOfFace(int face) { return QVFace(face).GetBody().GetTag(); }
+
+}  // namespace
+
+TEST(SweepEdgeScope, GivesWhatTheSearchGivesForEachQuestion) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copies" : "analytic");
+        const paramtest::OcctPocket slot = paramtest::MakeThroughSlotPart(nurbs);
+        const paramtest::OcctPocket arc = paramtest::MakeArcSlot(nurbs);
+        const paramtest::OcctPocket post = paramtest::MakeRoundPost(nurbs);
+        ASSERT_EQ(slot.walls.size(), 2u);
+        ASSERT_EQ(arc.walls.size(), 2u);
+        ASSERT_EQ(post.walls.size(), 1u);
+        // A torus band is no sweep to the default tolerance; to a coarse one, or when the mode
+        // passes every iso-curve test, it is.
+        const int torus = miltest::MakeTorusTwin(5.0, 1.0);
+        ASSERT_NE(torus, 0);
+        const std::vector<SingleFaceQuestion> questions = {
+            {"slot wall x = 15", {slot.walls[0]}, 0.01, 0},
+            {"slot wall x = 25", {slot.walls[1]}, 0.01, 0},
+            {"slot walls, one order", {slot.walls[0], slot.walls[1]}, 0.01, 0},
+            {"slot walls, the other order", {slot.walls[1], slot.walls[0]}, 0.01, 0},
+            {"slot floor", {slot.floors[0]}, 0.01, 0},
+            {"arc slot inner wall", {arc.walls[0]}, 0.01, 0},
+            {"arc slot walls", {arc.walls[1], arc.walls[0]}, 0.01, 0},
+            {"round post, bounded by its rims", {post.walls[0]}, 0.01, 0},
+            {"torus", {torus}, 0.01, 0},
+            {"torus, coarse tolerance", {torus}, 0.5, 0},
+            {"torus, pairwise mode", {torus}, 0.01, 1},
+            {"torus, passing mode", {torus}, 0.01, 2},
+        };
+        std::vector<SweepAnswer> expected;
+        for (const SingleFaceQuestion& q : questions) expected.push_back(AskSweepEdge(q, {}));
+        // The answers differ where the questions do, so that an answer given for the wrong
+        // question shows.
+        EXPECT_NE(expected[0].edge, expected[1].edge);
+        EXPECT_EQ(expected[2].edge, expected[1].edge);
+        EXPECT_EQ(expected[3].edge, expected[0].edge);
+        EXPECT_EQ(expected[7].result, 1);
+        EXPECT_EQ(expected[7].edge, 0);
+        EXPECT_EQ(expected[8].result, 0);
+        EXPECT_EQ(expected[9].result, 1);
+        EXPECT_NE(expected[9].edge, 0);
+        EXPECT_EQ(expected[11].result, 1);
+        EXPECT_EQ(expected[11].edge, 0);
+
+        // Under a scope over each body, each question asked twice (the second time the other way
+        // round and about records with other floors and sides) has the answer it has without one.
+        for (int body : {slot.body, arc.body, post.body, BodyOfFace(torus)}) {
+            const QVSweepEdgeScope scope(body);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (size_t k = 0; k < questions.size(); ++k) {
+                    const size_t i = pass == 0 ? k : questions.size() - 1 - k;
+                    if (BodyOfFace(questions[i].walls[0]) != body) continue;
+                    const std::vector<int> around =
+                        pass == 0 ? std::vector<int>{} : std::vector<int>{slot.top, slot.floors[0], arc.floors[0]};
+                    EXPECT_EQ(AskSweepEdge(questions[i], around), expected[i]) << questions[i].what << ", pass " << pass;
+                }
+            }
+        }
+    }
+}
+
+TEST(SweepEdgeScope, MeasuresAfreshOutsideItsBodyAndAfterItEnds) {
+    // The search measures a B-surface wall through iso-curves it makes and deletes: the shape
+    // revision moves on. An answer the scope gives makes nothing.
+    const paramtest::OcctPocket slot = paramtest::MakeThroughSlotPart(true);
+    const paramtest::OcctPocket other = paramtest::MakeThroughSlotPart(true);
+    ASSERT_EQ(slot.walls.size(), 2u);
+    ASSERT_EQ(other.walls.size(), 2u);
+    const SingleFaceQuestion wall{"slot wall", {slot.walls[0]}, 0.01, 0};
+    const SingleFaceQuestion mixed{"walls of two parts", {slot.walls[1], other.walls[0]}, 0.01, 0};
+    const SweepAnswer expected = AskSweepEdge(wall, {});
+    const SweepAnswer expectedMixed = AskSweepEdge(mixed, {});
+    ASSERT_EQ(expected.result, 1);
+    ASSERT_NE(expected.edge, 0);
+    // Whether asking measured, and the answer.
+    const std::vector<int> around = {slot.floors[0]};
+    const auto measures = [&around](const SingleFaceQuestion& q, const SweepAnswer& answer) {
+        const std::uint64_t before = MDLShapeRevision();
+        EXPECT_EQ(AskSweepEdge(q, around), answer) << q.what;
+        return MDLShapeRevision() != before;
+    };
+    EXPECT_TRUE(measures(wall, expected));
+    {
+        const QVSweepEdgeScope scope(slot.body);
+        EXPECT_TRUE(measures(wall, expected)) << "the first question";
+        EXPECT_FALSE(measures(wall, expected)) << "asked again";
+        // Walls not all of the scope's body are measured each time.
+        EXPECT_TRUE(measures(mixed, expectedMixed));
+        EXPECT_TRUE(measures(mixed, expectedMixed));
+        {
+            // A scope over another part keeps answers of its own.
+            const QVSweepEdgeScope inner(other.body);
+            EXPECT_TRUE(measures(wall, expected)) << "inside a scope over the other part";
+            EXPECT_TRUE(measures(wall, expected)) << "inside a scope over the other part, again";
+        }
+        EXPECT_FALSE(measures(wall, expected)) << "once the inner scope ended";
+        {
+            const QVSweepEdgeScope none(0);
+            EXPECT_TRUE(measures(wall, expected)) << "inside a scope over no body";
+        }
+    }
+    EXPECT_TRUE(measures(wall, expected)) << "after the scope ended";
 }

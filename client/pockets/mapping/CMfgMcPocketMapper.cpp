@@ -9,6 +9,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
+#include "parameterizers/QVSweepParameterizer.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/model/McPocketModuleLists.h"
@@ -291,8 +292,16 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     if (body)
         StoreRunSettings(settings, m_automaticProcess);
 
-    // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found.
-    const int mapped = MapClusters(clusters, mappedFeatures);
+    // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found. A
+    // feature remade from its record (a stepped feature without its inner faces, a sub-feature)
+    // may ask the sweep-edge search about a single swept wall asked about before, with other
+    // floors and sides: the flow changes no face of the part, so the first answer about the
+    // part's walls serves every later question.
+    int mapped = 0;
+    {
+        const QVSweepEdgeScope sweepEdges(bodyTag);
+        mapped = MapClusters(clusters, mappedFeatures);
+    }
     partBox.reset();
     aqv_mcpocket_delete_clusters(clusters);
     // The profiler's one-face work bodies have served the mapping flow.
