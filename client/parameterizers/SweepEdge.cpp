@@ -144,8 +144,10 @@ int QVSweepParameterizer::AreCurvesEquidistantAlong(const QVTagList& curves, dou
 
 int QVSweepParameterizer::CheckIsoCurves(QVTagList& curves, QVTagList& cross, double tolerance, int mode) {
     int pass = 1;
+    // Either test passing passes; both only read the curves, so the pairwise test, which needs no
+    // intersections with the cross curves, is asked first and the costlier one only when it fails.
     if (mode == 0)
-        pass = AreCurvesEquidistantAlong(curves, tolerance, cross) || AreCurvesEquidistant(curves, tolerance);
+        pass = AreCurvesEquidistant(curves, tolerance) || AreCurvesEquidistantAlong(curves, tolerance, cross);
     else if (mode == 1)
         pass = AreCurvesEquidistant(curves, tolerance);
     if (pass) return 1;
