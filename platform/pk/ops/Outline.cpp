@@ -665,6 +665,26 @@ inline void Cover(uint64_t* row, unsigned lo, unsigned hi) {
   row[w1] |= to;
 }
 
+// Whether the cells i0 to i1 of rows j0 to j1 (all on the grid) are covered already. The box of the
+// cells drawn holds every covered cell, so a box of cells not inside it is not.
+bool Covered(const Grid& g, int i0, int i1, int j0, int j1) {
+  if (g.j_hi < g.j_lo || i0 < g.i_lo || i1 > g.i_hi || j0 < g.j_lo || j1 > g.j_hi) return false;
+  const size_t words = static_cast<size_t>(g.RowWords());
+  const unsigned w0 = static_cast<unsigned>(i0) / 64, w1 = static_cast<unsigned>(i1) / 64;
+  const uint64_t from = ~uint64_t{0} << (i0 % 64), to = ~uint64_t{0} >> (63 - i1 % 64);
+  for (int j = j0; j <= j1; ++j) {
+    const uint64_t* row = g.cells + static_cast<size_t>(j) * words;
+    if (w0 == w1) {
+      if ((row[w0] & from & to) != (from & to)) return false;
+      continue;
+    }
+    if ((row[w0] & from) != from || (row[w1] & to) != to) return false;
+    for (unsigned w = w0 + 1; w < w1; ++w)
+      if (row[w] != ~uint64_t{0}) return false;
+  }
+  return true;
+}
+
 // A bound, in columns, on how far the crossing of an edge's test with a row, as Draw computes it,
 // and the rounding of the test itself may put a column's test from its exact outcome: coordinates of
 // the triangle and of the grid's centres within `size`, the edge's rise `rise` (not zero) and cells
@@ -853,6 +873,11 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
   }
 }
 
+// Twice the signed area of the triangle, anticlockwise positive.
+double TwiceArea(const P2& a, const P2& b, const P2& c) { return (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v); }
+
+void DrawTriangle(Grid& g, const P2& a, const P2& b, const P2& c, double area);
+
 }  // namespace
 
 // Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
@@ -866,14 +891,21 @@ void DrawRuns(Grid& g, const P2 (&corner)[3], double area, int i0, int i1, int j
 // between them without a test. Otherwise the run is searched edge by edge from where the test turns
 // and settled with the cell test itself; that column is only where the search starts, so the run is
 // the same either way.
-void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
-  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) { DrawTriangle(g, a, b, c, TwiceArea(a, b, c)); }
+
+namespace {
+
+// Draw, given the triangle's twice signed area as TwiceArea gives it.
+void DrawTriangle(Grid& g, const P2& a, const P2& b, const P2& c, double area) {
   if (std::fabs(area) < 1e-300) return;
   const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
   const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
   const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
   const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
   if (i0 > i1 || j0 > j1) return;
+  // The triangle covers cells of its box alone: where they are all covered already, drawing it
+  // would leave the cells as they are, and with them the box of the cells drawn, which holds them.
+  if (Covered(g, i0, i1, j0, j1)) return;
   // Copies of the corners, which the cells written cannot alias.
   const P2 corner[3] = {a, b, c};
   // A run costs about as much as setting sixteen cells one by one; the triangle covers about half
@@ -884,6 +916,19 @@ void outline::Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   } else {
     DrawRuns<false>(g, corner, area, i0, i1, j0, j1);
   }
+}
+
+}  // namespace
+
+// The facets turning anticlockwise first, then the others: where a face is seen front and back
+// (a cylinder from the side), the second lot falls mostly on cells the first covered, which Draw
+// passes over. Drawing only adds cells and widens their box, so both come out as in any order.
+void outline::DrawAll(Grid& g, const std::vector<P2>& tri) {
+  for (const bool anticlockwise : {true, false})
+    for (size_t k = 0; k + 2 < tri.size(); k += 3) {
+      const double area = TwiceArea(tri[k], tri[k + 1], tri[k + 2]);
+      if ((area > 0) == anticlockwise) DrawTriangle(g, tri[k], tri[k + 1], tri[k + 2], area);
+    }
 }
 
 std::vector<std::vector<std::pair<int, int>>> outline::Trace(const Grid& g) {
@@ -1104,7 +1149,7 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
         g.nu = static_cast<int>(std::ceil((hi[0] - lo[0]) / g.h)) + 4;
         g.nv = static_cast<int>(std::ceil((hi[1] - lo[1]) / g.h)) + 4;
         const GridCells lent(g);
-        for (size_t k = 0; k + 2 < tri.size(); k += 3) Draw(g, tri[k], tri[k + 1], tri[k + 2]);
+        outline::DrawAll(g, tri);
         const double tol = std::max(o.tolerance, 1.01 * g.h);
         int loop_index = 0;
         for (const auto& loop : outline::Trace(g)) {

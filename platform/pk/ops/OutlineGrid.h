@@ -39,6 +39,9 @@ struct Grid {
 // of its area, and widens the box of the cells drawn to take them in.
 void Draw(Grid& g, const P2& a, const P2& b, const P2& c);
 
+// Draws the triangles, three points each in turn, as Draw of each in turn would.
+void DrawAll(Grid& g, const std::vector<P2>& tri);
+
 // The boundary of the covered cells as closed loops of grid corners (i, j), the covered side on the
 // left, and loops of cells that touch at a corner kept apart.
 std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g);

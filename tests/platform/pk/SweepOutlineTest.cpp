@@ -13,6 +13,7 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -668,6 +669,100 @@ TEST(SweepOutline, DrawnTrianglesCoverTheCellsThatPassTheCellTest) {
           if (!same) break;
         }
       EXPECT_EQ(checked > 0, cs.covers);
+    }
+}
+
+// Drawing many triangles into one grid, one by one or all at once, covers the cells that pass the
+// cell test of any of them and gives the box of those cells, whatever was drawn before each:
+// triangles that fall wholly on cells covered already change nothing, while one whose box is
+// covered but for a cell it covers itself must still be drawn. The facets of OCCT faces whose front and back overlap in the view (a sphere,
+// a cylinder seen from the side, a torus quarter seen askew, and their B-surface copies), drawn in
+// their order and in the reverse; and on a grid of unit cells, a region covered all but one cell,
+// at the first or an inner row and column of the box of a triangle then drawn over it, on either
+// side of the words the cells are kept in; each also mirrored across the diagonal, so that the
+// triangles drawn along the rows are drawn along the columns and the other way about.
+TEST(SweepOutline, TrianglesDrawnOverCoveredCellsCoverTheCellsThatPassAnyCellTest) {
+  struct Case {
+    std::string name;
+    Grid grid;
+    std::vector<Triangle> triangles;  // drawn in this order
+  };
+  std::vector<Case> cases;
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Pnt(1, -2, 3), 5.0).Shape();
+  const std::vector<std::pair<const char*, TopoDS_Shape>> shapes = {
+      {"sphere", sphere},
+      {"sphere as a B-surface", BRepBuilderAPI_NurbsConvert(sphere, Standard_True).Shape()},
+      {"cylinder", CylinderSide()},
+      {"cylinder as a B-surface", BRepBuilderAPI_NurbsConvert(CylinderSide(), Standard_True).Shape()},
+      {"torus", TorusQuarter()},
+      {"torus as a B-surface", BRepBuilderAPI_NurbsConvert(TorusQuarter(), Standard_True).Shape()}};
+  for (const auto& [name, shape] : shapes)
+    for (const gp_Dir& view : {gp_Dir(1, 0, 0), gp_Dir(0.3, -0.2, 1)}) {
+      std::vector<Triangle> tris = MeshedFacets(shape, view);
+      ASSERT_FALSE(tris.empty()) << name;
+      const Grid grid = GridAround(tris, 300);
+      cases.push_back({std::string(name) + " in order", grid, tris});
+      std::reverse(tris.begin(), tris.end());
+      cases.push_back({std::string(name) + " reversed", grid, std::move(tris)});
+    }
+  // The cells i0 to i1 of rows j0 to j1 of a grid of unit cells from the origin, as two triangles
+  // whose corners lie within a cell of the outer centres.
+  auto cells = [](int i0, int i1, int j0, int j1) {
+    const P2 a{i0 + 0.2, j0 + 0.2}, b{i1 + 0.8, j0 + 0.2}, c{i1 + 0.8, j1 + 0.8}, d{i0 + 0.2, j1 + 0.8};
+    return std::vector<Triangle>{{a, b, c}, {a, c, d}};
+  };
+  // Cells 40 to 160 both ways but (x, y), then a triangle over them that covers (x, y): a small one
+  // whose box's first column and row that cell is, or a wide one with the cell inside its box.
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{63, 100}, {64, 100}, {127, 64}, {128, 127}, {100, 48}, {100, 152}})
+    for (const bool wide : {false, true}) {
+      std::vector<Triangle> tris;
+      for (const std::vector<Triangle>& part :
+           {cells(40, 160, 40, y - 1), cells(40, 160, y + 1, 160), cells(40, x - 1, y, y), cells(x + 1, 160, y, y)})
+        tris.insert(tris.end(), part.begin(), part.end());
+      if (wide) {
+        tris.push_back({{x - 20.3, y - 5.2}, {x + 20.7, y - 4.9}, {x + 0.5, y + 6.1}});
+      } else {
+        tris.push_back({{x + 0.2, y + 0.2}, {x + 0.9, y + 0.3}, {x + 0.4, y + 0.9}});
+      }
+      // A triangle wholly on the covered cells.
+      tris.push_back({{x - 10.5, y - 7.5}, {x - 2.5, y - 7.5}, {x - 6.5, y - 2.5}});
+      cases.push_back({"all but cell " + std::to_string(x) + ", " + std::to_string(y) + (wide ? ", wide" : ", small"),
+                       GridOf(0.0, 0.0, 1.0, 200, 200), std::move(tris)});
+    }
+
+  auto mirrored = [](const P2& p) { return P2{p.v, p.u}; };
+  for (const Case& original : cases)
+    for (const bool mirror : {false, true}) {
+      SCOPED_TRACE(original.name + (mirror ? ", mirrored" : ""));
+      Case cs = original;
+      if (mirror) {
+        cs.grid = GridOf(original.grid.v0, original.grid.u0, original.grid.h, original.grid.nv, original.grid.nu);
+        for (Triangle& t : cs.triangles) t = {mirrored(t.a), mirrored(t.b), mirrored(t.c)};
+      }
+      Grid& g = cs.grid;
+      std::vector<uint64_t> drawn(static_cast<size_t>(g.RowWords()) * g.nv, 0);
+      g.cells = drawn.data();
+      Passing want{std::vector<uint64_t>(drawn.size(), 0), {g.nu, -1, g.nv, -1}};
+      for (const Triangle& t : cs.triangles) {
+        ops::outline::Draw(g, t.a, t.b, t.c);
+        const Passing one = CellsByTest(g, t);
+        for (size_t k = 0; k < drawn.size(); ++k) want.cells[k] |= one.cells[k];
+        if (one.box[1] >= 0) {
+          want.box[0] = std::min(want.box[0], one.box[0]), want.box[1] = std::max(want.box[1], one.box[1]);
+          want.box[2] = std::min(want.box[2], one.box[2]), want.box[3] = std::max(want.box[3], one.box[3]);
+        }
+      }
+      EXPECT_TRUE(want.cells == drawn);
+      ASSERT_GE(want.box[1], 0);
+      EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
+      // All at once, in the order the drawing of them all takes, on a clear grid.
+      std::vector<P2> flat;
+      for (const Triangle& t : cs.triangles) flat.insert(flat.end(), {t.a, t.b, t.c});
+      std::fill(drawn.begin(), drawn.end(), 0);
+      g.i_lo = 0, g.i_hi = -1, g.j_lo = 0, g.j_hi = -1;
+      ops::outline::DrawAll(g, flat);
+      EXPECT_TRUE(want.cells == drawn);
+      EXPECT_EQ(std::vector<int>({g.i_lo, g.i_hi, g.j_lo, g.j_hi}), want.box);
     }
 }
 
