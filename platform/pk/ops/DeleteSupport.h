@@ -76,8 +76,9 @@ long FacesHandedToHealing();
 // others with less around it than the first (on by default; tests turn it off to compare with the
 // sites asked in their order alone).
 void AskSmallerSiteFirst(bool on);
-// Whether a site the healing cannot close because its walls grown never meet is refused without a
-// run of the healing (on by default; tests turn it off to compare with the healing's own answer).
+// Whether a site the healing cannot close because its walls grown never meet, or its round grown
+// never closes its bore, is refused without a run of the healing (on by default; tests turn it off to
+// compare with the healing's own answer).
 void RefuseHopelessSitesAtOnce(bool on);
 
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.

@@ -33,6 +33,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <gp_Torus.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -80,20 +81,40 @@ struct Healed {
   TagList grown;  // faces of the body that grew over the openings
 };
 
+// The faces of a shape round each of its edges, mapped when first asked for; the questions about one
+// site on one shape share the map.
+class EdgeFaces {
+ public:
+  explicit EdgeFaces(const TopoDS_Shape& shape) : shape_(shape) {}
+  const TopTools_ListOfShape* Of(const TopoDS_Shape& edge) {
+    if (!mapped_) {
+      // Mapped aside, so that a mapping cut short by an exception leaves nothing behind.
+      TopTools_IndexedDataMapOfShapeListOfShape map;
+      TopExp::MapShapesAndAncestors(shape_, TopAbs_EDGE, TopAbs_FACE, map);
+      map_.Exchange(map);
+      mapped_ = true;
+    }
+    return map_.Seek(edge);
+  }
+
+ private:
+  TopoDS_Shape shape_;
+  bool mapped_ = false;
+  TopTools_IndexedDataMapOfShapeListOfShape map_;
+};
+
 // The faces next to the faces to delete whose surface is a B-surface lying in a plane, each with a
 // copy of it on that plane: the same edges, their p-curves on the plane made, the plane's normal
 // the B-surface's. OCCT's healing cannot grow such faces (a bounded B-surface stops where its poles
 // end), though it grows the plane they lie in.
-std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const TopoDS_Shape& shape,
+std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(EdgeFaces& edge_faces,
                                                                           const TopTools_ListOfShape& remove) {
   std::vector<std::pair<TopoDS_Face, TopoDS_Face>> out;
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
   TopTools_MapOfShape removed, seen;
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) removed.Add(it.Value());
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
     for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopTools_ListOfShape* around = edge_faces.Seek(ex.Current());
+      const TopTools_ListOfShape* around = edge_faces.Of(ex.Current());
       if (!around) continue;
       for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
         if (removed.Contains(f.Value()) || !seen.Add(f.Value())) continue;
@@ -183,7 +204,7 @@ std::optional<gp_Lin> LineOf(const TopoDS_Edge& edge, double tol) {
 // and two parallel planes grown never meet, so the modeller's healing gives the site back unchanged
 // (as it does, after its whole run). Any other site, and any doubt (another kind of surface, a face
 // leaning to the axis, an edge along a wall that is not straight), goes to the modeller.
-bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+bool WallsNeverMeet(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
   if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
   double tol = Precision();
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
@@ -199,8 +220,6 @@ bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remov
     if (!axis) axis = d;
     else if (!axis->IsParallel(*d, Precision::Angular())) return false;
   }
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
   // The faces along the axis, each with its plane and the lines the site meets it in; the end faces
   // need nothing more.
   struct Wall {
@@ -213,7 +232,7 @@ bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remov
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
     for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
-      const TopTools_ListOfShape* around = edge_faces.Seek(edge);
+      const TopTools_ListOfShape* around = edge_faces.Of(edge);
       if (!around) continue;
       for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
         if (removed.Contains(f.Value()) || ends.Contains(f.Value())) continue;
@@ -247,6 +266,86 @@ bool WallsNeverMeet(const TopoDS_Shape& shape, const TopTools_ListOfShape& remov
   if (!n.IsParallel(walls[1].plane.Axis().Direction(), Precision::Angular())) return false;
   const gp_Vec apart(walls[0].plane.Location(), walls[1].plane.Location());
   return std::abs(apart.Dot(gp_Vec(n))) > tol;
+}
+
+// Whether the healing must leave a site in place because the two faces around it, grown, cannot close
+// the bore it opens: cylinders about one line and of one radius (a bore, or a pin), rimmed by faces
+// of exactly two surfaces, a plane square to the axis at the bore's one end and a round coaxial with
+// it at the other, a ring torus that keeps at least the bore's radius from the axis (the bore meets
+// it at its innermost circle) and whose centre plane lies further from the plane than its minor
+// radius. The healing closes an opening with the faces around it grown along their own surfaces, and
+// taking the cylinders out turns the inside of the bore into what lies around it, so each end of the
+// bore must be spanned by a grown face: the plane spans the end at its height, but the round never
+// comes inside the bore's radius and never meets the plane, so nothing spans the other end, whatever
+// is grown. The modeller gives such a site back unchanged (as it does, after its whole run). A round
+// that reaches the plane (a bore as long as its minor radius, closed by RoundGrowth, or shorter), a
+// B-surface (grown along its own continuation, not round the torus), another kind of surface or an
+// axis off the line goes to the modeller.
+bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
+  if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
+  double tol = Precision();
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
+      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())));
+  // The bore: its axis and radius.
+  TopTools_MapOfShape removed;
+  std::optional<gp_Ax1> axis;
+  double radius = 0.0;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_FACE) return false;
+    removed.Add(it.Value());
+    const BRepAdaptor_Surface ad(TopoDS::Face(it.Value()), Standard_False);
+    if (ad.GetType() != GeomAbs_Cylinder) return false;
+    const gp_Cylinder cyl = ad.Cylinder();
+    if (!axis) {
+      axis = cyl.Axis();
+      radius = cyl.Radius();
+      continue;
+    }
+    if (!axis->Direction().IsParallel(cyl.Axis().Direction(), Precision::Angular()) ||
+        gp_Lin(*axis).Distance(cyl.Location()) > tol || std::abs(cyl.Radius() - radius) > tol)
+      return false;
+  }
+  const gp_Lin line(*axis);
+  const gp_Dir& dir = axis->Direction();
+  auto height = [&](const gp_Pnt& p) { return gp_Vec(axis->Location(), p).Dot(gp_Vec(dir)); };
+  // The faces across the bore's edges: planes square to the axis, all at one height, and tori about
+  // the axis, all on one torus.
+  TopTools_MapOfShape seen;
+  std::optional<double> plane_at;
+  std::optional<gp_Torus> round;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopTools_ListOfShape* around = edge_faces.Of(ex.Current());
+      if (!around) continue;
+      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+        if (removed.Contains(f.Value()) || !seen.Add(f.Value())) continue;
+        const BRepAdaptor_Surface ad(TopoDS::Face(f.Value()), Standard_False);
+        if (ad.GetType() == GeomAbs_Plane) {
+          const gp_Pln pln = ad.Plane();
+          if (!pln.Axis().Direction().IsParallel(dir, Precision::Angular())) return false;
+          const double h = height(pln.Location());
+          if (plane_at && std::abs(*plane_at - h) > tol) return false;
+          plane_at = h;
+        } else if (ad.GetType() == GeomAbs_Torus) {
+          const gp_Torus t = ad.Torus();
+          if (!t.Axis().Direction().IsParallel(dir, Precision::Angular()) || line.Distance(t.Location()) > tol)
+            return false;
+          if (round && (std::abs(round->MajorRadius() - t.MajorRadius()) > tol ||
+                        std::abs(round->MinorRadius() - t.MinorRadius()) > tol ||
+                        std::abs(height(round->Location()) - height(t.Location())) > tol))
+            return false;
+          round = t;
+        } else {
+          return false;
+        }
+      }
+    }
+  if (!plane_at || !round) return false;
+  const double major = round->MajorRadius(), minor = round->MinorRadius();
+  // A ring torus whose tube stays outside the bore, its centre plane clear of the plane's reach.
+  if (major - minor <= tol || major - minor < radius - tol) return false;
+  return std::abs(height(round->Location()) - *plane_at) > minor + 100 * tol;
 }
 
 // Heals the openings of `sites` one after the other on one conversion of the body, each site in its
@@ -335,11 +434,12 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // the planes they lie in, and the same run on them leaves that face in place too.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                        opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
-    // A site whose walls grown never meet is given back as the run would give it, without the run.
-    auto hopeless = [&](const TopoDS_Shape& on) {
+    // A site whose walls grown never meet, or whose round grown never closes its bore, is given back as
+    // the run would give it, without the run.
+    auto hopeless = [&](EdgeFaces& on) {
       bool never = false;
       try {
-        never = WallsNeverMeet(on, remove);
+        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove);
       } catch (const Standard_Failure&) {
         never = false;
       }
@@ -349,10 +449,11 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
       return never;
     };
-    if (hopeless(shape)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    EdgeFaces around_shape(shape);
+    if (hopeless(around_shape)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
-      planar = PlanarBSurfaceNeighbours(shape, remove);
+      planar = PlanarBSurfaceNeighbours(around_shape, remove);
     } catch (const Standard_Failure&) {
       raised = true;
       planar.clear();
@@ -373,9 +474,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
     }
     if (!swapped.IsNull()) {
-      // The neighbours on their planes: a site whose walls grown never meet is given back as the
+      // The neighbours on their planes: a site that cannot be closed (as above) is given back as the
       // run on the planes would give it, and that is the answer.
-      if (hopeless(swapped)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+      EdgeFaces around_swapped(swapped);
+      if (hopeless(around_swapped)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
       std::string onPlanes;
       if (heal(swapped, remove, result, history, onPlanes)) {
         swap->Merge(history);

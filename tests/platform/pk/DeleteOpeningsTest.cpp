@@ -629,7 +629,7 @@ bool SplitRing(Tag body, double x, double y, double z, double r) {
 // the round to the plane at its other end, analytic or on B-surfaces alike (OCCT's NURBS copies, also
 // with the round's far rim in two halves): no run of the modeller, the faces that stay keep their tags,
 // and the body is what OCCT's defeaturing makes of the analytic part. A site that does not fit goes to
-// the modeller.
+// the modeller, but for an analytic round too shallow ever to reach the plane, which is refused at once.
 TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
   struct Case {
     const char* name;
@@ -638,6 +638,9 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
     bool grown;      // the round is grown in the store (else the site goes to the modeller)
     double split_z = -1;  // the height of the round's far rim, split in two halves (none when < 0)
     double split_r = 0;   // and its radius
+    // The analytic site is refused without a run: its round grown never reaches the plane, and the
+    // modeller gives it back (the B-surface copy still goes to the modeller).
+    bool refused_at_once = false;
   };
   const std::vector<Case> cases = {
       {"round at the mouth as deep as the hole below it", [] { return RoundedHolePlate(20, 20, 5, 5, true); }, 20,
@@ -647,7 +650,7 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       {"round whose far rim is two half circles", [] { return RoundedHolePlate(20, 20, 5, 5, true); }, 20, 20, 5, true,
        10, 10},
       {"round shallower than the hole below it", [] { return RoundedHolePlate(20, 20, 5, 3, true); }, 20, 20, 5,
-       false},
+       false, -1, 0, true},
       {"grown round beyond the side of the plate", [] { return RoundedHolePlate(8, 20, 5, 5, true); }, 8, 20, 5,
        false},
   };
@@ -681,8 +684,14 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       const bool ok = e == PK_ERROR_no_errors && n == 1 && checks[0] == PK_local_check_ok_c;
       PK_MEMORY_free(bodies);
       PK_MEMORY_free(checks);
-      // A site that does not fit goes to the modeller as before.
+      // A site that does not fit goes to the modeller as before, unless its refusal is known at once.
       if (!c.grown) {
+        if (c.refused_at_once && !nurbs) {
+          EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+          EXPECT_FALSE(ok);
+          EXPECT_EQ(FacesOf(body).size(), kept.size() + holes.size());
+          continue;
+        }
         EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
         if (ok) {
           EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");

@@ -11,11 +11,16 @@
 #include <TopExp_Explorer.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopoDS.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -363,7 +368,61 @@ struct HopelessCase {
   double x0, x1, y0, y1;  // the site's faces for OCCT, as `site` picks them
   bool heals;
   bool known_before;  // the refusal is known without a run of the healing
+  // The same on the B-surface copy, where it differs (the copy's faces grow otherwise, and its planes
+  // are put on their planes first).
+  std::optional<bool> copy_heals = std::nullopt;
+  std::optional<bool> copy_known_before = std::nullopt;
 };
+
+// The deletion of the case's site with its refusal known at once and by the healing's own run, on the
+// part and on its B-surface copy: the outcome on the part is OCCT's own, the runs are those the case
+// expects, and the body is the same either way.
+void ExpectTheHealingsAnswer(const HopelessCase& c) {
+  SCOPED_TRACE(c.name);
+  const TopoDS_Shape shape = c.shape();
+  ASSERT_FALSE(shape.IsNull());
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    const bool heals = nurbs ? c.copy_heals.value_or(c.heals) : c.heals;
+    const bool known_before = nurbs ? c.copy_known_before.value_or(c.known_before) : c.known_before;
+    // The deletion's outcome is OCCT's own.
+    if (!nurbs) {
+      EXPECT_EQ(OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), heals);
+    }
+    // The healing's own answer, then the answer known before: the same outcome and the same body.
+    std::vector<Outcome> after;
+    for (bool at_once : {false, true}) {
+      SCOPED_TRACE(at_once ? "refused at once" : "the healing asked");
+      ops::deleting::RefuseHopelessSitesAtOnce(at_once);
+      store::TheSession().Stop();
+      const Tag body = IntoStore(shape, nurbs);
+      ASSERT_NE(body, 0);
+      const TagList site = c.site(body);
+      ASSERT_FALSE(site.empty());
+      const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+      const Asked asked = Ask(site);
+      EXPECT_EQ(asked.done, heals);
+      if (known_before && at_once)
+        EXPECT_EQ(asked.runs, 0);
+      else
+        EXPECT_GE(asked.runs, 1);
+      if (heals) {
+        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      } else {
+        EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+        // Asked again, the refusal stands, without a run.
+        EXPECT_EQ(Ask(site).runs, 0);
+      }
+      after.push_back(OutcomeOf(body));
+    }
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].faces, after[1].faces);
+    EXPECT_EQ(after[0].edges, after[1].edges);
+    EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
+  }
+  ops::deleting::RefuseHopelessSitesAtOnce(true);
+  store::TheSession().Stop();
+}
 
 // A hole cut into a slot whose walls run along its axis cannot be healed: the walls grown are
 // parallel planes and never meet across the opening. The refusal is known from the faces around the
@@ -379,48 +438,43 @@ TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
       {"a hole across a groove", GroovedHole, KeyholeSite, 28, 32, 18, 22, true, false},
       {"a breakout of the side", NotchedPlate, Breakout, 56, 60, 4, 12, true, false},
   };
-  for (const HopelessCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TopoDS_Shape shape = c.shape();
-    ASSERT_FALSE(shape.IsNull());
-    // The deletion's outcome is OCCT's own.
-    EXPECT_EQ(OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), c.heals);
-    for (bool nurbs : {false, true}) {
-      SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
-      // The healing's own answer, then the answer known before: the same outcome and the same body.
-      std::vector<Outcome> after;
-      for (bool at_once : {false, true}) {
-        SCOPED_TRACE(at_once ? "refused at once" : "the healing asked");
-        ops::deleting::RefuseHopelessSitesAtOnce(at_once);
-        store::TheSession().Stop();
-        const Tag body = IntoStore(shape, nurbs);
-        ASSERT_NE(body, 0);
-        const TagList site = c.site(body);
-        ASSERT_FALSE(site.empty());
-        const std::vector<store::Record> untouched = deletetest::Snapshot(body);
-        const Asked asked = Ask(site);
-        EXPECT_EQ(asked.done, c.heals);
-        if (c.known_before && at_once)
-          EXPECT_EQ(asked.runs, 0);
-        else
-          EXPECT_GE(asked.runs, 1);
-        if (c.heals) {
-          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
-        } else {
-          EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
-          // Asked again, the refusal stands, without a run.
-          EXPECT_EQ(Ask(site).runs, 0);
-        }
-        after.push_back(OutcomeOf(body));
-      }
-      ASSERT_EQ(after.size(), 2u);
-      EXPECT_EQ(after[0].faces, after[1].faces);
-      EXPECT_EQ(after[0].edges, after[1].edges);
-      EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
-    }
+  for (const HopelessCase& c : cases) ExpectTheHealingsAnswer(c);
+}
+
+// The plate [0, 60] x [0, 40] x [0, thickness] with a hole of radius 2 about (30, 20) through it, its
+// mouth on the top rounded with radius 1: the hole's cylinder runs from the bottom up to a torus of
+// major radius 3 and minor radius 1 about its axis, which it meets at the torus' innermost circle.
+TopoDS_Shape RoundedBore(double thickness) {
+  const TopoDS_Shape drilled =
+      CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, thickness).Shape(), Upright(30, 20, 2));
+  if (drilled.IsNull()) return drilled;
+  BRepFilletAPI_MakeFillet round(drilled);
+  for (TopExp_Explorer ex(drilled, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
+    if (curve.GetType() == GeomAbs_Circle && std::abs(curve.Circle().Radius() - 2) < 1e-9 &&
+        std::abs(curve.Circle().Location().Z() - thickness) < 1e-9)
+      round.Add(1.0, TopoDS::Edge(ex.Current()));
   }
-  ops::deleting::RefuseHopelessSitesAtOnce(true);
-  store::TheSession().Stop();
+  if (round.NbContours() != 1) return TopoDS_Shape();
+  round.Build();
+  return round.IsDone() ? round.Shape() : TopoDS_Shape();
+}
+
+// The cylinder of the rounded hole alone: the plane grown spans the hole at the bottom, and the round
+// grown never comes inside the hole's radius, so when it never reaches the plane nothing spans the
+// hole at the top and the healing gives the site back; the refusal is known without a run of the
+// healing. The B-surface copy's round grows along its own continuation instead of round the torus,
+// and goes to the healing; so does a hole shorter than the round's radius, whose round grown meets the
+// plane.
+TEST(DeleteRefusedSites, AHoleUnderARoundThatNeverReachesThePlaneIsRefusedWithoutARun) {
+  const ops::ScopedOperationBudget generous(600.0);
+  const std::vector<HopelessCase> cases = {
+      {"a hole rounded at its mouth", [] { return RoundedBore(10); }, KeyholeSite, 28, 32, 18, 22, false, true,
+       /*copy_heals=*/true, /*copy_known_before=*/false},
+      {"a hole shorter than its round's radius", [] { return RoundedBore(1.5); }, KeyholeSite, 28, 32, 18, 22,
+       true, false},
+  };
+  for (const HopelessCase& c : cases) ExpectTheHealingsAnswer(c);
 }
 
 }  // namespace
