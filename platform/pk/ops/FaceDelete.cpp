@@ -195,6 +195,16 @@ std::optional<gp_Lin> LineOf(const TopoDS_Edge& edge, double tol) {
   return line;
 }
 
+// The tolerance the hopeless tests judge a site with: the session precision, or the largest
+// tolerance of the site's edges when that is larger.
+double SiteTolerance(const TopTools_ListOfShape& remove) {
+  double tol = Precision();
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
+      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())));
+  return tol;
+}
+
 // Whether the healing must leave a site in place because the faces around it, grown, can never close
 // the opening: a strip of cylinders about one direction (a hole cut into a slot whose walls run along
 // its axis, as a keyhole) whose neighbours are planes, either square to the axis (the faces the hole
@@ -206,10 +216,7 @@ std::optional<gp_Lin> LineOf(const TopoDS_Edge& edge, double tol) {
 // leaning to the axis, an edge along a wall that is not straight), goes to the modeller.
 bool WallsNeverMeet(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
   if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
-  double tol = Precision();
-  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
-      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())));
+  double tol = SiteTolerance(remove);
   TopTools_MapOfShape removed;
   std::optional<gp_Dir> axis;
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
@@ -283,10 +290,7 @@ bool WallsNeverMeet(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
 // axis off the line goes to the modeller.
 bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
   if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
-  double tol = Precision();
-  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
-      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(ex.Current())));
+  double tol = SiteTolerance(remove);
   // The bore: its axis and radius.
   TopTools_MapOfShape removed;
   std::optional<gp_Ax1> axis;

@@ -90,6 +90,14 @@ struct SureBox {
       if (!std::isfinite(lo[k]) || !std::isfinite(hi[k]) || lo[k] > hi[k]) return false;
     return true;
   }
+  // Takes the box of the geometry alone, `own`, moved by the shape's location, and is sure of it when
+  // it is finite.
+  void TakePlaced(SureBox own, const TopLoc_Location& loc) {
+    own.Move(loc);
+    if (!own.Finite()) return;
+    Add(own);
+    sure = true;
+  }
   // Moved by a location: the box about the moved corners holds the moved box.
   void Move(const TopLoc_Location& loc) {
     if (loc.IsIdentity() || !Finite()) return;
@@ -204,10 +212,7 @@ SureBox EdgeBoxOf(const TopoDS_Edge& e) {
     default:
       return box;
   }
-  own.Move(loc);
-  if (!own.Finite()) return box;
-  box.Add(own);
-  box.sure = true;
+  box.TakePlaced(own, loc);
   return box;
 }
 
@@ -325,10 +330,7 @@ struct BodyBoxes {
       default:
         return box;
     }
-    own.Move(loc);
-    if (!own.Finite()) return box;
-    box.Add(own);
-    box.sure = true;
+    box.TakePlaced(own, loc);
     return box;
   }
 
