@@ -96,6 +96,20 @@ class EdgeFaces {
     }
     return map_.Seek(edge);
   }
+  // The faces across the edges of the faces to delete, each once, in the order the edges are met.
+  std::vector<TopoDS_Face> NeighboursOf(const TopTools_ListOfShape& remove) {
+    TopTools_MapOfShape removed, seen;
+    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) removed.Add(it.Value());
+    std::vector<TopoDS_Face> out;
+    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+      for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopTools_ListOfShape* around = Of(ex.Current());
+        if (!around) continue;
+        for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next())
+          if (!removed.Contains(f.Value()) && seen.Add(f.Value())) out.push_back(TopoDS::Face(f.Value()));
+      }
+    return out;
+  }
 
  private:
   TopoDS_Shape shape_;
@@ -110,37 +124,28 @@ class EdgeFaces {
 std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(EdgeFaces& edge_faces,
                                                                           const TopTools_ListOfShape& remove) {
   std::vector<std::pair<TopoDS_Face, TopoDS_Face>> out;
-  TopTools_MapOfShape removed, seen;
-  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) removed.Add(it.Value());
-  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopTools_ListOfShape* around = edge_faces.Of(ex.Current());
-      if (!around) continue;
-      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
-        if (removed.Contains(f.Value()) || !seen.Add(f.Value())) continue;
-        const TopoDS_Face& face = TopoDS::Face(f.Value());
-        TopLoc_Location loc;
-        opencascade::handle<Geom_Surface> surf = BRep_Tool::Surface(face, loc);
-        if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(surf))
-          surf = trimmed->BasisSurface();
-        if (surf.IsNull() || !surf->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) continue;
-        double tol = 1e-7;
-        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-          tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
-        // The plane's normal is the B-surface's, so the face keeps its orientation in the shell.
-        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-        BRepTools::UVBounds(face, u0, u1, v0, v1);
-        const std::optional<gp_Pln> pln = PlaneOfFlatBSpline(surf, (u0 + u1) / 2, (v0 + v1) / 2, tol);
-        if (!pln) continue;
-        opencascade::handle<Geom_Plane> plane = new Geom_Plane(*pln);
-        TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
-        BRep_Builder builder;
-        builder.UpdateFace(copy, plane, loc, BRep_Tool::Tolerance(face));
-        for (TopoDS_Iterator w(face); w.More(); w.Next()) builder.Add(copy, w.Value());
-        bridge::AddPlanePCurves(copy);
-        out.emplace_back(face, copy);
-      }
-    }
+  for (const TopoDS_Face& face : edge_faces.NeighboursOf(remove)) {
+    TopLoc_Location loc;
+    opencascade::handle<Geom_Surface> surf = BRep_Tool::Surface(face, loc);
+    if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(surf))
+      surf = trimmed->BasisSurface();
+    if (surf.IsNull() || !surf->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) continue;
+    double tol = 1e-7;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+      tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    // The plane's normal is the B-surface's, so the face keeps its orientation in the shell.
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    const std::optional<gp_Pln> pln = PlaneOfFlatBSpline(surf, (u0 + u1) / 2, (v0 + v1) / 2, tol);
+    if (!pln) continue;
+    opencascade::handle<Geom_Plane> plane = new Geom_Plane(*pln);
+    TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    builder.UpdateFace(copy, plane, loc, BRep_Tool::Tolerance(face));
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) builder.Add(copy, w.Value());
+    bridge::AddPlanePCurves(copy);
+    out.emplace_back(face, copy);
+  }
   return out;
 }
 
@@ -292,12 +297,10 @@ bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove)
   if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
   double tol = SiteTolerance(remove);
   // The bore: its axis and radius.
-  TopTools_MapOfShape removed;
   std::optional<gp_Ax1> axis;
   double radius = 0.0;
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
     if (it.Value().ShapeType() != TopAbs_FACE) return false;
-    removed.Add(it.Value());
     const BRepAdaptor_Surface ad(TopoDS::Face(it.Value()), Standard_False);
     if (ad.GetType() != GeomAbs_Cylinder) return false;
     const gp_Cylinder cyl = ad.Cylinder();
@@ -315,36 +318,29 @@ bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove)
   auto height = [&](const gp_Pnt& p) { return gp_Vec(axis->Location(), p).Dot(gp_Vec(dir)); };
   // The faces across the bore's edges: planes square to the axis, all at one height, and tori about
   // the axis, all on one torus.
-  TopTools_MapOfShape seen;
   std::optional<double> plane_at;
   std::optional<gp_Torus> round;
-  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopTools_ListOfShape* around = edge_faces.Of(ex.Current());
-      if (!around) continue;
-      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
-        if (removed.Contains(f.Value()) || !seen.Add(f.Value())) continue;
-        const BRepAdaptor_Surface ad(TopoDS::Face(f.Value()), Standard_False);
-        if (ad.GetType() == GeomAbs_Plane) {
-          const gp_Pln pln = ad.Plane();
-          if (!pln.Axis().Direction().IsParallel(dir, Precision::Angular())) return false;
-          const double h = height(pln.Location());
-          if (plane_at && std::abs(*plane_at - h) > tol) return false;
-          plane_at = h;
-        } else if (ad.GetType() == GeomAbs_Torus) {
-          const gp_Torus t = ad.Torus();
-          if (!t.Axis().Direction().IsParallel(dir, Precision::Angular()) || line.Distance(t.Location()) > tol)
-            return false;
-          if (round && (std::abs(round->MajorRadius() - t.MajorRadius()) > tol ||
-                        std::abs(round->MinorRadius() - t.MinorRadius()) > tol ||
-                        std::abs(height(round->Location()) - height(t.Location())) > tol))
-            return false;
-          round = t;
-        } else {
-          return false;
-        }
-      }
+  for (const TopoDS_Face& face : edge_faces.NeighboursOf(remove)) {
+    const BRepAdaptor_Surface ad(face, Standard_False);
+    if (ad.GetType() == GeomAbs_Plane) {
+      const gp_Pln pln = ad.Plane();
+      if (!pln.Axis().Direction().IsParallel(dir, Precision::Angular())) return false;
+      const double h = height(pln.Location());
+      if (plane_at && std::abs(*plane_at - h) > tol) return false;
+      plane_at = h;
+    } else if (ad.GetType() == GeomAbs_Torus) {
+      const gp_Torus t = ad.Torus();
+      if (!t.Axis().Direction().IsParallel(dir, Precision::Angular()) || line.Distance(t.Location()) > tol)
+        return false;
+      if (round && (std::abs(round->MajorRadius() - t.MajorRadius()) > tol ||
+                    std::abs(round->MinorRadius() - t.MinorRadius()) > tol ||
+                    std::abs(height(round->Location()) - height(t.Location())) > tol))
+        return false;
+      round = t;
+    } else {
+      return false;
     }
+  }
   if (!plane_at || !round) return false;
   const double major = round->MajorRadius(), minor = round->MinorRadius();
   // A ring torus whose tube stays outside the bore, its centre plane clear of the plane's reach.
