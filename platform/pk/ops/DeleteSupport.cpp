@@ -63,16 +63,18 @@ constexpr unsigned kVolumeThreads = 4;
 // about the mean of the shape's vertices, in the order of the shape's faces (skipping faces that are
 // neither forward nor reversed); so here, each face's volume is integrated apart about that same point
 // and the volumes are added in that order. With `centre_of`, the faces are integrated about the mean of
-// that shape's vertices instead (on several threads only for a large shape). A shape with a face
-// without a surface (whose volume would come from its facets) or without vertices is left to
-// VolumeProperties itself.
-double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shape* centre_of = nullptr) {
+// that shape's vertices instead (on several threads only for a large shape). With `kept`, a face whose
+// volume about that point it holds is not integrated again, and the faces integrated here are kept
+// there. A shape with a face without a surface (whose volume would come from its facets) or without
+// vertices is left to VolumeProperties itself.
+double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shape* centre_of = nullptr,
+                        FaceVolumes* kept = nullptr) {
   auto whole = [&shape]() {
     GProp_GProps props;
     BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
   };
-  if (!large && !centre_of) return whole();
+  if (!large && !centre_of && !kept) return whole();
   gp_XYZ sum(0, 0, 0);
   int vertices = 0;
   for (TopExp_Explorer ex(centre_of ? *centre_of : shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
@@ -88,13 +90,19 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
     if (f.Orientation() == TopAbs_FORWARD || f.Orientation() == TopAbs_REVERSED) faces.push_back(f);
   }
   std::vector<double> volumes(faces.size(), 0.0);
+  // The faces to integrate: those whose volume about the point is not kept.
+  std::vector<std::size_t> todo;
+  todo.reserve(faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    if (!kept || !kept->Find(faces[i], about, volumes[i])) todo.push_back(i);
   std::atomic<std::size_t> next{0};
   // The failure of the first face in order that fails, raised again once every thread is done.
   std::exception_ptr failure;
   std::size_t failed_face = faces.size();
   std::mutex failure_mutex;
   auto work = [&]() {
-    for (std::size_t i = next.fetch_add(1); i < faces.size(); i = next.fetch_add(1)) {
+    for (std::size_t k = next.fetch_add(1); k < todo.size(); k = next.fetch_add(1)) {
+      const std::size_t i = todo[k];
       try {
         BRepGProp_Face face;
         face.Load(faces[i]);
@@ -118,7 +126,7 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
     }
   };
   std::vector<std::thread> helpers;
-  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, faces.size() / 16) : 0;
+  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, todo.size() / 16) : 0;
   try {
     for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
@@ -128,6 +136,8 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
   for (std::thread& t : helpers) t.join();
   // A face the integration fails on fails the whole measure, as it does when the faces are taken in turn.
   if (failure) std::rethrow_exception(failure);
+  if (kept)
+    for (std::size_t i : todo) kept->Keep(faces[i], about, volumes[i]);
   double volume = 0.0;
   for (double v : volumes) volume = volume + v;
   return volume;
@@ -136,7 +146,7 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
 // Judge, with the analysis (`analyse`) or without it (Measure); the volume integrated (about the centre
 // of `centre_of` when given), or taken from the `measured` shape when given.
 ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict* measured = nullptr,
-                    const TopoDS_Shape* centre_of = nullptr) {
+                    const TopoDS_Shape* centre_of = nullptr, FaceVolumes* kept = nullptr) {
   ShapeVerdict v;
   if (shape.IsNull()) return v;
   // Neither the analyzer nor the volume integration takes a progress range: the budget is polled
@@ -159,8 +169,9 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
     if (parallel && solids > 0 && !measured) {
       // Its volume is integrated meanwhile on threads of its own (both only read the shape); the
       // verdict is the one the analysis and then the integration give.
-      std::future<double> volume = std::async(
-          std::launch::async, [&shape, large, centre_of]() { return IntegratedVolume(shape, large, centre_of); });
+      std::future<double> volume = std::async(std::launch::async, [&shape, large, centre_of, kept]() {
+        return IntegratedVolume(shape, large, centre_of, kept);
+      });
       try {
         v.valid = BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
       } catch (const Standard_Failure&) {
@@ -192,7 +203,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
         return v;
       }
       integrating = true;
-      v.volume = IntegratedVolume(shape, large, centre_of);
+      v.volume = IntegratedVolume(shape, large, centre_of, kept);
     }
   } catch (const Standard_Failure&) {
     v.valid = false;
@@ -203,12 +214,32 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
 
 }  // namespace
 
+bool FaceVolumes::Find(const TopoDS_Face& face, const gp_Pnt& about, double& volume) const {
+  if (!SamePoint(about)) return false;
+  const double* v = volumes_.Seek(face);
+  if (!v) return false;
+  volume = *v;
+  ++given_;
+  return true;
+}
+
+void FaceVolumes::Keep(const TopoDS_Face& face, const gp_Pnt& about, double volume) {
+  if (!SamePoint(about)) {
+    volumes_.Clear();
+    about_ = about;
+    held_ = true;
+  }
+  volumes_.Bind(face, volume);
+}
+
 ShapeVerdict Judge(const TopoDS_Shape& shape) { return Assess(shape, true); }
 
-ShapeVerdict Measure(const TopoDS_Shape& shape) { return Assess(shape, false); }
+ShapeVerdict Judge(const TopoDS_Shape& shape, FaceVolumes* kept) { return Assess(shape, true, nullptr, nullptr, kept); }
 
-ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of) {
-  return Assess(shape, true, nullptr, &centre_of);
+ShapeVerdict Measure(const TopoDS_Shape& shape, FaceVolumes* kept) { return Assess(shape, false, nullptr, nullptr, kept); }
+
+ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of, FaceVolumes* kept) {
+  return Assess(shape, true, nullptr, &centre_of, kept);
 }
 
 ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured) {

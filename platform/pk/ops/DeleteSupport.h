@@ -4,6 +4,7 @@
 // all build shapes with), the interface of the operations and the store's part editing.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // Around OCCT includes: OCCT's headers use deprecated library features that -Wall -Wextra reports.
@@ -15,10 +16,14 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Builder.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
+#include <gp_Pnt.hxx>
 KIVU_OCCT_HEADERS_END
 
 #include "pk/api/pk_delete.h"
@@ -42,9 +47,39 @@ struct ShapeVerdict {
   bool cut_off = false;  // the budget of the check fired
   bool unmeasured = false;  // the integration of the volume failed (and so not valid)
 };
+
+// The volumes of single faces integrated about one point, each under its face as placed and oriented
+// in its shape. A face's volume about a point is a function of the face alone (its surface, its
+// edges with their p-curves and ranges, its placement and orientation) and of the point, so a second
+// integration of a shape that shares faces with one integrated before about the same point takes
+// their volumes from here, to the bit, and integrates only the faces it does not share. Kept only
+// across integrations between which nothing changes the faces (the judgements of one result); a
+// volume for another point is not given, and keeping one for another point drops the others.
+class FaceVolumes {
+ public:
+  // The volume kept for the face about `about`; false when none is.
+  bool Find(const TopoDS_Face& face, const gp_Pnt& about, double& volume) const;
+  void Keep(const TopoDS_Face& face, const gp_Pnt& about, double volume);
+  // How many volumes Find gave (tests read it).
+  std::size_t Given() const { return given_; }
+
+ private:
+  bool SamePoint(const gp_Pnt& p) const {
+    return held_ && p.X() == about_.X() && p.Y() == about_.Y() && p.Z() == about_.Z();
+  }
+  bool held_ = false;
+  gp_Pnt about_;
+  NCollection_DataMap<TopoDS_Shape, double, TopTools_OrientedShapeMapHasher> volumes_;
+  mutable std::size_t given_ = 0;
+};
+
 ShapeVerdict Judge(const TopoDS_Shape& shape);
+// Judge, the faces' volumes taken from `kept` where it has them about the point the shape is integrated
+// about, and the others kept there once integrated; the verdict is the one Judge gives.
+ShapeVerdict Judge(const TopoDS_Shape& shape, FaceVolumes* kept);
 // The solids and the volume of a shape as Judge finds them, without the analysis: `valid` stays false.
-ShapeVerdict Measure(const TopoDS_Shape& shape);
+// With `kept`, the faces' volumes are shared with it as Judge shares them.
+ShapeVerdict Measure(const TopoDS_Shape& shape, FaceVolumes* kept = nullptr);
 // Judge of a shape that Measure has measured (`measured`): the analysis alone, with the solids and the
 // volume of the measure, which are Judge's own; the verdict is the one Judge gives. A measure its
 // budget stopped is not taken: the shape is judged whole.
@@ -53,7 +88,7 @@ ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured);
 // its vertices). The integration's error on a face is not nil on B-surfaces and depends on that point:
 // about one point, two shapes that share most of their faces get the same amount from each shared face,
 // and their volumes differ by what the faces they do not share hold.
-ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of);
+ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of, FaceVolumes* kept = nullptr);
 
 // Shapes with more faces and edges than this are analysed on several threads by Judge: on smaller
 // ones starting the threads costs more than the analysis.

@@ -595,10 +595,13 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         // its own analysis: the healed shape is analysed only when the merge is refused, and is
         // measured to compare with it otherwise (a refused merge's healed shape is then analysed
         // with the volume that measure found). The merged shape is integrated about the point the
-        // healed one is, so that the faces the merge leaves as they are add the same to both volumes.
-        const ShapeVerdict v = JudgeAbout(run.shape, current);
+        // healed one is, so that the faces the merge leaves as they are add the same to both volumes:
+        // those faces' volumes, integrated about that point for the merged shape, are the healed
+        // shape's own and are not integrated again for it.
+        FaceVolumes shared;
+        const ShapeVerdict v = JudgeAbout(run.shape, current, &shared);
         const bool passed = !v.cut_off && v.valid;
-        const ShapeVerdict healed = passed ? Measure(current) : Judge(current);
+        const ShapeVerdict healed = passed ? Measure(current, &shared) : Judge(current, &shared);
         judged = true;
         if (passed && v.solids == healed.solids &&
             std::abs(v.volume - healed.volume) <= 1e-6 * std::max(std::abs(healed.volume), 1e-300)) {

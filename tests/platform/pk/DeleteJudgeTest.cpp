@@ -3,7 +3,8 @@
 // analysis and volume integration are shared among threads); the volume is OCCT's own to the bit,
 // and the measure alone gives the same solids and volume; a judgement given that measure is the
 // judgement of the shape alone; a shape judged about another's centre gets from the faces they share
-// what that one's measure gets.
+// what that one's measure gets; faces' volumes kept from one integration give a later one about the
+// same point what integrating them gives, and nothing about another point or for the face reversed.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -209,6 +210,69 @@ TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShar
         EXPECT_GT(std::abs(alone.volume - own.volume), 1e-6 * own.volume) << name;
       else
         EXPECT_NEAR(alone.volume, own.volume, 1e-12 * own.volume) << name;
+    }
+}
+
+
+int IntegratedFaces(const TopoDS_Shape& s) {
+  int n = 0;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next())
+    n += ex.Current().Orientation() == TopAbs_FORWARD || ex.Current().Orientation() == TopAbs_REVERSED;
+  return n;
+}
+
+void ExpectSameVerdict(const ops::deleting::ShapeVerdict& a, const ops::deleting::ShapeVerdict& b,
+                       const std::string& name) {
+  EXPECT_EQ(a.valid, b.valid) << name;
+  EXPECT_EQ(a.solids, b.solids) << name;
+  EXPECT_EQ(a.volume, b.volume) << name;  // to the bit
+  EXPECT_EQ(a.cut_off, b.cut_off) << name;
+  EXPECT_EQ(a.unmeasured, b.unmeasured) << name;
+}
+
+// The judgements of a merge (the merged shape about the healed one's point, then the healed one
+// measured or judged) share the volumes of the faces both shapes hold; each gives what it gives
+// alone. A shape integrated about another point, or its faces reversed, gets nothing kept.
+TEST(DeleteJudge, FaceVolumesKeptAboutOnePointGiveWhatIntegratingTheFacesGives) {
+  for (const auto& [nx, ny] : {std::pair{1, 1}, std::pair{10, 7}})
+    for (bool nurbs : {false, true}) {
+      const std::string name = std::to_string(nx * ny) + (nurbs ? " holes (B-surfaces)" : " holes");
+      const TopoDS_Shape plate = DrilledPlate(nx, ny, nurbs);
+      ASSERT_FALSE(plate.IsNull()) << name;
+      const TopoDS_Shape split = WithEdgeSplit(plate);
+      ASSERT_FALSE(split.IsNull()) << name;
+      const int faces = IntegratedFaces(plate);
+
+      ops::deleting::FaceVolumes kept;
+      ExpectSameVerdict(ops::deleting::JudgeAbout(split, plate, &kept), ops::deleting::JudgeAbout(split, plate),
+                        name + ", merged shape");
+      EXPECT_EQ(kept.Given(), 0u) << name;
+      // The plate's own measure takes from the split shape's integration every face the split left
+      // as it was (all but the faces along the split edge).
+      ExpectSameVerdict(ops::deleting::Measure(plate, &kept), ops::deleting::Measure(plate), name + ", measure");
+      EXPECT_GE(kept.Given(), static_cast<std::size_t>(faces - 2)) << name;
+      EXPECT_LT(kept.Given(), static_cast<std::size_t>(faces)) << name;
+      // Now every face of the plate is kept: judged, it integrates none of them.
+      const std::size_t before = kept.Given();
+      ExpectSameVerdict(ops::deleting::Judge(plate, &kept), ops::deleting::Judge(plate), name + ", judgement");
+      EXPECT_EQ(kept.Given() - before, static_cast<std::size_t>(faces)) << name;
+
+      // The split shape about its own point: nothing kept for it (on B-surfaces the volumes about the
+      // plate's point differ from its own by far more than a bit).
+      const std::size_t about_plate = kept.Given();
+      ExpectSameVerdict(ops::deleting::Measure(split, &kept), ops::deleting::Measure(split), name + ", own point");
+      EXPECT_EQ(kept.Given(), about_plate) << name;
+
+      // The plate reversed, about the same point: its faces reversed are other faces, whose volumes
+      // are the negated ones.
+      ops::deleting::FaceVolumes forward;
+      const ops::deleting::ShapeVerdict upright = ops::deleting::Measure(plate, &forward);
+      const TopoDS_Shape reversed = plate.Reversed();
+      const ops::deleting::ShapeVerdict inverted = ops::deleting::Measure(reversed, &forward);
+      ExpectSameVerdict(inverted, ops::deleting::Measure(reversed), name + ", reversed");
+      EXPECT_LT(inverted.volume, 0.0) << name;
+      EXPECT_NEAR(inverted.volume, -upright.volume, 1e-9 * upright.volume) << name;
+      EXPECT_EQ(forward.Given(), 0u) << name;
     }
 }
 
