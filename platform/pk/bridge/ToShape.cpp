@@ -86,6 +86,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/PCurveCache.h"
+#include "pk/bridge/SurfacePoints.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/TopolGeom.h"
@@ -103,27 +104,25 @@ using geom::Vec3;
 // An OCCT surface with what the layout needs to know about its parameter plane.
 struct OccSurface {
   Handle(Geom_Surface) surf;
-  // The projection of points onto the surface, made when first asked for: the layout of most faces
-  // (planes above all) never asks, and making one sets up OCCT's whole point-on-surface extremum.
-  // Reset (to be made again) whenever `surf` is replaced or changed. The elementary surfaces are
-  // projected in closed form instead, as that projection does on them.
-  mutable Handle(ShapeAnalysis_Surface) analysis;
-  ShapeAnalysis_Surface& Analysis() const {
-    if (analysis.IsNull()) analysis = new ShapeAnalysis_Surface(surf);
-    return *analysis;
-  }
+  // The projection of points onto the surface (ShapeAnalysis_Surface's, made when first asked for:
+  // the layout of most faces, planes above all, never asks, and making one sets up OCCT's whole
+  // point-on-surface extremum), with the answers kept from this and earlier conversions. Reset
+  // whenever `surf` is replaced or changed. The elementary surfaces are projected in closed form
+  // instead, as that projection does on them.
+  mutable SurfacePoints points;
+  ShapeAnalysis_Surface& Analysis() const { return points.Analysis(); }
   ElementaryUV elementary;
   void SetSurface(const Handle(Geom_Surface)& s) {
     surf = s;
-    analysis.Nullify();
     elementary = ElementaryUV(s);
+    points.Reset(s);
   }
   // The parameters of a point near the surface: ShapeAnalysis_Surface's ValueOfUV and NextValueOfUV.
   gp_Pnt2d ValueOfUV(const gp_Pnt& p, double precision) const {
-    return elementary.valid() ? elementary(p) : Analysis().ValueOfUV(p, precision);
+    return elementary.valid() ? elementary(p) : points.ValueOfUV(p, precision);
   }
   gp_Pnt2d NextValueOfUV(const gp_Pnt2d& prev, const gp_Pnt& p, double precision) const {
-    return elementary.valid() ? elementary(p) : Analysis().NextValueOfUV(prev, p, precision);
+    return elementary.valid() ? elementary(p) : points.NextValueOfUV(prev, p, precision);
   }
   bool closed[2] = {false, false};
   double period[2] = {0.0, 0.0};
@@ -626,8 +625,10 @@ void Exporter::StartAt(OccSurface& os, int d, double& at) {
   const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(os.surf);
   if (b.IsNull()) return;
   // Made on the surface as it stands: where the change below fails halfway the projection goes on
-  // with the surface it was made for.
+  // with the surface it was made for, and no answer is kept for it or taken from those kept (its data
+  // are no longer what they were). Where the change succeeds the surface is set anew.
   os.Analysis();
+  os.points.Stop();
   try {
     const double tol = 1e-9 * std::max(1.0, os.period[d]);
     d == 0 ? b->InsertUKnot(at, 1, tol, Standard_True) : b->InsertVKnot(at, 1, tol, Standard_True);
