@@ -399,10 +399,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       df.SetShape(shape);
       df.AddFacesToRemove(remove);
       // The healing rebuilds the solid from its faces and the grown ones by a general fuse that
-      // intersects every pair of faces whose boxes meet; on bodies of B-surfaces that is most of the
-      // run, and OCCT does those intersections on several threads when asked, with the same shape
-      // as the outcome.
-      df.SetRunParallel(g_heal_in_parallel.load());
+      // intersects every pair of faces whose boxes meet; on large bodies of B-surfaces that is most
+      // of the run, and OCCT does those intersections on several threads when asked, with the same
+      // shape as the outcome. Small bodies stay on one thread, as for their analysis.
+      df.SetRunParallel(g_heal_in_parallel.load() && AnalysedInParallel(shape));
       df.SetToFillHistory(true);
       df.Build(budget.Range());
       if (budget.Fired()) {

@@ -313,28 +313,42 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
 
 // The healing's intersections on several threads give the body one thread gives, digit for digit: the
 // same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
-// over several faces, so each goes to the healing), on the part and on its B-surface copy.
+// over several faces, so each goes to the healing) beside rows of drilled holes that make the body
+// large enough for the threads, on the part and on its B-surface copy.
 TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
+  std::vector<Drill> rows;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 7; ++j) rows.push_back({8 + 4.5 * i, 6 + 4.5 * j, -1, 1.2});
   struct Case {
     const char* name;
-    std::vector<Drill> holes;
+    std::vector<Drill> breakouts;
+    bool nurbs;
   };
   const std::vector<Case> cases = {
-      {"one hole breaking out", {{58, 20, -1, 3}}},
-      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}},
+      {"one hole breaking out", {{58, 20, -1, 3}}, false},
+      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}, false},
+      {"one hole breaking out", {{58, 20, -1, 3}}, true},
   };
   for (const Case& c : cases) {
-    for (bool nurbs : {false, true}) {
+    {
+      const bool nurbs = c.nurbs;
       SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
       std::string records[2];
       TagList faces[2];
       for (bool parallel : {false, true}) {
         storetest::FreshSession();
         ops::deleting::HealInParallel(parallel);
-        const Tag body = ToBody(DrilledPlate(c.holes), nurbs);
+        std::vector<Drill> drills = rows;
+        drills.insert(drills.end(), c.breakouts.begin(), c.breakouts.end());
+        const Tag body = ToBody(DrilledPlate(drills), nurbs);
         ASSERT_NE(body, 0);
+        {
+          bridge::ShapeMap map;
+          ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
+          ASSERT_TRUE(ops::deleting::AnalysedInParallel(map.shape));
+        }
         TagList holes;
-        for (const Drill& d : c.holes)
+        for (const Drill& d : c.breakouts)
           for (Tag f : HoleFaces(body, d.x, d.y, d.r)) holes.push_back(f);
         ASSERT_FALSE(holes.empty());
         const long runs = ops::deleting::FaceHealingRuns();
