@@ -115,6 +115,9 @@ void AskSmallerSiteFirst(bool on);
 // never closes its bore, is refused without a run of the healing (on by default; tests turn it off to
 // compare with the healing's own answer).
 void RefuseHopelessSitesAtOnce(bool on);
+// Whether the modeller's healing runs its intersections on several threads (on by default; the shape
+// it gives is the same either way, and tests turn it off to compare).
+void HealInParallel(bool on);
 
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.
 void CopyAttributes(store::Session& s, Tag from, Tag to);

@@ -63,6 +63,7 @@ std::atomic<long> g_healing_runs{0};
 std::atomic<long> g_faces_healed{0};
 std::atomic<bool> g_smaller_site_first{true};
 std::atomic<bool> g_refuse_hopeless{true};
+std::atomic<bool> g_heal_in_parallel{true};
 
 // The refusal of a run of the healing that finished but gave back a face of its site.
 constexpr const char* kLeftInPlaceMessage = "a face could not be deleted and the body healed";
@@ -397,7 +398,11 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       BRepAlgoAPI_Defeaturing df;
       df.SetShape(shape);
       df.AddFacesToRemove(remove);
-      df.SetRunParallel(false);
+      // The healing rebuilds the solid from its faces and the grown ones by a general fuse that
+      // intersects every pair of faces whose boxes meet; on large bodies of B-surfaces that is most
+      // of the run, and OCCT does those intersections on several threads when asked, with the same
+      // shape as the outcome. Small bodies stay on one thread, as for their analysis.
+      df.SetRunParallel(g_heal_in_parallel.load() && AnalysedInParallel(shape));
       df.SetToFillHistory(true);
       df.Build(budget.Range());
       if (budget.Fired()) {
@@ -1401,6 +1406,7 @@ long FaceHealingRuns() { return g_healing_runs.load(); }
 long FacesHandedToHealing() { return g_faces_healed.load(); }
 void AskSmallerSiteFirst(bool on) { g_smaller_site_first.store(on); }
 void RefuseHopelessSitesAtOnce(bool on) { g_refuse_hopeless.store(on); }
+void HealInParallel(bool on) { g_heal_in_parallel.store(on); }
 }  // namespace deleting
 
 }  // namespace kivu::pk::ops

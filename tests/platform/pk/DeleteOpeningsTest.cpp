@@ -311,6 +311,67 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
   }
 }
 
+// The healing's intersections on several threads give the body one thread gives, digit for digit: the
+// same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
+// over several faces, so each goes to the healing) beside rows of drilled holes that make the body
+// large enough for the threads, on the part and on its B-surface copy.
+TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
+  std::vector<Drill> rows;
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 7; ++j) rows.push_back({8 + 4.5 * i, 6 + 4.5 * j, -1, 1.2});
+  struct Case {
+    const char* name;
+    std::vector<Drill> breakouts;
+    bool nurbs;
+  };
+  const std::vector<Case> cases = {
+      {"one hole breaking out", {{58, 20, -1, 3}}, false},
+      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}, false},
+      {"one hole breaking out", {{58, 20, -1, 3}}, true},
+  };
+  for (const Case& c : cases) {
+    {
+      const bool nurbs = c.nurbs;
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      std::string records[2];
+      TagList faces[2];
+      for (bool parallel : {false, true}) {
+        storetest::FreshSession();
+        ops::deleting::HealInParallel(parallel);
+        std::vector<Drill> drills = rows;
+        drills.insert(drills.end(), c.breakouts.begin(), c.breakouts.end());
+        const Tag body = ToBody(DrilledPlate(drills), nurbs);
+        ASSERT_NE(body, 0);
+        {
+          bridge::ShapeMap map;
+          ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
+          ASSERT_TRUE(ops::deleting::AnalysedInParallel(map.shape));
+        }
+        TagList holes;
+        for (const Drill& d : c.breakouts)
+          for (Tag f : HoleFaces(body, d.x, d.y, d.r)) holes.push_back(f);
+        ASSERT_FALSE(holes.empty());
+        const long runs = ops::deleting::FaceHealingRuns();
+        int n = 0;
+        PK_BODY_t* bodies = nullptr;
+        PK_local_check_t* checks = nullptr;
+        const PK_ERROR_code_t rc = PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c,
+                                                  PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+        PK_MEMORY_free(bodies);
+        PK_MEMORY_free(checks);
+        ops::deleting::HealInParallel(true);
+        ASSERT_EQ(rc, PK_ERROR_no_errors);
+        EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
+        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        records[parallel] = bridgetest::BodyRecords(body);
+        faces[parallel] = ops::deleting::BodyFaces(body);
+      }
+      EXPECT_EQ(records[true], records[false]);
+      EXPECT_EQ(faces[true], faces[false]);
+    }
+  }
+}
+
 // ---- Redundant topology around a change ---------------------------------------------------------------
 // Two blocks fused without merging: every face of the long sides and of the top and bottom is split
 // in two along x = 10.
