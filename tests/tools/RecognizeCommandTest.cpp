@@ -27,7 +27,9 @@
 #include "GoldenJson.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "pk/api/pk.h"
+#include "pk/api/pk_geom.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/store/Store.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace {
@@ -426,6 +428,42 @@ TEST(BundledPart, BSplineCopyIsRecognizedLikeTheAnalyticOne) {
     }
     EXPECT_EQ(types[true], types[false]);
     fs::remove_all(dir);
+}
+
+// A run keeps nothing of its own in the session: the parts it read go, and so does the geometry the
+// recognition made and left owned by no part (a real export whose pocket recognition leaves copies of
+// curves behind), while geometry of the caller's made before the run stays. Runs over the same part
+// one after the other leave the session's tables by tag as large as the first run left them.
+TEST(RecognizeCommand, ARunLeavesNothingOfItsOwnInTheSession) {
+    const fs::path file = fs::path(KIVU_DATA_DIR) / "step-real" / "caxif-sg1-c5-214.stp";
+    if (!fs::exists(file)) GTEST_SKIP() << "no sample " << file;
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    const kivu::pk::store::Session& session = kivu::pk::store::TheSession();
+    PK_POINT_sf_t sf{};
+    sf.position = {{1, 2, 3}};
+    PK_POINT_t kept = 0;
+    ASSERT_EQ(PK_POINT_create(&sf, &kept), PK_ERROR_no_errors);
+    const std::size_t before = session.TableSizes().records;
+    std::size_t places = 0;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        for (bool every : {false, true}) {
+            Request request;
+            request.file = file.string();
+            request.familiesGiven = every;
+            if (every) request.families = kivu::recognize::FamilyNames();
+            const Outcome outcome = kivu::recognize::Recognize(request);
+            ASSERT_EQ(outcome.status, 0) << outcome.message;
+            ASSERT_FALSE(outcome.parts.empty());
+            EXPECT_EQ(session.TableSizes().records, before);
+        }
+        if (run == 0) places = session.TableSizes().record_places;
+        EXPECT_LE(session.TableSizes().record_places, places);
+    }
+    PK_LOGICAL_t alive = PK_LOGICAL_false;
+    EXPECT_EQ(PK_ENTITY_is(kept, &alive), PK_ERROR_no_errors);
+    EXPECT_EQ(alive, PK_LOGICAL_true);
+    PK_ENTITY_delete(1, &kept);
 }
 
 // ---- Family switches -----------------------------------------------------------------------------

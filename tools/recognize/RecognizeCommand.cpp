@@ -771,6 +771,9 @@ Outcome Recognize(const Request& request) {
     RegisterMcPocketSecondGenerationRoad();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
+    // Everything made from here on is the run's: the parts read, and the geometry the recognition
+    // makes and leaves owned by no part, which goes with the parts at the end.
+    const int firstTag = kivu::pk::NextEntityTag();
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
     if (!st.ok()) {
         outcome.status = 1;
@@ -831,6 +834,7 @@ Outcome Recognize(const Request& request) {
                      SecondsSinceStart());
     g_progress = ProgressState{};
     DeleteParts(parts);
+    kivu::pk::DeleteOrphansFrom(firstTag);
     return outcome;
 }
 

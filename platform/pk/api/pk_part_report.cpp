@@ -19,6 +19,7 @@
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_tokens.h"
 #include "pk/api/pk_topol.h"
+#include "pk/store/Store.h"
 #include "pk/xt/StepImport.h"
 
 namespace kivu::pk {
@@ -435,6 +436,19 @@ std::vector<PK_BODY_t> BodiesOfParts(const std::vector<PK_PART_t>& parts) {
   std::set<PK_BODY_t> seen;
   for (PK_PART_t p : parts) CollectBodies(p, 0, out, seen);
   return out;
+}
+
+int NextEntityTag() { return store::TheSession().PeekNextTag(); }
+
+int DeleteOrphansFrom(int first) {
+  std::vector<PK_ENTITY_t> made;
+  for (const auto& [tag, partition] : store::TheSession().partitions())
+    for (store::Tag g : partition.state.orphans)
+      if (g >= first) made.push_back(g);
+  if (made.empty()) return 0;
+  return PK_ENTITY_delete(static_cast<int>(made.size()), made.data()) == PK_ERROR_no_errors
+             ? static_cast<int>(made.size())
+             : 0;
 }
 
 std::string PartInfoJson(const std::string& file_name, const std::vector<PK_PART_t>& parts, bool faces) {

@@ -37,6 +37,14 @@ PartFileStatus TransmitPartFile(const std::vector<PK_PART_t>& parts, const std::
 // assembly in instance order (depth first).
 std::vector<PK_BODY_t> BodiesOfParts(const std::vector<PK_PART_t>& parts);
 
+// The tag the session draws next: every entity made from now on has it or a higher one.
+int NextEntityTag();
+
+// Deletes the orphan geometry (owned by no part) of every partition whose tags are `first` or higher:
+// what a run that began when NextEntityTag() was `first` made and left unowned. Orphans made before
+// stay. The number deleted.
+int DeleteOrphansFrom(int first);
+
 // One JSON object describing the parts of a file:
 // {"file": name, "parts": [ {"tag", "class": "body", "body_type", "counts", "surfaces", "curves",
 //  "box", "volume", "area"} or {"tag", "class": "assembly", "instances": [ {"tag", "part": {...}} ]} ]}.

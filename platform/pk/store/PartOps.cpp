@@ -17,13 +17,15 @@ void Each(TagList& l, F& f) {
 }
 
 // A map from tags to values for the length of one walk over a part, without a hash lookup per tag:
-// a table indexed by tag whose entries count as empty unless they carry the current walk's stamp. The
-// table is the thread's own and kept from walk to walk; a tag beyond its reach goes to a hash map.
-// One walk at a time per table: a walk does not start another of the same kind.
+// a table indexed by tag from `low` on (the session's lowest record tag, so that its size follows the
+// tags of the records alive, not every tag drawn so far) whose entries count as empty unless they
+// carry the current walk's stamp. The table is the thread's own and kept from walk to walk; a tag
+// outside its reach goes to a hash map. One walk at a time per table: a walk does not start another of
+// the same kind.
 template <class V, int Kind>
 class WalkMap {
  public:
-  WalkMap() : t_(Table(own_)) {
+  explicit WalkMap(Tag low) : t_(Table(own_)), low_(low) {
     if (++t_.stamp == 0) {  // the stamps went round: forget every entry
       for (Entry& e : t_.entries) e.stamp = 0;
       t_.stamp = 1;
@@ -44,8 +46,7 @@ class WalkMap {
   }
   // t's value, or null.
   const V* Get(Tag t) const {
-    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-    if (t > 0 && i < t_.entries.size()) {
+    if (const std::size_t i = Index(t); i < t_.entries.size()) {
       const Entry& e = t_.entries[i];
       return e.stamp == t_.stamp ? &e.value : nullptr;
     }
@@ -81,14 +82,17 @@ class WalkMap {
     own = std::make_unique<Tables>();
     return *own;
   }
+  // The place of t in the table: kReach or more when t lies outside its reach.
+  std::size_t Index(Tag t) const { return static_cast<std::size_t>(static_cast<std::int64_t>(t) - low_); }
   Entry* Dense(Tag t) {
-    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-    if (t <= 0 || i >= kReach) return nullptr;
+    const std::size_t i = Index(t);
+    if (i >= kReach) return nullptr;
     if (i >= t_.entries.size()) t_.entries.resize(std::min(kReach, std::max(i + 1, 2 * t_.entries.size())));
     return &t_.entries[i];
   }
   std::unique_ptr<Tables> own_;  // declared before t_, which may refer to it
   Tables& t_;
+  std::int64_t low_;
 };
 
 struct Unit {};
@@ -191,7 +195,7 @@ TagList PartRecords(const Session& s, Tag part, TagList* looked_at) {
   // The record of each tag of `out`, in step with it: the later passes read the records found
   // without looking their tags up again (nothing changes them during the walk).
   std::vector<const Record*> recs;
-  WalkMap<Unit, 0> seen;
+  WalkMap<Unit, 0> seen(s.DenseTagsFrom());
   auto add = [&](Tag t) {
     if (!t) return;
     const Record* r = s.Find(t);
@@ -310,7 +314,7 @@ Tag CopyPart(Session& s, Tag part) {
   const TagList old = PartRecords(s, part);
   if (old.empty()) return 0;
   const Tag partition = s.PartitionOf(part);
-  WalkMap<Tag, 1> map;
+  WalkMap<Tag, 1> map(s.DenseTagsFrom());
   for (Tag t : old) map.Insert(t, s.NewTag());
   auto remap = [&](Tag& t) {
     if (t)

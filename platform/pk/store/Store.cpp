@@ -91,28 +91,71 @@ void Session::TouchRecord(bool shape) {
 
 namespace {
 
-// The table of slots grows to take a tag that lies at most this far above its end; a tag further up
-// is kept aside.
+// The table of slots reaches out to take a tag that lies at most this far beyond either end (or its
+// size beyond, when that is more); a tag further away is kept aside.
 constexpr std::size_t kSlotReach = std::size_t{1} << 16;
 
-// Grows a table indexed by tag to take index i when i lies within reach of its end (true when it
-// does), moving the tags kept aside in `far` that the table reaches then into it.
-template <class V>
-bool GrowToTake(std::vector<V>& dense, std::unordered_map<Tag, V>& far, std::size_t i) {
-  if (i < dense.size() || i >= 2 * dense.size() + kSlotReach) return false;
-  dense.resize(std::max(i + 1, 2 * dense.size()));
-  for (auto it = far.begin(); it != far.end();) {
-    if (it->first > 0 && static_cast<std::size_t>(it->first) < dense.size()) {
-      dense[static_cast<std::size_t>(it->first)] = std::move(it->second);
-      it = far.erase(it);
+}  // namespace
+
+void Session::ReachSlot(Tag t) const {
+  if (t <= 0 || SlotIndex(t) < slots_.size()) return;
+  const std::int64_t tag = t;
+  const std::int64_t size = static_cast<std::int64_t>(slots_.size());
+  if (live_ == far_.size()) {
+    // No record in the table (its slots are all empty, as every slot is emptied when its record
+    // goes): it starts again at t, whatever tags came before.
+    slots_base_ = t;
+    if (slots_.empty()) slots_.resize(1);
+  } else {
+    std::int64_t lo = slots_base_;
+    const std::int64_t reach = size + static_cast<std::int64_t>(kSlotReach);
+    if (tag >= lo + size + reach || tag < lo - reach) return;
+    if (tag >= lo + size) {
+      // The tags below the first record of the table have no record any more (tags are drawn
+      // increasing): when they are half the table or more, the table starts at that record, its slots
+      // moved down; it grows (doubling) when that leaves no room for t.
+      std::size_t first = 0;
+      while (!slots_[first].partition) ++first;
+      if (2 * static_cast<std::int64_t>(first) < size) {
+        // A few records long alive (geometry a caller keeps while parts come and go) would hold the
+        // table down at their tags: when the lower half holds no more records than a thousandth of the
+        // table's size, they are kept aside in far_ and the table starts above them. The records of
+        // a part being worked on are far more than that against the tags its work draws, and stay.
+        const std::size_t half = slots_.size() / 2;
+        std::size_t low = 0;
+        for (std::size_t i = first; i < half; ++i) low += slots_[i].partition != nullptr;
+        if (1024 * low <= slots_.size()) {
+          for (std::size_t i = first; i < half; ++i)
+            if (slots_[i].partition) far_.emplace(static_cast<Tag>(lo + static_cast<std::int64_t>(i)), slots_[i]);
+          first = half;
+          while (first < slots_.size() && !slots_[first].partition) ++first;
+        }
+      }
+      if (2 * static_cast<std::int64_t>(first) >= size) {
+        std::move(slots_.begin() + static_cast<std::ptrdiff_t>(first), slots_.end(), slots_.begin());
+        std::fill(slots_.end() - static_cast<std::ptrdiff_t>(first), slots_.end(), Slot{});
+        lo += static_cast<std::int64_t>(first);
+        slots_base_ = static_cast<Tag>(lo);
+      }
+      if (tag >= lo + size) slots_.resize(static_cast<std::size_t>(std::max(tag + 1 - lo, 2 * size)));
+    } else {
+      // A record below the table (brought back by a roll-back, or made with a tag drawn before the
+      // table moved up): the table grows down to it, by its size at least, its slots moved up.
+      const std::int64_t down = std::min(lo - 1, std::max(lo - tag, size));
+      slots_.insert(slots_.begin(), static_cast<std::size_t>(down), Slot{});
+      slots_base_ = static_cast<Tag>(lo - down);
+    }
+  }
+  if (far_.empty()) return;
+  for (auto it = far_.begin(); it != far_.end();) {
+    if (const std::size_t i = SlotIndex(it->first); i < slots_.size()) {
+      slots_[i] = std::move(it->second);
+      it = far_.erase(it);
     } else {
       ++it;
     }
   }
-  return true;
 }
-
-}  // namespace
 
 const Session::Slot* Session::FarSlotOf(Tag t) const {
   auto it = far_.find(t);
@@ -128,16 +171,16 @@ void Session::ReadClass(const Slot& slot) {
 void Session::SetSlot(Tag t, Partition& p, std::shared_ptr<Record>& holder) const {
   Slot now{&p, &holder, holder.get()};
   now.stamp = NextStamp();
-  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-  if (t > 0) GrowToTake(slots_, far_, i);
-  Slot& slot = t > 0 && i < slots_.size() ? slots_[i] : far_[t];
+  ReachSlot(t);
+  const std::size_t i = SlotIndex(t);
+  Slot& slot = i < slots_.size() ? slots_[i] : far_[t];
   if (!slot.partition) ++live_;
   slot = now;
 }
 
 void Session::ClearSlot(Tag t) const {
-  if (t > 0 && static_cast<std::size_t>(t) < slots_.size()) {
-    Slot& slot = slots_[static_cast<std::size_t>(t)];
+  if (const std::size_t i = SlotIndex(t); i < slots_.size()) {
+    Slot& slot = slots_[i];
     if (slot.partition) --live_;
     slot = Slot{};
   } else if (far_.erase(t)) {
@@ -187,10 +230,12 @@ void GeometryRefs(const Record& r, TagList& out) {
 
 void Session::MarkStale(Tag t) const {
   if (!refs_valid_) return;
-  const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-  if (t > 0 && i >= stale_mark_.size() && i < 2 * stale_mark_.size() + kSlotReach)
+  // With no record listed no mark is set: the marks start again from the lowest record tag.
+  if (stale_.empty()) stale_base_ = slots_base_;
+  const std::size_t i = StaleIndex(t);
+  if (i >= stale_mark_.size() && i < 2 * stale_mark_.size() + kSlotReach)
     stale_mark_.resize(std::max(i + 1, 2 * stale_mark_.size()));
-  if (t > 0 && i < stale_mark_.size()) {
+  if (i < stale_mark_.size()) {
     if (stale_mark_[i]) return;
     stale_mark_[i] = true;
   }
@@ -312,8 +357,7 @@ void Session::RefreshReferences() const {
   // users.
   TagList now;
   for (Tag t : stale_) {
-    const std::size_t i = static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t));
-    if (t > 0 && i < stale_mark_.size()) stale_mark_[i] = false;
+    if (const std::size_t i = StaleIndex(t); i < stale_mark_.size()) stale_mark_[i] = false;
     now.clear();
     if (const Record* r = Find(t)) GeometryRefs(*r, now);
     if (refs_of_.Of(t) == now) continue;
@@ -354,6 +398,7 @@ void Session::Stop() {
   partitions_.clear();
   marks_.clear();
   slots_.clear();
+  slots_base_ = 1;
   far_.clear();
   live_ = 0;
   slots_stale_ = false;
@@ -388,6 +433,7 @@ bool Session::DeletePartition(Tag t) {
   for (Tag m : it->second.pmarks) marks_.erase(m);
   partitions_.erase(it);
   if (current_ == t) current_ = 0;
+  if (!slots_stale_ && live_ == 0) ForgetReferences();  // as Erase does
   return true;
 }
 
@@ -531,6 +577,9 @@ void Session::Erase(Tag t) {
   p.state.records.erase(t);
   Ended(t);
   TouchRecord(shape);
+  // With no record left, the reference index describes nothing any more: it goes with the pages it
+  // holds for every tag it indexed, and is made again (from the records then) at the next query.
+  if (live_ == 0) ForgetReferences();
 }
 
 void Session::MoveRecord(Tag t, Tag partition) {
@@ -628,7 +677,7 @@ Tag Session::HighestTagFrom(Tag from) const {
   Tag highest = from - 1;
   for (std::size_t i = slots_.size(); i-- > 0;)
     if (slots_[i].partition) {
-      highest = std::max(highest, static_cast<Tag>(i));
+      highest = std::max(highest, static_cast<Tag>(slots_base_ + static_cast<std::int64_t>(i)));
       break;
     }
   for (const auto& [tag, slot] : far_) highest = std::max(highest, tag);

@@ -480,6 +480,11 @@ class Session {
   // lazily: each query brings up to date only the records changed since the last one.
   bool GeometryInUse(Tag g) const;
 
+  // The lowest tag of the session's table of records: the records alive have their tags from here on,
+  // but for a few far from the others. A table of the caller's indexed by tag from here on holds the
+  // tags of the records densely, whatever the tags the session drew before.
+  Tag DenseTagsFrom() const { return slots_base_; }
+
   // Partition marks.
   Tag MakeMark(Tag partition);
   PMark* FindMark(Tag m);
@@ -498,6 +503,20 @@ class Session {
   // The session's pointer table: the values of pointer fields of attributes are keys into it.
   std::int64_t StorePointer(void* p);
   void* LookupPointer(std::int64_t key) const;
+
+  // The sizes of the session's tables indexed by tag (for tests and diagnostics): the records alive,
+  // the places of the table of records, the pages of the reference index (both directions), the places
+  // of the marks of changed records. They follow the records alive, not the tags drawn so far.
+  struct TagTableSizes {
+    std::size_t records = 0;
+    std::size_t record_places = 0;
+    std::size_t reference_pages = 0;
+    std::size_t change_marks = 0;
+  };
+  TagTableSizes TableSizes() const {
+    if (slots_stale_) RebuildSlots();
+    return {live_, slots_.size(), refs_of_.PageCount() + users_of_.PageCount(), stale_mark_.size()};
+  }
 
   // Settings.
   double precision() const { return precision_; }
@@ -626,6 +645,10 @@ class Session {
     const ShortTags& Of(Tag t) const;
     ShortTags& Set(Tag t);
     void Clear();
+    std::size_t PageCount() const {
+      return static_cast<std::size_t>(
+          std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return p != nullptr; }));
+    }
 
    private:
     static constexpr std::uint32_t kPageBits = 10;
@@ -640,18 +663,26 @@ class Session {
   // The records changed since the last query, each once: `stale_mark_` (indexed by tag) tells which
   // are listed; a tag beyond its reach may be listed twice, which costs a second look and no more.
   mutable std::vector<Tag> stale_;
-  mutable std::vector<bool> stale_mark_;
+  mutable std::vector<bool> stale_mark_;  // from stale_base_ on, which moves when nothing is listed
+  mutable Tag stale_base_ = 1;
+  std::size_t StaleIndex(Tag t) const {
+    return static_cast<std::size_t>(static_cast<std::int64_t>(t) - stale_base_);
+  }
   // Partitions handed out mutably since the last query: every record of theirs is looked at again,
   // as it may have changed behind the session's back.
   mutable std::vector<Tag> rescan_;
   mutable bool refs_valid_ = false;
 
   // Where each record lives, by tag: its partition, the partition's slot that holds it, the record
-  // itself and its class, so that the class questions need not load the record. Tags are drawn increasing from 1, so a table indexed by tag holds them densely; a tag far
-  // above every tag drawn so far (one a caller chose) is kept aside in `far_`. The table follows every
-  // change of the records made through the session; after a partition was handed out mutably (its
-  // records may have changed behind the session's back) it is made again from the partitions at the
-  // next lookup.
+  // itself and its class, so that the class questions need not load the record. Tags are drawn
+  // increasing, and the records alive at any time mostly have the tags of the last parts made or read,
+  // so a table indexed by tag from `slots_base_` on holds them densely: when a tag comes above its end,
+  // the table first moves its start up past the tags that have no record any more (all of them between
+  // two parts, when the last one went) and grows only when that leaves too little room, so that its size
+  // follows the tags alive, not every tag the session ever drew. A tag far outside the table (one a
+  // caller chose) is kept aside in `far_`. The table follows every change of the records made through
+  // the session; after a partition was handed out mutably (its records may have changed behind the
+  // session's back) it is made again from the partitions at the next lookup.
   struct Slot {
     Partition* partition = nullptr;        // null: no record
     std::shared_ptr<Record>* holder = nullptr;
@@ -666,18 +697,26 @@ class Session {
   };
   static constexpr PK_CLASS_t kUnreadClass = -1;
   mutable std::vector<Slot> slots_;
+  mutable Tag slots_base_ = 1;      // the tag of slots_[0]; at least 1
   mutable std::unordered_map<Tag, Slot> far_;
-  mutable std::size_t live_ = 0;    // records in the table
+  mutable std::size_t live_ = 0;    // records in the table and in far_
   mutable bool slots_stale_ = false;
+  // The place of t in slots_: slots_.size() or more when t lies outside the table.
+  std::size_t SlotIndex(Tag t) const {
+    return static_cast<std::size_t>(static_cast<std::int64_t>(t) - slots_base_);
+  }
   // The slot of t when t has a record, else null.
   const Slot* SlotOf(Tag t) const {
     if (slots_stale_) RebuildSlots();
-    if (t > 0 && static_cast<std::size_t>(t) < slots_.size()) {
-      const Slot& s = slots_[static_cast<std::size_t>(t)];
+    if (const std::size_t i = SlotIndex(t); i < slots_.size()) {
+      const Slot& s = slots_[i];
       return s.partition ? &s : nullptr;
     }
     return far_.empty() ? nullptr : FarSlotOf(t);
   }
+  // Makes the table take t when t lies within reach of it: moves its start past the tags below its
+  // first record, or grows it, and takes in the tags of far_ it reaches then.
+  void ReachSlot(Tag t) const;
   Slot* SlotOf(Tag t) { return const_cast<Slot*>(std::as_const(*this).SlotOf(t)); }
   const Slot* FarSlotOf(Tag t) const;
   // Reads the class (and an attribute's definition) of the slot's record into the slot.

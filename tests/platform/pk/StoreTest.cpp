@@ -772,6 +772,17 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
          s.MoveRecord(far, s.CreatePartition());
          s.Erase(s.PeekNextTag() - 1);
        }},
+      {"parts made and deleted until the table of records starts above the block's tags, one kept among "
+       "them, then a roll-back to before them all",
+       [](store::Session& s, const Block& b) {
+         s.MakeMark(s.current_partition());
+         store::DeletePart(s, b.body);
+         for (int i = 0; i < 60; ++i) {
+           const Block other = MakeBlock();
+           if (i != 30) store::DeletePart(s, other.body);
+         }
+       },
+       [&](store::Session& s, const Block&) { s.GotoMark(lastMark(s), nullptr); }},
       {"the session stopped and started again", {},
        [](store::Session& s, const Block&) {
          s.Stop();
@@ -851,6 +862,64 @@ void ExpectIndexAsWalk(const std::string& after) {
     }
   EXPECT_GT(geometry, 0);
   EXPECT_GT(used, 0);
+}
+
+// Tables indexed by tag follow the records alive, not the tags drawn: parts made, walked, copied and
+// deleted one after the other, as a long session recognizes part after part, leave the session's
+// tables as large as one part needs (a table that grew with the highest tag drawn would hold every
+// tag of the run), and every lookup, walk and copy still answers as it does in a fresh session.
+TEST(StoreLookup, TablesByTagStayAsLargeAsThePartsAliveNeed) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  // One round: a block, the reference index asked about its geometry, a walk and a copy of it, both
+  // deleted again.
+  const auto round = [&s]() {
+    const Block b = MakeBlock();
+    const Tag surface = s.Get<store::Face>(b.faces[0])->surface;
+    EXPECT_TRUE(s.GeometryInUse(surface));
+    const TagList records = store::PartRecords(s, b.body);
+    const Tag copy = store::CopyPart(s, b.body);
+    EXPECT_EQ(store::PartRecords(s, copy).size(), records.size());
+    EXPECT_EQ(store::CheckBodyStructure(s, copy), "");
+    store::DeletePart(s, copy);
+    store::DeletePart(s, b.body);
+    return records.size();
+  };
+  const Tag start = s.PeekNextTag();
+  round();
+  const std::size_t perRound = static_cast<std::size_t>(s.PeekNextTag() - start);
+  std::size_t largest = 0, largestPages = 0, largestMarks = 0;
+  for (int i = 0; i < 400; ++i) {
+    round();
+    const store::Session::TagTableSizes z = s.TableSizes();
+    largest = std::max(largest, z.record_places);
+    largestPages = std::max(largestPages, z.reference_pages);
+    largestMarks = std::max(largestMarks, z.change_marks);
+  }
+  ASSERT_GT(static_cast<std::size_t>(s.PeekNextTag()), 300 * perRound);
+  EXPECT_LE(largest, 4 * perRound);
+  EXPECT_LE(largestPages, 6u);
+  EXPECT_LE(largestMarks, 4 * perRound);
+  // A part made now has tags far above the first ones: it is found, walked, copied and referred to as
+  // in a fresh session, and so is a record under a tag just below the table's start (drawn earlier,
+  // inserted now) and one below every tag alive.
+  const Block b = MakeBlock();
+  store::PointEnt low;
+  low.tag = b.body - 3;
+  low.geom = std::make_shared<geom::Point>(Vec3{1, 2, 3});
+  s.Add(s.current_partition(), low);
+  store::PointEnt lowest;
+  lowest.tag = 7;
+  lowest.geom = std::make_shared<geom::Point>(Vec3{4, 5, 6});
+  s.Add(s.current_partition(), lowest);
+  for (Tag t = 1; t < s.PeekNextTag() + 2; ++t) {
+    ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+    ASSERT_EQ(s.ClassOfTag(t), ClassByWalk(s, t)) << "tag " << t;
+  }
+  ExpectIndexAsWalk("parts made and deleted one after the other");
+  const Tag copy = store::CopyPart(s, b.body);
+  EXPECT_EQ(store::PartRecords(s, copy).size(), store::PartRecords(s, b.body).size());
+  EXPECT_EQ(store::CheckBodyStructure(s, copy), "");
 }
 
 // The ends of entities: after each kind of change, every tag that named an entity before it and
