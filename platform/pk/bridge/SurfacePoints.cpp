@@ -27,6 +27,18 @@ void Put(std::vector<std::uint64_t>& w, const gp_Pnt& p) {
   Put(w, p.Z());
 }
 
+// The counts of the surface's poles, then its poles in order, each with its weight if it has weights.
+template <class Surface>
+void PutPoles(std::vector<std::uint64_t>& w, const Surface& b, bool rational) {
+  PutInt(w, b.NbUPoles());
+  PutInt(w, b.NbVPoles());
+  for (int i = 1; i <= b.NbUPoles(); ++i)
+    for (int j = 1; j <= b.NbVPoles(); ++j) {
+      Put(w, b.Pole(i, j));
+      if (rational) Put(w, b.Weight(i, j));
+    }
+}
+
 // The surface's defining data, everything OCCT's answers are worked out from; false for the kinds
 // whose answers are not kept (only B-surfaces and Bezier surfaces are).
 bool PutSurface(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Surface>& s) {
@@ -40,13 +52,7 @@ bool PutSurface(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Su
     PutInt(w, b->VDegree());
     PutInt(w, (b->IsUPeriodic() ? 1 : 0) | (b->IsVPeriodic() ? 2 : 0) | (b->IsURational() ? 4 : 0) |
                   (b->IsVRational() ? 8 : 0));
-    PutInt(w, b->NbUPoles());
-    PutInt(w, b->NbVPoles());
-    for (int i = 1; i <= b->NbUPoles(); ++i)
-      for (int j = 1; j <= b->NbVPoles(); ++j) {
-        Put(w, b->Pole(i, j));
-        if (rational) Put(w, b->Weight(i, j));
-      }
+    PutPoles(w, *b, rational);
     PutInt(w, b->NbUKnots());
     for (int i = 1; i <= b->NbUKnots(); ++i) {
       Put(w, b->UKnot(i));
@@ -64,13 +70,7 @@ bool PutSurface(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Su
     const bool rational = b->IsURational() || b->IsVRational();
     PutInt(w, 2);
     PutInt(w, (b->IsURational() ? 4 : 0) | (b->IsVRational() ? 8 : 0));
-    PutInt(w, b->NbUPoles());
-    PutInt(w, b->NbVPoles());
-    for (int i = 1; i <= b->NbUPoles(); ++i)
-      for (int j = 1; j <= b->NbVPoles(); ++j) {
-        Put(w, b->Pole(i, j));
-        if (rational) Put(w, b->Weight(i, j));
-      }
+    PutPoles(w, *b, rational);
     return true;
   }
   return false;
