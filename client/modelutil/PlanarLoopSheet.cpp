@@ -21,7 +21,8 @@ int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, i
     std::vector<QVCurve> copies;
     std::vector<int> curves;
     std::vector<double> points;
-    // The curve copies go again unless a sheet was made of them.
+    // The sheet is made of copies of the curves it is given: the oriented copies go again whether a
+    // sheet was made or not.
     auto deleteCopies = [&]() {
         for (QVCurve& curve : copies) DeleteCurveEntity(curve);
     };
@@ -40,6 +41,6 @@ int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, i
     QVUnitVector normal = face.GetPlaneNormal();
     if (flip) normal = -normal;
     out = TheModelOps().MakeSheetFromCurves(n, curves.data(), points.data(), normal, nullptr, tolerance);
-    if (out.IsNull()) deleteCopies();
+    deleteCopies();
     return out.IsNull() ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
+#include "pk/store/Store.h"
 
 namespace {
 
@@ -490,11 +491,21 @@ TEST(ModelQueryLoops, PlanarBSurfaceFaceAnswersAsItsPlane) {
     copy.DeleteBody();
 }
 
+// The geometry owned by no part, over the session's partitions.
+static size_t OrphanGeometryCount() {
+    size_t n = 0;
+    for (const auto& [tag, partition] : kivu::pk::store::TheSession().partitions()) n += partition.state.orphans.size();
+    return n;
+}
+
 TEST(PlanarLoopSheet, FaceLoopSheetsFaceTheWayTheirLoopRuns) {
     miltest::StartKernel();
     const miltest::Prism block = miltest::MakeBlockPrism();
     const QVLoop cap = FirstLoop(block.cap0);
     const QVUnitVector n = QVFace(block.cap0).GetPlaneNormal();
+    // The curves the sheet is made of are copied into it: the oriented copies of the loop's curves
+    // leave nothing behind.
+    const size_t orphans = OrphanGeometryCount();
     QVBody sheet;
     ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, sheet, 0), 1);
     const QVFace face(miltest::FacesOf(sheet.GetTag())[0]);
@@ -502,6 +513,7 @@ TEST(PlanarLoopSheet, FaceLoopSheetsFaceTheWayTheirLoopRuns) {
     EXPECT_NEAR(face.GetArea(), 100.0, 1e-6);
     EXPECT_EQ(AreLoopsCoincident(FirstLoop(face.GetTag()), cap), 1);
     sheet.DeleteBody();
+    EXPECT_EQ(OrphanGeometryCount(), orphans);
     // The reversed normal goes to the sheet maker, which orients the face to its boundary: the
     // loop runs anticlockwise about the face's normal, so the sheet still faces that way.
     QVBody flipped;
