@@ -30,6 +30,7 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,10 +186,10 @@ int Vertices(const TopoDS_Shape& s) {
   return vertices.Extent();
 }
 
-// Integrated about the mean of its own vertices, a shape's volume on B-surfaces moves with that point
-// by far more than the faces it does not share with another shape hold; about the other's point, it
-// moves by those faces alone (here none).
-TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShare) {
+// Each drilled plate (one hole, 70 holes; each also of B-surfaces) with the same plate with one of its
+// edges split, handed to `check` under the case's name.
+void ForEachSplitPlate(
+    const std::function<void(const std::string&, const TopoDS_Shape&, const TopoDS_Shape&, bool)>& check) {
   for (const auto& [nx, ny] : {std::pair{1, 1}, std::pair{10, 7}})
     for (bool nurbs : {false, true}) {
       const std::string name = std::to_string(nx * ny) + (nurbs ? " holes (B-surfaces)" : " holes");
@@ -196,6 +197,15 @@ TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShar
       ASSERT_FALSE(plate.IsNull()) << name;
       const TopoDS_Shape split = WithEdgeSplit(plate);
       ASSERT_FALSE(split.IsNull()) << name;
+      check(name, plate, split, nurbs);
+    }
+}
+
+// Integrated about the mean of its own vertices, a shape's volume on B-surfaces moves with that point
+// by far more than the faces it does not share with another shape hold; about the other's point, it
+// moves by those faces alone (here none).
+TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShare) {
+  ForEachSplitPlate([](const std::string& name, const TopoDS_Shape& plate, const TopoDS_Shape& split, bool nurbs) {
       ASSERT_EQ(Vertices(split), Vertices(plate) + 1) << name;
       const ops::deleting::ShapeVerdict own = ops::deleting::Measure(plate);
       const ops::deleting::ShapeVerdict about = ops::deleting::JudgeAbout(split, plate);
@@ -210,7 +220,7 @@ TEST(DeleteJudge, AShapeJudgedAboutAnothersCentreGetsTheSameFromTheFacesTheyShar
         EXPECT_GT(std::abs(alone.volume - own.volume), 1e-6 * own.volume) << name;
       else
         EXPECT_NEAR(alone.volume, own.volume, 1e-12 * own.volume) << name;
-    }
+  });
 }
 
 
@@ -234,13 +244,7 @@ void ExpectSameVerdict(const ops::deleting::ShapeVerdict& a, const ops::deleting
 // measured or judged) share the volumes of the faces both shapes hold; each gives what it gives
 // alone. A shape integrated about another point, or its faces reversed, gets nothing kept.
 TEST(DeleteJudge, FaceVolumesKeptAboutOnePointGiveWhatIntegratingTheFacesGives) {
-  for (const auto& [nx, ny] : {std::pair{1, 1}, std::pair{10, 7}})
-    for (bool nurbs : {false, true}) {
-      const std::string name = std::to_string(nx * ny) + (nurbs ? " holes (B-surfaces)" : " holes");
-      const TopoDS_Shape plate = DrilledPlate(nx, ny, nurbs);
-      ASSERT_FALSE(plate.IsNull()) << name;
-      const TopoDS_Shape split = WithEdgeSplit(plate);
-      ASSERT_FALSE(split.IsNull()) << name;
+  ForEachSplitPlate([](const std::string& name, const TopoDS_Shape& plate, const TopoDS_Shape& split, bool) {
       const int faces = IntegratedFaces(plate);
 
       ops::deleting::FaceVolumes kept;
@@ -273,7 +277,7 @@ TEST(DeleteJudge, FaceVolumesKeptAboutOnePointGiveWhatIntegratingTheFacesGives) 
       EXPECT_LT(inverted.volume, 0.0) << name;
       EXPECT_NEAR(inverted.volume, -upright.volume, 1e-9 * upright.volume) << name;
       EXPECT_EQ(forward.Given(), 0u) << name;
-    }
+  });
 }
 
 }  // namespace
