@@ -17,8 +17,11 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepGProp_Face.hxx>
 #include <BRepGProp_Vinert.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_Surface.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 KIVU_OCCT_HEADERS_END
 
 #include "pk/ops/Budget.h"
@@ -51,6 +54,29 @@ bool AnalysedInParallel(const TopoDS_Shape& shape) {
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopExp::MapShapes(shape, TopAbs_EDGE, edges);
   return faces.Extent() + edges.Extent() > kParallelAnalysisSize;
+}
+
+bool HealedInParallel(const TopoDS_Shape& shape) {
+  if (!AnalysedInParallel(shape)) return false;
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  int freeform = 0;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(TopoDS::Face(faces(i)));
+    if (surface.IsNull()) continue;
+    const GeomAdaptor_Surface adaptor(surface);
+    switch (adaptor.GetType()) {
+      case GeomAbs_Plane:
+      case GeomAbs_Cylinder:
+      case GeomAbs_Cone:
+      case GeomAbs_Sphere:
+      case GeomAbs_Torus:
+        break;
+      default:
+        if (++freeform >= kParallelHealingFreeformFaces) return true;
+    }
+  }
+  return false;
 }
 
 namespace {

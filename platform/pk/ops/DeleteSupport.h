@@ -95,6 +95,13 @@ ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of
 inline constexpr int kParallelAnalysisSize = 256;
 // Whether Judge analyses the shape on several threads.
 bool AnalysedInParallel(const TopoDS_Shape& shape);
+// Faces on B-surfaces (and the other surfaces not in closed form) from which the modeller's healing
+// runs its intersections on several threads, on shapes analysed in parallel: its intersections of
+// such surfaces are costly enough to pay for the threads; those of planes, cylinders, cones, spheres
+// and tori are not, and several threads make the healing slower.
+inline constexpr int kParallelHealingFreeformFaces = 64;
+// Whether the healing of the shape runs its intersections on several threads.
+bool HealedInParallel(const TopoDS_Shape& shape);
 
 // Rebuilds `body` from `result` in place, with the algorithm's history from the shape of `map`.
 // A failure is reported through Fail and leaves the body as it was.

@@ -401,8 +401,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       // The healing rebuilds the solid from its faces and the grown ones by a general fuse that
       // intersects every pair of faces whose boxes meet; on large bodies of B-surfaces that is most
       // of the run, and OCCT does those intersections on several threads when asked, with the same
-      // shape as the outcome. Small bodies stay on one thread, as for their analysis.
-      df.SetRunParallel(g_heal_in_parallel.load() && AnalysedInParallel(shape));
+      // shape as the outcome. Small bodies and bodies of elementary surfaces stay on one thread.
+      df.SetRunParallel(g_heal_in_parallel.load() && HealedInParallel(shape));
       df.SetToFillHistory(true);
       df.Build(budget.Range());
       if (budget.Fired()) {

@@ -314,7 +314,8 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
 // The healing's intersections on several threads give the body one thread gives, digit for digit: the
 // same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
 // over several faces, so each goes to the healing) beside rows of drilled holes that make the body
-// large enough for the threads, on the part and on its B-surface copy.
+// large enough for the threads, on the B-surface copy (the part itself, of planes and cylinders,
+// stays on one thread).
 TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
   std::vector<Drill> rows;
   for (int i = 0; i < 10; ++i)
@@ -325,9 +326,8 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
     bool nurbs;
   };
   const std::vector<Case> cases = {
-      {"one hole breaking out", {{58, 20, -1, 3}}, false},
-      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}, false},
       {"one hole breaking out", {{58, 20, -1, 3}}, true},
+      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}, true},
   };
   for (const Case& c : cases) {
     {
@@ -345,7 +345,8 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
         {
           bridge::ShapeMap map;
           ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
-          ASSERT_TRUE(ops::deleting::AnalysedInParallel(map.shape));
+          ASSERT_TRUE(ops::deleting::HealedInParallel(map.shape));
+          EXPECT_FALSE(ops::deleting::HealedInParallel(DrilledPlate(drills)));
         }
         TagList holes;
         for (const Drill& d : c.breakouts)
