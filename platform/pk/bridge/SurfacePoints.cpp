@@ -9,6 +9,7 @@
 #include <Geom_BezierSurface.hxx>
 #include <GeomAdaptor_Surface.hxx>
 
+#include "pk/bridge/ExactKey.h"
 #include "pk/store/TagCaches.h"
 
 namespace kivu::pk::bridge {
@@ -18,14 +19,6 @@ namespace {
 // Beyond this many answers, or this many words of surface data, the kept answers start again empty.
 constexpr std::size_t kAnswersBound = std::size_t{1} << 16;
 constexpr std::size_t kWordsBound = std::size_t{1} << 20;
-
-void Put(std::vector<std::uint64_t>& w, double d) { w.push_back(std::bit_cast<std::uint64_t>(d)); }
-void PutInt(std::vector<std::uint64_t>& w, long long i) { w.push_back(static_cast<std::uint64_t>(i)); }
-void Put(std::vector<std::uint64_t>& w, const gp_Pnt& p) {
-  Put(w, p.X());
-  Put(w, p.Y());
-  Put(w, p.Z());
-}
 
 // The counts of the surface's poles, then its poles in order, each with its weight if it has weights.
 template <class Surface>
@@ -76,10 +69,6 @@ bool PutSurface(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Su
   return false;
 }
 
-std::size_t Mix(std::size_t h, std::uint64_t x) {
-  return h ^ (std::hash<std::uint64_t>()(x) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-}
-
 // A question: which of the two (with the previous point or without), the precision, the point and
 // the previous point, bit for bit.
 struct Question {
@@ -93,7 +82,7 @@ struct Question {
 struct QuestionHash {
   std::size_t operator()(const Question& q) const {
     std::size_t h = 7;
-    for (const std::uint64_t x : q.w) h = Mix(h, x);
+    for (const std::uint64_t x : q.w) h = MixWord(h, x);
     return h;
   }
 };
@@ -102,15 +91,6 @@ Question Asked(const gp_Pnt2d* prev, const gp_Pnt& p, double precision) {
   return Question{{prev ? 1u : 0u, bits(precision), bits(p.X()), bits(p.Y()), bits(p.Z()), prev ? bits(prev->X()) : 0u,
                    prev ? bits(prev->Y()) : 0u}};
 }
-
-struct SurfaceKey {
-  std::vector<std::uint64_t> words;
-  std::size_t hash = 0;
-  bool operator==(const SurfaceKey& o) const { return hash == o.hash && words == o.words; }
-};
-struct SurfaceKeyHash {
-  std::size_t operator()(const SurfaceKey& k) const { return k.hash; }
-};
 
 }  // namespace
 
@@ -121,7 +101,7 @@ struct SurfacePoints::Answers {
 namespace {
 
 struct Kept {
-  std::unordered_map<SurfaceKey, std::unique_ptr<SurfacePoints::Answers>, SurfaceKeyHash> surfaces;
+  std::unordered_map<ExactKey, std::unique_ptr<SurfacePoints::Answers>, ExactKeyHash> surfaces;
   std::size_t answers = 0, words = 0;
   long answered = 0;
   bool on = true;
@@ -263,10 +243,9 @@ SurfacePoints::Answers* SurfacePoints::Entry() {
   if (!Active() || !set_up_) return nullptr;
   Kept& kept = TheKept();
   if (entry_ && generation_ == kept.generation) return entry_;
-  SurfaceKey key{words_, 0};
+  ExactKey key{words_, 0};
   Put(key.words, set_up_precision_);
-  key.hash = key.words.size();
-  for (const std::uint64_t x : key.words) key.hash = Mix(key.hash, x);
+  key.Seal();
   auto it = kept.surfaces.find(key);
   if (it == kept.surfaces.end()) {
     if (kept.words + key.words.size() > kWordsBound) kept.Clear();

@@ -117,18 +117,18 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
   }
   std::vector<double> volumes(faces.size(), 0.0);
   // The faces to integrate: those whose volume about the point is not kept.
-  std::vector<std::size_t> todo;
-  todo.reserve(faces.size());
+  std::vector<std::size_t> to_integrate;
+  to_integrate.reserve(faces.size());
   for (std::size_t i = 0; i < faces.size(); ++i)
-    if (!kept || !kept->Find(faces[i], about, volumes[i])) todo.push_back(i);
+    if (!kept || !kept->Find(faces[i], about, volumes[i])) to_integrate.push_back(i);
   std::atomic<std::size_t> next{0};
   // The failure of the first face in order that fails, raised again once every thread is done.
   std::exception_ptr failure;
   std::size_t failed_face = faces.size();
   std::mutex failure_mutex;
   auto work = [&]() {
-    for (std::size_t k = next.fetch_add(1); k < todo.size(); k = next.fetch_add(1)) {
-      const std::size_t i = todo[k];
+    for (std::size_t k = next.fetch_add(1); k < to_integrate.size(); k = next.fetch_add(1)) {
+      const std::size_t i = to_integrate[k];
       try {
         BRepGProp_Face face;
         face.Load(faces[i]);
@@ -152,7 +152,7 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
     }
   };
   std::vector<std::thread> helpers;
-  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, todo.size() / 16) : 0;
+  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, to_integrate.size() / 16) : 0;
   try {
     for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
@@ -163,7 +163,7 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
   // A face the integration fails on fails the whole measure, as it does when the faces are taken in turn.
   if (failure) std::rethrow_exception(failure);
   if (kept)
-    for (std::size_t i : todo) kept->Keep(faces[i], about, volumes[i]);
+    for (std::size_t i : to_integrate) kept->Keep(faces[i], about, volumes[i]);
   double volume = 0.0;
   for (double v : volumes) volume = volume + v;
   return volume;
@@ -257,8 +257,6 @@ void FaceVolumes::Keep(const TopoDS_Face& face, const gp_Pnt& about, double volu
   }
   volumes_.Bind(face, volume);
 }
-
-ShapeVerdict Judge(const TopoDS_Shape& shape) { return Assess(shape, true); }
 
 ShapeVerdict Judge(const TopoDS_Shape& shape, FaceVolumes* kept) { return Assess(shape, true, nullptr, nullptr, kept); }
 

@@ -73,10 +73,9 @@ class FaceVolumes {
   mutable std::size_t given_ = 0;
 };
 
-ShapeVerdict Judge(const TopoDS_Shape& shape);
-// Judge, the faces' volumes taken from `kept` where it has them about the point the shape is integrated
-// about, and the others kept there once integrated; the verdict is the one Judge gives.
-ShapeVerdict Judge(const TopoDS_Shape& shape, FaceVolumes* kept);
+// The shape's verdict. With `kept`, the faces' volumes are taken from it where it has them about the
+// point the shape is integrated about, and the others kept there once integrated; the verdict is the same.
+ShapeVerdict Judge(const TopoDS_Shape& shape, FaceVolumes* kept = nullptr);
 // The solids and the volume of a shape as Judge finds them, without the analysis: `valid` stays false.
 // With `kept`, the faces' volumes are shared with it as Judge shares them.
 ShapeVerdict Measure(const TopoDS_Shape& shape, FaceVolumes* kept = nullptr);

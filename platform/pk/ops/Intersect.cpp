@@ -31,6 +31,7 @@
 
 #include "pk/api/pk_geom.h"
 #include "pk/bridge/BridgeUtil.h"
+#include "pk/bridge/ExactKey.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
@@ -227,26 +228,14 @@ PK_ERROR_code_t HandOutHits(const std::vector<CurveHit>& hits, int* n_vectors, P
 // bounds, the box and the tolerance. A question holds all of these bit for bit, so a kept answer is
 // the one the search would give again; records or OCCT curves of other kinds are not kept.
 
-struct MeetQuestion {
-  std::vector<std::uint64_t> words;
-  size_t hash = 0;
-  bool operator==(const MeetQuestion& o) const { return hash == o.hash && words == o.words; }
-};
+using MeetQuestion = bridge::ExactKey;
+using MeetQuestionHash = bridge::ExactKeyHash;
+using bridge::Put;
+using bridge::PutInt;
 
-struct MeetQuestionHash {
-  size_t operator()(const MeetQuestion& q) const { return q.hash; }
-};
-
-void Put(std::vector<std::uint64_t>& w, double d) { w.push_back(std::bit_cast<std::uint64_t>(d)); }
 void Put(std::vector<std::uint64_t>& w, const Vec3& v) {
   for (int i = 0; i < 3; ++i) Put(w, v[i]);
 }
-void Put(std::vector<std::uint64_t>& w, const gp_XYZ& v) {
-  Put(w, v.X());
-  Put(w, v.Y());
-  Put(w, v.Z());
-}
-void PutInt(std::vector<std::uint64_t>& w, long long i) { w.push_back(static_cast<std::uint64_t>(i)); }
 
 // The record's defining fields; false for kinds whose answers are not kept.
 bool PutRecord(std::vector<std::uint64_t>& w, const Curve& c) {
@@ -370,9 +359,7 @@ bool AskedAs(const Curve& c1, const OcctUse& u1, double a0, double a1, const Cur
   if (o.have_box)
     for (const double x : o.box.coord) Put(q.words, x);
   if (!PutUse(q.words, c1, u1, a0, a1) || !PutUse(q.words, c2, u2, b0, b1)) return false;
-  size_t h = q.words.size();
-  for (const std::uint64_t x : q.words) h ^= std::hash<std::uint64_t>()(x) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  q.hash = h;
+  q.Seal();
   return true;
 }
 
