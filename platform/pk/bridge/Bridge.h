@@ -80,8 +80,9 @@ struct ShapeMap {
 // surface).
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map);
 
-// The threads (1 to 4, the caller's included) the conversion's projections of edges onto B-surfaces
-// may run on; the shapes made are the same on any number. Returns the number before.
+// The threads (1 to 4, the caller's included) the conversion's projections of edges onto B-surfaces,
+// and its layouts of the loops of faces on closed B-surfaces, may run on; the shapes made are the same
+// on any number. Returns the number before.
 int SetProjectionThreads(int threads);
 
 // Gives every edge of a planar face of the shape its p-curve on that plane. OCCT's algorithms that

@@ -25,4 +25,6 @@ void AddFromShapeConversion(double seconds) {
 
 void AddProjectedAhead(long n) { TheConversionTally().projected_ahead += n; }
 
+void AddLaidOutAhead(long n) { TheConversionTally().laid_out_ahead += n; }
+
 }  // namespace kivu::pk::bridge

@@ -13,6 +13,7 @@ struct ConversionTally {
   long from_shape = 0;           // shapes converted to bodies
   double from_shape_seconds = 0.0;
   long projected_ahead = 0;       // projections of edges made on helper threads and taken
+  long laid_out_ahead = 0;        // faces whose loops were laid out on helper threads beforehand
 };
 
 ConversionTally ConversionTallyNow();
@@ -21,6 +22,7 @@ ConversionTally ConversionTallyNow();
 void AddToShapeConversion(double seconds);
 void AddFromShapeConversion(double seconds);
 void AddProjectedAhead(long n);
+void AddLaidOutAhead(long n);
 
 // Times one conversion from its construction to its end and adds it with the given function.
 class ConversionTimer {

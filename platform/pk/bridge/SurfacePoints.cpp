@@ -69,23 +69,9 @@ bool PutSurface(std::vector<std::uint64_t>& w, const opencascade::handle<Geom_Su
   return false;
 }
 
-// A question: which of the two (with the previous point or without), the precision, the point and
-// the previous point, bit for bit.
-struct Question {
-  std::uint64_t w[7];
-  bool operator==(const Question& o) const {
-    for (int i = 0; i < 7; ++i)
-      if (w[i] != o.w[i]) return false;
-    return true;
-  }
-};
-struct QuestionHash {
-  std::size_t operator()(const Question& q) const {
-    std::size_t h = 7;
-    for (const std::uint64_t x : q.w) h = MixWord(h, x);
-    return h;
-  }
-};
+using Question = SurfacePoints::Question;
+using QuestionHash = SurfacePoints::QuestionHash;
+
 Question Asked(const gp_Pnt2d* prev, const gp_Pnt& p, double precision) {
   auto bits = [](double d) { return std::bit_cast<std::uint64_t>(d); };
   return Question{{prev ? 1u : 0u, bits(precision), bits(p.X()), bits(p.Y()), bits(p.Z()), prev ? bits(prev->X()) : 0u,
@@ -93,6 +79,12 @@ Question Asked(const gp_Pnt2d* prev, const gp_Pnt& p, double precision) {
 }
 
 }  // namespace
+
+std::size_t SurfacePoints::QuestionHash::operator()(const Question& q) const {
+  std::size_t h = 7;
+  for (const std::uint64_t x : q.w) h = MixWord(h, x);
+  return h;
+}
 
 struct SurfacePoints::Answers {
   std::unordered_map<Question, gp_Pnt2d, QuestionHash> uv;
@@ -130,6 +122,12 @@ class Projection : public ShapeAnalysis_Surface {
   bool SearchSetUp() const { return myExtOK; }
 };
 
+bool SurfacePoints::Keeps(const opencascade::handle<Geom_Surface>& surface) {
+  if (surface.IsNull() || !TheKept().on) return false;
+  const opencascade::handle<Standard_Type>& type = surface->DynamicType();
+  return type == STANDARD_TYPE(Geom_BSplineSurface) || type == STANDARD_TYPE(Geom_BezierSurface);
+}
+
 void SurfacePoints::Reset(const opencascade::handle<Geom_Surface>& surface) {
   surface_ = surface;
   analysis_.Nullify();
@@ -140,7 +138,32 @@ void SurfacePoints::Reset(const opencascade::handle<Geom_Surface>& surface) {
   set_up_ = false;
   set_up_precision_ = 0.0;
   words_.clear();
-  entry_ = nullptr;
+  held_ = nullptr;
+  ForgetEntry();
+}
+
+bool SurfacePoints::KnowsFirst(const gp_Pnt& p, double precision) {
+  if (set_up_ || !Active()) return false;
+  ExactKey key{words_, 0};
+  Put(key.words, precision);
+  key.Seal();
+  const Kept& kept = TheKept();
+  const auto it = kept.surfaces.find(key);
+  return it != kept.surfaces.end() && it->second->uv.count(Asked(nullptr, p, precision)) > 0;
+}
+
+void SurfacePoints::Hold(Held* to) {
+  held_ = to;
+  ForgetEntry();
+}
+
+void SurfacePoints::KeepHeld() {
+  Held* held = held_;
+  held_ = nullptr;
+  ForgetEntry();
+  if (!held) return;
+  TheKept().answered += held->answered;
+  for (const auto& [q, uv] : held->uv) KeepAnswer(q, uv);
 }
 
 ShapeAnalysis_Surface& SurfacePoints::Analysis() {
@@ -165,7 +188,7 @@ void SurfacePoints::Stop() {
     Prime(surface_->Value(0.5 * (u1 + u2), 0.5 * (v1 + v2)));
   }
   stopped_ = true;
-  entry_ = nullptr;
+  ForgetEntry();
 }
 
 bool SurfacePoints::Active() {
@@ -187,7 +210,7 @@ gp_Pnt2d SurfacePoints::ValueOfUV(const gp_Pnt& p, double precision) {
   if (!set_up_) {
     set_up_ = true;
     set_up_precision_ = precision;
-    entry_ = nullptr;
+    ForgetEntry();
   }
   gp_Pnt2d uv;
   if (Find(nullptr, p, precision, uv)) return uv;
@@ -210,7 +233,7 @@ gp_Pnt2d SurfacePoints::NextValueOfUV(const gp_Pnt2d& prev, const gp_Pnt& p, dou
     if (SetUp()) {
       set_up_ = true;
       set_up_precision_ = precision;
-      entry_ = nullptr;
+      ForgetEntry();
       Keep(&prev, p, precision, uv);
     }
     return uv;
@@ -242,11 +265,19 @@ bool SurfacePoints::StepStopsAt(const gp_Pnt2d& prev) {
 SurfacePoints::Answers* SurfacePoints::Entry() {
   if (!Active() || !set_up_) return nullptr;
   Kept& kept = TheKept();
-  if (entry_ && generation_ == kept.generation) return entry_;
+  // While holding, the kept answers do not change: their entry for the surface is looked for once,
+  // and none is made.
+  if (held_ && looked_up_) return entry_;
+  if (!held_ && entry_ && generation_ == kept.generation) return entry_;
   ExactKey key{words_, 0};
   Put(key.words, set_up_precision_);
   key.Seal();
   auto it = kept.surfaces.find(key);
+  if (held_) {
+    looked_up_ = true;
+    entry_ = it == kept.surfaces.end() ? nullptr : it->second.get();
+    return entry_;
+  }
   if (it == kept.surfaces.end()) {
     if (kept.words + key.words.size() > kWordsBound) kept.Clear();
     kept.words += key.words.size();
@@ -258,21 +289,40 @@ SurfacePoints::Answers* SurfacePoints::Entry() {
 }
 
 bool SurfacePoints::Find(const gp_Pnt2d* prev, const gp_Pnt& p, double precision, gp_Pnt2d& out) {
+  const Question q = Asked(prev, p, precision);
+  if (held_) {
+    if (!Active() || !set_up_) return false;
+    const auto it = held_->uv.find(q);
+    if (it != held_->uv.end()) {
+      out = it->second;
+      ++held_->answered;
+      return true;
+    }
+  }
   Answers* a = Entry();
   if (!a) return false;
-  const auto it = a->uv.find(Asked(prev, p, precision));
+  const auto it = a->uv.find(q);
   if (it == a->uv.end()) return false;
   out = it->second;
-  ++TheKept().answered;
+  if (held_) ++held_->answered;
+  else ++TheKept().answered;
   return true;
 }
 
 void SurfacePoints::Keep(const gp_Pnt2d* prev, const gp_Pnt& p, double precision, const gp_Pnt2d& answer) {
+  if (held_) {
+    if (Active() && set_up_) held_->uv.emplace(Asked(prev, p, precision), answer);
+    return;
+  }
+  KeepAnswer(Asked(prev, p, precision), answer);
+}
+
+void SurfacePoints::KeepAnswer(const Question& q, const gp_Pnt2d& answer) {
   Kept& kept = TheKept();
   if (kept.answers >= kAnswersBound) kept.Clear();
   Answers* a = Entry();
   if (!a) return;
-  if (a->uv.emplace(Asked(prev, p, precision), answer).second) ++kept.answers;
+  if (a->uv.emplace(q, answer).second) ++kept.answers;
 }
 
 std::size_t KeptSurfacePointCount() { return TheKept().answers; }

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <Geom_Surface.hxx>
@@ -35,8 +36,42 @@ namespace kivu::pk::bridge {
 // before it is asked one: every answer is the one a projection asked every question would give.
 class SurfacePoints {
  public:
-  // The surface the questions are about; drops the projection made for the one before.
+  // A question: which of the two (with the previous point or without), the precision, the point and
+  // the previous point, bit for bit.
+  struct Question {
+    std::uint64_t w[7];
+    bool operator==(const Question& o) const {
+      for (int i = 0; i < 7; ++i)
+        if (w[i] != o.w[i]) return false;
+      return true;
+    }
+  };
+  struct QuestionHash {
+    std::size_t operator()(const Question& q) const;
+  };
+  // The answers a projection works out while others are asked on other threads at once: the kept
+  // answers are then only read, and its own are held here (and answer its questions asked again)
+  // until KeepHeld adds them to the kept ones, on one thread, once the others are done.
+  struct Held {
+    std::unordered_map<Question, gp_Pnt2d, QuestionHash> uv;
+    long answered = 0;  // questions answered without asking OCCT
+  };
+
+  // Whether the answers about the surface are kept (a B-surface or Bezier surface, while answers
+  // are kept at all): only then are answers worked out ahead of their questions of any use.
+  static bool Keeps(const opencascade::handle<Geom_Surface>& surface);
+  // Whether the first question of a projection just reset, ValueOfUV(p, precision), is answered from
+  // the kept answers (a conversion of the same surface asked it before).
+  bool KnowsFirst(const gp_Pnt& p, double precision);
+  // The surface the questions are about; drops the projection made for the one before (and holds
+  // nothing).
   void Reset(const opencascade::handle<Geom_Surface>& surface);
+  // From now on the answers it works out are held in `to` and the kept ones only read, until
+  // KeepHeld; `to` outlives the holding.
+  void Hold(Held* to);
+  // Adds the answers held to the kept ones (as if they had been kept when worked out) and holds no
+  // more. Never while another thread asks questions of any projection.
+  void KeepHeld();
   // The projection, made on the surface as it stands when first asked for.
   ShapeAnalysis_Surface& Analysis();
   // From now on every question goes to the projection, and no answer is kept: the surface is about
@@ -52,6 +87,11 @@ class SurfacePoints {
   bool Active();
   bool Find(const gp_Pnt2d* prev, const gp_Pnt& p, double precision, gp_Pnt2d& out);
   void Keep(const gp_Pnt2d* prev, const gp_Pnt& p, double precision, const gp_Pnt2d& answer);
+  void KeepAnswer(const Question& q, const gp_Pnt2d& answer);
+  void ForgetEntry() {
+    entry_ = nullptr;
+    looked_up_ = false;
+  }
   bool StepStopsAt(const gp_Pnt2d& prev);
   bool SetUp() const;
   void Prime(const gp_Pnt& p);
@@ -66,6 +106,8 @@ class SurfacePoints {
   std::vector<std::uint64_t> words_;
   Answers* entry_ = nullptr;
   unsigned long generation_ = 0;  // of the kept answers when `entry_` was found
+  Held* held_ = nullptr;          // while holding: its answers
+  bool looked_up_ = false;        // while holding: `entry_` was looked for (null: the kept have none)
 };
 
 // How many answers are kept, and how many questions were answered from them without asking OCCT;

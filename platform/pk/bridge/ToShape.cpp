@@ -187,6 +187,66 @@ double Wrap(double x, double lo, double period) {
   return x - period * std::floor((x - lo) / period);
 }
 
+// A point of a loop's boundary to lay out in the parameter plane: where it lies, on which fin (index in
+// the loop's use order) and at which parameter of that fin's curve, and whether it is the first or
+// the last point of its fin.
+struct Sample {
+  gp_Pnt p;
+  int fin = 0;
+  double t = 0.0;
+  bool fin_end = false;
+};
+
+// Lays the samples of a loop out in the surface's parameter plane, in their order: each point from the
+// one before (ShapeAnalysis_Surface's NextValueOfUV, the first by ValueOfUV), each closed direction
+// unwrapped along the loop; at a pole only the fixed coordinate is defined, and the other stays where
+// the boundary arrived. Asks the surface's projection and nothing else, so loops of faces on surfaces
+// of their own may be laid out on several threads at once.
+void LayOut(const OccSurface& os, const std::vector<Sample>& samples, Trace& tr) {
+  bool have = false;
+  gp_Pnt2d prev;
+  const OccSurface::Pole* prev_pole = nullptr;
+  tr.uv.reserve(samples.size());
+  tr.xyz.reserve(samples.size());
+  tr.fin.reserve(samples.size());
+  tr.t.reserve(samples.size());
+  tr.at_vertex.reserve(samples.size());
+  tr.pole.reserve(samples.size());
+  for (const Sample& sample : samples) {
+    const gp_Pnt& p = sample.p;
+    const OccSurface::Pole* pole = os.PoleAt(p);
+    gp_Pnt2d uv;
+    if (pole && have) {
+      uv = prev;
+      uv.SetCoord(pole->fixed + 1, pole->value);
+    } else {
+      uv = have ? os.NextValueOfUV(prev, p, 1e-7) : os.ValueOfUV(p, 1e-7);
+      if (have)
+        for (int d = 0; d < 2; ++d)
+          if (os.closed[d]) {
+            double c = uv.Coord(d + 1);
+            const double pv = prev.Coord(d + 1);
+            if (prev_pole && d == 1 - prev_pole->fixed) {
+              const bool above = uv.Coord(prev_pole->fixed + 1) > prev_pole->value;
+              c = pv + AcrossPole(*prev_pole, pv, c, above, os.period[d]);
+            } else {
+              c += os.period[d] * std::round((pv - c) / os.period[d]);
+            }
+            uv.SetCoord(d + 1, c);
+          }
+    }
+    prev = uv;
+    prev_pole = pole;
+    have = true;
+    tr.uv.push_back(uv);
+    tr.xyz.push_back(p);
+    tr.fin.push_back(sample.fin);
+    tr.t.push_back(sample.t);
+    tr.at_vertex.push_back(sample.fin_end || pole);
+    tr.pole.push_back(pole != nullptr);
+  }
+}
+
 // Whether every vertex of a wire, or every edge of a shell, occurs an even number of times, internal
 // and external ones (and degenerate edges) left out, and there is one at all: BRep_Tool::IsClosed's
 // rule for wires and shells, counted in a sorted list instead of the hashed map it sets up (and
@@ -283,7 +343,10 @@ class Exporter {
 
   Status PrepareSurface(Tag surf, OccSurface*& out);
   Status PlanFace(Tag face, FacePlan& plan);
+  bool SampleLoop(const FacePlan& fp, LoopPlan& lp, std::vector<Sample>& out, bool split_at_poles);
   bool TraceLoop(const FacePlan& fp, LoopPlan& lp);
+  Status LoopPlans(const store::Face& f, FacePlan& fp);
+  void TraceAhead(const store::TagList& faces);
   void RequestSeam(FacePlan& fp);
   bool MakePeriodic(OccSurface& os, int d);
   void StartAt(OccSurface& os, int d, double& at);
@@ -378,10 +441,13 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   return Status{};
 }
 
-// The loop's boundary in the parameter plane, each closed direction unwrapped along the loop.
-bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
+// The points of the loop's boundary in running order: each fin sampled evenly along its curve, with a
+// sample exactly where it passes through a pole of the surface (its edge is asked to be split there
+// when `split_at_poles`: OCCT needs a degenerate edge between the halves). A loop on a surface with
+// poles is turned to start at a fin that does not start at a pole, where the parameter plane's
+// position is defined.
+bool Exporter::SampleLoop(const FacePlan& fp, LoopPlan& lp, std::vector<Sample>& out, bool split_at_poles) {
   const OccSurface& os = *fp.surf;
-  Trace& tr = lp.trace;
   std::vector<geom::CurveUse> uses(lp.fins.size());
   std::vector<bool> flips(lp.fins.size());
   for (size_t k = 0; k < lp.fins.size(); ++k) {
@@ -389,7 +455,6 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
     if (!fin || !geom::FinCurveUse(s_, *fin, uses[k])) return false;
     flips[k] = lp.fins[k].along != fin->positive;  // the face's own sense runs the fin backwards
   }
-  // Start at a fin that does not start at a pole, where the parameter plane's position is defined.
   if (!os.poles.empty())
     for (size_t k = 0; k < lp.fins.size(); ++k) {
       const geom::CurveUse& u = uses[k];
@@ -403,24 +468,16 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
       flips = f2;
       break;
     }
-  bool have = false;
-  gp_Pnt2d prev;
-  const OccSurface::Pole* prev_pole = nullptr;
   // Room for the samples (a few more where a fin passes through a pole).
   size_t samples = 0;
   for (const geom::CurveUse& use : uses) samples += use.geom->Kind() == geom::CurveKind::Line ? 5 : 25;
-  tr.uv.reserve(samples);
-  tr.xyz.reserve(samples);
-  tr.fin.reserve(samples);
-  tr.t.reserve(samples);
-  tr.at_vertex.reserve(samples);
-  tr.pole.reserve(samples);
+  out.clear();
+  out.reserve(samples);
   std::vector<double> ts;
   for (size_t k = 0; k < lp.fins.size(); ++k) {
     const geom::CurveUse& use = uses[k];
     const int n = use.geom->Kind() == geom::CurveKind::Line ? 4 : 24;
-    // Parameters in running order, with a sample exactly where the fin passes through a pole (its edge
-    // is split there: OCCT needs a degenerate edge between the halves).
+    // Parameters in running order, with a sample exactly where the fin passes through a pole.
     ts.clear();
     const bool up = use.along != flips[k];
     for (int i = 0; i <= n; ++i)
@@ -438,6 +495,7 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
           Pnt(q[0]).Distance(pl.p) > 1e-7)
         continue;
       ts.push_back(tp);
+      if (!split_at_poles) continue;
       auto& sp = splits_[lp.fins[k].edge];
       if (std::none_of(sp.begin(), sp.end(), [&](const gp_Pnt& x) { return x.Distance(pl.p) < 1e-9; }))
         sp.push_back(pl.p);
@@ -448,40 +506,19 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
       const double t = ts[i];
       Vec3 q[1];
       if (!use.geom->Eval(t, 0, q)) return false;
-      const gp_Pnt p = Pnt(q[0]);
-      const OccSurface::Pole* pole = os.PoleAt(p);
-      gp_Pnt2d uv;
-      if (pole && have) {
-        // At a pole only the fixed coordinate is defined: the other stays where the boundary arrived.
-        uv = prev;
-        uv.SetCoord(pole->fixed + 1, pole->value);
-      } else {
-        uv = have ? os.NextValueOfUV(prev, p, 1e-7) : os.ValueOfUV(p, 1e-7);
-        if (have)
-          for (int d = 0; d < 2; ++d)
-            if (os.closed[d]) {
-              double c = uv.Coord(d + 1);
-              const double pv = prev.Coord(d + 1);
-              if (prev_pole && d == 1 - prev_pole->fixed) {
-                const bool above = uv.Coord(prev_pole->fixed + 1) > prev_pole->value;
-                c = pv + AcrossPole(*prev_pole, pv, c, above, os.period[d]);
-              } else {
-                c += os.period[d] * std::round((pv - c) / os.period[d]);
-              }
-              uv.SetCoord(d + 1, c);
-            }
-      }
-      prev = uv;
-      prev_pole = pole;
-      have = true;
-      tr.uv.push_back(uv);
-      tr.xyz.push_back(p);
-      tr.fin.push_back(static_cast<int>(k));
-      tr.t.push_back(t);
-      tr.at_vertex.push_back(i == 0 || i + 1 == ts.size() || pole);
-      tr.pole.push_back(pole != nullptr);
+      out.push_back(Sample{Pnt(q[0]), static_cast<int>(k), t, i == 0 || i + 1 == ts.size()});
     }
   }
+  return true;
+}
+
+// The loop's boundary in the parameter plane, each closed direction unwrapped along the loop.
+bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
+  const OccSurface& os = *fp.surf;
+  Trace& tr = lp.trace;
+  std::vector<Sample> samples;
+  if (!SampleLoop(fp, lp, samples, true)) return false;
+  LayOut(os, samples, tr);
   if (tr.uv.size() < 2) return false;
   // Closing step back to the first point.
   gp_Pnt2d first = tr.uv.front();
@@ -542,11 +579,24 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
         ShapeMap::GeomUse{f->surface, Handle(Standard_Transient)(os->surf), os->normal_sign};
   }
   fp.surf = os;
-  const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(f->surface);
-  const int sense = se->geom->IsPositive() ? 1 : -1;
-  fp.forward = os->normal_sign * sense * (f->positive ? 1 : -1) > 0;
+  if (st = LoopPlans(*f, fp); !st.ok()) return st;
+  if (os->closed[0] || os->closed[1]) {
+    for (LoopPlan& lp : fp.loops)
+      if (!TraceLoop(fp, lp))
+        return Status::Error(PK_ERROR_bad_geometry, "a loop of a face cannot be laid out on its surface");
+    RequestSeam(fp);
+  }
+  return Status{};
+}
 
-  for (Tag l : f->loops) {
+// The face's sense on its OCCT surface and its loops, each with its fins in the face's own sense;
+// isolated loops and apex loops apart.
+Status Exporter::LoopPlans(const store::Face& f, FacePlan& fp) {
+  const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(f.surface);
+  const int sense = se->geom->IsPositive() ? 1 : -1;
+  fp.forward = fp.surf->normal_sign * sense * (f.positive ? 1 : -1) > 0;
+
+  for (Tag l : f.loops) {
     const store::TagList fins = store::LoopFins(s_, l);
     if (fins.empty()) continue;
     const store::Fin* first = s_.Get<store::Fin>(fins.front());
@@ -573,13 +623,93 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
     }
     fp.loops.push_back(std::move(lp));
   }
-  if (os->closed[0] || os->closed[1]) {
-    for (LoopPlan& lp : fp.loops)
-      if (!TraceLoop(fp, lp))
-        return Status::Error(PK_ERROR_bad_geometry, "a loop of a face cannot be laid out on its surface");
-    RequestSeam(fp);
-  }
   return Status{};
+}
+
+// The threads the projections ahead may run on (SetProjectionThreads).
+std::atomic<int> g_projection_threads{4};
+
+// The layouts of the loops of faces on closed B-surfaces, worked out beforehand on a few threads: on
+// B-surface parts a layout's projections of points onto the surface (each, on small surfaces, a search
+// over the whole surface) are most of a conversion. Each face is laid out as its planning lays it out
+// first, on a projection of its own for the surface as it then stands, and the answers go to the kept
+// ones (SurfacePoints), from which the planning takes them: the answers are OCCT's own, and a question
+// the planning asks otherwise (of a surface an earlier face's seam changed) goes to OCCT in turn.
+// Nothing of the conversion is changed here but the surfaces made ready and the answers kept.
+void Exporter::TraceAhead(const store::TagList& faces) {
+  const unsigned threads = static_cast<unsigned>(g_projection_threads.load());
+  if (threads < 2) return;
+  struct Job {
+    OccSurface surface;  // a copy of the face's, with a projection of its own
+    std::vector<std::vector<Sample>> loops;
+    size_t points = 0;
+    SurfacePoints::Held held;
+  };
+  std::vector<std::unique_ptr<Job>> jobs;
+  for (Tag face : faces) {
+    const store::Face* f = s_.Get<store::Face>(face);
+    if (!f) continue;
+    OccSurface* os = nullptr;
+    if (!PrepareSurface(f->surface, os).ok()) continue;
+    if (!(os->closed[0] || os->closed[1]) || !SurfacePoints::Keeps(os->surf)) continue;
+    FacePlan plan;
+    plan.surf = os;
+    if (!LoopPlans(*f, plan).ok()) continue;
+    auto job = std::make_unique<Job>();
+    job->surface = *os;
+    job->surface.points.Reset(os->surf);
+    bool sampled = true;
+    for (LoopPlan& lp : plan.loops) {
+      std::vector<Sample> samples;
+      if (!SampleLoop(plan, lp, samples, false) || samples.empty()) {
+        sampled = false;
+        break;
+      }
+      // A face laid out before on a surface with the same data (a body converted again) is answered
+      // from the kept answers: nothing to work out ahead.
+      if (job->loops.empty() && job->surface.points.KnowsFirst(samples.front().p, 1e-7)) {
+        sampled = false;
+        break;
+      }
+      job->points += samples.size();
+      job->loops.push_back(std::move(samples));
+    }
+    if (sampled && job->points > 0) jobs.push_back(std::move(job));
+  }
+  if (jobs.size() < 2) return;
+  // The largest first, so that the threads finish together.
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const std::unique_ptr<Job>& a, const std::unique_ptr<Job>& b) { return a->points > b->points; });
+  for (const std::unique_ptr<Job>& job : jobs) {
+    ComputeKept(job->surface.surf);
+    job->surface.points.Hold(&job->held);
+  }
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t i = next.fetch_add(1); i < jobs.size(); i = next.fetch_add(1)) {
+      Job& job = *jobs[i];
+      try {
+        for (const std::vector<Sample>& samples : job.loops) {
+          Trace trace;
+          LayOut(job.surface, samples, trace);
+        }
+      } catch (...) {
+        // What the projection worked out before it failed is kept; the planning asks the rest again.
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  const unsigned wanted = std::min<unsigned>(threads, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t extra = std::min<size_t>(wanted - 1, jobs.size() - 1);
+  try {
+    for (size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads share the layouts.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+  for (const std::unique_ptr<Job>& job : jobs) job->surface.points.KeepHeld();
+  AddLaidOutAhead(static_cast<long>(jobs.size()));
 }
 
 // Replaces a B-surface closed in direction d and not periodic there by its periodic form
@@ -1122,9 +1252,6 @@ bool SharableCurve(const Handle(Geom_Curve)& curve) {
          !Handle(Geom_Line)::DownCast(c).IsNull() || !Handle(Geom_Conic)::DownCast(c).IsNull();
 }
 
-// The threads the projections ahead may run on (SetProjectionThreads).
-std::atomic<int> g_projection_threads{4};
-
 // The projections the faces' building will make onto B-surfaces, made beforehand on a few threads:
 // on B-surface parts they are most of a conversion, each a pure function of its curve, range,
 // surface and tolerance, so the p-curves are the ones the building would make itself. Only what the
@@ -1622,6 +1749,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   if (!b) return Status::Error(PK_ERROR_wrong_entity, "not a body");
 
   // Plan every face first: seams decide where edges must be split.
+  TraceAhead(b->faces);
   plans_.reserve(b->faces.size());
   for (Tag f : b->faces) {
     if (!s_.Get<store::Face>(f)) continue;

@@ -226,19 +226,23 @@ TopoDS_Shape HoledBlock() {
 // A conversion gives the shape, to the bit, that it gives asking OCCT every point, whether it takes
 // answers from those kept by earlier conversions or from its own questions: the B-surface copies take
 // answers (within the first conversion where a layout asks a point again, in the second every one);
-// the part itself (cylinders, projected in closed form) keeps none.
+// the part itself (cylinders, projected in closed form) keeps none. Laid out on one thread; laid out
+// ahead on several (the faces on closed B-surfaces, each on a projection of its own), the first
+// conversion takes from what was worked out ahead the answers the second takes from the first, and
+// the shape is the same again.
 TEST(BridgeSurfacePoints, AConversionAnsweredFromKeptPointsGivesTheShapeOfOneThatAsksOcct) {
   const struct {
     const char* name;
     std::function<TopoDS_Shape()> shape;
     bool copy;
+    bool ahead;  // several faces on closed B-surfaces, laid out ahead on several threads
   } cases[] = {
-      {"part", [] { return HoledBlock(); }, false},
-      {"B-surface copy", [] { return BRepBuilderAPI_NurbsConvert(HoledBlock(), true).Shape(); }, true},
+      {"part", [] { return HoledBlock(); }, false, false},
+      {"B-surface copy", [] { return BRepBuilderAPI_NurbsConvert(HoledBlock(), true).Shape(); }, true, true},
       // A tube on a small B-surface whose parameters run far: OCCT's step from the previous point
       // stops at once, and each rim's first point is asked again where its loop closes.
       {"small B-surface tube", [] { return BRepBuilderAPI_MakeFace(CylinderCopy(2e-3, 5e-4, 1e4), 1e-7).Shape(); },
-       true},
+       true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,9 +252,12 @@ TEST(BridgeSurfacePoints, AConversionAnsweredFromKeptPointsGivesTheShapeOfOneTha
     // Each conversion projects its edges afresh (no p-curve kept from the one before): asking OCCT
     // every point, then keeping answers from none, then from the one before.
     bridge::ClearSurfacePoints();
-    std::string bytes[3];
-    long answered[3] = {0, 0, 0};
-    for (int round = 0; round < 3; ++round) {
+    std::string bytes[4];
+    long answered[4] = {0, 0, 0, 0};
+    for (int round = 0; round < 4; ++round) {
+      // The last round from nothing kept, laid out ahead.
+      if (round == 3) bridge::ClearSurfacePoints();
+      const int threads = bridge::SetProjectionThreads(round == 3 ? 4 : 1);
       const bool was = bridge::KeepSurfacePoints(round > 0);
       bridge::ClearPCurves();
       const long before = bridge::SurfacePointsAnswered();
@@ -259,15 +266,23 @@ TEST(BridgeSurfacePoints, AConversionAnsweredFromKeptPointsGivesTheShapeOfOneTha
       answered[round] = bridge::SurfacePointsAnswered() - before;
       bytes[round] = Bytes(map.shape);
       bridge::KeepSurfacePoints(was);
+      bridge::SetProjectionThreads(threads);
     }
     EXPECT_EQ(bytes[1], bytes[0]);
     EXPECT_EQ(bytes[2], bytes[0]);
+    EXPECT_EQ(bytes[3], bytes[0]);
     EXPECT_EQ(answered[0], 0);
     if (c.copy) {
       EXPECT_GT(answered[1], 0);
       EXPECT_GT(answered[2], answered[1]);
+      if (c.ahead) {
+        EXPECT_GT(answered[3], answered[1]);
+      } else {
+        EXPECT_EQ(answered[3], answered[1]);
+      }
     } else {
       EXPECT_EQ(answered[2], 0);
+      EXPECT_EQ(answered[3], 0);
       EXPECT_EQ(bridge::KeptSurfacePointCount(), 0u);
     }
   }
