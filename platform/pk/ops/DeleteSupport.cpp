@@ -56,11 +56,11 @@ bool AnalysedInParallel(const TopoDS_Shape& shape) {
   return faces.Extent() + edges.Extent() > kParallelAnalysisSize;
 }
 
-bool HealedInParallel(const TopoDS_Shape& shape) {
-  if (!AnalysedInParallel(shape)) return false;
+FaceKinds KindsOfFaces(const TopoDS_Shape& shape) {
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(shape, TopAbs_FACE, faces);
-  int freeform = 0;
+  FaceKinds kinds;
+  kinds.faces = faces.Extent();
   for (int i = 1; i <= faces.Extent(); ++i) {
     const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(TopoDS::Face(faces(i)));
     if (surface.IsNull()) continue;
@@ -73,19 +73,36 @@ bool HealedInParallel(const TopoDS_Shape& shape) {
       case GeomAbs_Torus:
         break;
       default:
-        if (++freeform >= kParallelHealingFreeformFaces) return true;
+        ++kinds.freeform;
     }
   }
-  return false;
+  return kinds;
+}
+
+bool HealedInParallel(const TopoDS_Shape& shape) {
+  const FaceKinds kinds = KindsOfFaces(shape);
+  if (AnalysedInParallel(shape) && kinds.freeform >= kParallelHealingFreeformFaces) return true;
+  return kinds.freeform >= kParallelHealingFewestFreeform &&
+         kinds.freeform >= kParallelHealingFreeformShare * kinds.faces;
+}
+
+bool MeasuredInParallel(const TopoDS_Shape& shape) {
+  return AnalysedInParallel(shape) || KindsOfFaces(shape).freeform >= kParallelVolumeFreeformFaces;
 }
 
 namespace {
 
-// The threads that integrate the volume of a large shape, the calling one included.
+// The threads that integrate the volume of a large shape (or one of many free-form faces), the calling
+// one included.
 constexpr unsigned kVolumeThreads = 4;
+// The faces a thread takes at the least: of a large shape; of one measured on threads for its free-form
+// faces.
+constexpr std::size_t kFacesPerVolumeThread = 16;
+constexpr std::size_t kFreeformFacesPerVolumeThread = 4;
 
 // The volume of the shape's solids as BRepGProp::VolumeProperties gives it, to the bit, with the faces
-// of a large shape integrated on several threads. That integration sums one volume a face, each taken
+// of a large shape (`large`), or of one of many free-form faces (`freeform`), integrated on several
+// threads. That integration sums one volume a face, each taken
 // about the mean of the shape's vertices, in the order of the shape's faces (skipping faces that are
 // neither forward nor reversed); so here, each face's volume is integrated apart about that same point
 // and the volumes are added in that order. With `centre_of`, the faces are integrated about the mean of
@@ -93,14 +110,14 @@ constexpr unsigned kVolumeThreads = 4;
 // volume about that point it holds is not integrated again, and the faces integrated here are kept
 // there. A shape with a face without a surface (whose volume would come from its facets) or without
 // vertices is left to VolumeProperties itself.
-double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shape* centre_of = nullptr,
+double IntegratedVolume(const TopoDS_Shape& shape, bool large, bool freeform, const TopoDS_Shape* centre_of = nullptr,
                         FaceVolumes* kept = nullptr) {
   auto whole = [&shape]() {
     GProp_GProps props;
     BRepGProp::VolumeProperties(shape, props);
     return props.Mass();
   };
-  if (!large && !centre_of && !kept) return whole();
+  if (!large && !freeform && !centre_of && !kept) return whole();
   gp_XYZ sum(0, 0, 0);
   int vertices = 0;
   for (TopExp_Explorer ex(centre_of ? *centre_of : shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++vertices)
@@ -152,7 +169,9 @@ double IntegratedVolume(const TopoDS_Shape& shape, bool large, const TopoDS_Shap
     }
   };
   std::vector<std::thread> helpers;
-  const std::size_t extra = large ? std::min<std::size_t>(kVolumeThreads - 1, to_integrate.size() / 16) : 0;
+  const std::size_t per_thread = large ? kFacesPerVolumeThread : kFreeformFacesPerVolumeThread;
+  const std::size_t extra =
+      large || freeform ? std::min<std::size_t>(kVolumeThreads - 1, to_integrate.size() / per_thread) : 0;
   try {
     for (std::size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
   } catch (const std::system_error&) {
@@ -190,16 +209,18 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
     // does not depend on how the work was shared.
     const bool large = AnalysedInParallel(shape);
     const bool parallel = analyse && large;
+    // The volume of a shape of many free-form faces is integrated on threads, whatever its size.
+    const bool freeform = !large && KindsOfFaces(shape).freeform >= kParallelVolumeFreeformFaces;
     int solids = 0;
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
-    if (parallel && solids > 0 && !measured) {
+    if (analyse && (large || freeform) && solids > 0 && !measured) {
       // Its volume is integrated meanwhile on threads of its own (both only read the shape); the
       // verdict is the one the analysis and then the integration give.
-      std::future<double> volume = std::async(std::launch::async, [&shape, large, centre_of, kept]() {
-        return IntegratedVolume(shape, large, centre_of, kept);
+      std::future<double> volume = std::async(std::launch::async, [&shape, large, freeform, centre_of, kept]() {
+        return IntegratedVolume(shape, large, freeform, centre_of, kept);
       });
       try {
-        v.valid = BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
+        v.valid = BRepCheck_Analyzer(shape, Standard_True, parallel).IsValid();
       } catch (const Standard_Failure&) {
         volume.wait();
         v.valid = false;
@@ -229,7 +250,7 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
         return v;
       }
       integrating = true;
-      v.volume = IntegratedVolume(shape, large, centre_of, kept);
+      v.volume = IntegratedVolume(shape, large, freeform, centre_of, kept);
     }
   } catch (const Standard_Failure&) {
     v.valid = false;

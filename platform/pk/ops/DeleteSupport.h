@@ -94,13 +94,31 @@ ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of
 inline constexpr int kParallelAnalysisSize = 256;
 // Whether Judge analyses the shape on several threads.
 bool AnalysedInParallel(const TopoDS_Shape& shape);
+// The faces of the shape on B-surfaces and the other surfaces not in closed form (neither plane,
+// cylinder, cone, sphere nor torus), and all its faces.
+struct FaceKinds {
+  int faces = 0;
+  int freeform = 0;
+};
+FaceKinds KindsOfFaces(const TopoDS_Shape& shape);
 // Faces on B-surfaces (and the other surfaces not in closed form) from which the modeller's healing
 // runs its intersections on several threads, on shapes analysed in parallel: its intersections of
 // such surfaces are costly enough to pay for the threads; those of planes, cylinders, cones, spheres
-// and tori are not, and several threads make the healing slower.
+// and tori are not, and several threads make the healing slower. A smaller shape is healed on
+// several threads when at least kParallelHealingFreeformShare of its faces, and no fewer than
+// kParallelHealingFewestFreeform, are of those: there too the intersections of its free-form faces
+// are most of the run.
 inline constexpr int kParallelHealingFreeformFaces = 64;
+inline constexpr double kParallelHealingFreeformShare = 0.5;
+inline constexpr int kParallelHealingFewestFreeform = 16;
 // Whether the healing of the shape runs its intersections on several threads.
 bool HealedInParallel(const TopoDS_Shape& shape);
+// Faces on B-surfaces (and the other surfaces not in closed form) from which Judge and Measure
+// integrate a shape's volume on several threads, face by face, whatever its size, the analysis of a
+// judged shape meanwhile: each such face costs far more to integrate than starting a thread.
+inline constexpr int kParallelVolumeFreeformFaces = 8;
+// Whether Judge and Measure integrate the shape's volume on several threads.
+bool MeasuredInParallel(const TopoDS_Shape& shape);
 
 // Rebuilds `body` from `result` in place, with the algorithm's history from the shape of `map`.
 // A failure is reported through Fail and leaves the body as it was.

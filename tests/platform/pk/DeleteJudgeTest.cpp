@@ -1,6 +1,7 @@
 // The judgement of the shapes face deletion, sewing and capping make: a sound solid is valid and
 // measured, a faulty one is not valid, whether the shape is small or as large as a healed part (whose
-// analysis and volume integration are shared among threads); the volume is OCCT's own to the bit,
+// analysis and volume integration are shared among threads) or small with many faces on B-surfaces
+// (whose volume integration is shared among threads); the volume is OCCT's own to the bit,
 // and the measure alone gives the same solids and volume; a judgement given that measure is the
 // judgement of the shape alone; a shape judged about another's centre gets from the faces they share
 // what that one's measure gets; faces' volumes kept from one integration give a later one about the
@@ -104,9 +105,11 @@ TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
   struct Case {
     const char* name;
     int nx, ny;
-    bool large;  // past the size whose analysis is shared among threads
+    bool large;     // past the size whose analysis is shared among threads
+    bool freeform;  // of B-surfaces, enough faces for the volume to be integrated on threads
   };
-  const std::vector<Case> sizes = {{"one hole", 1, 1, false}, {"seventy holes", 10, 7, true}};
+  const std::vector<Case> sizes = {
+      {"one hole", 1, 1, false, false}, {"four holes", 2, 2, false, true}, {"seventy holes", 10, 7, true, true}};
   const std::vector<std::pair<Fault, const char*>> faults = {
       {Fault::None, "sound"}, {Fault::VertexOffItsEdges, "vertex off its edges"}, {Fault::FaceMissing, "face missing"}};
   for (const Case& c : sizes)
@@ -120,6 +123,7 @@ TEST(DeleteJudge, SoundAndFaultySolidsOfEverySize) {
         const std::string name = std::string(c.name) + (nurbs ? " (B-surfaces), " : ", ") + what;
         const TopoDS_Shape shape = WithFault(plate, fault);
         EXPECT_EQ(ops::deleting::AnalysedInParallel(shape), c.large) << name << ": " << FacesAndEdges(shape);
+        EXPECT_EQ(ops::deleting::MeasuredInParallel(shape), c.large || (nurbs && c.freeform)) << name;
         const ops::deleting::ShapeVerdict v = ops::deleting::Judge(shape);
         EXPECT_FALSE(v.cut_off) << name;
         EXPECT_EQ(v.valid, fault == Fault::None) << name;

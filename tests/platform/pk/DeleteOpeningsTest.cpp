@@ -313,21 +313,26 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
 
 // The healing's intersections on several threads give the body one thread gives, digit for digit: the
 // same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
-// over several faces, so each goes to the healing) beside rows of drilled holes that make the body
-// large enough for the threads, on the B-surface copy (the part itself, of planes and cylinders,
-// stays on one thread).
+// over several faces, so each goes to the healing) beside rows of drilled holes, on the B-surface copy:
+// rows that make the body large enough for the threads, or fewer, in a small body of B-surfaces
+// (the part itself, of planes and cylinders, stays on one thread).
 TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
-  std::vector<Drill> rows;
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 7; ++j) rows.push_back({8 + 4.5 * i, 6 + 4.5 * j, -1, 1.2});
+  auto rows = [](int nx, int ny) {
+    std::vector<Drill> out;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) out.push_back({8 + 4.5 * i, 6 + 4.5 * j, -1, 1.2});
+    return out;
+  };
   struct Case {
     const char* name;
+    std::vector<Drill> rows;
     std::vector<Drill> breakouts;
     bool nurbs;
   };
   const std::vector<Case> cases = {
-      {"one hole breaking out", {{58, 20, -1, 3}}, true},
-      {"two holes breaking out, two sites", {{58, 20, -1, 3}, {2, 20, -1, 3}}, true},
+      {"one hole breaking out", rows(10, 7), {{58, 20, -1, 3}}, true},
+      {"two holes breaking out, two sites", rows(10, 7), {{58, 20, -1, 3}, {2, 20, -1, 3}}, true},
+      {"one hole breaking out of a small body", rows(4, 4), {{58, 20, -1, 3}}, true},
   };
   for (const Case& c : cases) {
     {
@@ -338,7 +343,7 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
       for (bool parallel : {false, true}) {
         storetest::FreshSession();
         ops::deleting::HealInParallel(parallel);
-        std::vector<Drill> drills = rows;
+        std::vector<Drill> drills = c.rows;
         drills.insert(drills.end(), c.breakouts.begin(), c.breakouts.end());
         const Tag body = ToBody(DrilledPlate(drills), nurbs);
         ASSERT_NE(body, 0);
