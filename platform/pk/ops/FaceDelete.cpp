@@ -349,10 +349,38 @@ bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove)
   return std::abs(height(round->Location()) - *plane_at) > minor + 100 * tol;
 }
 
+// A site the healing refused before, with nothing around it changed since and no earlier site of
+// this call near enough to change it first, is refused again: the whole call fails as it would after
+// the healing of the earlier sites, without any run of the healing. `around` gets the sites'
+// surroundings when a refusal of the body is remembered.
+PK_ERROR_code_t RefusedAgain(const char* fn, Tag body, const std::vector<TagList>& sites,
+                             std::vector<SiteSurroundings>& around) {
+  const store::Session& s = store::TheSession();
+  const HealingRefusals& refusals = HealingRefusals::Shared();
+  if (!refusals.Knows(body)) return PK_ERROR_no_errors;
+  around.clear();
+  around.reserve(sites.size());
+  for (const TagList& site : sites) around.push_back(SurroundingsOf(s, site));
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    const std::string* why = refusals.Refused(s, body, sites[i]);
+    if (!why) continue;
+    bool apart = true;
+    for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
+    // The message is copied: the error handler Fail calls may itself delete faces.
+    if (apart) return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
+  }
+  return PK_ERROR_no_errors;
+}
+
 // Heals the openings of `sites` one after the other on one conversion of the body, each site in its
 // own run of the modeller's healing under its own operation budget; then merges what the healing
-// left redundant among the faces it made. The body is not touched.
-PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& sites, Healed& h) {
+// left redundant among the faces it made. The body is not touched. With `before`, the other openings
+// of the deletion were closed in the store just before, and `before` holds the records around each
+// site as they were then, asked already about refusals: a refusal is remembered with those, so that
+// a deletion asked again of the body as it was (with other openings or none closed first) is refused
+// again at once.
+PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& sites, Healed& h,
+                          const std::vector<SiteSurroundings>* before = nullptr) {
   const store::Session& s = store::TheSession();
   const store::Body* b = s.Get<store::Body>(body);
   if (b->body_type != store::BodyType::Solid)
@@ -361,23 +389,14 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   for (const TagList& site : sites) faces.insert(faces.end(), site.begin(), site.end());
   if (faces.size() >= b->faces.size())
     return Fail(fn, PK_ERROR_operation_failed, body, "every face of the body would be deleted");
-  // A site the healing refused before, with nothing around it changed since and no earlier site of
-  // this call near enough to change it first, is refused again: the whole call fails as it would after
-  // the healing of the earlier sites, without any run of the healing.
   HealingRefusals& refusals = HealingRefusals::Shared();
   std::vector<SiteSurroundings> around;
-  if (refusals.Knows(body)) {
-    around.reserve(sites.size());
-    for (const TagList& site : sites) around.push_back(SurroundingsOf(s, site));
-    for (std::size_t i = 0; i < sites.size(); ++i) {
-      const std::string* why = refusals.Refused(s, body, sites[i]);
-      if (!why) continue;
-      bool apart = true;
-      for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
-      // The message is copied: the error handler Fail calls may itself delete faces.
-      if (apart) return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
-    }
-  }
+  if (!before)
+    if (PK_ERROR_code_t e = RefusedAgain(fn, body, sites, around)) return e;
+  // What a refusal of the site at `index` is remembered with, given its surroundings now.
+  auto remembered = [&](std::size_t index, SiteSurroundings now) {
+    return before ? (*before)[index] : std::move(now);
+  };
   const bridge::Status st = bridge::BodyToShape(s, body, h.map);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   for (Tag f : faces)
@@ -536,7 +555,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       opencascade::handle<BRepTools_History> history;
       std::string refusal;
       if (PK_ERROR_code_t e = heal_site(current, remove, result, history, refusal)) {
-        if (!cut_off && !raised && !refusal.empty()) refusals.Remember(body, sites[first], around[first], refusal);
+        if (!cut_off && !raised && !refusal.empty())
+          refusals.Remember(body, sites[first], remembered(first, around[first]), refusal);
         return e;
       }
       raised = false;
@@ -570,7 +590,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       // The healing's own refusal of a site it saw as the records are is remembered.
       if (!cut_off && !raised && !refusal.empty()) {
         SiteSurroundings near = index < around.size() ? around[index] : SurroundingsOf(s, site);
-        if (!changed_around(near)) refusals.Remember(body, site, std::move(near), refusal);
+        if (!changed_around(near)) refusals.Remember(body, site, remembered(index, std::move(near)), refusal);
       }
       return e;
     }
@@ -1162,44 +1182,6 @@ std::vector<TagList> TakeRounds(RoundGrowth& rounds, const std::vector<TagList>&
   return rest;
 }
 
-// Closes the sites a round at the hole's mouth closes by growing; the sites left.
-std::vector<TagList> GrowRounds(Tag body, const std::vector<TagList>& sites) {
-  RoundGrowth rounds(body);
-  std::vector<TagList> rest = TakeRounds(rounds, sites);
-  if (!rounds.empty()) rounds.Apply();
-  return rest;
-}
-
-// Closes the openings of `faces` that the faces around them close, after the other openings were
-// healed: the faces keep their tags through the healing, each is looked for in the body that now
-// holds it. An opening that can no longer be closed so goes to the modeller by itself.
-PK_ERROR_code_t CloseAfterHealing(const char* fn, const TagList& faces, TagList& bodies) {
-  if (faces.empty()) return PK_ERROR_no_errors;
-  const store::Session& s = store::TheSession();
-  std::map<Tag, TagList> byBody;
-  for (Tag f : faces) {
-    const store::Face* face = s.Get<store::Face>(f);
-    if (!face) return Fail(fn, PK_ERROR_operation_failed, f, "a face went with the healing of another opening");
-    byBody[face->body].push_back(f);
-  }
-  for (const auto& [body, list] : byBody) {
-    OpeningFill fill(body, list);
-    if (fill.Plan()) fill.Apply();
-    if (fill.Rest().empty()) continue;
-    const std::vector<TagList> rest = GrowRounds(body, fill.Rest());
-    if (rest.empty()) continue;
-    Healed h;
-    if (PK_ERROR_code_t e = Defeature(fn, body, rest, h)) return e;
-    if (!h.verdict.valid || h.verdict.solids != 1 || h.verdict.volume <= 0.0)
-      return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
-    TagList made;
-    if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, made)) return e;
-    for (Tag t : made)
-      if (std::find(bodies.begin(), bodies.end(), t) == bodies.end()) bodies.push_back(t);
-  }
-  return PK_ERROR_no_errors;
-}
-
 // ---- Faces deleted from sheets ------------------------------------------------------------------------
 // A sheet still being built carries no geometry and has no shape to hand to the modeller: its faces
 // are taken out of the store directly. Only faces without surfaces, whose edges and vertices that go
@@ -1454,41 +1436,66 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       result_bodies.push_back(body);
     } else {
       // The openings the faces around cannot close, nor a round grown over them, go to the modeller,
-      // one site a run; the others are closed after, on the healed body.
+      // one site a run, on the body with the others closed first, in the store: the healing of a site
+      // grows and trims the faces around it in their own surfaces, which the other openings' closing
+      // leaves as they are but for the loops it drops, so the healed body is the one healed with
+      // them open and closed after, and the modeller is handed fewer faces and edges to intersect.
+      // Closing them and healing the rest is one edit: when the healing fails, or its body would not
+      // be valid, the body goes back to what it was before the call.
       const std::vector<TagList> rest = TakeRounds(rounds, fill.Rest());
-      TagList after = fill.Closed();
-      for (Tag f : rounds.Faces()) after.push_back(f);
-      Healed h;
-      if (PK_ERROR_code_t e = Defeature(fn, body, rest, h)) return e;
+      const bool close_first = !fill.Closed().empty() || !rounds.empty();
+      // A site refused before is refused again on the body as it is, before anything is closed; and
+      // a refusal now is remembered with the records around the site as they are now.
+      std::vector<SiteSurroundings> before;
+      if (close_first) {
+        if (PK_ERROR_code_t e = RefusedAgain(fn, body, rest, before)) return e;
+        if (before.size() != rest.size()) {
+          before.clear();
+          for (const TagList& site : rest) before.push_back(SurroundingsOf(store::TheSession(), site));
+        }
+      }
+      store::Session& s = store::TheSession();
+      // What the local check found wrong with the healed body; it is then not written, and whatever
+      // was closed first is undone, without a failure.
       PK_local_check_t verdict = PK_local_check_ok_c;
-      if (!h.verdict.valid || h.verdict.solids == 0) verdict = PK_local_check_failed_c;
-      else if (h.verdict.volume <= 0.0) verdict = PK_local_check_negated_c;
-      if (verdict != PK_local_check_ok_c) {
-        if (!local_check) return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
-        // The local check found the fault: the body stays as it was and the check says why.
-        result_bodies.push_back(body);
-        checks.push_back(verdict);
-      } else {
+      auto heal = [&]() -> PK_ERROR_code_t {
+        if (close_first) {
+          if (!fill.Closed().empty()) fill.Apply();
+          if (!rounds.empty()) rounds.Apply();
+        }
+        Healed h;
+        if (PK_ERROR_code_t e = Defeature(fn, body, rest, h, close_first ? &before : nullptr)) return e;
+        if (!h.verdict.valid || h.verdict.solids == 0 || h.verdict.volume <= 0.0) {
+          if (!local_check) return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
+          verdict = h.verdict.valid && h.verdict.solids > 0 ? PK_local_check_negated_c : PK_local_check_failed_c;
+          return PK_ERROR_operation_failed;
+        }
         if (h.verdict.solids > 1 && !allow_disjoint)
           return Fail(fn, PK_ERROR_operation_failed, body, "the body would fall into several pieces");
-        // Writing the healed body and closing the other openings on it is one edit: when the
-        // closing fails the body goes back to what it was before the call.
-        store::Session& s = store::TheSession();
-        if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
-              if (PK_ERROR_code_t e2 = ApplyHealed(fn, body, h, result_bodies)) return e2;
-              if (PK_ERROR_code_t e2 = CloseAfterHealing(fn, after, result_bodies)) return e2;
-              // The bodies as the store now holds them must convert back to shapes: where the store
-              // could not carry a face the healing grew (a loop winding round a closed B-surface
-              // that does not meet its seam), a body no later operation can use or measure would be
-              // handed out as healed. The deletion is refused instead and the body stays as it was.
-              for (Tag t : result_bodies) {
-                bridge::Status converted;
-                if (!SharedBodyShape(s, t, converted))
-                  return Fail(fn, PK_ERROR_operation_failed, t, "the healed body cannot be kept as the healing made it");
-              }
-              return PK_ERROR_no_errors;
-            }))
-          return e;
+        auto write = [&]() -> PK_ERROR_code_t {
+          if (PK_ERROR_code_t e2 = ApplyHealed(fn, body, h, result_bodies)) return e2;
+          // The bodies as the store now holds them must convert back to shapes: where the store
+          // could not carry a face the healing grew (a loop winding round a closed B-surface that
+          // does not meet its seam), a body no later operation can use or measure would be handed
+          // out as healed. The deletion is refused instead and the body stays as it was.
+          for (Tag t : result_bodies) {
+            bridge::Status converted;
+            if (!SharedBodyShape(s, t, converted))
+              return Fail(fn, PK_ERROR_operation_failed, t, "the healed body cannot be kept as the healing made it");
+          }
+          return PK_ERROR_no_errors;
+        };
+        // Without anything closed first, the body is first touched here.
+        return close_first ? write() : UnderMark(s, s.PartitionOf(body), write);
+      };
+      const PK_ERROR_code_t e = close_first ? UnderMark(s, s.PartitionOf(body), heal) : heal();
+      if (verdict != PK_local_check_ok_c) {
+        // The local check found the fault: the body stays as it was and the check says why.
+        result_bodies.clear();
+        result_bodies.push_back(body);
+        checks.push_back(verdict);
+      } else if (e) {
+        return e;
       }
     }
     while (checks.size() < result_bodies.size())

@@ -311,6 +311,65 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
   }
 }
 
+// The openings the faces around close are closed before the others go to the healing, on the body so
+// closed; the body comes out as the healing of the others alone and then the closing of these make
+// it, record for record. Drilled holes (through and blind, each rimmed by whole inner loops of the top
+// and of the bottom, which the breakout's healing grows) beside a hole breaking out of the side x = 60.
+TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBeforeThem) {
+  const std::vector<Drill> drilled = {{15, 20, -1, 3}, {30, 8, 5, 2}, {45, 30, -1, 2}};
+  const Drill breakout = {58, 20, -1, 3};
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    std::string records[2];
+    long handed[2] = {0, 0};
+    for (int way = 0; way < 2; ++way) {
+      SCOPED_TRACE(way == 0 ? "all at once" : "the breakout, then the drilled holes");
+      storetest::FreshSession();
+      std::vector<Drill> drills = drilled;
+      drills.push_back(breakout);
+      const Tag body = ToBody(DrilledPlate(drills), nurbs);
+      ASSERT_NE(body, 0);
+      const TagList out = HoleFaces(body, breakout.x, breakout.y, breakout.r);
+      TagList closed;
+      for (const Drill& d : drilled)
+        for (Tag f : HoleFaces(body, d.x, d.y, d.r)) closed.push_back(f);
+      ASSERT_FALSE(out.empty());
+      ASSERT_EQ(closed.size(), 4u);  // two through holes, a blind hole and its floor
+      std::vector<TagList> steps;
+      if (way == 0) {
+        TagList all = closed;
+        all.insert(all.end(), out.begin(), out.end());
+        steps = {all};
+      } else {
+        steps = {out, closed};
+      }
+      const long before = ops::deleting::FacesHandedToHealing();
+      for (const TagList& step : steps) {
+        int n = 0;
+        PK_BODY_t* bodies = nullptr;
+        PK_local_check_t* checks = nullptr;
+        ASSERT_EQ(PK_FACE_delete(static_cast<int>(step.size()), step.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
+                                 PK_LOGICAL_false, &n, &bodies, &checks),
+                  PK_ERROR_no_errors);
+        EXPECT_EQ(n, 1);
+        if (n == 1) {
+          EXPECT_EQ(checks[0], PK_local_check_ok_c);
+        }
+        PK_MEMORY_free(bodies);
+        PK_MEMORY_free(checks);
+      }
+      handed[way] = ops::deleting::FacesHandedToHealing() - before;
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+      EXPECT_NEAR(Volume(body), 60.0 * 40 * 10, 1e-6 * 60.0 * 40 * 10);
+      records[way] = bridgetest::BodyRecords(body);
+    }
+    // Only the breakout's faces went to the healing, either way.
+    EXPECT_EQ(handed[0], handed[1]);
+    EXPECT_EQ(records[0], records[1]);
+  }
+}
+
 // The healing's intersections on several threads give the body one thread gives, digit for digit: the
 // same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
 // over several faces, so each goes to the healing) beside rows of drilled holes, on the B-surface copy:

@@ -129,6 +129,10 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
       // The breakout's healing changes the top and the bottom, which the side meets too.
       {"the side after a breakout that heals",
        [](Tag& body, bool) { return Joined(Breakout(body), EndSide(body)); }, true},
+      // The drilled hole closes in the top and the bottom, which the side meets, before the side goes
+      // to the healing; what the healing refused is still refused with the body as it was.
+      {"the side beside a hole that closes in the faces around it",
+       [](Tag& body, bool) { return Joined(Drilled(body), EndSide(body)); }, false},
       {"the side once a hole in the faces around it is gone",
        [](Tag& body, bool) {
          EXPECT_TRUE(Delete(Drilled(body)));
@@ -178,6 +182,36 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
         EXPECT_EQ(Breakout(body), TagList{});
       }
     }
+  store::TheSession().Stop();
+}
+
+// A side refused beside a hole that closed in the faces around it first is remembered as the body was
+// before that closing: asked again alone, or beside the hole again, it is refused at once, and the body
+// stays as it was; the hole alone then closes.
+TEST(DeleteRefusedSites, ARefusalBesideOpeningsClosedFirstHoldsForTheBodyAsItWas) {
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    store::TheSession().Stop();
+    const Tag body = IntoStore(NotchedPlate(), nurbs);
+    ASSERT_NE(body, 0);
+    ASSERT_EQ(EndSide(body).size(), 1u);
+    ASSERT_EQ(Drilled(body).size(), 1u);
+    const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+    const Asked first = Ask(Joined(Drilled(body), EndSide(body)));
+    EXPECT_FALSE(first.done);
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+    for (const TagList& again : {EndSide(body), Joined(EndSide(body), Drilled(body))}) {
+      const Asked second = Ask(again);
+      EXPECT_FALSE(second.done);
+      EXPECT_EQ(second.runs, 0);
+      EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+    }
+    const Asked hole = Ask(Drilled(body));
+    EXPECT_TRUE(hole.done);
+    EXPECT_EQ(hole.runs, 0);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+  }
   store::TheSession().Stop();
 }
 
