@@ -2,6 +2,7 @@
 #include "pk/api/pk_topol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -12,11 +13,13 @@
 
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_internal.h"
+#include "pk/geometry/TopolGeom.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/TagCaches.h"
+#include "pk/xt/JobPool.h"
 
 using namespace kivu::pk;
 using store::Tag;
@@ -219,6 +222,128 @@ std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
 PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::SurfaceEnt& se, Tag loop,
                                      const std::vector<geom::Vec3>& pts, bool& fell_back);
 
+// ---- Faces on B-surfaces prepared side by side --------------------------------------------------------
+//
+// Recognition asks the type of every loop and the domain of every face of the body it works on. On a
+// B-surface both map points of the face's boundary onto the surface, each a search of the surface
+// (Surface::Parameterise), which is the bulk of their cost; the answers are kept with the surface.
+// Those searches are independent of one another, and each is a function of the surface and the point
+// alone. So the first loop of a face on a B-surface that has to be classified has every face of its
+// body on a B-surface not prepared yet mapped at once, side by side on helper threads, one surface per
+// job: the points of each loop's polygon (as ClassifyLoop samples it) and of each face's boundary (as
+// the face's domain samples it), from the same runs of the same curves. The questions then find their
+// answers kept, the same to the bit as they would have computed them.
+//
+// While the jobs run the caller waits for them: nothing writes the store. A job evaluates the curves of
+// its runs, of kinds whose evaluation keeps nothing (lines, circles, ellipses, B-curves and trimmed
+// curves of them; a run on any other curve is left to the question), and maps points onto its own
+// surface alone, whose kept grid and answers no other job touches. The runs themselves are found by
+// the caller (finding them may invert vertices on curves, whose kept answers the faces of an edge share).
+
+// The threads the faces are prepared on, the caller's included, and the faces prepared side by side.
+std::atomic<int> g_prepareThreads{4};
+std::atomic<long> g_preparedFaces{0};
+// Faces on B-surfaces, not prepared yet, that a body has at least for them to be prepared side by side.
+constexpr std::size_t kPreparedFaces = 8;
+
+// The faces prepared so far, each with the surface it was prepared on.
+std::unordered_map<Tag, const geom::Surface*>& PreparedFaces() {
+  static std::unordered_map<Tag, const geom::Surface*> prepared;
+  static const store::TagCacheRegistration registration([] { prepared.clear(); });
+  return prepared;
+}
+
+// Whether a curve's evaluation reads nothing but the curve's own fixed data.
+bool EvaluatesWithoutState(const geom::Curve& c) {
+  switch (c.Kind()) {
+    case geom::CurveKind::Line:
+    case geom::CurveKind::Circle:
+    case geom::CurveKind::Ellipse:
+    case geom::CurveKind::BCurve: return true;
+    case geom::CurveKind::Trimmed: {
+      const auto& basis = static_cast<const geom::TrimmedCurve&>(c).Data().basis_curve;
+      return basis && EvaluatesWithoutState(*basis);
+    }
+    default: return false;
+  }
+}
+
+// The points one surface is asked about: the runs of its faces' loops and boundaries.
+struct SurfacePreparation {
+  std::shared_ptr<const geom::Surface> surface;
+  std::vector<std::vector<FinRun>> loops;
+  std::vector<std::vector<std::vector<geom::BoundaryRun>>> boundaries;
+  void Run() const {
+    geom::Vec2 uv;
+    std::vector<geom::Vec3> pts;
+    for (const std::vector<FinRun>& runs : loops) {
+      pts.clear();
+      SampleRuns(runs, pts);
+      for (const geom::Vec3& p : pts) surface->Parameterise(p, uv);
+    }
+    for (const auto& runs : boundaries)
+      for (const std::vector<geom::Vec3>& loop : geom::FaceBoundaryPoints(runs))
+        for (const geom::Vec3& p : loop) surface->Parameterise(p, uv);
+  }
+};
+
+void PrepareFacesOf(Tag body_tag) {
+  const store::Body* body = S().Get<store::Body>(body_tag);
+  if (!body) return;
+  auto& prepared = PreparedFaces();
+  std::vector<Tag> faces;
+  for (Tag ft : body->faces) {
+    const store::Face* f = S().Get<store::Face>(ft);
+    if (!f) continue;
+    const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(f->surface);
+    if (!se || !se->geom || se->geom->Kind() != geom::SurfaceKind::BSurface || !se->geom->IsEvaluable()) continue;
+    if (auto it = prepared.find(ft); it != prepared.end() && it->second == se->geom.get()) continue;
+    faces.push_back(ft);
+  }
+  if (prepared.size() + faces.size() > (1u << 16)) prepared.clear();
+  for (Tag ft : faces) prepared[ft] = S().Get<store::SurfaceEnt>(S().Get<store::Face>(ft)->surface)->geom.get();
+  const int threads = std::clamp(g_prepareThreads.load(), 1, 4);
+  if (threads < 2 || faces.size() < kPreparedFaces) return;
+
+  std::vector<SurfacePreparation> jobs;
+  std::unordered_map<const geom::Surface*, std::size_t> jobOf;
+  auto fits = [](const FinRun& r) { return !r.c || EvaluatesWithoutState(*r.c); };
+  for (Tag ft : faces) {
+    const store::Face* f = S().Get<store::Face>(ft);
+    const std::shared_ptr<const geom::Surface>& surface = S().Get<store::SurfaceEnt>(f->surface)->geom;
+    auto [at, added] = jobOf.emplace(surface.get(), jobs.size());
+    if (added) jobs.push_back(SurfacePreparation{surface, {}, {}});
+    SurfacePreparation& job = jobs[at->second];
+    for (Tag lt : f->loops) {
+      const store::Loop* l = S().Get<store::Loop>(lt);
+      if (!l || !l->first_fin || IsolatedVertex(*l)) continue;
+      std::vector<FinRun> runs = LoopRuns(lt);
+      if (!runs.empty() && std::all_of(runs.begin(), runs.end(), fits)) job.loops.push_back(std::move(runs));
+    }
+    std::vector<geom::Vec3> vertex_points;
+    std::vector<std::vector<geom::BoundaryRun>> boundary = geom::FaceBoundaryRuns(S(), *f, vertex_points);
+    bool evaluable = true;
+    for (const auto& loop : boundary)
+      for (const geom::BoundaryRun& r : loop) evaluable = evaluable && (!r.geom || EvaluatesWithoutState(*r.geom));
+    if (evaluable) job.boundaries.push_back(std::move(boundary));
+  }
+  if (jobs.size() < 2) return;
+  g_preparedFaces += static_cast<long>(faces.size());
+  xt::JobPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size())) - 1);
+  std::vector<std::size_t> ids;
+  ids.reserve(jobs.size());
+  for (const SurfacePreparation& job : jobs)
+    ids.push_back(pool.Add([&job](int) {
+      try {
+        job.Run();
+      } catch (...) {
+        // A question that fails here fails again when it is asked.
+      }
+    }));
+  for (std::size_t id : ids) pool.Wait(id);
+  pool.Finish();
+}
+
 PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   if (!l.first_fin) return PK_LOOP_type_error_c;
   if (IsolatedVertex(l)) return PK_LOOP_type_vertex_c;
@@ -240,6 +365,7 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
       return e.type;
     }
   }
+  if (se->geom->Kind() == geom::SurfaceKind::BSurface) PrepareFacesOf(face->body);
   std::vector<geom::Vec3> pts;
   SampleRuns(runs, pts);
   if (pts.empty()) return PK_LOOP_type_unclear_c;
@@ -1130,3 +1256,8 @@ PK_ERROR_code_t PK_TOPOL_ask_entities_by_attdef(PK_TOPOL_t topol, PK_ATTDEF_t at
 }
 
 }  // extern "C"
+
+namespace kivu::pk {
+int SetFacePreparationThreads(int threads) { return g_prepareThreads.exchange(std::clamp(threads, 1, 4)); }
+long PreparedFaceCount() { return g_preparedFaces.load(); }
+}  // namespace kivu::pk

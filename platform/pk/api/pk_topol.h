@@ -117,3 +117,15 @@ PK_ERROR_code_t PK_TOPOL_ask_entities_by_attdef(PK_TOPOL_t topol, PK_ATTDEF_t at
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+namespace kivu::pk {
+/* The threads the faces of a body on B-surfaces are prepared on, the caller's included (1 to 4; 1
+ * prepares none): the first loop type asked on such a face maps the boundary points of every face of
+ * its body onto their surfaces at once, side by side, where the loop types and face domains asked
+ * later find them. Gives the setting it replaces. */
+int SetFacePreparationThreads(int threads);
+/* How many faces were prepared side by side since the session began. */
+long PreparedFaceCount();
+}  // namespace kivu::pk
+#endif

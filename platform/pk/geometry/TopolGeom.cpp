@@ -281,6 +281,68 @@ bool SampleUse(const CurveUse& use, int n, std::vector<Vec3>& points) {
 
 // ---- Face domains ----------------------------------------------------------------------------------
 
+std::vector<std::vector<BoundaryRun>> FaceBoundaryRuns(const store::Session& s, const store::Face& f,
+                                                      std::vector<Vec3>& vertex_points) {
+  std::vector<std::vector<BoundaryRun>> loopRuns;
+  for (Tag lt : f.loops) {
+    const store::Loop* l = s.Get<store::Loop>(lt);
+    if (!l) continue;
+    std::vector<BoundaryRun> runs;
+    for (Tag ft : LoopFins(s, *l)) {
+      const store::Fin* fin = s.Get<store::Fin>(ft);
+      if (!fin) continue;
+      if (fin->edge == 0) {
+        Vec3 p;
+        if (VertexPosition(s, fin->vertex, p)) vertex_points.push_back(p);
+        continue;
+      }
+      CurveUse use;
+      if (!FinCurveUse(s, *fin, use)) {
+        // An edge without a curve (an apex): its vertex is a point of the boundary.
+        const store::Edge* e = s.Get<store::Edge>(fin->edge);
+        Vec3 p;
+        if (e && VertexPosition(s, e->start, p)) {
+          vertex_points.push_back(p);
+          BoundaryRun run;
+          run.point = p;
+          runs.push_back(std::move(run));
+        }
+        continue;
+      }
+      BoundaryRun run;
+      run.geom = use.geom;
+      run.interval = use.interval;
+      run.along = use.along;
+      runs.push_back(std::move(run));
+    }
+    loopRuns.push_back(std::move(runs));
+  }
+  return loopRuns;
+}
+
+std::vector<std::vector<Vec3>> FaceBoundaryPoints(const std::vector<std::vector<BoundaryRun>>& loopRuns) {
+  std::vector<std::vector<Vec3>> loopPoints;
+  for (const std::vector<BoundaryRun>& runs : loopRuns) {
+    std::vector<Vec3> pts;
+    for (const BoundaryRun& run : runs) {
+      if (!run.geom) {
+        pts.push_back(run.point);
+        continue;
+      }
+      CurveUse use;
+      use.geom = run.geom;
+      use.interval = run.interval;
+      use.along = run.along;
+      std::vector<Vec3> sp;
+      if (!SampleUse(use, SamplesFor(*use.geom), sp)) continue;
+      sp.pop_back();  // the next fin starts there
+      pts.insert(pts.end(), sp.begin(), sp.end());
+    }
+    if (!pts.empty()) loopPoints.push_back(std::move(pts));
+  }
+  return loopPoints;
+}
+
 namespace {
 
 bool AtDegenerateV(const SurfaceParamInfo& pi, double v) {
@@ -297,20 +359,6 @@ double Unwrap(double value, double near, const ParamInfo& p) {
   const double P = p.range.Length();
   return value + P * std::round((near - value) / P);
 }
-
-// One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
-// interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the
-// curve, a function of the curve, the interval and the direction alone: a run equal to the one a
-// domain was built from gives the same points.
-struct BoundaryRun {
-  CurvePtr geom;  // null for a point
-  Interval interval;
-  bool along = true;
-  Vec3 point;
-  bool operator==(const BoundaryRun& o) const {
-    return geom == o.geom && interval == o.interval && along == o.along && point == o.point;
-  }
-};
 
 // The last domain built for each face, with what it was built from (the surface and the curves are
 // held, so that their addresses name the same geometry while the entry lives).
@@ -367,40 +415,7 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   const double Pu = pi.u.range.Length();
   // The boundary's runs, loop by loop: cheap next to sampling them and mapping the samples onto the
   // surface.
-  std::vector<std::vector<BoundaryRun>> loopRuns;
-  for (Tag lt : f.loops) {
-    const store::Loop* l = s.Get<store::Loop>(lt);
-    if (!l) continue;
-    std::vector<BoundaryRun> runs;
-    for (Tag ft : LoopFins(s, *l)) {
-      const store::Fin* fin = s.Get<store::Fin>(ft);
-      if (!fin) continue;
-      if (fin->edge == 0) {
-        Vec3 p;
-        if (VertexPosition(s, fin->vertex, p)) d.vertex_points.push_back(p);
-        continue;
-      }
-      CurveUse use;
-      if (!FinCurveUse(s, *fin, use)) {
-        // An edge without a curve (an apex): its vertex is a point of the boundary.
-        const store::Edge* e = s.Get<store::Edge>(fin->edge);
-        Vec3 p;
-        if (e && VertexPosition(s, e->start, p)) {
-          d.vertex_points.push_back(p);
-          BoundaryRun run;
-          run.point = p;
-          runs.push_back(std::move(run));
-        }
-        continue;
-      }
-      BoundaryRun run;
-      run.geom = use.geom;
-      run.interval = use.interval;
-      run.along = use.along;
-      runs.push_back(std::move(run));
-    }
-    loopRuns.push_back(std::move(runs));
-  }
+  std::vector<std::vector<BoundaryRun>> loopRuns = FaceBoundaryRuns(s, f, d.vertex_points);
   // Recognition asks for the domain of one face again and again: a face whose surface, sense and
   // boundary runs are exactly those of the last build gets that build back.
   DomainMemoEntry& memo = memos[f.tag];
@@ -412,25 +427,7 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   }
   memo = DomainMemoEntry{};
   // The boundary's points, loop by loop.
-  std::vector<std::vector<Vec3>> loopPoints;
-  for (const std::vector<BoundaryRun>& runs : loopRuns) {
-    std::vector<Vec3> pts;
-    for (const BoundaryRun& run : runs) {
-      if (!run.geom) {
-        pts.push_back(run.point);
-        continue;
-      }
-      CurveUse use;
-      use.geom = run.geom;
-      use.interval = run.interval;
-      use.along = run.along;
-      std::vector<Vec3> sp;
-      if (!SampleUse(use, SamplesFor(*use.geom), sp)) continue;
-      sp.pop_back();  // the next fin starts there
-      pts.insert(pts.end(), sp.begin(), sp.end());
-    }
-    if (!pts.empty()) loopPoints.push_back(std::move(pts));
-  }
+  const std::vector<std::vector<Vec3>> loopPoints = FaceBoundaryPoints(loopRuns);
   const std::vector<Vec3> vertexPoints = d.vertex_points;
   if (!MapFaceDomain(pi, Pu, loopPoints, d)) return nullptr;
   memo.domain = d;

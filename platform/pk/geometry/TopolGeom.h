@@ -59,6 +59,26 @@ struct FaceDomain {
 };
 
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d);
+
+// One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
+// interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the
+// curve, a function of the curve, the interval and the direction alone: a run equal to the one a
+// domain was built from gives the same points.
+struct BoundaryRun {
+  CurvePtr geom;  // null for a point
+  Interval interval;
+  bool along = true;
+  Vec3 point;
+  bool operator==(const BoundaryRun& o) const {
+    return geom == o.geom && interval == o.interval && along == o.along && point == o.point;
+  }
+};
+// The runs of the face's boundary that BuildFaceDomain builds its domain from, loop by loop, with the
+// points of its isolated loops and apexes added to vertex_points; then the points of those runs it maps
+// onto the face's surface, loop by loop (the curves evaluated, nothing else read).
+std::vector<std::vector<BoundaryRun>> FaceBoundaryRuns(const store::Session& s, const store::Face& f,
+                                                      std::vector<Vec3>& vertex_points);
+std::vector<std::vector<Vec3>> FaceBoundaryPoints(const std::vector<std::vector<BoundaryRun>>& runs);
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 

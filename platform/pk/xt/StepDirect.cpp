@@ -120,9 +120,10 @@ std::atomic<int> g_checkThreads{4};
 // Faces on B-surfaces a closed shell has at least for its translation to be rehearsed (its checks
 // started ahead, side by side); a shell with fewer runs each wire's checks side by side.
 constexpr int kRehearsedFaces = 4;
-// The checks on B-surfaces a rehearsal makes before it decides whether to go on: it stops unless at
-// least a quarter of them need a projection. Where few edges need one (a file whose p-curves already
-// fit), a check is a short measure, and the rest of the rehearsal would only repeat the translation.
+// The checks on B-surfaces a rehearsal that measures its checks itself makes before it decides whether
+// to go on: it stops unless at least a quarter of them need a projection. Where few edges need one (a
+// file whose p-curves already fit), a check is a short measure, and the rest of the rehearsal would
+// only repeat the translation.
 constexpr int kSampledChecks = 24;
 
 // Whether two numbers are the same to the bit.
@@ -1259,9 +1260,10 @@ class Direct {
 
   // Keeps a measured check, and starts its projection on the pool's threads (made with the first
   // projection started) where the measure calls for one and `project` says so; otherwise the check in
-  // turn makes the projection.
-  void StartCheck(std::unique_ptr<PCurveCheck> check, bool project = true) {
-    if (check->failed || !check->NeedsProjection() || !project) {
+  // turn makes the projection. A check to be weighed (`weigh`) is measured by its job too, which then
+  // makes the projection where the measure calls for one.
+  void StartCheck(std::unique_ptr<PCurveCheck> check, bool project = true, bool weigh = false) {
+    if (!weigh && (check->failed || !check->NeedsProjection() || !project)) {
       checkIndex_.emplace(check->what.curve.get(), checks_.size());
       checks_.push_back(std::move(check));
       return;
@@ -1277,11 +1279,15 @@ class Direct {
     if (!check->what.seamPcurve.IsNull()) bridge::ComputeKept(check->what.seamPcurve);
     PCurveCheck* c = check.get();
     c->queued = true;
-    jobOf_.emplace(c, pool_->Add([c, analyses = analyses_](int thread) {
+    jobOf_.emplace(c, pool_->Add([c, weigh, analyses = analyses_](int thread) {
       std::string fault;
       try {
         const bool ran = RunWithFaultGuard(
-            [&] { c->Project((*analyses)[thread].For(c->what.surface, c->what.where)); }, fault);
+            [&] {
+              if (weigh) c->Weigh();
+              if (!weigh || c->NeedsProjection()) c->Project((*analyses)[thread].For(c->what.surface, c->what.where));
+            },
+            fault);
         if (!ran) c->failed = true;
       } catch (...) {
         c->failed = true;
@@ -1414,8 +1420,12 @@ class Direct {
       }
       auto check = std::make_unique<PCurveCheck>();
       check->what = own.what;
-      Weigh(*check);
       ++rehearsedChecks_;
+      if (weighAhead_) {
+        StartCheck(std::move(check), true, true);
+        return;
+      }
+      Weigh(*check);
       if (!check->failed && check->NeedsProjection()) ++rehearsedProjections_;
       StartCheck(std::move(check));
       if (rehearsedChecks_ == kSampledChecks && 4 * rehearsedProjections_ < rehearsedChecks_) throw RehearsalStopped{};
@@ -1666,19 +1676,27 @@ class Direct {
   }
 
   // Whether the translation of the closed shell `id` is worth rehearsing: more threads than one for
-  // the checks of p-curves, and enough faces on B-surfaces for checks to run side by side.
-  bool WorthRehearsing(std::uint64_t id) const {
+  // the checks of p-curves, and enough faces on B-surfaces for checks to run side by side. Where at
+  // least half its faces lie on B-surfaces, the rehearsal also leaves each check's measure to the
+  // check's job and goes on to the end (weighAhead_): the rehearsal then costs little more than the
+  // measures it takes off the translation, and the few projections of a file whose p-curves mostly fit
+  // run ahead too.
+  bool WorthRehearsing(std::uint64_t id) {
+    weighAhead_ = false;
     if (std::clamp(g_checkThreads.load(), 1, 4) < 2) return false;
     try {
       const Instance& in = Inst(id);
       if (!IsSimple(in, "CLOSED_SHELL")) return false;
-      int curved = 0;
-      for (std::uint64_t f : RefList(P(m_.FirstRecord(in), 1))) {
+      std::size_t curved = 0;
+      const std::vector<std::uint64_t> faces = RefList(P(m_.FirstRecord(in), 1));
+      for (std::uint64_t f : faces) {
         const Instance& fi = Inst(f);
         if (!IsSimple(fi, "ADVANCED_FACE") && !IsSimple(fi, "FACE_SURFACE")) return false;
         const std::uint64_t surface = RefAt(m_.FirstRecord(fi), 2);
-        if (surface && IsBSplineSurface(surface) && ++curved >= kRehearsedFaces) return true;
+        if (surface && IsBSplineSurface(surface)) ++curved;
       }
+      weighAhead_ = 2 * curved >= faces.size();
+      return curved >= static_cast<std::size_t>(kRehearsedFaces);
     } catch (const NotHandled&) {
       // Left to the translation, which says what it does not handle.
     }
@@ -1691,8 +1709,8 @@ class Direct {
   // what it works from, and the translation proper takes a check only where that is the same. What
   // the rehearsal made is dropped but the surfaces of the faces (the checks' p-curves lie on them) and
   // the checks; the shell's faces, the names, vertices, edges and wires are as before. A rehearsal
-  // that stops (at anything the translation would refuse, a fault, or where its first checks need
-  // few projections) only starts fewer checks.
+  // that stops (at anything the translation would refuse, a fault, or, measuring its checks itself,
+  // where its first checks need few projections) only starts fewer checks.
   void Rehearse(std::uint64_t id) {
     rehearsedChecks_ = rehearsedProjections_ = 0;
     const std::unordered_set<std::uint64_t> faces = faces_;
@@ -2139,8 +2157,10 @@ class Direct {
   // its rehearsal (ahead_); the surfaces the rehearsal made for the faces, by face entity, which the
   // translation takes for the same faces so that the checks started find their surfaces.
   bool rehearsing_ = false, ahead_ = false;
-  // The checks on B-surfaces the rehearsal measured, and how many of them need a projection.
+  // The checks on B-surfaces the rehearsal measured, and how many of them need a projection; whether
+  // the rehearsal leaves the measures to the checks' jobs (and goes on to the end).
   int rehearsedChecks_ = 0, rehearsedProjections_ = 0;
+  bool weighAhead_ = false;
   // Ends a rehearsal whose first checks need few projections.
   struct RehearsalStopped {};
   std::unordered_map<std::uint64_t, Handle(Geom_Surface)> faceSurfaces_;

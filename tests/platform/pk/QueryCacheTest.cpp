@@ -245,6 +245,59 @@ INSTANTIATE_TEST_SUITE_P(Parts, QueryCacheSample,
                                            SampleCase{"step-real/trimesh-base_interface_AP214.STEP", false},
                                            SampleCase{"step-real/trimesh-base_interface_AP214.STEP", true}));
 
+// ---- Faces prepared side by side -----------------------------------------------------------------------
+
+// The first loop type asked on a face on a B-surface maps the boundaries of every such face of its body
+// onto their surfaces at once, side by side (pk_topol.h): every face then answers as in a session that
+// prepares nothing, asked from the first face or from the last. On a plate whose top and bottom have
+// three loops each, on a block whose rounded corner reaches a sphere's pole, and on a sample part's
+// B-surface copy.
+TEST(QueryCache, PreparedFacesAnswerAsUnpreparedOnes) {
+  const fs::path part = fs::path(KIVU_DATA_DIR) / "step/aagnet-partA.step";
+  const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / "aagnet-partA-prepared-nurbs.step";
+  std::string message;
+  const bool haveCopy = fs::exists(part) && ops::WriteNurbsStepCopy(part.string(), copy.string(), message);
+  struct Case {
+    const char* name;
+    std::function<std::vector<PK_BODY_t>()> make;
+  };
+  std::vector<Case> cases = {{"holed plate", [] { return std::vector<PK_BODY_t>{occttest::HoledPlate(true)}; }},
+                             {"rounded corner", [] { return std::vector<PK_BODY_t>{occttest::RoundedCornerBlock(true)}; }}};
+  if (haveCopy) cases.push_back({"part copy", [&] { return ReadBodies(copy); }});
+  const int threads = SetFacePreparationThreads(4);
+  for (const Case& c : cases)
+    for (bool backwards : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (backwards ? ", backwards" : ""));
+      SetFacePreparationThreads(1);
+      storetest::FreshSession();
+      std::vector<std::string> plain;
+      const long unprepared = PreparedFaceCount();
+      for (PK_BODY_t b : c.make()) {
+        const auto a = Answers(b, backwards);
+        plain.insert(plain.end(), a.begin(), a.end());
+      }
+      EXPECT_EQ(PreparedFaceCount(), unprepared);
+      SetFacePreparationThreads(4);
+      storetest::FreshSession();
+      const long before = PreparedFaceCount();
+      std::vector<std::string> prepared;
+      std::size_t faces = 0;
+      for (PK_BODY_t b : c.make()) {
+        ASSERT_NE(b, 0);
+        // Bodies of eight faces or more are prepared side by side.
+        if (const std::size_t n = FacesOf(b).size(); n >= 8) faces += n;
+        const auto a = Answers(b, backwards);
+        prepared.insert(prepared.end(), a.begin(), a.end());
+      }
+      EXPECT_EQ(prepared, plain);
+      // Every face lies on a B-surface: every one was prepared.
+      EXPECT_GT(faces, 0u);
+      EXPECT_EQ(PreparedFaceCount() - before, static_cast<long>(faces));
+    }
+  SetFacePreparationThreads(threads);
+  if (haveCopy) fs::remove(copy);
+}
+
 // ---- Edits between queries ---------------------------------------------------------------------------
 
 const store::Face* FaceRec(Tag f) { return store::TheSession().Get<store::Face>(f); }

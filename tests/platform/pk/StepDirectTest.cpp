@@ -695,31 +695,26 @@ TEST(StepDirect, ChecksOnHelperThreadsReadTheSameShapes) {
 }
 
 // Real parts read into the same shape on one thread and on four, as they are and as all-B-surface
-// copies (OCCT's NURBS conversion, p-curves written). The copies of the first two need a projection
-// at every check, and many checks run ahead; the p-curves of ctc_01's copy fit almost everywhere: its
-// rehearsal stops after its first checks, and the translation makes the few projections in turn.
+// copies (OCCT's NURBS conversion, p-curves written). On the copies every check is measured ahead, on
+// the helper threads: those of the first two need a projection at every check; the p-curves of
+// ctc_01's copy fit almost everywhere, and its few projections run ahead with the measures. The
+// hinge's own file has a few faces on B-surfaces among many on planes and cylinders: its rehearsal
+// measures its checks itself, and starts the projections they call for (none: its p-curves fit).
 TEST(StepDirect, RealPartsReadTheSameOnHelperThreads) {
   const std::string root = std::string(KIVU_DATA_DIR) + "/step-real/";
-  struct Case {
-    const char* name;
-    bool manyAhead;  // the copy's checks run ahead (more than ten), or hardly any (fewer than ten)
-  };
-  for (const Case& c : {Case{"nist_ftc_11_asme1_rb.stp", true}, Case{"odri-body_structure_top_master_board.STEP", true},
-                        Case{"nist_ctc_01_asme1_rd.stp", false}}) {
-    SCOPED_TRACE(c.name);
-    const std::string copy = bridgetest::Scratch(std::string("nurbs_") + c.name);
+  for (const char* name : {"nist_ftc_11_asme1_rb.stp", "odri-body_structure_top_master_board.STEP",
+                           "nist_ctc_01_asme1_rd.stp", "framework-13_5_hinge_R_assy.stp"}) {
+    SCOPED_TRACE(name);
+    const std::string copy = bridgetest::Scratch(std::string("nurbs_") + name);
     std::string message;
-    ASSERT_TRUE(ops::WriteNurbsStepCopy(root + c.name, copy, message)) << message;
-    for (const std::string& path : {root + c.name, copy}) {
+    ASSERT_TRUE(ops::WriteNurbsStepCopy(root + name, copy, message)) << message;
+    for (const std::string& path : {root + name, copy}) {
       std::size_t one = 0, four = 0;
       const std::string serial = ReadOnThreads(path, 1, one);
       EXPECT_FALSE(serial.empty());
       EXPECT_TRUE(ReadOnThreads(path, 4, four) == serial) << path;
-      if (path == copy && c.manyAhead) {
-        EXPECT_GT(four, 10u);
-      } else if (path == copy) {
-        EXPECT_LT(four, 10u);
-      }
+      EXPECT_EQ(one, 0u);
+      if (path == copy) EXPECT_GT(four, 10u);
     }
   }
 }
