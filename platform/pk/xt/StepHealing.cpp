@@ -488,6 +488,64 @@ bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
   return !WiresRunRight(face);
 }
 
+// The checks of FaceNeedsMend made ahead, side by side, for the faces of `shape` in the order the walk
+// of HealLightly meets them (each once), where no face misses a p-curve that AddMissingPCurves would
+// add: the walk then changes nothing before its first mend, and the check of each face up to there is
+// a function of the shape as it is now. Each answer is 1 or 0, or -1 where the check ran into an
+// exception or a fault (the walk checks that face in turn); none where the faces are too few to share
+// out, or a p-curve is missing. The checks only read the shape: what B-splines compute on first demand
+// is computed beforehand, and each check makes its own analyses of the face's wires and surface.
+constexpr std::size_t kFacesCheckedAhead = 8;
+
+std::vector<int> CheckFacesAhead(const TopoDS_Shape& shape, double precision) {
+  const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
+  if (threads < 2) return {};
+  std::vector<TopoDS_Face> faces;
+  TopTools_MapOfShape seen;
+  ShapeAnalysis_Edge edges;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    if (!seen.Add(face)) continue;
+    faces.push_back(face);
+    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) return {};
+    if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (!BRep_Tool::Degenerated(edge) && !edges.HasPCurve(edge, face)) return {};
+    }
+  }
+  if (faces.size() < kFacesCheckedAhead) return {};
+  for (const TopoDS_Face& face : faces) {
+    bridge::ComputeKept(BRep_Tool::Surface(face));
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      double first = 0, last = 0;
+      if (const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, first, last); !c.IsNull()) bridge::ComputeKept(c);
+      for (const TopoDS_Edge& e : {edge, TopoDS::Edge(edge.Reversed())})
+        if (const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, first, last); !pc.IsNull())
+          bridge::ComputeKept(pc);
+    }
+  }
+  std::vector<int> needs(faces.size(), -1);
+  JobPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), faces.size())) - 1);
+  std::vector<std::size_t> ids;
+  ids.reserve(faces.size());
+  for (std::size_t k = 0; k < faces.size(); ++k)
+    ids.push_back(pool.Add([&faces, &needs, k, precision](int) {
+      std::string fault;
+      try {
+        int need = -1;
+        if (RunWithFaultGuard([&] { need = FaceNeedsMend(faces[k], precision) ? 1 : 0; }, fault)) needs[k] = need;
+      } catch (...) {
+        // Checked in turn, where it throws again.
+      }
+    }));
+  for (std::size_t id : ids) pool.Wait(id);
+  pool.Finish();
+  return needs;
+}
+
 // Mends one face as the full healing would, its replacement recorded in `context`.
 void MendFace(const TopoDS_Face& face, double precision, double max_tolerance,
               const Handle(ShapeBuild_ReShape)& context) {
@@ -890,14 +948,21 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
 
   const Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
   AheadProjections ahead = ProjectAhead(shape, precision);
+  // The checks made ahead hold for the faces up to the first mend.
+  const std::vector<int> checked = ahead.Empty() ? CheckFacesAhead(shape, precision) : std::vector<int>();
+  std::size_t walked = 0;
   TopTools_MapOfShape seen;
   std::vector<TopoDS_Face> mended;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
     if (range.UserBreak()) return LightHealing{};
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
     if (!seen.Add(face)) continue;
+    const std::size_t k = walked++;
     const std::vector<TopoDS_Edge> added = AddMissingPCurves(face, precision, &ahead);
-    if (!FaceNeedsMend(face, precision)) {
+    const bool ahead_check = mended.empty() && k < checked.size() && checked[k] >= 0;
+    if (ahead_check) ++did.faces_checked_ahead;
+    const bool needs = ahead_check ? checked[k] == 1 : FaceNeedsMend(face, precision);
+    if (!needs) {
       did.pcurves_added += static_cast<int>(added.size());
       continue;
     }

@@ -105,10 +105,12 @@ struct LightHealing {
   int pcurves_ahead = 0;  // of those and of the p-curves mended faces dropped, the ones projected ahead
   int faces_mended = 0;   // faces the checks found faulty, mended
   int solids_turned = 0;  // solids turned outwards
+  int faces_checked_ahead = 0;  // faces whose checks the helper threads made ahead of the walk
 };
 
 // The threads (1 to 4, the caller's included) the light healing projects the missing p-curves of
-// curved faces on, ahead of its walk through the faces; the shapes healed are the same on any number.
+// curved faces on, ahead of its walk through the faces, or, where no p-curve is missing, checks the
+// faces on; the shapes healed are the same on any number.
 // Returns the number before.
 int SetLightHealingThreads(int threads);
 

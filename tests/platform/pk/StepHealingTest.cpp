@@ -6,7 +6,8 @@
 // shape OCCT's default transfer gives; the light healing mends just the faulty faces and solids it
 // meets (a sound solid it leaves as it is), hands a faulty shell to the full healing, and gives the
 // counts, tolerances and volumes of the full healing on every fixture and real export; the missing
-// p-curves it projects ahead on helper threads heal into the very shape one thread gives.
+// p-curves it projects ahead on helper threads heal into the very shape one thread gives, and so do
+// the checks of the faces it makes ahead on helper threads where no p-curve is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -872,6 +873,7 @@ std::string HealedOnThreads(const TopoDS_Shape& shape, int threads, xt::LightHea
     did.pcurves_ahead += one.pcurves_ahead;
     did.faces_mended += one.faces_mended;
     did.solids_turned += one.solids_turned;
+    did.faces_checked_ahead += one.faces_checked_ahead;
     if (one.done) bytes += HealedBytes(result);
   }
   xt::SetLightHealingThreads(before);
@@ -939,6 +941,86 @@ TEST(LightHealingAhead, ProjectsOnThreadsWhatOneThreadProjects) {
 TEST(LightHealingAhead, RealPartHealsTheSameOnThreads) {
   const std::string path = std::string(KIVU_DATA_DIR) + "/step-real/framework-13_5_hinge_R_assy.stp";
   ExpectSameHealingOnThreads([&] { return TransferredWithoutHealing(path); });
+}
+
+// ---- Faces checked ahead on helper threads ----------------------------------------------------------
+
+// The solid's faces in a new shell and solid, the face at `at` (in the order the faces are met) as
+// `change` gives it.
+TopoDS_Shape WithFaceAt(const TopoDS_Shape& base, int at, const std::function<TopoDS_Shape(const TopoDS_Face&)>& change) {
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  int k = 0;
+  for (TopExp_Explorer fx(base, TopAbs_FACE); fx.More(); fx.Next(), ++k) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    b.Add(shell, k == at ? change(f) : TopoDS_Shape(f));
+  }
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
+}
+
+// Heals fresh copies of `make()`, whose faces miss no p-curve, on one thread and on two, three and
+// four: the same shape to the bit and the same counts, the threads beside the walk having checked
+// `ahead` faces (every face up to the first one mended, that one included) before the walk met them.
+void ExpectSameChecksOnThreads(const std::function<TopoDS_Shape()>& make, int ahead) {
+  xt::LightHealing alone;
+  const std::string one = HealedOnThreads(make(), 1, alone);
+  ASSERT_TRUE(alone.done);
+  EXPECT_EQ(alone.faces_checked_ahead, 0);
+  EXPECT_EQ(alone.pcurves_added, 0);
+  for (int threads : {2, 3, 4}) {
+    SCOPED_TRACE(threads);
+    xt::LightHealing side;
+    const std::string many = HealedOnThreads(make(), threads, side);
+    ASSERT_TRUE(side.done);
+    EXPECT_TRUE(one == many) << "the healed shapes differ";
+    EXPECT_EQ(alone.faces_mended, side.faces_mended);
+    EXPECT_EQ(alone.solids_turned, side.solids_turned);
+    EXPECT_EQ(side.faces_checked_ahead, ahead);
+  }
+}
+
+// B-surface solids whose files brought every p-curve: a block with two holes as its transfer makes
+// it (eleven faces), the same with the wire of its first, sixth or last face reversed (the faces after
+// the one mended are checked in turn), turned inside out, and the B-surface copy of a real export.
+TEST(LightHealingAhead, ChecksOnThreadsWhatOneThreadChecks) {
+  const TopoDS_Shape block = TransferredWithoutHealing(WriteHealingFixture(HealingFixture{"checked_holed_block", [] {
+    TopoDS_Shape s = BRepPrimAPI_MakeBox(40, 30, 20).Shape();
+    for (const double x : {12.0, 28.0})
+      s = BRepAlgoAPI_Cut(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 15, -5), gp_Dir(0, 0, 1)), 4, 30).Shape()).Shape();
+    return BRepBuilderAPI_NurbsConvert(s, Standard_True).Shape();
+  }, false, true, false, 8}));
+  const int faces = CountOf(block, TopAbs_FACE);
+  ASSERT_GE(faces, 8);
+  const auto reversed = [&](int at) {
+    return WithFaceAt(BRepBuilderAPI_Copy(block).Shape(), at, [](const TopoDS_Face& f) {
+      TopoDS_Shape bad = f.EmptyCopied();
+      for (TopoDS_Iterator it(f); it.More(); it.Next()) BRep_Builder().Add(bad, it.Value().Reversed());
+      return bad;
+    });
+  };
+  {
+    SCOPED_TRACE("block");
+    ExpectSameChecksOnThreads([&] { return BRepBuilderAPI_Copy(block).Shape(); }, faces);
+  }
+  for (const int at : {0, 5, faces - 1}) {
+    SCOPED_TRACE("face to mend " + std::to_string(at));
+    ExpectSameChecksOnThreads([&] { return reversed(at); }, at + 1);
+  }
+  {
+    SCOPED_TRACE("inside out");
+    ExpectSameChecksOnThreads([&] { return HealingInsideOut(BRepBuilderAPI_Copy(block).Shape()); }, faces);
+  }
+  const std::string real = std::string(KIVU_DATA_DIR) + "/step-real/trimesh-base_interface_AP214.STEP";
+  const std::string copy = bridgetest::Scratch("checked-nurbs-trimesh.step");
+  std::string message;
+  ASSERT_TRUE(ops::WriteNurbsStepCopy(real, copy, message)) << message;
+  const TopoDS_Shape part = TransferredWithoutHealing(copy);
+  SCOPED_TRACE("real export");
+  ExpectSameChecksOnThreads([&] { return BRepBuilderAPI_Copy(part).Shape(); }, CountOf(part, TopAbs_FACE));
 }
 
 TEST_P(StepHealing, LightHealingKeepsWhatTheFullOneGivesTheStore) { ExpectSameKept(WriteHealingFixture(GetParam())); }
