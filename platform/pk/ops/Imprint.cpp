@@ -26,6 +26,7 @@
 #include "pk/ops/PlanarFuse.h"
 #include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
+#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Section.hxx>
@@ -58,6 +59,8 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -1831,6 +1834,60 @@ bool MeetOnlyAt(const TopoDS_Edge& a, const TopoDS_Edge& b, const std::vector<gp
   return true;
 }
 
+// Whether the intersection of an edge with another is long: an edge on a curve other than a line or a
+// circle, which the intersection samples and refines.
+bool LongToIntersect(const TopoDS_Edge& e) {
+  double a = 0.0, b = 0.0;
+  const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+  if (c.IsNull()) return false;
+  Handle(Geom_Curve) basis = c;
+  while (const Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+  return !basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Circle));
+}
+
+// The answers of MeetOnlyAt for the pairs of edges (i, j) of a loop that meet, worked out side by side
+// on helper threads where two or more of them are long (an edge on a B-curve); null where they are
+// left to be worked out in turn. Each answer is a function of the two edges and where they meet alone:
+// the intersections only read the edges (what B-splines compute on first demand is computed
+// beforehand), each with adaptors of its own.
+struct MeetingPair {
+  std::size_t i = 0, j = 0;
+  std::vector<gp_Pnt> meets;
+};
+
+std::unique_ptr<std::vector<char>> MeetOnlyAtSideBySide(const std::vector<TopoDS_Edge>& edges,
+                                                         const std::vector<MeetingPair>& pairs, double fuzzy,
+                                                         double margin) {
+  std::vector<char> lengthy(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) lengthy[i] = LongToIntersect(edges[i]) ? 1 : 0;
+  std::size_t lengthyPairs = 0;
+  for (const MeetingPair& p : pairs) lengthyPairs += lengthy[p.i] || lengthy[p.j] ? 1 : 0;
+  if (lengthyPairs < 2) return nullptr;
+  for (const TopoDS_Edge& e : edges) {
+    double a = 0.0, b = 0.0;
+    if (const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b); !c.IsNull()) bridge::ComputeKept(c);
+  }
+  auto answers = std::make_unique<std::vector<char>>(pairs.size(), 0);
+  std::vector<char> ran(pairs.size(), 0);
+  {
+    xt::JobPool pool(static_cast<int>(std::min<std::size_t>(4, pairs.size())) - 1);
+    std::vector<std::size_t> ids;
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+      ids.push_back(pool.Add([&, k](int) {
+        try {
+          (*answers)[k] = MeetOnlyAt(edges[pairs[k].i], edges[pairs[k].j], pairs[k].meets, fuzzy, margin) ? 1 : 0;
+          ran[k] = 1;
+        } catch (...) {
+          // Worked out in turn, where it throws again.
+        }
+      }));
+    for (std::size_t id : ids) pool.Wait(id);
+    pool.Finish();
+  }
+  if (std::find(ran.begin(), ran.end(), 0) != ran.end()) return nullptr;
+  return answers;
+}
+
 // The splitter's result of imprinting `edges` on `sheet` (with `history` from the sheet's shapes), made
 // directly when they close such a loop; false, both left as they were, when they do not.
 bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edge>& edges, double fuzzy,
@@ -1924,6 +1981,19 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
   for (size_t j = 0; j < sides.size(); ++j) BRepBndLib::Add(sides[j], side_boxes[j], false);
   std::vector<std::optional<bool>> hulls(n);
   std::vector<std::vector<HullPiece>> pieces(n);
+  // The pairs that meet, in the order the checks below come to them, with their answers worked out
+  // ahead where that is worth it.
+  std::vector<MeetingPair> meeting;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      if (boxes[i].IsOut(boxes[j])) continue;
+      MeetingPair pair{i, j, {}};
+      for (size_t k = 2 * i; k < 2 * i + 2; ++k)
+        if (partner[k] / 2 == j) pair.meets.push_back(at[k]);
+      if (!pair.meets.empty()) meeting.push_back(std::move(pair));
+    }
+  const std::unique_ptr<std::vector<char>> met = MeetOnlyAtSideBySide(edges, meeting, fuzzy, margin);
+  std::size_t nextMeeting = 0;
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < sides.size(); ++j) {
       if (budget.Expired()) return false;
@@ -1938,7 +2008,9 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
       // Edges that do not meet are measured only where the pole hulls of their pieces do not show
       // them apart.
       if (!meets.empty()) {
-        if (!MeetOnlyAt(edges[i], edges[j], meets, fuzzy, margin)) return false;
+        const bool only = met ? (*met)[nextMeeting] != 0 : MeetOnlyAt(edges[i], edges[j], meets, fuzzy, margin);
+        ++nextMeeting;
+        if (!only) return false;
         continue;
       }
       if (!hulls[i]) hulls[i] = HullPieces(edges[i], pieces[i]);

@@ -1816,7 +1816,8 @@ LoopImprint ImprintLoop(const std::function<PK_BODY_t()>& target, const std::vec
 // loops from the same first fin, new tags in the same order, the same product edges), whatever order
 // and sense the curves come in and whichever way the sheet faces. Loops it cannot decide (touching
 // the face's edge, two loops, across two faces, round a hole, open, crossing themselves, three edges
-// at a vertex, on a B-surface sheet) go to the splitter.
+// at a vertex, on a B-surface sheet) go to the splitter. Where two or more of the edges that meet lie
+// on B-curves, their meetings are intersected side by side on helper threads.
 TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
   auto line = [](double x0, double y0, double x1, double y1, double z = 5) {
     return CurveCase{false, {x0, y0, z}, {x1, y1, z}};
@@ -1879,6 +1880,10 @@ TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
        false, square},
       {"arc crossing the line it runs on from",
        {line(10, 10, 40, 10, 3), arc(32.5, 20, 12.5, M_PI, 2 * M_PI - std::atan2(10.0, 7.5)), line(20, 20, 10, 10, 3)},
+       false, square},
+      {"B-curve arc crossing the line it runs on from",
+       {line(10, 10, 40, 10, 3), arc(32.5, 20, 12.5, M_PI, 2 * M_PI - std::atan2(10.0, 7.5), true),
+        line(20, 20, 10, 10, 3)},
        false, square},
       {"rectangle on a B-surface sheet", rect, false, b_square},
   };
