@@ -30,6 +30,8 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -493,8 +495,9 @@ bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
 // add: the walk then changes nothing before its first mend, and the check of each face up to there is
 // a function of the shape as it is now. Each answer is 1 or 0, or -1 where the check ran into an
 // exception or a fault (the walk checks that face in turn); none where the faces are too few to share
-// out, or a p-curve is missing. The checks only read the shape: what B-splines compute on first demand
-// is computed beforehand, and each check makes its own analyses of the face's wires and surface.
+// out, a p-curve is missing or a face lies on a surface other than an elementary one, a B-spline or a
+// Bezier surface. The checks only read the shape: what B-splines compute on first demand is computed
+// beforehand, and each check makes its own analyses of the face's wires and surface.
 constexpr std::size_t kFacesCheckedAhead = 8;
 
 std::vector<int> CheckFacesAhead(const TopoDS_Shape& shape, double precision) {
@@ -508,7 +511,12 @@ std::vector<int> CheckFacesAhead(const TopoDS_Shape& shape, double precision) {
     if (!seen.Add(face)) continue;
     faces.push_back(face);
     const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face);
-    if (surface.IsNull()) return {};
+    // Surfaces whose evaluation keeps nothing once a B-spline's derivative bound is computed: on
+    // others (swept, offset, trimmed surfaces) the checks stay in the walk.
+    if (surface.IsNull() || !(surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) ||
+                              surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) ||
+                              surface->IsKind(STANDARD_TYPE(Geom_BezierSurface))))
+      return {};
     if (surface->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
