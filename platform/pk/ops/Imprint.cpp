@@ -26,6 +26,7 @@
 #include "pk/ops/PlanarFuse.h"
 #include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
+#include "pk/xt/FaultGuard.h"
 #include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -1847,7 +1848,8 @@ bool LongToIntersect(const TopoDS_Edge& e) {
 
 // The answers of MeetOnlyAt for the pairs of edges (i, j) of a loop that meet, worked out side by side
 // on helper threads where two or more of them are long (an edge on a B-curve); null where they are
-// left to be worked out in turn. Each answer is a function of the two edges and where they meet alone:
+// left to be worked out in turn (as where one of them ran into an exception or a fault, which the one
+// in turn runs into again). Each answer is a function of the two edges and where they meet alone:
 // the intersections only read the edges (what B-splines compute on first demand is computed
 // beforehand), each with adaptors of its own.
 struct MeetingPair {
@@ -1874,11 +1876,17 @@ std::unique_ptr<std::vector<char>> MeetOnlyAtSideBySide(const std::vector<TopoDS
     std::vector<std::size_t> ids;
     for (std::size_t k = 0; k < pairs.size(); ++k)
       ids.push_back(pool.Add([&, k](int) {
+        std::string fault;
         try {
-          (*answers)[k] = MeetOnlyAt(edges[pairs[k].i], edges[pairs[k].j], pairs[k].meets, fuzzy, margin) ? 1 : 0;
-          ran[k] = 1;
+          bool only = false;
+          if (xt::RunWithFaultGuard(
+                  [&] { only = MeetOnlyAt(edges[pairs[k].i], edges[pairs[k].j], pairs[k].meets, fuzzy, margin); },
+                  fault)) {
+            (*answers)[k] = only ? 1 : 0;
+            ran[k] = 1;
+          }
         } catch (...) {
-          // Worked out in turn, where it throws again.
+          // Worked out in turn, where it fails again.
         }
       }));
     for (std::size_t id : ids) pool.Wait(id);
