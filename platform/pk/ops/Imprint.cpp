@@ -4,6 +4,7 @@
 // and attributes, a split one its tag on one piece.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -1846,54 +1847,68 @@ bool LongToIntersect(const TopoDS_Edge& e) {
   return !basis->IsKind(STANDARD_TYPE(Geom_Line)) && !basis->IsKind(STANDARD_TYPE(Geom_Circle));
 }
 
-// The answers of MeetOnlyAt for the pairs of edges (i, j) of a loop that meet, worked out side by side
-// on helper threads where two or more of them are long (an edge on a B-curve); null where they are
-// left to be worked out in turn (as where one of them ran into an exception or a fault, which the one
-// in turn runs into again). Each answer is a function of the two edges and where they meet alone:
-// the intersections only read the edges (what B-splines compute on first demand is computed
-// beforehand), each with adaptors of its own.
+// The answers of MeetOnlyAt for the pairs of edges (i, j) of a loop that meet, as far as they are
+// worked out ahead: where two or more of them are long (an edge on a B-curve), the first long one is
+// worked out here and, when it took long enough for threads to pay, the others side by side on helper
+// threads. Each answer is a function of the two edges and where they meet alone: the intersections only
+// read the edges (what B-splines compute on first demand is computed beforehand), each with adaptors
+// of its own. An answer not worked out ahead (as where one ran into an exception or a fault, which the
+// one in turn runs into again) is left to be worked out in turn.
 struct MeetingPair {
   std::size_t i = 0, j = 0;
   std::vector<gp_Pnt> meets;
 };
 
-std::unique_ptr<std::vector<char>> MeetOnlyAtSideBySide(const std::vector<TopoDS_Edge>& edges,
-                                                         const std::vector<MeetingPair>& pairs, double fuzzy,
-                                                         double margin) {
+// The meetings intersected on helper threads so far.
+std::atomic<long> g_meetings_side_by_side{0};
+
+struct MeetingAnswers {
+  std::vector<char> known, only;
+};
+
+MeetingAnswers MeetOnlyAtAhead(const std::vector<TopoDS_Edge>& edges, const std::vector<MeetingPair>& pairs,
+                               double fuzzy, double margin) {
+  MeetingAnswers a;
+  a.known.assign(pairs.size(), 0);
+  a.only.assign(pairs.size(), 0);
   std::vector<char> lengthy(edges.size());
   for (std::size_t i = 0; i < edges.size(); ++i) lengthy[i] = LongToIntersect(edges[i]) ? 1 : 0;
-  std::size_t lengthyPairs = 0;
-  for (const MeetingPair& p : pairs) lengthyPairs += lengthy[p.i] || lengthy[p.j] ? 1 : 0;
-  if (lengthyPairs < 2) return nullptr;
+  std::vector<std::size_t> long_pairs;
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    if (lengthy[pairs[k].i] || lengthy[pairs[k].j]) long_pairs.push_back(k);
+  if (long_pairs.size() < 2) return a;
   for (const TopoDS_Edge& e : edges) {
-    double a = 0.0, b = 0.0;
-    if (const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b); !c.IsNull()) bridge::ComputeKept(c);
+    double f = 0.0, l = 0.0;
+    if (const Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l); !c.IsNull()) bridge::ComputeKept(c);
   }
-  auto answers = std::make_unique<std::vector<char>>(pairs.size(), 0);
-  std::vector<char> ran(pairs.size(), 0);
-  {
-    xt::JobPool pool(static_cast<int>(std::min<std::size_t>(4, pairs.size())) - 1);
-    std::vector<std::size_t> ids;
-    for (std::size_t k = 0; k < pairs.size(); ++k)
-      ids.push_back(pool.Add([&, k](int) {
-        std::string fault;
-        try {
-          bool only = false;
-          if (xt::RunWithFaultGuard(
-                  [&] { only = MeetOnlyAt(edges[pairs[k].i], edges[pairs[k].j], pairs[k].meets, fuzzy, margin); },
-                  fault)) {
-            (*answers)[k] = only ? 1 : 0;
-            ran[k] = 1;
-          }
-        } catch (...) {
-          // Worked out in turn, where it fails again.
-        }
-      }));
-    for (std::size_t id : ids) pool.Wait(id);
-    pool.Finish();
-  }
-  if (std::find(ran.begin(), ran.end(), 0) != ran.end()) return nullptr;
-  return answers;
+  // Worked out on the thread it runs on, under the fault guard, as the intersection in turn is.
+  auto work = [&](std::size_t k) {
+    std::string fault;
+    try {
+      bool only = false;
+      if (xt::RunWithFaultGuard(
+              [&] { only = MeetOnlyAt(edges[pairs[k].i], edges[pairs[k].j], pairs[k].meets, fuzzy, margin); }, fault)) {
+        a.only[k] = only ? 1 : 0;
+        a.known[k] = 1;
+      }
+    } catch (...) {
+      // Worked out in turn, where it fails again.
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  work(long_pairs[0]);
+  if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < ThreadedMeetingSeconds())
+    return a;
+  std::vector<std::size_t> rest;
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    if (k != long_pairs[0]) rest.push_back(k);
+  xt::JobPool pool(static_cast<int>(std::min<std::size_t>(4, rest.size() + 1)) - 1);
+  std::vector<std::size_t> ids;
+  for (std::size_t k : rest) ids.push_back(pool.Add([&work, k](int) { work(k); }));
+  for (std::size_t id : ids) pool.Wait(id);
+  pool.Finish();
+  g_meetings_side_by_side += static_cast<long>(rest.size());
+  return a;
 }
 
 // The splitter's result of imprinting `edges` on `sheet` (with `history` from the sheet's shapes), made
@@ -2000,7 +2015,7 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
         if (partner[k] / 2 == j) pair.meets.push_back(at[k]);
       if (!pair.meets.empty()) meeting.push_back(std::move(pair));
     }
-  const std::unique_ptr<std::vector<char>> met = MeetOnlyAtSideBySide(edges, meeting, fuzzy, margin);
+  const MeetingAnswers met = MeetOnlyAtAhead(edges, meeting, fuzzy, margin);
   std::size_t nextMeeting = 0;
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = 0; j < sides.size(); ++j) {
@@ -2016,7 +2031,8 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
       // Edges that do not meet are measured only where the pole hulls of their pieces do not show
       // them apart.
       if (!meets.empty()) {
-        const bool only = met ? (*met)[nextMeeting] != 0 : MeetOnlyAt(edges[i], edges[j], meets, fuzzy, margin);
+        const bool only = met.known[nextMeeting] ? met.only[nextMeeting] != 0
+                                                  : MeetOnlyAt(edges[i], edges[j], meets, fuzzy, margin);
         ++nextMeeting;
         if (!only) return false;
         continue;
@@ -4039,6 +4055,13 @@ bool& ImprintProjectedLoopsDirectly() {
 }
 
 long ProjectedLoopsMadeDirectly() { return loops_made_directly; }
+
+double& ThreadedMeetingSeconds() {
+  static double seconds = 2e-4;
+  return seconds;
+}
+
+long MeetingsIntersectedSideBySide() { return g_meetings_side_by_side.load(); }
 
 namespace {
 

@@ -29,4 +29,11 @@ bool& ImprintProjectedLoopsDirectly();
 // How many such loops the direct road has imprinted in this process.
 long ProjectedLoopsMadeDirectly();
 
+// The direct road intersects the edges of such a loop that meet, to see that they touch only at their
+// ends; where two or more of those meetings involve B-curves and the first of them takes at least this
+// long (2e-4 s by default), it intersects the others side by side on helper threads, with the same
+// answers. Tests set 0 to take the threads on small loops. How many meetings were intersected so.
+double& ThreadedMeetingSeconds();
+long MeetingsIntersectedSideBySide();
+
 }  // namespace kivu::pk::ops

@@ -1885,21 +1885,33 @@ TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
        {line(10, 10, 40, 10, 3), arc(32.5, 20, 12.5, M_PI, 2 * M_PI - std::atan2(10.0, 7.5), true),
         line(20, 20, 10, 10, 3)},
        false, square},
+      {"B-curve arc crossing the line it runs on to, listed last",
+       {line(20, 20, 10, 10, 3), line(10, 10, 40, 10, 3),
+        arc(32.5, 20, 12.5, M_PI, 2 * M_PI - std::atan2(10.0, 7.5), true)},
+       false, square},
       {"rectangle on a B-surface sheet", rect, false, b_square},
   };
+  const double threaded = ops::ThreadedMeetingSeconds();
+  const long side_by_side = ops::MeetingsIntersectedSideBySide();
   for (const LoopCase& c : cases)
-    for (const bool down : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (down ? " (sheet facing down)" : ""));
-      const LoopImprint direct = ImprintLoop([&] { return c.target(down); }, c.curves, true);
-      const LoopImprint split = ImprintLoop([&] { return c.target(down); }, c.curves, false);
-      EXPECT_EQ(direct.loop_made_directly, c.direct);
-      EXPECT_FALSE(split.loop_made_directly);
-      EXPECT_EQ(direct.error, split.error);
-      EXPECT_EQ(direct.records, split.records);
-      EXPECT_EQ(direct.target, split.target);
-      EXPECT_EQ(direct.tags, split.tags);
-      EXPECT_EQ(direct.products, split.products);
-    }
+    for (const bool down : {false, true})
+      for (const double threshold : {threaded, 0.0}) {
+        SCOPED_TRACE(std::string(c.name) + (down ? " (sheet facing down)" : "") +
+                     (threshold == 0.0 ? ", meetings on threads" : ""));
+        ops::ThreadedMeetingSeconds() = threshold;
+        const LoopImprint direct = ImprintLoop([&] { return c.target(down); }, c.curves, true);
+        ops::ThreadedMeetingSeconds() = threaded;
+        const LoopImprint split = ImprintLoop([&] { return c.target(down); }, c.curves, false);
+        EXPECT_EQ(direct.loop_made_directly, c.direct);
+        EXPECT_FALSE(split.loop_made_directly);
+        EXPECT_EQ(direct.error, split.error);
+        EXPECT_EQ(direct.records, split.records);
+        EXPECT_EQ(direct.target, split.target);
+        EXPECT_EQ(direct.tags, split.tags);
+        EXPECT_EQ(direct.products, split.products);
+      }
+  // The loops of B-curves and lines had their meetings intersected on threads.
+  EXPECT_GT(ops::MeetingsIntersectedSideBySide(), side_by_side);
 }
 
 
