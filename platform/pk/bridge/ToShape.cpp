@@ -101,6 +101,23 @@ namespace {
 
 using geom::Vec3;
 
+// Runs `work` (which takes jobs until none is left) on the calling thread and on as many helper threads
+// as `threads` allows beyond it, no more than there are jobs beyond the first nor than the machine has
+// cores; a helper that cannot be started leaves its share to the others.
+template <class Work>
+void ShareAmongThreads(Work& work, unsigned threads, size_t jobs) {
+  std::vector<std::thread> helpers;
+  const unsigned wanted = std::min<unsigned>(threads, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t extra = std::min<size_t>(wanted - 1, jobs - 1);
+  try {
+    for (size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads share the jobs.
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
 // An OCCT surface with what the layout needs to know about its parameter plane.
 struct OccSurface {
   Handle(Geom_Surface) surf;
@@ -698,16 +715,7 @@ void Exporter::TraceAhead(const store::TagList& faces) {
       }
     }
   };
-  std::vector<std::thread> helpers;
-  const unsigned wanted = std::min<unsigned>(threads, std::max(1u, std::thread::hardware_concurrency()));
-  const size_t extra = std::min<size_t>(wanted - 1, jobs.size() - 1);
-  try {
-    for (size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads share the layouts.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  ShareAmongThreads(work, threads, jobs.size());
   for (const std::unique_ptr<Job>& job : jobs) job->surface.points.KeepHeld();
   AddLaidOutAhead(static_cast<long>(jobs.size()));
 }
@@ -1305,16 +1313,7 @@ void Exporter::ProjectAhead() {
       }
     }
   };
-  std::vector<std::thread> helpers;
-  const unsigned wanted = std::min<unsigned>(threads, std::max(1u, std::thread::hardware_concurrency()));
-  const size_t extra = std::min<size_t>(wanted - 1, jobs.size() - 1);
-  try {
-    for (size_t t = 0; t < extra; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads share the projections.
-  }
-  work();
-  for (std::thread& t : helpers) t.join();
+  ShareAmongThreads(work, threads, jobs.size());
 }
 
 // Projects an edge onto the face's surface and records the p-curve, moved by whole periods so that it
