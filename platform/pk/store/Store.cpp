@@ -98,7 +98,12 @@ constexpr std::size_t kSlotReach = std::size_t{1} << 16;
 }  // namespace
 
 void Session::ReachSlot(Tag t) const {
-  if (t <= 0 || SlotIndex(t) < slots_.size()) return;
+  if (t <= 0) return;
+  // A tag inside the table has its slot; but a record with the tag just drawn, in a table that holds
+  // no record, starts the table again at it as one beyond the table does: the work it begins draws
+  // its tags on from there, and would otherwise find the table short of them by the tags below it
+  // (the table doubling the first time a run over a part lies across its end).
+  if (SlotIndex(t) < slots_.size() && (live_ != far_.size() || t + 1 != next_tag_ || t == slots_base_)) return;
   const std::int64_t tag = t;
   const std::int64_t size = static_cast<std::int64_t>(slots_.size());
   if (live_ == far_.size()) {

@@ -922,6 +922,37 @@ TEST(StoreLookup, TablesByTagStayAsLargeAsThePartsAliveNeed) {
   EXPECT_EQ(store::CheckBodyStructure(s, copy), "");
 }
 
+// Work begun while the table of records holds no record starts the table again at its first record,
+// wherever the tags drawn before left the table's start: batches of parts, each made and deleted
+// whole, as runs of recognition over the same part go, leave the table as large as the largest of
+// them needed the first time, when a small batch comes between them (its tags keep the large one
+// from starting at the table's start, and the table used to double once the large one reached past
+// its end).
+TEST(StoreLookup, WorkBegunInAnEmptyTableStartsItAgain) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Tag before = s.PeekNextTag();
+  store::DeletePart(s, MakeBlock().body);
+  const std::size_t perBlock = static_cast<std::size_t>(s.PeekNextTag() - before);
+  const auto batch = [&s](std::size_t blocks) {
+    std::vector<Tag> bodies;
+    for (std::size_t i = 0; i < blocks; ++i) bodies.push_back(MakeBlock().body);
+    for (const Tag body : bodies) store::DeletePart(s, body);
+  };
+  batch(16);
+  const std::size_t places = s.TableSizes().record_places;
+  ASSERT_GE(places, 16 * perBlock);
+  // The large batch: as many blocks as the table holds from its start.
+  const std::size_t large = places / perBlock;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    batch(2);
+    batch(large);
+    EXPECT_EQ(s.TableSizes().record_places, places);
+    EXPECT_EQ(s.TableSizes().records, 0u);
+  }
+}
+
 // The ends of entities: after each kind of change, every tag that named an entity before it and
 // names none after it is among the ends the session gives since the count before the change, or the
 // session says it cannot name them (a caller keeping tags then asks each). Changes that end nothing
