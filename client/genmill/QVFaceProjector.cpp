@@ -3270,8 +3270,18 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // had been made. Away from the limit what the sheet's edges decide between the steps only
     // chooses the cheaper of two ways to the same silhouette (the subtraction before the union, the
     // union made or owed, the imprint before the silhouette step), and the sheet holding a set of
-    // outlines is the same whatever the order they were imprinted in.
-    int listing = m_edgeLimit <= 0 || 2 * (EdgesOf(set->m_projectionSheet).num_entry() + aheadEdges) <= m_edgeLimit;
+    // outlines is the same whatever the order they were imprinted in. The outlines are listed, too,
+    // while the sheet's least count (the last one taken, over the sheet and the outlines sure to show)
+    // with two more for every edge of the outlines listed since that were not sure to show stays
+    // within three quarters of the limit: the sheet is then not expected to come near the limit, and
+    // the imprints one by one, each converting the whole sheet, would only cost more. So it is where
+    // many outlines that share their edges pass half the limit by their edges alone, though their
+    // imprint holds far fewer.
+    const auto farFromLimit = [&] {
+        return leastCounted >= 0 && 4 * (leastCounted + 2 * addedEdges) <= 3 * m_edgeLimit;
+    };
+    int listing = m_edgeLimit <= 0 || 2 * (EdgesOf(set->m_projectionSheet).num_entry() + aheadEdges) <= m_edgeLimit ||
+                  farFromLimit();
     QVTagList toImprint;
     int listedEdges = 0;
     const auto imprintListed = [&] {
@@ -3320,7 +3330,8 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             listedEdges += EdgesOf(projected).num_entry();
             passed(projection, 1);
             if (m_edgeLimit > 0 &&
-                2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit) {
+                2 * (EdgesOf(set->m_projectionSheet).num_entry() + listedEdges + aheadEdges) > m_edgeLimit &&
+                !farFromLimit()) {
                 imprintListed();
                 listing = 0;
                 if (overLimit(set->m_projectionSheet)) {
