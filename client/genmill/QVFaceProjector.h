@@ -42,7 +42,8 @@ public:
     int m_isFlat = 0;
     int m_edgeClass = 1;
     int m_normalClass = 1;
-    // 0 none, 1 flat translate, 2 loops (projected exactly or imprinted), 3 outline, 4 box.
+    // 0 none, 1 flat translate, 2 exact (the loops projected or imprinted, or a cylinder or cone
+    // across its axis), 3 outline, 4 box.
     int m_method = 0;
     // Projected sheet edge to model edge.
     AQVOrderedMap<int, int> m_edgeMap;
@@ -263,6 +264,15 @@ public:
     // without an outer loop (round a surface of revolution) too, the projected loop enclosing the
     // others taken as the outer one.
     int ProjectLoopsExactly(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
+    // The projection of a face on a cylinder or a cone whose axis lies across the direction and whose
+    // parameters span a rectangle: bounded by arcs round the axis at two heights (or at one height
+    // and the apex) and by the straight lines of the surface between them, or a band between two
+    // whole circles. Each end arc lies in a plane holding the direction and projects onto a segment
+    // across the axis, reaching the surface's outline where the arc turns through it; the face's
+    // radius changes along the axis in proportion, so the projection is the trapezoid between the two
+    // segments (the triangle from the apex), whether or not the face's normals lie on one side of the
+    // plane. Analytic faces only; 0 for any other face, and when a segment has no length.
+    int ProjectAcrossAxis(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     int ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
     void ImprintProjection(const QVBody& projected, const QVBody& projectionSheet);

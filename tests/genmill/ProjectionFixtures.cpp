@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -155,6 +156,24 @@ int Cylinder(double x, double y, double radius, double z0, double z1) {
     PK_BODY_t body = PK_ENTITY_null;
     EXPECT_EQ(PK_BODY_create_solid_cyl(radius, z1 - z0, &frame, &body), PK_ERROR_no_errors);
     return body;
+}
+
+int LyingCone(double r1, double r2, double length) {
+    return FromShape(BRepPrimAPI_MakeCone(gp_Ax2(gp::Origin(), gp::DX()), r1, r2, length).Shape());
+}
+
+int SteppedShaft() {
+    // The two halves of each step, on either side of the plane at 30 degrees about z, united.
+    const gp_Dir split(std::cos(M_PI / 6), std::sin(M_PI / 6), 0);
+    int shaft = 0;
+    for (const auto& [z, radius] : {std::pair<double, double>{0.0, 10.0}, {20.0, 5.0}})
+        for (const double turn : {0.0, M_PI}) {
+            const gp_Dir from = split.Rotated(gp::OZ(), turn);
+            const int half =
+                FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ(), from), radius, 20, M_PI).Shape());
+            shaft = shaft == 0 ? half : Unite(shaft, half);
+        }
+    return shaft;
 }
 
 int Sector(double x, double y, double radius, double from, double sweep) {

@@ -44,6 +44,13 @@ int FloorFilletedPocketBlock();
 // Made with OCCT: the solid cylinder of radius 3 and length 10 from the origin along the axis tilted
 // by 60 degrees from z towards -y; its far disc faces up at 60 degrees.
 int TiltedCylinder();
+// Made with OCCT: the solid cone about the x axis from radius r1 at the origin to r2 at x = length
+// (0: a point there).
+int LyingCone(double r1, double r2, double length);
+// Made with OCCT: a turned shaft about the z axis, radius 10 from z = 0 to 20 and radius 5 on to
+// z = 40, each step the union of its halves on either side of the plane at 30 degrees about z
+// (the rims of its cylinder each two arcs, meeting at 30 and 210 degrees).
+int SteppedShaft();
 // Made with OCCT: the prism from z = 0 to 5 over the circular sector about (x, y) of the radius,
 // from the angle `from` anticlockwise through `sweep` (radians, below a full turn).
 int Sector(double x, double y, double radius, double from, double sweep);
