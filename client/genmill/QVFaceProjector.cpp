@@ -3538,6 +3538,17 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
                 set->m_unionOwed = 1;
                 continue;
             }
+            // The next projection's step begins by asking whether the sheet with the outlines sure
+            // to show still to come surely outgrows the limit. Nothing that question reads changes
+            // before then, so it is asked now: when the answer stops the analysis, the union (the
+            // dearest step of a large silhouette) is not made only to be counted.
+            int later = 0;
+            for (int k = i + 1; k < set->m_projections.GetCount() && !later; ++k)
+                later = dropped.Find(set->m_projections[k]) ? 0 : 1;
+            if (later && surelyOutgrows()) {
+                m_tooComplex = 1;
+                break;
+            }
             MakeSilhouetteWhole(*set);
             if (overLimit(set->m_silhouette)) {
                 m_tooComplex = 1;
