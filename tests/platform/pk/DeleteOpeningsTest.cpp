@@ -56,6 +56,24 @@ std::set<Tag> FacesOf(Tag body) {
   return b ? std::set<Tag>(b->faces.begin(), b->faces.end()) : std::set<Tag>{};
 }
 
+// Deletes the faces with healing and expects one body back that passes the local check; that
+// body is `body` when one is given.
+void DeleteHealed(const TagList& faces, Tag body = 0) {
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  ASSERT_EQ(PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
+                           PK_LOGICAL_false, &n, &bodies, &checks),
+            PK_ERROR_no_errors);
+  EXPECT_EQ(n, 1);
+  if (n == 1) {
+    if (body != 0) EXPECT_EQ(bodies[0], body);
+    EXPECT_EQ(checks[0], PK_local_check_ok_c);
+  }
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+}
+
 // The shape in the store as a modelling result comes in; as OCCT's NURBS conversion when asked.
 Tag ToBody(TopoDS_Shape shape, bool nurbs) {
   if (shape.IsNull()) return 0;
@@ -280,19 +298,7 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
     const long runs = ops::deleting::FaceHealingRuns();
     const long handed = ops::deleting::FacesHandedToHealing();
     const size_t to_heal = c.healed ? c.healed(body).size() : 0;
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    ASSERT_EQ(PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
-                             PK_LOGICAL_false, &n, &bodies, &checks),
-              PK_ERROR_no_errors);
-    EXPECT_EQ(n, 1);
-    if (n == 1) {
-      EXPECT_EQ(bodies[0], body);
-      EXPECT_EQ(checks[0], PK_local_check_ok_c);
-    }
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
+    ASSERT_NO_FATAL_FAILURE(DeleteHealed(holes, body));
     if (c.healing_runs >= 0) {
       EXPECT_EQ(ops::deleting::FaceHealingRuns() - runs, c.healing_runs);
       EXPECT_EQ(ops::deleting::FacesHandedToHealing() - handed, static_cast<long>(to_heal));
@@ -345,18 +351,7 @@ TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBef
       }
       const long before = ops::deleting::FacesHandedToHealing();
       for (const TagList& step : steps) {
-        int n = 0;
-        PK_BODY_t* bodies = nullptr;
-        PK_local_check_t* checks = nullptr;
-        ASSERT_EQ(PK_FACE_delete(static_cast<int>(step.size()), step.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
-                                 PK_LOGICAL_false, &n, &bodies, &checks),
-                  PK_ERROR_no_errors);
-        EXPECT_EQ(n, 1);
-        if (n == 1) {
-          EXPECT_EQ(checks[0], PK_local_check_ok_c);
-        }
-        PK_MEMORY_free(bodies);
-        PK_MEMORY_free(checks);
+        ASSERT_NO_FATAL_FAILURE(DeleteHealed(step));
       }
       handed[way] = ops::deleting::FacesHandedToHealing() - before;
       EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
@@ -691,18 +686,7 @@ TEST(DeleteOpenings, PointedBlindHolesCloseInTheStoreAsOcctHealsThem) {
       for (Tag f : holes) kept.erase(f);
 
       const long runs = ops::deleting::FaceHealingRuns();
-      int n = 0;
-      PK_BODY_t* bodies = nullptr;
-      PK_local_check_t* checks = nullptr;
-      ASSERT_EQ(PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
-                               PK_LOGICAL_false, &n, &bodies, &checks),
-                PK_ERROR_no_errors);
-      EXPECT_EQ(n, 1);
-      if (n == 1) {
-        EXPECT_EQ(checks[0], PK_local_check_ok_c);
-      }
-      PK_MEMORY_free(bodies);
-      PK_MEMORY_free(checks);
+      ASSERT_NO_FATAL_FAILURE(DeleteHealed(holes));
       EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
       EXPECT_EQ(FacesOf(body), kept);
       EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
