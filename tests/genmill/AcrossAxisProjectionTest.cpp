@@ -33,12 +33,7 @@ namespace {
 using genmill::QVFaceProjection;
 using genmill::QVFaceProjector;
 using genmill::QVVisibilityInfo;
-
-double AreaOf(int body) {
-    double area = 0.0;
-    for (int f : mdltest::FacesOf(body)) area += QVFace(f).GetArea();
-    return area;
-}
+using gmtest::AreaOf;
 
 // The one face of the body that is no plane.
 int CurvedFace(int body) {

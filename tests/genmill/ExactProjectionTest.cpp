@@ -28,14 +28,9 @@ namespace {
 using genmill::QVFaceProjection;
 using genmill::QVFaceProjector;
 using genmill::QVVisibilityInfo;
+using gmtest::AreaOf;
 using gmtest::kVariants;
 using gmtest::Variant;
-
-double AreaOf(int body) {
-    double area = 0.0;
-    for (int f : mdltest::FacesOf(body)) area += QVFace(f).GetArea();
-    return area;
-}
 
 // The face whose box holds the point and lies within the box [low, high] (widened by 1e-3).
 int FaceInBox(int body, const QVPosition& low, const QVPosition& high) {

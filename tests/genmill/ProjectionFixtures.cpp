@@ -289,6 +289,12 @@ std::vector<int> CurvedFaces(int body) {
     return out;
 }
 
+double AreaOf(int body) {
+    double area = 0.0;
+    for (int f : mdltest::FacesOf(body)) area += QVFace(f).GetArea();
+    return area;
+}
+
 AQVList<int> AllFacesOf(int body) {
     AQVList<int> faces;
     for (int f : mdltest::FacesOf(body)) faces.Add(f);

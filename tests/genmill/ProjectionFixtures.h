@@ -112,6 +112,8 @@ int MakeVariant(const std::function<int()>& make, const Variant& v);
 int PlaneFace(int body, double nx, double ny, double nz, double z);
 // The faces that are no planes.
 std::vector<int> CurvedFaces(int body);
+// The summed area of the body's faces.
+double AreaOf(int body);
 // Every face of the body, as the projector takes them.
 AQVList<int> AllFacesOf(int body);
 
