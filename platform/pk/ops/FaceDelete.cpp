@@ -291,9 +291,9 @@ bool WallsNeverMeet(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
 // bore must be spanned by a grown face: the plane spans the end at its height, but the round never
 // comes inside the bore's radius and never meets the plane, so nothing spans the other end, whatever
 // is grown. The modeller gives such a site back unchanged (as it does, after its whole run). A round
-// that reaches the plane (a bore as long as its minor radius, closed by RoundGrowth, or shorter), a
-// B-surface (grown along its own continuation, not round the torus), another kind of surface or an
-// axis off the line goes to the modeller.
+// that reaches the plane (a bore as long as its minor radius, closed by RoundGrowth, or shorter),
+// another kind of surface or an axis off the line goes to the modeller; a site on B-surfaces is
+// judged on the analytic surfaces they are (BoreRoundNeverCloses).
 bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
   if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
   double tol = SiteTolerance(remove);
@@ -456,8 +456,9 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // finished with a face of the site left in place), the shape as it is is tried. A run on the
   // planes that finished but left a face in place is the answer: the B-surfaces grow no further than
   // the planes they lie in, and the same run on them leaves that face in place too.
-  auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
-                       opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
+  auto heal_site = [&](const TagList& site, const TopoDS_Shape& shape, const TopTools_ListOfShape& remove,
+                       TopoDS_Shape& result, opencascade::handle<BRepTools_History>& history,
+                       std::string& why) -> PK_ERROR_code_t {
     // A site whose walls grown never meet, or whose round grown never closes its bore, is given back as
     // the run would give it, without the run.
     auto hopeless = [&](EdgeFaces& on) {
@@ -475,6 +476,15 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     };
     EdgeFaces around_shape(shape);
     if (hopeless(around_shape)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    // A bore whose faces lie on B-surfaces is judged as its analytic twin is, on the records, while
+    // no site healed before has changed the body they describe: the run would grow a B-surface round
+    // along its own continuation rather than round its torus, and line the bore anew with it instead
+    // of closing it.
+    if (h.history.IsNull() && BoreRoundNeverCloses(body, site)) {
+      left_in_place = true;
+      why = kLeftInPlaceMessage;
+      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    }
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
       planar = PlanarBSurfaceNeighbours(around_shape, remove);
@@ -554,7 +564,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       TopoDS_Shape result;
       opencascade::handle<BRepTools_History> history;
       std::string refusal;
-      if (PK_ERROR_code_t e = heal_site(current, remove, result, history, refusal)) {
+      if (PK_ERROR_code_t e = heal_site(sites[first], current, remove, result, history, refusal)) {
         if (!cut_off && !raised && !refusal.empty())
           refusals.Remember(body, sites[first], remembered(first, around[first]), refusal);
         return e;
@@ -586,7 +596,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     TopoDS_Shape result;
     opencascade::handle<BRepTools_History> history;
     std::string refusal;
-    if (PK_ERROR_code_t e = heal_site(current, remove, result, history, refusal)) {
+    if (PK_ERROR_code_t e = heal_site(site, current, remove, result, history, refusal)) {
       // The healing's own refusal of a site it saw as the records are is remembered.
       if (!cut_off && !raised && !refusal.empty()) {
         SiteSurroundings near = index < around.size() ? around[index] : SurroundingsOf(s, site);

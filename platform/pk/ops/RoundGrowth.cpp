@@ -489,6 +489,106 @@ bool RoundGrowth::Take(const TagList& site) {
   return true;
 }
 
+bool BoreRoundNeverCloses(Tag body, const TagList& site) {
+  const store::Session& s = store::TheSession();
+  const store::Body* b = s.Get<store::Body>(body);
+  if (!b || site.empty()) return false;
+  const std::size_t limit = s.PartitionSize(body) + 1;
+  const double tol = std::max(s.precision(), 1e-12);
+  const std::set<Tag> gone(site.begin(), site.end());
+  auto face_of = [&](Tag fin) -> Tag {
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
+    return l ? l->face : 0;
+  };
+  // The bore's faces and the faces across their edges, each once; and a circle the bore's edges run
+  // along, which places a bore on B-surfaces.
+  std::vector<const store::Face*> bore;
+  TagList around;
+  std::set<Tag> seen;
+  bool free_form = false;
+  std::optional<geom::CircleData> rim;
+  for (Tag f : site) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face || face->body != body) return false;
+    const store::SurfaceEnt* se = face->surface ? s.Get<store::SurfaceEnt>(face->surface) : nullptr;
+    if (!se || !se->geom || (se->cls != PK_CLASS_cyl && se->cls != PK_CLASS_bsurf)) return false;
+    free_form = free_form || se->cls == PK_CLASS_bsurf;
+    bore.push_back(face);
+    for (Tag loop : face->loops)
+      for (Tag fin : store::LoopFins(s, loop, limit)) {
+        const store::Fin* rec = s.Get<store::Fin>(fin);
+        if (!rec || !rec->edge) return false;
+        for (Tag other : store::EdgeFins(s, rec->edge, limit)) {
+          const Tag of = face_of(other);
+          if (!of) return false;
+          if (gone.count(of)) continue;
+          if (seen.insert(of).second) around.push_back(of);
+          if (rim) continue;
+          const store::Edge* e = s.Get<store::Edge>(rec->edge);
+          const store::CurveEnt* c = e && e->curve ? s.Get<store::CurveEnt>(e->curve) : nullptr;
+          geom::CircleData d;
+          if (c && CircleOf(*c, tol, d)) rim = d;
+        }
+      }
+  }
+  // The bore's axis and radius: an analytic cylinder's own, else the rim circle's.
+  Vec3 origin, axis;
+  double rho = 0;
+  const store::SurfaceEnt* first = s.Get<store::SurfaceEnt>(bore[0]->surface);
+  if (first->cls == PK_CLASS_cyl) {
+    const geom::CylinderData& cd = static_cast<const geom::Cylinder*>(first->geom.get())->Data();
+    origin = cd.pvec;
+    axis = geom::Normalized(cd.axis);
+    rho = cd.radius;
+  } else if (rim) {
+    origin = rim->centre;
+    axis = geom::Normalized(rim->normal);
+    rho = rim->radius;
+  } else {
+    return false;
+  }
+  for (const store::Face* face : bore) {
+    const Analytic an = AnalyticOf(s, *face, origin, axis, rho, tol);
+    if (an.cls != PK_CLASS_cyl) return false;
+    const geom::CylinderData& cd = static_cast<const geom::Cylinder*>(an.surf.get())->Data();
+    if (!Parallel(cd.axis, axis) || FromAxis(cd.pvec, origin, axis) > tol || std::abs(cd.radius - rho) > tol)
+      return false;
+  }
+  // The faces around: planes square to the axis, all at one height, and tori about the axis, all on
+  // one torus.
+  std::optional<double> plane_at;
+  std::optional<geom::TorusData> round;
+  for (Tag f : around) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face) return false;
+    const Analytic an = AnalyticOf(s, *face, origin, axis, 0, tol);
+    free_form = free_form || an.stand_in;
+    if (an.cls == PK_CLASS_plane) {
+      const geom::PlaneData& pd = static_cast<const geom::Plane*>(an.surf.get())->Data();
+      if (!Parallel(geom::Normalized(pd.normal), axis)) return false;
+      const double h = geom::Dot(pd.pvec - origin, axis);
+      if (plane_at && std::abs(*plane_at - h) > tol) return false;
+      plane_at = h;
+    } else if (an.cls == PK_CLASS_torus) {
+      const geom::TorusData& td = static_cast<const geom::Torus*>(an.surf.get())->Data();
+      if (!Parallel(geom::Normalized(td.axis), axis) || FromAxis(td.centre, origin, axis) > tol) return false;
+      if (round && (std::abs(round->major_radius - td.major_radius) > tol ||
+                    std::abs(round->minor_radius - td.minor_radius) > tol ||
+                    std::abs(geom::Dot(round->centre - td.centre, axis)) > tol))
+        return false;
+      round = td;
+    } else {
+      return false;
+    }
+  }
+  if (!free_form || !plane_at || !round) return false;
+  const double major = round->major_radius, minor = round->minor_radius;
+  // A ring torus whose tube stays outside the bore, its centre plane clear of the plane's reach.
+  if (major - minor <= tol || major - minor < rho - tol) return false;
+  return std::abs(geom::Dot(round->centre - origin, axis) - *plane_at) > minor + 100 * tol;
+}
+
 TagList RoundGrowth::Faces() const {
   TagList out;
   for (const auto& site : sites_) out.push_back(site->cylinder);

@@ -36,4 +36,13 @@ class RoundGrowth {
   std::vector<std::shared_ptr<const Site>> sites_;
 };
 
+// Whether the site (the faces of one opening) is a bore that the faces around it, grown, can never
+// close, judged on the analytic surfaces its faces are where some of them lie on B-surfaces: cylinders
+// about one axis and of one radius, rimmed by a plane square to the axis at the bore's one end and a
+// coaxial ring torus at the other that keeps at least the bore's radius from the axis and whose
+// centre plane lies further from the plane than its minor radius. Grown round the torus the round
+// never comes inside the bore's radius nor meets the plane, as for the analytic twin of the site.
+// False for a site whose faces and neighbours are all analytic, and for any other site.
+bool BoreRoundNeverCloses(store::Tag body, const store::TagList& site);
+
 }  // namespace kivu::pk::ops::deleting

@@ -739,7 +739,8 @@ bool SplitRing(Tag body, double x, double y, double z, double r) {
 // the round to the plane at its other end, analytic or on B-surfaces alike (OCCT's NURBS copies, also
 // with the round's far rim in two halves): no run of the modeller, the faces that stay keep their tags,
 // and the body is what OCCT's defeaturing makes of the analytic part. A site that does not fit goes to
-// the modeller, but for an analytic round too shallow ever to reach the plane, which is refused at once.
+// the modeller, but for a round too shallow ever to reach the plane, which is refused at once, on the
+// B-surface copy as on the analytic part.
 TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
   struct Case {
     const char* name;
@@ -748,8 +749,8 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
     bool grown;      // the round is grown in the store (else the site goes to the modeller)
     double split_z = -1;  // the height of the round's far rim, split in two halves (none when < 0)
     double split_r = 0;   // and its radius
-    // The analytic site is refused without a run: its round grown never reaches the plane, and the
-    // modeller gives it back (the B-surface copy still goes to the modeller).
+    // The site is refused without a run: its round grown never reaches the plane, and the modeller
+    // gives the analytic site back; the B-surface copy is judged on the surfaces its faces are.
     bool refused_at_once = false;
   };
   const std::vector<Case> cases = {
@@ -796,7 +797,7 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       PK_MEMORY_free(checks);
       // A site that does not fit goes to the modeller as before, unless its refusal is known at once.
       if (!c.grown) {
-        if (c.refused_at_once && !nurbs) {
+        if (c.refused_at_once) {
           EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
           EXPECT_FALSE(ok);
           EXPECT_EQ(FacesOf(body).size(), kept.size() + holes.size());

@@ -7,11 +7,14 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <TopoDS.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -406,6 +409,9 @@ struct HopelessCase {
   // are put on their planes first).
   std::optional<bool> copy_heals = std::nullopt;
   std::optional<bool> copy_known_before = std::nullopt;
+  // The copy's site is judged as the part's analytic one and refused without a run however hopeless
+  // sites are asked about: the healing's own run on the copy is not the answer.
+  bool copy_judged_as_analytic = false;
 };
 
 // The deletion of the case's site with its refusal known at once and by the healing's own run, on the
@@ -436,7 +442,7 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
       const std::vector<store::Record> untouched = deletetest::Snapshot(body);
       const Asked asked = Ask(site);
       EXPECT_EQ(asked.done, heals);
-      if (known_before && at_once)
+      if ((known_before && at_once) || (nurbs && c.copy_judged_as_analytic))
         EXPECT_EQ(asked.runs, 0);
       else
         EXPECT_GE(asked.runs, 1);
@@ -497,18 +503,68 @@ TopoDS_Shape RoundedBore(double thickness) {
 // The cylinder of the rounded hole alone: the plane grown spans the hole at the bottom, and the round
 // grown never comes inside the hole's radius, so when it never reaches the plane nothing spans the
 // hole at the top and the healing gives the site back; the refusal is known without a run of the
-// healing. The B-surface copy's round grows along its own continuation instead of round the torus,
-// and goes to the healing; so does a hole shorter than the round's radius, whose round grown meets the
-// plane.
+// healing. The B-surface copy is judged as the part, on the plane, cylinder and torus its faces are,
+// and refused without a run too. A hole shorter than the round's radius, whose round grown meets the
+// plane, goes to the healing, also on the copy.
 TEST(DeleteRefusedSites, AHoleUnderARoundThatNeverReachesThePlaneIsRefusedWithoutARun) {
   const ops::ScopedOperationBudget generous(600.0);
   const std::vector<HopelessCase> cases = {
       {"a hole rounded at its mouth", [] { return RoundedBore(10); }, KeyholeSite, 28, 32, 18, 22, false, true,
-       /*copy_heals=*/true, /*copy_known_before=*/false},
+       std::nullopt, std::nullopt, /*copy_judged_as_analytic=*/true},
       {"a hole shorter than its round's radius", [] { return RoundedBore(1.5); }, KeyholeSite, 28, 32, 18, 22,
        true, false},
   };
   for (const HopelessCase& c : cases) ExpectTheHealingsAnswer(c);
+}
+
+double ShapeVolume(const TopoDS_Shape& shape) {
+  GProp_GProps props;
+  BRepGProp::VolumeProperties(shape, props);
+  return props.Mass();
+}
+
+// Why the copy of the rounded hole is not handed to the modeller: its healing grows the round's
+// B-surface along the surface's own continuation, up the hole to the plane at the other end, and
+// lines the hole anew with it instead of filling it, so that the body it gives holds no more than the
+// drilled plate did (the hole filled would add its whole volume). The kernel refuses the deletion on
+// the copy without a run and leaves it as it was, as on the part.
+TEST(DeleteRefusedSites, TheCopyOfAHoleUnderARoundIsNotLinedAnewByItsGrownRound) {
+  const ops::ScopedOperationBudget generous(600.0);
+  const TopoDS_Shape part = RoundedBore(10);
+  ASSERT_FALSE(part.IsNull());
+  BRepBuilderAPI_NurbsConvert convert(part, Standard_True);
+  ASSERT_TRUE(convert.IsDone());
+  const TopoDS_Shape copy = convert.Shape();
+  const double drilled = ShapeVolume(part);
+  const double hole = M_PI * 2 * 2 * 9;  // the cylinder from the bottom up to the round
+  TopTools_ListOfShape bore;
+  for (TopExp_Explorer ex(part, TopAbs_FACE); ex.More(); ex.Next())
+    if (BRepAdaptor_Surface(TopoDS::Face(ex.Current())).GetType() == GeomAbs_Cylinder)
+      bore.Append(convert.ModifiedShape(ex.Current()));
+  ASSERT_EQ(bore.Extent(), 1);
+  BRepAlgoAPI_Defeaturing df;
+  df.SetShape(copy);
+  df.AddFacesToRemove(bore);
+  df.SetRunParallel(false);
+  df.Build();
+  ASSERT_TRUE(df.IsDone() && !df.HasErrors() && df.IsDeleted(bore.First()));
+  EXPECT_LT(ShapeVolume(df.Shape()), drilled + hole / 2);
+
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    store::TheSession().Stop();
+    const Tag body = IntoStore(part, nurbs);
+    ASSERT_NE(body, 0);
+    const TagList site = KeyholeSite(body);
+    ASSERT_EQ(site.size(), 1u);
+    const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+    const Asked asked = Ask(site);
+    EXPECT_FALSE(asked.done);
+    EXPECT_EQ(asked.runs, 0);
+    EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+    EXPECT_NEAR(deletetest::Volume(body), drilled, 1e-6 * drilled);
+  }
+  store::TheSession().Stop();
 }
 
 }  // namespace
