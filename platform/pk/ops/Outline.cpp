@@ -564,10 +564,11 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
         const Vec3 q = tf.Apply(Vec3{pt.X(), pt.Y(), pt.Z()});
         return P2{Dot(q - origin, e1), Dot(q - origin, e2)};
       };
-      // Faces curved both ways (spheres, tori, free-form faces), whose meshing is the costly part, are
-      // faceted on a grid over their parameters; planes, cylinders, cones and B-surfaces straight one
-      // way, which the mesher facets cheaply along their straight lines, and faces the grid declines
-      // are left to the mesher.
+      // Faces curved both ways (spheres, tori) and free-form faces, whose meshing is the costly part,
+      // are faceted on a grid over their parameters; planes, cylinders and cones, which the mesher
+      // facets cheaply along their straight lines, and faces the grid declines are left to the
+      // mesher. (A B-surface straight one way is no cheaper to mesh: the mesher's deflection control
+      // refines a free-form face's mesh point by point, most of the outline's cost.)
       std::vector<TopoDS_Face> meshed;
       GridFaceter grid(p.Deflection, project, budget);
       for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
@@ -575,9 +576,7 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
         const size_t mark = tri.size();
         const BRepAdaptor_Surface surface(face, Standard_False);
         const GeomAbs_SurfaceType type = surface.GetType();
-        const bool spline = type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface;
-        const bool ruled = type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone ||
-                           (spline && (surface.UDegree() == 1 || surface.VDegree() == 1));
+        const bool ruled = type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone;
         const GridFaceter::Result r = ruled
                                           ? GridFaceter::Result::kDeclined
                                           : grid.Facet(face, tri);

@@ -419,6 +419,22 @@ TEST(SweepOutline, OutlinesOfFacesCurvedBothWaysMatchTheirExactProjectedRegions)
          return std::min({ToSegment(p.y, p.z, -5, 0, 5, 0), ToSegment(p.y, p.z, 5, 0, 5, 20), ToSegment(p.y, p.z, 5, 20, -5, 20),
                           ToSegment(p.y, p.z, -5, 20, -5, 0)});
        }},
+      // Cut by the plane z = 10 + x / 2, which holds the view: an ellipse bounds the side, and the
+      // projection is the trapezoid under the plane's trace.
+      {"cylinder cut aslant, side-on",
+       [] {
+         const gp_Dir normal(-0.5, 0.0, 1.0), x(1.0, 0.0, 0.5);
+         const gp_Dir y = normal.Crossed(x);
+         const gp_Pnt corner = gp_Pnt(0, 0, 10).Translated(gp_Vec(x) * -50.0 + gp_Vec(y) * -50.0);
+         const TopoDS_Shape above = BRepPrimAPI_MakeBox(gp_Ax2(corner, normal, x), 100.0, 100.0, 100.0).Shape();
+         TopExp_Explorer ex(BRepAlgoAPI_Cut(CylinderSide(), above).Shape(), TopAbs_FACE);
+         return ex.More() ? TopoDS::Face(ex.Current()) : CylinderSide();
+       },
+       {0, 1, 0}, 100.0, 30.0 + std::sqrt(125.0), 1,
+       [](const Vec3& p) {
+         return std::min({ToSegment(p.x, p.z, -5, 0, 5, 0), ToSegment(p.x, p.z, 5, 0, 5, 12.5),
+                          ToSegment(p.x, p.z, 5, 12.5, -5, 7.5), ToSegment(p.x, p.z, -5, 7.5, -5, 0)});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
