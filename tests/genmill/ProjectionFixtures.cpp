@@ -126,7 +126,11 @@ int WalledSideBarBlock(bool notched) {
     TopoDS_Shape walled = Subtracted(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape(),
                                      BRepPrimAPI_MakeBox(gp_Pnt(-1, 5, 10), 42, 36, 11).Shape());
     if (notched) walled = Subtracted(walled, BRepPrimAPI_MakeBox(gp_Pnt(2, -1, 12), 36, 7, 9).Shape());
-    const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape();
+    // The bar is cut flat along its side away from the wall, so that the end arcs of its round face
+    // are not halves turning at its top: seen against y their middles lie inside the outline's ends,
+    // not at the corners where its top, which no model edge lies behind, begins and ends.
+    const TopoDS_Shape bar = Subtracted(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 20, 10), gp::DX()), 5, 30).Shape(),
+                                        BRepPrimAPI_MakeBox(gp_Pnt(0, 24, 0), 50, 10, 30).Shape());
     return Unite(FromShape(walled), FromShape(bar));
 }
 
