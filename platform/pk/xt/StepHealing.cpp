@@ -290,8 +290,13 @@ struct AheadProjections {
 };
 
 // The threads the projections ahead run on, the caller's included, and the fewest faces whose
-// projections are worth starting helpers for.
-std::atomic<int> g_aheadThreads{4};
+// projections are worth starting helpers for. Each projection onto a B-surface inverts every sample
+// of its curve on the surface and costs as much as the walk through many faces: a solid with a few
+// faces on B-surfaces has its walk waiting on them with four threads, so they get up to eight. The
+// checks made ahead are cheap beside that and keep to four (kMostCheckThreads).
+constexpr int kMostAheadThreads = 8;
+constexpr int kMostCheckThreads = 4;
+std::atomic<int> g_aheadThreads{kMostAheadThreads};
 constexpr std::size_t kAheadFaces = 2;
 
 // One projection made ahead, on the analysis of the thread it runs on.
@@ -332,7 +337,7 @@ void Project(AheadProjection& p, SurfaceAnalysisCache& analysis) {
 // Nothing is projected when fewer than two faces need it.
 AheadProjections ProjectAhead(const TopoDS_Shape& shape, double precision) {
   AheadProjections ahead;
-  const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
+  const int threads = std::clamp(g_aheadThreads.load(), 1, kMostAheadThreads);
   if (threads < 2) return ahead;
   std::vector<AheadProjection> projections;
   std::size_t faces = 0;  // the faces with projections to make
@@ -501,7 +506,7 @@ bool FaceNeedsMend(const TopoDS_Face& face, double precision) {
 constexpr std::size_t kFacesCheckedAhead = 8;
 
 std::vector<int> CheckFacesAhead(const TopoDS_Shape& shape, double precision) {
-  const int threads = std::clamp(g_aheadThreads.load(), 1, 4);
+  const int threads = std::clamp(g_aheadThreads.load(), 1, kMostCheckThreads);
   if (threads < 2) return {};
   std::vector<TopoDS_Face> faces;
   TopTools_MapOfShape seen;
@@ -1009,7 +1014,7 @@ LightHealing HealLightly(const TopoDS_Shape& shape, double precision, double max
   return did;
 }
 
-int SetLightHealingThreads(int threads) { return g_aheadThreads.exchange(std::clamp(threads, 1, 4)); }
+int SetLightHealingThreads(int threads) { return g_aheadThreads.exchange(std::clamp(threads, 1, kMostAheadThreads)); }
 
 Handle(XSAlgo_AlgoContainer) StorePlanePCurvesWhileHealing(StepHealingRoad road, KeptPlanePCurves* kept) {
   const Handle(XSAlgo_AlgoContainer) previous = XSAlgo::AlgoContainer();

@@ -108,9 +108,9 @@ struct LightHealing {
   int faces_checked_ahead = 0;  // faces whose checks the helper threads made ahead of the walk
 };
 
-// The threads (1 to 4, the caller's included) the light healing projects the missing p-curves of
-// curved faces on, ahead of its walk through the faces, or, where no p-curve is missing, checks the
-// faces on; the shapes healed are the same on any number.
+// The threads (1 to 8, the caller's included; 8 unless set) the light healing projects the missing
+// p-curves of curved faces on, ahead of its walk through the faces, or, where no p-curve is missing,
+// checks the faces on (on 4 at the most); the shapes healed are the same on any number.
 // Returns the number before.
 int SetLightHealingThreads(int threads);
 

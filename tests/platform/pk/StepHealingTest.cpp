@@ -880,15 +880,15 @@ std::string HealedOnThreads(const TopoDS_Shape& shape, int threads, xt::LightHea
   return bytes;
 }
 
-// Heals fresh copies of `make()` on one thread and on two, three and four (the projections ahead
-// shared out differently among the threads): the same shape to the bit and the same
+// Heals fresh copies of `make()` on one thread and on two, three, four and eight (the projections
+// ahead shared out differently among the threads): the same shape to the bit and the same
 // counts, the threads beside the walk having projected p-curves ahead.
 void ExpectSameHealingOnThreads(const std::function<TopoDS_Shape()>& make) {
   xt::LightHealing alone;
   const std::string one = HealedOnThreads(make(), 1, alone);
   ASSERT_TRUE(alone.done);
   EXPECT_EQ(alone.pcurves_ahead, 0);
-  for (int threads : {2, 3, 4}) {
+  for (int threads : {2, 3, 4, 8}) {
     SCOPED_TRACE(threads);
     xt::LightHealing side;
     const std::string many = HealedOnThreads(make(), threads, side);
@@ -962,16 +962,17 @@ TopoDS_Shape WithFaceAt(const TopoDS_Shape& base, int at, const std::function<To
   return solid;
 }
 
-// Heals fresh copies of `make()`, whose faces miss no p-curve, on one thread and on two, three and
-// four: the same shape to the bit and the same counts, the threads beside the walk having checked
-// `ahead` faces (every face up to the first one mended, that one included) before the walk met them.
+// Heals fresh copies of `make()`, whose faces miss no p-curve, on one thread and on two, three,
+// four and eight (checked on four at the most): the same shape to the bit and the same counts, the
+// threads beside the walk having checked `ahead` faces (every face up to the first one mended, that
+// one included) before the walk met them.
 void ExpectSameChecksOnThreads(const std::function<TopoDS_Shape()>& make, int ahead) {
   xt::LightHealing alone;
   const std::string one = HealedOnThreads(make(), 1, alone);
   ASSERT_TRUE(alone.done);
   EXPECT_EQ(alone.faces_checked_ahead, 0);
   EXPECT_EQ(alone.pcurves_added, 0);
-  for (int threads : {2, 3, 4}) {
+  for (int threads : {2, 3, 4, 8}) {
     SCOPED_TRACE(threads);
     xt::LightHealing side;
     const std::string many = HealedOnThreads(make(), threads, side);
