@@ -328,6 +328,13 @@ TagList BodyFaces(Tag body) {
   return b ? b->faces : TagList{};
 }
 
+Tag FaceOfLoopFin(Tag fin) {
+  const store::Session& s = store::TheSession();
+  const store::Fin* f = s.Get<store::Fin>(fin);
+  const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
+  return l ? l->face : 0;
+}
+
 void NewEdgesAndFaces(Tag body, const TagList& edges_before, const TagList& faces_before, TagList& new_edges,
                       TagList& touched_faces) {
   const store::Session& s = store::TheSession();

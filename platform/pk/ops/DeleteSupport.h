@@ -149,6 +149,8 @@ void CopyAttributes(store::Session& s, Tag from, Tag to);
 // The edges and faces of a body, in its order.
 TagList BodyEdges(Tag body);
 TagList BodyFaces(Tag body);
+// The face whose loop holds the fin; 0 for a fin without a loop.
+Tag FaceOfLoopFin(Tag fin);
 
 // Compares a body with what it was: edges not there before, then faces with a new tag or a loop on one
 // of those new edges (each once, in the body's order).

@@ -696,14 +696,6 @@ PK_ERROR_code_t ApplyHealed(const char* fn, Tag body, Healed& h, TagList& bodies
 }
 
 // ---- What both ways of closing the openings share ----------------------------------------------------
-// The face whose loop holds the fin; 0 for a fin without a loop.
-Tag FaceOfLoopFin(Tag fin) {
-  const store::Session& s = store::TheSession();
-  const store::Fin* f = s.Get<store::Fin>(fin);
-  const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
-  return l ? l->face : 0;
-}
-
 // The edges go; their curves and their vertices are listed, for what nothing else uses to go too.
 template <class Edges, class Gone>
 void TakeEdges(const store::Session& s, const Edges& edges, TagList& curves, TagList& vertices, Gone& gone) {

@@ -11,6 +11,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
+#include "pk/ops/DeleteSupport.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
@@ -496,11 +497,6 @@ bool BoreRoundNeverCloses(Tag body, const TagList& site) {
   const std::size_t limit = s.PartitionSize(body) + 1;
   const double tol = std::max(s.precision(), 1e-12);
   const std::set<Tag> gone(site.begin(), site.end());
-  auto face_of = [&](Tag fin) -> Tag {
-    const store::Fin* f = s.Get<store::Fin>(fin);
-    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
-    return l ? l->face : 0;
-  };
   // The bore's faces and the faces across their edges, each once; and a circle the bore's edges run
   // along, which places a bore on B-surfaces.
   std::vector<const store::Face*> bore;
@@ -520,7 +516,7 @@ bool BoreRoundNeverCloses(Tag body, const TagList& site) {
         const store::Fin* rec = s.Get<store::Fin>(fin);
         if (!rec || !rec->edge) return false;
         for (Tag other : store::EdgeFins(s, rec->edge, limit)) {
-          const Tag of = face_of(other);
+          const Tag of = FaceOfLoopFin(other);
           if (!of) return false;
           if (gone.count(of)) continue;
           if (seen.insert(of).second) around.push_back(of);
