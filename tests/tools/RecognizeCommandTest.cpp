@@ -80,14 +80,37 @@ std::vector<int> FacesOfBody(int body) {
     return out;
 }
 
-// The names of a STEP file's faces in the order of its ADVANCED_FACE records.
+// The names of a STEP file's faces in the order its shells list them, which is the order the reader
+// gives a body's faces; where the shells do not list every face once (or list none), the order of the
+// ADVANCED_FACE records. Most exporters write the faces in the order of their shell, some do not.
 std::vector<std::string> StepFaceNames(const fs::path& file) {
     const std::string text = ReadText(file);
-    static const std::regex face(R"(ADVANCED_FACE\s*\(\s*'([^']*)')");
+    static const std::regex face(R"(#(\d+)\s*=\s*ADVANCED_FACE\s*\(\s*'([^']*)')");
     std::vector<std::string> names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), face); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
-    return names;
+    std::map<std::string, std::string> nameOf;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), face); it != std::sregex_iterator(); ++it) {
+        names.push_back((*it)[2]);
+        nameOf[(*it)[1]] = (*it)[2];
+    }
+    // Each shell's face list (closed and open shells in the order of the file), read by hand: a
+    // regular expression over a list of thousands of faces recurses once per character.
+    std::vector<std::string> listed;
+    std::set<std::string> seen;
+    for (size_t at = text.find("_SHELL"); at != std::string::npos; at = text.find("_SHELL", at + 1)) {
+        if (at < 4 || (text.compare(at - 6, 6, "CLOSED") != 0 && text.compare(at - 4, 4, "OPEN") != 0)) continue;
+        const size_t comma = text.find(',', at);
+        const size_t open = comma == std::string::npos ? comma : text.find('(', comma);
+        const size_t close = open == std::string::npos ? open : text.find(')', open);
+        if (close == std::string::npos) return names;
+        for (size_t h = text.find('#', open); h < close; h = text.find('#', h + 1)) {
+            size_t end = h + 1;
+            while (end < close && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+            const auto found = nameOf.find(text.substr(h + 1, end - h - 1));
+            if (found == nameOf.end() || !seen.insert(found->first).second) return names;
+            listed.push_back(found->second);
+        }
+    }
+    return listed.size() == names.size() ? listed : names;
 }
 
 // ---- The bundled part ----------------------------------------------------------------------------
