@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 namespace goldentest {
 
@@ -201,6 +202,126 @@ std::vector<std::string> CompareJson(const Json& expected, const Json& actual, d
                                      const std::vector<std::string>& skipped, size_t limit) {
     std::vector<std::string> out;
     Compare(expected, actual, "$", tolerance, skipped, limit, out);
+    return out;
+}
+
+namespace {
+
+// A feature's identity: its class, its faces by index in the order listed, and its edge by index.
+std::string Identity(const Json& feature) {
+    std::string key;
+    if (const Json* c = feature.Find("class"); c && c->kind == Json::String) key = c->text;
+    key += " faces [";
+    if (const Json* faces = feature.Find("faces"); faces && faces->kind == Json::Array) {
+        std::vector<long> indices;
+        for (const Json& f : faces->items)
+            if (const Json* i = f.Find("index"); i && i->kind == Json::Number) indices.push_back(std::lround(i->number));
+        std::sort(indices.begin(), indices.end());
+        for (size_t k = 0; k < indices.size(); ++k) key += (k ? ", " : "") + std::to_string(indices[k]);
+    }
+    key += "]";
+    if (const Json* edge = feature.Find("edge"); edge && edge->kind == Json::Object)
+        if (const Json* i = edge->Find("index"); i && i->kind == Json::Number) key += " edge " + std::to_string(std::lround(i->number));
+    return key;
+}
+
+// The features of one body keyed by identity; features alike in identity are told apart by their
+// order among themselves ("#2" for the second).
+struct Keyed {
+    std::vector<std::string> keys;              // by position
+    std::map<long, std::string> keyOfId;        // "id" -> key
+    std::map<std::string, const Json*> byKey;
+};
+
+Keyed KeyFeatures(const Json* features) {
+    Keyed k;
+    if (!features || features->kind != Json::Array) return k;
+    std::map<std::string, int> seen;
+    for (const Json& f : features->items) {
+        std::string key = Identity(f);
+        if (const int n = ++seen[key]; n > 1) key += " #" + std::to_string(n);
+        k.keys.push_back(key);
+        k.byKey[key] = &f;
+        if (const Json* id = f.Find("id"); id && id->kind == Json::Number) k.keyOfId[std::lround(id->number)] = key;
+    }
+    return k;
+}
+
+const std::vector<std::string>& LinkFields() {
+    static const std::vector<std::string> links = {"parent", "children", "islands", "members", "member_of"};
+    return links;
+}
+
+// A link field as the sorted identities of the features it names.
+std::string LinkText(const Json* value, const Keyed& k) {
+    if (!value || value->kind == Json::Null) return "none";
+    std::vector<std::string> named;
+    auto add = [&](const Json& v) {
+        if (v.kind != Json::Number) return named.push_back("?");
+        const auto it = k.keyOfId.find(std::lround(v.number));
+        named.push_back(it == k.keyOfId.end() ? "unknown id " + std::to_string(std::lround(v.number)) : it->second);
+    };
+    if (value->kind == Json::Array)
+        for (const Json& v : value->items) add(v);
+    else
+        add(*value);
+    std::sort(named.begin(), named.end());
+    std::string out = "{";
+    for (size_t i = 0; i < named.size(); ++i) out += (i ? "; " : "") + named[i];
+    return out + "}";
+}
+
+void CompareFeatures(const Json* expected, const Json* actual, const std::string& path, double tol,
+                     const std::vector<std::string>& skipped, size_t limit, std::vector<std::string>& out) {
+    const Keyed e = KeyFeatures(expected), a = KeyFeatures(actual);
+    for (const std::string& key : e.keys)
+        if (!a.byKey.count(key) && out.size() < limit) out.push_back(path + ": removed " + key);
+    for (const std::string& key : a.keys)
+        if (!e.byKey.count(key) && out.size() < limit) out.push_back(path + ": added " + key);
+    std::vector<std::string> leftOut = skipped;
+    leftOut.push_back("id");
+    leftOut.insert(leftOut.end(), LinkFields().begin(), LinkFields().end());
+    for (const std::string& key : e.keys) {
+        const auto other = a.byKey.find(key);
+        if (other == a.byKey.end()) continue;
+        const Json& fe = *e.byKey.at(key);
+        const Json& fa = *other->second;
+        Compare(fe, fa, path + " " + key, tol, leftOut, limit, out);
+        for (const std::string& link : LinkFields()) {
+            if (std::find(skipped.begin(), skipped.end(), link) != skipped.end()) continue;
+            const Json* le = fe.Find(link);
+            const Json* la = fa.Find(link);
+            if (!le && !la) continue;
+            const std::string te = LinkText(le, e), ta = LinkText(la, a);
+            if (te != ta && out.size() < limit) out.push_back(path + " " + key + "." + link + ": " + te + " expected, " + ta + " found");
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CompareResults(const Json& expected, const Json& actual, double tolerance,
+                                        const std::vector<std::string>& skipped, size_t limit) {
+    std::vector<std::string> out;
+    std::vector<std::string> rest = skipped;
+    rest.push_back("parts");
+    Compare(expected, actual, "$", tolerance, rest, limit, out);
+    const Json* pe = expected.Find("parts");
+    const Json* pa = actual.Find("parts");
+    if (!pe || !pa || pe->kind != Json::Array || pa->kind != Json::Array) {
+        if (pe || pa) Compare(pe ? *pe : Json{}, pa ? *pa : Json{}, "$.parts", tolerance, skipped, limit, out);
+        return out;
+    }
+    if (pe->items.size() != pa->items.size())
+        out.push_back("$.parts: " + std::to_string(pe->items.size()) + " bodies expected, " +
+                      std::to_string(pa->items.size()) + " found");
+    std::vector<std::string> bodySkipped = skipped;
+    bodySkipped.push_back("features");
+    for (size_t b = 0; b < std::min(pe->items.size(), pa->items.size()) && out.size() < limit; ++b) {
+        const std::string path = "body " + std::to_string(b);
+        Compare(pe->items[b], pa->items[b], path, tolerance, bodySkipped, limit, out);
+        CompareFeatures(pe->items[b].Find("features"), pa->items[b].Find("features"), path, tolerance, skipped, limit, out);
+    }
     return out;
 }
 

@@ -37,4 +37,14 @@ bool ParseJson(const std::string& text, Json& out, std::string& error);
 std::vector<std::string> CompareJson(const Json& expected, const Json& actual, double tolerance,
                                      const std::vector<std::string>& skipped, size_t limit = 20);
 
+// The differences of one recognition result from another, one line each (at most `limit`): the
+// document's fields as CompareJson compares them, the bodies by position, and within a body its
+// features by identity (class, faces by index, edge by index) rather than by their place in the list,
+// so that a reordering is no difference. A feature present on one side only is a line of its own
+// ("added", "removed"); the fields of a feature found on both sides are compared as CompareJson does,
+// its ids left out and its links (parent, children, islands, members, member_of) compared as the
+// identities of the features they name.
+std::vector<std::string> CompareResults(const Json& expected, const Json& actual, double tolerance,
+                                        const std::vector<std::string>& skipped, size_t limit = 40);
+
 }  // namespace goldentest

@@ -408,17 +408,25 @@ TEST_P(GoldenResult, MatchesTheStoredResultAndIsSound) {
     ASSERT_TRUE(goldentest::ParseJson(json, actual, error)) << error;
 
     const fs::path golden = fs::path(KIVU_SOURCE_DIR) / "tests" / "golden" / (part.label + ".json");
+    goldentest::Json expected;
+    const bool stored = fs::exists(golden) && goldentest::ParseJson(ReadText(golden), expected, error);
+    // Tags depend on what the session read before; faces are compared by their index, features by
+    // their identity.
+    const std::vector<std::string> differences =
+        stored ? goldentest::CompareResults(expected, actual, 1e-6, {"tag"}, Updating() ? 100000 : 40)
+               : std::vector<std::string>{};
+    std::string all;
+    for (const std::string& d : differences) all += "  " + d + "\n";
     if (Updating()) {
+        // A result that differs from the stored one only in its tags or its order is left as it is;
+        // otherwise what changed is printed before the file is rewritten.
+        if (stored && differences.empty()) return;
+        std::printf("%s %s:\n%s", golden.filename().string().c_str(), stored ? "rewritten" : "written", all.c_str());
         std::ofstream(golden, std::ios::binary) << json;
         return;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (KIVU_UPDATE_GOLDEN=1 writes it)";
-    goldentest::Json expected;
-    ASSERT_TRUE(goldentest::ParseJson(ReadText(golden), expected, error)) << golden << ": " << error;
-    // Tags depend on what the session read before; faces are compared by their index.
-    const std::vector<std::string> differences = goldentest::CompareJson(expected, actual, 1e-6, {"tag"});
-    std::string all;
-    for (const std::string& d : differences) all += d + "\n";
+    ASSERT_TRUE(stored) << golden << ": " << error;
     EXPECT_TRUE(differences.empty()) << golden.filename() << " differs (KIVU_UPDATE_GOLDEN=1 rewrites it):\n" << all;
 }
 
