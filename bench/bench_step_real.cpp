@@ -1,4 +1,4 @@
-// Recognition of the STEP parts that commercial CAD systems exported (data/step-real), beside OCCT's
+// Recognition of the STEP parts that commercial CAD systems exported (data/step-real, data/turned), beside OCCT's
 // own read of the same file, each part as it is and as a copy with every face converted to NURBS.
 // Per part, in the same process:
 //   - faces, features:      the faces of the bodies recognized and the features the run describes;
@@ -18,8 +18,9 @@
 //   - every_family_over_read: every_family_s over OCCT's read (the goal: below 2 on every part).
 // BM_Medians prints the median of each ratio and its largest value over the parts.
 //
-// Run: build-release/bench/bench_step_real. KIVU_DATA_DIR locates the parts; KIVU_STEP_REAL_NURBS=0
-// leaves the NURBS copies out.
+// Run: build-release/bench/bench_step_real. KIVU_DATA_DIR locates the parts (step-real, and the real
+// turned parts of turned); KIVU_STEP_REAL_NURBS=0 leaves the NURBS copies out, KIVU_STEP_REAL_TURNED=0
+// the turned parts.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -37,9 +38,20 @@ namespace {
 
 using namespace kivu::bench;
 
+// The real exports of step-real and the real turned parts of turned (KIVU_STEP_REAL_TURNED=0 leaves
+// the turned parts out).
+std::vector<std::string> RealFiles() {
+  std::vector<std::string> files = AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real");
+  if (EnvInt("KIVU_STEP_REAL_TURNED", 1) != 0) {
+    const std::vector<std::string> turned = AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "turned");
+    files.insert(files.end(), turned.begin(), turned.end());
+  }
+  return files;
+}
+
 const std::vector<PartFile>& Parts() {
-  static const std::vector<PartFile> parts = WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real"),
-                                                             "step-real", EnvInt("KIVU_STEP_REAL_NURBS", 1) != 0);
+  static const std::vector<PartFile> parts =
+      WithNurbsCopies(RealFiles(), "step-real", EnvInt("KIVU_STEP_REAL_NURBS", 1) != 0);
   return parts;
 }
 

@@ -1109,10 +1109,11 @@ TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWitho
                 for (const auto& face : seen.faces) depths.push_back(face.second);
                 std::sort(depths.begin(), depths.end());
                 const std::string key = std::string(solid.name) + ", " + view.name;
-                if (!v.nurbs)
+                if (!v.nurbs) {
                     analyticDepths[key] = depths;
-                else if (analyticDepths.count(key))
+                } else if (analyticDepths.count(key)) {
                     EXPECT_EQ(depths, analyticDepths[key]);
+                }
                 int partsBefore = 0, partsAfter = 0;
                 ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
                 // No projection has more edges than the sheet and the body together.

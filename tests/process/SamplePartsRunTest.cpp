@@ -224,15 +224,15 @@ protected:
         if (!fs::exists(part.file)) GTEST_SKIP() << "no sample " << part.file;
         std::string message;
         if (part.step) {
-            if (kivu::pk::xt::ReceiveStep(part.file.string(), parts, message) != PK_ERROR_no_errors)
-                GTEST_SKIP() << part.file.filename() << " cannot be read: " << message;
+            ASSERT_EQ(kivu::pk::xt::ReceiveStep(part.file.string(), parts, message), PK_ERROR_no_errors)
+                << part.file.filename() << " cannot be read: " << message;
         } else {
             const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(part.file.string(), &parts);
-            if (!st.ok()) GTEST_SKIP() << part.file.filename() << " cannot be read: " << st.message;
+            ASSERT_TRUE(st.ok()) << part.file.filename() << " cannot be read: " << st.message;
         }
         for (int body : kivu::pk::BodiesOfParts(parts))
             if (!mdltest::FacesOf(body).empty()) bodies.push_back(body);
-        if (bodies.empty()) GTEST_SKIP() << part.file.filename() << " holds no body with faces";
+        ASSERT_FALSE(bodies.empty()) << part.file.filename() << " holds no body with faces";
     }
     void TearDown() override {
         aqv_register_notifications(nullptr, nullptr);

@@ -20,7 +20,7 @@ TEST_P(BridgePartFiles, GoThroughOcctAndBack) {
   store::Session& s = store::TheSession();
   std::vector<PK_PART_t> parts;
   const PartFileStatus st = ReceivePartFile(std::string(KIVU_DATA_DIR) + "/xt/" + GetParam(), &parts);
-  if (!st.ok()) GTEST_SKIP() << "the part file cannot be read yet: " << st.message;
+  ASSERT_TRUE(st.ok()) << "the part file cannot be read: " << st.message;
   const std::vector<PK_BODY_t> bodies = BodiesOfParts(parts);
   ASSERT_FALSE(bodies.empty());
   for (PK_BODY_t b : bodies) {

@@ -67,7 +67,9 @@ void DeleteHealed(const TagList& faces, Tag body = 0) {
             PK_ERROR_no_errors);
   EXPECT_EQ(n, 1);
   if (n == 1) {
-    if (body != 0) EXPECT_EQ(bodies[0], body);
+    if (body != 0) {
+      EXPECT_EQ(bodies[0], body);
+    }
     EXPECT_EQ(checks[0], PK_local_check_ok_c);
   }
   PK_MEMORY_free(bodies);

@@ -714,7 +714,9 @@ TEST(StepDirect, RealPartsReadTheSameOnHelperThreads) {
       EXPECT_FALSE(serial.empty());
       EXPECT_TRUE(ReadOnThreads(path, 4, four) == serial) << path;
       EXPECT_EQ(one, 0u);
-      if (path == copy) EXPECT_GT(four, 10u);
+      if (path == copy) {
+        EXPECT_GT(four, 10u);
+      }
     }
   }
 }

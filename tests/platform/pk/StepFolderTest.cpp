@@ -62,7 +62,7 @@ TEST(StepFolder, FirstPartsConvertBothWays) {
   ASSERT_FALSE(files.empty()) << "no STEP parts in " << KIVU_DATA_DIR << "/mfcad";
   bool part_file = true;
   for (size_t i = 0; i < std::min<size_t>(files.size(), 12); ++i) CheckPart(files[i], &part_file);
-  if (!part_file) GTEST_SKIP() << "the part-file step was skipped: the part-file functions report errors";
+  EXPECT_TRUE(part_file) << "a part did not go through a part file and back";
 }
 
 TEST(StepFolder, HoldsEveryPart) { EXPECT_EQ(MfcadFiles().size(), 240u); }

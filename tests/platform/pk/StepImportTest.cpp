@@ -76,7 +76,7 @@ TEST_P(StepCurvedParts, ConvertBothWays) {
   std::string why;
   const bool part_file = parts.empty() || bridgetest::ThroughPartFile(parts[0], &why);
   for (PK_PART_t p : parts) store::DeletePart(s, p);
-  if (!part_file) GTEST_SKIP() << "the part-file step was skipped: " << why;
+  EXPECT_TRUE(part_file) << "the part did not go through a part file and back: " << why;
 }
 
 // The records made of every face and edge reproduce OCCT's points and normals at the corresponding
