@@ -5,8 +5,8 @@
 // The tests print the per-class table, write it to the process's scratch folder and hold the figures
 // reached so far as floors.
 //
-// By default every 8th MFCAD part runs; KIVU_FACE_LABELS_ALL=1 runs all 240. KIVU_FACE_LABELS_OUT=DIR
-// keeps the reports, and the per-face detail of what was missed, in DIR.
+// Every MFCAD part runs (all 240, a few seconds). KIVU_FACE_LABELS_OUT=DIR keeps the reports, and the
+// per-face detail of what was missed, in DIR.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using facelabels::DataSet;
 using facelabels::Ratio;
 using facelabels::Tally;
 using kivu::recognize::FaceRecord;
@@ -37,13 +38,27 @@ using kivu::recognize::Outcome;
 // What recognition should reach on every machined class; printed beside the tables, not held.
 constexpr double kGoal = 0.99;
 
-// The floors: what recognition reaches today, over the default sample and over all parts, less a
-// small margin. For a class by its label, the share of its faces that a feature of a kind it means
-// claims; for a feature kind, the share of the labelled faces it claims that are machined; and that
-// share over every feature.
+// The floors: what recognition reaches today over every part, less the least margin (0.002, about
+// one face in five hundred; a class of a few faces keeps every face). A floor is never lowered to let
+// a change land: a figure that drops is a fault to find.
+struct ClassFloor {
+    std::string label;
+    double claimed;  // the share of the class's faces that some feature claims
+    double meant;    // the share that a feature of a kind the class means claims
+};
+struct KindFloor {
+    std::string kind;
+    double machined;  // the share of the labelled faces the kind claims that are machined
+    double meant;     // the share that belong to a class the kind means
+};
 struct Floors {
-    std::vector<std::pair<std::string, double>> classes;
-    std::vector<std::pair<std::string, double>> kinds;
+    // Every machined class the data set holds faces of, and only those.
+    std::vector<ClassFloor> classes;
+    // Every feature kind that claims faces of the data set, and only those.
+    std::vector<KindFloor> kinds;
+    // Over the machined classes: recall, and recall by meaning.
+    double recall = 0.0;
+    double meant = 0.0;
     // Precision of the features other than the perimeter step's (perimeter and open-profile
     // features), and of all of them. Those features are the part's outline seen along the set-up
     // direction: their walls are the outer walls, which the labelled sets call stock, so they are held
@@ -54,46 +69,32 @@ struct Floors {
 // A chamfer or round on the rim or floor of a pocket or slot is that feature's own blend (the
 // pocket mapper's blend classification takes it), and so is one on the faces of a generic milling
 // feature (the generic recognizer's blend phase gives it its blends), so those faces count for
-// recall but not as chamfer or fillet features: the chamfer and round classes stand lower than the
-// pocket classes.
-const Floors kMfcadFloors = {{{"0", 0.60},
-                              {"1", 0.95},
-                              {"2", 0.95},
-                              {"3", 0.85},
-                              {"4", 0.95},
-                              {"5", 0.95},
-                              {"6", 0.95},
-                              {"7", 0.95},
-                              {"8", 0.95},
-                              {"9", 0.95},
-                              {"10", 0.95},
-                              {"11", 0.95},
-                              {"12", 0.95}},
-                             {{"chamfer", 0.95}, {"through-pocket", 0.95}},
-                             0.99,
-                             0.78};
-const Floors kHcadnetFloors = {{{"0", 0.05},
-                                {"1", 0.95},
-                                {"2", 0.95},
-                                {"3", 0.95},
-                                {"12", 0.95},
-                                {"16", 0.95},
-                                {"23", 0.40}},
-                               {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95},
-                                {"through-pocket", 0.95}},
-                               0.98,
-                               0.88};
+// recall but not as chamfer or fillet features: the chamfer and round classes stand lower by meaning
+// than the pocket classes. Pieces of six-sided passages are slots by the pocket mapper's record
+// rules (class 3 by meaning).
+const Floors kMfcadFloors = {
+    {{"0", 0.829, 0.709}, {"1", 0.998, 0.998}, {"2", 0.998, 0.989}, {"3", 0.998, 0.869}, {"4", 0.998, 0.998},
+     {"5", 0.998, 0.998}, {"6", 0.998, 0.998}, {"7", 0.998, 0.998}, {"8", 0.998, 0.998}, {"9", 0.998, 0.998},
+     {"10", 0.998, 0.998}, {"11", 0.998, 0.998}, {"12", 0.998, 0.998}, {"13", 0.998, 0.998}, {"14", 0.998, 0.998}},
+    {{"chamfer", 0.981, 0.981}, {"corner-slot", 0.997, 0.323}, {"milling", 0.998, 0.0}, {"open-profile", 0.151, 0.0},
+     {"perimeter", 0.129, 0.0}, {"pocket", 0.998, 0.990}, {"slot", 0.997, 0.706}, {"through-pocket", 0.998, 0.998}},
+    0.995, 0.963, 0.998, 0.803};
+// The ring groove on a flat face (class 11) is a pocket round a boss to the pocket road; no milling
+// kind means a face groove.
+const Floors kHcadnetFloors = {
+    {{"0", 0.998, 0.248}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.998}, {"6", 0.998, 0.998},
+     {"10", 0.998, 0.998}, {"11", 0.998, 0.0}, {"12", 0.998, 0.998}, {"14", 0.998, 0.831}, {"16", 0.998, 0.998},
+     {"19", 0.998, 0.998}, {"23", 0.998, 0.453}},
+    {{"boss", 0.748, 0.0}, {"chamfer", 0.998, 0.998}, {"corner-slot", 0.998, 0.0}, {"fillet", 0.998, 0.998},
+     {"hole", 0.998, 0.950}, {"milling", 0.915, 0.0}, {"perimeter", 0.373, 0.0}, {"pocket", 0.987, 0.577},
+     {"slot", 0.998, 0.536}, {"through-pocket", 0.998, 0.769}},
+    0.998, 0.745, 0.990, 0.916};
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-bool RunAll() {
-    const char* v = std::getenv("KIVU_FACE_LABELS_ALL");
-    return v && std::string(v) == "1";
 }
 
 // KIVU_FACE_LABELS_FAMILIES=a,b,... runs only those families (for instance "pockets" for the
@@ -164,17 +165,35 @@ std::vector<FeatureRecord> WithoutPerimeters(const std::vector<FeatureRecord>& f
     return kept;
 }
 
-void ExpectFloors(const Tally& tally, const Tally& withoutPerimeters, const Floors& floors) {
-    for (const auto& [label, floor] : floors.classes) {
-        const facelabels::ClassScore& c = tally.Of(label);
-        EXPECT_GE(Ratio(c.meant, c.faces), floor) << "class " << label << ": " << c.meant << " of " << c.faces;
+void ExpectFloors(const Tally& tally, const Tally& withoutPerimeters, const DataSet& data, const Floors& floors) {
+    // A floor for every machined class with faces and for no class without: an absent class is not a
+    // class passed.
+    for (const facelabels::LabelClass& c : data.classes) {
+        if (!c.machined) continue;
+        const bool held = std::any_of(floors.classes.begin(), floors.classes.end(),
+                                      [&](const ClassFloor& f) { return f.label == c.label; });
+        EXPECT_EQ(held, tally.Of(c.label).faces > 0) << "class " << c.label << " (" << c.name << "): "
+                                                     << tally.Of(c.label).faces << " faces, floor " << (held ? "" : "not ") << "given";
     }
-    for (const auto& [kind, floor] : floors.kinds) {
-        const auto at = tally.Kinds().find(kind);
+    for (const ClassFloor& f : floors.classes) {
+        const facelabels::ClassScore& c = tally.Of(f.label);
+        EXPECT_GT(c.faces, 0) << "class " << f.label << " holds no face";
+        EXPECT_GE(Ratio(c.claimed, c.faces), f.claimed) << "class " << f.label << " claimed: " << c.claimed << " of " << c.faces;
+        EXPECT_GE(Ratio(c.meant, c.faces), f.meant) << "class " << f.label << " by meaning: " << c.meant << " of " << c.faces;
+    }
+    for (const auto& [kind, score] : tally.Kinds()) {
+        const bool held = std::any_of(floors.kinds.begin(), floors.kinds.end(), [&](const KindFloor& f) { return f.kind == kind; });
+        EXPECT_TRUE(held || score.faces == 0) << "kind " << kind << " claims " << score.faces << " faces and has no floor";
+    }
+    for (const KindFloor& f : floors.kinds) {
+        const auto at = tally.Kinds().find(f.kind);
         const facelabels::KindScore k = at == tally.Kinds().end() ? facelabels::KindScore{} : at->second;
-        EXPECT_GT(k.faces, 0) << kind;
-        EXPECT_GE(Ratio(k.machined, k.faces), floor) << kind << ": " << k.machined << " of " << k.faces;
+        EXPECT_GT(k.faces, 0) << f.kind << " claims no face";
+        EXPECT_GE(Ratio(k.machined, k.faces), f.machined) << f.kind << " precision: " << k.machined << " of " << k.faces;
+        EXPECT_GE(Ratio(k.meant, k.faces), f.meant) << f.kind << " by meaning: " << k.meant << " of " << k.faces;
     }
+    EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.MachinedFaces()), floors.recall) << "recall";
+    EXPECT_GE(Ratio(tally.MachinedMeant(), tally.MachinedFaces()), floors.meant) << "recall by meaning";
     EXPECT_GE(Ratio(withoutPerimeters.MachinedClaimed(), withoutPerimeters.ClaimedFaces()), floors.precision)
         << "precision without perimeter and open-profile features";
     EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.ClaimedFaces()), floors.precisionWithPerimeter) << "precision";
@@ -487,11 +506,10 @@ TEST(FaceLabels, MfcadClassesAgreeWithTheFacesShapes) {
 TEST(FaceLabels, MfcadSample) {
     const std::vector<fs::path> steps = MfcadParts();
     if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
-    const size_t stride = RunAll() ? 1 : 8;
 
     Tally tally(facelabels::Mfcad()), withoutPerimeters(facelabels::Mfcad());
     int failed = 0;
-    for (size_t i = 0; i < steps.size(); i += stride) {
+    for (size_t i = 0; i < steps.size(); ++i) {
         const fs::path& step = steps[i];
         SCOPED_TRACE(step.filename().string());
         fs::path json = step;
@@ -516,7 +534,7 @@ TEST(FaceLabels, MfcadSample) {
     EXPECT_EQ(tally.UnknownLabels(), 0);
     EXPECT_EQ(tally.Unlabelled(), 0);
 
-    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, kMfcadFloors);
+    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, facelabels::Mfcad(), kMfcadFloors);
 }
 
 TEST(FaceLabels, HcadnetCases) {
@@ -544,7 +562,7 @@ TEST(FaceLabels, HcadnetCases) {
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 
-    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, kHcadnetFloors);
+    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, facelabels::Hcadnet(), kHcadnetFloors);
 }
 
 }  // namespace
