@@ -777,10 +777,6 @@ PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts,
                         std::to_string(scan.twice_line) + ")");
     // The file's graph, parsed in linear time, is held to the bounds before either road reads it.
     const StepReadLimits limits = StepLimits();
-    if (scan.longest > limits.surfacePoles)
-      return Failed(message, PK_ERROR_file_too_large,
-                    "'" + path + "' holds a list of " + std::to_string(scan.longest) + " members, more than the limit of " +
-                        std::to_string(limits.surfacePoles));
     step::StepModel model;
     std::string why;
     if (model.Parse(text, why, kMaxStepNesting)) {
