@@ -7,7 +7,9 @@
 //   - read_ms:         reading the file into memory;
 //   - parse_ms:        parsing the text read;
 //   - parse_over_occt: parse_ms over occt_load_ms;
-//   - read_parse_over_occt: read_ms and parse_ms over occt_load_ms (OCCT's load reads the file too).
+//   - read_parse_over_occt: read_ms and parse_ms over occt_load_ms (OCCT's load reads the file too);
+//   - bounds_ms:       the check of the parsed graph against the read's bounds (StepBounds.h);
+//   - bounds_over_parse: bounds_ms over parse_ms.
 // BM_Medians prints the median of each ratio over the parts and its largest value.
 //
 // Run: build-release/bench/bench_step_parse. KIVU_DATA_DIR locates the parts.
@@ -22,6 +24,7 @@
 #include <STEPControl_Reader.hxx>
 
 #include "BenchParts.h"
+#include "pk/xt/StepBounds.h"
 #include "pk/xt/StepModel.h"
 
 namespace {
@@ -37,7 +40,7 @@ const std::vector<PartFile>& Parts() {
 void BM_Part(benchmark::State& state, const PartFile& part) {
   const int repeats = std::max(1, EnvInt("KIVU_STEP_PARSE_REPEATS", 7));
   for (auto _ : state) {
-    std::vector<double> occt, reads, ours;
+    std::vector<double> occt, reads, ours, bounds;
     std::size_t instances = 0;
     for (int r = 0; r < repeats; ++r) {
       {
@@ -61,6 +64,13 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
         return;
       }
       ours.push_back(Since(t));
+      const auto b = Clock::now();
+      const auto broken = kivu::pk::xt::step::FindBrokenBound(model, text.size(), kivu::pk::xt::StepLimits());
+      bounds.push_back(Since(b));
+      if (broken.code) {
+        state.SkipWithError(("bounds refuse " + part.path + ": " + broken.why).c_str());
+        return;
+      }
       instances = model.instances.size();
       benchmark::DoNotOptimize(model.values.data());
     }
@@ -69,6 +79,9 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     state.counters["occt_load_ms"] = 1e3 * occt_s;
     state.counters["read_ms"] = 1e3 * read_s;
     state.counters["parse_ms"] = 1e3 * parse_s;
+    state.counters["bounds_ms"] = 1e3 * Median(bounds);
+    state.counters["bounds_over_parse"] = Median(bounds) / parse_s;
+    Collected().Add("bounds_over_parse", Median(bounds) / parse_s);
     state.counters["parse_over_occt"] = parse_s / occt_s;
     Collected().Add("parse_over_occt", parse_s / occt_s);
     Collected().Add("read_parse_over_occt", (read_s + parse_s) / occt_s);

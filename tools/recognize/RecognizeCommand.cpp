@@ -781,6 +781,7 @@ Outcome Recognize(const Request& request) {
         outcome.detail = st.message + " (error " + std::to_string(st.code) + ")";
         return outcome;
     }
+    outcome.readWarnings = st.message;
     g_progress = ProgressState{};
     g_progress.stream = request.progress;
     g_progress.file = BaseName(request.file);
@@ -1090,6 +1091,7 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             std::fprintf(err, "kivu-part: %s: %s\n", file.c_str(), outcome.detail.c_str());
         return outcome.status;
     }
+    if (verbose && !outcome.readWarnings.empty()) std::fprintf(err, "%s\n", outcome.readWarnings.c_str());
     const std::string text = json ? ToJson(BaseName(file), outcome) + "\n" : ToTable(BaseName(file), outcome);
     std::fputs(text.c_str(), out);
     // Results that did not reach the output (a full disk, a closed pipe) are a failure, not a run

@@ -129,6 +129,7 @@ struct Outcome {
     int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
     std::string message;  // one line saying why, on failure, for a person
     std::string detail;   // the kernel's own words for the failure, with its routine and code; may be empty
+    std::string readWarnings;  // what the read of the file warned of, one line each (shown with --verbose)
     std::vector<PartRecord> parts;
     // Time spent in the recognition runs themselves, the file's read and the descriptions left out.
     double recognitionSeconds = 0.0;

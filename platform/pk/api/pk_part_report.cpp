@@ -389,7 +389,7 @@ PartFileStatus ReceivePartFile(const std::string& path, std::vector<PK_PART_t>* 
     const PK_ERROR_code_t err = xt::ReceiveStep(path, got, message);
     if (err) return {err, "the STEP file could not be read: " + message};
     if (parts) parts->insert(parts->end(), got.begin(), got.end());
-    return {};
+    return {0, message};  // the read's warnings, if any
   }
   const int format = PartFormatOfName(path);
   if (format == 0) return {PK_ERROR_bad_file_format, "the file name does not end in a part-file extension (.x_t, .x_b)"};

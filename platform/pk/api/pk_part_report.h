@@ -27,7 +27,8 @@ PartFileStatus EnsureSession();
 int PartFormatOfName(const std::string& path);
 
 // Receives every part of a part file; the format follows the extension. On failure nothing is
-// added to *parts and the status carries the kernel's message.
+// added to *parts and the status carries the kernel's message; on success its message holds the
+// read's warnings (faults of a STEP file outside its shape, one line each), empty when there are none.
 PartFileStatus ReceivePartFile(const std::string& path, std::vector<PK_PART_t>* parts);
 
 // Transmits parts into one part file, in the format its extension names.

@@ -106,6 +106,9 @@ std::string Label(std::uint64_t id) { return "#" + std::to_string(id); }
 // refuses such files, so they are left to it.
 constexpr double kDirectFarMetres = 5000.0;
 
+// Nesting of assemblies followed at most (one recursion of the translation per level).
+constexpr int kMaxAssemblyNesting = 1000;
+
 // Nesting of unit definitions (a conversion-based unit defined over another) followed at most.
 constexpr int kMaxUnitDepth = 4;
 
@@ -2038,6 +2041,14 @@ class Direct {
   TopoDS_Shape Product(std::uint64_t pd) {
     if (auto s = products_.find(pd); s != products_.end()) return s->second;
     if (!depth_.insert(pd).second) Refuse("an assembly that contains itself");
+    // One recursion per level of assemblies: the depth is bounded (the bounds of the file's graph
+    // refuse deeper files before this reader runs).
+    struct Level {
+      int& n;
+      explicit Level(int& count) : n(++count) {}
+      ~Level() { --n; }
+    } level(nesting_);
+    if (nesting_ > kMaxAssemblyNesting) Refuse("assemblies nested too deep");
     std::vector<std::uint64_t> sdrs, aspects, usages;
     for (std::uint32_t s : Sharing(pd)) {
       const Instance& user = m_.instances[s];
@@ -2127,6 +2138,7 @@ class Direct {
   }
 
   const StepModel& m_;
+  int nesting_ = 0;  // the products being translated, each inside the one before
   const double targetMm_;
   ops::OperationBudget& budget_;
   BRep_Builder builder_;

@@ -48,6 +48,11 @@
 #include <StepGeom_ToroidalSurface.hxx>
 #include <StepGeom_Vector.hxx>
 #include <StepShape_Face.hxx>
+#include <StepShape_ShapeDimensionRepresentation.hxx>
+#include <StepShape_ShapeRepresentation.hxx>
+#include <StepShape_ShapeRepresentationWithParameters.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
@@ -69,6 +74,7 @@
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/StepBounds.h"
 #include "pk/xt/StepDirect.h"
 #include "pk/xt/StepHealing.h"
 
@@ -78,6 +84,9 @@ namespace {
 
 // The deepest nesting of lists a STEP file may have.
 constexpr int kMaxStepNesting = 256;
+// The longest list OCCT's reader is given in a file the parser here refused: OCCT's reader takes
+// time that grows with the square of a list's length (2 s for 20,000 members).
+constexpr std::size_t kLongestListForOcct = 20'000;
 
 // OCCT's readers report on the default messenger, which prints to standard output; callers of the
 // kernel layer print their own answers there. The printers are put back afterwards.
@@ -131,6 +140,7 @@ struct TextScan {
   bool binary = false;   // a zero byte, which no STEP text holds
   std::uint64_t twice = 0;  // an instance id defined a second time outside any scope, 0 when none is
   long twice_line = 0;      // the line of that second definition
+  std::size_t longest = 0;  // the members of the longest list
 };
 
 namespace {
@@ -195,8 +205,14 @@ TextScan ScanText(std::string_view text, int limit) {
   int depth = 0;
   std::vector<Definition> definitions;
   bool scoped = false;
+  // The commas of each open list (a list of n members holds n - 1).
+  std::vector<std::size_t> commas(static_cast<std::size_t>(limit) + 2, 0);
+  std::size_t most = 0;
   for (const char* p = begin; p < end; ++p) {
     switch (*p) {
+      case ',':
+        ++commas[static_cast<std::size_t>(depth)];
+        break;
       case '#': {
         std::uint64_t id = 0;
         const char* after = p + 1;
@@ -212,8 +228,10 @@ TextScan ScanText(std::string_view text, int limit) {
           scan.nested_past = 1 + static_cast<long>(std::count(begin, p, '\n'));
           return scan;
         }
+        commas[static_cast<std::size_t>(depth)] = 0;
         break;
       case ')':
+        most = std::max(most, commas[static_cast<std::size_t>(depth)]);
         if (depth > 0) --depth;
         break;
       case '\'': {
@@ -233,6 +251,7 @@ TextScan ScanText(std::string_view text, int limit) {
         break;
     }
   }
+  scan.longest = most + 1;
   // The first id defined twice, by the place of its second definition.
   if (scoped) return scan;
   std::sort(definitions.begin(), definitions.end(),
@@ -273,10 +292,10 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 //
 // What OCCT found wrong while it read the file: the model's global check (syntax errors, references
 // to entities the file does not hold, identifiers defined twice) and the checks of the entities whose
-// parameters did not read. A damaged geometric or topological entity is left half filled (null
-// references where its points, curves or bounds should be) and OCCT's transfer follows those into a
-// crash, so a file with such a fault is refused before the transfer. Faults of other entities are
-// kept: files written by CAD systems carry them in tolerances, presentation, units and product data
+// parameters did not read. A damaged entity of the shape is left half filled (null references where
+// its points, curves or bounds should be) and OCCT's transfer follows those into a crash, so a file
+// with such a fault is refused before the transfer. Faults of other entities are warnings: files
+// written by CAD systems carry them in tolerances, presentation, PMI, styling, units and product data
 // that OCCT reads past, and their shapes transfer soundly.
 
 bool IsShapeEntity(const Handle(Standard_Transient)& entity) {
@@ -285,8 +304,41 @@ bool IsShapeEntity(const Handle(Standard_Transient)& entity) {
   return std::strncmp(name, "StepGeom_", 9) == 0 || std::strncmp(name, "StepShape_", 10) == 0;
 }
 
-// The first fault that refuses the file, with the count of such faults; empty when there is none.
-std::string LoadFault(STEPControl_Reader& reader) {
+// The representations whose items the transfer makes the shape of: shape representations, but for
+// those of dimensions and parameters (PMI).
+bool IsShapeRepresentation(const Handle(Standard_Transient)& entity) {
+  return entity->IsKind(STANDARD_TYPE(StepShape_ShapeRepresentation)) &&
+         !entity->IsKind(STANDARD_TYPE(StepShape_ShapeDimensionRepresentation)) &&
+         !entity->IsKind(STANDARD_TYPE(StepShape_ShapeRepresentationWithParameters));
+}
+
+// Which entities (by number) the shape is made of: everything the shape representations lead to,
+// down their references. Presentation, PMI and styling refer to the shape, never the other way.
+std::vector<bool> ShapeEntities(const Handle(Interface_InterfaceModel)& model, const Interface_Graph& graph) {
+  const int n = model->NbEntities();
+  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+  std::vector<int> stack;
+  for (int i = 1; i <= n; ++i)
+    if (const Handle(Standard_Transient)& e = model->Value(i); !e.IsNull() && IsShapeRepresentation(e)) {
+      reached[static_cast<std::size_t>(i)] = true;
+      stack.push_back(i);
+    }
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    for (Interface_EntityIterator it = graph.Shareds(model->Value(i)); it.More(); it.Next()) {
+      const int j = model->Number(it.Value());
+      if (j < 1 || j > n || reached[static_cast<std::size_t>(j)]) continue;
+      reached[static_cast<std::size_t>(j)] = true;
+      stack.push_back(j);
+    }
+  }
+  return reached;
+}
+
+// The faults of OCCT's load check: the first that refuses the file, with the count of such faults
+// (empty when there is none), and, one line each, those that do not (`warnings`, when given).
+std::string LoadFault(STEPControl_Reader& reader, std::vector<std::string>* warnings = nullptr) {
   const Handle(Interface_InterfaceModel) model = reader.Model();
   if (model.IsNull()) return "the file holds no data section";
   std::string first;
@@ -298,19 +350,26 @@ std::string LoadFault(STEPControl_Reader& reader) {
   // The entities' checks as the work session lists them, over the graph it already holds (its own
   // listing copies the whole graph first).
   Interface_CheckIterator checks;
+  Handle(Interface_HGraph) graph;
   if (model->NbEntities() > 0)
-    if (const Handle(Interface_HGraph) graph = reader.WS()->HGraph(); !graph.IsNull())
-      checks = Interface_CheckTool(graph).AnalyseCheckList();
+    if (graph = reader.WS()->HGraph(); !graph.IsNull()) checks = Interface_CheckTool(graph).AnalyseCheckList();
+  std::vector<bool> shape;
   for (checks.Start(); checks.More(); checks.Next()) {
     const Handle(Interface_Check)& check = checks.Value();
     const int number = checks.Number();
     if (check.IsNull() || !check->HasFailed() || number < 1 || number > model->NbEntities()) continue;
     const Handle(Standard_Transient) entity = model->Value(number);
-    if (!IsShapeEntity(entity)) continue;
+    if (shape.empty() && !graph.IsNull()) shape = ShapeEntities(model, graph->Graph());
+    const bool ofShape = IsShapeEntity(entity) && (shape.empty() || shape[static_cast<std::size_t>(number)]);
+    const Handle(TCollection_HAsciiString) label = model->StringLabel(entity);
     for (int i = 1; i <= check->NbFails(); ++i) {
-      if (++count > 1) continue;
-      const Handle(TCollection_HAsciiString) label = model->StringLabel(entity);
-      first = "entity " + std::string(label.IsNull() ? "?" : label->ToCString()) + ": " + OneLine(check->CFail(i));
+      const std::string line =
+          "entity " + std::string(label.IsNull() ? "?" : label->ToCString()) + ": " + OneLine(check->CFail(i));
+      if (!ofShape) {
+        if (warnings) warnings->push_back(line);
+        continue;
+      }
+      if (++count == 1) first = line;
     }
   }
   if (count == 0) return {};
@@ -547,15 +606,12 @@ void AbandonShape(StepDirectShape&& shape) {
   kept->push_back(std::move(shape));
 }
 
-// The file read by the direct road (from its text, `text`) into bodies of `session`; no answer when the
+// The file read by the direct road (from its parsed graph, `model`) into bodies of `session`; no answer when the
 // road does not handle the file (OCCT's road then reads it as if the direct one had not been tried).
-std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path, std::string text,
-                                             const StepReceiveOptions& options, std::vector<PK_PART_t>& parts,
-                                             std::string& message) {
-  step::StepModel model;
+std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std::string& path,
+                                             const step::StepModel& model, const StepReceiveOptions& options,
+                                             std::vector<PK_PART_t>& parts, std::string& message) {
   std::string why;
-  if (!model.Parse(text, why, kMaxStepNesting)) return std::nullopt;
-  std::string().swap(text);  // the model keeps copies of the texts it shows
   QuietMessages quiet;
   STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
   ops::OperationBudget budget("STEP transfer");
@@ -627,10 +683,81 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
   message.clear();
   return PK_ERROR_no_errors;
 }
+
+// The length of the valid UTF-8 sequence at `p` (2 to 4 bytes) that is not a C1 control
+// (U+0080..U+009F, which terminals take as controls too), or 0.
+std::size_t Utf8Run(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = *p;
+  const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (n == 0 || static_cast<std::size_t>(end - p) < n) return 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if ((p[i] & 0xC0) != 0x80) return 0;
+  if (c == 0xC2 && p[1] < 0xA0) return 0;  // C1 controls
+  if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90) ||
+      (c == 0xF4 && p[1] > 0x8F))
+    return 0;  // overlong forms, surrogates, past U+10FFFF
+  return n;
+}
+
 }  // namespace
 
-PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
-                            const StepReceiveOptions& options) {
+// `text` as printable text: control bytes and bytes that are not UTF-8 become \xNN (line breaks
+// between the lines of a message stay), and each line is cut after kLongestLine bytes.
+std::string PrintableMessage(const std::string& text) {
+  constexpr std::size_t kLongestLine = 400;
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t line = 0;
+  bool cut = false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p == '\n') {
+      out += '\n';
+      line = 0;
+      cut = false;
+      ++p;
+      continue;
+    }
+    std::size_t n = 1;
+    std::string piece;
+    if (*p >= 0x20 && *p < 0x7F) {
+      piece.assign(1, static_cast<char>(*p));
+    } else if (const std::size_t run = *p >= 0x80 ? Utf8Run(p, end) : 0; run) {
+      piece.assign(reinterpret_cast<const char*>(p), run);
+      n = run;
+    } else {
+      piece = std::string("\\x") + kHex[*p >> 4] + kHex[*p & 15];
+    }
+    p += n;
+    if (cut) continue;
+    if (line + piece.size() > kLongestLine) {
+      out += "...";
+      cut = true;
+      continue;
+    }
+    out += piece;
+    line += piece.size();
+  }
+  return out;
+}
+
+namespace {
+
+// The warnings of a read that succeeded, one line each, at most kShownWarnings of them.
+std::string Warnings(const std::string& path, const std::vector<std::string>& warnings) {
+  constexpr std::size_t kShownWarnings = 20;
+  std::string text;
+  for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i)
+    text += (i ? "\n'" : "'") + path + "': warning: " + warnings[i] + " (outside the shape, read past)";
+  if (warnings.size() > kShownWarnings)
+    text += "\n'" + path + "': " + std::to_string(warnings.size() - kShownWarnings) + " more warnings";
+  return text;
+}
+
+PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
+                         const StepReceiveOptions& options) {
   store::Session& session = store::TheSession();
   if (!session.started()) return Failed(message, PK_ERROR_not_started, "no session is running");
   {
@@ -648,12 +775,26 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
       return Failed(message, PK_ERROR_bad_file_format,
                     "'" + path + "' is damaged: instance #" + std::to_string(scan.twice) + " is defined twice (line " +
                         std::to_string(scan.twice_line) + ")");
-    if (!DirectRoadOff())
-      if (const std::optional<PK_ERROR_code_t> direct =
-              ReceiveDirect(session, path, std::move(text), options, parts, message))
-        return *direct;
+    // The file's graph, parsed in linear time, is held to the bounds before either road reads it.
+    const StepReadLimits limits = StepLimits();
+    step::StepModel model;
+    std::string why;
+    if (model.Parse(text, why, kMaxStepNesting)) {
+      const std::size_t bytes = text.size();
+      std::string().swap(text);  // the model keeps copies of the texts it shows
+      if (const step::BrokenBound broken = step::FindBrokenBound(model, bytes, limits); broken.code)
+        return Failed(message, broken.code, "'" + path + "': " + broken.why);
+      if (!DirectRoadOff())
+        if (const std::optional<PK_ERROR_code_t> direct = ReceiveDirect(session, path, model, options, parts, message))
+          return *direct;
+    } else if (scan.longest > kLongestListForOcct) {
+      // OCCT's reader takes time that grows with the square of a list's length; a file that is not
+      // well-formed and holds such lists is refused as it is.
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file that can be read: " + why);
+    }
   }
   std::vector<PK_PART_t> made;
+  std::vector<std::string> warnings;
   auto owned = std::make_unique<STEPControl_Reader>();
   try {
     QuietMessages quiet;
@@ -669,7 +810,7 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
       return Failed(message, PK_ERROR_bad_file_format,
                     "'" + path + "' is not a STEP file that can be read" + (why.empty() ? "" : ": " + why));
     }
-    if (const std::string damage = LoadFault(reader); !damage.empty())
+    if (const std::string damage = LoadFault(reader, &warnings); !damage.empty())
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is damaged: " + damage);
     if (const std::string far = FarGeometry(reader); !far.empty())
       return Failed(message, PK_ERROR_bad_geometry, "'" + path + "': " + far);
@@ -737,8 +878,17 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     return Failed(message, PK_ERROR_internal_error, "'" + path + "' cannot be read: " + e.what());
   }
   parts.insert(parts.end(), made.begin(), made.end());
-  message.clear();
+  message = Warnings(path, warnings);
   return PK_ERROR_no_errors;
+}
+
+}  // namespace
+
+PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
+                            const StepReceiveOptions& options) {
+  const PK_ERROR_code_t code = ReadStep(path, parts, message, options);
+  message = PrintableMessage(message);
+  return code;
 }
 
 PK_ERROR_code_t SendStep(const std::vector<PK_PART_t>& bodies, const std::string& path, std::string& message,

@@ -4,12 +4,27 @@
 // Plain declarations: callers outside the kernel layer may include this header.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "pk/api/pk_types.h"
 
 namespace kivu::pk::xt {
+
+// The bounds a STEP file's data must keep to be read (see StepBounds.h): counts no real part reaches,
+// past which OCCT's reader, transfer and healing run for minutes or take gigabytes. A process-wide
+// setting; tests set them lower to reach them with small files.
+struct StepReadLimits {
+  std::size_t curvePoles = 100'000;      // poles of one B-curve
+  std::size_t surfacePoles = 1'000'000;  // poles of one B-surface; also the longest list
+  int assemblyDepth = 100;               // assemblies nested in each other
+  double memoryMultiple = 20;            // memory a read may take, as a multiple of the file's size
+  std::size_t memoryBytes = std::size_t{2} << 30;  // and at most this
+};
+StepReadLimits StepLimits();
+// Sets the limits for every later read; returns the ones before.
+StepReadLimits SetStepLimits(const StepReadLimits& limits);
 
 struct StepReceiveOptions {
   // Lengths in metres, the store's unit (1 unit = 1 m, as in part files); false keeps the file's own
@@ -24,7 +39,11 @@ struct StepReceiveOptions {
 // A damaged file is refused before OCCT's transfer sees it: one whose reading OCCT's load check
 // failed (syntax errors, references to entities the file does not hold, geometric or topological
 // entities whose parameters did not read), one nesting lists deeper than OCCT's reader can follow,
-// one holding lengths far outside the size box. The transfer runs under the operation budget, and a
+// one holding lengths far outside the size box, one breaking the bounds of StepBounds.h (the reason
+// names the entity). Faults OCCT's load check finds in entities outside the shape (presentation,
+// PMI, styling, product data) do not refuse the file: on success `message` holds them, one line
+// each, as warnings (empty when there are none). Messages quote the file only as printable text
+// (control bytes escaped, long quotes cut). The transfer runs under the operation budget, and a
 // fault inside OCCT's reader or transfer refuses the file rather than ending the process.
 // Errors (nothing is added to the session, `parts` is untouched, `message` says why in one line that
 // names the file):
@@ -32,13 +51,19 @@ struct StepReceiveOptions {
 //   PK_ERROR_file_open_failed the file cannot be opened
 //   PK_ERROR_bad_file_format  the file is not a STEP file that can be read (empty, binary, bad header,
 //                             truncated or damaged data, a fault inside OCCT)
-//   PK_ERROR_file_too_large   lists nested more than 256 deep
+//   PK_ERROR_file_too_large   lists nested more than 256 deep, lists, poles or assemblies past the
+//                             limits, or a read that would need more memory than the limit
 //   PK_ERROR_no_parts         the file holds no shape
-//   PK_ERROR_bad_geometry     a shape holds geometry the store cannot hold, or a point, radius or
-//                             vector length far outside the size box
+//   PK_ERROR_bad_geometry     a shape holds geometry the store cannot hold, a point, radius or
+//                             vector length far outside the size box, or a bound of StepBounds.h
+//                             broken (units, degrees, knots, references that lead back)
 //   PK_ERROR_operation_failed the transfer ran past the operation budget
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
                             const StepReceiveOptions& options = {});
+
+// `text` as a message may show it: control bytes and bytes that are not UTF-8 as \xNN (the line
+// breaks between a message's lines kept), each line cut after 400 bytes with "...".
+std::string PrintableMessage(const std::string& text);
 
 struct StepSendOptions {
   // Lengths in the store are metres; false takes them as millimetres. Files are written in millimetres.

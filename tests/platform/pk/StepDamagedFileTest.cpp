@@ -112,15 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                   return Edited("hcadnet-case1.stp", R"((VERTEX_POINT\('',)#\d+)", "$01" + m.str(1));
                 },
                 PK_ERROR_bad_file_format, "(vertex_geometry) : Entity has illegal type"},
-        // An oriented edge on itself sends OCCT's checks of the read down a recursion without end: the
-        // stack runs out inside the reader (on the signal stack of the fault guard, OCCT's own handler
-        // turns the fault into its exception), and the file is refused.
+        // An oriented edge on itself sends OCCT's checks of the read down a recursion without end: it
+        // is refused before OCCT's reader sees it.
         Damaged{"oriented_edge_on_itself",
                 [] {
                   return Edited("hcadnet-case1.stp", R"((#\d+)=ORIENTED_EDGE\('',\*,\*,#\d+,)",
                                 "$01=ORIENTED_EDGE('',*,*,$01,");
                 },
-                PK_ERROR_bad_file_format, "cannot be read: System Signal received"},
+                PK_ERROR_bad_geometry, " refers to itself"},
         Damaged{"syntax_error",
                 [] { return Edited("hcadnet-case1.stp", R"(=ADVANCED_FACE\()", "=ADVANCED_FACE ?("); },
                 PK_ERROR_bad_file_format, "Incorrect syntax: unexpected QUID, expecting '('"},
