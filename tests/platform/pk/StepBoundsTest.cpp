@@ -387,10 +387,11 @@ TEST(StepBoundsReads, FaultsOutsideTheShapeAreWarnings) {
     ASSERT_EQ(xt::ReceiveStep(path, parts, message), PK_ERROR_no_errors) << message;
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(FacesOf(s, parts[0]), 6);
-    if (std::string(direct) == "0")
+    if (std::string(direct) == "0") {
       EXPECT_NE(message.find("warning: entity #100000: Parameter n0.1 (elements) : Entity has illegal type"),
                 std::string::npos)
           << message;
+    }
     for (PK_PART_t p : parts) store::DeletePart(s, p);
   }
   // A vertex on a product: a fault of the shape's own entity.
