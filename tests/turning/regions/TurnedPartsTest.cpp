@@ -17,44 +17,13 @@
 
 namespace {
 
-// The axis shared by the largest area of faces of revolution; 0 when the body has none.
-int MainTurningAxis(int body, QVPosition& point, QVUnitVector& axis) {
-    struct Axis {
-        QVPosition point;
-        QVUnitVector direction;
-        double area;
-    };
-    std::vector<Axis> axes;
-    for (int face : mdltest::FacesOf(body)) {
-        int kind = 7, approximated = 0;
-        QVPosition p;
-        QVUnitVector a;
-        double first = 0.0, second = 0.0;
-        GetFaceSurfaceData(QVFace(face), kind, approximated, p, a, first, second);
-        if (kind != 1 && kind != 3) continue;
-        const double area = QVFace(face).GetArea();
-        auto same = std::find_if(axes.begin(), axes.end(),
-                                 [&](const Axis& x) { return AreAxesCollinear(x.direction, x.point, a, p); });
-        if (same == axes.end())
-            axes.push_back({p, a, area});
-        else
-            same->area += area;
-    }
-    if (axes.empty()) return 0;
-    const Axis& best = *std::max_element(axes.begin(), axes.end(),
-                                         [](const Axis& x, const Axis& y) { return x.area < y.area; });
-    point = best.point;
-    axis = best.direction;
-    return 1;
-}
-
 class TurnedPart : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TurnedPart, EveryFaceLandsInARegion) {
     for (int body : turntest::ReceiveStepParts(GetParam())) {
         QVPosition point;
         QVUnitVector axis;
-        if (!MainTurningAxis(body, point, axis)) continue;
+        if (!turntest::MainTurningAxis(body, point, axis)) continue;
         AQVList<TqvRegion*> regions;
         ASSERT_EQ(aqv_turn_find_body_regions(body, regions, point.get_coords(), axis.get_coords(), 1).GetCode(), 0);
         ASSERT_GE(regions.GetCount(), 1);
