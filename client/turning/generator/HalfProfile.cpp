@@ -54,6 +54,8 @@ int IsFaceOfRevolution(const QVFace& face, const QVPosition& sample, double tole
 
 // The corner (x, r) of a coedge that runs round the axis at one height and one radius.
 int CircleCorner(const QVCoEdge& coedge, double tolerance, QVPosition& corner) {
+    // A coedge without a curve is a point where the face closes on the axis.
+    if (GetCurveOfEdge(coedge.GetEdge()).GetTag() == 0) return 0;
     QVPosition highest, lowest;
     if (!GetCoEdgeExtremesAlongDir(coedge, QVUnitVector(1, 0, 0), highest, lowest)) return 0;
     if (highest.x() - lowest.x() > tolerance) return 0;
@@ -129,7 +131,8 @@ int MakeFaceHalfProfileSegment(const QVFace& face, double tolerance, HalfProfile
     for (int i = 0; i < coedges.GetCount(); ++i) {
         QVPosition corner;
         const QVCoEdge coedge(coedges[i]);
-        if (!CircleCorner(coedge, tolerance, corner)) offer(coedge.GetMidPos());
+        if (!CircleCorner(coedge, tolerance, corner) && GetCurveOfEdge(coedge.GetEdge()).GetTag())
+            offer(coedge.GetMidPos());
     }
     const QVPosition inside = GetFaceInteriorPoint(face);
     if (OnFace(face, inside, tolerance)) offer(inside);

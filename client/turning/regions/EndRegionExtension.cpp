@@ -30,11 +30,14 @@ AQVList<int> Adjacent(int face) {
     return out;
 }
 
+// The coedges of the face's outer loops that have a curve (a face that closes on the axis has a
+// coedge without one there, whose middle means nothing).
 AQVList<int> OuterCoEdges(int face) {
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
     AQVList<int> out;
-    for (int i = 0; i < outer.GetCount(); ++i) out.Append(outer[i]);
+    for (int i = 0; i < outer.GetCount(); ++i)
+        if (GetCurveOfEdge(QVCoEdge(outer[i]).GetEdge()).GetTag()) out.Append(outer[i]);
     return out;
 }
 
