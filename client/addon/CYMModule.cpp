@@ -48,6 +48,7 @@
 #include "process/CMfgModuleMapper.h"
 #include "turning/CMfgMillTurnProcess.h"
 #include "featuremodel/TurnRegions.h"
+#include "turning/regions/TurnRegionEntries.h"
 #include "modelutil/TopologyAccessors.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVRegion.h"

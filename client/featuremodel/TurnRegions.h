@@ -1,6 +1,5 @@
 // Turn regions of a part about an axis, as the add-on's mill-turn commands ask for them: the
-// region records of a caller's list, the entry functions that fill such a list and the turn
-// operations they call.
+// regions and the region records of a caller's list.
 #pragma once
 
 #include "containers/AQVList.h"
@@ -142,14 +141,8 @@ private:
     int m_nForceTurn = 0;
 };
 
-// The turn operations: regions of faces, of points or of a whole body; the region list receives
-// new regions that the caller owns. A null axis gives QV_FAILED and no regions.
-QVOutcome aqv_turn_find_regions(int body, const AQVList<int>& faces, AQVList<TqvRegion*>& regions,
-                                const double position[3], const double axis[3], int option);
-QVOutcome aqv_turn_find_regions_at_points(int body, const AQVList<double*>& points, AQVList<TqvRegion*>& regions,
-                                          const double position[3], const double axis[3], int option);
-QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, const double position[3],
-                                     const double axis[3], int option);
+// Deletes the body; a zero tag gives QV_FAILED. The region entries of the turn interface are in
+// turning/regions/TurnRegionEntries.h, over the region manager.
 QVOutcome aqv_turn_delete_body(int body);
 
 // A new record that takes over *region, with the region's kind when it is 0, 1 or 2, else 5;
@@ -157,18 +150,6 @@ QVOutcome aqv_turn_delete_body(int body);
 TqvRegionInfo* MakeTurnRegionInfo(TqvRegion** region);
 // Deletes every record of the list and removes all nodes.
 void DeleteTurnRegionInfos(CMfgPtrList& records);
-
-// Append the regions as records to the caller's list. Nothing happens for a null axis, a body with
-// at most one face, or when the application answers 0 to the announcement (event 23); event 24
-// follows the turn operation.
-void MakeTurnRegionsFromFaces(int* body, const AQVList<int>& faces, const double axis[3], const double position[3],
-                              CMfgPtrList& records);
-void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const double axis[3],
-                             const double position[3], CMfgPtrList& records);
-void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records);
-// The regions of the body bounded by the edges: the sections through the edges' end points.
-void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double axis[3], const double position[3],
-                              CMfgPtrList& records);
 
 // 1 when the body was deleted.
 int DeleteTurnBody(int body);

@@ -1,5 +1,8 @@
 #include "turning/CMfgTurnFeatureMapper.h"
 
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "turning/callback/AqvTurnCallback.h"
+
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/TurnRegions.h"
@@ -37,6 +40,10 @@ void CMfgTurnFeatureMapper::SetRegionRecords(const CMfgPtrList& records) {
     regionRecords.AddTailList(&records);
 }
 
+int CMfgTurnFeatureMapper::TurnCallback(int request, void* argument) {
+    return TurnFeatureMapperCallback(request, argument);
+}
+
 int CMfgTurnFeatureMapper::NeedsAxisReversal(const double direction[3]) {
     return direction && direction[0] + direction[1] + direction[2] < -QV_RESABS ? 1 : 0;
 }
@@ -47,6 +54,23 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     if (outBody) *outBody = 0;
     partToInputFaces = context->GetFaceMap();
     if (!m_millTurnProcess) return 0;
+    // The user's turn choices for the groove recognition of the regions, once per run.
+    recognitionParams = TqvRecognitionParams();
+    if (const CMfgRecognitionOptions* options = context->GetOptions()) {
+        CMfgTurnOptions turn;
+        options->GetTurnOptions(turn);
+        FillRecognitionParams(turn, recognitionParams);
+    }
+    {
+        QVTagList all;
+        QVBody(partBody).GetAllFaces(all);
+        AQVList<int> unmapped;
+        for (int i = 0; i < all.GetCount(); ++i) {
+            int mapped = 0;
+            if (!partToInputFaces.Lookup(all[i], mapped)) unmapped.Append(all[i]);
+        }
+        recognitionParams.SetFaces(unmapped);
+    }
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
         auto* record = static_cast<TqvRegionInfo*>(regionRecords.GetNext(pos));
         if (!record || !record->GetRegion()) continue;
@@ -56,6 +80,9 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
         record->GetAxisPosition(axisPoint);
         if (NeedsAxisReversal(axisDirection))
             for (double& c : axisDirection) c = -c;
+        // The turn recognizers of the region report to the application through the mapper's
+        // callback for as long as the region is worked on, and no longer.
+        TurnCallbackScope callback(&CMfgTurnFeatureMapper::TurnCallback);
         // The region's turn body and its turned features would be made here; without the turned
         // feature recognizer in this build the region yields no feature.
     }

@@ -15,6 +15,7 @@
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 #include "process/CMfgModuleMapper.h"
+#include "turning/callback/TqvRecognitionParams.h"
 
 class CMfgTurnFeatureMapper : public CMfgModuleMapper {
 public:
@@ -47,6 +48,12 @@ public:
             static_cast<const CMfgTurnFeatureMapper*>(this)->LocationSegments(location));
     }
     const AQVList<QVProfileSegment*>* LocationSegments(int location) const;
+    // The turn choices of the last run, from the options of its mapping context.
+    const TqvRecognitionParams& GetRecognitionParams() const { return recognitionParams; }
+    // The turn callback installed while a region is recognized: the groove stages 12 to 15 become
+    // the application's progress events 27 to 30, every other request goes to the groove template
+    // library.
+    static int TurnCallback(int request, void* argument);
     // 1 when the axis sum rule turns the direction around (sum of components below -QV_RESABS).
     static int NeedsAxisReversal(const double direction[3]);
 
@@ -66,4 +73,5 @@ protected:
     AQVOrderedMap<int, AQVList<int>> coincidentPartFaces;
     AQVOrderedMap<int, int> partToInputFaces;
     AQVList<int> turnBodies;
+    TqvRecognitionParams recognitionParams;
 };

@@ -1,0 +1,192 @@
+#include "turning/regions/TurnRegionEntries.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
+#include "featuremodel/AqvProgress.h"
+#include "featuremodel/CMfgFeatureManager.h"
+#include "ffeature/control/AqvNotification.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "turning/geometry/TurnAxisGeometry.h"
+#include "turning/regions/TqvRegionManager.h"
+
+namespace {
+
+QVOutcome TqvFailure(int index) { return QVOutcome(make_category_error_code(TQV_ERROR_CATEGORY, index)); }
+
+int IsNullDirection(const double axis[3]) {
+    if (!axis) return 1;
+    for (int i = 0; i < 3; ++i)
+        if (axis[i] <= -QV_RESABS || axis[i] >= QV_RESABS) return 0;
+    return 1;
+}
+
+// Runs the build and hands the regions to the caller's list on success.
+template <class Build>
+QVOutcome TakeRegions(TqvRegionManager& manager, AQVList<TqvRegion*>& regions, Build build) {
+    if (!build(manager)) return TqvFailure(2);
+    regions.RemoveAll();
+    regions.AddAll(manager.GetRegions());
+    return QVOutcome(0);
+}
+
+int Announce(int event) {
+    CMfgProgressRecord record(event, nullptr);
+    return aqv_invoke_progress_callback(&record);
+}
+
+// Steps 1 to 3 and 5 to 6 around one turn operation.
+template <class Find>
+void CollectRegions(int* body, const double axis[3], CMfgPtrList& records, Find find) {
+    if (!body || !axis || (axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 0.0)) return;
+    if (QVBody(*body).GetNumFaces() <= 1) return;
+    const char* name = aqv_get_library_name();
+    if (!name || !*name) aqv_set_library_name("Corvane");
+    if (Announce(23) == 0) return;
+    AQVList<TqvRegion*> regions;
+    find(regions);
+    Announce(24);
+    for (int i = 0; i < regions.GetCount(); ++i) {
+        TqvRegion* region = regions[i];
+        if (TqvRegionInfo* info = MakeTurnRegionInfo(&region)) records.AddTail(info);
+    }
+    regions.RemoveAll();
+}
+
+struct Stretch {
+    double low;
+    double high;
+};
+
+}  // namespace
+
+QVOutcome aqv_turn_find_regions(int body, const AQVList<int>& sections, AQVList<TqvRegion*>& regions,
+                                const double position[3], const double axis[3], int option) {
+    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    TqvRegionManager manager(QVBody(body), sections, normalise(QVVector(axis)), QVPosition(position), option);
+    return TakeRegions(manager, regions, [](TqvRegionManager& m) { return m.BuildRegionsFromEdges(); });
+}
+
+QVOutcome aqv_turn_find_regions_at_points(int body, const AQVList<double*>& points, AQVList<TqvRegion*>& regions,
+                                          const double position[3], const double axis[3], int option) {
+    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    TqvRegionManager manager(QVBody(body), points, normalise(QVVector(axis)), QVPosition(position), option);
+    return TakeRegions(manager, regions, [](TqvRegionManager& m) { return m.BuildRegionsFromPoints(); });
+}
+
+void MakeBodySectionPoints(int body, const double position[3], const double axis[3], AQVList<double*>& points,
+                           AQVList<int>& revolved) {
+    const QVUnitVector direction = normalise(QVVector(axis));
+    const QVPosition axisPoint(position);
+    TqvRegionManager probe(QVBody(body), direction, axisPoint, 0);
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    std::vector<double> stations;
+    std::vector<Stretch> covered;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVBox box = QVFace(faces[i]).GetBox();
+        double lo = 0.0, hi = 0.0;
+        int any = 0;
+        for (double px : {box.x_range().low(), box.x_range().high()})
+            for (double py : {box.y_range().low(), box.y_range().high()})
+                for (double pz : {box.z_range().low(), box.z_range().high()}) {
+                    const double t = probe.AxialCoordinate(QVPosition(px, py, pz));
+                    lo = any ? std::min(lo, t) : t;
+                    hi = any ? std::max(hi, t) : t;
+                    any = 1;
+                }
+        stations.push_back(lo);
+        stations.push_back(hi);
+        const int face = faces[i];
+        if (probe.IsTurnedFace(face) && GetFaceSurfaceKind(QVFace(face)) != 0) {
+            revolved.AddUnique(face);
+            if (probe.IsFaceFacingOutward(face)) covered.push_back({lo, hi});
+        }
+    }
+    if (stations.empty()) return;
+    std::sort(stations.begin(), stations.end());
+    std::vector<double> unique;
+    for (double s : stations)
+        if (unique.empty() || s > unique.back() + QV_RESABS) unique.push_back(s);
+    // Each stretch between neighbouring stations is covered when an outward face of revolution
+    // spans it; a section goes where coverage changes.
+    auto isCovered = [&covered](double a, double b) {
+        const double mid = 0.5 * (a + b);
+        for (const Stretch& s : covered)
+            if (s.low < mid && mid < s.high) return 1;
+        return 0;
+    };
+    std::vector<double> cuts{unique.front()};
+    int previous = -1;
+    for (std::size_t i = 0; i + 1 < unique.size(); ++i) {
+        const int c = isCovered(unique[i], unique[i + 1]);
+        if (previous != -1 && c != previous) cuts.push_back(unique[i]);
+        previous = c;
+    }
+    cuts.push_back(unique.back());
+    const double base = QVVector(axisPoint.x(), axisPoint.y(), axisPoint.z()) % direction;
+    for (double t : cuts) {
+        const QVPosition p = axisPoint + direction * (t - base);
+        points.Append(new double[3]{p.x(), p.y(), p.z()});
+    }
+}
+
+QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, const double position[3],
+                                     const double axis[3], int option) {
+    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    AQVList<double*> points;
+    AQVList<int> revolved;
+    MakeBodySectionPoints(body, position, axis, points, revolved);
+    const QVUnitVector direction = normalise(QVVector(axis));
+    TqvRegionManager manager(QVBody(body), direction, QVPosition(position), option);
+    manager.SetSectionPoints(points);
+    manager.SortSectionPoints();
+    QVOutcome outcome = TakeRegions(manager, regions, [&revolved](TqvRegionManager& m) {
+        if (!m.BuildRegionsFromPoints() || !m.MergeRegionsSharingFaces() || !m.MarkRegionTypes(revolved)) return 0;
+        // The regions are numbered as they stand, also when pairs without faces made none or one
+        // region is all there is.
+        AQVList<TqvRegion*>& made = m.GetRegions();
+        for (int i = 0; i < made.GetCount(); ++i) made[i]->SetIndex(i);
+        TqvRegionManager::SetRegionCounts(made);
+        return 1;
+    });
+    for (int i = 0; i < points.GetCount(); ++i) delete[] points[i];
+    return outcome;
+}
+
+void aqv_turn_delete_regions(AQVList<TqvRegion*>& regions) {
+    for (int i = 0; i < regions.GetCount(); ++i) delete regions[i];
+    regions.RemoveAll();
+}
+
+void MakeTurnRegionsFromFaces(int* body, const AQVList<int>& sections, const double axis[3],
+                              const double position[3], CMfgPtrList& records) {
+    CollectRegions(body, axis, records, [&](AQVList<TqvRegion*>& regions) {
+        aqv_turn_find_regions(*body, sections, regions, position, axis, 1);
+    });
+}
+
+void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const double axis[3],
+                             const double position[3], CMfgPtrList& records) {
+    CollectRegions(body, axis, records, [&](AQVList<TqvRegion*>& regions) {
+        AQVList<double*> blocks;
+        const int n = count && points ? *count : 0;
+        for (int i = 0; i < n; ++i) blocks.Append(new double[3]{points[3 * i], points[3 * i + 1], points[3 * i + 2]});
+        aqv_turn_find_regions_at_points(*body, blocks, regions, position, axis, 1);
+        for (int i = 0; i < blocks.GetCount(); ++i) delete[] blocks[i];
+    });
+}
+
+void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records) {
+    CollectRegions(body, axis, records, [&](AQVList<TqvRegion*>& regions) {
+        aqv_turn_find_body_regions(*body, regions, position, axis, 1);
+    });
+}
+
+void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double axis[3], const double position[3],
+                              CMfgPtrList& records) {
+    MakeTurnRegionsFromFaces(body, edges, axis, position, records);
+}
