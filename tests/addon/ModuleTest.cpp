@@ -425,12 +425,8 @@ TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
     CYMModule* module = GetActivePart()->GetModule();
     ASSERT_TRUE(host.SendCommand(14689));
     const int regions = module->GetTurnRegionCount();
-    if (regions == 0) {
-        // No region about the axis: the run stops there and shows nothing.
-        EXPECT_EQ(CountRegionLines(host), 0);
-        EXPECT_FALSE(StartsWith(host.m_messages.back(), "Feature Recognition Over."));
-        GTEST_SKIP() << "the turn region finder made no region of " << ring;
-    }
+    // The ring is turned about the picked face's axis: it has regions.
+    ASSERT_GT(regions, 0) << "the turn region finder made no region of " << ring;
     EXPECT_EQ(CountRegionLines(host), regions);
     const std::string& last = host.m_messages.back();
     EXPECT_TRUE(last == "All Features are already recognised..Press reset to rerecognise" ||
