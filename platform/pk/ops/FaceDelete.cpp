@@ -21,6 +21,7 @@
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
+#include "pk/ops/ThreadFlanks.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>
@@ -1445,6 +1446,10 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       // Closing them and healing the rest is one edit: when the healing fails, or its body would not
       // be valid, the body goes back to what it was before the call.
       const std::vector<TagList> rest = TakeRounds(rounds, fill.Rest());
+      // A bore whose faces meet a thread's flanks is given back as the healing gives it, after its
+      // whole budget: the flanks, grown, make a sharper thread and never fill the bore.
+      for (const TagList& site : rest)
+        if (MeetsThreadFlanks(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
       const bool close_first = !fill.Closed().empty() || !rounds.empty();
       // A site refused before is refused again on the body as it is, before anything is closed; and
       // a refusal now is remembered with the records around the site as they are now.
