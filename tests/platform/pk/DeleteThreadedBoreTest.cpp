@@ -73,7 +73,7 @@ TopoDS_Shape HelicalRidge(double r0, double r1, double turns, double pitch) {
   return sections.IsDone() ? sections.Shape() : TopoDS_Shape();
 }
 
-enum class Extra { None, Thread, CrossHole };
+enum class Extra { None, Thread, CrossHole, Breakout };
 
 // The block [-8, 8]^2 x [0, 12] with the bore of radius 3 about the z axis, and a thread of `turns`
 // turns cut into its wall or a hole of radius 1 along x crossing it.
@@ -83,6 +83,12 @@ TopoDS_Shape Nut(Extra extra, double turns) {
   if (extra == Extra::Thread) s = CutAway(s, HelicalRidge(kBore - 0.5, kBore + 0.6, turns, 2.5));
   if (extra == Extra::CrossHole)
     s = CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 6), gp::DX()), 1.0, 10).Shape());
+  if (extra == Extra::Breakout) {
+    // A step [6, 8] x [-8, 8] x [6, 12] off the side x = 8, and the cross hole along x on the step's
+    // edge: its mouth runs over the side, the step's floor and its wall.
+    s = CutAway(s, BRepPrimAPI_MakeBox(gp_Pnt(6, -9, 6), 3, 18, 7).Shape());
+    s = CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 6), gp::DX()), 1.0, 10).Shape());
+  }
   return s;
 }
 
@@ -186,6 +192,46 @@ TEST(ThreadedBore, OtherBoresAreNotRefused) {
   ASSERT_FALSE(bore.empty());
   const Asked asked = Delete(bore);
   EXPECT_GE(asked.runs, 1) << "the crossed bore goes to the healing";
+}
+
+// The faces of the cross hole of the breakout: within [3, 8] x [-1, 1] x [5, 7].
+TagList CrossHoleFaces(Tag body) {
+  TagList out;
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  for (Tag f : b ? b->faces : TagList{}) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    if (box.coord[0] > 2 && box.coord[1] > -1 - 1e-6 && box.coord[4] < 1 + 1e-6 && box.coord[2] > 5 - 1e-6 &&
+        box.coord[5] < 7 + 1e-6)
+      out.push_back(f);
+  }
+  return out;
+}
+
+// A bore drilled through a block with a cross hole running into it from a side, breaking out over
+// three faces across their edges: deleted together, the cross hole is healed alone (the bore's faces
+// are not handed to the healing) in one run and the bore closes by its rims; the body is the stepped block without either.
+TEST(CrossHoleBreakout, HealedAloneThenTheBoreClosesByItsRims) {
+  bridgetest::Session();
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+    const Tag body = IntoStore(Nut(Extra::Breakout, 0), nurbs);
+    ASSERT_NE(body, 0);
+    TagList faces = BoreFaces(body);
+    const TagList cross = CrossHoleFaces(body);
+    ASSERT_FALSE(faces.empty());
+    ASSERT_FALSE(cross.empty());
+    faces.insert(faces.end(), cross.begin(), cross.end());
+    const long handed = ops::deleting::FacesHandedToHealing();
+    const Asked asked = Delete(faces);
+    ASSERT_TRUE(asked.done);
+    EXPECT_EQ(asked.runs, 1);
+    // On B-surfaces the site is not judged a cross hole and is healed as one opening.
+    if (!nurbs)
+      EXPECT_EQ(ops::deleting::FacesHandedToHealing() - handed, static_cast<long>(cross.size()))
+          << "the healing is handed the cross hole alone";
+    EXPECT_NEAR(deletetest::Volume(body), 16.0 * 16.0 * kHeight - 2.0 * 16.0 * 6.0, 1e-4);
+  }
 }
 
 }  // namespace
