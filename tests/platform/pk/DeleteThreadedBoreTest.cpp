@@ -1,10 +1,12 @@
-// A bore whose faces meet a thread's flanks is refused before the modeller's healing is asked: the
-// flanks, grown, make a sharper thread and never fill the bore, and the healing spends its whole
-// budget before it gives the site back. A plain bore and a bore crossed by another hole (whose edges
-// leave the axis and come back, unlike a helix) are closed as before. The bodies are blocks with a
-// bore of radius 3 along z, the threaded ones with a helical groove of one to three turns cut into the
-// bore's wall (whose flanks OCCT makes on B-surfaces, as threads come in from CAD systems); the bores
-// without a thread also as B-surface copies.
+// Bores that the modeller's healing must not be handed as they come. A bore whose faces meet a
+// thread's flanks is refused before the healing is asked: the flanks, grown, make a sharper thread and
+// never fill the bore, and the healing spends its whole budget before it gives the site back. A plain
+// bore and a bore crossed by another hole (whose edges leave the axis and come back, unlike a helix)
+// are closed as before. A cross hole breaking out over several faces into a bore is healed alone and
+// the bore closed by its rims after. The bodies are blocks with a bore of radius 3 along z, the
+// threaded ones with a helical groove of one to three turns cut into the bore's wall (whose flanks
+// OCCT makes on B-surfaces, as threads come in from CAD systems); the bores without a thread also as
+// B-surface copies.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
