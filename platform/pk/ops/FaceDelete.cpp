@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "pk/api/pk_topol.h"
+#include "pk/geometry/Surface.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
@@ -21,6 +22,7 @@
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
+#include "pk/ops/ThreadFlanks.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>
@@ -1184,6 +1186,74 @@ std::vector<TagList> TakeRounds(RoundGrowth& rounds, const std::vector<TagList>&
   return rest;
 }
 
+// The faces of the sites whose rims run along a loop of a face that stays that is not an inner loop
+// (a cross hole breaking out through the faces round a body, across their edges), when such a site
+// also holds faces rimmed by inner loops only (the bore the cross hole runs into, between two faces
+// it is drilled through). Healed alone first, the breakout is closed over the bore, which stays, and
+// the bore then closes by its rims, without the modeller: the healing of the two as one opening grows
+// the faces round both at once, and on bodies of many curved faces (a gear's teeth round a hub) does
+// not end within its budget. False when no site is of that kind.
+bool BreakoutsFirst(Tag body, const std::vector<TagList>& sites, TagList& breakouts) {
+  const store::Session& s = store::TheSession();
+  const std::size_t limit = s.PartitionSize(body) + 1;
+  breakouts.clear();
+  for (const TagList& site : sites) {
+    const std::unordered_set<Tag> gone(site.begin(), site.end());
+    TagList out;
+    for (Tag f : site) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (!face) return false;
+      bool breaks_out = false;
+      for (Tag l : face->loops)
+        for (Tag fin : store::LoopFins(s, l, limit)) {
+          const store::Fin* rec = s.Get<store::Fin>(fin);
+          if (!rec || !rec->edge) continue;
+          for (Tag other : store::EdgeFins(s, rec->edge, limit)) {
+            const Tag of = FaceOfLoopFin(other);
+            if (!of || gone.count(of)) continue;
+            const store::Fin* orec = s.Get<store::Fin>(other);
+            PK_LOOP_type_t type = PK_LOOP_type_error_c;
+            if (!orec || PK_LOOP_ask_type(orec->loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c)
+              breaks_out = true;
+          }
+        }
+      if (breaks_out) out.push_back(f);
+    }
+    if (out.empty() || out.size() == site.size()) continue;
+    // Only a cross hole into a bore: the breakout on cylinders and cones about one axis, the rest of
+    // the site with a cylinder about another direction. Any other site (a pocket with another in its
+    // floor) is healed as one opening.
+    std::optional<gp_Dir> cross, bore;
+    auto axis_of = [&](Tag f) -> std::optional<gp_Dir> {
+      const store::Face* face = s.Get<store::Face>(f);
+      const store::SurfaceEnt* se = face && face->surface ? s.Get<store::SurfaceEnt>(face->surface) : nullptr;
+      if (!se || !se->geom) return std::nullopt;
+      geom::Vec3 a;
+      if (se->cls == PK_CLASS_cyl) a = static_cast<const geom::Cylinder*>(se->geom.get())->Data().axis;
+      else if (se->cls == PK_CLASS_cone) a = static_cast<const geom::Cone*>(se->geom.get())->Data().axis;
+      else return std::nullopt;
+      if (!(geom::Norm(a) > 0)) return std::nullopt;
+      return gp_Dir(a.x, a.y, a.z);
+    };
+    bool fits = true;
+    for (Tag f : out) {
+      const std::optional<gp_Dir> a = axis_of(f);
+      if (!a || (cross && !cross->IsParallel(*a, Precision::Angular()))) fits = false;
+      if (a && !cross) cross = a;
+    }
+    const std::unordered_set<Tag> breaking(out.begin(), out.end());
+    for (Tag f : site) {
+      if (breaking.count(f)) continue;
+      const store::Face* face = s.Get<store::Face>(f);
+      const store::SurfaceEnt* se = face && face->surface ? s.Get<store::SurfaceEnt>(face->surface) : nullptr;
+      if (se && se->cls == PK_CLASS_cyl && !bore) bore = axis_of(f);
+    }
+    if (!fits || !cross || !bore || cross->IsParallel(*bore, Precision::Angular())) continue;
+    breakouts.insert(breakouts.end(), out.begin(), out.end());
+  }
+  return !breakouts.empty();
+}
+
 // ---- Faces deleted from sheets ------------------------------------------------------------------------
 // A sheet still being built carries no geometry and has no shape to hand to the modeller: its faces
 // are taken out of the store directly. Only faces without surfaces, whose edges and vertices that go
@@ -1445,6 +1515,53 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       // Closing them and healing the rest is one edit: when the healing fails, or its body would not
       // be valid, the body goes back to what it was before the call.
       const std::vector<TagList> rest = TakeRounds(rounds, fill.Rest());
+      // The breakouts of sites that also hold a bore closed by its rims are deleted first, the other
+      // faces after, as one edit: a failure of either leaves the body as it was.
+      if (TagList breakouts; BreakoutsFirst(body, rest, breakouts)) {
+        const std::unordered_set<Tag> first(breakouts.begin(), breakouts.end());
+        TagList after;
+        for (Tag f : list)
+          if (!first.count(f)) after.push_back(f);
+        store::Session& s = store::TheSession();
+        const PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
+          for (const TagList* part : {&breakouts, &after}) {
+            int n = 0;
+            PK_BODY_t* out = nullptr;
+            PK_local_check_t* verdicts = nullptr;
+            const PK_ERROR_code_t step = PK_FACE_delete(static_cast<int>(part->size()), part->data(), heal_action,
+                                                        local_check, allow_disjoint, &n, &out, &verdicts);
+            if (!step) {
+              for (int i = 0; i < n; ++i) {
+                if (std::find(result_bodies.begin(), result_bodies.end(), out[i]) != result_bodies.end()) continue;
+                result_bodies.push_back(out[i]);
+                checks.push_back(verdicts ? verdicts[i] : PK_local_check_no_check_c);
+              }
+            }
+            PK_MEMORY_free(out);
+            PK_MEMORY_free(verdicts);
+            if (step) return step;
+            // The local check refused the step, which left the body as it was: so does the deletion.
+            for (PK_local_check_t v : checks)
+              if (v != PK_local_check_ok_c && v != PK_local_check_no_check_c) return PK_ERROR_operation_failed;
+          }
+          return PK_ERROR_no_errors;
+        });
+        PK_local_check_t refusal = PK_local_check_ok_c;
+        for (PK_local_check_t v : checks)
+          if (v != PK_local_check_ok_c && v != PK_local_check_no_check_c) refusal = v;
+        if (e && refusal == PK_local_check_ok_c) return e;
+        if (e) {
+          result_bodies.assign(1, body);
+          checks.assign(1, refusal);
+        }
+        HandOut(result_bodies, n_bodies, bodies);
+        HandOut(checks, static_cast<int*>(nullptr), local_checks);
+        return PK_ERROR_no_errors;
+      }
+      // A bore whose faces meet a thread's flanks is given back as the healing gives it, after its
+      // whole budget: the flanks, grown, make a sharper thread and never fill the bore.
+      for (const TagList& site : rest)
+        if (MeetsThreadFlanks(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
       const bool close_first = !fill.Closed().empty() || !rounds.empty();
       // A site refused before is refused again on the body as it is, before anything is closed; and
       // a refusal now is remembered with the records around the site as they are now.
