@@ -229,9 +229,10 @@ TEST(CrossHoleBreakout, HealedAloneThenTheBoreClosesByItsRims) {
     ASSERT_TRUE(asked.done);
     EXPECT_EQ(asked.runs, 1);
     // On B-surfaces the site is not judged a cross hole and is healed as one opening.
-    if (!nurbs)
+    if (!nurbs) {
       EXPECT_EQ(ops::deleting::FacesHandedToHealing() - handed, static_cast<long>(cross.size()))
           << "the healing is handed the cross hole alone";
+    }
     EXPECT_NEAR(deletetest::Volume(body), 16.0 * 16.0 * kHeight - 2.0 * 16.0 * 6.0, 1e-4);
   }
 }
