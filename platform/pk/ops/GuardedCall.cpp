@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kivu::pk::ops {
 
@@ -86,6 +87,67 @@ void RunJob(const std::shared_ptr<GuardedJob>& job) {
   job->ended.notify_all();
 }
 
+// The threads that run guarded calls. A thread whose call ended waits for the next one, so that calls
+// in a row find a thread at hand (no thread is made per call, and its allocator's pools stay warm); a
+// thread whose call was given up comes back once the call ends, if ever. The threads wait without end
+// and are never joined.
+class Workers {
+ public:
+  static Workers& The() {
+    static Workers* w = new Workers;
+    return *w;
+  }
+  // False when no thread can be had.
+  bool Hand(std::shared_ptr<GuardedJob> job) {
+    std::shared_ptr<Slot> slot;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        slot = idle_.back();
+        idle_.pop_back();
+      }
+    }
+    if (!slot) {
+      slot = std::make_shared<Slot>();
+      try {
+        std::thread([this, slot] { Serve(slot); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    std::lock_guard<std::mutex> lock(slot->mutex);
+    slot->job = std::move(job);
+    slot->ready.notify_one();
+    return true;
+  }
+
+ private:
+  struct Slot {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::shared_ptr<GuardedJob> job;
+  };
+  void Serve(const std::shared_ptr<Slot>& slot) {
+    for (;;) {
+      std::shared_ptr<GuardedJob> job;
+      {
+        std::unique_lock<std::mutex> lock(slot->mutex);
+        slot->ready.wait(lock, [&] { return slot->job != nullptr; });
+        job = std::move(slot->job);
+        slot->job = nullptr;
+      }
+      RunJob(job);
+      job.reset();
+      std::lock_guard<std::mutex> lock(mutex_);
+      idle_.push_back(slot);
+    }
+  }
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Slot>> idle_;
+};
+
+bool HandToWorker(const std::shared_ptr<GuardedJob>& job) { return Workers::The().Hand(job); }
+
 }  // namespace
 
 GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
@@ -103,9 +165,7 @@ GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
   }
   job->indicator = budget.SharedIndicator();
   job->call = std::move(call);
-  try {
-    std::thread(RunJob, job).detach();
-  } catch (const std::system_error&) {
+  if (!HandToWorker(job)) {
     // No thread to be had: the call runs here, bounded by its indicator alone.
     RunJob(job);
   }

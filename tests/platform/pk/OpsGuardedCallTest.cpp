@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,6 +124,22 @@ TEST(OpsGuardedCall, TheCallsExceptionIsThrownAgainInTheCaller) {
                                [](const Message_ProgressRange&) { throw Standard_Failure("broken"); }),
                Standard_Failure);
   EXPECT_FALSE(budget.Fired());
+}
+
+// The process ends promptly, with its own status, while a given-up call still runs.
+TEST(OpsGuardedCallDeathTest, TheProcessExitsWithItsStatusWhileAGivenUpCallRuns) {
+  EXPECT_EXIT(
+      {
+        ops::SetGuardedCallHook("never ending test call", [] {
+          for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        ops::ScopedOperationBudget scoped(0.05);
+        ops::OperationBudget budget("never ending test call");
+        const bool cut = ops::RunGuarded(budget, "never ending test call", [](const Message_ProgressRange&) {}) ==
+                         ops::GuardedEnd::kCutOff;
+        std::exit(cut ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 PK_ERROR_code_t DeleteWithHealing(const TagList& faces) {
