@@ -181,6 +181,33 @@ TEST(OpsGuardedCall, AStuckHealingIsCutOffAndTheBodyStaysAsItWas) {
   EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_no_errors);
 }
 
+// The check's self-interference test stuck: the check ends within the budget and the grace with the
+// body reported as not checked ("check failed"), not as sound; once nothing is stuck the block passes.
+TEST(OpsGuardedCall, AStuckSelfInterferenceTestEndsTheCheckAsNotChecked) {
+  storetest::FreshSession();
+  const storetest::Block block = storetest::MakeBlock(10, 20, 30);
+  auto faults = [&](std::vector<PK_check_state_t>& states) {
+    int n = -1;
+    PK_check_fault_t* found = nullptr;
+    EXPECT_EQ(PK_BODY_check(block.body, nullptr, &n, &found), PK_ERROR_no_errors);
+    for (int i = 0; i < n; ++i) states.push_back(found[i].state);
+    PK_MEMORY_free(found);
+    return n;
+  };
+  {
+    StuckCalls stuck("self-interference check");
+    ops::ScopedOperationBudget scoped(kBudget);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PK_check_state_t> states;
+    faults(states);
+    EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0], PK_TOPOL_state_check_fail_c);
+  }
+  std::vector<PK_check_state_t> states;
+  EXPECT_EQ(faults(states), 0);
+}
+
 // The same block written as a STEP file and as a part file; each read made to never end is refused
 // within the run's deadline and the grace second, with one line, and no part is left behind; once
 // nothing is stuck the files read.
