@@ -35,11 +35,10 @@ struct GuardedJob {
 
 thread_local GuardedJob* t_job = nullptr;
 
-// The given-up calls still running, by kind. Never destroyed: those calls end, if ever, after
+// The given-up calls still running, and the test hooks. Never destroyed: those calls end, if ever, after
 // everything else.
 struct Abandoned {
   std::mutex mutex;
-  std::map<std::string, int> by_kind;
   int total = 0;
   bool exit_set = false;
   std::map<std::string, std::function<void()>> hooks;
@@ -79,7 +78,6 @@ void RunJob(const std::shared_ptr<GuardedJob>& job) {
   if (job->phase == GuardedJob::Phase::kAbandoned) {
     Abandoned& a = TheAbandoned();
     std::lock_guard<std::mutex> alock(a.mutex);
-    --a.by_kind[job->kind];
     --a.total;
     return;
   }
@@ -157,7 +155,7 @@ GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
   {
     Abandoned& a = TheAbandoned();
     std::lock_guard<std::mutex> lock(a.mutex);
-    if (a.total >= kMaxAbandonedCalls || a.by_kind[job->kind] > 0) {
+    if (a.total >= kMaxAbandonedCalls) {
       budget.CutOff("; refused: an earlier call given up still runs");
       return GuardedEnd::kRefused;
     }
@@ -184,7 +182,6 @@ GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
       Abandoned& a = TheAbandoned();
       {
         std::lock_guard<std::mutex> alock(a.mutex);
-        ++a.by_kind[job->kind];
         ++a.total;
         if (!a.exit_set) a.exit_set = on_exit(ExitPastAbandonedCalls, nullptr) == 0;
       }

@@ -12,8 +12,10 @@
 // only reads (surfaces and curves, which OCCT's algorithms never change) may be shared. A call whose
 // end changes shared state (the store) asks GuardedCallMayCommit() first.
 //
-// Given-up calls are bounded: while one of a kind still runs, further calls of that kind are refused
-// at once (as a budget that fired), and while kMaxAbandonedCalls still run, every guarded call is.
+// Given-up calls are bounded: while kMaxAbandonedCalls of them still run, every guarded call is
+// refused at once (as a budget that fired). One given-up call leaves the others of its kind to run:
+// a call given up a second past its budget often ends soon after, and the next site of a healing
+// is a different question.
 // The process exits while such a call runs without waiting for it and without running the exit's
 // destructors (which the call might still be using); the exit status is kept.
 #pragma once
@@ -34,8 +36,8 @@ enum class GuardedEnd {
   kRefused,   // not started: too many calls given up still run
 };
 
-// Runs `call` with the budget's progress range and waits for it as above; `kind` groups the calls for
-// the bound on given-up calls (and names them to the test hook). An exception the call throws is
+// Runs `call` with the budget's progress range and waits for it as above; `kind` names the calls to
+// the test hook. An exception the call throws is
 // thrown again here. After kCutOff and kRefused the budget has fired.
 GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
                       std::function<void(const Message_ProgressRange&)> call);

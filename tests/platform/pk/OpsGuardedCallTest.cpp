@@ -1,6 +1,6 @@
 // Guarded kernel calls: a call that never returns on its own is given up a grace second after its
-// budget, counted and logged as a budget that fired, and the calls of its kind are refused while it
-// runs; the face deletion's healing given up leaves the body as it was, and the deletion goes through
+// budget, counted and logged as a budget that fired, and every call is refused while too many such
+// calls run; the face deletion's healing given up leaves the body as it was, and the deletion goes through
 // again once nothing is stuck; a read that never ends is refused within the run's deadline with one
 // line, the session without a new part.
 #include <gtest/gtest.h>
@@ -74,13 +74,15 @@ constexpr double kBudget = 0.3;
 // The time a given-up call may take past its budget and the grace second: the test machine's slack.
 constexpr double kSlack = 0.7;
 
-TEST(OpsGuardedCall, ACallThatNeverReturnsIsGivenUpAndItsKindRefusedWhileItRuns) {
+TEST(OpsGuardedCall, CallsThatNeverReturnAreGivenUpAndBoundedInNumber) {
   LogLines log;
   StuckCalls stuck("stuck test call");
   const long fired = ops::OperationBudgetsFired();
-  auto result = std::make_shared<int>(0);
-  {
-    ops::ScopedOperationBudget scoped(kBudget);
+  ops::ScopedOperationBudget scoped(kBudget);
+  // Each stuck call is given up a grace second after its budget, until kMaxAbandonedCalls run.
+  for (int i = 0; i < ops::kMaxAbandonedCalls; ++i) {
+    SCOPED_TRACE(i);
+    auto result = std::make_shared<int>(0);
     ops::OperationBudget budget("stuck test call");
     const auto start = std::chrono::steady_clock::now();
     const ops::GuardedEnd end =
@@ -90,24 +92,25 @@ TEST(OpsGuardedCall, ACallThatNeverReturnsIsGivenUpAndItsKindRefusedWhileItRuns)
     EXPECT_TRUE(budget.Fired());
     EXPECT_GE(took, kBudget + ops::kGuardGraceSeconds - 0.05);
     EXPECT_LT(took, kBudget + ops::kGuardGraceSeconds + kSlack);
+    EXPECT_EQ(ops::AbandonedGuardedCalls(), i + 1);
   }
-  EXPECT_EQ(ops::OperationBudgetsFired(), fired + 1);
-  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls);
+  ASSERT_EQ(log.lines.size(), static_cast<size_t>(ops::kMaxAbandonedCalls));
   EXPECT_NE(log.lines[0].find("stuck test call"), std::string::npos) << log.lines[0];
   EXPECT_NE(log.lines[0].find("given up"), std::string::npos) << log.lines[0];
-  EXPECT_EQ(ops::AbandonedGuardedCalls(), 1);
 
-  // While it runs, another call of its kind is refused at once, and counted as a budget that fired.
+  // While they run, any further guarded call is refused at once, and counted as a budget that fired.
   {
-    ops::OperationBudget budget("stuck test call");
+    ops::OperationBudget budget("another test call");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ops::RunGuarded(budget, "stuck test call", [](const Message_ProgressRange&) {}), ops::GuardedEnd::kRefused);
+    EXPECT_EQ(ops::RunGuarded(budget, "another test call", [](const Message_ProgressRange&) {}),
+              ops::GuardedEnd::kRefused);
     EXPECT_LT(SecondsSince(start), 0.1);
     EXPECT_TRUE(budget.Fired());
   }
-  EXPECT_EQ(ops::OperationBudgetsFired(), fired + 2);
+  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls + 1);
 
-  // Once it has ended, calls of its kind run again, and the given-up one's result was never read.
+  // Once they have ended, calls run again.
   stuck.Release();
   EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
   auto again = std::make_shared<int>(0);
