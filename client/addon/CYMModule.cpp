@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "addon/CDisplay.h"
@@ -517,6 +518,12 @@ int CYMModule::FinishRun(int added, int stopped, const char* overText, int redra
     } else {
         CString text;
         text.Format(overText, m_state.GetTotal());
+        // A run that met its deadline says which steps it skipped.
+        const std::string skipped = MDLLastRunStoppedText();
+        if (!skipped.empty()) {
+            text += " - ";
+            text += skipped.c_str();
+        }
         YMMessage(text);
     }
     IKIVUView* view = redrawPartView ? m_pPartView : (GetHostApp() ? GetHostApp()->GetActiveView() : nullptr);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MIL/para/MDL/MDLAttribDef.h"
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/CMfgFeature.h"
@@ -75,6 +76,8 @@ int CCorvaneManager::Recognize(CMfgRecognitionRun* process) {
         aqv_clear_array_cache();
         aqv_clear_global_id_map();
 
+        // The run ends by its deadline: past it, the steps that only refine what it found are skipped.
+        const MDLRunDeadline deadline(QVBody(m_nBody).GetNumFaces());
         const int copy = QVBody(m_nBody).Copy().GetTag();
         // The copy of the previous run is of no use any more.
         DeleteWorkingCopy();
@@ -109,7 +112,7 @@ int CCorvaneManager::Recognize(CMfgRecognitionRun* process) {
         if (aqv_check_user_abort() == 0 && process->GetRegroupAfterRun()) RegroupFeatures();
 
         process->GetOptions(options);
-        if (options.GetUseWallChainInformation() && m_pContainer) {
+        if (options.GetUseWallChainInformation() && m_pContainer && !MDLSkipPastDeadline("wall chains")) {
             CMfgPtrList all;
             m_pContainer->GetAllFeatures(all);
             BuildWallChains(all);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -254,15 +255,16 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         if (setupMode == 0 && !stop.aborted()) {
             CMfgFeatureGrouper regrouper(&run);
             const int cAxis = run.GetRecognizeCAxisFeatures();
-            if (cAxis != 0) regrouper.RegroupCAxisPockets(reference, features, cAxis);
-            if (general.GetSteppedPocketAsIsland() != 0) {
+            if (cAxis != 0 && !MDLSkipPastDeadline("C-axis pocket regrouping"))
+                regrouper.RegroupCAxisPockets(reference, features, cAxis);
+            if (general.GetSteppedPocketAsIsland() != 0 && !MDLSkipPastDeadline("stepped pocket remapping")) {
                 regrouper.RemapSteppedPockets(reference, features, run);
                 grouper.Run(features);
             }
         }
         if (!stop.aborted()) {
             // 14.4: intersecting pockets and slots.
-            if (run.GetMergeIntersectingPockets() == 1) {
+            if (run.GetMergeIntersectingPockets() == 1 && !MDLSkipPastDeadline("merging intersecting pockets")) {
                 util.MergeIntersectingFeatures(features);
                 grouper.Run(features);
             }
@@ -296,12 +298,14 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     const QVUnitVector setupDirection(setup[0], setup[1], setup[2]);
     if (run.GetRecognizeEdgeFeatures() != 0 && !stop.aborted())
         EdgeFeatureStep().Run(QVBody(reference), setupDirection, features);
-    if (run.GetRecognizePerimeterFeatures() == 1)
+    // The perimeter outline is a projection of the whole body, the longest of the analyses.
+    if (run.GetRecognizePerimeterFeatures() == 1 && !MDLSkipPastDeadline("perimeter features"))
         CMfgPerimeterFeatureFinder().RecognizePerimeterFeatures(QVBody(reference), setupDirection, features);
 
     // 19: bosses inside pockets and slots become their islands.
     aqv_begin_simple_progress();
-    if (!stop.aborted()) {
+    const bool bossPass = ci == 1 || general.GetIsolatedCornerProtrusions() == 0;
+    if (!stop.aborted() && bossPass && !MDLSkipPastDeadline("boss islands in pockets and slots")) {
         int entry = entryBody;
         if (ci == 1) RerecognizeSlotsWithBossIslands(&entry, features, &reference);
         if (general.GetIsolatedCornerProtrusions() == 0) RunBossPocketPass(&entry, features, &reference);

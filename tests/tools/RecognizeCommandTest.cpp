@@ -27,6 +27,7 @@
 #include "GoldenJson.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "pk/api/pk.h"
+#include "pk/api/pk_deadline.h"
 #include "pk/api/pk_geom.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/store/Store.h"
@@ -495,6 +496,50 @@ TEST(RecognizeCommand, ARunLeavesNothingOfItsOwnInTheSession) {
     EXPECT_EQ(PK_ENTITY_is(kept, &alive), PK_ERROR_no_errors);
     EXPECT_EQ(alive, PK_LOGICAL_true);
     PK_ENTITY_delete(1, &kept);
+}
+
+// ---- The run's deadline --------------------------------------------------------------------------
+
+// Past its deadline a run skips the steps that only refine what it found: it still ends with status 0
+// and the holes it found, and says what it skipped in the JSON ("complete": false, "stopped") and in the
+// table; a run within its deadline is complete.
+TEST(RecognizeCommand, ARunPastItsDeadlineKeepsWhatItFoundAndSaysWhatItSkipped) {
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    const std::string file = goldentest::BundledPartPath();
+    if (!fs::exists(file)) GTEST_SKIP() << "no bundled part " << file;
+    auto holes = [](const Outcome& o) {
+        int n = 0;
+        for (const auto& part : o.parts)
+            for (const auto& f : part.features) n += f.cls.find("Hole") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    Request request;
+    request.file = file;
+    const Outcome whole = kivu::recognize::Recognize(request);
+    ASSERT_EQ(whole.status, 0) << whole.message;
+    EXPECT_TRUE(whole.stopped.empty());
+    EXPECT_NE(kivu::recognize::ToJson("part", whole).find("\"complete\": true, \"parts\""), std::string::npos);
+
+    kivu::pk::SetRunDeadlineSeconds(1e-9);
+    const Outcome cut = kivu::recognize::Recognize(request);
+    kivu::pk::SetRunDeadlineSeconds(0);
+    ASSERT_EQ(cut.status, 0) << cut.message;
+    EXPECT_GT(holes(cut), 0);
+    EXPECT_EQ(holes(cut), holes(whole));
+    bool suppression = false;
+    for (const auto& s : cut.stopped) {
+        suppression = suppression || s.step == "hole suppression";
+        EXPECT_NE(s.reason.find("deadline"), std::string::npos) << s.reason;
+    }
+    EXPECT_TRUE(suppression);
+    goldentest::Json doc;
+    std::string error;
+    ASSERT_TRUE(goldentest::ParseJson(kivu::recognize::ToJson("part", cut), doc, error)) << error;
+    ASSERT_NE(doc.Find("complete"), nullptr);
+    EXPECT_NE(kivu::recognize::ToJson("part", cut).find("\"complete\": false"), std::string::npos);
+    ASSERT_NE(doc.Find("stopped"), nullptr);
+    EXPECT_EQ(doc.Find("stopped")->items.size(), cut.stopped.size());
+    EXPECT_NE(kivu::recognize::ToTable("part", cut).find("part: incomplete: body "), std::string::npos);
 }
 
 // ---- Family switches -----------------------------------------------------------------------------

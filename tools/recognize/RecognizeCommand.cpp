@@ -45,6 +45,7 @@
 #include "pockets/mapping/PocketMapperRegistration.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "pk/api/pk.h"
+#include "pk/api/pk_deadline.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/GroupingMapperRegistration.h"
@@ -814,6 +815,8 @@ Outcome Recognize(const Request& request) {
         int ran = manager.Recognize(&process);
         outcome.recognitionSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
+        for (const kivu::pk::StoppedStep& stopped : kivu::pk::LastRunStoppedSteps())
+            outcome.stopped.push_back({body, stopped.step, stopped.reason});
         const QVOutcome* status = manager.GetFirstMessage();
         if (ran == 0 && status && status->GetCode() == make_category_error_code(CORVANE_ERROR_CATEGORY, 8)) ran = 1;
         if (ran == 1 && manager.GetContainer()) {
@@ -858,7 +861,19 @@ const char* UnitOf(const std::string& key) {
 
 std::string ToJson(const std::string& fileName, const Outcome& outcome) {
     std::string out = "{\"file\": " + Quote(fileName) + ", \"units\": {\"length\": " + Quote(kLengthUnit) +
-                      ", \"angle\": " + Quote(kAngleUnit) + "}, \"parts\": [";
+                      ", \"angle\": " + Quote(kAngleUnit) + "}, \"complete\": ";
+    if (outcome.stopped.empty()) {
+        out += "true";
+    } else {
+        out += "false, \"stopped\": [";
+        for (size_t i = 0; i < outcome.stopped.size(); ++i) {
+            const StoppedRecord& s = outcome.stopped[i];
+            out += (i ? ", " : "") + std::string("{\"body\": ") + std::to_string(s.body) + ", \"step\": " + Quote(s.step) +
+                   ", \"reason\": " + Quote(s.reason) + "}";
+        }
+        out += "]";
+    }
+    out += ", \"parts\": [";
     for (size_t p = 0; p < outcome.parts.size(); ++p) {
         const PartRecord& part = outcome.parts[p];
         out += (p ? ",\n  " : "\n  ");
@@ -990,6 +1005,8 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
         }
     }
     if (outcome.parts.empty()) out = fileName + ": no body with faces\n";
+    for (const StoppedRecord& s : outcome.stopped)
+        out += fileName + ": incomplete: body " + std::to_string(s.body) + ": " + s.step + " (" + s.reason + ")\n";
     return out;
 }
 

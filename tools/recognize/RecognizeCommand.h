@@ -125,6 +125,13 @@ std::string ReadFailureReason(const std::string& path, const std::string& kernel
 // written, say).
 std::string PlainKernelMessage(const std::string& kernelMessage);
 
+// A step a recognition run skipped or cut short (past the run's deadline), on the body `body`.
+struct StoppedRecord {
+    int body = 0;
+    std::string step;
+    std::string reason;
+};
+
 struct Outcome {
     int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
     std::string message;  // one line saying why, on failure, for a person
@@ -133,6 +140,8 @@ struct Outcome {
     std::vector<PartRecord> parts;
     // Time spent in the recognition runs themselves, the file's read and the descriptions left out.
     double recognitionSeconds = 0.0;
+    // What the runs skipped past their deadlines; empty when every run was complete.
+    std::vector<StoppedRecord> stopped;
 };
 
 // The records of every feature of a container, in the order they are listed (the container's own,
@@ -144,13 +153,14 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
 // body the run made is freed and the bodies read are deleted before it returns.
 Outcome Recognize(const Request& request);
 
-// {"file": name, "units": {"length": "m", "angle": "rad"}, "parts": [{"tag", "faces", "features":
+// {"file": name, "units": {"length": "m", "angle": "rad"}, "complete": true or false, "stopped": [{"body",
+// "step", "reason"}] (only when not complete), "parts": [{"tag", "faces", "features":
 // [{"id", "type", "display", "class", "name", "faces": [{"tag", "index", "name"}], "direction",
 // "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "children", "members",
 // "member_of"}]}]}; a pocket, slot or boss also has "islands" (when it has any) and "milling", an
 // edge feature "edge": {"tag", "index", "ends", "setup_directions" (null for none), "end_types"}.
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
-// One header line per body and one line per feature.
+// One header line per body and one line per feature; a last line names the steps skipped, if any.
 std::string ToTable(const std::string& fileName, const Outcome& outcome);
 
 // The subcommand: args are the words after "recognize" ([--json] [--families LIST] [--verbose] FILE,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -402,6 +403,8 @@ int QVHoleSuppressor::DeleteHoleFacesUnchecked(AQVList<int>& faces) {
 }
 
 int QVHoleSuppressor::DeleteWithCheck(const AQVList<int>& faces) {
+    // Past the run's deadline no deletion is tried any more: the holes stay, unsuppressed.
+    if (MDLSkipPastDeadline("hole suppression")) return 0;
     std::vector<int> key;
     key.reserve(static_cast<std::size_t>(faces.GetCount()));
     for (int i = 0; i < faces.GetCount(); ++i) key.push_back(faces[i]);

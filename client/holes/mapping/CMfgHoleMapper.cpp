@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
@@ -53,6 +54,8 @@ int ReportHoleProgress(CMfgProgressRecord& record, int code, double percent = -1
 // that the application asked for is no failure: the body stays as the suppression left it.
 // 1 when the suppression did not fail.
 int SuppressRecognizedHoles(int body, AQVList<QVHoleLayer*>& layers, const HoleSuppressionOptions& options) {
+    // Past the run's deadline the body goes on whole, as after a suppression undone.
+    if (MDLSkipPastDeadline("hole suppression")) return 1;
     const QVBody target(body);
     MILPartitionMark mark;
     const int marked = mark.Make(target);

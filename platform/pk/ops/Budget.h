@@ -8,7 +8,11 @@
 // fails with the kernel's failure code and the caller rolls back to its mark, as for any failure.
 //
 // The budget in seconds is a setting of the kernel layer (pk/ops/BudgetSetting.h, free of OCCT, for
-// callers and tests that set it).
+// callers and tests that set it), cut to the time left to the deadline of the recognition run under
+// way (pk/api/pk_deadline.h): a budget the deadline cut that fires notes its operation among the
+// run's stopped steps. OCCT's algorithms do not ask the indicator everywhere (inside one edge-face
+// intersection, say); the calls that may run long there go through pk/ops/GuardedCall.h, which stops
+// waiting for them a second after their budget.
 #pragma once
 
 #include "pk/ops/BudgetSetting.h"
@@ -17,9 +21,7 @@
 #include <Message_ProgressRange.hxx>
 #include <Standard_Handle.hxx>
 
-#include <atomic>
-#include <chrono>
-#include <string>
+#include <memory>
 
 namespace kivu::pk::ops {
 
@@ -28,6 +30,12 @@ class OperationBudget {
   // `what` names the operation in the log line; the budget is OperationBudgetSeconds() × scale
   // (a scale for operations known to be long on large bodies).
   explicit OperationBudget(const char* what, double scale = 1.0);
+  // A budget of its own length, not the setting's (a whole read, bounded by the run's deadline); cut
+  // to the time left to the run's deadline all the same.
+  struct Lasting {
+    double seconds;
+  };
+  OperationBudget(const char* what, Lasting lasting);
   ~OperationBudget();
   OperationBudget(const OperationBudget&) = delete;
   OperationBudget& operator=(const OperationBudget&) = delete;
@@ -38,17 +46,25 @@ class OperationBudget {
   // to poll in loops, and safe to call from the threads of a parallel algorithm.
   bool Expired();
   // True when the budget fired (by the indicator or by a poll of Expired).
-  bool Fired() const { return fired_.load(); }
-  double Seconds() const { return seconds_; }
+  bool Fired() const;
+  double Seconds() const;
+  // Seconds since the budget started.
+  double Elapsed() const;
+  // The budget fired from outside the operation: the call was given up `elapsed` seconds after its
+  // start while it still ran (`how` says so in the log line). Counted and logged as a firing, once;
+  // the indicator answers "break" from then on.
+  void CutOff(const char* how);
+
+  // The indicator behind Range(), for a caller that runs the operation on another thread and keeps it
+  // alive there; its state outlives this budget.
+  Handle(Message_ProgressIndicator) SharedIndicator();
+
+  struct State;
 
  private:
   class Indicator;
-  std::string what_;
-  double seconds_;
-  std::chrono::steady_clock::time_point start_;
-  std::atomic<bool> fired_{false};
+  std::shared_ptr<State> state_;
   Handle(Message_ProgressIndicator) indicator_;
-  friend class Indicator;
 };
 
 }  // namespace kivu::pk::ops

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/PlanarLoop.h"
 #include "pk/ops/ShapeCache.h"
@@ -398,25 +400,37 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       NCollection_DataMap<TopoDS_Shape, Tag, TopTools_ShapeMapHasher> face_tags;
       for (TopExp_Explorer fx(m.shape, TopAbs_FACE); fx.More(); fx.Next())
         face_tags.Bind(copy.ModifiedShape(fx.Current()), m.TagOf(fx.Current()));
-      BRepAlgoAPI_Check check;
-      check.SetData(work, Standard_False, Standard_True);
-      check.SetRunParallel(Standard_True);
+      // The test intersects every pair of faces (the pave filler's edge-face and face-face
+      // intersections, inside which OCCT does not ask its budget): it runs as a guarded call on the
+      // copy, which nothing else holds, and hands back the faces of each crossing it found.
+      auto crossings = std::make_shared<std::vector<std::vector<TopoDS_Shape>>>();
       OperationBudget self_budget("self-interference check");
-      check.Perform(self_budget.Range());
-      if (self_budget.Fired()) {
+      const GuardedEnd end =
+          RunGuarded(self_budget, "self-interference check", [crossings, work](const Message_ProgressRange& range) {
+            BRepAlgoAPI_Check check;
+            check.SetData(work, Standard_False, Standard_True);
+            check.SetRunParallel(Standard_True);
+            check.Perform(range);
+            for (const BOPAlgo_CheckResult& r : check.Result()) {
+              if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
+              std::vector<TopoDS_Shape> faces;
+              for (const TopoDS_Shape& f : r.GetFaultyShapes1())
+                if (f.ShapeType() == TopAbs_FACE) faces.push_back(f);
+              crossings->push_back(std::move(faces));
+            }
+          });
+      if (end != GuardedEnd::kFinished || self_budget.Fired()) {
         out.Add(PK_TOPOL_state_check_fail_c, sc.body);
         return;
       }
       // Pairs of faces that cross, in tag order whatever order the parallel test found them in.
       std::vector<std::pair<Tag, Tag>> pairs;
-      for (const BOPAlgo_CheckResult& r : check.Result()) {
-        if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
+      for (const std::vector<TopoDS_Shape>& crossing : *crossings) {
         std::vector<Tag> faces;
-        for (const TopoDS_Shape& f : r.GetFaultyShapes1())
-          if (f.ShapeType() == TopAbs_FACE) {
-            const Tag* t = face_tags.Seek(f);
-            faces.push_back(t ? *t : 0);
-          }
+        for (const TopoDS_Shape& f : crossing) {
+          const Tag* t = face_tags.Seek(f);
+          faces.push_back(t ? *t : 0);
+        }
         if (faces.size() >= 2 && faces[0] && faces[1] && faces[0] != faces[1])
           pairs.emplace_back(std::min(faces[0], faces[1]), std::max(faces[0], faces[1]));
       }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/HealingRefusals.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
@@ -416,34 +418,55 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       g_healing_runs.fetch_add(1);
       g_faces_healed.fetch_add(remove.Extent());
       OperationBudget budget("face deletion healing");
-      BRepAlgoAPI_Defeaturing df;
-      df.SetShape(shape);
-      df.AddFacesToRemove(remove);
+      // The healing runs as a guarded call (OCCT's defeaturing asks its budget only between steps,
+      // and its gap filling can run on inside one): it reads the shapes of this call's own conversion,
+      // which nothing else holds, and its outcome comes back through `run`. When it is given up the
+      // shapes are left to it: this call fails and lets go of them.
+      struct Outcome {
+        bool done = false;
+        bool left_in_place = false;
+        TopoDS_Shape result;
+        opencascade::handle<BRepTools_History> history;
+      };
+      auto run = std::make_shared<Outcome>();
       // The healing rebuilds the solid from its faces and the grown ones by a general fuse that
       // intersects every pair of faces whose boxes meet; on large bodies of B-surfaces that is most
       // of the run, and OCCT does those intersections on several threads when asked, with the same
       // shape as the outcome. Small bodies and bodies of elementary surfaces stay on one thread.
-      df.SetRunParallel(g_heal_in_parallel.load() && HealedInParallel(shape));
-      df.SetToFillHistory(true);
-      df.Build(budget.Range());
-      if (budget.Fired()) {
+      const bool parallel = g_heal_in_parallel.load() && HealedInParallel(shape);
+      const GuardedEnd end = RunGuarded(
+          budget, "face deletion healing", [run, shape, remove, parallel](const Message_ProgressRange& range) {
+            BRepAlgoAPI_Defeaturing df;
+            df.SetShape(shape);
+            df.AddFacesToRemove(remove);
+            df.SetRunParallel(parallel);
+            df.SetToFillHistory(true);
+            df.Build(range);
+            run->done = df.IsDone() && !df.HasErrors();
+            if (!run->done) return;
+            // A feature the algorithm could not take out comes back unchanged, with a warning only.
+            for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+              if (!df.IsDeleted(it.Value())) run->left_in_place = true;
+            if (run->left_in_place) return;
+            run->result = df.Shape();
+            run->history = df.History();
+          });
+      if (end != GuardedEnd::kFinished || budget.Fired()) {
         cut_off = true;
         why = kBudgetSpentMessage;
         return false;
       }
-      if (!df.IsDone() || df.HasErrors()) {
+      if (!run->done) {
         why = "the faces around the openings cannot be grown to close them";
         return false;
       }
-      // A feature the algorithm could not take out comes back unchanged, with a warning only.
-      for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-        if (!df.IsDeleted(it.Value())) {
-          left_in_place = true;
-          why = kLeftInPlaceMessage;
-          return false;
-        }
-      result = df.Shape();
-      history = df.History();
+      if (run->left_in_place) {
+        left_in_place = true;
+        why = kLeftInPlaceMessage;
+        return false;
+      }
+      result = run->result;
+      history = run->history;
       return true;
     } catch (const Standard_Failure& e) {
       raised = true;

@@ -70,7 +70,9 @@
 #include <XSAlgo_AlgoContainer.hxx>
 
 #include "pk/bridge/Bridge.h"
+#include "pk/api/pk_deadline.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
@@ -668,6 +670,7 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
   }
   std::vector<PK_PART_t> made;
   PK_ERROR_code_t code = PK_ERROR_no_errors;
+  if (!ops::GuardedCallMayCommit()) return Failed(message, PK_ERROR_operation_failed, "'" + path + "': the read was given up");
   try {
     code = BodiesFromShape(session, path, direct.shape, names, name_of, made, message);
   } catch (const Standard_Failure& f) {
@@ -756,6 +759,7 @@ std::string Warnings(const std::string& path, const std::vector<std::string>& wa
   return text;
 }
 
+// The read itself, on the guarded call's thread (see ReceiveStep).
 PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
                          const StepReceiveOptions& options) {
   store::Session& session = store::TheSession();
@@ -865,6 +869,8 @@ PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts,
       }
     }
 
+    if (!ops::GuardedCallMayCommit())
+      return Failed(message, PK_ERROR_operation_failed, "'" + path + "': the read was given up");
     const PK_ERROR_code_t made_code = BodiesFromShape(session, path, shape, names, name_of, made, message);
     if (made_code != PK_ERROR_no_errors) {
       for (PK_PART_t p : made) store::DeletePart(session, p);
@@ -884,11 +890,36 @@ PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts,
 
 }  // namespace
 
+// The whole read (the parse, the transfer and the healings) runs as a guarded call bounded by the
+// run's deadline (pk/api/pk_deadline.h; a read outside a run has the deadline of a run on a body not
+// known yet): a read that does not end by then is given up and the file refused. The read touches
+// the store only at its end, after asking whether it was given up.
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
                             const StepReceiveOptions& options) {
-  const PK_ERROR_code_t code = ReadStep(path, parts, message, options);
-  message = PrintableMessage(message);
-  return code;
+  if (!store::TheSession().started()) return Failed(message, PK_ERROR_not_started, "no session is running");
+  struct Read {
+    PK_ERROR_code_t code = PK_ERROR_no_errors;
+    std::vector<PK_PART_t> parts;
+    std::string message;
+  };
+  auto read = std::make_shared<Read>();
+  ops::OperationBudget bound("STEP read", ops::OperationBudget::Lasting{RunDeadlineSeconds(0)});
+  const ops::GuardedEnd end = ops::RunGuarded(bound, "STEP read", [read, path, options](const Message_ProgressRange&) {
+    read->code = ReadStep(path, read->parts, read->message, options);
+  });
+  if (end != ops::GuardedEnd::kFinished) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.4g", bound.Seconds());
+    const PK_ERROR_code_t code =
+        Failed(message, PK_ERROR_operation_failed,
+               "'" + path + "' cannot be read: the read did not end within its time limit of " + seconds +
+                   " s (the run's deadline)");
+    message = PrintableMessage(message);
+    return code;
+  }
+  parts.insert(parts.end(), read->parts.begin(), read->parts.end());
+  message = PrintableMessage(read->message);
+  return read->code;
 }
 
 PK_ERROR_code_t SendStep(const std::vector<PK_PART_t>& bodies, const std::string& path, std::string& message,

@@ -9,15 +9,18 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "pk/api/pk_deadline.h"
 #include "pk/api/pk_types.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/Transform.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/XtStore.h"
 
@@ -1488,12 +1491,31 @@ XtStatus TransmitGraph(const store::Session& session, const std::vector<store::T
   return XtStatus::Ok();
 }
 
+// The decoding of the file runs as a guarded call bounded by the run's deadline (pk/api/pk_deadline.h),
+// over a copy of the bytes that it owns; a decoding that does not end by then is given up and the file
+// refused. The graph goes into the store here, once decoded.
 XtStatus ReceiveBytes(std::string_view bytes, std::vector<store::Tag>& parts) {
-  XtGraph graph;
-  XtStatus st = DecodeXt(bytes, graph);
-  if (!st.ok()) return st;
+  struct Decoded {
+    std::string bytes;
+    XtGraph graph;
+    XtStatus status;
+  };
+  auto decoded = std::make_shared<Decoded>();
+  decoded->bytes.assign(bytes);
+  ops::OperationBudget bound("part-file read", ops::OperationBudget::Lasting{RunDeadlineSeconds(0)});
+  const ops::GuardedEnd end = ops::RunGuarded(bound, "part-file read", [decoded](const Message_ProgressRange&) {
+    decoded->status = DecodeXt(decoded->bytes, decoded->graph);
+  });
+  if (end != ops::GuardedEnd::kFinished) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.4g", bound.Seconds());
+    return {PK_ERROR_operation_failed,
+            std::string("the part file cannot be read: the read did not end within its time limit of ") + seconds +
+                " s (the run's deadline)"};
+  }
+  if (!decoded->status.ok()) return decoded->status;
   store::Session& s = store::TheSession();
-  return ReceiveGraph(graph, s, s.current_partition(), parts);
+  return ReceiveGraph(decoded->graph, s, s.current_partition(), parts);
 }
 
 XtStatus TransmitBytes(const std::vector<store::Tag>& parts, XtEncoding encoding, const XtTransmitOptions& options,

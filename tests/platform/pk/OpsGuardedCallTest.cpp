@@ -1,0 +1,257 @@
+// Guarded kernel calls: a call that never returns on its own is given up a grace second after its
+// budget, counted and logged as a budget that fired, and every call is refused while too many such
+// calls run; the face deletion's healing given up leaves the body as it was, and the deletion goes through
+// again once nothing is stuck; a read that never ends is refused within the run's deadline with one
+// line, the session without a new part.
+#include <gtest/gtest.h>
+
+#include <Standard_Failure.hxx>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeleteFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_deadline.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
+#include "pk/xt/StepImport.h"
+
+namespace kivu::pk {
+namespace {
+
+using namespace deletetest;
+namespace fs = std::filesystem;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A hook that holds every guarded call of its kind until released (or the test ends), the way a call
+// stuck inside OCCT holds it: it never asks the budget.
+class StuckCalls {
+ public:
+  explicit StuckCalls(std::string kind) : kind_(std::move(kind)), released_(std::make_shared<std::atomic<bool>>(false)) {
+    auto released = released_;
+    ops::SetGuardedCallHook(kind_, [released] {
+      while (!released->load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+  }
+  // Lets the held calls go and waits (a little) for the given-up ones to end.
+  void Release() {
+    released_->store(true);
+    ops::SetGuardedCallHook(kind_, {});
+    const auto start = std::chrono::steady_clock::now();
+    while (ops::AbandonedGuardedCalls() > 0 && SecondsSince(start) < 10.0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~StuckCalls() { Release(); }
+
+ private:
+  std::string kind_;
+  std::shared_ptr<std::atomic<bool>> released_;
+};
+
+// The budget's log lines, while the test runs.
+class LogLines {
+ public:
+  LogLines() {
+    ops::SetOperationBudgetLog([this](const std::string& l) { lines.push_back(l); });
+  }
+  ~LogLines() { ops::SetOperationBudgetLog({}); }
+  std::vector<std::string> lines;
+};
+
+constexpr double kBudget = 0.3;
+// The time a given-up call may take past its budget and the grace second: the test machine's slack.
+constexpr double kSlack = 0.7;
+
+TEST(OpsGuardedCall, CallsThatNeverReturnAreGivenUpAndBoundedInNumber) {
+  LogLines log;
+  StuckCalls stuck("stuck test call");
+  const long fired = ops::OperationBudgetsFired();
+  ops::ScopedOperationBudget scoped(kBudget);
+  // Each stuck call is given up a grace second after its budget, until kMaxAbandonedCalls run.
+  for (int i = 0; i < ops::kMaxAbandonedCalls; ++i) {
+    SCOPED_TRACE(i);
+    auto result = std::make_shared<int>(0);
+    ops::OperationBudget budget("stuck test call");
+    const auto start = std::chrono::steady_clock::now();
+    const ops::GuardedEnd end =
+        ops::RunGuarded(budget, "stuck test call", [result](const Message_ProgressRange&) { *result = 1; });
+    const double took = SecondsSince(start);
+    EXPECT_EQ(end, ops::GuardedEnd::kCutOff);
+    EXPECT_TRUE(budget.Fired());
+    EXPECT_GE(took, kBudget + ops::kGuardGraceSeconds - 0.05);
+    EXPECT_LT(took, kBudget + ops::kGuardGraceSeconds + kSlack);
+    EXPECT_EQ(ops::AbandonedGuardedCalls(), i + 1);
+  }
+  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls);
+  ASSERT_EQ(log.lines.size(), static_cast<size_t>(ops::kMaxAbandonedCalls));
+  EXPECT_NE(log.lines[0].find("stuck test call"), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("given up"), std::string::npos) << log.lines[0];
+
+  // While they run, any further guarded call is refused at once, and counted as a budget that fired.
+  {
+    ops::OperationBudget budget("another test call");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ops::RunGuarded(budget, "another test call", [](const Message_ProgressRange&) {}),
+              ops::GuardedEnd::kRefused);
+    EXPECT_LT(SecondsSince(start), 0.1);
+    EXPECT_TRUE(budget.Fired());
+  }
+  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls + 1);
+
+  // Once they have ended, calls run again.
+  stuck.Release();
+  EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
+  auto again = std::make_shared<int>(0);
+  ops::OperationBudget budget("stuck test call");
+  EXPECT_EQ(ops::RunGuarded(budget, "stuck test call", [again](const Message_ProgressRange&) { *again = 2; }),
+            ops::GuardedEnd::kFinished);
+  EXPECT_EQ(*again, 2);
+  EXPECT_FALSE(budget.Fired());
+}
+
+TEST(OpsGuardedCall, TheCallsExceptionIsThrownAgainInTheCaller) {
+  ops::OperationBudget budget("throwing test call");
+  EXPECT_THROW(ops::RunGuarded(budget, "throwing test call",
+                               [](const Message_ProgressRange&) { throw Standard_Failure("broken"); }),
+               Standard_Failure);
+  EXPECT_FALSE(budget.Fired());
+}
+
+// The process ends promptly, with its own status, while a given-up call still runs.
+TEST(OpsGuardedCallDeathTest, TheProcessExitsWithItsStatusWhileAGivenUpCallRuns) {
+  EXPECT_EXIT(
+      {
+        ops::SetGuardedCallHook("never ending test call", [] {
+          for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        ops::ScopedOperationBudget scoped(0.05);
+        ops::OperationBudget budget("never ending test call");
+        const bool cut = ops::RunGuarded(budget, "never ending test call", [](const Message_ProgressRange&) {}) ==
+                         ops::GuardedEnd::kCutOff;
+        std::exit(cut ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+PK_ERROR_code_t DeleteWithHealing(const TagList& faces) {
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_shrink_c,
+                                           PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+  return e;
+}
+
+TEST(OpsGuardedCall, AStuckHealingIsCutOffAndTheBodyStaysAsItWas) {
+  storetest::FreshSession();
+  // The two rounds of a rounded block: no loop of one face rims their opening, so OCCT's healing closes it.
+  const Prism p = MakeRoundedBlock(10, 20, 30, 1.5, true);
+  const std::vector<store::Record> before = Snapshot(p.body);
+  const double volume = Volume(p.body);
+  const Tag next = store::TheSession().PeekNextTag();
+  LogLines log;
+  const long fired = ops::OperationBudgetsFired();
+  {
+    StuckCalls stuck("face deletion healing");
+    ops::ScopedOperationBudget scoped(kBudget);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_operation_failed);
+    EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+    EXPECT_GT(ops::OperationBudgetsFired(), fired);
+    EXPECT_EQ(Snapshot(p.body), before);
+    EXPECT_NEAR(Volume(p.body), volume, 1e-9 * volume);
+    EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+  }
+  bool said = false;
+  for (const std::string& l : log.lines) said = said || l.find("face deletion healing") != std::string::npos;
+  EXPECT_TRUE(said);
+  // Nothing stuck any more: the same deletion goes through.
+  EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
+  EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_no_errors);
+}
+
+// The check's self-interference test stuck: the check ends within the budget and the grace with the
+// body reported as not checked ("check failed"), not as sound; once nothing is stuck the block passes.
+TEST(OpsGuardedCall, AStuckSelfInterferenceTestEndsTheCheckAsNotChecked) {
+  storetest::FreshSession();
+  const storetest::Block block = storetest::MakeBlock(10, 20, 30);
+  auto faults = [&](std::vector<PK_check_state_t>& states) {
+    int n = -1;
+    PK_check_fault_t* found = nullptr;
+    EXPECT_EQ(PK_BODY_check(block.body, nullptr, &n, &found), PK_ERROR_no_errors);
+    for (int i = 0; i < n; ++i) states.push_back(found[i].state);
+    PK_MEMORY_free(found);
+    return n;
+  };
+  {
+    StuckCalls stuck("self-interference check");
+    ops::ScopedOperationBudget scoped(kBudget);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PK_check_state_t> states;
+    faults(states);
+    EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0], PK_TOPOL_state_check_fail_c);
+  }
+  std::vector<PK_check_state_t> states;
+  EXPECT_EQ(faults(states), 0);
+}
+
+// The same block written as a STEP file and as a part file; each read made to never end is refused
+// within the run's deadline and the grace second, with one line, and no part is left behind; once
+// nothing is stuck the files read.
+TEST(OpsGuardedCall, AReadThatNeverEndsIsRefusedWithinTheRunsDeadline) {
+  storetest::FreshSession();
+  const storetest::Block block = storetest::MakeBlock(10, 20, 30);
+  const fs::path dir = fs::temp_directory_path() / ("kivu_guarded_read_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path step = dir / "block.stp";
+  const fs::path part = dir / "block.x_t";
+  std::string message;
+  ASSERT_EQ(xt::SendStep({block.body}, step.string(), message), PK_ERROR_no_errors) << message;
+  ASSERT_TRUE(TransmitPartFile({block.body}, part.string()).ok());
+  struct Case {
+    const char* kind;
+    fs::path file;
+  };
+  for (const Case& c : {Case{"STEP read", step}, Case{"part-file read", part}}) {
+    SCOPED_TRACE(c.kind);
+    const Tag next = store::TheSession().PeekNextTag();
+    {
+      StuckCalls stuck(c.kind);
+      SetRunDeadlineSeconds(kBudget);
+      std::vector<PK_PART_t> parts;
+      const auto start = std::chrono::steady_clock::now();
+      const PartFileStatus st = ReceivePartFile(c.file.string(), &parts);
+      const double took = SecondsSince(start);
+      SetRunDeadlineSeconds(0);
+      EXPECT_FALSE(st.ok());
+      EXPECT_TRUE(parts.empty());
+      EXPECT_LT(took, kBudget + ops::kGuardGraceSeconds + kSlack);
+      EXPECT_EQ(st.message.find('\n'), std::string::npos) << st.message;
+      EXPECT_NE(st.message.find("did not end within its time limit"), std::string::npos) << st.message;
+      EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+    }
+    std::vector<PK_PART_t> parts;
+    EXPECT_TRUE(ReceivePartFile(c.file.string(), &parts).ok());
+    EXPECT_EQ(parts.size(), 1u);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kivu::pk
