@@ -14,7 +14,36 @@ constexpr double kMaxCells = 536870912.0;
 // QVVector's equality: each component strictly within QV_RESABS.
 inline bool Near(double a, double b, double r) { return b - r < a && a < b + r; }
 
+struct Kept {
+    int depth = 0;
+    std::shared_ptr<QVPairVectorGroups> last;
+};
+thread_local Kept t_kept;
+
+bool SamePositions(const std::vector<QVPosition>& a, const std::vector<QVPosition>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x() != b[i].x() || a[i].y() != b[i].y() || a[i].z() != b[i].z()) return false;
+    return true;
+}
+
 }  // namespace
+
+QVPairVectorGroups::Keep::Keep() { ++t_kept.depth; }
+
+QVPairVectorGroups::Keep::~Keep() {
+    if (--t_kept.depth == 0) t_kept.last.reset();
+}
+
+std::shared_ptr<QVPairVectorGroups> QVPairVectorGroups::For(const std::vector<QVPosition>& positions) {
+    if (t_kept.depth > 0 && t_kept.last && t_kept.last->m_tolerance == QV_RESABS &&
+        SamePositions(t_kept.last->m_positions, positions))
+        return t_kept.last;
+    auto made = std::make_shared<QVPairVectorGroups>();
+    if (!made->Build(positions)) return nullptr;
+    if (t_kept.depth > 0) t_kept.last = made;
+    return made;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Cell table
@@ -27,19 +56,21 @@ void QVPairVectorGroups::CellTable::Reset(size_t expected) {
     m_used = 0;
 }
 
-void QVPairVectorGroups::CellTable::Insert(std::int32_t x, std::int32_t y, std::int32_t z, int value) {
+void QVPairVectorGroups::CellTable::Insert(std::int32_t x, std::int32_t y, std::int32_t z, int value,
+                                           const double* vector) {
     if (2 * (m_used + 1) > m_slots.size()) {
         std::vector<Slot> old;
         old.swap(m_slots);
         m_slots.assign(old.size() * 2, Slot{});
         m_used = 0;
         for (const Slot& s : old)
-            if (s.value >= 0) Insert(s.x, s.y, s.z, s.value);
+            if (s.value >= 0) Insert(s.x, s.y, s.z, s.value, s.vector);
     }
     for (size_t at = Home(x, y, z);; at = (at + 1) & (m_slots.size() - 1)) {
         Slot& s = m_slots[at];
         if (s.value < 0) {
-            s = {x, y, z, value};
+            s = {x, y, z, value, {0.0, 0.0, 0.0}};
+            if (vector) std::copy(vector, vector + 3, s.vector);
             ++m_used;
             return;
         }
@@ -78,7 +109,7 @@ void QVPairVectorGroups::AddKey(int group) {
         }
         for (std::int32_t x = lo[0]; x <= hi[0]; ++x)
             for (std::int32_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int32_t z = lo[2]; z <= hi[2]; ++z) m_keys.Insert(x, y, z, group);
+                for (std::int32_t z = lo[2]; z <= hi[2]; ++z) m_keys.Insert(x, y, z, group, v);
     }
 }
 
@@ -95,10 +126,8 @@ int QVPairVectorGroups::Find(double x, double y, double z) const {
         const Slot& s = slots[at];
         if (s.value < 0) return found;
         if (s.x != cx || s.y != cy || s.z != cz || (found >= 0 && s.value >= found)) continue;
-        const double* key = &m_keyCoordinates[3 * static_cast<size_t>(s.value)];
-        if ((Near(key[0], x, r) && Near(key[1], y, r) && Near(key[2], z, r)) ||
-            (Near(key[0], -x, r) && Near(key[1], -y, r) && Near(key[2], -z, r)))
-            found = s.value;
+        // The slot holds the key or its negation, whichever lies in this cell.
+        if (Near(s.vector[0], x, r) && Near(s.vector[1], y, r) && Near(s.vector[2], z, r)) found = s.value;
     }
 }
 
@@ -107,6 +136,7 @@ bool QVPairVectorGroups::Build(const std::vector<QVPosition>& positions) {
     m_lists.clear();
     m_listed.clear();
     m_positions = positions;
+    m_tolerance = QV_RESABS;
     const size_t n = positions.size();
     if (n < 2 || !(QV_RESABS > 0.0)) return false;
     m_cell = 64.0 * QV_RESABS;

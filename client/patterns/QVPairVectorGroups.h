@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "geometry/QVPosition.h"
@@ -23,6 +24,19 @@ public:
         QVPatternVectPair front;  // first pair in the pairs' order
         std::uint32_t ends[4][2] = {};  // the first four pairs' positions, in (i, j) order
     };
+
+    // While a Keep lives on a thread, the groups last made there are kept and handed to the next
+    // search over the very same positions: the linear and the rectangular search of one set of
+    // equal holes group their pairs once.
+    class Keep {
+    public:
+        Keep();
+        ~Keep();
+        Keep(const Keep&) = delete;
+        Keep& operator=(const Keep&) = delete;
+    };
+    // The groups of the positions' pairs, kept or made; null where Build refuses the positions.
+    static std::shared_ptr<QVPairVectorGroups> For(const std::vector<QVPosition>& positions);
 
     // Groups the pairs of the positions; false (and nothing grouped) for fewer than two positions
     // or coordinates the cell tables cannot hold (not finite, or beyond 2^29 cells).
@@ -41,19 +55,26 @@ private:
     struct Slot {
         std::int32_t x = 0, y = 0, z = 0;
         int value = -1;  // -1: empty
+        double vector[3] = {0.0, 0.0, 0.0};  // the key table's key (or its negation) under this cell
     };
     // A multimap from cells to ints by open addressing (entries are never removed).
     class CellTable {
     public:
         void Reset(size_t expected);
-        void Insert(std::int32_t x, std::int32_t y, std::int32_t z, int value);
+        void Insert(std::int32_t x, std::int32_t y, std::int32_t z, int value, const double* vector = nullptr);
         template <class Visit>
         void ForEach(std::int32_t x, std::int32_t y, std::int32_t z, Visit visit) const;
 
         size_t Home(std::int32_t x, std::int32_t y, std::int32_t z) const {
-            std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
-            h ^= static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ull + (h >> 32);
+            // The cells of a grid's vectors are evenly spaced: the finish of splitmix64 spreads
+            // them over the slots.
+            std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ull ^
+                              static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+                              static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ull;
+            h ^= h >> 30;
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 27;
+            h *= 0x94D049BB133111EBull;
             h ^= h >> 31;
             return static_cast<size_t>(h) & (m_slots.size() - 1);
         }
@@ -77,6 +98,7 @@ private:
     static bool Before(const QVPatternVectPair& a, const QVPatternVectPair& b);
 
     std::vector<QVPosition> m_positions;
+    double m_tolerance = 0.0;  // QV_RESABS when built
     int Find(double x, double y, double z) const;
 
     std::vector<Group> m_groups;

@@ -207,10 +207,8 @@ int QVPairPatternAlgo::PrepareGroups() {
     std::sort(features.begin(), features.end());
     const bool distinct = std::adjacent_find(features.begin(), features.end()) == features.end() &&
                           (features.empty() || features.front() != nullptr);
-    if (distinct) {
-        if (!m_vectorGroups) m_vectorGroups = std::make_unique<QVPairVectorGroups>();
-        m_byVector = m_vectorGroups->Build(pos);
-    }
+    if (distinct) m_vectorGroups = QVPairVectorGroups::For(pos);
+    m_byVector = m_vectorGroups != nullptr;
     if (!m_byVector) MakePairs(pos);
     return 1;
 }

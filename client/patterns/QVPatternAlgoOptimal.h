@@ -91,7 +91,7 @@ protected:
     std::vector<QVPatternInstanceTrait*> m_positions;  // working list's features by position
     bool m_groupByRuns = false;
     bool m_byVector = false;                          // the pairs are grouped by vector, not kept
-    std::unique_ptr<QVPairVectorGroups> m_vectorGroups;
+    std::shared_ptr<QVPairVectorGroups> m_vectorGroups;
     std::vector<size_t> m_vectorOrder;                // vector groups kept, in the search order
     std::vector<QVPatternVectPair> m_touching;        // FirstFreePairTouching's finds
 };

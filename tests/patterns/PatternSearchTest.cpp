@@ -16,6 +16,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "geometry/QVTransf.h"
+#include "patterns/QVPairVectorGroups.h"
 #include "patterns/QVPatternAlgoOptimal.h"
 #include "patterns/QVPatternEntries.h"
 
@@ -445,6 +446,14 @@ TEST(OptimalPairGroups, ByVectorFindsWhatTheRunsFind) {
                 const auto grids = RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, false);
                 EXPECT_EQ(grids, (RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, true)))
                     << set.what << ", rectangular, mode " << mode << ", gaps " << gapsAllowed;
+                {
+                    // Groups kept from the linear search over the same positions serve the
+                    // rectangular one as groups made for it.
+                    const QVPairVectorGroups::Keep keep;
+                    RunOptimal<QVLinearPatternAlgoOptimal, QVLinearPatternDataOptimal, QVLinearPattern>(linear, false);
+                    EXPECT_EQ(grids, (RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, false)))
+                        << set.what << ", rectangular after linear, mode " << mode << ", gaps " << gapsAllowed;
+                }
                 if (std::string(set.what) == "full grid 12 x 8" && mode == 0 && gapsAllowed == 1) {
                     ASSERT_FALSE(grids.empty());
                     EXPECT_NE(grids[0].find(" n 96:"), std::string::npos) << grids[0];
