@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_PatternPlate", BM_PatternPlate)
       ->Arg(10)
       ->Arg(100)
+      ->Arg(300)
       ->Arg(1000)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "geometry/QVTolerance.h"
+#include "patterns/QVPairVectorGroups.h"
 #include "patterns/QVPatternEntries.h"
 #include "process/CMfgProcess.h"
 
@@ -82,6 +83,8 @@ void CMfgPatternFeatureMapper::BuildTraits(const std::vector<CMfgFeature*>& feat
 }
 
 void CMfgPatternFeatureMapper::RunSearches() {
+    // The linear and the rectangular search of one set of equal holes pair the same positions.
+    const QVPairVectorGroups::Keep keep;
     std::vector<CMfgPatternFeature*> linear, rectangular, circular;
     if (patternSwitches[0]) RecognizeStage(Kind::Linear, linear);
     if (patternSwitches[1]) RecognizeStage(Kind::Rectangular, rectangular);

@@ -13,6 +13,7 @@
 #include "geometry/QVIntersect3D.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
+#include "patterns/QVPairVectorGroups.h"
 #include "patterns/QVPatternEntries.h"
 
 namespace {
@@ -115,6 +116,10 @@ void QVPairPatternAlgo::SortPairsByDescendingLength(std::vector<QVPatternVectPai
     pairs.swap(sorted);
 }
 
+QVPairPatternAlgo::QVPairPatternAlgo(QVInputPatternData* data) : QVPatternAlgo(data) {}
+
+QVPairPatternAlgo::QVPairPatternAlgo() = default;
+
 QVPairPatternAlgo::~QVPairPatternAlgo() {
     for (QVPairGroup* g : m_groups) delete g;
     m_groups.clear();
@@ -133,7 +138,7 @@ QVPatternInstanceTrait* QVPairPatternAlgo::FeatureAt(int position) {
 
 void QVPairPatternAlgo::DeleteGroup(QVPairGroup* group) { delete group; }
 
-int QVPairPatternAlgo::CollectPairs() {
+int QVPairPatternAlgo::CollectPositions(std::vector<QVPosition>& pos) {
     if (!m_data) return 0;
     if (!Notify(m_data)) return 0;
     if (m_instances.GetCount() == 0) return 0;
@@ -147,17 +152,30 @@ int QVPairPatternAlgo::CollectPairs() {
         m_positions.push_back(m_instances[i]->GetFeature());
         if (m_positions.back()) m_positions.back()->SetMark(0);
     }
+    pos.clear();
+    for (QVPatternInstanceTrait* t : m_positions) pos.push_back(t ? TraitAt(t) : QVPosition());
+    for (QVPosition p : pos)
+        if (!Notify(&p)) return 0;
+    return 1;
+}
+
+int QVPairPatternAlgo::CollectPairs() {
+    std::vector<QVPosition> pos;
+    if (!CollectPositions(pos)) return 0;
+    MakePairs(pos);
+    return 1;
+}
+
+void QVPairPatternAlgo::MakePairs(const std::vector<QVPosition>& pos) {
+    const int n = static_cast<int>(pos.size());
     // The pairs are made in the order (i, j) and sorted stably by descending length, which is the
     // order the runs take them in: the lengths are sorted first, beside the two positions, and the
     // store is then filled in that order, so that the runs and the groups read it in sequence.
     const size_t total = static_cast<size_t>(n) * static_cast<size_t>(n > 0 ? n - 1 : 0) / 2;
     std::vector<EndsKey> keys;
     keys.reserve(total);
-    std::vector<QVPosition> pos;
-    for (QVPatternInstanceTrait* t : m_positions) pos.push_back(t ? TraitAt(t) : QVPosition());
     for (int i = 0; i < n; ++i) {
-        QVPosition p = pos[static_cast<size_t>(i)];
-        if (!Notify(&p)) return 0;
+        const QVPosition& p = pos[static_cast<size_t>(i)];
         for (int j = i + 1; j < n; ++j)
             keys.push_back({LengthKey(p.distance(pos[static_cast<size_t>(j)])), static_cast<std::uint32_t>(i),
                             static_cast<std::uint32_t>(j)});
@@ -173,7 +191,93 @@ int QVPairPatternAlgo::CollectPairs() {
     m_pairs.reserve(m_pairStore.size());
     for (QVPatternVectPair& pair : m_pairStore) m_pairs.push_back(&pair);
     m_pairsSorted = true;
+}
+
+int QVPairPatternAlgo::PrepareGroups() {
+    BuildInstances();
+    SortInstances();
+    m_byVector = false;
+    m_vectorOrder.clear();
+    if (m_groupByRuns) return CollectPairs();
+    std::vector<QVPosition> pos;
+    if (!CollectPositions(pos)) return 0;
+    // The table tells the ends of a pair by their places: every place must hold a feature of its
+    // own.
+    std::vector<QVPatternInstanceTrait*> features(m_positions);
+    std::sort(features.begin(), features.end());
+    const bool distinct = std::adjacent_find(features.begin(), features.end()) == features.end() &&
+                          (features.empty() || features.front() != nullptr);
+    if (distinct) m_vectorGroups = QVPairVectorGroups::For(pos);
+    m_byVector = m_vectorGroups != nullptr;
+    if (!m_byVector) MakePairs(pos);
     return 1;
+}
+
+std::vector<size_t> QVPairPatternAlgo::VectorGroupsAsMade() const {
+    std::vector<size_t> order(m_vectorGroups->Count());
+    for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+    // The runs go from the longest pairs down, and a run makes its groups in the order of their
+    // first pairs: longer front pairs first, then the fronts' positions.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const QVPatternVectPair& x = m_vectorGroups->At(a).front;
+        const QVPatternVectPair& y = m_vectorGroups->At(b).front;
+        if (x.length != y.length) return x.length > y.length;
+        if (x.first != y.first) return x.first < y.first;
+        return x.second < y.second;
+    });
+    return order;
+}
+
+void QVPairPatternAlgo::SortVectorGroups(std::vector<size_t>& order) const {
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const QVPairVectorGroups::Group& x = m_vectorGroups->At(a);
+        const QVPairVectorGroups::Group& y = m_vectorGroups->At(b);
+        if (x.size != y.size) return x.size > y.size;
+        return x.front.length < y.front.length;
+    });
+}
+
+size_t QVPairPatternAlgo::SearchGroupCount() const { return m_byVector ? m_vectorOrder.size() : m_groups.size(); }
+
+size_t QVPairPatternAlgo::SearchGroupSize(size_t k) const {
+    return m_byVector ? m_vectorGroups->At(m_vectorOrder[k]).size : m_groups[k]->size();
+}
+
+QVVector QVPairPatternAlgo::SearchGroupFront(size_t k) const {
+    if (m_byVector) return m_vectorGroups->At(m_vectorOrder[k]).front.vector;
+    return m_groups[k]->empty() ? QVVector() : m_groups[k]->front()->vector;
+}
+
+template <class Visit>
+void QVPairPatternAlgo::ForPairsOf(size_t k, Visit visit) {
+    if (m_byVector) {
+        for (const QVPatternVectPair& pair : m_vectorGroups->PairsOf(m_vectorOrder[k]))
+            if (!visit(&pair)) return;
+        return;
+    }
+    for (QVPatternVectPair* pair : *m_groups[k])
+        if (!visit(pair)) return;
+}
+
+const QVPatternVectPair* QVPairPatternAlgo::FirstFreePairTouching(size_t k, int a, int b) {
+    QVPatternInstanceTrait* fa = FeatureAt(a);
+    QVPatternInstanceTrait* fb = FeatureAt(b);
+    auto usable = [&](const QVPatternVectPair& q) {
+        QVPatternInstanceTrait* f = FeatureAt(q.first);
+        QVPatternInstanceTrait* s = FeatureAt(q.second);
+        return f && s && !Taken(f) && !Taken(s) && (f == fa || f == fb || s == fa || s == fb);
+    };
+    if (m_byVector) {
+        // Every place holds a feature of its own, so the pairs that touch the features are those
+        // that touch the places.
+        m_vectorGroups->PairsTouching(m_vectorOrder[k], a, b, m_touching);
+        for (const QVPatternVectPair& q : m_touching)
+            if (usable(q)) return &q;
+        return nullptr;
+    }
+    for (QVPatternVectPair* q : *m_groups[k])
+        if (usable(*q)) return q;
+    return nullptr;
 }
 
 template <class Group>
@@ -220,14 +324,18 @@ int QVPairPatternAlgo::PreparePairs() {
 
 int QVPairPatternAlgo::BeginPatterns(QVTraitList& features, int& reference, int& gaps) {
     for (int i = 0; i < m_instances.GetCount(); ++i) features.Append(m_instances[i]->GetFeature());
-    if (m_groups.empty()) return 0;
-    reference = static_cast<int>(m_groups.front()->size());
+    if (SearchGroupCount() == 0) return 0;
+    reference = static_cast<int>(SearchGroupSize(0));
     if (!Notify(&reference)) return 0;
     gaps = m_data ? m_data->AreGapsAllowed() : 1;
     return 1;
 }
 
 int QVPairPatternAlgo::SortGroups() {
+    if (m_byVector) {
+        SortVectorGroups(m_vectorOrder);
+        return 1;
+    }
     std::stable_sort(m_groups.begin(), m_groups.end(), [](const QVPairGroup* a, const QVPairGroup* b) {
         if (a->size() != b->size()) return a->size() > b->size();
         return a->front()->length < b->front()->length;
@@ -248,11 +356,12 @@ QVLinearPatternAlgoOptimal::QVLinearPatternAlgoOptimal(QVLinearPatternDataOptima
 }
 
 int QVLinearPatternAlgoOptimal::Recognize(AQVList<QVLinearPattern*>& out) {
-    if (!PreparePairs() || !GroupPairs() || !SortGroups()) return 0;
+    if (!PrepareGroups() || !GroupPairs() || !SortGroups()) return 0;
     return CreatePatterns(out);
 }
 
 int QVLinearPatternAlgoOptimal::GroupPairs() {
+    if (m_byVector) return GroupVectors();
     int count = static_cast<int>(m_pairs.size());
     if (!Notify(&count) || count == 0) return 0;
     ForEachRun([this](std::vector<QVPatternVectPair*>& run) { GroupRun(run, m_groups); });
@@ -287,17 +396,50 @@ int QVLinearPatternAlgoOptimal::GroupPairs() {
     return 1;
 }
 
+// The drops of GroupPairs on the vector groups, taken in the order the runs make them.
+int QVLinearPatternAlgoOptimal::GroupVectors() {
+    const size_t n = m_positions.size();
+    int count = static_cast<int>(n * (n - 1) / 2);
+    if (!Notify(&count) || count == 0) return 0;
+    if (!Notify(nullptr)) return 0;
+    const std::vector<size_t> made = VectorGroupsAsMade();
+    const int gaps = m_data->AreGapsAllowed();
+    m_vectorOrder.clear();
+    for (size_t i = 0; i < made.size(); ++i) {
+        const QVPairVectorGroups::Group& g = m_vectorGroups->At(made[i]);
+        const int s = static_cast<int>(g.size);
+        bool drop;
+        if (gaps == 1) {
+            drop = s < m_minimumCount - 1;
+            auto sameWay = [&](size_t other) {
+                return other != made[i] && parallel(m_vectorGroups->At(other).front.vector, g.front.vector) == 1;
+            };
+            for (size_t k = i + 1; k < made.size() && drop; ++k)
+                if (sameWay(made[k])) drop = false;
+            for (size_t other : m_vectorOrder)
+                if (drop && sameWay(other)) drop = false;
+        } else {
+            drop = s <= m_minimumCount - 1;
+        }
+        if (!drop) m_vectorOrder.push_back(made[i]);
+    }
+    return 1;
+}
+
 int QVLinearPatternAlgoOptimal::CreatePatterns(AQVList<QVLinearPattern*>& out) {
     QVTraitList candidates;
     int reference = 0, gaps = 1;
     if (!BeginPatterns(candidates, reference, gaps)) return 0;
-    for (QVPairGroup* group : m_groups) {
-        if (m_mode == 2 && static_cast<int>(group->size()) < reference) break;
-        for (QVPatternVectPair* pair : *group) {
-            if (candidates.GetCount() <= 1) break;
+    int status = 1;
+    for (size_t k = 0; k < SearchGroupCount() && status; ++k) {
+        if (m_mode == 2 && static_cast<int>(SearchGroupSize(k)) < reference) break;
+        // Candidates only leave: with one left no later pair can make a pattern.
+        if (candidates.GetCount() <= 1) break;
+        ForPairsOf(k, [&](const QVPatternVectPair* pair) {
+            if (candidates.GetCount() <= 1) return false;
             QVPatternInstanceTrait* a = FeatureAt(pair->first);
             QVPatternInstanceTrait* b = FeatureAt(pair->second);
-            if (!a || !b || Taken(a) || Taken(b)) continue;
+            if (!a || !b || Taken(a) || Taken(b)) return true;
             QVLinearPatternData data;
             data.SetSeed(a);
             data.SetAxis(pair->vector.get_coords());
@@ -311,20 +453,22 @@ int QVLinearPatternAlgoOptimal::CreatePatterns(AQVList<QVLinearPattern*>& out) {
             data.SetGapsAllowed(gaps);
             QVLinearPattern* pattern = nullptr;
             aqv_pattern_recognize_linear(&data, &pattern);
-            if (!pattern) continue;
+            if (!pattern) return true;
             if (!Notify(pattern)) {
                 delete pattern;
-                return 0;
+                status = 0;
+                return false;
             }
             if (m_mode == 1 && pattern->GetNumberOfFeatures() < m_minimumCount) {
                 delete pattern;
-                continue;
+                return true;
             }
             TakeMembers(pattern, candidates);
             out.Append(pattern);
-        }
+            return true;
+        });
     }
-    return 1;
+    return status;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,11 +485,22 @@ QVRectPatternAlgoOptimal::QVRectPatternAlgoOptimal(QVRectPatternDataOptimal* dat
 }
 
 int QVRectPatternAlgoOptimal::Recognize(AQVList<QVRectPattern*>& out) {
-    if (!PreparePairs() || !GroupPairs() || !SortGroups()) return 0;
+    if (!PrepareGroups() || !GroupPairs() || !SortGroups()) return 0;
     return CreatePatterns(out);
 }
 
 int QVRectPatternAlgoOptimal::GroupPairs() {
+    if (m_byVector) {
+        const size_t n = m_positions.size();
+        int count = static_cast<int>(n * (n - 1) / 2);
+        if (!Notify(&count) || count == 0) return 0;
+        const int m = std::min(m_minimumRows, m_minimumColumns);
+        m_vectorOrder.clear();
+        for (size_t g : VectorGroupsAsMade())
+            if (m_data->AreGapsAllowed() != 0 || static_cast<int>(m_vectorGroups->At(g).size) > m - 1)
+                m_vectorOrder.push_back(g);
+        return 1;
+    }
     int count = static_cast<int>(m_pairs.size());
     if (!Notify(&count) || count == 0) return 0;
     ForEachRun([this](std::vector<QVPatternVectPair*>& run) { GroupRun(run, m_groups); });
@@ -367,33 +522,27 @@ int QVRectPatternAlgoOptimal::CreatePatterns(AQVList<QVRectPattern*>& out) {
     QVTraitList candidates;
     int reference = 0, gaps = 1;
     if (!BeginPatterns(candidates, reference, gaps)) return 0;
-    for (QVPairGroup* group : m_groups) {
-        if (group->empty()) continue;
-        const QVVector dir = group->front()->vector;
-        if (m_mode == 2 && static_cast<int>(group->size()) < reference) break;
-        for (QVPatternVectPair* pair : *group) {
-            if (candidates.GetCount() <= 1) break;
+    int status = 1;
+    for (size_t k = 0; k < SearchGroupCount() && status; ++k) {
+        if (SearchGroupSize(k) == 0) continue;
+        const QVVector dir = SearchGroupFront(k);
+        if (m_mode == 2 && static_cast<int>(SearchGroupSize(k)) < reference) break;
+        // Candidates only leave: with one left no later pair can make a pattern.
+        if (candidates.GetCount() <= 1) break;
+        ForPairsOf(k, [&](const QVPatternVectPair* pair) {
+            if (candidates.GetCount() <= 1) return false;
             QVPatternInstanceTrait* a = FeatureAt(pair->second);
             QVPatternInstanceTrait* b = FeatureAt(pair->first);
-            if (!a || !b || Taken(a) || Taken(b)) continue;
-            QVPatternVectPair* second = nullptr;
-            for (size_t gi = 0; gi < m_groups.size() && !second; ++gi) {
-                QVPairGroup* g = m_groups[gi];
-                if (g->empty()) continue;
+            if (!a || !b || Taken(a) || Taken(b)) return true;
+            const QVPatternVectPair* second = nullptr;
+            for (size_t gi = 0; gi < SearchGroupCount() && !second; ++gi) {
+                if (SearchGroupSize(gi) == 0) continue;
                 // Every pair of a group runs the same way: one direction test serves the group.
-                const QVVector& v = g->front()->vector;
+                const QVVector v = SearchGroupFront(gi);
                 if (!(perpendicular(v, dir) || (m_skewAllowed && parallel(v, dir) == 0))) continue;
-                for (QVPatternVectPair* q : *g) {
-                    QVPatternInstanceTrait* f = FeatureAt(q->first);
-                    QVPatternInstanceTrait* s = FeatureAt(q->second);
-                    if (!f || !s || Taken(f) || Taken(s)) continue;
-                    if (f == a || f == b || s == a || s == b) {
-                        second = q;
-                        break;
-                    }
-                }
+                second = FirstFreePairTouching(gi, pair->second, pair->first);
             }
-            if (!second && m_mode == 1 && m_minimumRows >= 2 && m_minimumColumns >= 2) continue;
+            if (!second && m_mode == 1 && m_minimumRows >= 2 && m_minimumColumns >= 2) return true;
             QVRectPatternData data;
             data.SetSeed(b);
             data.SetAxis1(pair->vector.get_coords());
@@ -407,10 +556,11 @@ int QVRectPatternAlgoOptimal::CreatePatterns(AQVList<QVRectPattern*>& out) {
             data.SetGapsAllowed(gaps);
             QVRectPattern* pattern = nullptr;
             aqv_pattern_recognize_rectangular(&data, &pattern);
-            if (!pattern) continue;
+            if (!pattern) return true;
             if (!Notify(pattern)) {
                 delete pattern;
-                return 0;
+                status = 0;
+                return false;
             }
             if ((pattern->GetRows() >= m_minimumRows && pattern->GetColumns() >= m_minimumColumns) || m_mode != 1) {
                 TakeMembers(pattern, candidates);
@@ -418,9 +568,10 @@ int QVRectPatternAlgoOptimal::CreatePatterns(AQVList<QVRectPattern*>& out) {
             } else {
                 delete pattern;
             }
-        }
+            return true;
+        });
     }
-    return 1;
+    return status;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The optimal searches: every pattern of one kind among a set of candidates at once. Every
-// candidate is paired with every other; the pairs are sorted by length and cut into runs of equal
-// length; the linear and rectangular searches group a run by equal or opposite pair vector, the
-// circular search into chains of chords. A plain search runs per pair of each group, largest groups
+// candidate is paired with every other; the linear and rectangular searches group the pairs by
+// equal or opposite pair vector (QVPairVectorGroups: one pass over the vectors, a group's pairs
+// listed only when a search reaches it), the circular search sorts the pairs by length, cuts them
+// into runs of equal length and groups each run into chains of chords. A plain search runs per pair of each group, largest groups
 // first, and the candidates of an accepted pattern are withdrawn from the following runs.
 #pragma once
 
@@ -9,32 +10,17 @@
 #include <vector>
 
 #include "patterns/QVPatternAlgo.h"
+#include "patterns/QVPatternVectPair.h"
 
-class QVPatternVectPair {
-public:
-    QVPatternVectPair() = default;
-    QVPatternVectPair(const QVVector& vector, double length, int first, int second)
-        : vector(vector), length(length), first(first), second(second) {}
-    void Set(const QVVector& v, double l, int f, int s) {
-        vector = v;
-        length = l;
-        first = f;
-        second = s;
-    }
-
-    QVVector vector;  // from the first feature's position to the second's
-    double length = 0.0;
-    int first = -1;   // positions in the working list
-    int second = -1;
-};
+class QVPairVectorGroups;
 
 using QVPairGroup = std::vector<QVPatternVectPair*>;
 
 // What the three optimal searches share: the seed instance, the pairs and their groups.
 class QVPairPatternAlgo : public QVPatternAlgo {
 public:
-    explicit QVPairPatternAlgo(QVInputPatternData* data) : QVPatternAlgo(data) {}
-    QVPairPatternAlgo() = default;
+    explicit QVPairPatternAlgo(QVInputPatternData* data);
+    QVPairPatternAlgo();
     ~QVPairPatternAlgo() override;
 
     // The seed goes first in the working list, every mark to 0, a pair for every two positions; the
@@ -47,6 +33,12 @@ public:
 
     const std::vector<QVPairGroup*>& GetGroups() const { return m_groups; }
 
+    // The linear and rectangular searches group their pairs by vector unless told to keep every
+    // pair and group it within runs of equal length (the same groups, for comparisons); they keep
+    // the pairs too where the vector table cannot take the candidates (a missing feature, a
+    // feature at two places, coordinates past the table's range).
+    void SetGroupingByRuns(bool byRuns) { m_groupByRuns = byRuns; }
+
     // Sorts the pairs by descending length, pairs of equal length in their present order (the order
     // a stable sort gives).
     static void SortPairsByDescendingLength(std::vector<QVPatternVectPair*>& pairs);
@@ -56,6 +48,30 @@ protected:
     static int Notify(void* data);
     // Builds and sorts the instances, then collects the pairs.
     int PreparePairs();
+    // The steps of CollectPairs before the pairs: the seed first in the working list, every mark
+    // to 0, the application told of the data and of each position; the positions in pos.
+    int CollectPositions(std::vector<QVPosition>& pos);
+    // The pairs of the positions, sorted as CollectPairs gives them.
+    void MakePairs(const std::vector<QVPosition>& pos);
+    // Builds and sorts the instances and collects the positions; then groups the pairs by vector
+    // when the table takes them (m_byVector), else collects the pairs. 0 as CollectPairs.
+    int PrepareGroups();
+    // The vector groups in the order the runs would make them (longer front pair first, then its
+    // positions), and the same order sorted as SortGroups sorts (more pairs first, then the
+    // shorter front pair).
+    std::vector<size_t> VectorGroupsAsMade() const;
+    void SortVectorGroups(std::vector<size_t>& order) const;
+    // The groups a search walks, in its order, whether grouped by vector or kept as pair lists:
+    // their number, the k-th group's number of pairs and its front pair's vector, and the first
+    // pair of the k-th group, in its order, with either end at position a or b and neither end
+    // taken (null for none).
+    size_t SearchGroupCount() const;
+    size_t SearchGroupSize(size_t k) const;
+    QVVector SearchGroupFront(size_t k) const;
+    const QVPatternVectPair* FirstFreePairTouching(size_t k, int a, int b);
+    // The pairs of the k-th group in its order, handed to visit until it answers false.
+    template <class Visit>
+    void ForPairsOf(size_t k, Visit visit);
     // The first steps of creating patterns: every working feature into features, the size of the
     // largest group as reference (announced to the application) and the gaps setting; 0 when
     // there is no group or the application stops.
@@ -73,6 +89,11 @@ protected:
     bool m_pairsSorted = false;  // m_pairs is in the order of a stable sort by descending length
     std::vector<QVPairGroup*> m_groups;            // owned
     std::vector<QVPatternInstanceTrait*> m_positions;  // working list's features by position
+    bool m_groupByRuns = false;
+    bool m_byVector = false;                          // the pairs are grouped by vector, not kept
+    std::shared_ptr<QVPairVectorGroups> m_vectorGroups;
+    std::vector<size_t> m_vectorOrder;                // vector groups kept, in the search order
+    std::vector<QVPatternVectPair> m_touching;        // FirstFreePairTouching's finds
 };
 
 class QVLinearPatternAlgoOptimal : public QVPairPatternAlgo {
@@ -83,6 +104,9 @@ public:
     virtual int CreatePatterns(AQVList<QVLinearPattern*>& out);
 
 private:
+    // GroupPairs' drops on the vector groups.
+    int GroupVectors();
+
     int m_mode = 0;
     int m_minimumCount = 2;
     int m_renumber = 0;

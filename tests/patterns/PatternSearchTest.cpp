@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "geometry/QVTransf.h"
+#include "patterns/QVPairVectorGroups.h"
 #include "patterns/QVPatternAlgoOptimal.h"
 #include "patterns/QVPatternEntries.h"
 
@@ -315,7 +318,7 @@ TEST(OptimalPairSort, OrderOfAStableSortByDescendingLength) {
     }
 }
 
-// Enough candidates for the pairs' digit sort (400 give 79,800 pairs): a row and a grid are each
+// Many candidates (400 give 79,800 pairs, enough for the digit sort where the pairs are kept): a row and a grid are each
 // one pattern of them all, with a stray candidate left out.
 TEST(OptimalPairSort, ManyCandidatesMakeOnePattern) {
     Points row, grid;
@@ -346,6 +349,118 @@ TEST(OptimalPairSort, ManyCandidatesMakeOnePattern) {
     EXPECT_EQ(grids[0]->GetNumberOfFeatures(), 400);
     EXPECT_EQ(grids[0]->GetRows() * grids[0]->GetColumns(), 400);
     grids.DeleteAll();
+}
+
+// The linear and rectangular searches group their pairs by vector in one pass and list a group's
+// pairs only when they reach it; on every kind of candidate set they must find what the grouping of
+// the sorted pairs within runs of equal length finds: the same patterns, members, seeds and pitches.
+std::string Describe(QVPattern* p) {
+    std::string out = "seed ";
+    if (const double* q = p->GetSeed() ? p->GetSeed()->GetPosition() : nullptr)
+        out += std::to_string(q[0]) + "," + std::to_string(q[1]) + "," + std::to_string(q[2]);
+    out += " n " + std::to_string(p->GetNumberOfFeatures()) + ":";
+    for (const std::string& m : Layout(p)) out += " " + m;
+    if (auto* l = dynamic_cast<QVLinearPattern*>(p)) out += " pitch " + std::to_string(l->GetPitch());
+    if (auto* r = dynamic_cast<QVRectPattern*>(p))
+        out += " " + std::to_string(r->GetRows()) + "x" + std::to_string(r->GetColumns()) + " pitches " +
+               std::to_string(r->GetPitch(0)) + "," + std::to_string(r->GetPitch(1));
+    return out;
+}
+
+template <class Algo, class Data, class Pattern>
+std::vector<std::string> RunOptimal(Data& data, bool byRuns) {
+    AQVList<Pattern*> found;
+    Algo algo(&data);
+    algo.SetGroupingByRuns(byRuns);
+    algo.Recognize(found);
+    algo.CleanUp();
+    std::vector<std::string> out;
+    for (int i = 0; i < found.GetCount(); ++i) out.push_back(Describe(found[i]));
+    found.DeleteAll();
+    return out;
+}
+
+TEST(OptimalPairGroups, ByVectorFindsWhatTheRunsFind) {
+    std::uint32_t seed = 12345;
+    auto random = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    struct Set {
+        const char* what;
+        std::vector<std::array<double, 4>> points;  // x, y, z, size
+    };
+    std::vector<Set> sets;
+    auto grid = [](int columns, int rows, double px, double py, double angle, double x0, double y0, double size,
+                   std::vector<std::array<double, 4>>& out, int skip = 0) {
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                if (skip && (r * columns + c) % skip == skip - 1) continue;
+                const double x = c * px, y = r * py;
+                out.push_back({x0 + x * std::cos(angle) - y * std::sin(angle), y0 + x * std::sin(angle) + y * std::cos(angle),
+                               0.0, size});
+            }
+    };
+    Set full{"full grid 12 x 8", {}}, gaps{"grid with every fifth missing", {}}, two{"two grids of other pitches", {}},
+        rotated{"grid turned 30 degrees, noisy", {}}, tilted{"grid on a tilted plane", {}}, rows{"rows of other pitches", {}},
+        scatter{"scattered candidates", {}}, mixed{"two sizes interleaved", {}}, clusters{"equal clusters far apart", {}};
+    grid(12, 8, 20, 20, 0, 0, 0, 1, full.points);
+    grid(9, 7, 15, 25, 0, 0, 0, 1, gaps.points, 5);
+    grid(5, 4, 10, 10, 0, 0, 0, 1, two.points);
+    grid(4, 6, 12.5, 7, 0, 300, 50, 1, two.points);
+    grid(7, 6, 20, 20, kPi / 6, 10, 10, 1, rotated.points);
+    for (auto& p : rotated.points) p[0] += 2e-7 * (random() - 0.5), p[1] += 2e-7 * (random() - 0.5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c) tilted.points.push_back({c * 10.0, r * 8.0 * 0.8, r * 8.0 * 0.6, 1});
+    for (int k = 0; k < 9; ++k) rows.points.push_back({k * 10.0, 0, 0, 1});
+    for (int k = 0; k < 6; ++k) rows.points.push_back({k * 13.0, 40, 0, 1});
+    for (int k = 0; k < 4; ++k) rows.points.push_back({5 + k * 10.0, 80, 0, 1});
+    for (int k = 0; k < 60; ++k) scatter.points.push_back({std::round(random() * 200), std::round(random() * 100), 0, 1});
+    grid(8, 6, 10, 10, 0, 0, 0, 1, mixed.points);
+    grid(8, 6, 10, 10, 0, 5, 5, 2, mixed.points);
+    for (double x0 : {0.0, 500.0, 1000.0}) {
+        clusters.points.push_back({x0, 0, 0, 1});
+        clusters.points.push_back({x0 + 10, 0, 0, 1});
+        clusters.points.push_back({x0 + 3, 7, 0, 1});
+    }
+    sets = {full, gaps, two, rotated, tilted, rows, scatter, mixed, clusters};
+    for (const Set& set : sets) {
+        Points pts;
+        for (const auto& p : set.points) pts.Add(p[0], p[1], p[2], p[3]);
+        for (int gapsAllowed : {0, 1}) {
+            QVLinearPatternDataOptimal linear;
+            linear.SetFeatures(pts.list);
+            linear.SetMode(1);
+            linear.SetMinimumCount(3);
+            linear.SetGapsAllowed(gapsAllowed);
+            const auto lines = RunOptimal<QVLinearPatternAlgoOptimal, QVLinearPatternDataOptimal, QVLinearPattern>(linear, false);
+            EXPECT_EQ(lines, (RunOptimal<QVLinearPatternAlgoOptimal, QVLinearPatternDataOptimal, QVLinearPattern>(linear, true)))
+                << set.what << ", linear, gaps " << gapsAllowed;
+            for (int mode : {0, 1}) {
+                QVRectPatternDataOptimal rect;
+                rect.SetFeatures(pts.list);
+                rect.SetMode(mode);
+                rect.SetMinimumRows(2);
+                rect.SetMinimumColumns(2);
+                rect.SetGapsAllowed(gapsAllowed);
+                const auto grids = RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, false);
+                EXPECT_EQ(grids, (RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, true)))
+                    << set.what << ", rectangular, mode " << mode << ", gaps " << gapsAllowed;
+                {
+                    // Groups kept from the linear search over the same positions serve the
+                    // rectangular one as groups made for it.
+                    const QVPairVectorGroups::Keep keep;
+                    RunOptimal<QVLinearPatternAlgoOptimal, QVLinearPatternDataOptimal, QVLinearPattern>(linear, false);
+                    EXPECT_EQ(grids, (RunOptimal<QVRectPatternAlgoOptimal, QVRectPatternDataOptimal, QVRectPattern>(rect, false)))
+                        << set.what << ", rectangular after linear, mode " << mode << ", gaps " << gapsAllowed;
+                }
+                if (std::string(set.what) == "full grid 12 x 8" && mode == 0 && gapsAllowed == 1) {
+                    ASSERT_FALSE(grids.empty());
+                    EXPECT_NE(grids[0].find(" n 96:"), std::string::npos) << grids[0];
+                }
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

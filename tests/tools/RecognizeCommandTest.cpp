@@ -265,6 +265,17 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
         std::set<int> members(f.members.begin(), f.members.end());
         EXPECT_EQ(members.size(), f.members.size()) << "a member listed twice";
         for (int m : f.members) EXPECT_TRUE(valid(m)) << m;
+        // Membership runs one way: a member names its container in member_of and lists it
+        // nowhere else (a pattern's hole does not list the pattern among its own members).
+        for (int m : f.members) {
+            if (!valid(m)) continue;
+            const FeatureRecord& member = part.features[m - 1];
+            EXPECT_NE(std::find(member.memberOf.begin(), member.memberOf.end(), f.id), member.memberOf.end()) << m;
+            EXPECT_EQ(std::find(member.members.begin(), member.members.end(), f.id), member.members.end())
+                << "member " << m << " lists its container among its members";
+            EXPECT_EQ(std::find(f.memberOf.begin(), f.memberOf.end(), m), f.memberOf.end())
+                << "member " << m << " also named as a container";
+        }
         if (f.parent && valid(*f.parent)) {
             const FeatureRecord& parent = part.features[*f.parent - 1];
             // An island names the pocket it stands in as its parent; the pocket lists it among its islands.

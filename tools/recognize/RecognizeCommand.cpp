@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <thread>
 #include <typeinfo>
 
 #include "MIL/para/MDL/MDLMessage.h"
@@ -91,37 +94,69 @@ public:
     }
 };
 
-// Progress of the run under way: lines to the stream once the run has lasted a second, at most one
-// a second. The library calls the hook through a plain function pointer, hence the file-level state.
-struct ProgressState {
-    std::FILE* stream = nullptr;
-    std::string file;
-    std::chrono::steady_clock::time_point start;
-    double lastLine = 0.0;
-    bool spoke = false;  // a progress line was written
+// Progress of the run under way: once the run has lasted a second, a line to the stream at most
+// every second saying what it is doing (reading the file, recognizing which body) and for how long.
+// A ticker thread writes the lines, so that a long read, or a long healing inside a step, which
+// send no events, is not silent. (The library's events carry a percentage of their own step only,
+// which said alone reads as the run's: 1 % just before the end.)
+class ProgressTicker {
+public:
+    ProgressTicker(std::FILE* stream, std::string file)
+        : m_stream(stream), m_file(std::move(file)), m_start(std::chrono::steady_clock::now()) {
+        if (m_stream) m_thread = std::thread([this] { Tick(); });
+    }
+    ~ProgressTicker() { Stop(); }
+    ProgressTicker(const ProgressTicker&) = delete;
+    ProgressTicker& operator=(const ProgressTicker&) = delete;
+
+    void Phase(std::string phase) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_phase = std::move(phase);
+    }
+    // Stops the ticker; after a run that said anything, or lasted a second, the closing line.
+    void Finish() {
+        Stop();
+        const double seconds = Seconds();
+        if (m_stream && (m_spoke || seconds >= 1.0)) {
+            std::fprintf(m_stream, "kivu-part: %s: recognized in %.1f s\n", m_file.c_str(), seconds);
+            std::fflush(m_stream);
+        }
+    }
+
+private:
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    void Tick() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) {
+            std::fprintf(m_stream, "kivu-part: %s: %s (%.0f s)\n", m_file.c_str(), m_phase.c_str(), Seconds());
+            std::fflush(m_stream);
+            m_spoke = true;
+        }
+    }
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    std::FILE* m_stream;
+    std::string m_file;
+    std::chrono::steady_clock::time_point m_start;
+    std::string m_phase = "reading";
+    bool m_spoke = false;  // a line was written (read after the thread ends)
+    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
 };
-ProgressState g_progress;
 
-double SecondsSinceStart() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_progress.start).count();
-}
-
-int OnProgress(CMfgProgressRecord* record) {
-    if (!g_progress.stream || !record) return 1;
-    const double now = SecondsSinceStart();
-    if (now < 1.0 || now - g_progress.lastLine < 1.0) return 1;
-    g_progress.lastLine = now;
-    g_progress.spoke = true;
-    const CMfgCallBackInfo* info = record->GetInfo();
-    if (info)
-        std::fprintf(g_progress.stream, "kivu-part: %s: recognizing (%.0f s, step %d, %.0f%%)\n", g_progress.file.c_str(),
-                     now, record->GetEvent(), info->GetProgress());
-    else
-        std::fprintf(g_progress.stream, "kivu-part: %s: recognizing (%.0f s, step %d)\n", g_progress.file.c_str(), now,
-                     record->GetEvent());
-    std::fflush(g_progress.stream);
-    return 1;
-}
+int OnProgress(CMfgProgressRecord*) { return 1; }
 
 std::string ClassName(CMfgFeature* feature) {
     const char* mangled = typeid(*feature).name();
@@ -219,11 +254,13 @@ std::vector<CMfgFeature*> ToVector(CMfgPtrList& list) {
 }
 
 // The members of a feature: its constituents, the members of a chain, a pattern or an aggregate,
-// and the holes of a hole chain; each once, in that order.
-std::vector<CMfgFeature*> MembersOf(CMfgFeature* feature) {
+// and the holes of a hole chain; each once, in that order. A feature's patterns are no members of
+// it (the feature is theirs): they come in, after the constituents, only where the listing walks
+// from a feature to the features it links to.
+std::vector<CMfgFeature*> MembersOf(CMfgFeature* feature, bool withPatterns = false) {
     CMfgPtrList list;
     feature->GetConstituentFeatures(list);
-    feature->GetPatternFeatures(list);
+    if (withPatterns) feature->GetPatternFeatures(list);
     feature->CollectAggregateMembers(list);
     if (auto* c = dynamic_cast<CMfgCflChain*>(feature)) c->GetMemberFeatures(list);
     if (auto* c = dynamic_cast<CMfgHoleChain*>(feature)) c->GetHoleFeatures(list);
@@ -282,7 +319,7 @@ std::vector<CMfgFeature*> ListFeatures(CMfgFeatureContainer& container) {
             stack.pop_back();
             if (!f || !seen.insert(f).second) continue;
             order.push_back(f);
-            std::vector<CMfgFeature*> next = MembersOf(f);
+            std::vector<CMfgFeature*> next = MembersOf(f, true);
             for (CMfgFeature* c : Related(f, &CMfgFeature::GetChildFeatures)) next.push_back(c);
             // A pocket's islands are owned through it and kept in no list of the container; the
             // island link is the only way to them (an island has its pocket as parent, but the
@@ -775,6 +812,7 @@ Outcome Recognize(const Request& request) {
     // Everything made from here on is the run's: the parts read, and the geometry the recognition
     // makes and leaves owned by no part, which goes with the parts at the end.
     const int firstTag = kivu::pk::NextEntityTag();
+    ProgressTicker progress(request.progress, BaseName(request.file));
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
     if (!st.ok()) {
         outcome.status = 1;
@@ -783,14 +821,13 @@ Outcome Recognize(const Request& request) {
         return outcome;
     }
     outcome.readWarnings = st.message;
-    g_progress = ProgressState{};
-    g_progress.stream = request.progress;
-    g_progress.file = BaseName(request.file);
-    g_progress.start = std::chrono::steady_clock::now();
-
-    for (int body : kivu::pk::BodiesOfParts(parts)) {
+    const std::vector<int> bodies = kivu::pk::BodiesOfParts(parts);
+    for (size_t at = 0; at < bodies.size(); ++at) {
+        const int body = bodies[at];
         const std::vector<int> faces = FacesOfBody(body);
         if (faces.empty()) continue;
+        progress.Phase("recognizing body " + std::to_string(at + 1) + " of " + std::to_string(bodies.size()) + ", " +
+                       std::to_string(faces.size()) + " faces");
         PartRecord part;
         part.tag = body;
         part.faces = static_cast<int>(faces.size());
@@ -833,10 +870,7 @@ Outcome Recognize(const Request& request) {
         outcome.parts.push_back(std::move(part));
     }
     aqv_register_notifications(nullptr, nullptr);
-    if (request.progress && (g_progress.spoke || SecondsSinceStart() >= 1.0))
-        std::fprintf(request.progress, "kivu-part: %s: recognized in %.1f s\n", g_progress.file.c_str(),
-                     SecondsSinceStart());
-    g_progress = ProgressState{};
+    progress.Finish();
     DeleteParts(parts);
     kivu::pk::DeleteOrphansFrom(firstTag);
     return outcome;
