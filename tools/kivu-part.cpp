@@ -70,7 +70,8 @@ int Help(const std::string& cmd) {
   } else {
     text = UsageText() +
            "Commands: info, convert, check, recognize; kivu-part COMMAND --help describes one.\n"
-           "Exit status: 0 success; 1 an unreadable or damaged file; 2 bad usage.\n";
+           "Exit status: 0 success; 1 an unreadable or damaged file, or output that could not be written;\n"
+           "2 bad usage.\n";
   }
   std::fputs(text.c_str(), stdout);
   return Printed(0, "the help");

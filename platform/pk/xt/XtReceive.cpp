@@ -1197,6 +1197,10 @@ class Receiver {
     for (const FacePlan& fp : p.faces) {
       NeedPresent(*fp.node, "surface");
       const XtNode* sf = g_.Follow(*fp.node, "surface");
+      // A face without loops is the whole of its surface: sound on a sphere or a torus, but a plane,
+      // a cylinder or a cone has no end, and the part would be unbounded.
+      if (sf != nullptr && fp.loops.empty() && (sf->type == 50 || sf->type == 51 || sf->type == 52))
+        Corrupt(Where(*fp.node) + " has no loops on its " + NodeTypeName(sf->type) + ", which has no bounds");
       if (sf != nullptr) AddGeometry(p, sf, false);
       for (const auto& lf : fp.loops)
         for (const XtNode* f : lf.second) {

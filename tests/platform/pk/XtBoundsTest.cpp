@@ -194,6 +194,45 @@ TEST(XtBounds, NonsenseGeometryIsRefusedAtRead) {
   EXPECT_EQ(after, before);
 }
 
+// A face without loops covers its whole surface: a sphere reads, the same face on a plane (which has
+// no end) is refused. A face whose surface is none reads, as the format allows, and the consistency
+// check reports it as a fault, not as a sound body.
+TEST(XtBounds, UnboundedFacesAreRefusedAndFacesWithoutSurfacesAreFaults) {
+  fixtures::StartSession();
+  const PK_BODY_t sphere = Make(Fixture::Sphere);
+  XtGraph g = GraphOf(sphere);
+  PK_ENTITY_delete(1, &sphere);
+  {
+    XtGraph edited = g;
+    const XtNode& sph = FirstOf(edited, 53);
+    XtNode plane = xt::MakeNode(xt::NearestSchema(edited.info.schemaNumber).Find(50), 99990);
+    plane.Set("sense", '+');
+    plane.SetVector("pvec", sph.Vector("centre"));
+    plane.SetVector("normal", sph.Vector("axis"));
+    plane.SetVector("x_axis", sph.Vector("x_axis"));
+    edited.layouts[50] = plane.layout;
+    edited.nodes.push_back(plane);
+    ASSERT_TRUE(edited.Reindex());
+    FirstOf(edited, 14).Set("surface", 99990);
+    const PartFileStatus st = ReadAsFile("unbounded.x_t", TextOf(edited));
+    EXPECT_EQ(st.code, PK_ERROR_corrupt_file) << st.message;
+    EXPECT_NE(st.message.find("has no loops on its PLANE, which has no bounds"), std::string::npos) << st.message;
+  }
+  {
+    XtGraph edited = g;
+    FirstOf(edited, 14).Set("surface", 0);
+    std::vector<PK_PART_t> parts;
+    const PartFileStatus st = ReadAsFile("no_surface.x_t", TextOf(edited), &parts);
+    ASSERT_TRUE(st.ok()) << st.message;
+    std::vector<BodyCheck> checks;
+    ASSERT_TRUE(CheckParts(parts, {}, &checks).ok());
+    ASSERT_EQ(checks.size(), 1u);
+    ASSERT_FALSE(checks[0].report.ok());
+    EXPECT_NE(checks[0].report.faults[0].message.find("has no surface"), std::string::npos);
+    PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  }
+}
+
 // The pole limits are settings: a B-curve or B-surface of more vertices than they allow is refused
 // before it is built (here with the limits set below the fixture's 4 and 16 vertices).
 TEST(XtBounds, PoleCountsPastTheLimitsAreRefused) {
