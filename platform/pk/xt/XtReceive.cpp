@@ -568,7 +568,12 @@ class GeomReader {
       case 67: {
         geom::SweptSurfaceData d;
         d.section = CurveAt(n, "section");
-        d.sweep = Direction(n, "sweep");
+        // The sweep vector scales the v parameter; whether writers keep it unit is not settled, so
+        // only a vector of no length (a surface of no extent) or past the box's reach is refused.
+        d.sweep = Vec(n, "sweep");
+        if (!(geom::Norm(d.sweep) >= kLinearResolution && geom::Norm(d.sweep) <= kReach))
+          Corrupt(Where(n) + " has its sweep of length " + ShortNumber(geom::Norm(d.sweep)) + ", outside " +
+                  ShortNumber(kLinearResolution) + " to " + ShortNumber(kReach) + " m");
         d.scale = n.Real("scale", 1.0);
         if (IsNull(d.scale)) d.scale = 1.0;
         return std::make_shared<const geom::SweptSurface>(std::move(d), sense);

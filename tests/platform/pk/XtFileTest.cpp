@@ -90,16 +90,18 @@ TEST_F(XtFileWrite, ReplacesTheTargetWholeOrLeavesItAsItWas) {
     EXPECT_EQ(st.code, c.code) << st.message;
     if (c.code == 0) {
       EXPECT_EQ(Slurp(target), newer);
-      if (c.olderFile)
+      if (c.olderFile) {
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      }
     } else {
       EXPECT_NE(st.message.find(target.string()), std::string::npos) << st.message;
       EXPECT_NE(st.message.find("File too large"), std::string::npos) << st.message;
-      if (c.olderFile)
+      if (c.olderFile) {
         EXPECT_EQ(Slurp(target), older);
-      else
+      } else {
         EXPECT_FALSE(fs::exists(target));
+      }
     }
     EXPECT_EQ(Listing(dir_), (fs::exists(target) ? std::vector<std::string>{"part.x_t"} : std::vector<std::string>{}));
   }
