@@ -5,6 +5,11 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -247,14 +252,44 @@ void CKIVUData::Load() {
     Deserialize(bytes);
 }
 
+namespace {
+
+// The settings replace the old file whole or not at all: they are written to a new file beside it,
+// synced, and renamed over it, so that a crash, a full disk or a file-size limit leaves the previous
+// settings. A short write counts as a failure (a limit lets the first bytes through), and the new
+// file is removed on every failure.
+bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temp = path + "." + std::to_string(::getpid()) + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<std::size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
 bool CKIVUData::Save() {
     m_workingDirectory = QDir::currentPath().toLocal8Bit().toStdString();
     const std::vector<std::uint8_t> bytes = Serialize();
     const QString folder = QFileInfo(QString::fromStdString(m_path)).absolutePath();
     QDir().mkpath(folder);
-    std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return ReplaceFile(m_path, bytes);
 }

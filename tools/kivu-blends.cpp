@@ -12,8 +12,10 @@
 //       coedge the convexity code, the edge angle and the position of the face across.
 //
 // Exit status: 0 success; 1 an unreadable file; 2 bad usage.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -274,6 +276,13 @@ int main(int argc, char** argv) {
         status = Faces(argv[2], positions);
     } else {
         status = Usage();
+    }
+    // What was printed must have reached standard output: a full disk or a closed file fails the run
+    // (a run that failed already has said why).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (status == 0)
+            std::fprintf(stderr, "kivu-blends: the results could not be written: %s\n", std::strerror(errno));
+        return status == 0 ? 1 : status;
     }
     return status;
 }

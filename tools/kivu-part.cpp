@@ -8,10 +8,15 @@
 //                              the features the automatic recognition finds on every body of FILE
 //   kivu-part [COMMAND] --help the usage of every command, or of one, on standard output
 //
-// Exit status: 0 success; 1 an unreadable or damaged file (one line on standard error naming the file
-// and the reason); 2 bad usage.
+// Exit status: 0 success; 1 an unreadable or damaged file, or output that could not be written (one
+// line on standard error naming the file and the reason); 2 bad usage.
+#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "pk/api/pk_part_report.h"
@@ -32,6 +37,16 @@ std::string UsageText() {
 int Usage() {
   std::fputs(UsageText().c_str(), stderr);
   return 2;
+}
+
+// What a command printed must have reached standard output: a full disk or a closed file makes the
+// command fail with one line naming what was lost, never a success with the output gone. A command
+// that failed already has said why.
+int Printed(int status, const std::string& what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+  const int err = errno;
+  if (status == 0) std::fprintf(stderr, "kivu-part: %s could not be written: %s\n", what.c_str(), std::strerror(err));
+  return status == 0 ? 1 : status;
 }
 
 // The help of one command, or of them all, on standard output.
@@ -55,10 +70,11 @@ int Help(const std::string& cmd) {
   } else {
     text = UsageText() +
            "Commands: info, convert, check, recognize; kivu-part COMMAND --help describes one.\n"
-           "Exit status: 0 success; 1 an unreadable or damaged file; 2 bad usage.\n";
+           "Exit status: 0 success; 1 an unreadable or damaged file, or output that could not be written;\n"
+           "2 bad usage.\n";
   }
   std::fputs(text.c_str(), stdout);
-  return 0;
+  return Printed(0, "the help");
 }
 
 bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h" || word == "help"; }
@@ -78,12 +94,19 @@ int Info(const std::string& file, bool faces) {
   auto st = kivu::pk::ReceivePartFile(file, &parts);
   if (!st.ok()) return Failed(file, st);
   std::printf("%s\n", kivu::pk::PartInfoJson(BaseName(file), parts, faces).c_str());
-  return 0;
+  return Printed(0, file + ": the description");
 }
 
 int Convert(const std::string& in, const std::string& out) {
   if (kivu::pk::PartFormatOfName(out) == 0) {
     std::fprintf(stderr, "kivu-part: %s: the output name must end in .x_t or .x_b\n", out.c_str());
+    return 2;
+  }
+  // The output may not be the input under another spelling, a symbolic link or a hard link: the
+  // write would replace the file being converted.
+  std::error_code ec;
+  if (std::filesystem::equivalent(in, out, ec)) {
+    std::fprintf(stderr, "kivu-part: %s: is the input file; the output must be another file\n", out.c_str());
     return 2;
   }
   std::vector<PK_PART_t> parts;
@@ -120,14 +143,17 @@ int Check(const std::string& file) {
   if (first) {
     std::fprintf(stderr, "kivu-part: %s: %s: %s\n", file.c_str(), kivu::pk::CheckStateName(first->state),
                  first->message.c_str());
-    return 1;
+    return Printed(1, file + ": the check's results");
   }
-  return 0;
+  return Printed(0, file + ": the check's results");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write (and the written file is left as it was) instead of
+  // killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
   const bool known = cmd == "info" || cmd == "convert" || cmd == "check" || cmd == "recognize";
@@ -139,6 +165,7 @@ int main(int argc, char** argv) {
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);
   if (cmd == "check" && argc == 3) return Check(argv[2]);
   if (cmd == "recognize")
-    return kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+    return Printed(kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr),
+                   "the output of recognize");
   return Usage();
 }

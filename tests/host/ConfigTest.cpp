@@ -4,9 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "host/CKIVUData.h"
 #include "host/kvuScene.h"
 
@@ -204,6 +206,29 @@ TEST_F(Config, MissingOrUnwritableFilesAreSilent) {
     // The default file is in the user's configuration folder, not a system folder.
     EXPECT_EQ(fs::path(CKIVUData().Path()).filename(), "KIVU.cfg");
     EXPECT_NE(CKIVUData().Path().rfind("/etc", 0), 0u);
+}
+
+// A save that cannot finish (here at a file-size limit, as on a full disk) leaves the previous
+// settings byte for byte and nothing else beside them; the next save that can finish replaces them.
+TEST_F(Config, ASaveThatFailsMidwayLeavesThePreviousFile) {
+    const fs::path path = m_dir / "KIVU.cfg";
+    CKIVUData data(path.string());
+    ASSERT_TRUE(data.Save());
+    auto slurp = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = slurp();
+    data.SetFavorites(std::vector<std::string>(100, std::string(100, 'n')), std::vector<std::string>(100, "/parts"));
+    {
+        kivu::test::FileSizeLimit limit(before.size() + 100);
+        EXPECT_FALSE(data.Save());
+    }
+    EXPECT_EQ(slurp(), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    ASSERT_TRUE(data.Save());
+    EXPECT_GT(slurp().size(), before.size() + 10000);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
 } // namespace

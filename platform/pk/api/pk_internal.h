@@ -7,8 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "pk/api/pk_part.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_types.h"
 #include "pk/store/Builder.h"
@@ -68,6 +70,16 @@ PK_ERROR_code_t Guard(const char* function, F&& body) {
 // The frustrum registered with PK_SESSION_register_frustrum (null when none was registered): the
 // graphical-output entries that rendering calls live here.
 const PK_SESSION_frustrum_t* RegisteredFrustrum();
+
+// ---- Part files ------------------------------------------------------------------------------------
+// PK_PART_receive from the file of exactly this name (no other extension or case is tried), so that
+// a caller reads the file its user named and never a neighbour of the same stem.
+PK_ERROR_code_t ReceivePartsFromFile(const std::string& file, const PK_PART_receive_o_t* options, int* n_parts,
+                                     PK_PART_t** parts);
+// PK_PART_transmit into the file of exactly this name (no extension added; the format is the options'),
+// so that a caller keeps the name its user gave, whatever its case or extension.
+PK_ERROR_code_t TransmitPartsToFile(int n_parts, const PK_PART_t* parts, const std::string& file,
+                                    const PK_PART_transmit_o_t* options);
 
 // ---- Memory handed to callers ----------------------------------------------------------------------
 // Arrays given to callers come from here and are released with PK_MEMORY_free. A request for 0

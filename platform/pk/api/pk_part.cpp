@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pk/api/pk_internal.h"
+#include "pk/xt/XtFile.h"
 #include "pk/xt/XtStore.h"
 
 namespace {
@@ -62,12 +63,16 @@ PK_ERROR_code_t ReadFile(const std::string& name, std::string& bytes, std::strin
 
 }  // namespace
 
-extern "C" PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
-                                           PK_PART_t** parts) {
+namespace {
+
+// PK_PART_receive from the file `name` (exact_name), or from the first file found of the names a key
+// stands for.
+PK_ERROR_code_t Receive(const char* name, bool exact_name, const PK_PART_receive_o_t* options, int* n_parts,
+                        PK_PART_t** parts) {
   static const char* const fn = "PK_PART_receive";
   return kivu::pk::Guard(fn, [&]() -> PK_ERROR_code_t {
     if (PK_ERROR_code_t e = kivu::pk::CheckStarted(fn)) return e;
-    if (key == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "the key is null", 1);
+    if (name == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "the key is null", 1);
     if (n_parts == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "n_parts is null", 3);
     if (parts == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "parts is null", 4);
     PK_PART_receive_o_t o;
@@ -85,12 +90,18 @@ extern "C" PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receiv
     std::string bytes, message;
     PK_ERROR_code_t code = PK_ERROR_file_open_failed;
     std::string tried;
-    for (const std::string& name : CandidateNames(key, o.transmit_format)) {
-      code = ReadFile(name, bytes, message);
+    const std::vector<std::string> names =
+        exact_name ? std::vector<std::string>{name} : CandidateNames(name, o.transmit_format);
+    for (const std::string& candidate : names) {
+      code = ReadFile(candidate, bytes, message);
       if (code != PK_ERROR_file_open_failed) break;
-      tried += (tried.empty() ? "" : ", ") + name;
+      tried += (tried.empty() ? "" : ", ") + candidate;
     }
-    if (code == PK_ERROR_file_open_failed) message = "no part file found for key '" + std::string(key) + "' (tried " + tried + ")";
+    std::error_code ec;
+    if (code == PK_ERROR_file_open_failed && !exact_name)
+      message = "no part file found for key '" + std::string(name) + "' (tried " + tried + ")";
+    else if (code == PK_ERROR_file_open_failed && !std::filesystem::exists(name, ec))
+      message = "no part file found at '" + std::string(name) + "'";
     if (code != PK_ERROR_no_errors) return Fail(fn, code, 0, message.c_str(), 1);
 
     std::vector<kivu::pk::store::Tag> received;
@@ -101,14 +112,33 @@ extern "C" PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receiv
   });
 }
 
-extern "C" PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
-                                            const PK_PART_transmit_o_t* options) {
+}  // namespace
+
+extern "C" PK_ERROR_code_t PK_PART_receive(const char* key, const PK_PART_receive_o_t* options, int* n_parts,
+                                           PK_PART_t** parts) {
+  return Receive(key, false, options, n_parts, parts);
+}
+
+namespace kivu::pk {
+
+PK_ERROR_code_t ReceivePartsFromFile(const std::string& file, const PK_PART_receive_o_t* options, int* n_parts,
+                                     PK_PART_t** parts) {
+  return Receive(file.c_str(), true, options, n_parts, parts);
+}
+
+}  // namespace kivu::pk
+
+namespace {
+
+// PK_PART_transmit into the file `name`, to which the format's extension is added when asked.
+PK_ERROR_code_t Transmit(int n_parts, const PK_PART_t* parts, const char* name, bool add_extension,
+                         const PK_PART_transmit_o_t* options) {
   static const char* const fn = "PK_PART_transmit";
   return kivu::pk::Guard(fn, [&]() -> PK_ERROR_code_t {
     if (PK_ERROR_code_t e = kivu::pk::CheckStarted(fn)) return e;
     if (n_parts < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no parts to transmit", 1);
     if (parts == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "parts is null", 2);
-    if (key == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "the key is null", 3);
+    if (name == nullptr) return Fail(fn, PK_ERROR_null_arg_address, 0, "the key is null", 3);
     PK_PART_transmit_o_t o;
     PK_PART_transmit_o_m(o);
     if (options != nullptr) o = *options;
@@ -133,12 +163,27 @@ extern "C" PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts,
     std::string bytes;
     XtStatus st = kivu::pk::xt::TransmitBytes(list, encoding, kivu::pk::xt::XtTransmitOptions{}, bytes);
     if (!st.ok()) return Fail(fn, st.code, 0, st.message.c_str(), 1);
-    const std::string name = std::string(key) + (encoding == kivu::pk::xt::XtEncoding::Text ? ".x_t" : ".x_b");
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out) return Fail(fn, PK_ERROR_file_open_failed, 0, ("cannot create the part file '" + name + "'").c_str(), 3);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return Fail(fn, PK_ERROR_file_write_failed, 0, ("cannot write the part file '" + name + "'").c_str(), 3);
+    std::string file = name;
+    if (add_extension) file += encoding == kivu::pk::xt::XtEncoding::Text ? ".x_t" : ".x_b";
+    // The file is replaced whole or not at all: a failed write leaves an older file as it was.
+    st = kivu::pk::xt::WriteFileReplacing(file, bytes);
+    if (!st.ok()) return Fail(fn, st.code, 0, st.message.c_str(), 3);
     return PK_ERROR_no_errors;
   });
 }
+
+}  // namespace
+
+extern "C" PK_ERROR_code_t PK_PART_transmit(int n_parts, const PK_PART_t* parts, const char* key,
+                                            const PK_PART_transmit_o_t* options) {
+  return Transmit(n_parts, parts, key, true, options);
+}
+
+namespace kivu::pk {
+
+PK_ERROR_code_t TransmitPartsToFile(int n_parts, const PK_PART_t* parts, const std::string& file,
+                                    const PK_PART_transmit_o_t* options) {
+  return Transmit(n_parts, parts, file.c_str(), false, options);
+}
+
+}  // namespace kivu::pk

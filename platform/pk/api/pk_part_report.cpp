@@ -14,6 +14,7 @@
 
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_geom.h"
+#include "pk/api/pk_internal.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part.h"
 #include "pk/api/pk_session.h"
@@ -401,10 +402,8 @@ PartFileStatus ReceivePartFile(const std::string& path, std::vector<PK_PART_t>* 
   options.transmit_format = format;
   int n = 0;
   PK_PART_t* received = nullptr;
-  // The key is the name without its extension: the layer adds the extension of the format (and
-  // tries the older long forms after it).
-  const std::string key = path.substr(0, path.size() - std::strlen(ExtensionOf(path)->text));
-  const PK_ERROR_code_t err = PK_PART_receive(key.c_str(), &options, &n, &received);
+  // The file named is read, whatever the case of its extension, and no neighbour of the same stem.
+  const PK_ERROR_code_t err = ReceivePartsFromFile(path, &options, &n, &received);
   if (err) return capture.Status(err, "the part file could not be read");
   std::vector<PK_PART_t> got = Take(n, received);
   if (parts) parts->insert(parts->end(), got.begin(), got.end());
@@ -420,14 +419,10 @@ PartFileStatus TransmitPartFile(const std::vector<PK_PART_t>& parts, const std::
   PK_PART_transmit_o_m(options);
   // Binary files are written in the neutral (big-endian) layout, which every reader takes.
   options.transmit_format = format == PK_transmit_format_text_c ? format : PK_transmit_format_neutral_c;
-  const std::string key = path.substr(0, path.size() - std::strlen(ExtensionOf(path)->text));
-  const PK_ERROR_code_t err = PK_PART_transmit(static_cast<int>(parts.size()), parts.data(), key.c_str(), &options);
+  // Written under the name asked for, whatever the case of its extension: no other file is made or
+  // replaced on the way.
+  const PK_ERROR_code_t err = TransmitPartsToFile(static_cast<int>(parts.size()), parts.data(), path, &options);
   if (err) return capture.Status(err, "the part file could not be written");
-  // The layer names the file with the lower-case extension; keep the name the caller asked for.
-  const std::string written = key + (format == PK_transmit_format_text_c ? ".x_t" : ".x_b");
-  if (written != path && std::rename(written.c_str(), path.c_str()) != 0) {
-    return {PK_ERROR_file_write_failed, "the part file could not be renamed to " + path};
-  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 #include "pk/xt/XtGraph.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pk/api/pk_types.h"
 
@@ -202,6 +203,24 @@ bool XtGraph::Reindex() {
   return true;
 }
 
+std::string QuotedText(std::string_view text, size_t limit) {
+  std::string out;
+  for (const char c : text.substr(0, limit)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '\\') {
+      out += "\\\\";
+    } else if (u >= 0x20 && u < 0x7f) {
+      out.push_back(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    }
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
 XtStatus ValidateGraph(XtGraph& graph) {
   graph.unresolvedPointers = 0;
   for (const XtNode& node : graph.nodes) {
@@ -220,7 +239,7 @@ XtStatus ValidateGraph(XtGraph& graph) {
         }
         if (!ClassAccepts(f.ptrClass, t->type)) {
           return {PK_ERROR_corrupt_file,
-                  "node " + std::to_string(node.index) + " (" + layout.name + ") field '" + f.name +
+                  "node " + std::to_string(node.index) + " (" + QuotedText(layout.name) + ") field '" + QuotedText(f.name) +
                       "' points to node " + std::to_string(target) + " of type " + NodeTypeName(t->type) +
                       ", which that field cannot name (schema " + graph.info.schemaKey + ")"};
         }

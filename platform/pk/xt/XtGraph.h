@@ -117,6 +117,12 @@ struct XtGraph {
   bool Reindex();
 };
 
+// Bytes of a file as a message may quote them: printable ASCII as it is, a backslash doubled, every
+// other byte (control characters, escape sequences, bytes above 127) as \xHH, and the text cut after
+// `limit` bytes with "...", so that a crafted file can neither write to the user's terminal nor fill
+// the screen.
+std::string QuotedText(std::string_view text, size_t limit = 32);
+
 // Checks every pointer of the graph against the node classes of its field and counts the unresolved
 // ones; also checks that the root exists and is of a root type.
 XtStatus ValidateGraph(XtGraph& graph);

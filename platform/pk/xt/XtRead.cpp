@@ -26,12 +26,7 @@ struct DecodeError {
 [[noreturn]] void Fail(int code, std::string message) { throw DecodeError{code, std::move(message)}; }
 [[noreturn]] void Corrupt(std::string message) { Fail(PK_ERROR_corrupt_file, std::move(message)); }
 
-std::string Printable(std::string_view s) {
-  std::string out;
-  for (char c : s.substr(0, 24)) out.push_back(c >= 32 && c < 127 ? c : '?');
-  if (s.size() > 24) out += "...";
-  return out;
-}
+std::string Printable(std::string_view s) { return QuotedText(s, 24); }
 
 // ---- Header --------------------------------------------------------------------------------------
 
@@ -234,7 +229,7 @@ class TextSource {
     const int c = Char();
     if (c == 'T') return true;
     if (c == 'F') return false;
-    Corrupt("bad logical '" + std::string(1, static_cast<char>(c)) + "' at offset " + std::to_string(at));
+    Corrupt("bad logical '" + Printable(std::string(1, static_cast<char>(c))) + "' at offset " + std::to_string(at));
   }
 
   // n decoded characters of a string field.
@@ -259,7 +254,7 @@ class TextSource {
           case 'n': v = '\n'; break;
           case 'r': v = '\r'; break;
           default:
-            Corrupt("unknown string escape '\\" + std::string(1, e) + "' at offset " + std::to_string(pos_ - 2));
+            Corrupt("unknown string escape '\\" + Printable(std::string(1, e)) + "' at offset " + std::to_string(pos_ - 2));
         }
         out.push_back(v);
       } else {
@@ -461,6 +456,17 @@ class Decoder {
     // String escapes came with V12.1, the nine-space escape with V14.
     src_.SetEscapes(info.modellerVersion >= 1210000, info.modellerVersion >= 1400000);
     if (info.baseSchema == 0) {
+      // A number between two tables is read with the older one and checked (DecodeXt); a number past
+      // the newest table or before the oldest names layouts this reader has never seen, and a guess
+      // at them would read the file as something it is not.
+      const std::vector<int> known = KnownSchemaNumbers();
+      if (info.schemaNumber > known.back() || info.schemaNumber < known.front())
+        Fail(PK_ERROR_unsupported_schema,
+             "schema " + std::to_string(info.schemaNumber) + " of the prefix is " +
+                 (info.schemaNumber > known.back() ? "newer than the newest layouts this reader holds (" +
+                                                         std::to_string(known.back()) + ")"
+                                                   : "older than the oldest layouts this reader holds (" +
+                                                         std::to_string(known.front()) + ")"));
       plain_ = forced_ != nullptr ? forced_ : &NearestSchema(info.schemaNumber);
       if (plain_->Number() != info.schemaNumber)
         g_.warnings.push_back("schema " + std::to_string(info.schemaNumber) + " has no table; read with the layouts of " +
@@ -486,12 +492,12 @@ class Decoder {
           const size_t per = static_cast<size_t>(vf.ItemsPerElement()) * src_.MinItemBytes(vf.type);
           const size_t cap = vf.type == 'c' ? src_.Remaining() * src_.MaxCharsPerByte() : src_.Remaining() / per;
           if (static_cast<size_t>(n) > cap)
-            Corrupt("variable length " + std::to_string(n) + " of a " + layout->name + " node at offset " +
+            Corrupt("variable length " + std::to_string(n) + " of a " + Printable(layout->name) + " node at offset " +
                     std::to_string(at) + " exceeds the remaining input");
         }
       }
       const int index = src_.Index();
-      if (index <= 0) Corrupt("a " + layout->name + " node with index 0 at offset " + std::to_string(at));
+      if (index <= 0) Corrupt("a " + Printable(layout->name) + " node with index 0 at offset " + std::to_string(at));
       if (!g_.AddPosition(index, static_cast<int>(g_.nodes.size())))
         Corrupt("two nodes with index " + std::to_string(index) + " (the second at offset " + std::to_string(at) + ")");
       XtNode node;
@@ -548,7 +554,7 @@ class Decoder {
           for (int k = 0; k < 6; ++k) items.push_back(src_.Real());
           break;
         default:
-          Corrupt("field '" + f.name + "' has unknown type '" + std::string(1, f.type) + "'");
+          Corrupt("field '" + Printable(f.name) + "' has unknown type '" + Printable(std::string(1, f.type)) + "'");
       }
     }
   }
@@ -611,7 +617,7 @@ class Decoder {
         } else if (op == 'I' || op == 'A') {
           layout->fields.push_back(FieldDescriptor(type));
         } else {
-          Corrupt("bad edit letter '" + std::string(1, op) + "' in the descriptor of " + base->name);
+          Corrupt("bad edit letter '" + Printable(std::string(1, op)) + "' in the descriptor of " + base->name);
         }
         if (layout->fields.size() > 255) Corrupt("descriptor of " + base->name + " has too many fields");
       }
@@ -736,7 +742,8 @@ XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
   }
   const XtFileInfo& info = graph.info;
   if (info.baseSchema != 0 || info.schemaNumber <= 0 || FindSchema(info.schemaNumber) != nullptr ||
-      first.code == PK_ERROR_file_too_large || first.code == PK_ERROR_memory_full)
+      first.code == PK_ERROR_file_too_large || first.code == PK_ERROR_memory_full ||
+      first.code == PK_ERROR_unsupported_schema)
     return first;
   const int number = info.schemaNumber;
   const int tried = NearestSchema(number).Number();

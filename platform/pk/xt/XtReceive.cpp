@@ -42,6 +42,25 @@ bool IsNull(double v) { return v == kNullReal; }
 // Keys of synthesized entities (V5 files have no regions): below every node index.
 long long SynthKey(const XtNode& body, int k) { return -(static_cast<long long>(body.index) * 4 + k); }
 
+// ---- Bounds of sound geometry ------------------------------------------------------------------------
+// The format's size box and resolution, in metres: a part lies inside [-500, 500]^3 and points closer
+// than 1e-8 are one. The reference points of analytic geometry (centres, points on axes and planes)
+// lie within reach of the box, radii are above the resolution and below ten times the box size, and
+// unit vectors are unit. Geometry past these bounds is no part a kernel could have written: it is
+// refused with the node and the value, before anything is built from it.
+constexpr double kBoxHalf = 500.0;
+constexpr double kLinearResolution = 1e-8;
+constexpr double kMaxRadius = 1e4;
+constexpr double kReach = kBoxHalf + kMaxRadius;
+constexpr double kUnitTolerance = 1e-6;
+constexpr int kMaxDegree = 25;
+
+std::string ShortNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
 // ---- Geometry records ------------------------------------------------------------------------------
 
 class GeomReader {
@@ -64,6 +83,39 @@ class GeomReader {
     if (IsNull(v)) Corrupt(Where(n) + " has no value for '" + std::string(field) + "'");
     return v;
   }
+  // A point of the part, inside the size box (limit kBoxHalf), or a reference point of analytic
+  // geometry, within its reach (kReach).
+  geom::Vec3 Position(const XtNode& n, std::string_view field, double limit) const {
+    const geom::Vec3 p = Vec(n, field);
+    CheckInside(n, std::string(field), p, limit);
+    return p;
+  }
+  static void CheckInside(const XtNode& n, const std::string& what, const geom::Vec3& p, double limit) {
+    const double far = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (far > limit * (1 + 1e-12))
+      Corrupt(Where(n) + " has its " + what + " at (" + ShortNumber(p.x) + ", " + ShortNumber(p.y) + ", " + ShortNumber(p.z) + "), outside " +
+              (limit == kBoxHalf ? "the size box of +-500 m" : "the reach of the size box (+-" + ShortNumber(limit) + " m)"));
+  }
+  geom::Vec3 Direction(const XtNode& n, std::string_view field) const {
+    const geom::Vec3 d = Vec(n, field);
+    const double length = geom::Norm(d);
+    if (!(std::fabs(length - 1.0) <= kUnitTolerance))
+      Corrupt(Where(n) + " has its " + std::string(field) + " of length " + ShortNumber(length) + " where a unit vector belongs");
+    return d;
+  }
+  // Two unit vectors of a frame (an axis and the x direction) are at right angles.
+  static void CheckFrame(const XtNode& n, const geom::Vec3& axis, const geom::Vec3& x) {
+    const double cosine = geom::Dot(axis, x);
+    if (!(std::fabs(cosine) <= kUnitTolerance))
+      Corrupt(Where(n) + " has an x axis at an angle of cosine " + ShortNumber(cosine) + " to its axis, not a right angle");
+  }
+  double Radius(const XtNode& n, std::string_view field, double least = kLinearResolution) const {
+    const double r = Real(n, field);
+    if (!(r >= least && r <= kMaxRadius))
+      Corrupt(Where(n) + " has " + std::string(field) + " " + ShortNumber(r) + ", outside " + ShortNumber(least) + " to " +
+              ShortNumber(kMaxRadius) + " m");
+    return r;
+  }
   static std::optional<double> OptReal(const XtNode& n, std::string_view field) {
     const double v = n.Real(field);
     if (IsNull(v)) return std::nullopt;
@@ -71,7 +123,7 @@ class GeomReader {
   }
   static char Sense(const XtNode& n) {
     const char c = n.Char("sense", '+');
-    if (c != '+' && c != '-') Corrupt(Where(n) + " has sense '" + std::string(1, c) + "'");
+    if (c != '+' && c != '-') Corrupt(Where(n) + " has sense '" + QuotedText(std::string(1, c)) + "'");
     return c;
   }
   const XtNode& Need(const XtNode& n, std::string_view field, int type, int k = 0) const {
@@ -94,7 +146,7 @@ class GeomReader {
     if (n.type != 29) Corrupt(Where(n) + " is not a point");
     auto it = points_.find(n.index);
     if (it != points_.end()) return it->second;
-    auto p = std::make_shared<const geom::Point>(Vec(n, "pvec"));
+    auto p = std::make_shared<const geom::Point>(Position(n, "pvec", kBoxHalf));
     points_.emplace(n.index, p);
     return p;
   }
@@ -127,8 +179,9 @@ class GeomReader {
       if (IsNull(m[i])) Corrupt(Where(n) + " has a null rotation entry");
       t->rotation[i] = m[i];
     }
-    t->translation = Vec(n, "translation_vector");
+    t->translation = Position(n, "translation_vector", kReach);
     t->scale = Real(n, "scale");
+    if (!(t->scale > 0.0)) Corrupt(Where(n) + " has scale " + ShortNumber(t->scale) + ", not a positive number");
     t->flag = n.Int("flag");
     if (t->flag == kNullInt) t->flag = 0;
     if (const XtNode* p = g_.Follow(n, "precision")) {
@@ -197,6 +250,16 @@ class GeomReader {
     return t->Items(t->layout->fields.back().name);
   }
 
+  // The vertices of a B-curve or B-surface in space: positive weights, and poles inside the size box.
+  static void CheckVertices(const XtNode& n, const std::vector<double>& v, size_t count, int dim, bool rational) {
+    for (size_t i = 0; i < count; ++i) {
+      const double* c = v.data() + i * static_cast<size_t>(dim);
+      const double w = rational ? c[dim - 1] : 1.0;
+      if (!(w > 0.0)) Corrupt(Where(n) + " has vertex " + std::to_string(i) + " of weight " + ShortNumber(w) + ", not positive");
+      CheckInside(n, "vertex " + std::to_string(i), {c[0] / w, c[1] / w, c[2] / w}, kBoxHalf);
+    }
+  }
+
   geom::NurbsCurveData NurbsCurve(const XtNode& n) {
     geom::NurbsCurveData d;
     d.degree = n.Int("degree");
@@ -208,16 +271,23 @@ class GeomReader {
     d.closed = n.Logical("closed");
     d.rational = n.Logical("rational");
     d.curve_form = n.Int("curve_form");
-    if (d.degree < 1 || d.degree > 64 || d.n_vertices < 1 || d.n_knots < 2 || d.vertex_dim < 1 || d.vertex_dim > 4 ||
-        (d.rational && d.vertex_dim < 2))
+    if (d.degree < 1 || d.degree > kMaxDegree || d.n_vertices < 1 || d.n_knots < 2 || d.vertex_dim < 1 ||
+        d.vertex_dim > 4 || (d.rational && d.vertex_dim < 2))
       Corrupt(Where(n) + " has degree " + std::to_string(d.degree) + ", " + std::to_string(d.n_vertices) +
-              " vertices of dimension " + std::to_string(d.vertex_dim) + " and " + std::to_string(d.n_knots) + " knots");
+              " vertices of dimension " + std::to_string(d.vertex_dim) + " and " + std::to_string(d.n_knots) +
+              " knots (degrees run from 1 to " + std::to_string(kMaxDegree) + ")");
+    if (d.n_vertices > ReadLimits().maxCurvePoles)
+      Corrupt(Where(n) + " has " + std::to_string(d.n_vertices) + " vertices, more than the " +
+              std::to_string(ReadLimits().maxCurvePoles) + " a curve may have");
     d.vertices = Values(n, "bspline_vertices", 45);
     const size_t need = static_cast<size_t>(d.n_vertices) * static_cast<size_t>(d.vertex_dim);
     if (d.vertices.size() < need)
       Corrupt(Where(n) + " needs " + std::to_string(need) + " vertex values but has " + std::to_string(d.vertices.size()));
     for (size_t i = 0; i < need; ++i)
       if (IsNull(d.vertices[i])) Corrupt(Where(n) + " has a null vertex value");
+    // The vertices of a curve in space lie with the part; those of a curve in a surface's parameter
+    // plane (dimension 2, or 3 when rational) are parameters and have no such bound.
+    if (d.vertex_dim - (d.rational ? 1 : 0) == 3) CheckVertices(n, d.vertices, d.n_vertices, d.vertex_dim, d.rational);
     for (double m : Values(n, "knot_mult", 127)) d.knot_mult.push_back(static_cast<int>(m));
     d.knots = Values(n, "knots", 128);
     if (d.knot_mult.size() < static_cast<size_t>(d.n_knots) || d.knots.size() < static_cast<size_t>(d.n_knots))
@@ -225,6 +295,9 @@ class GeomReader {
     long long sum = 0;
     for (int i = 0; i < d.n_knots; ++i) {
       if (d.knot_mult[i] < 1 || IsNull(d.knots[i])) Corrupt(Where(n) + " has a bad knot " + std::to_string(i));
+      if (d.knot_mult[i] > d.degree + 1)
+        Corrupt(Where(n) + " has knot " + std::to_string(i) + " of multiplicity " + std::to_string(d.knot_mult[i]) +
+                ", above its degree " + std::to_string(d.degree) + " plus one");
       if (i > 0 && d.knots[i] <= d.knots[i - 1]) Corrupt(Where(n) + " has knots that do not increase");
       sum += d.knot_mult[i];
     }
@@ -266,7 +339,10 @@ class GeomReader {
     l.type = n.Char("type", 'H');
     l.term_use = n.Char("term_use", '?');
     const auto h = n.Items("hvec");
-    for (size_t i = 0; i + 2 < h.size(); i += 3) l.hvec.push_back({h[i], h[i + 1], h[i + 2]});
+    for (size_t i = 0; i + 2 < h.size(); i += 3) {
+      l.hvec.push_back({h[i], h[i + 1], h[i + 2]});
+      if (!IsNull(h[i])) CheckInside(n, "point " + std::to_string(i / 3 + 1), l.hvec.back(), kBoxHalf);
+    }
     return l;
   }
 
@@ -334,21 +410,26 @@ class GeomReader {
     const char sense = Sense(n);
     switch (n.type) {
       case 30:
-        return std::make_shared<const geom::Line>(geom::LineData{Vec(n, "pvec"), Vec(n, "direction")}, sense);
-      case 31:
-        return std::make_shared<const geom::Circle>(
-            geom::CircleData{Vec(n, "centre"), Vec(n, "normal"), Vec(n, "x_axis"), Real(n, "radius")}, sense);
-      case 32:
-        return std::make_shared<const geom::Ellipse>(
-            geom::EllipseData{Vec(n, "centre"), Vec(n, "normal"), Vec(n, "x_axis"), Real(n, "major_radius"),
-                              Real(n, "minor_radius")},
-            sense);
+        return std::make_shared<const geom::Line>(
+            geom::LineData{Position(n, "pvec", kReach), Direction(n, "direction")}, sense);
+      case 31: {
+        geom::CircleData d{Position(n, "centre", kReach), Direction(n, "normal"), Direction(n, "x_axis"),
+                           Radius(n, "radius")};
+        CheckFrame(n, d.normal, d.x_axis);
+        return std::make_shared<const geom::Circle>(d, sense);
+      }
+      case 32: {
+        geom::EllipseData d{Position(n, "centre", kReach), Direction(n, "normal"), Direction(n, "x_axis"),
+                            Radius(n, "major_radius"), Radius(n, "minor_radius")};
+        CheckFrame(n, d.normal, d.x_axis);
+        return std::make_shared<const geom::Ellipse>(d, sense);
+      }
       case 134: return BCurveOf(n);
       case 133: {
         geom::TrimmedCurveData d;
         d.basis_curve = CurveAt(n, "basis_curve");
-        d.point_1 = Vec(n, "point_1");
-        d.point_2 = Vec(n, "point_2");
+        d.point_1 = Position(n, "point_1", kBoxHalf);
+        d.point_2 = Position(n, "point_2", kBoxHalf);
         d.parm_1 = Real(n, "parm_1");
         d.parm_2 = Real(n, "parm_2");
         return std::make_shared<const geom::TrimmedCurve>(std::move(d), sense);
@@ -383,6 +464,7 @@ class GeomReader {
         for (size_t i = 0; i + 2 < h.size(); i += 3) {
           if (IsNull(h[i])) Corrupt(Where(chart) + " has a null point");
           d.chart.hvec.push_back({h[i], h[i + 1], h[i + 2]});
+          CheckInside(chart, "point " + std::to_string(i / 3 + 1), d.chart.hvec.back(), kBoxHalf);
         }
         d.start = Limit(Need(n, "start", 41));
         d.end = Limit(Need(n, "end", 41));
@@ -410,7 +492,10 @@ class GeomReader {
         d.closed = pd.Logical("closed");
         d.base_parm = pd.Real("base_parm", 0.0);
         const auto v = Values(pd, "pvec", 85);
-        for (size_t i = 0; i + 2 < v.size(); i += 3) d.pvecs.push_back({v[i], v[i + 1], v[i + 2]});
+        for (size_t i = 0; i + 2 < v.size(); i += 3) {
+          d.pvecs.push_back({v[i], v[i + 1], v[i + 2]});
+          CheckInside(n, "point " + std::to_string(i / 3 + 1), d.pvecs.back(), kBoxHalf);
+        }
         return std::make_shared<const geom::PolylineCurve>(std::move(d), sense);
       }
       default: Corrupt(Where(n) + " is not a curve");
@@ -426,25 +511,47 @@ class GeomReader {
   geom::SurfacePtr MakeSurface(const XtNode& n) {
     const char sense = Sense(n);
     switch (n.type) {
-      case 50:
-        return std::make_shared<const geom::Plane>(geom::PlaneData{Vec(n, "pvec"), Vec(n, "normal"), Vec(n, "x_axis")},
-                                                   sense);
-      case 51:
-        return std::make_shared<const geom::Cylinder>(
-            geom::CylinderData{Vec(n, "pvec"), Vec(n, "axis"), Real(n, "radius"), Vec(n, "x_axis")}, sense);
-      case 52:
-        return std::make_shared<const geom::Cone>(
-            geom::ConeData{Vec(n, "pvec"), Vec(n, "axis"), Real(n, "radius"), Real(n, "sin_half_angle"),
-                           Real(n, "cos_half_angle"), Vec(n, "x_axis")},
-            sense);
-      case 53:
-        return std::make_shared<const geom::Sphere>(
-            geom::SphereData{Vec(n, "centre"), Real(n, "radius"), Vec(n, "axis"), Vec(n, "x_axis")}, sense);
-      case 54:
-        return std::make_shared<const geom::Torus>(
-            geom::TorusData{Vec(n, "centre"), Vec(n, "axis"), Real(n, "major_radius"), Real(n, "minor_radius"),
-                            Vec(n, "x_axis")},
-            sense);
+      case 50: {
+        geom::PlaneData d{Position(n, "pvec", kReach), Direction(n, "normal"), Direction(n, "x_axis")};
+        CheckFrame(n, d.normal, d.x_axis);
+        return std::make_shared<const geom::Plane>(d, sense);
+      }
+      case 51: {
+        geom::CylinderData d{Position(n, "pvec", kReach), Direction(n, "axis"), Radius(n, "radius"),
+                             Direction(n, "x_axis")};
+        CheckFrame(n, d.axis, d.x_axis);
+        return std::make_shared<const geom::Cylinder>(d, sense);
+      }
+      case 52: {
+        // The radius at the reference point may be 0 (the apex); the half angle lies strictly
+        // between 0 and a right angle, its sine and cosine on the unit circle.
+        geom::ConeData d{Position(n, "pvec", kReach), Direction(n, "axis"), Radius(n, "radius", 0.0),
+                         Real(n, "sin_half_angle"), Real(n, "cos_half_angle"), Direction(n, "x_axis")};
+        CheckFrame(n, d.axis, d.x_axis);
+        if (!(d.sin_half_angle > 0.0 && d.cos_half_angle > 0.0 &&
+              std::fabs(d.sin_half_angle * d.sin_half_angle + d.cos_half_angle * d.cos_half_angle - 1.0) <= kUnitTolerance))
+          Corrupt(Where(n) + " has a half angle of sine " + ShortNumber(d.sin_half_angle) + " and cosine " +
+                  ShortNumber(d.cos_half_angle) + ", which is no angle between 0 and a right angle");
+        return std::make_shared<const geom::Cone>(d, sense);
+      }
+      case 53: {
+        geom::SphereData d{Position(n, "centre", kReach), Radius(n, "radius"), Direction(n, "axis"),
+                           Direction(n, "x_axis")};
+        CheckFrame(n, d.axis, d.x_axis);
+        return std::make_shared<const geom::Sphere>(d, sense);
+      }
+      case 54: {
+        // The major radius may be 0 or negative (the apple and lemon forms), but less than the minor
+        // one below 0, else the torus is empty.
+        geom::TorusData d{Position(n, "centre", kReach), Direction(n, "axis"), Real(n, "major_radius"),
+                          Radius(n, "minor_radius"), Direction(n, "x_axis")};
+        CheckFrame(n, d.axis, d.x_axis);
+        if (!(d.major_radius + d.minor_radius >= kLinearResolution && d.major_radius <= kMaxRadius))
+          Corrupt(Where(n) + " has major_radius " + ShortNumber(d.major_radius) + " for minor_radius " +
+                  ShortNumber(d.minor_radius) + ", outside -" + ShortNumber(d.minor_radius) + " to " +
+                  ShortNumber(kMaxRadius) + " m");
+        return std::make_shared<const geom::Torus>(d, sense);
+      }
       case 124: return BSurfaceOf(n, sense);
       case 60: {
         geom::OffsetSurfaceData d;
@@ -452,6 +559,8 @@ class GeomReader {
         d.true_offset = n.Logical("true_offset", true);
         d.surface = SurfaceAt(n, "surface");
         d.offset = Real(n, "offset");
+        if (!(std::fabs(d.offset) <= kMaxRadius))
+          Corrupt(Where(n) + " has offset " + ShortNumber(d.offset) + ", beyond " + ShortNumber(kMaxRadius) + " m");
         d.scale = n.Real("scale", 1.0);
         if (IsNull(d.scale)) d.scale = 1.0;
         return std::make_shared<const geom::OffsetSurface>(std::move(d), sense);
@@ -459,7 +568,12 @@ class GeomReader {
       case 67: {
         geom::SweptSurfaceData d;
         d.section = CurveAt(n, "section");
+        // The sweep vector scales the v parameter; whether writers keep it unit is not settled, so
+        // only a vector of no length (a surface of no extent) or past the box's reach is refused.
         d.sweep = Vec(n, "sweep");
+        if (!(geom::Norm(d.sweep) >= kLinearResolution && geom::Norm(d.sweep) <= kReach))
+          Corrupt(Where(n) + " has its sweep of length " + ShortNumber(geom::Norm(d.sweep)) + ", outside " +
+                  ShortNumber(kLinearResolution) + " to " + ShortNumber(kReach) + " m");
         d.scale = n.Real("scale", 1.0);
         if (IsNull(d.scale)) d.scale = 1.0;
         return std::make_shared<const geom::SweptSurface>(std::move(d), sense);
@@ -467,8 +581,8 @@ class GeomReader {
       case 68: {
         geom::SpunSurfaceData d;
         d.profile = CurveAt(n, "profile");
-        d.base = Vec(n, "base");
-        d.axis = Vec(n, "axis");
+        d.base = Position(n, "base", kReach);
+        d.axis = Direction(n, "axis");
         d.start = OptVec(n, "start");
         d.end = OptVec(n, "end");
         d.start_param = OptReal(n, "start_param");
@@ -542,13 +656,23 @@ class GeomReader {
     d.v_closed = s.Logical("v_closed");
     d.surface_form = s.Int("surface_form");
     d.vertex_dim = s.Int("vertex_dim");
-    if (d.u_degree < 1 || d.v_degree < 1 || d.u_degree > 64 || d.v_degree > 64 || d.n_u_vertices < 1 ||
-        d.n_v_vertices < 1 || d.n_u_knots < 2 || d.n_v_knots < 2 || d.vertex_dim < 3 || d.vertex_dim > 4)
-      Corrupt(Where(s) + " has bad degrees, counts or vertex dimension");
+    if (d.u_degree < 1 || d.v_degree < 1 || d.u_degree > kMaxDegree || d.v_degree > kMaxDegree || d.n_u_vertices < 1 ||
+        d.n_v_vertices < 1 || d.n_u_knots < 2 || d.n_v_knots < 2 || d.vertex_dim != (d.rational ? 4 : 3))
+      Corrupt(Where(s) + " has degrees " + std::to_string(d.u_degree) + " and " + std::to_string(d.v_degree) + ", " +
+              std::to_string(d.n_u_vertices) + " by " + std::to_string(d.n_v_vertices) + " vertices of dimension " +
+              std::to_string(d.vertex_dim) + " and " + std::to_string(d.n_u_knots) + " by " +
+              std::to_string(d.n_v_knots) + " knots (degrees run from 1 to " + std::to_string(kMaxDegree) + ")");
+    const long long poles = static_cast<long long>(d.n_u_vertices) * d.n_v_vertices;
+    if (poles > ReadLimits().maxSurfacePoles)
+      Corrupt(Where(s) + " has " + std::to_string(poles) + " vertices, more than the " +
+              std::to_string(ReadLimits().maxSurfacePoles) + " a surface may have");
     d.vertices = Values(s, "bspline_vertices", 45);
     const size_t need = static_cast<size_t>(d.n_u_vertices) * static_cast<size_t>(d.n_v_vertices) *
                         static_cast<size_t>(d.vertex_dim);
     if (d.vertices.size() < need) Corrupt(Where(s) + " has fewer vertex values than its counts need");
+    for (size_t i = 0; i < need; ++i)
+      if (IsNull(d.vertices[i])) Corrupt(Where(s) + " has a null vertex value");
+    CheckVertices(s, d.vertices, static_cast<size_t>(poles), d.vertex_dim, d.rational);
     auto knots = [&](const char* multField, const char* knotField, int n, int nv, int degree,
                      std::vector<int>& mult, std::vector<double>& k) {
       for (double m : Values(s, multField, 127)) mult.push_back(static_cast<int>(m));
@@ -558,6 +682,9 @@ class GeomReader {
       long long sum = 0;
       for (int i = 0; i < n; ++i) {
         if (mult[i] < 1 || IsNull(k[i]) || (i > 0 && k[i] <= k[i - 1])) Corrupt(Where(s) + " has a bad knot");
+        if (mult[i] > degree + 1)
+          Corrupt(Where(s) + " has a knot of multiplicity " + std::to_string(mult[i]) + ", above its degree " +
+                  std::to_string(degree) + " plus one");
         sum += mult[i];
       }
       if (sum != nv + degree + 1) Corrupt(Where(s) + " has knot multiplicities that do not fit its vertices");
@@ -753,6 +880,18 @@ class Receiver {
     return true;
   }
 
+  // The geometry of a face, fin, edge or vertex that names a node the file does not hold: the format
+  // reads such a pointer as none, but the topology would then be built without the geometry the file
+  // gave it (a face without its surface), which is not the part the file describes.
+  void NeedPresent(const XtNode& n, std::string_view field) const {
+    const int f = n.Field(field);
+    if (f < 0) return;
+    const int target = static_cast<int>(n.Item(f));
+    if (target != 0 && g_.Find(target) == nullptr)
+      Corrupt(Where(n) + " names node " + std::to_string(target) + " as its " + std::string(field) +
+              ", and the file has no such node");
+  }
+
   // ---- Chains ----
   std::vector<const XtNode*> Chain(const XtNode* head, std::string_view next, int type, const char* what) {
     std::vector<const XtNode*> out;
@@ -923,7 +1062,7 @@ class Receiver {
         rp.key = r->index;
         rp.node = r;
         const char type = r->Char("type", 'V');
-        if (type != 'S' && type != 'V') Corrupt(Where(*r) + " has type '" + std::string(1, type) + "'");
+        if (type != 'S' && type != 'V') Corrupt(Where(*r) + " has type '" + QuotedText(std::string(1, type)) + "'");
         rp.solid = type == 'S';
         for (const XtNode* sh : Chain(g_.Follow(*r, "shell"), "next", 13, "shell")) rp.shells.push_back(planShell(sh));
         p.regions.push_back(std::move(rp));
@@ -999,6 +1138,7 @@ class Receiver {
     // Loops and fins.
     std::unordered_map<int, const XtNode*> finLoop;
     for (FacePlan& fp : p.faces) {
+      GeomReader::Sense(*fp.node);  // '+' or '-', as for geometry
       for (const XtNode* l : Chain(g_.Follow(*fp.node, "loop"), "next", 15, "loop")) {
         if (g_.Follow(*l, "face") != fp.node) Corrupt(Where(*l) + " is in the loop chain of " + Where(*fp.node) + " but names another face");
         const XtNode* first = g_.Follow(*l, "halfedge");
@@ -1008,6 +1148,7 @@ class Receiver {
           if (g_.Follow(*f, "loop") != l) Corrupt(Where(*f) + " is in the ring of " + Where(*l) + " but names another loop");
           if (g_.Follow(*g_.Follow(*f, "forward"), "backward") != f) Corrupt(Where(*f) + " is not the backward fin of its forward fin");
           if (!finLoop.emplace(f->index, l).second) Corrupt(Where(*f) + " is in two loops");
+          GeomReader::Sense(*f);
           const XtNode* e = g_.Follow(*f, "edge");
           if (e == nullptr) {
             if (fins.size() != 1) Corrupt(Where(*f) + " has no edge but is not alone in its loop");
@@ -1050,6 +1191,7 @@ class Receiver {
         needVertex(ep.start, e);
         needVertex(ep.end, e);
       }
+      NeedPresent(e, "curve");
       if (const XtNode* c = g_.Follow(e, "curve")) AddGeometry(p, c, false);
     }
     size_t loopFins = 0;
@@ -1058,14 +1200,23 @@ class Receiver {
     if (loopFins != ringFins) Corrupt("the fins of the loops of " + Where(b) + " are not all in the fin rings of their edges");
 
     for (const FacePlan& fp : p.faces) {
+      NeedPresent(*fp.node, "surface");
       const XtNode* sf = g_.Follow(*fp.node, "surface");
+      // A face without loops is the whole of its surface: sound on a sphere or a torus, but a plane,
+      // a cylinder or a cone has no end, and the part would be unbounded.
+      if (sf != nullptr && fp.loops.empty() && (sf->type == 50 || sf->type == 51 || sf->type == 52))
+        Corrupt(Where(*fp.node) + " has no loops on its " + NodeTypeName(sf->type) + ", which has no bounds");
       if (sf != nullptr) AddGeometry(p, sf, false);
       for (const auto& lf : fp.loops)
-        for (const XtNode* f : lf.second)
+        for (const XtNode* f : lf.second) {
+          NeedPresent(*f, "curve");
           if (const XtNode* c = g_.Follow(*f, "curve")) AddGeometry(p, c, false);
+        }
     }
-    for (const XtNode* v : p.vertices)
+    for (const XtNode* v : p.vertices) {
+      NeedPresent(*v, "point");
       if (const XtNode* pt = g_.Follow(*v, "point")) AddGeometry(p, pt, false);
+    }
     CloseGeometry(p);
     PlanGroups(p);
   }
@@ -1161,9 +1312,9 @@ class Receiver {
     if (const store::AttDef* have = s_.FindAttDefByName(d.name)) {
       dp.existing = have->tag;
       dp.usable = have->field_types == d.field_types;
-      if (!dp.usable) warnings_.push_back("attributes of '" + d.name + "' skipped: the session defines it with other fields");
+      if (!dp.usable) warnings_.push_back("attributes of '" + QuotedText(d.name) + "' skipped: the session defines it with other fields");
     } else if (!defNames_.insert(d.name).second) {
-      Corrupt("two attribute definitions named '" + d.name + "'");
+      Corrupt("two attribute definitions named '" + QuotedText(d.name) + "'");
     }
     defOf_.emplace(defNode.index, defs_.size());
     defs_.push_back(std::move(dp));
@@ -1481,6 +1632,11 @@ class Receiver {
 };
 
 }  // namespace
+
+XtReadLimits& ReadLimits() {
+  static XtReadLimits limits;
+  return limits;
+}
 
 XtStatus ReceiveGraph(const XtGraph& graph, store::Session& session, store::Tag partition,
                       std::vector<store::Tag>& parts) {

@@ -13,6 +13,14 @@
 
 namespace kivu::pk::xt {
 
+// Bounds on what one part file may ask the receiver to build, far above any real part; a file past
+// them is refused before the work. The values hold for the whole process; tests lower them.
+struct XtReadLimits {
+  int maxCurvePoles = 100000;     // vertices of one B-curve
+  long long maxSurfacePoles = 1000000;  // vertices of one B-surface
+};
+XtReadLimits& ReadLimits();
+
 // Builds every part of the graph in `partition` of the session and lists the file's top-level parts
 // (the root body or assembly, or the entries of a multi-part root) in `parts`. The graph's structure is
 // checked completely before anything is built: on failure the store is unchanged apart from the tag

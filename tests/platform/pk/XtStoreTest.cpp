@@ -513,23 +513,46 @@ TEST_F(XtStore, DeepGeometryAndHugeFinRingsAreRefused) {
   }
 }
 
-// A pointer that names no node means none, as the format says: the file reads, the pointer is counted.
-TEST_F(XtStore, DanglingPointersCountAsNone) {
-  xt::XtGraph g = Decode(Slurp(Sample("nut.x_t")));
-  const int before = g.unresolvedPointers;
-  for (xt::XtNode& n : g.nodes)
-    if (n.type == 14) {
-      n.Set("surface", 99999);
-      break;
-    }
-  ASSERT_TRUE(xt::ValidateGraph(g).ok());
-  EXPECT_EQ(g.unresolvedPointers, before + 1);
-  std::vector<Tag> parts;
-  ASSERT_TRUE(xt::ReceiveGraph(g, S(), S().current_partition(), parts).ok());
-  int without = 0;
-  for (Tag f : S().Get<store::Body>(parts[0])->faces) without += S().Get<store::Face>(f)->surface == 0;
-  EXPECT_EQ(without, 1);
-  store::DeletePart(S(), parts[0]);
+// A pointer that names no node means none, as the format says, where none is a sound value: the
+// body's neighbours in the writer's session read as none and are counted. The geometry of a face, fin,
+// edge or vertex that names no node is refused (the part would be built without it), with the node.
+TEST_F(XtStore, DanglingPointersCountAsNoneExceptForGeometry) {
+  {
+    xt::XtGraph g = Decode(Slurp(Sample("nut.x_t")));
+    const int before = g.unresolvedPointers;
+    xt::XtNode* root = const_cast<xt::XtNode*>(g.Root());
+    ASSERT_EQ(root->Int("previous"), 0);
+    root->Set("previous", 99999);
+    ASSERT_TRUE(xt::ValidateGraph(g).ok());
+    EXPECT_EQ(g.unresolvedPointers, before + 1);
+    std::vector<Tag> parts;
+    ASSERT_TRUE(xt::ReceiveGraph(g, S(), S().current_partition(), parts).ok());
+    store::DeletePart(S(), parts[0]);
+  }
+  const struct {
+    int type;
+    const char* field;
+    const char* says;
+  } cases[] = {{14, "surface", "FACE node"}, {16, "curve", "EDGE node"}, {17, "curve", "HALFEDGE node"},
+               {18, "point", "VERTEX node"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    xt::XtGraph g = Decode(Slurp(Sample("rci_std.x_t")));
+    bool set = false;
+    for (xt::XtNode& n : g.nodes)
+      if (n.type == c.type && !set) {
+        n.Set(c.field, 99999);
+        set = true;
+      }
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(xt::ValidateGraph(g).ok());
+    std::vector<Tag> parts;
+    const xt::XtStatus st = xt::ReceiveGraph(g, S(), S().current_partition(), parts);
+    EXPECT_EQ(st.code, PK_ERROR_corrupt_file);
+    EXPECT_NE(st.message.find(c.says), std::string::npos) << st.message;
+    EXPECT_NE(st.message.find(std::string("names node 99999 as its ") + c.field), std::string::npos) << st.message;
+    EXPECT_TRUE(parts.empty());
+  }
 }
 
 // Nodes a compared node owns outright (reached through its pointers, compared field by field).

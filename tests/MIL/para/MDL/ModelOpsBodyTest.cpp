@@ -160,9 +160,11 @@ TEST(ModelOpsBodies, SewingThickeningAndPartFiles) {
     EXPECT_EQ(ops.TransmitBodies(ListOf(bodies), ""), 0);
     EXPECT_EQ(ops.TransmitBodies(QVTagList(), key.c_str()), 0);
 
-    // More bodies than a fixed table of a thousand would hold all reach the file.
+    // More bodies than a fixed table of a thousand would hold all reach the file (in a row that stays
+    // inside the kernel's size box of +-500 m, which the reader holds every part to).
     std::vector<int> many;
-    for (int i = 0; i < 1001; ++i) many.push_back(opstest::Block(QVPosition(2 * i, 0, 0), QVPosition(2 * i + 1, 1, 1)));
+    for (int i = 0; i < 1001; ++i)
+        many.push_back(opstest::Block(QVPosition(0.8 * i - 400, 0, 0), QVPosition(0.8 * i - 399.6, 1, 1)));
     ASSERT_EQ(ops.TransmitBodies(ListOf(many), key.c_str()), 1);
     ASSERT_EQ(PK_PART_receive(key.c_str(), &options, &n, &parts), PK_ERROR_no_errors);
     PK_MEMORY_free(parts);
