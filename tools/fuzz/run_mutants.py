@@ -94,7 +94,9 @@ def run(tool, command, path, timeout):
     except subprocess.TimeoutExpired:
         return "hang", ""
     err = p.stderr.decode("utf-8", "replace")
-    lines = [l for l in err.split("\n") if l.strip()]
+    # The progress lines of a run that lasts (what it is doing, every second) are not messages.
+    progress = re.compile(r"^kivu-part: .*: (reading|recognizing .*) \(\d+ s\)$|^kivu-part: .*: recognized in ")
+    lines = [l for l in err.split("\n") if l.strip() and not progress.match(l)]
     if p.returncode < 0:
         return "crash", "signal %d" % -p.returncode
     if p.returncode == 0:
