@@ -53,8 +53,10 @@ std::string Convert(const std::string& step) {
     const std::filesystem::path in = std::filesystem::path(step).is_absolute() ? std::filesystem::path(step) : std::filesystem::path(StepRealDir()) / step;
     const std::filesystem::path out =
         std::filesystem::path(kivu::test::ProcessTempDir()) / (in.stem().string() + ".x_t");
-    const std::string command = std::string("\"") + KIVU_PART_TOOL + "\" convert \"" + in.string() + "\" \"" +
-                                out.string() + "\"";
+    // Under the sanitizers the converter's own leak check stays out of the viewer's test (the
+    // command's tests check its leaks).
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + KIVU_PART_TOOL + "\" convert \"" +
+                                in.string() + "\" \"" + out.string() + "\"";
     return std::system(command.c_str()) == 0 && std::filesystem::exists(out) ? out.string() : std::string();
 }
 
