@@ -488,7 +488,14 @@ template <class Dialog, class Take> void CYMDoc::RunSelectiveCommand(const char*
 }
 
 void CYMDoc::OnRecognizeAutomatic() {
-    RunRecognitionCommand("Exception In OnRecognizeAutomatic", [this] { m_pModule->RunAutomaticAll(); });
+    // A file of several bodies: every body is recognized, as the command does.
+    RunRecognitionCommand("Exception In OnRecognizeAutomatic", [this] {
+        CYMModelDoc* model = GetActiveModelDoc();
+        if (model && model->GetPartCount() > 1 && model->GetActivePartDoc() == this)
+            CYMModule::RunAutomaticAllParts(*model);
+        else
+            m_pModule->RunAutomaticAll();
+    });
 }
 
 void CYMDoc::OnAutomaticSelective() {

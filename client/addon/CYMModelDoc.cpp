@@ -69,6 +69,13 @@ void CYMModelDoc::GetParts(CList<CYMDoc*, CYMDoc*>& parts) const {
     }
 }
 
+CYMDoc* CYMModelDoc::GetPartAt(int i) const {
+    CYMDoc* part = nullptr;
+    if (m_pBodies && i >= 0 && i < m_nParts)
+        m_parts.Lookup(m_pBodies[i], part);
+    return part;
+}
+
 BOOL CYMModelDoc::IsBusy() const {
     return CYMModule::IsRunInProgress();
 }

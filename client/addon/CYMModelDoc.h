@@ -33,6 +33,10 @@ public:
     void RebuildModelTree();
 
     CYMDoc* GetActivePartDoc() const { return m_pActivePart; }
+    // Makes one of the model's parts the active one (the one commands go to).
+    void SetActivePartDoc(CYMDoc* part) { m_pActivePart = part; }
+    // The part of the model's i-th body in the order of the file; null outside the range.
+    CYMDoc* GetPartAt(int i) const;
     CYMDoc* m_pBlankPart = nullptr;
     CYMDoc* m_pMcVolumePart = nullptr;
     int GetPartCount() const { return m_nParts; }

@@ -621,6 +621,48 @@ int CYMModule::RunAutomaticAll() {
     return FinishRun(added, stopped, "Feature Recognition Over. Number of features recognized %d", 0);
 }
 
+int CYMModule::RunAutomaticAllParts(CYMModelDoc& model) {
+    // One run for the whole loop: a close of the document while a part runs waits for the loop's end.
+    RunScope scope;
+    CYMDoc* active = model.GetActivePartDoc();
+    std::vector<CYMModule*> modules;
+    int stopped = 0;
+    for (int i = 0; i < model.GetPartCount() && !stopped && !g_stopRequested; ++i) {
+        CYMDoc* part = model.GetPartAt(i);
+        CYMModule* module = part ? part->GetModule() : nullptr;
+        if (!module)
+            continue;
+        modules.push_back(module);
+        const bool done = module->m_state.GetAllDone() || !module->m_features.IsEmpty();
+        model.SetActivePartDoc(part);
+        // A part done before is left as it is; a run that ends without its results (a Cancel, a
+        // failure) ends the loop.
+        if (!module->RunAutomaticAll() && !done)
+            stopped = 1;
+    }
+    if (g_stopRequested)
+        return 0;
+    model.SetActivePartDoc(active);
+    int total = 0;
+    for (CYMModule* module : modules)
+        total += module->m_state.GetTotal();
+    IKIVUApp* host = GetHostApp();
+    if (IKIVUScene* scene = host ? host->GetActiveScene() : nullptr) {
+        scene->ClearLists(0, 1);
+        for (CYMModule* module : modules)
+            if (module->m_pFeaturesGroup)
+                scene->AddToAuxList(module->m_pFeaturesGroup);
+    }
+    CString text;
+    text.Format(stopped ? "Feature Recognition Cancelled. Number of features recognized %d"
+                        : "Feature Recognition Over. Number of features recognized %d",
+                total);
+    YMMessage(text);
+    if (IKIVUView* view = host ? host->GetActiveView() : nullptr)
+        view->Redraw(0, 1, 0);
+    return total;
+}
+
 int CYMModule::RunAutomatic(CYMModuleSelection selection) {
     RunScope scope;
     IKIVUApp* host = GetHostApp();

@@ -98,6 +98,11 @@ public:
     // The module's text; nothing writes it.
     virtual const CString& GetText() const { return m_text; }
     int RunAutomaticAll();
+    // "Automatic All" on every part of a model of several bodies, in the order of the file: each
+    // part's features go under its own item of the tree, and the view then shows the features of
+    // every part. The loop ends at a run that is cancelled or fails, and when the document closes.
+    // The number of features of all parts.
+    static int RunAutomaticAllParts(CYMModelDoc& model);
     int RunAutomatic(CYMModuleSelection selection);
     // Recognition restricted to the faces picked in the view.
     int RunLocalAll();
