@@ -121,26 +121,15 @@ int MakeFaceHalfProfileSegment(const QVFace& face, double tolerance, HalfProfile
     // Points of the face: the middles of the coedges that do not run round the axis (seams, the
     // edges of openings) and the face's interior point. Every point of a face of revolution turns
     // into its profile.
-    // A sample counts only when it lies on the face's surface.
-    const QVSurface surface = GetSurfaceOfFace(face);
     std::vector<QVPosition> samples;
-    auto offer = [&](const QVPosition& p) {
-        double uv[2];
-        if (surface.GetParam(p, uv)) samples.push_back(p);
-    };
     for (int i = 0; i < coedges.GetCount(); ++i) {
         QVPosition corner;
         const QVCoEdge coedge(coedges[i]);
         if (!CircleCorner(coedge, tolerance, corner) && GetCurveOfEdge(coedge.GetEdge()).GetTag())
-            offer(coedge.GetMidPos());
+            samples.push_back(coedge.GetMidPos());
     }
     const QVPosition inside = GetFaceInteriorPoint(face);
-    if (OnFace(face, inside, tolerance)) offer(inside);
-    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    QVPosition centre;
-    QVUnitVector normal;
-    if (GetFaceUVBox(face, u0, u1, v0, v1) && surface.Evaluate(0.5 * (u0 + u1), 0.5 * (v0 + v1), centre, normal))
-        offer(centre);
+    if (OnFace(face, inside, tolerance)) samples.push_back(inside);
     if (samples.empty()) return 0;
     const QVPosition sample = samples.front();
     if (!IsFaceOfRevolution(face, sample, tolerance)) return 0;

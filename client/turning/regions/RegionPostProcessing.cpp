@@ -26,7 +26,7 @@ QVInterval TqvRegionManager::AxialInterval(const AQVList<int>& faces) const {
     double lo = 0.0, hi = 0.0;
     int any = 0;
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVBox box = QVFace(faces[i]).GetBox();
+        const QVBox box = FaceBox(faces[i]);
         const QVInterval x = box.x_range(), y = box.y_range(), z = box.z_range();
         for (double px : {x.low(), x.high()})
             for (double py : {y.low(), y.high()})
@@ -110,7 +110,7 @@ void TqvRegionManager::SplitDisconnectedRegions() {
                     // The centre of the set's face box.
                     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
                     for (int f = 0; f < set.GetCount(); ++f) {
-                        const QVBox b = QVFace(set[f]).GetBox();
+                        const QVBox b = FaceBox(set[f]);
                         const QVPosition l = b.low(), h = b.high();
                         for (int c = 0; c < 3; ++c) {
                             lo[c] = f == 0 ? l[c] : std::min(lo[c], l[c]);

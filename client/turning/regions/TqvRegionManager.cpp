@@ -167,7 +167,7 @@ void TqvRegionManager::CollectFacesBetweenSections(const QVPlane& a, const QVPla
     m_body.GetAllFaces(faces);
     for (int i = 0; i < faces.GetCount(); ++i) {
         const int face = faces[i];
-        const QVPosition m = QVFace(face).GetBox().mid();
+        const QVPosition m = FaceBox(face).mid();
         if (IsPointBetweenSections(m, a, b))
             between.AddUnique(face);
         else if (DoesFaceStraddleSections(face, a, b))
@@ -185,7 +185,7 @@ int TqvRegionManager::IsPointBetweenSections(const QVPosition& m, const QVPlane&
 }
 
 int TqvRegionManager::DoesFaceStraddleSections(int face, const QVPlane& a, const QVPlane& b) const {
-    const QVBox box = QVFace(face).GetBox();
+    const QVBox box = FaceBox(face);
     const QVInterval x = box.x_range(), y = box.y_range(), z = box.z_range();
     QVPosition points[9];
     int k = 0;
@@ -274,4 +274,10 @@ AQVList<int> TqvRegionManager::GetOuterConnectedFaces(const AQVList<int>& faces)
     AQVList<int> out;
     if (outer) CollectConnectedFaces(outer, faces, out);
     return out;
+}
+
+const QVBox& TqvRegionManager::FaceBox(int face) const {
+    auto at = m_boxes.find(face);
+    if (at == m_boxes.end()) at = m_boxes.emplace(face, QVFace(face).GetBox()).first;
+    return at->second;
 }

@@ -10,6 +10,8 @@
 // owns them (the turn interface hands them to its caller, who wraps each in a region record).
 #pragma once
 
+#include <unordered_map>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVPlane.h"
 #include "containers/AQVList.h"
@@ -93,6 +95,10 @@ public:
     static void SetRegionCounts(AQVList<TqvRegion*>& regions);
     int MarkRegionTypes(const AQVList<int>& marked);
 
+    // The face's box, found once per manager: the body stays as it is while the manager works, and
+    // the box of a free-form face (a thread's flank) costs its whole parameter domain.
+    const QVBox& FaceBox(int face) const;
+
 private:
     QVPosition SectionPosition(int i) const;
     QVPlane SectionPlane(int i) const { return QVPlane(SectionPosition(i), m_axis); }
@@ -108,6 +114,7 @@ private:
     QVBody m_body;
     QVPosition m_axisPoint;
     int m_extendEnds = 0;
+    mutable std::unordered_map<int, QVBox> m_boxes;
 };
 
 // The first face of the body whose surface is a cylinder or a cone; 0 when none is.

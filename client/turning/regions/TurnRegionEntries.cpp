@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -61,6 +62,43 @@ struct Stretch {
     double high;
 };
 
+// The axial extent of the face's box: its corners along the axis.
+int FaceBoxExtent(const TqvRegionManager& probe, const QVFace& face, double& lo, double& hi) {
+    const QVBox box = probe.FaceBox(face.GetTag());
+    int any = 0;
+    for (double px : {box.x_range().low(), box.x_range().high()})
+        for (double py : {box.y_range().low(), box.y_range().high()})
+            for (double pz : {box.z_range().low(), box.z_range().high()}) {
+                const double t = probe.AxialCoordinate(QVPosition(px, py, pz));
+                lo = any ? std::min(lo, t) : t;
+                hi = any ? std::max(hi, t) : t;
+                any = 1;
+            }
+    return any;
+}
+
+// The axial extent of the face's boundary: the extremes of its coedges along the axis. A face that
+// is not of revolution decides no coverage; its stations only mark where its edges end. Its box
+// would cost the face's whole parameter domain, which on a free-form face (a thread's flank on a
+// B-surface of many turns) means finding every boundary sample on the surface.
+int FaceBoundaryExtent(const TqvRegionManager& probe, const QVFace& face, const QVUnitVector& direction, double& lo,
+                       double& hi) {
+    QVTagList coedges;
+    GetFaceAllLoopEdges(face, &coedges);
+    int any = 0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        QVPosition highest, lowest;
+        if (!GetCoEdgeExtremesAlongDir(QVCoEdge(coedges[i]), direction, highest, lowest)) continue;
+        for (const QVPosition& p : {highest, lowest}) {
+            const double t = probe.AxialCoordinate(p);
+            lo = any ? std::min(lo, t) : t;
+            hi = any ? std::max(hi, t) : t;
+            any = 1;
+        }
+    }
+    return any ? 1 : FaceBoxExtent(probe, face, lo, hi);
+}
+
 }  // namespace
 
 QVOutcome aqv_turn_find_regions(int body, const AQVList<int>& sections, AQVList<TqvRegion*>& regions,
@@ -87,21 +125,14 @@ void MakeBodySectionPoints(int body, const double position[3], const double axis
     std::vector<double> stations;
     std::vector<Stretch> covered;
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVBox box = QVFace(faces[i]).GetBox();
+        const int face = faces[i];
+        const int turned = probe.IsTurnedFace(face) && GetFaceSurfaceKind(QVFace(face)) != 0;
         double lo = 0.0, hi = 0.0;
-        int any = 0;
-        for (double px : {box.x_range().low(), box.x_range().high()})
-            for (double py : {box.y_range().low(), box.y_range().high()})
-                for (double pz : {box.z_range().low(), box.z_range().high()}) {
-                    const double t = probe.AxialCoordinate(QVPosition(px, py, pz));
-                    lo = any ? std::min(lo, t) : t;
-                    hi = any ? std::max(hi, t) : t;
-                    any = 1;
-                }
+        if (!(turned ? FaceBoxExtent(probe, QVFace(face), lo, hi) : FaceBoundaryExtent(probe, QVFace(face), direction, lo, hi)))
+            continue;
         stations.push_back(lo);
         stations.push_back(hi);
-        const int face = faces[i];
-        if (probe.IsTurnedFace(face) && GetFaceSurfaceKind(QVFace(face)) != 0) {
+        if (turned) {
             revolved.AddUnique(face);
             if (probe.IsFaceFacingOutward(face)) covered.push_back({lo, hi});
         }

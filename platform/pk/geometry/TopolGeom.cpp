@@ -438,8 +438,101 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   return &memo;
 }
 
+// The parameters of a boundary point. On a B-surface a global search per point is costly (the
+// flanks of a thread are B-surfaces of many turns, with hundreds of boundary samples), and the
+// samples of a loop follow one another: the point before's parameters, refined onto this point, are
+// taken when they reach it (within a rounding-level distance), otherwise the global search.
+bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv) {
+  if (havePrev && surface.Kind() == SurfaceKind::BSurface) {
+    Vec2 guess = prev;
+    Vec3 q[1];
+    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
+      uv = guess;
+      return true;
+    }
+  }
+  return surface.Parameterise(p, uv);
+}
+
+// Each loop is unwrapped from its own start, so in a periodic direction that no loop winds round two
+// loops on either side of the seam can come out a period apart (on a surface spun from a circle, the
+// circle's parameter: the two boundary circles of a fillet's quarter at 0 and 3 pi / 2 of it), and
+// the box between them is the part of the surface the face does not cover. The loops' ranges in
+// that direction, taken round the period, leave gaps between them; the face lies on the far side of
+// the gap whose middle it does not contain. Every loop moves by whole periods to start within the
+// range that gap leaves, and the box follows. A face that contains every gap's middle covers the
+// whole period. `inV` picks the direction; `across` is the other parameter at which the gaps'
+// middles are tried.
+void PlaceLoopsInOnePeriod(FaceDomain& d, const ParamInfo& dir, bool inV, double across, double& lo, double& hi) {
+  const double P = dir.range.Length();
+  auto at = [inV](Vec2& q) -> double& { return inV ? q.v : q.u; };
+  struct Range {
+    double lo, hi;
+  };
+  std::vector<Range> ranges;
+  for (auto& l : d.loops) {
+    if (l.empty()) continue;
+    Range r{kInf, -kInf};
+    for (Vec2& q : l) {
+      r.lo = std::min(r.lo, at(q));
+      r.hi = std::max(r.hi, at(q));
+    }
+    if (r.hi - r.lo >= P) return;  // a loop that winds round: nothing to place
+    const double shift = WrapPeriodic(r.lo, dir.range.low, P) - r.lo;
+    ranges.push_back({r.lo + shift, r.hi + shift});
+  }
+  if (ranges.empty()) return;
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
+  // Ranges that overlap join into arcs of the period.
+  std::vector<Range> arcs{ranges.front()};
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].lo <= arcs.back().hi)
+      arcs.back().hi = std::max(arcs.back().hi, ranges[i].hi);
+    else
+      arcs.push_back(ranges[i]);
+  }
+  while (arcs.size() > 1 && arcs.back().hi >= arcs.front().lo + P) {
+    arcs.front().lo = arcs.back().lo - P;
+    arcs.front().hi = std::max(arcs.front().hi, arcs.back().hi - P);
+    arcs.pop_back();
+  }
+  // The widest gap the face does not hold.
+  double bestWidth = -1.0, gapEnd = 0.0;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    const double from = arcs[i].hi;
+    const double to = i + 1 < arcs.size() ? arcs[i + 1].lo : arcs.front().lo + P;
+    const double width = to - from, mid = 0.5 * (from + to);
+    if (width <= 0.0 || width <= bestWidth) continue;
+    if (DomainContains(d, inV ? Vec2{across, mid} : Vec2{mid, across})) continue;
+    bestWidth = width;
+    gapEnd = to;
+  }
+  if (bestWidth < 0.0) {
+    lo = dir.range.low;
+    hi = lo + P;
+    return;
+  }
+  gapEnd = WrapPeriodic(gapEnd, dir.range.low, P);
+  const double start = gapEnd - 1e-12 * std::max(1.0, std::fabs(gapEnd));
+  lo = kInf;
+  hi = -kInf;
+  for (auto& l : d.loops) {
+    if (l.empty()) continue;
+    double first = kInf;
+    for (Vec2& q : l) first = std::min(first, at(q));
+    const double shift = P * std::floor((first - start) / P);
+    for (Vec2& q : l) {
+      at(q) -= shift;
+      lo = std::min(lo, at(q));
+      hi = std::max(hi, at(q));
+    }
+  }
+}
+
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
                    FaceDomain& d) {
+  bool windsInV = false;
   for (const std::vector<Vec3>& pts : loopPoints) {
     // Parameters with continuity along the loop.
     std::vector<Vec2> uv;
@@ -454,7 +547,7 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     size_t start = 0;
     bool startFound = false;
     for (size_t k = 0; k < pts.size(); ++k) {
-      mapped[k] = d.surface->Parameterise(pts[k], raw[k]) ? 1 : 0;
+      mapped[k] = WarmParameterise(*d.surface, pts[k], k > 0 && mapped[k - 1], k > 0 ? raw[k - 1] : Vec2{}, raw[k]);
       if (mapped[k] && !startFound && AtDegenerateV(pi, raw[k].v)) {
         start = k;
         startFound = true;
@@ -500,6 +593,7 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     const Vec2 first = loop.front(), last = loop.back();
     Vec2 close{Unwrap(first.u, last.u, pi.u), Unwrap(first.v, last.v, pi.v)};
     const bool winding = pi.u.periodic && std::fabs(close.u - first.u) > 0.5 * Pu;
+    if (pi.v.periodic && std::fabs(close.v - first.v) > 0.5 * pi.v.range.Length()) windsInV = true;
     loop.push_back(close);
     d.loops.push_back(std::move(loop));
     d.winding.push_back(winding);
@@ -507,6 +601,10 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
   d.has_boundary = false;
   for (const auto& l : d.loops)
     if (l.size() >= 3) d.has_boundary = true;
+  // A face whose loops run round the periodic v direction and none round u (a face spun a whole
+  // turn about its axis, v being the turning angle) is told along the lines of constant v: a line of
+  // constant u meets none of its loops.
+  d.across_v = windsInV && std::none_of(d.winding.begin(), d.winding.end(), [](bool w) { return w; });
 
   // Parameter box.
   const Interval fv = SearchWindow(pi.v);
@@ -539,6 +637,8 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     for (auto& l : d.loops)
       for (auto& q : l) q.u -= k * Pu;
   }
+  if (d.across_v && pi.u.periodic && uhi - ulo < Pu)
+    PlaceLoopsInOnePeriod(d, pi.u, false, 0.5 * (vlo + vhi), ulo, uhi);
   if (pi.v.periodic && vhi - vlo >= pi.v.range.Length()) {
     vlo = WrapPeriodic(vlo, pi.v.range.low, pi.v.range.Length());
     vhi = vlo + pi.v.range.Length();
@@ -608,8 +708,37 @@ struct NearestCrossings {
 
 }  // namespace
 
+namespace {
+
+// DomainContains along the lines of constant v: u and v change places, which mirrors the parameter
+// plane, so the side of the face turns over with them.
+bool DomainContainsAcrossV(const FaceDomain& d, const Vec2& uv) {
+  const SurfaceParamInfo pi = d.surface->Param();
+  const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
+  NearestCrossings nearest;
+  for (const auto& loop : d.loops) {
+    for (size_t i = 0; i + 1 < loop.size(); ++i) {
+      const Vec2 a{loop[i].v, loop[i].u}, b{loop[i + 1].v, loop[i + 1].u};
+      const double dv = b.u - a.u;
+      if (std::fabs(dv) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
+      const double vmin = std::min(a.u, b.u);
+      double v = uv.v;
+      if (pi.v.periodic) v += Pv * std::ceil((vmin - v) / Pv);
+      double u = 0.0, slope = 0.0;
+      if (!CrossingOf(a, b, v, u, slope)) continue;
+      double du = u - uv.u;
+      if (pi.u.periodic) du = std::remainder(du, Pu);
+      nearest.Offer(du, slope, dv > 0 ? 1 : -1);
+    }
+  }
+  return nearest.Inside(!d.along_natural);
+}
+
+}  // namespace
+
 bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   if (!d.has_boundary) return true;
+  if (d.across_v) return DomainContainsAcrossV(d, uv);
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
   NearestCrossings nearest;
@@ -631,8 +760,8 @@ bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   return nearest.Inside(d.along_natural);
 }
 
-DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
-  if (!d.has_boundary) return;
+DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d), u_(u) {
+  if (!d.has_boundary || d.across_v) return;
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length();
   periodic_v_ = pi.v.periodic;
@@ -654,6 +783,7 @@ DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
 
 bool DomainColumn::Contains(double v) const {
   if (!d_.has_boundary) return true;
+  if (d_.across_v) return DomainContainsAcrossV(d_, {u_, v});
   NearestCrossings nearest;
   for (const Crossing& c : crossings_) {
     double dv = c.v - v;

@@ -53,6 +53,7 @@ struct FaceDomain {
   bool along_natural = true;               // face normal along dS/du x dS/dv
   std::vector<std::vector<Vec2>> loops;    // loop polylines in fin order (closed loops not repeated)
   std::vector<bool> winding;               // the loop winds once round the periodic u direction
+  bool across_v = false;                   // loops wind round periodic v, none round u: told along v lines
   std::vector<Vec3> vertex_points;         // points of isolated loops and apexes
   Interval ubox, vbox;                     // parameter box of the face
   bool has_boundary = false;
@@ -97,6 +98,7 @@ class DomainColumn {
     int sign;
   };
   const FaceDomain& d_;
+  double u_ = 0.0;
   bool periodic_v_ = false;
   double Pv_ = 0.0;
   std::vector<Crossing> crossings_;

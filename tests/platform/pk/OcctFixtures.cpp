@@ -17,6 +17,11 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <gp_Ax1.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
@@ -151,6 +156,28 @@ PK_BODY_t RoundedCornerBlock(bool nurbs) {
                                return a.Distance(corner) < 1e-9 || b.Distance(corner) < 1e-9;
                              }),
                 nurbs);
+}
+
+PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs) {
+  BRepBuilderAPI_MakeWire wire;
+  const size_t n = profile.size();
+  for (size_t i = 0; i < n; ++i) {
+    const RevolvedCorner& a = profile[i];
+    const RevolvedCorner& b = profile[(i + 1) % n];
+    const gp_Pnt pa(a.r, 0, a.z), pb(b.r, 0, b.z);
+    if (b.arc) {
+      GC_MakeArcOfCircle arc(pa, gp_Pnt(b.midR, 0, b.midZ), pb);
+      if (!arc.IsDone()) return 0;
+      wire.Add(BRepBuilderAPI_MakeEdge(arc.Value()).Edge());
+    } else {
+      wire.Add(BRepBuilderAPI_MakeEdge(pa, pb).Edge());
+    }
+  }
+  if (!wire.IsDone()) return 0;
+  BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
+  if (!face.IsDone()) return 0;
+  BRepPrimAPI_MakeRevol revol(face.Face(), gp_Ax1(gp::Origin(), gp::DZ()), angle);
+  return ToBody(revol.IsDone() ? revol.Shape() : TopoDS_Shape(), nurbs);
 }
 
 }  // namespace kivu::pk::occttest

@@ -3,6 +3,8 @@
 // of the same shape, where every face lies on a B-surface and every edge on a B-curve.
 #pragma once
 
+#include <vector>
+
 #include "pk/api/pk_types.h"
 
 namespace kivu::pk::occttest {
@@ -49,5 +51,16 @@ PK_BODY_t RoundedCornerBlock(bool nurbs);
 // A one-face sheet on the cone about the z axis of half angle pi/4 and radius 2 at z = 0, from its
 // apex (0, 0, -2) up to the circle z = 0, over the angles [u0, u1] about the axis.
 PK_BODY_t ConeSectorSheet(double u0, double u1, bool nurbs);
+
+// The solid swept by turning a closed profile in the xz plane by `angle` about the z axis (OCCT's
+// revolve): corners (r, z) joined in order and back to the first, the segment into a corner an arc
+// through (midR, midZ) when `arc` is set. Arcs in the profile give faces on surfaces of revolution
+// of a circle (tori), turned a whole turn their boundary circles run round the turning angle.
+struct RevolvedCorner {
+  double r, z;
+  bool arc = false;
+  double midR = 0.0, midZ = 0.0;
+};
+PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs);
 
 }  // namespace kivu::pk::occttest
