@@ -18,6 +18,7 @@
 #include "pk/geometry/Surface.h"
 #include "pk/ops/BoreGrowth.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/BuriedFaces.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/GuardedCall.h"
@@ -1594,9 +1595,11 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
         return PK_ERROR_no_errors;
       }
       // A bore whose faces meet a thread's flanks is given back as the healing gives it, after its
-      // whole budget: the flanks, grown, make a sharper thread and never fill the bore.
+      // whole budget: the flanks, grown, make a sharper thread and never fill the bore. So is a bore
+      // whose wall goes while the face at its end stays, which the filled bore would bury.
       for (const TagList& site : rest)
-        if (MeetsThreadFlanks(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
+        if (MeetsThreadFlanks(body, site) || BuriesAFace(body, site))
+          return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
       const bool close_first = !fill.Closed().empty() || !grown.empty();
       // A site refused before is refused again on the body as it is, before anything is closed; and
       // a refusal now is remembered with the records around the site as they are now.

@@ -930,6 +930,58 @@ TEST(DeleteOpenings, ACounterboreTakenOutDownToItsBoreClosesByGrowingTheBore) {
     }
 }
 
+// The wall of a blind bore taken out while the face at its end stays (the drill's point, a flat
+// bottom) is refused before any run of the modeller, the body left as it was: the filled bore would
+// bury that face. The whole hole, or a wall whose end face is not surrounded by it, is not refused so.
+TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+    double x, y, r;
+    bool wall_only;  // only the cylinder goes
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"drill point left in place", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, true, true},
+      {"small drill point left in place", [] { return PointedPlate({{40, 20, 3, 1.25}}); }, 40, 20, 1.25, true,
+       true},
+      {"flat bottom left in place", [] { return DrilledPlate({{20, 20, 4, 3}}); }, 20, 20, 3, true, true},
+      {"whole pointed hole", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const TopoDS_Shape shape = c.make();
+    ASSERT_FALSE(shape.IsNull());
+    const Tag body = ToBody(shape, false);
+    ASSERT_NE(body, 0);
+    TagList faces;
+    for (Tag f : HoleFaces(body, c.x, c.y, c.r)) {
+      const store::Face* face = store::TheSession().Get<store::Face>(f);
+      const store::SurfaceEnt* se = store::TheSession().Get<store::SurfaceEnt>(face->surface);
+      if (!c.wall_only || se->cls == PK_CLASS_cyl) faces.push_back(f);
+    }
+    ASSERT_FALSE(faces.empty());
+    const std::vector<store::Record> before = deletetest::Snapshot(body);
+    const long runs = ops::deleting::FaceHealingRuns();
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    if (c.refused) {
+      EXPECT_NE(e, PK_ERROR_no_errors);
+      EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+      EXPECT_TRUE(deletetest::Snapshot(body) == before);
+    } else {
+      EXPECT_EQ(e, PK_ERROR_no_errors);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivu::pk::openingstest
 
