@@ -16,7 +16,9 @@
 
 #include "pk/api/pk_topol.h"
 #include "pk/geometry/Surface.h"
+#include "pk/ops/BoreGrowth.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/BuriedFaces.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/GuardedCall.h"
@@ -1196,18 +1198,29 @@ class OpeningFill {
   std::vector<TagList> rest_;
 };
 
-// Gives `rounds` the sites a round at the hole's mouth closes by growing (RoundGrowth.h), when it
-// has none yet; the sites left.
-std::vector<TagList> TakeRounds(RoundGrowth& rounds, const std::vector<TagList>& sites) {
-  std::vector<TagList> rest;
-  const TagList taken = rounds.Faces();
-  const std::set<Tag> had(taken.begin(), taken.end());
-  for (const TagList& site : sites) {
-    const bool took = taken.empty() ? rounds.Take(site) : site.size() == 1 && had.count(site[0]) > 0;
-    if (!took) rest.push_back(site);
+// The openings closed by growing a face of their own surroundings in the store: a round at the hole's
+// mouth (RoundGrowth.h) or the narrower bore a stepped bore's step ends on (BoreGrowth.h). The sites
+// are sorted once; the sites left go to the modeller.
+struct Growth {
+  explicit Growth(Tag body) : rounds(body), bores(body) {}
+  const std::vector<TagList>& Sort(const std::vector<TagList>& sites) {
+    if (!sorted)
+      for (const TagList& site : sites)
+        if (!rounds.Take(site) && !bores.Take(site)) rest.push_back(site);
+    sorted = true;
+    return rest;
   }
-  return rest;
-}
+  bool empty() const { return rounds.empty() && bores.empty(); }
+  // Closes the sites taken; edits the store.
+  void Apply() {
+    if (!rounds.empty()) rounds.Apply();
+    if (!bores.empty()) bores.Apply();
+  }
+  RoundGrowth rounds;
+  BoreGrowth bores;
+  std::vector<TagList> rest;
+  bool sorted = false;
+};
 
 // The faces of the sites whose rims run along a loop of a face that stays that is not an inner loop
 // (a cross hole breaking out through the faces round a body, across their edges), when such a site
@@ -1524,10 +1537,10 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
     } else if (OpeningFill fill(body, list); fill.Plan() && fill.Rest().empty()) {
       fill.Apply();
       result_bodies.push_back(body);
-    } else if (RoundGrowth rounds(body); TakeRounds(rounds, fill.Rest()).empty()) {
-      // Every opening the faces around cannot close is closed by growing its round.
+    } else if (Growth grown(body); grown.Sort(fill.Rest()).empty()) {
+      // Every opening the faces around cannot close is closed by growing its round or its bore.
       if (!fill.Closed().empty()) fill.Apply();
-      rounds.Apply();
+      grown.Apply();
       result_bodies.push_back(body);
     } else {
       // The openings the faces around cannot close, nor a round grown over them, go to the modeller,
@@ -1537,7 +1550,7 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       // them open and closed after, and the modeller is handed fewer faces and edges to intersect.
       // Closing them and healing the rest is one edit: when the healing fails, or its body would not
       // be valid, the body goes back to what it was before the call.
-      const std::vector<TagList> rest = TakeRounds(rounds, fill.Rest());
+      const std::vector<TagList> rest = grown.Sort(fill.Rest());
       // The breakouts of sites that also hold a bore closed by its rims are deleted first, the other
       // faces after, as one edit: a failure of either leaves the body as it was.
       if (TagList breakouts; BreakoutsFirst(body, rest, breakouts)) {
@@ -1582,10 +1595,12 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
         return PK_ERROR_no_errors;
       }
       // A bore whose faces meet a thread's flanks is given back as the healing gives it, after its
-      // whole budget: the flanks, grown, make a sharper thread and never fill the bore.
+      // whole budget: the flanks, grown, make a sharper thread and never fill the bore. So is a bore
+      // whose wall goes while the face at its end stays, which the filled bore would bury.
       for (const TagList& site : rest)
-        if (MeetsThreadFlanks(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
-      const bool close_first = !fill.Closed().empty() || !rounds.empty();
+        if (MeetsThreadFlanks(body, site) || BuriesAFace(body, site))
+          return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
+      const bool close_first = !fill.Closed().empty() || !grown.empty();
       // A site refused before is refused again on the body as it is, before anything is closed; and
       // a refusal now is remembered with the records around the site as they are now.
       std::vector<SiteSurroundings> before;
@@ -1603,7 +1618,7 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       auto heal = [&]() -> PK_ERROR_code_t {
         if (close_first) {
           if (!fill.Closed().empty()) fill.Apply();
-          if (!rounds.empty()) rounds.Apply();
+          grown.Apply();
         }
         Healed h;
         if (PK_ERROR_code_t e = Defeature(fn, body, rest, h, close_first ? &before : nullptr)) return e;

@@ -104,7 +104,7 @@ bool SampleCurveUse(const CurveUse& use, double chord_tol, double angle_tol, std
 
 // The curve use of an edge: its own curve, else (a tolerant edge) its first fin's curve run along the
 // edge.
-bool EdgeUse(const store::Session& s, Tag edge, CurveUse& use) {
+bool EdgeCurveUse(const store::Session& s, Tag edge, CurveUse& use) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
   if (e->curve) return EdgeCurveUse(s, *e, use);
@@ -163,7 +163,7 @@ double ChordDefault(Tag topol) {
 void OutputEdge(Go& go, Tag edge, const Transform& tf, double chord, double angle, bool exact) {
   const store::Session& s = store::TheSession();
   CurveUse use;
-  if (!EdgeUse(s, edge, use)) return;
+  if (!EdgeCurveUse(s, edge, use)) return;
   std::vector<double> g;
   const bool similar = tf.IsSimilarity();
   const double scale = tf.LengthScale();

@@ -831,6 +831,157 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
     }
 }
 
+// ---- Steps of stepped bores ---------------------------------------------------------------------------
+// The plate [0, 60] x [0, 40] x [0, 10] with a stepped bore about (x, y): a bore of radius r from z = z0
+// (through when z0 < 0) under a counterbore of radius R and depth d from the top, the counterbore's
+// mouth chamfered by c and the edge of its floor rounded by f (none when 0). The bore's axis is moved
+// by `offset` along x from the counterbore's.
+struct StepSpec {
+  double x, y, R, d, r, z0 = -1, c = 0, f = 0, offset = 0;
+};
+
+TopoDS_Shape SteppedPlate(const std::vector<StepSpec>& bores) {
+  TopoDS_Shape s = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape();
+  for (const StepSpec& b : bores) {
+    s = Cut(s, Cylinder(b.x + b.offset, b.y, b.z0, b.r, 12 - b.z0));
+    s = Cut(s, Cylinder(b.x, b.y, 10 - b.d, b.R, b.d + 1));
+    if (b.f > 0) s = RoundCircle(s, b.R, 10 - b.d, b.f);
+    if (b.c > 0) s = ChamferCircle(s, b.R, 10, b.c);
+    if (s.IsNull()) return s;
+  }
+  return s;
+}
+
+// The faces of a counterbore: those within its square that lie no lower than its floor.
+TagList StepFaces(Tag body, const StepSpec& b) {
+  TagList out;
+  for (Tag f : HoleFaces(body, b.x, b.y, b.R + b.c)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[2] > 10 - b.d - 1e-6) out.push_back(f);
+  }
+  return out;
+}
+
+// A counterbore taken out down to the bore under it (its wall, floor, chamfer and round) is closed in
+// the store by growing the bore up to the top, for several sizes, alone or beside other steps and
+// drilled holes, on analytic faces and on OCCT's B-surface copies: no run of the modeller, the faces that
+// stay keep their tags, and the body is what OCCT's defeaturing makes of the analytic part. A step
+// whose bore is off its axis goes to the modeller as before.
+TEST(DeleteOpenings, ACounterboreTakenOutDownToItsBoreClosesByGrowingTheBore) {
+  struct Case {
+    const char* name;
+    std::vector<StepSpec> bores;
+    std::vector<Drill> drilled = {};  // through holes taken out in the same call
+    bool grown = true;
+  };
+  const std::vector<Case> cases = {
+      {"counterbore over a through bore", {{20, 20, 6, 4, 3}}},
+      {"small counterbore", {{20, 20, 2.5, 1.5, 1.25}}},
+      {"counterbore over a blind bore", {{20, 20, 5, 3, 2, 2}}},
+      {"chamfered counterbore", {{20, 20, 6, 4, 3, -1, 1}}},
+      {"counterbore with a rounded floor", {{20, 20, 6, 4, 3, -1, 0, 1}}},
+      {"chamfered and rounded counterbore over a blind bore", {{20, 20, 6, 5, 2.5, 1, 0.8, 1.2}}},
+      {"two counterbores beside a drilled hole", {{15, 20, 5, 3, 2}, {45, 20, 4, 6, 1.5, 2}}, {{30, 32, -1, 2}}},
+      {"bore off the counterbore's axis", {{20, 20, 6, 4, 3, -1, 0, 0, 1}}, {}, false},
+  };
+  for (const Case& c : cases)
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      storetest::FreshSession();
+      TopoDS_Shape shape = SteppedPlate(c.bores);
+      for (const Drill& d : c.drilled) shape = Cut(shape, Cylinder(d.x, d.y, d.z0, d.r, 12 - d.z0));
+      ASSERT_FALSE(shape.IsNull());
+      auto faces_of = [&](Tag body) {
+        TagList out;
+        for (const StepSpec& b : c.bores) {
+          const TagList step = StepFaces(body, b);
+          out.insert(out.end(), step.begin(), step.end());
+        }
+        for (const Drill& d : c.drilled) {
+          const TagList hole = HoleFaces(body, d.x, d.y, d.r);
+          out.insert(out.end(), hole.begin(), hole.end());
+        }
+        return out;
+      };
+      const Tag twin = ToBody(shape, false);
+      ASSERT_NE(twin, 0);
+      const Defeatured occt = OcctDefeaturing(twin, faces_of(twin));
+      ASSERT_TRUE(occt.done && occt.valid);
+      const Tag body = nurbs ? ToBody(shape, true) : twin;
+      ASSERT_NE(body, 0);
+      ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      const TagList step = faces_of(body);
+      std::set<Tag> kept = FacesOf(body);
+      for (Tag f : step) kept.erase(f);
+      ASSERT_EQ(FacesOf(body).size(), kept.size() + step.size());
+
+      const long runs = ops::deleting::FaceHealingRuns();
+      DeleteHealed(step, body);
+      if (c.grown) {
+        EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+        EXPECT_EQ(FacesOf(body), kept);
+      } else {
+        EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
+      }
+      EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
+      EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+    }
+}
+
+// The wall of a blind bore taken out while the face at its end stays (the drill's point, a flat
+// bottom) is refused before any run of the modeller, the body left as it was: the filled bore would
+// bury that face. The whole hole, or a wall whose end face is not surrounded by it, is not refused so.
+TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+    double x, y, r;
+    bool wall_only;  // only the cylinder goes
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"drill point left in place", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, true, true},
+      {"small drill point left in place", [] { return PointedPlate({{40, 20, 3, 1.25}}); }, 40, 20, 1.25, true,
+       true},
+      {"flat bottom left in place", [] { return DrilledPlate({{20, 20, 4, 3}}); }, 20, 20, 3, true, true},
+      {"whole pointed hole", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const TopoDS_Shape shape = c.make();
+    ASSERT_FALSE(shape.IsNull());
+    const Tag body = ToBody(shape, false);
+    ASSERT_NE(body, 0);
+    TagList faces;
+    for (Tag f : HoleFaces(body, c.x, c.y, c.r)) {
+      const store::Face* face = store::TheSession().Get<store::Face>(f);
+      const store::SurfaceEnt* se = store::TheSession().Get<store::SurfaceEnt>(face->surface);
+      if (!c.wall_only || se->cls == PK_CLASS_cyl) faces.push_back(f);
+    }
+    ASSERT_FALSE(faces.empty());
+    const std::vector<store::Record> before = deletetest::Snapshot(body);
+    const long runs = ops::deleting::FaceHealingRuns();
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    if (c.refused) {
+      EXPECT_NE(e, PK_ERROR_no_errors);
+      EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+      EXPECT_TRUE(deletetest::Snapshot(body) == before);
+    } else {
+      EXPECT_EQ(e, PK_ERROR_no_errors);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivu::pk::openingstest
 

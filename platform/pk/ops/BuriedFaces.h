@@ -1,0 +1,17 @@
+// Openings of face deletion that no healing closes, found on the store's records before the modeller
+// is asked: a bore whose wall goes while the face at its end stays (the drill point or the flat bottom
+// of a blind bore, left in place while its wall is taken out). Closing the bore fills it, and the face
+// that stays would lie inside the material, bounded by nothing; the modeller's healing grows the faces
+// around for its whole run and gives the site back.
+#pragma once
+
+#include "pk/store/Store.h"
+
+namespace kivu::pk::ops::deleting {
+
+// Whether the site is cylinders about one axis and of one radius (analytic), and a face that stays
+// meets the site's faces along every one of its edges and lies within the bore's radius of the axis.
+// False for any other site, and whenever the records cannot say.
+bool BuriesAFace(store::Tag body, const store::TagList& site);
+
+}  // namespace kivu::pk::ops::deleting
