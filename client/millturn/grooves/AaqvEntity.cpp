@@ -91,7 +91,11 @@ void AaqvEdge::CollectSameSurfaceFaces() {
     }
 }
 
-QVFace AaqvEdge::GetAdjacentFace() const { return coEdge.GetAdjacentFace(); }
+QVFace AaqvEdge::GetAdjacentFace() const {
+    // A laminar edge (a free sheet's) has no face across it.
+    if (coEdge.IsNull() || coEdge.GetPartner().IsNull()) return QVFace();
+    return coEdge.GetAdjacentFace();
+}
 
 QVFace AaqvEdge::GetLinkedPartFace() const {
     QVFace linked;

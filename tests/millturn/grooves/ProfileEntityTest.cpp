@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "ProfileSheets.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "millturn/grooves/AaqvConstraint.h"
@@ -14,28 +15,8 @@
 
 namespace {
 
-struct Corner {
-    double x, y;
-    bool arc = false;  // the segment from this corner to the next is an arc
-    double cx = 0.0, cy = 0.0, r = 0.0;
-};
-
-// A planar sheet in the XY plane with +Z normal through the corners.
-QVBody MakeSheet(const std::vector<Corner>& corners) {
-    std::vector<QVPosition> points;
-    std::vector<int> kinds;
-    std::vector<double> radii;
-    std::vector<QVPosition> centres;
-    for (const Corner& c : corners) {
-        points.emplace_back(c.x, c.y, 0.0);
-        kinds.push_back(c.arc ? 1 : 0);
-        radii.push_back(c.r);
-        centres.emplace_back(c.cx, c.cy, 0.0);
-    }
-    QVModelOps ops;
-    return ops.MakeSheetFromProfile(static_cast<int>(points.size()), points.data(), QVUnitVector(0.0, 0.0, 1.0),
-                                    kinds.data(), radii.data(), centres.data());
-}
+using groovetest::Corner;
+using groovetest::MakeSheet;
 
 // The chain's text from the vertex at (x, y): each vertex's convexity, then each edge's
 // convexity and letter, as "V1 E1G V0 ...", once round.
