@@ -1,0 +1,163 @@
+// The profile entities of a turned region: the closed chain of vertices and edges of the outer loop
+// of a planar profile face, in the profile plane (turning axis X, radial direction Y, normal Z).
+// Every entity is classified once, after the chain is linked, into a convexity (1 convex or
+// straight, 0 concave) and, for edges, a direction letter; groove templates are laid over the
+// chain by asking each entity whether it satisfies a constraint.
+#pragma once
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class AaqvConstraint;
+class TqvEdgeElement;
+
+// The direction letter of a vector from its x and y: "A" +X, "C" +Y, "E" -X, "G" -Y (each within
+// QV_RESABS radians) and "B", "D", "F", "H" the open quadrants between them.
+char AaqvDirectionCode(const QVVector& v);
+
+class AaqvEntity {
+public:
+    AaqvEntity() = default;
+    virtual ~AaqvEntity() = default;
+    AaqvEntity(const AaqvEntity&) = default;
+    AaqvEntity& operator=(const AaqvEntity&) = delete;
+
+    virtual void Classify() = 0;
+    // 1 edge, 2 vertex, 3 line (also chamfer), 4 arc (also fillet).
+    virtual int GetKind() const = 0;
+    // 1 for k = 1 on edges, for k = 2 on vertices.
+    virtual int IsKind(int k) const = 0;
+    virtual int Matches(const AaqvConstraint* constraint) const;
+
+    AaqvEntity* next = nullptr;
+    AaqvEntity* prev = nullptr;
+    int convexity = 0;
+};
+
+class AaqvVertex;
+
+class AaqvEdge : public AaqvEntity {
+public:
+    explicit AaqvEdge(const QVCoEdge& coedge);
+    AaqvEdge(const AaqvEdge& other);
+
+    void Classify() override;
+    int GetKind() const override { return 1; }
+    int IsKind(int k) const override { return k == 1 ? 1 : 0; }
+    int Matches(const AaqvConstraint* constraint) const override;
+    virtual AaqvEntity*& NextRef() { return next; }
+    virtual AaqvEntity*& NextNextRef() { return next->next; }
+    virtual AaqvEntity*& PrevRef() { return prev; }
+    virtual AaqvEntity*& PrevPrevRef() { return prev->prev; }
+
+    QVCoEdge GetCoEdge() const { return coEdge; }
+    void SetCoEdge(const QVCoEdge& coedge) { coEdge = coedge; }
+    // The part face across the profile edge.
+    QVFace GetAdjacentFace() const;
+    // The part face that the adjacent face is linked to; null without a link.
+    QVFace GetLinkedPartFace() const;
+    QVUnitVector GetFaceNormalAt(const QVPosition& position) const;
+    // normalise(Z x n) with n the adjacent face's normal at the position.
+    QVUnitVector GetProfileTangentAt(const QVPosition& position) const;
+    double GetLength() const;
+    int GetBlendKind() const { return blendKind; }
+    int GetCurveType() const { return curveType; }
+    int GetCornerBlend() const { return isCornerBlend; }
+    QVFace GetModelFace() const { return modelFace; }
+    void SetModelFace(const QVFace& face) { modelFace = face; }
+    void GetElements(AQVList<TqvEdgeElement*>& list) const;
+    void SetElements(const AQVList<TqvEdgeElement*>& list);
+    void AddElement(TqvEdgeElement* element);
+    AQVList<int> GetFaceTags() const { return faceTags; }
+    void SetFaceTags(const AQVList<int>& tags) { faceTags = tags; }
+
+    QVCoEdge coEdge;
+    int curveType = 8;
+    char directionCode = 'Z';
+    int isCornerBlend = 0;
+    int blendKind = 2;
+    AQVList<TqvEdgeElement*> elements;
+    QVTagList sameSurfaceFaces;
+    QVFace modelFace;
+    AQVList<int> faceTags;
+
+protected:
+    // Start, middle and end of the coedge and the vertices' positions; 0 when a vertex is missing.
+    int ArcPoints(QVPosition& s, QVPosition& m, QVPosition& t) const;
+
+private:
+    void CollectSameSurfaceFaces();
+};
+
+class AaqvArc : public AaqvEdge {
+public:
+    explicit AaqvArc(const QVCoEdge& coedge);
+    AaqvArc(const AaqvArc& other) = default;
+    void Classify() override;
+    int GetKind() const override { return 4; }
+
+    QVPosition centre;
+    QVUnitVector turnNormal;
+    double radius = 0.0;
+};
+
+class AaqvLine : public AaqvEdge {
+public:
+    explicit AaqvLine(const QVCoEdge& coedge) : AaqvEdge(coedge) {}
+    AaqvLine(const AaqvLine& other) = default;
+    // The edge's classification, then the letter of the direction from start to end.
+    void Classify() override;
+    int GetKind() const override { return 3; }
+};
+
+class AaqvVertex : public AaqvEntity {
+public:
+    explicit AaqvVertex(const QVPosition& position) : m_position(position) {}
+    // Convexity from the turning of the profile at the vertex: 1 for a left turn of the
+    // counter-clockwise loop (convex), 0 for a right turn (concave); where the profile runs
+    // straight through, 0 when a clockwise arc meets it there, else 1.
+    void Classify() override;
+    int GetKind() const override { return 2; }
+    int IsKind(int k) const override { return k == 2 ? 1 : 0; }
+    // A vertex constraint's value against the convexity; with its straight-only flag, whether the
+    // profile runs straight through the vertex.
+    int Matches(const AaqvConstraint* constraint) const override;
+    virtual AaqvEntity*& NextRef() { return next; }
+    virtual AaqvEntity*& NextNextRef() { return next->next; }
+    virtual AaqvEntity*& PrevRef() { return prev; }
+    virtual AaqvEntity*& PrevPrevRef() { return prev->prev; }
+
+    QVPosition GetPosition() const { return m_position; }
+    // The angle between the two edges on the material's side, in degrees: below 180 at a convex
+    // corner, 180 where the profile runs straight, above 180 at a concave corner.
+    double GetAngle() const { return m_angle; }
+
+private:
+    QVPosition m_position;
+    double m_angle = 180.0;
+};
+
+// The closed chain of a planar profile face's outer loop, from a chosen coedge (the loop's first
+// when none is given): a vertex at the start of each coedge and an edge entity for it (a line, an
+// arc for a circle, a plain edge otherwise), linked. The profile owns its entities.
+class AaqvProfile {
+public:
+    explicit AaqvProfile(const QVFace& face, const QVCoEdge& start = QVCoEdge());
+    ~AaqvProfile();
+    AaqvProfile(const AaqvProfile&) = delete;
+    AaqvProfile& operator=(const AaqvProfile&) = delete;
+
+    // The vertex at the start coedge's start; null for a face without an outer loop.
+    AaqvVertex* GetFirst() const { return m_first; }
+    int GetEntityCount() const { return static_cast<int>(m_entities.GetCount()); }
+    // Runs Classify on every edge, then on every vertex.
+    void ClassifyAll();
+
+private:
+    AaqvVertex* m_first = nullptr;
+    AQVList<AaqvEntity*> m_entities;
+};

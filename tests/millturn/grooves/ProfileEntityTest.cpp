@@ -1,0 +1,182 @@
+// The profile entities of a planar profile sheet: direction letters, the classification of edges
+// and vertices and their answers to template constraints.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "ProfileSheets.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "millturn/grooves/AaqvConstraint.h"
+#include "millturn/grooves/AaqvEntity.h"
+
+namespace {
+
+using groovetest::Corner;
+using groovetest::MakeSheet;
+
+// The chain's text from the vertex at (x, y): each vertex's convexity, then each edge's
+// convexity and letter, as "V1 E1G V0 ...", once round.
+std::string ChainText(const AaqvProfile& profile, double x, double y) {
+    AaqvEntity* start = profile.GetFirst();
+    for (AaqvEntity* e = start; e;) {
+        const auto* v = dynamic_cast<const AaqvVertex*>(e);
+        if (v && v->GetPosition().distance(QVPosition(x, y, 0.0)) < 1e-6) {
+            start = e;
+            break;
+        }
+        e = e->next;
+        if (e == profile.GetFirst()) break;
+    }
+    std::string text;
+    AaqvEntity* e = start;
+    do {
+        if (!text.empty()) text += ' ';
+        if (const auto* edge = dynamic_cast<const AaqvEdge*>(e))
+            text += "E" + std::to_string(edge->convexity) + edge->directionCode;
+        else
+            text += "V" + std::to_string(e->convexity);
+        e = e->next;
+    } while (e && e != start);
+    return text;
+}
+
+TEST(AaqvDirectionCode, LettersTheEightDirectionsWithinTheAngleTolerance) {
+    struct Case {
+        double angle;
+        char letter;
+    };
+    const Case cases[] = {{-0.00005, 'A'}, {-0.0002, 'H'}, {0.0, 'A'},      {M_PI / 2, 'C'}, {M_PI, 'E'},
+                          {-M_PI / 2, 'G'}, {0.3, 'B'},     {M_PI - 0.3, 'D'}, {-M_PI + 0.3, 'F'}, {-0.3, 'H'}};
+    for (const Case& c : cases) EXPECT_EQ(AaqvDirectionCode(QVVector(std::cos(c.angle), std::sin(c.angle), 0.0)), c.letter) << c.angle;
+    EXPECT_EQ(AaqvDirectionCode(QVVector(0.0, 1.0, 0.0)), 'C');
+    EXPECT_EQ(AaqvDirectionCode(QVVector(-1.0, -1.0, 0.0)), 'F');
+}
+
+TEST(AaqvProfile, AnOutsideSquareGrooveReadsAsItsTemplate) {
+    mdltest::StartKernel();
+    // Half profile of a shaft along X with a groove 5 wide and 2 deep in its top, counter-clockwise.
+    QVBody sheet = MakeSheet({{0, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 8}, {15, 8}, {15, 10}, {0, 10}});
+    ASSERT_FALSE(sheet.IsNull());
+    AaqvProfile profile(sheet.GetFirstFace());
+    EXPECT_EQ(profile.GetEntityCount(), 16);
+    profile.ClassifyAll();
+    EXPECT_EQ(ChainText(profile, 20, 10), "V1 E1G V0 E1E V0 E1C V1 E1E V1 E1G V1 E1A V1 E1C V1 E1E");
+    sheet.DeleteBody();
+}
+
+TEST(AaqvProfile, AnArcDippingIntoTheTopIsAConcaveClockwiseEdge) {
+    mdltest::StartKernel();
+    // A minor arc about (17, 14) of radius 5 from (20, 10) down through (17, 9) to (14, 10).
+    QVBody sheet = MakeSheet({{0, 0}, {30, 0}, {30, 10}, {20, 10, true, 17, 14, 5}, {14, 10}, {0, 10}});
+    ASSERT_FALSE(sheet.IsNull());
+    AaqvProfile profile(sheet.GetFirstFace());
+    profile.ClassifyAll();
+    // The arc starts below and right of its centre ("H") and turns clockwise: "W".
+    EXPECT_EQ(ChainText(profile, 20, 10), "V1 E0W V1 E1E V1 E1G V1 E1A V1 E1C V1 E1E");
+    // The arc's own fields.
+    AaqvEntity* e = profile.GetFirst();
+    const AaqvArc* arc = nullptr;
+    for (int i = 0; i < profile.GetEntityCount() && !arc; ++i, e = e->next) arc = dynamic_cast<const AaqvArc*>(e);
+    ASSERT_NE(arc, nullptr);
+    EXPECT_NEAR(arc->radius, 5.0, 1e-9);
+    EXPECT_NEAR(arc->centre.distance(QVPosition(17, 14, 0)), 0.0, 1e-9);
+    EXPECT_LT(arc->turnNormal.z(), -0.99);
+    EXPECT_EQ(arc->GetKind(), 4);
+    EXPECT_EQ(arc->IsKind(1), 1);
+    EXPECT_EQ(arc->IsKind(4), 0);
+    sheet.DeleteBody();
+}
+
+TEST(AaqvProfile, ALineTangentIntoAnArcRunsStraightThroughAConcaveVertex) {
+    mdltest::StartKernel();
+    // A wall going down -Y from (20, 10) to (20, 5), then a clockwise quarter arc about (17, 5) to
+    // (17, 2), then a line back up: the wall runs into the arc without a corner.
+    QVBody sheet = MakeSheet({{0, 0}, {30, 0}, {30, 10}, {20, 10}, {20, 5, true, 17, 5, 3}, {17, 2}, {14, 10}, {0, 10}});
+    ASSERT_FALSE(sheet.IsNull());
+    AaqvProfile profile(sheet.GetFirstFace());
+    profile.ClassifyAll();
+    AaqvVertex* tangent = nullptr;
+    AaqvEntity* e = profile.GetFirst();
+    for (int i = 0; i < profile.GetEntityCount(); ++i, e = e->next) {
+        auto* v = dynamic_cast<AaqvVertex*>(e);
+        if (v && v->GetPosition().distance(QVPosition(20, 5, 0)) < 1e-6) tangent = v;
+    }
+    ASSERT_NE(tangent, nullptr);
+    EXPECT_NEAR(tangent->GetAngle(), 180.0, 1e-6);
+    EXPECT_EQ(tangent->convexity, 0);
+    AaqvVertexConstraint straight(0);
+    straight.SetStraightOnly(1);
+    EXPECT_EQ(tangent->Matches(&straight), 1);
+    // The corner at (20, 10) is a right angle: not straight.
+    auto* corner = static_cast<AaqvVertex*>(tangent->prev->prev);
+    EXPECT_NEAR(corner->GetAngle(), 90.0, 1e-6);
+    EXPECT_EQ(corner->Matches(&straight), 0);
+    sheet.DeleteBody();
+}
+
+TEST(AaqvConstraint, EntitiesAnswerConstraintsByValueLetterAndBlend) {
+    mdltest::StartKernel();
+    QVBody sheet = MakeSheet({{0, 0}, {30, 0}, {30, 10}, {0, 10}});
+    ASSERT_FALSE(sheet.IsNull());
+    AaqvProfile profile(sheet.GetFirstFace());
+    profile.ClassifyAll();
+    auto* edge = static_cast<AaqvEdge*>(profile.GetFirst()->next);
+    ASSERT_EQ(edge->GetKind(), 3);
+    const char letter = edge->directionCode;
+    AaqvEdgeConstraint same(1, letter), other(1, letter == 'A' ? 'C' : 'A'), any(1, 'Z'), concave(0, 'Z');
+    AaqvVertexConstraint vertex1(1);
+    AaqvEdgeRelaxedConstraint relaxed;
+    AaqvConstraint plain(1);
+    EXPECT_EQ(edge->Matches(&same), 1);
+    EXPECT_EQ(edge->Matches(&other), 0);
+    EXPECT_EQ(edge->Matches(&any), 1);
+    EXPECT_EQ(edge->Matches(&concave), 0);  // a line is never concave
+    EXPECT_EQ(edge->Matches(&vertex1), 0);  // an ordinary edge does not stand for a corner
+    EXPECT_EQ(edge->Matches(&relaxed), 1);
+    EXPECT_EQ(edge->Matches(&plain), 1);
+    EXPECT_EQ(edge->Matches(nullptr), 0);
+    // A corner blend stands where a vertex is expected.
+    AaqvLine blend(*static_cast<AaqvLine*>(edge));
+    blend.isCornerBlend = 1;
+    EXPECT_EQ(blend.Matches(&vertex1), 1);
+    // A copy keeps links and lists but not the model face.
+    edge->SetModelFace(QVFace(sheet.GetFirstFace().GetTag()));
+    edge->faceTags.Append(7);
+    AaqvEdge copy(*edge);
+    EXPECT_EQ(copy.next, edge->next);
+    EXPECT_EQ(copy.prev, edge->prev);
+    EXPECT_EQ(copy.GetFaceTags().GetCount(), 1);
+    EXPECT_TRUE(copy.GetModelFace().IsNull());
+    // A sheet's edges are laminar: no linked part face, no same-surface faces.
+    EXPECT_TRUE(edge->GetLinkedPartFace().IsNull());
+    EXPECT_EQ(edge->sameSurfaceFaces.num_entry(), 0);
+    sheet.DeleteBody();
+}
+
+TEST(AaqvConstraint, TypesNamesAndRelaxedAlternatives) {
+    AaqvConstraint plain(1);
+    AaqvEdgeConstraint edge(0, 'X');
+    AaqvVertexConstraint vertex(1);
+    AaqvEdgeRelaxedConstraint relaxed;
+    EXPECT_EQ(plain.GetType(), 0);
+    EXPECT_EQ(edge.GetType(), 2);
+    EXPECT_EQ(vertex.GetType(), 1);
+    EXPECT_EQ(relaxed.GetType(), 6);
+    EXPECT_STREQ(edge.GetClassName(), "AaqvEdgeConstraint");
+    EXPECT_STREQ(vertex.GetClassName(), "AaqvVertexConstraint");
+    EXPECT_STREQ(relaxed.GetClassName(), "AaqvConstraint");
+    EXPECT_STREQ(relaxed.GetRelaxedClassName(), "AaqvEdgeRelaxedConstraint");
+    EXPECT_EQ(relaxed.GetValue(), 1);
+    EXPECT_EQ(vertex.GetStraightOnly(), 0);
+    const AaqvEdgeAlternative pairs[] = {{0, 'W'}, {0, 'X'}};
+    relaxed.AddAlternatives(pairs, 2);
+    ASSERT_EQ(relaxed.GetAlternatives().GetCount(), 2);
+    EXPECT_EQ(relaxed.GetAlternatives()[1]->GetCode(), 'X');
+    EXPECT_EQ(relaxed.GetAlternatives()[1]->GetValue(), 0);
+}
+
+}  // namespace
