@@ -1894,6 +1894,32 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
     return 0;
 }
 
+// The largest precision of a sheet's edges and vertices: a boolean takes what lies within it of
+// an edge or a vertex for a point of it.
+double SheetPrecision(const QVBody& body) {
+    double most = 0.0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        double precision = 0.0;
+        if (PK_EDGE_ask_precision(edges[e], &precision) == PK_ERROR_no_errors) most = std::fmax(most, precision);
+        PK_VERTEX_t vertices[2] = {PK_ENTITY_null, PK_ENTITY_null};
+        if (PK_EDGE_ask_vertices(edges[e], vertices) != PK_ERROR_no_errors) continue;
+        for (const PK_VERTEX_t v : vertices)
+            if (v != PK_ENTITY_null && PK_VERTEX_ask_precision(v, &precision) == PK_ERROR_no_errors)
+                most = std::fmax(most, precision);
+    }
+    return most;
+}
+
+// An earlier projection as ShowsAlongEdges reads it: its faces, its edges with their boxes and the
+// margin beyond which a point lies surely off it.
+struct EarlierSheet {
+    QVTagList faces;
+    std::vector<std::pair<int, QVBox>> edges;
+    double margin = 0.0;
+    int read = 0;
+};
+
 // 1 when each of the projections can come before `later` in the projection order as the projection
 // pass (QVFaceProjector::ProjectUntilSureToStop) sees it: of an earlier group, or of its group
 // and no deeper than its depth and the order's tolerance.
@@ -2255,6 +2281,74 @@ int HasSurelyUnmappedOutline(const AQVList<QVFaceProjection*>& projections, cons
 }
 
 }  // namespace
+
+// 1 when a point spread along the edges of the projection lies outside every earlier projection
+// and farther from their edges than a margin of ten times the precision of both sheets (and
+// never less than 1e-6, far beyond the modeller's confusion distance): a boolean cannot take that
+// point for one of the earlier projections, so the subtraction of the silhouette they make up
+// leaves a piece of the projection around it, and the projection is not hidden. This settles
+// what IsSurelyShown cannot where the projection's curved edges run along the polygon that traces
+// the same circle on an earlier projection: between the polygon's corners the circle lies outside
+// it by less than IsSurelyShown's margin, but by far more than the modeller's precision.
+int ShowsAlongEdges(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier) {
+    if (earlier.GetCount() == 0) return 1;
+    const QVBody body(projection.m_projectedBody);
+    const double own = SheetPrecision(body);
+    std::vector<EarlierSheet> sheets(static_cast<size_t>(earlier.GetCount()));
+    const auto readSheet = [&](int i) -> EarlierSheet& {
+        EarlierSheet& sheet = sheets[static_cast<size_t>(i)];
+        if (sheet.read) return sheet;
+        sheet.read = 1;
+        const QVBody other(earlier[i]->m_projectedBody);
+        sheet.faces = FacesOf(other);
+        const QVTagList edges = EdgesOf(other);
+        for (int e = 0; e < edges.num_entry(); ++e) {
+            PK_BOX_t box;
+            if (PK_TOPOL_find_box(edges[e], &box) != PK_ERROR_no_errors) {
+                // An edge without a box is tried at every point.
+                box.coord[0] = box.coord[1] = box.coord[2] = -1e300;
+                box.coord[3] = box.coord[4] = box.coord[5] = 1e300;
+            }
+            sheet.edges.emplace_back(edges[e], QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
+                                                     QVPosition(box.coord[3], box.coord[4], box.coord[5])));
+        }
+        sheet.margin = std::fmax(1e-6, 10.0 * (own + SheetPrecision(other)));
+        return sheet;
+    };
+    const auto surelyOff = [&](int i, const QVPosition& p) {
+        EarlierSheet& sheet = readSheet(i);
+        if (!(Grown(earlier[i]->m_projectedBox, sheet.margin) >> p)) return true;
+        for (int f = 0; f < sheet.faces.num_entry(); ++f)
+            if (IsPointOnFace(QVFace(sheet.faces[f]), p, 0) != 0) return false;
+        for (const auto& [edge, box] : sheet.edges) {
+            if (!(Grown(box, sheet.margin) >> p)) continue;
+            QVPosition q;
+            if (!GetClosestPointOnEdge(QVEdge(edge), p, q, nullptr) || q.distance(p) <= sheet.margin) return false;
+        }
+        return true;
+    };
+    // Sixteen points on each edge, away from its ends (which the edges it meets share).
+    constexpr int kPerEdge = 16;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        PK_CURVE_t curve = PK_ENTITY_null;
+        PK_INTERVAL_t interval;
+        if (PK_EDGE_ask_curve(edges[e], &curve) != PK_ERROR_no_errors || curve == PK_ENTITY_null ||
+            PK_EDGE_find_interval(edges[e], &interval) != PK_ERROR_no_errors)
+            continue;
+        for (int k = 0; k < kPerEdge; ++k) {
+            const double t = interval.value[0] + (k + 0.5) / kPerEdge * (interval.value[1] - interval.value[0]);
+            PK_VECTOR_t at;
+            if (PK_CURVE_eval(curve, t, 0, &at) != PK_ERROR_no_errors) continue;
+            const QVPosition p(at.coord[0], at.coord[1], at.coord[2]);
+            int off = 1;
+            for (int i = 0; i < earlier.GetCount() && off; ++i) off = surelyOff(i, p) ? 1 : 0;
+            if (off) return 1;
+        }
+    }
+    return 0;
+}
+
 
 // ---- Records ------------------------------------------------------------------------------------
 
@@ -3058,7 +3152,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // ones when they are all among those it tried (it also looked through holes and gaps of
     // earlier projections, which the test here does not).
     if (!nearLimit && (apart || (surelyShown && AllCanComeBefore(kept, projection)) ||
-                       IsSurelyShown(projection, kept, 1e-5))) {
+                       IsSurelyShown(projection, kept, 1e-5) || ShowsAlongEdges(projection, kept))) {
         // The projected sheet does not change while it waits, nor does its box.
         if (set.m_pendingSilhouette.GetCount() == 0)
             set.m_pendingBox = projection.m_projectedBox;

@@ -208,6 +208,10 @@ int InsideConvexPolygon(const QVBody& inner, const QVBody& outer, const QVUnitVe
 // of the whole body when all of them come near or the copies cannot be made; the null body when
 // none comes near (the subtraction would hand such a sheet back whole). The caller owns the result.
 QVBody CopyFacesNear(const QVBody& body, const QVBox& box);
+// 1 when a point along the edges of the projection lies outside every one of the earlier
+// projections by far more than the precision of both sheets, so that the subtraction of the
+// silhouette they make up surely leaves a piece of it; 0 when no such point is found.
+int ShowsAlongEdges(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier);
 
 // Whether the loop method (QVFaceProjector::ProjectLoops) can take the face's loops: 1 when it has
 // one outer loop and every edge lies on a line or a conic; 0 when it has another number of outer

@@ -17,6 +17,9 @@
 #include "pk/bridge/Bridge.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -27,6 +30,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Vec.hxx>
 
 namespace gmtest {
 
@@ -183,6 +187,22 @@ int SteppedShaft() {
 int Sector(double x, double y, double radius, double from, double sweep) {
     const gp_Ax2 frame(gp_Pnt(x, y, 0), gp_Dir(0, 0, 1), gp_Dir(std::cos(from), std::sin(from), 0));
     return FromShape(BRepPrimAPI_MakeCylinder(frame, radius, 5.0, sweep).Shape());
+}
+
+int PolygonSector(double x, double y, double radius, double from, double sweep, int chords, int outside) {
+    // Corners on the circle, or (outside) on the circle through the chords' ends of a polygon whose
+    // chords touch the circle at their middles.
+    const double step = sweep / chords;
+    const double reach = outside ? radius / std::cos(0.5 * step) : radius;
+    BRepBuilderAPI_MakePolygon polygon;
+    polygon.Add(gp_Pnt(x, y, 0));
+    for (int k = 0; k <= chords; ++k) {
+        const double angle = from + k * step;
+        polygon.Add(gp_Pnt(x + reach * std::cos(angle), y + reach * std::sin(angle), 0));
+    }
+    polygon.Close();
+    const BRepBuilderAPI_MakeFace face(polygon.Wire(), Standard_True);
+    return FromShape(BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 5)).Shape());
 }
 
 int Unite(int target, int tool) { return Boolean(target, tool, true); }

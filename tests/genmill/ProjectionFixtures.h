@@ -54,6 +54,11 @@ int SteppedShaft();
 // Made with OCCT: the prism from z = 0 to 5 over the circular sector about (x, y) of the radius,
 // from the angle `from` anticlockwise through `sweep` (radians, below a full turn).
 int Sector(double x, double y, double radius, double from, double sweep);
+// Made with OCCT: the prism from z = 0 to 5 over the polygon that traces that sector's arc with
+// `chords` chords, as an outline traced from facets does: its corners on the arc, or (outside 1)
+// the chords touching the arc at their middles (the end corners then lie on the sector's straight
+// sides beyond the arc, so that the polygon holds the sector).
+int PolygonSector(double x, double y, double radius, double from, double sweep, int chords, int outside);
 // A cap 40 x 40 from z = 20 to 25 on a stem x, y in [15, 25] from z = 10, on a base x, y in
 // [10, 30] up to z = 10: seen from above the base's top lies well inside the cap's.
 int CappedStem();

@@ -399,3 +399,67 @@ TEST(ProjectionShortcuts, TheCutterOfTheFacesNearAProjectionTakesWhatTheWholeSil
         DeleteBody(silhouette.GetTag());
     }
 }
+
+// A projection whose arc runs along a polygon that traces the same circle on an earlier projection
+// (an outline traced from facets, such as a bent sheet's corner cone seen along its axis, before the
+// exact projection of the cone beside it) shows in the slivers between the arc and the chords, and
+// only there: the test finds a point in them where they are far wider than the modeller's
+// precision, and the subtraction then leaves pieces; it finds none where the polygon holds the arc
+// (its chords touching the arc from outside, or an exact sector of the same circle) and the
+// subtraction leaves nothing, nor where the slivers are too thin to tell. Quarter sectors of
+// several sizes traced with several chords, with analytic faces and on B-surfaces.
+TEST(ProjectionShortcuts, AnArcAlongATracedPolygonShowsInTheSliversBetween) {
+    mdltest::StartKernel();
+    constexpr double kQuarter = 1.5707963267948966;
+    struct Case {
+        const char* name;
+        double radius;
+        int chords;   // 0: the earlier projection is the exact sector
+        int outside;  // the chords touch the arc from outside
+        int shown;    // 1 shown by the test, 0 hidden, -1 too thin to tell (left to the subtraction)
+    };
+    const Case cases[] = {{"radius 6e-3, 16 chords", 6e-3, 16, 0, 1},
+                          {"radius 3e-3, 16 chords", 3e-3, 16, 0, 1},
+                          {"radius 9e-3, 24 chords", 9e-3, 24, 0, 1},
+                          {"radius 6e-3, 8 chords", 6e-3, 8, 0, 1},
+                          {"radius 6e-3, 16 chords outside", 6e-3, 16, 1, 0},
+                          {"radius 3e-3, 8 chords outside", 3e-3, 8, 1, 0},
+                          {"radius 6e-3, the exact sector", 6e-3, 0, 0, 0},
+                          {"radius 3e-3, 128 chords", 3e-3, 128, 0, -1}};
+    for (const Variant& v : kVariants)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const int earlierSheet =
+                TopSheet([&] { return c.chords > 0 ? gmtest::PolygonSector(0.1, 0.2, c.radius, 0, kQuarter, c.chords, c.outside)
+                                                   : gmtest::Sector(0.1, 0.2, c.radius, 0, kQuarter); },
+                         5, v);
+            const int laterSheet = TopSheet([&] { return gmtest::Sector(0.1, 0.2, c.radius, 0, kQuarter); }, 5, v);
+            ASSERT_NE(earlierSheet, 0);
+            ASSERT_NE(laterSheet, 0);
+            genmill::QVFaceProjection earlier, later;
+            earlier.m_projectedBody = earlierSheet;
+            earlier.m_projectedBox = QVBody(earlierSheet).GetBox();
+            later.m_projectedBody = laterSheet;
+            later.m_projectedBox = QVBody(laterSheet).GetBox();
+            AQVList<genmill::QVFaceProjection*> before;
+            before.Add(&earlier);
+            const int shown = genmill::ShowsAlongEdges(later, before);
+            if (c.shown >= 0) EXPECT_EQ(shown, c.shown);
+            if (c.shown == -1) EXPECT_EQ(shown, 0);
+            if (c.shown == -1) {
+                // Slivers this thin are the subtraction's to tell (or not to tell) apart.
+                continue;
+            }
+            const PieceMeasures left = SubtractCopy(laterSheet, QVBody(earlierSheet).Copy());
+            // What the test finds shown the subtraction leaves pieces of; what holds the arc hides it.
+            if (shown) EXPECT_GT(left.pieces, 0);
+            if (c.shown == 0) EXPECT_EQ(left.pieces, 0);
+            // What shows is the slivers between the arc and the chords, and nothing more.
+            double area = 0.0;
+            for (double a : left.areas) area += a;
+            const double slivers =
+                c.shown == 1 ? 0.5 * c.radius * c.radius * (kQuarter - c.chords * std::sin(kQuarter / c.chords)) : 0.0;
+            EXPECT_NEAR(area, slivers, 1e-3 * slivers + 1e-15);
+            // The projections delete their sheets.
+        }
+}
