@@ -444,16 +444,22 @@ TEST(ProjectionShortcuts, AnArcAlongATracedPolygonShowsInTheSliversBetween) {
             AQVList<genmill::QVFaceProjection*> before;
             before.Add(&earlier);
             const int shown = genmill::ShowsAlongEdges(later, before);
-            if (c.shown >= 0) EXPECT_EQ(shown, c.shown);
-            if (c.shown == -1) EXPECT_EQ(shown, 0);
+            if (c.shown >= 0) {
+                EXPECT_EQ(shown, c.shown);
+            }
             if (c.shown == -1) {
+                EXPECT_EQ(shown, 0);
                 // Slivers this thin are the subtraction's to tell (or not to tell) apart.
                 continue;
             }
             const PieceMeasures left = SubtractCopy(laterSheet, QVBody(earlierSheet).Copy());
             // What the test finds shown the subtraction leaves pieces of; what holds the arc hides it.
-            if (shown) EXPECT_GT(left.pieces, 0);
-            if (c.shown == 0) EXPECT_EQ(left.pieces, 0);
+            if (shown) {
+                EXPECT_GT(left.pieces, 0);
+            }
+            if (c.shown == 0) {
+                EXPECT_EQ(left.pieces, 0);
+            }
             // What shows is the slivers between the arc and the chords, and nothing more.
             double area = 0.0;
             for (double a : left.areas) area += a;
