@@ -53,7 +53,7 @@ CKIVUView::~CKIVUView() {
 
 void CKIVUView::ReleaseLists() {
     ReleasePickParts();
-    for (unsigned* list : {&m_wireList, &m_shadedList, &m_auxList, &m_selectionList, &m_hoverList, &m_triadList}) {
+    for (unsigned* list : {&m_wireList, &m_shadedList, &m_selectionList, &m_hoverList, &m_triadList}) {
         if (*list)
             glDeleteLists(*list, 1);
         *list = 0;
@@ -103,7 +103,6 @@ void CKIVUView::initializeGL() {
     m_partListCount = 0;
     m_wireList = glGenLists(1);
     m_shadedList = glGenLists(1);
-    m_auxList = glGenLists(1);
     m_selectionList = glGenLists(1);
     m_hoverList = glGenLists(1);
     m_triadList = glGenLists(1);
@@ -694,16 +693,20 @@ void CKIVUView::ChunkFace(PickPart& part, const kvuContainer* face) {
     }
 }
 
+void CKIVUView::DrawAuxiliary() {
+    kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
+    if (!scene || m_builtAuxMode < 0)
+        return;
+    for (kvuContainer* e : scene->AuxList()) {
+        kvuSetDrawingMode(m_builtAuxMode);
+        e->DrawWithMode(m_builtAuxMode);
+    }
+}
+
 void CKIVUView::CompileAuxiliaryList() {
     kvuScene* scene = m_doc->Scene();
     const int mode = m_doc->m_auxMode;
     m_auxLighting = mode == 1 || mode == 4 ? 0 : 1;
-    glNewList(m_auxList, GL_COMPILE);
-    for (kvuContainer* e : scene->AuxList()) {
-        kvuSetDrawingMode(mode);
-        e->DrawWithMode(mode);
-    }
-    glEndList();
     m_builtAuxMode = mode;
     m_builtAuxRevision = scene->AuxRevision();
     m_builtAuxContent = scene->ContentRevision();
@@ -843,7 +846,7 @@ void CKIVUView::RenderScene(int showHighlights) {
     lighting(m_solidLighting);
     glCallList(m_currentSolidList);
     lighting(m_auxLighting);
-    glCallList(m_auxList);
+    DrawAuxiliary();
     lighting(0);
     if (m_sketchMan)
         m_sketchMan->Render(0);
@@ -986,7 +989,7 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted, bool
     // the cursor.
     CallPickParts(x * ratio, h - y * ratio, 4.0);
     if (auxiliary)
-        glCallList(m_auxList);
+        DrawAuxiliary();
     if (m_sketchMan)
         m_sketchMan->Render(1);
     glDisable(GL_CLIP_PLANE0);

@@ -145,7 +145,15 @@ private:
     // The pick pass over the solid lists: the parts whose window box, widened by the margin, holds
     // the point (window pixels, y from the bottom).
     void CallPickParts(double x, double y, double margin);
+    // Takes the auxiliary entities' drawing mode and lighting for the frames to come. They are drawn
+    // by DrawAuxiliary straight from the scene at each frame, never into a display list: the
+    // auxiliary list mixes many short primitives with material, name and mode changes, and Mesa's
+    // display-list compiler (22.x) writes the link to its next block of nodes 4 bytes past the end
+    // of its 1024-byte block when an aligned vertex-list node is padded into the last nodes of a
+    // block; with an allocator that packs its blocks (mimalloc) that overwrote the next block's
+    // free-list link and the program faulted soon after.
     void CompileAuxiliaryList();
+    void DrawAuxiliary();
     void RebuildSelectionList();
     void BuildHoverList(kvuContainer* entity);
     void CompileTriad();
@@ -181,7 +189,6 @@ private:
     // drawn with.
     unsigned m_wireList = 0;
     unsigned m_shadedList = 0;
-    unsigned m_auxList = 0;
     unsigned m_currentSolidList = 0;
     unsigned m_selectionList = 0;
     unsigned m_hoverList = 0;

@@ -438,7 +438,13 @@ void CYMPocketModule::AddProfileNodes(CMfgMillingFeature* f, HTREEITEM item) {
         HTREEITEM profileItem = ymqv::InsertNode(side == 0 ? "Top Profile" : "Bottom Profile", item, profile, 9, true);
         CYMActivePart part;
         if (CYMGetActivePart(part) && part.session) {
-            if (IKIVUEnt* body = part.session->RenderBodyFaces(sheet, 0, nullptr)) {
+            // A sheet shown under several nodes (the feature, its interpretations, its islands) is
+            // drawn once: a second drawing would take over the identifier, and the first body would
+            // never be deleted with the feature's display.
+            IKIVUEnt* drawn = scene ? scene->FindEntity(sheet) : nullptr;
+            if (drawn && !drawn->IsKindOf(2)) drawn = nullptr;
+            if (!drawn) drawn = part.session->RenderBodyFaces(sheet, 0, nullptr);
+            if (IKIVUEnt* body = drawn) {
                 profile->AddMembers(1, &body);
                 ymqv::InsertNode("Profile Sheet", profileItem, body, -1, false);
             }

@@ -165,7 +165,7 @@ int HostRealParts::OpenAndRun(const std::string& name, CKIVUDoc*& doc) {
 }
 
 // Real exports with faces on B-surfaces: a hinge of seven solids (a bracket with four B-surface faces
-// among them) and a print-table plate of one solid with fourteen. Every body the run finds features on
+// among them), a print-table plate of one solid with fourteen and a printed arm. Every body the run finds features on
 // gets them under its own item and in the view (the auxiliary list holds each body's features).
 TEST_F(HostRealParts, AutomaticAllRunsToTheEndOnRealPartsWithBSurfacesAndShowsTheFeaturesOfEveryBody) {
     struct Case {
@@ -176,6 +176,8 @@ TEST_F(HostRealParts, AutomaticAllRunsToTheEndOnRealPartsWithBSurfacesAndShowsTh
     const Case cases[] = {
         {"framework-13_5_hinge_R_assy.stp", 7, 6},
         {"um3-1952-print-table-base-plate.STEP", 1, 1},
+        // An arm of one solid whose hole and slot features draw long auxiliary lists.
+        {"soarm-Upper_arm_SO101.step", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
