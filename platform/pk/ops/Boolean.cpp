@@ -43,6 +43,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/NearTools.h"
 #include "pk/ops/PlanarFuse.h"
@@ -109,19 +110,27 @@ bool SolidsClosed(const TopoDS_Shape& shape) {
 // same arguments that the boolean itself carried out: the common part is built from it, not
 // intersected again. Only an empty or unchanged result waits for the overlap, and neither writes
 // anything of the boolean's shapes, which share their split edges and vertices with the common part.
-bool OverlapShape(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, const BOPAlgo_PaveFiller& filler,
-                  TopoDS_Shape& out, bool& cut_off) {
+// The common part is built as a guarded call that holds the boolean (`op`, whose filler it reads):
+// given up, it keeps both.
+bool OverlapShape(const TopoDS_Shape& target, const TopTools_ListOfShape& tools,
+                  const std::shared_ptr<BRepAlgoAPI_BooleanOperation>& op, TopoDS_Shape& out, bool& cut_off) {
   OperationBudget budget("boolean overlap");
-  BRepAlgoAPI_Common common(filler);
+  struct Overlap {
+    std::shared_ptr<BRepAlgoAPI_BooleanOperation> op;
+    std::unique_ptr<BRepAlgoAPI_Common> common;
+  };
+  auto run = std::make_shared<Overlap>();
+  run->op = op;
+  run->common = std::make_unique<BRepAlgoAPI_Common>(*op->DSFiller());
   TopTools_ListOfShape args;
   args.Append(target);
-  common.SetArguments(args);
-  common.SetTools(tools);
-  common.SetRunParallel(false);
-  common.Build(budget.Range());
+  run->common->SetArguments(args);
+  run->common->SetTools(tools);
+  run->common->SetRunParallel(false);
+  RunGuarded(budget, "boolean overlap", [run](const Message_ProgressRange& range) { run->common->Build(range); });
   cut_off = cut_off || budget.Fired();
-  if (budget.Fired() || !common.IsDone() || common.HasErrors()) return false;
-  out = common.Shape();
+  if (budget.Fired() || !run->common->IsDone() || run->common->HasErrors()) return false;
+  out = run->common->Shape();
   return true;
 }
 
@@ -135,14 +144,14 @@ bool UnionShape(const TopTools_ListOfShape& shapes, TopoDS_Shape& out, bool& cut
     return true;
   }
   OperationBudget budget("union of boolean tools");
-  BRepAlgoAPI_Fuse fuse;
-  fuse.SetArguments(first);
-  fuse.SetTools(rest);
-  fuse.SetRunParallel(false);
-  fuse.Build(budget.Range());
+  auto fuse = std::make_shared<BRepAlgoAPI_Fuse>();
+  fuse->SetArguments(first);
+  fuse->SetTools(rest);
+  fuse->SetRunParallel(false);
+  BuildGuarded(budget, "union of boolean tools", fuse);
   cut_off = cut_off || budget.Fired();
-  if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return false;
-  out = fuse.Shape();
+  if (budget.Fired() || !fuse->IsDone() || fuse->HasErrors()) return false;
+  out = fuse->Shape();
   return true;
 }
 
@@ -377,8 +386,10 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     const bool checked = planar && (unite ? PlanarSheetUnionVerify() : PlanarSheetSubtractionVerify());
     if (checked) planar = false;
     // The boolean, kept with its intersection of the arguments until the result is judged, and the
-    // tools it was given.
-    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    // tools it was given. It runs as a guarded call (the pave filler asks its budget only between its
+    // intersections) on this call's own conversions of the bodies: given up, it keeps them, and the
+    // boolean fails without touching them again.
+    std::shared_ptr<BRepAlgoAPI_BooleanOperation> op;
     TopTools_ListOfShape occt_tools = tool_shapes;
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
@@ -396,7 +407,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       // Sheets in one plane meet in no curve: the boolean does not look for one.
       const bool glue = on_planes && PlanarSheetGlue() && SheetsInOnePlane(map.shape, occt_tools);
       const auto make = [&](bool glued) {
-        std::unique_ptr<BRepAlgoAPI_BooleanOperation> made;
+        std::shared_ptr<BRepAlgoAPI_BooleanOperation> made;
         const auto planar = [&](auto* operation) {
           operation->LeavePlanePCurves(on_planes);
           made.reset(operation);
@@ -415,14 +426,16 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         return made;
       };
       op = make(glue);
-      op->Build(budget.Range());
+      BuildGuarded(budget, "boolean", op);
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
       if (!op->IsDone() || op->HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
       if (glue && PlanarSheetGlueVerify()) {
         OperationBudget again("boolean without gluing");
-        std::unique_ptr<BRepAlgoAPI_BooleanOperation> plain = make(false);
-        plain->Build(again.Range());
+        std::shared_ptr<BRepAlgoAPI_BooleanOperation> plain = make(false);
+        // Given up, the second run still works on the arguments the first one's result shares.
+        if (BuildGuarded(again, "boolean without gluing", plain) != GuardedEnd::kFinished)
+          return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
         if (!again.Fired() && plain->IsDone() && !plain->HasErrors())
           if (!CompareGlued(*op, *plain, map.shape, occt_tools)) op = std::move(plain);
       }
@@ -490,11 +503,13 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         return JudgeBoolean(m);
       } else {
         if (!common_built) {
-          common_ok = OverlapShape(map.shape, occt_tools, *op->DSFiller(), common_part, cut_off);
+          common_ok = OverlapShape(map.shape, occt_tools, op, common_part, cut_off);
           common_built = true;
         }
         m.overlap = common_ok ? measure(common_part, err.overlap) : -1.0;
       }
+      // An overlap given up may still be at work on the arguments: nothing more is built of them.
+      if (cut_off) return BooleanVerdict::Wrong;
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {

@@ -291,7 +291,7 @@ void CheckLoopContacts(const store::Session& s, const Scope& sc, Faults& out) {
 // OCCT's statuses of shape analysis, as fault states of the store entities they concern.
 void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Faults& out) {
   bridge::Status st;
-  const bridge::ShapeMap* cached = BodyShape(s, sc.body, st);
+  const std::shared_ptr<const bridge::ShapeMap> cached = SharedBodyShape(s, sc.body, st);
   if (!cached) {
     out.Add(PK_TOPOL_state_check_fail_c, sc.body);
     return;
@@ -361,7 +361,29 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
     // by the hundred, starting the threads costs more than the analysis.
     const store::Body* body = s.Get<store::Body>(sc.body);
     const bool parallel = body && body->faces.size() + body->edges.size() > 256;
-    BRepCheck_Analyzer an(m.shape, Standard_True, parallel ? Standard_True : Standard_False);
+    // The analysis and the volume integration run as guarded calls (inside one face's or edge's
+    // analysis OCCT projects and intersects without asking anyone). They only read the shape, which
+    // the cache hands on to later callers and the faceting writes its facets into: a call given up
+    // keeps the map, the cache lets go of it, and the body is reported as not checked.
+    struct Analysis {
+      std::shared_ptr<const bridge::ShapeMap> held;
+      std::unique_ptr<BRepCheck_Analyzer> analyzer;
+      double volume = 0.0;
+    };
+    auto run = std::make_shared<Analysis>();
+    run->held = cached;
+    const auto given_up = [&](GuardedEnd end) {
+      if (end == GuardedEnd::kFinished) return false;
+      ForgetBodyShape(cached);
+      out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+      return true;
+    };
+    if (given_up(RunGuarded(budget, "shape check", [run, parallel](const Message_ProgressRange&) {
+          run->analyzer = std::make_unique<BRepCheck_Analyzer>(run->held->shape, Standard_True,
+                                                               parallel ? Standard_True : Standard_False);
+        })))
+      return;
+    const BRepCheck_Analyzer& an = *run->analyzer;
     if (!an.IsValid()) {
       TopTools_IndexedMapOfShape subs;
       for (TopAbs_ShapeEnum t : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE})
@@ -385,9 +407,13 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
         out.Add(PK_TOPOL_state_check_fail_c, sc.body);
         return;
       }
-      GProp_GProps p;
-      BRepGProp::VolumeProperties(m.shape, p);
-      if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
+      if (given_up(RunGuarded(budget, "shape check", [run](const Message_ProgressRange&) {
+            GProp_GProps p;
+            BRepGProp::VolumeProperties(run->held->shape, p);
+            run->volume = p.Mass();
+          })))
+        return;
+      if (run->volume < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
     // Only a pair of faces can interfere: a body of one face (the sheets recognition makes from
     // profiles, again and again) is spared the test.

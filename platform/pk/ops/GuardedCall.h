@@ -21,6 +21,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pk/ops/Budget.h"
@@ -41,6 +42,14 @@ enum class GuardedEnd {
 // thrown again here. After kCutOff and kRefused the budget has fired.
 GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
                       std::function<void(const Message_ProgressRange&)> call);
+
+// Builds an OCCT algorithm (anything with Build(const Message_ProgressRange&)) as a guarded call. The
+// algorithm is the call's too: after kCutOff the caller lets go of it without asking it anything, and
+// leaves alone the shapes it was given (OCCT's booleans may widen their arguments' tolerances).
+template <class Algorithm>
+GuardedEnd BuildGuarded(OperationBudget& budget, const char* kind, const std::shared_ptr<Algorithm>& algorithm) {
+  return RunGuarded(budget, kind, [algorithm](const Message_ProgressRange& range) { algorithm->Build(range); });
+}
 
 // Asked on a guarded call's own thread before it changes shared state: true when its caller still
 // waits for it (and now waits until it ends), false when it was given up (it must then leave shared

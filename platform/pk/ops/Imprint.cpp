@@ -19,6 +19,7 @@
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/ImprintPaths.h"
@@ -105,7 +106,10 @@ PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map
   const store::Body* b0 = store::TheSession().Get<store::Body>(body);
   const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
   try {
-    BRepFeat_SplitShape split(map.shape);
+    // The split runs as a guarded call on the caller's own conversion: given up, it keeps the shapes,
+    // and the imprint fails without touching them again.
+    auto splitting = std::make_shared<BRepFeat_SplitShape>(map.shape);
+    BRepFeat_SplitShape& split = *splitting;
     int added_cuts = 0;
     for (const auto& [edge, face] : cuts)
       if (faces.IsEmpty() || faces.Contains(face)) {
@@ -114,7 +118,7 @@ PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map
       }
     if (added_cuts == 0) return PK_ERROR_no_errors;
     OperationBudget budget("imprint split");
-    split.Build(budget.Range());
+    BuildGuarded(budget, "imprint split", splitting);
     if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!split.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the faces could not be split");
     TopTools_ListOfShape arguments;
@@ -142,12 +146,14 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
                             std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts) {
   g_section_runs.fetch_add(1);
   try {
-    BRepAlgoAPI_Section section(target, tool, false);
+    // Guarded as the split is.
+    auto sectioning = std::make_shared<BRepAlgoAPI_Section>(target, tool, false);
+    BRepAlgoAPI_Section& section = *sectioning;
     section.ComputePCurveOn1(true);
     section.Approximation(true);
     section.SetRunParallel(false);
     OperationBudget budget("imprint section");
-    section.Build(budget.Range());
+    BuildGuarded(budget, "imprint section", sectioning);
     if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!section.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the bodies could not be intersected");
     for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -756,9 +762,12 @@ using Splitter = PlanarFuse<BRepAlgoAPI_Splitter>;
 
 // The general-fuse splitter of `argument` along `edges`, built under the imprint's budget (without
 // p-curves of its own on the argument's faces when they all lie on planes); false when the budget ran
-// out before it was done.
+// out before it was done. It runs as a guarded call on the caller's own conversion: given up, it
+// keeps the shapes, and the imprint fails without touching them again.
 bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>& edges, double fuzzy,
-                   Splitter& splitter) {
+                   std::shared_ptr<Splitter>& made) {
+  made = std::make_shared<Splitter>();
+  Splitter& splitter = *made;
   TopTools_ListOfShape args, tools;
   args.Append(argument);
   for (const TopoDS_Edge& e : edges) tools.Append(e);
@@ -769,7 +778,7 @@ bool BuildSplitter(const TopoDS_Shape& argument, const std::vector<TopoDS_Edge>&
   splitter.SetToFillHistory(true);
   splitter.LeavePlanePCurves(AllFacesOnPlanes(argument));
   OperationBudget budget("imprint");
-  splitter.Build(budget.Range());
+  BuildGuarded(budget, "imprint", made);
   return !budget.Fired();
 }
 
@@ -988,13 +997,13 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
     }
   }
   if (taking_part == 0 || taking_part == static_cast<int>(faces.size())) return false;
-  Splitter splitter;
+  std::shared_ptr<Splitter> splitter;
   if (!BuildSplitter(part, edges, fuzzy, splitter)) {
     fired = true;
     return false;
   }
-  if (!splitter.IsDone() || splitter.HasErrors()) return false;
-  const opencascade::handle<BRepTools_History> h = splitter.History();
+  if (!splitter->IsDone() || splitter->HasErrors()) return false;
+  const opencascade::handle<BRepTools_History> h = splitter->History();
   // Edges and vertices of the faces left out must come through unchanged: the few the split changed
   // are looked for among them.
   TopTools_MapOfShape changed;
@@ -1019,7 +1028,7 @@ bool SplitSomeFaces(const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>&
     if (images.IsEmpty()) origin.Bind(f, static_cast<int>(i));
     for (TopTools_ListOfShape::Iterator m(images); m.More(); m.Next()) origin.Bind(m.Value(), static_cast<int>(i));
   }
-  for (TopExp_Explorer ex(splitter.Shape(), TopAbs_FACE); ex.More(); ex.Next()) {
+  for (TopExp_Explorer ex(splitter->Shape(), TopAbs_FACE); ex.More(); ex.Next()) {
     const int* i = origin.Seek(ex.Current());
     if (!i) return false;
     pieces[static_cast<size_t>(*i)].push_back(ex.Current());
@@ -1105,12 +1114,12 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
     bool fired = false;
     if (!SplitSomeFaces(map, edges, fuzzy, result, h, fired)) {
       if (fired) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      Splitter splitter;
+      std::shared_ptr<Splitter> splitter;
       if (!BuildSplitter(map.shape, edges, fuzzy, splitter))
         return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
-      h = splitter.History();
-      result = splitter.Shape();
+      if (!splitter->IsDone() || splitter->HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
+      h = splitter->History();
+      result = splitter->Shape();
     }
   } catch (const Standard_Failure& e) {
     return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
@@ -4016,13 +4025,13 @@ bool PlanarSplit(const char* fn, Tag body, const bridge::ShapeMap& map, const st
     return false;
   }
   if (PlanarFaceSplitVerify()) {
-    Splitter splitter;
-    if (!BuildSplitter(map.shape, edges, 0.0, splitter) || !splitter.IsDone() || splitter.HasErrors()) return false;
-    const std::string diff = CompareFaceSplits(map.shape, *h, *splitter.History());
+    std::shared_ptr<Splitter> splitter;
+    if (!BuildSplitter(map.shape, edges, 0.0, splitter) || !splitter->IsDone() || splitter->HasErrors()) return false;
+    const std::string diff = CompareFaceSplits(map.shape, *h, *splitter->History());
     if (!diff.empty()) std::fprintf(stderr, "planar face split differs from the splitter's:\n%s", diff.c_str());
     else std::fprintf(stderr, "planar face split agrees\n");
-    result = splitter.Shape();
-    h = splitter.History();
+    result = splitter->Shape();
+    h = splitter->History();
   }
   error = BringBack(fn, body, map, result, h.get(), added);
   return true;

@@ -18,6 +18,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/PlanarMass.h"
 #include "pk/ops/ShapeCache.h"
@@ -166,6 +167,41 @@ std::unordered_map<Tag, FaceMeasure>& FaceMeasures() {
 using namespace kivu::pk;
 using namespace kivu::pk::ops;
 
+namespace kivu::pk::ops {
+namespace {
+
+// OCCT's integration of the volume or the surface of `shape`, a shape of the cached `held`, as a
+// guarded call (the integration takes no progress range, and inside it OCCT projects and subdivides
+// without end on some faces). The integration only reads the shape, but the cache hands the shape on
+// to later callers, and the faceting writes its facets into it: a call given up keeps the map, and
+// the cache lets go of it. False when the call was given up or refused (the budget has fired).
+bool Integrate(OperationBudget& budget, const std::shared_ptr<const bridge::ShapeMap>& held, const TopoDS_Shape& shape,
+               bool volume, GProp_GProps& props) {
+  struct Integration {
+    std::shared_ptr<const bridge::ShapeMap> held;
+    TopoDS_Shape shape;
+    GProp_GProps props;
+  };
+  auto run = std::make_shared<Integration>();
+  run->held = held;
+  run->shape = shape;
+  const GuardedEnd end = RunGuarded(budget, "mass properties", [run, volume](const Message_ProgressRange&) {
+    if (volume)
+      BRepGProp::VolumeProperties(run->shape, run->props, kMassIntegrationTolerance);
+    else
+      BRepGProp::SurfaceProperties(run->shape, run->props, kMassIntegrationTolerance);
+  });
+  if (end != GuardedEnd::kFinished) {
+    ForgetBodyShape(held);
+    return false;
+  }
+  props = run->props;
+  return true;
+}
+
+}  // namespace
+}  // namespace kivu::pk::ops
+
 extern "C" {
 
 PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[], double accuracy,
@@ -244,17 +280,21 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
             continue;
           }
           if (PK_ERROR_code_t e = map_of(t, m)) return e;
+          const std::shared_ptr<const bridge::ShapeMap>& held = maps.at(t);
           if (b->body_type == store::BodyType::Solid) {
-            BRepGProp::VolumeProperties(m->shape, p, kMassIntegrationTolerance);
+            if (!Integrate(budget, held, m->shape, true, p))
+              return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
             // A solid's periphery is its surface area: integrated only when it is asked for.
             if (with_outline) {
               if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
               GProp_GProps a;
-              BRepGProp::SurfaceProperties(m->shape, a, kMassIntegrationTolerance);
+              if (!Integrate(budget, held, m->shape, false, a))
+                return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
               outline += a.Mass();
             }
           } else if (!b->faces.empty()) {
-            BRepGProp::SurfaceProperties(m->shape, p, kMassIntegrationTolerance);
+            if (!Integrate(budget, held, m->shape, false, p))
+              return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
             if (with_outline)
               for (Tag e : b->edges)
                 if (store::EdgeFins(s, e).size() == 1) outline += EdgeLength(*m, e, nullptr);
@@ -286,7 +326,8 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           if (fs.IsNull()) return Fail(fn, PK_ERROR_missing_geom, t, "the face has no surface", 2);
           FaceMeasure measured;
           measured.map = held;
-          BRepGProp::SurfaceProperties(fs, measured.props, kMassIntegrationTolerance);
+          if (!Integrate(budget, held, fs, false, measured.props))
+            return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
           TagList seen;
           for (Tag l : f->loops)
             for (Tag fin : store::LoopFins(s, l)) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
 
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/GuardedCall.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTools.hxx>
@@ -378,8 +380,12 @@ bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolera
   return MayShare(TopoDS::Face(a), TopoDS::Face(b), tolerance, planes);
 }
 
-RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
-                                    Handle(BRepTools_History)& history, OperationBudget& budget) {
+namespace {
+
+// The merge itself, site by site, asking the budget through `range` between sites; the unifier's
+// history goes into `history` (created when null).
+RedundantMerge MergeSites(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
+                          Handle(BRepTools_History)& history, const Message_ProgressRange& range) {
   RedundantMerge out;
   out.shape = shape;
   const double tol = MergeTolerance();
@@ -458,7 +464,7 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
   opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
   bool changed = false;
   for (const std::vector<int>& site : sites) {
-    if (budget.Expired()) {
+    if (range.UserBreak()) {
       out.stopped = true;
       break;
     }
@@ -552,6 +558,41 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
   }
   if (changed) out.shape = reshape->Apply(shape);
   return out;
+}
+
+}  // namespace
+
+RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
+                                    Handle(BRepTools_History)& history, OperationBudget& budget) {
+  // The unifier takes no progress range and may run on inside one site: the merge runs as a guarded
+  // call on the caller's shape, with a copy of `around` and a history of its own. Given up, it counts
+  // as stopped, the shape as it was; every caller then fails and lets go of the shape, which the
+  // unifier may still be reading.
+  struct Run {
+    TopoDS_Shape shape;
+    std::unique_ptr<TopTools_MapOfShape> around;
+    Handle(BRepTools_History) history;
+    RedundantMerge out;
+  };
+  auto run = std::make_shared<Run>();
+  run->shape = shape;
+  if (around) run->around = std::make_unique<TopTools_MapOfShape>(*around);
+  const GuardedEnd end = RunGuarded(budget, "merging redundant topology", [run](const Message_ProgressRange& range) {
+    run->out = MergeSites(run->shape, run->around.get(), run->history, range);
+  });
+  if (end != GuardedEnd::kFinished) {
+    RedundantMerge stopped;
+    stopped.shape = shape;
+    stopped.stopped = true;
+    return stopped;
+  }
+  if (!run->history.IsNull()) {
+    if (history.IsNull())
+      history = run->history;
+    else
+      history->Merge(run->history);
+  }
+  return run->out;
 }
 
 }  // namespace kivu::pk::ops

@@ -30,7 +30,8 @@ struct RedundantMerge {
 
 // Merges redundant topology of `shape` among the faces of `around` (every face when null): only those
 // faces take part in a site, so faces elsewhere are never touched. The unifier's history goes into
-// `history` (created when null).
+// `history` (created when null). The merge runs as a guarded call (pk/ops/GuardedCall.h): when it is
+// given up the result is `stopped`, and the caller must leave `shape` alone from then on.
 RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
                                     Handle(BRepTools_History)& history, OperationBudget& budget);
 

@@ -28,6 +28,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
@@ -246,7 +247,10 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
       const TopoDS_Face cutter = CuttingFace(oc.surface, box);
       if (cutter.IsNull()) return Fail(fn, PK_ERROR_operation_failed, surf, "the surface could not be bounded");
 
-      BRepAlgoAPI_Splitter split;
+      // The splitter runs as a guarded call on this call's own conversion of the body: given up, it
+      // keeps the shapes, and the section fails without touching them again.
+      auto splitter = std::make_shared<BRepAlgoAPI_Splitter>();
+      BRepAlgoAPI_Splitter& split = *splitter;
       TopTools_ListOfShape args, tools;
       args.Append(map.shape);
       tools.Append(cutter);
@@ -255,7 +259,7 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
       split.SetFuzzyValue(o.tolerance > ops::Precision() ? o.tolerance : 0.0);
       split.SetRunParallel(false);
       OperationBudget budget("section");
-      split.Build(budget.Range());
+      BuildGuarded(budget, "section", splitter);
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!split.IsDone() || split.HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be cut by the surface");

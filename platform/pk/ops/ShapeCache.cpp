@@ -57,6 +57,12 @@ std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s,
   return cache.front().map;
 }
 
+void ForgetBodyShape(const std::shared_ptr<const bridge::ShapeMap>& map) {
+  if (!map) return;
+  std::list<Entry>& cache = Cache();
+  cache.remove_if([&](const Entry& e) { return e.map == map; });
+}
+
 const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, bridge::Status& status) {
   return SharedBodyShape(s, body, status).get();
 }

@@ -21,4 +21,8 @@ const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, brid
 std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s, store::Tag body,
                                                         bridge::Status& status);
 
+// Drops the cache's entry holding `map`, if any: the shapes of a guarded call given up on them
+// (pk/ops/GuardedCall.h) are left to that call, and the body is converted anew when next asked for.
+void ForgetBodyShape(const std::shared_ptr<const bridge::ShapeMap>& map);
+
 }  // namespace kivu::pk::ops

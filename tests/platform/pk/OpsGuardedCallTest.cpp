@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -209,6 +210,77 @@ TEST(OpsGuardedCall, AStuckSelfInterferenceTestEndsTheCheckAsNotChecked) {
   }
   std::vector<PK_check_state_t> states;
   EXPECT_EQ(faults(states), 0);
+}
+
+// Each guarded kernel operation made to never return: it is cut off within its budget and the grace
+// second, fails as a budget that fired does (the bodies as they were, no tag used), and runs to its
+// end once nothing is stuck.
+TEST(OpsGuardedCall, EachGuardedOperationStuckIsCutOffWithTheBodiesAsTheyWere) {
+  struct Case {
+    const char* kind;
+    // Runs the operation on the block and the tool; `failed` is what its caller sees of a cut-off.
+    std::function<PK_ERROR_code_t(Tag block, Tag tool)> run;
+    PK_ERROR_code_t failed;
+  };
+  const auto subtract = [](Tag block, Tag tool) {
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    const PK_ERROR_code_t e = PK_BODY_subtract_bodies(block, 1, &tool, &n, &bodies);
+    PK_MEMORY_free(bodies);
+    return e;
+  };
+  const auto merge = [](Tag block, Tag) { return PK_TOPOL_delete_redundant(block); };
+  const auto mass = [](Tag block, Tag) {
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    o.mass = PK_mass_mass_c;
+    double amount = 0.0, m = 0.0, periphery = 0.0;
+    PK_VECTOR_t c{};
+    double inertia[9] = {};
+    return PK_TOPOL_eval_mass_props(1, &block, 0.99, &o, &amount, &m, &c, inertia, &periphery);
+  };
+  // The check reports a cut-off as a fault ("check failed"), not as an error.
+  const auto check = [](Tag block, Tag) {
+    int n = -1;
+    PK_check_fault_t* found = nullptr;
+    PK_ERROR_code_t e = PK_BODY_check(block, nullptr, &n, &found);
+    if (e == PK_ERROR_no_errors && n > 0)
+      e = found[0].state == PK_TOPOL_state_check_fail_c ? PK_ERROR_operation_failed : PK_ERROR_internal_error;
+    PK_MEMORY_free(found);
+    return e;
+  };
+  const Case cases[] = {
+      {"boolean", subtract, PK_ERROR_operation_failed},
+      {"merging redundant topology", merge, PK_ERROR_operation_failed},
+      {"mass properties", mass, PK_ERROR_operation_failed},
+      {"shape check", check, PK_ERROR_operation_failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    storetest::FreshSession();
+    const storetest::Block block = storetest::MakeBlock(10, 20, 30);
+    const storetest::Block tool = storetest::MakeBlock(5, 5, 40);
+    const std::vector<store::Record> block_before = Snapshot(block.body), tool_before = Snapshot(tool.body);
+    const Tag next = store::TheSession().PeekNextTag();
+    LogLines log;
+    const long fired = ops::OperationBudgetsFired();
+    {
+      StuckCalls stuck(c.kind);
+      ops::ScopedOperationBudget scoped(kBudget);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(c.run(block.body, tool.body), c.failed);
+      EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+      EXPECT_GT(ops::OperationBudgetsFired(), fired);
+      EXPECT_EQ(Snapshot(block.body), block_before);
+      EXPECT_EQ(Snapshot(tool.body), tool_before);
+      EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+    }
+    bool said = false;
+    for (const std::string& l : log.lines) said = said || l.find(c.kind) != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
+    EXPECT_EQ(c.run(block.body, tool.body), PK_ERROR_no_errors);
+  }
 }
 
 // The same block written as a STEP file and as a part file; each read made to never end is refused
