@@ -6,16 +6,7 @@
 #include "addon/CYMApp.h"
 #include "addon/YMResources.h"
 #include "afx/afxwin.h"
-#include "genmill/mapping/GenericMillingMapperRegistration.h"
-#include "holes/mapping/HoleMapperRegistration.h"
-#include "patterns/PatternMapperRegistration.h"
-#include "SweepFeature/SweepMapperRegistration.h"
-#include "pockets/blind/McBlindPocketRecognizer.h"
-#include "pockets/profiler/McPocketSecondGenerationRoad.h"
-#include "pockets/mapping/PocketMapperRegistration.h"
-#include "pockets/through/McThroughPocketRecognizer.h"
-#include "parameterizers/MillingParameterizerRegistration.h"
-#include "process/GroupingMapperRegistration.h"
+#include "library/RecognitionLibrary.h"
 
 namespace {
 HINSTANCE__ g_kivuClientModule;
@@ -49,20 +40,8 @@ struct KivuClientAppReaper {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKIVUApp* host, int) {
-    // The processes find the family mappers that stand above them through their registry.
-    RegisterHoleMappers();
-    RegisterPatternMappers();
-    RegisterGenericMillingMappers();
-    RegisterSweepMappers();
-    // The pocket mapper and the pocket recognizer stages it runs.
-    RegisterPocketMappers();
-    RegisterMcThroughPocketRecognizers();
-    RegisterMcBlindPocketRecognizer();
-    RegisterMcPocketSecondGenerationRoad();
-    // The milling feature getters reach the parameterizer above them through its hooks.
-    RegisterMillingParameterizer();
-    // The feature grouper reaches the recognizers above it through its mapper factory.
-    RegisterGroupingMapper();
+    // The recognition library starts as it does for the recognition command.
+    StartRecognitionLibrary();
     CYMApp* app = new (std::nothrow) CYMApp(host, &g_kivuClientModule);
     if (!app)
         return nullptr;

@@ -151,6 +151,12 @@ QVOutcome* CCorvaneManager::GetFirstMessage() const {
     return pos ? static_cast<QVOutcome*>(m_Messages.GetAt(pos)) : nullptr;
 }
 
+QVOutcome* CCorvaneManager::GetMessageAt(int index) const {
+    if (index < 0) return nullptr;
+    CMfgPtrList::POSITION pos = m_Messages.FindIndex(index);
+    return pos ? static_cast<QVOutcome*>(m_Messages.GetAt(pos)) : nullptr;
+}
+
 void CCorvaneManager::ClearMessages() {
     while (!m_Messages.IsEmpty()) delete static_cast<QVOutcome*>(m_Messages.RemoveHead());
 }

@@ -38,6 +38,9 @@ public:
 
     void AddMessage(QVOutcome* message) { m_Messages.AddTail(message); }
     QVOutcome* GetFirstMessage() const;
+    // The message at the position (from 0, in the order they came), or null past the end. The last
+    // message of a run is its own status; the records before it are what the run's steps reported.
+    QVOutcome* GetMessageAt(int index) const;
     int GetMessageCount() const { return m_Messages.GetCount(); }
     void ClearMessages();
 

@@ -28,3 +28,9 @@ void QVOutcome::Print(std::ostream& out) const {
 }
 
 int aqv_status_ok(const QVOutcome& outcome) { return outcome.IsOk(); }
+
+std::string OutcomeText(const QVOutcome& outcome) {
+    const QVErrorInfo* detail = outcome.GetDetail();
+    if (!detail || detail->GetKind() != QVTextErrorInfo::kKind) return std::string();
+    return static_cast<const QVTextErrorInfo*>(detail)->GetText();
+}

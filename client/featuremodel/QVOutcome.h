@@ -3,6 +3,8 @@
 #pragma once
 
 #include <ostream>
+#include <string>
+#include <utility>
 
 #include "MIL/para/MDL/QVCodeCategory.h"
 
@@ -13,6 +15,24 @@ public:
     virtual int GetKind() const = 0;
     virtual QVErrorInfo* Clone() const = 0;
 };
+
+// A detail that says in words what went wrong or what was not found, for the person who ran the
+// recognition.
+class QVTextErrorInfo : public QVErrorInfo {
+public:
+    explicit QVTextErrorInfo(std::string text) : m_text(std::move(text)) {}
+    static constexpr int kKind = 1;
+    int GetKind() const override { return kKind; }
+    QVErrorInfo* Clone() const override { return new QVTextErrorInfo(m_text); }
+    const std::string& GetText() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+class QVOutcome;
+// The words of an outcome's detail when it is a text detail, else empty.
+std::string OutcomeText(const QVOutcome& outcome);
 
 class QVOutcome {
 public:

@@ -46,6 +46,8 @@ public:
     void SetRecognizePatterns(int value) { recognizePatterns = value; }
     void SetRecognizeMcVolumes(int value) { recognizeMcVolumes = value; }
     void SetRecognizeMcVolumeSlabs(int value) { recognizeMcVolumeSlabs = value; }
+    int GetRecognizeMcVolumes() const { return recognizeMcVolumes; }
+    int GetRecognizeMcVolumeSlabs() const { return recognizeMcVolumeSlabs; }
     // Switches every family off but the user-defined features.
     void SelectUserFeaturesOnly();
 

@@ -39,19 +39,11 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 #include "ffeature/control/AqvNotification.h"
-#include "genmill/mapping/GenericMillingMapperRegistration.h"
-#include "holes/mapping/HoleMapperRegistration.h"
-#include "patterns/PatternMapperRegistration.h"
-#include "SweepFeature/SweepMapperRegistration.h"
-#include "pockets/blind/McBlindPocketRecognizer.h"
-#include "pockets/profiler/McPocketSecondGenerationRoad.h"
-#include "pockets/mapping/PocketMapperRegistration.h"
-#include "pockets/through/McThroughPocketRecognizer.h"
+#include "library/RecognitionLibrary.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_deadline.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
-#include "process/GroupingMapperRegistration.h"
 
 namespace kivu::recognize {
 namespace {
@@ -797,17 +789,8 @@ std::string PlainKernelMessage(const std::string& kernelMessage) {
 
 Outcome Recognize(const Request& request) {
     Outcome outcome;
-    // The family mappers above the processes make themselves known before the first run.
-    RegisterHoleMappers();
-    RegisterPatternMappers();
-    RegisterGenericMillingMappers();
-    RegisterSweepMappers();
-    // The pocket mapper and the pocket recognizer stages it runs.
-    RegisterPocketMappers();
-    RegisterMcThroughPocketRecognizers();
-    RegisterMcBlindPocketRecognizer();
-    RegisterMcPocketSecondGenerationRoad();
-    RegisterGroupingMapper();
+    // The recognition library starts as it does for the add-on.
+    StartRecognitionLibrary();
     std::vector<PK_PART_t> parts;
     // Everything made from here on is the run's: the parts read, and the geometry the recognition
     // makes and leaves owned by no part, which goes with the parts at the end.
@@ -854,7 +837,14 @@ Outcome Recognize(const Request& request) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
         for (const kivu::pk::StoppedStep& stopped : kivu::pk::LastRunStoppedSteps())
             outcome.stopped.push_back({body, stopped.step, stopped.reason});
-        const QVOutcome* status = manager.GetFirstMessage();
+        // The run's own status comes last; the records before it with words are what its steps
+        // reported (a recognizer that could not run, say) and go to the person who ran it.
+        const int messages = manager.GetMessageCount();
+        const QVOutcome* status = manager.GetMessageAt(messages - 1);
+        for (int m = 0; m + 1 < messages; ++m) {
+            const std::string text = OutcomeText(*manager.GetMessageAt(m));
+            if (!text.empty()) part.notes.push_back(text);
+        }
         if (ran == 0 && status && status->GetCode() == make_category_error_code(CORVANE_ERROR_CATEGORY, 8)) ran = 1;
         if (ran == 1 && manager.GetContainer()) {
             part.features = DescribeFeatures(*manager.GetContainer(), body);
@@ -1037,6 +1027,8 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
                           axis.c_str(), params.c_str());
             out += line;
         }
+        // What the body's run reported in words follows its features.
+        for (const std::string& note : part.notes) out += "note: " + note + "\n";
     }
     if (outcome.parts.empty()) out = fileName + ": no body with faces\n";
     for (const StoppedRecord& s : outcome.stopped)
@@ -1143,6 +1135,11 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
         return outcome.status;
     }
     if (verbose && !outcome.readWarnings.empty()) std::fprintf(err, "%s\n", outcome.readWarnings.c_str());
+    // The table ends with the notes of the runs; beside the JSON they go to the messages.
+    if (json)
+        for (const PartRecord& part : outcome.parts)
+            for (const std::string& note : part.notes)
+                std::fprintf(err, "kivu-part: %s: body %d: %s\n", file.c_str(), part.tag, note.c_str());
     const std::string text = json ? ToJson(BaseName(file), outcome) + "\n" : ToTable(BaseName(file), outcome);
     std::fputs(text.c_str(), out);
     // Results that did not reach the output (a full disk, a closed pipe) are a failure, not a run

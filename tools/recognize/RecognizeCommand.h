@@ -107,6 +107,8 @@ struct PartRecord {
     int tag = 0;  // the body
     int faces = 0;
     std::vector<FeatureRecord> features;
+    // What the run's steps reported in words, in order (a recognizer that could not run, say).
+    std::vector<std::string> notes;
 };
 
 struct Request {
@@ -160,7 +162,8 @@ Outcome Recognize(const Request& request);
 // "member_of"}]}]}; a pocket, slot or boss also has "islands" (when it has any) and "milling", an
 // edge feature "edge": {"tag", "index", "ends", "setup_directions" (null for none), "end_types"}.
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
-// One header line per body and one line per feature; a last line names the steps skipped, if any.
+// One header line per body, one line per feature and one per note of the body's run; last the lines
+// naming the steps skipped, if any.
 std::string ToTable(const std::string& fileName, const Outcome& outcome);
 
 // The subcommand: args are the words after "recognize" ([--json] [--families LIST] [--verbose] FILE,

@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvControls.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
@@ -23,6 +24,14 @@ int ReportCorePocketProgress(int code, double percent) {
     const int answer = aqv_invoke_progress_callback(&record);
     record.DeleteInfo();
     return answer;
+}
+
+// Tells the application that the run found nothing because the recognizer did not run, as a
+// failure record with the reason in words (the feature-model manager keeps it among its messages).
+void ReportCorePocketNotRun() {
+    QVOutcome notice(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"),
+                     new QVTextErrorInfo(kCorePocketNotRunText));
+    (void)aqv_notify_application(notice.GetCode(), &notice);
 }
 
 void DeleteCoreBodyIfAny(int tag) {
@@ -116,7 +125,8 @@ int CMfgCorePocketMapper::OnPostRecognition(int* body) {
 int CMfgCorePocketMapper::RecognizeFeatures(int, const AQVList<int>*, int, int& resultBody, int& shapes) {
     resultBody = 0;
     shapes = 0;
-    return 1;
+    // The recognition core's feature extraction is not part of this build: nothing ran.
+    return 0;
 }
 
 int CMfgCorePocketMapper::Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) {
@@ -163,8 +173,10 @@ int CMfgCorePocketMapper::Run(AQVList<int>* faces, int* workBody, CMfgPtrList& f
     }
     (void)ReportCorePocketProgress(kCorePocketProgressEnd, 100.0);
     if (!ran) {
-        // A failed recognizer hands nothing on: its result body goes.
+        // A failed recognizer hands nothing on: its result body goes, and the application learns
+        // that the run found nothing and why.
         if (resultBody != body) DeleteCoreBodyIfAny(resultBody);
+        ReportCorePocketNotRun();
         return 0;
     }
 

@@ -5,7 +5,8 @@
 // Ownership: the body the caller gives stays the caller's; the recognizer's result body is handed
 // on as the out body (the caller owns it then) or deleted when the run fails. Every entry gives 1
 // when recognition ran to its end and 0 for a null context, a missing process link, a null body,
-// a stop from the application at the first progress question, or a failed recognizer.
+// a stop from the application at the first progress question, or a failed recognizer (which is also
+// posted to the application as a failure record with its reason).
 #pragma once
 
 #include "containers/AQVList.h"
@@ -18,6 +19,11 @@ class CMfgRecognitionOptions;
 // The progress codes of the core pocket mapper: before recognition (0 percent) and after it (100).
 constexpr int kCorePocketProgressStart = 11;
 constexpr int kCorePocketProgressEnd = 15;
+// The words of the failure record a run posts (QV_FAILED, through the notification hook) when its
+// recognizer did not run, so that a run that finds nothing for that reason does not pass as a run
+// that looked and found no pocket.
+constexpr const char* kCorePocketNotRunText =
+    "core pocket recognition found nothing: the recognition core's feature extraction did not run";
 
 // The feature type code a recognized shape becomes: 0 none (also a double-blind shape, end kind
 // 1), 8 a boss (a protrusion), else by shape kind: 1, 5, 9 a pocket (4); 2, 3, 6, 7 a slot (6);
@@ -59,8 +65,8 @@ public:
 protected:
     // The recognition core's automatic recognizer: on the body (faces null) or on the listed faces
     // with both switches as given. It writes its result body (0 for none) and the number of shapes
-    // found, and gives 1 when it ran, 0 when it failed. The recognition core is not part of this
-    // build: the recognizer finds no shape and makes no result body.
+    // found, and gives 1 when it ran, 0 when it failed. The recognition core's feature extraction
+    // is not part of this build: the recognizer does not run (0), makes no shape and no body.
     virtual int RecognizeFeatures(int body, const AQVList<int>* faces, int switches, int& resultBody,
                                   int& shapes);
 

@@ -10,6 +10,7 @@
 #include <gp_Pln.hxx>
 
 #include <cmath>
+#include <cstdarg>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,12 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvControls.h"
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgCorePocketMapper.h"
 #include "pockets/mapping/CMfgMcVolMapper.h"
+#include "pockets/mapping/CorePocketMapperRegistration.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -37,6 +40,18 @@ namespace {
 
 std::vector<int> g_coreCodes;
 int g_coreAnswer = 1;
+// The words of the failure records posted to the application.
+std::vector<std::string> g_failureTexts;
+
+int CatchFailures(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    void* data = va_arg(args, void*);
+    va_end(args);
+    if (data && IsCodeOf(code, QV_BASE_CATEGORY, "QV_FAILED"))
+        g_failureTexts.push_back(OutcomeText(*static_cast<QVOutcome*>(data)));
+    return 1;
+}
 
 int AnswerCoreProgress(CMfgProgressRecord* record) {
     if (record->GetEvent() != 1) g_coreCodes.push_back(record->GetEvent());
@@ -190,12 +205,18 @@ TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures
         EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
         EXPECT_EQ(out, part);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart}));
-        // A run that goes through asks twice and leaves the body the caller's.
+        // A run that goes through asks twice and leaves the body the caller's. The recognition
+        // core's extraction does not run in this build: the run has no result, and the application
+        // is told so in words rather than handed an empty success.
         g_coreAnswer = 1;
         aqv_set_continue_flag(1);
         g_coreCodes.clear();
-        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 1);
+        g_failureTexts.clear();
+        aqv_register_notifications(&CatchFailures, nullptr);
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
+        aqv_register_notifications(nullptr, nullptr);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
+        EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNotRunText}));
         EXPECT_EQ(out, part);
     }
     EXPECT_TRUE(features.IsEmpty());
@@ -413,3 +434,46 @@ TEST_F(CoreMappers, TheVolumeMapperRefusesABlankThatDoesNotHoldThePart) {
     }
     for (int b : {part, partial, equal}) QVBody(b).DeleteBody();
 }
+
+namespace {
+
+// The factories set up their mappers from the process as the process planning asks: the core pocket
+// mapper takes "Include Filleted Pockets" and, in an automatic run without holes, leaves the hole
+// faces out; the machining-volume mapper runs in slab mode when slabs are asked for.
+TEST(CorePocketMapperFactories, MappersAreSetFromTheProcess) {
+    struct Case {
+        int holes, filleted, slabs;
+    } cases[] = {{1, 0, 0}, {0, 1, 1}, {0, 0, 0}, {1, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.holes) + std::to_string(c.filleted) + std::to_string(c.slabs));
+        CMfgAutomaticProcess process;
+        process.SetRecognizeHoles(c.holes);
+        process.SetIncludeFilletedPockets(c.filleted);
+        process.SetRecognizeMcVolumeSlabs(c.slabs);
+        CMfgMapperRequest request{CMfgMapperKind::CorePocket};
+        request.process = &process;
+        std::unique_ptr<CMfgModuleMapper> core(CreateCorePocketMapperForProcess(request));
+        auto* corePocket = dynamic_cast<CMfgCorePocketMapper*>(core.get());
+        ASSERT_NE(corePocket, nullptr);
+        EXPECT_EQ(corePocket->GetFilletedFeatures(), c.filleted);
+        EXPECT_EQ(corePocket->GetExcludeHoleFaces(), c.holes == 0 ? 1 : 0);
+        std::unique_ptr<CMfgModuleMapper> volume(CreateMcVolumeMapperForProcess(request));
+        auto* mcVolume = dynamic_cast<CMfgMcVolMapper*>(volume.get());
+        ASSERT_NE(mcVolume, nullptr);
+        EXPECT_EQ(mcVolume->GetSlabMode(), c.slabs);
+
+        // The local process sets the filleted flag only; it has no machining volumes.
+        CMfgLocalProcess local;
+        local.SetRecognizeHoles(c.holes);
+        local.SetIncludeFilletedPockets(c.filleted);
+        request.process = &local;
+        std::unique_ptr<CMfgModuleMapper> localCore(CreateCorePocketMapperForProcess(request));
+        auto* localPocket = dynamic_cast<CMfgCorePocketMapper*>(localCore.get());
+        ASSERT_NE(localPocket, nullptr);
+        EXPECT_EQ(localPocket->GetFilletedFeatures(), c.filleted);
+        EXPECT_EQ(localPocket->GetExcludeHoleFaces(), 0);
+        EXPECT_EQ(CreateMcVolumeMapperForProcess(request), nullptr);
+    }
+}
+
+}  // namespace

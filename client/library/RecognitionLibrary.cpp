@@ -1,0 +1,32 @@
+#include "library/RecognitionLibrary.h"
+
+#include "SweepFeature/SweepMapperRegistration.h"
+#include "genmill/mapping/GenericMillingMapperRegistration.h"
+#include "genmill/structural/StructuralMapperRegistration.h"
+#include "holes/mapping/HoleMapperRegistration.h"
+#include "parameterizers/MillingParameterizerRegistration.h"
+#include "patterns/PatternMapperRegistration.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/profiler/McPocketSecondGenerationRoad.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
+#include "process/GroupingMapperRegistration.h"
+
+void StartRecognitionLibrary() {
+    // The family mappers the automatic, local and interactive processes plan.
+    RegisterHoleMappers();
+    // The structural feature mapper with the core pocket and machining-volume mappers.
+    RegisterStructuralFeatureMappers();
+    RegisterPatternMappers();
+    RegisterGenericMillingMappers();
+    RegisterSweepMappers();
+    // The pocket mapper and the pocket recognizer stages it runs.
+    RegisterPocketMappers();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
+    RegisterMcPocketSecondGenerationRoad();
+    // The milling feature getters (edge contours, smallest fillet radii) reach the parameterizer.
+    RegisterMillingParameterizer();
+    // The feature grouper reaches the recognizers above it through its mapper factory.
+    RegisterGroupingMapper();
+}
