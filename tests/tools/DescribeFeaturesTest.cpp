@@ -148,7 +148,7 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
 
     // The table and the JSON carry the same features.
     kivu::recognize::Outcome outcome;
-    outcome.parts.push_back({body, 6, records});
+    outcome.parts.push_back({body, 6, records, {}});
     const std::string json = kivu::recognize::ToJson("block.x_t", outcome);
     EXPECT_NE(json.find("\"class\": \"CMfgCounterBoreHole\", \"name\": \"HOLECTRBORE\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"parent\": 1, \"children\": [], \"members\": [3, 4]"), std::string::npos) << json;
@@ -263,7 +263,7 @@ TEST(DescribeFeatures, EdgeFeaturesCarryTheirEdgeEndsSetupDirectionsAndEndTypes)
     EXPECT_FALSE(kivu::recognize::DescribeFeatures(holes, body).at(0).edge.has_value());
 
     kivu::recognize::Outcome outcome;
-    outcome.parts.push_back({body, 6, records});
+    outcome.parts.push_back({body, 6, records, {}});
     const std::string json = kivu::recognize::ToJson("block.x_t", outcome);
     EXPECT_NE(json.find("\"edge\": {\"tag\": " + std::to_string(edges[5]) +
                         ", \"index\": 5, \"ends\": [[0, 0, 0.01], [0.01, 0, 0.01]], \"setup_directions\": "
