@@ -35,6 +35,7 @@
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "OcctFixtures.h"
 #include "PartFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
@@ -74,19 +75,6 @@ void DeleteHealed(const TagList& faces, Tag body = 0) {
   }
   PK_MEMORY_free(bodies);
   PK_MEMORY_free(checks);
-}
-
-// The shape in the store as a modelling result comes in; as OCCT's NURBS conversion when asked.
-Tag ToBody(TopoDS_Shape shape, bool nurbs) {
-  if (shape.IsNull()) return 0;
-  if (nurbs) {
-    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
-    if (!convert.IsDone()) return 0;
-    shape = convert.Shape();
-  }
-  bridge::FromShapeOptions options;
-  Tag body = 0;
-  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
 }
 
 TopoDS_Shape Cylinder(double x, double y, double z0, double r, double h) {
@@ -280,7 +268,7 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
   for (const auto& [c, nurbs] : cases) {
     SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
     storetest::FreshSession();
-    const Tag body = ToBody(c.make(), nurbs);
+    const Tag body = occttest::ShapeIntoStore(c.make(), nurbs);
     ASSERT_NE(body, 0);
     ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
     const TagList holes = c.holes(body);
@@ -335,7 +323,7 @@ TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBef
       storetest::FreshSession();
       std::vector<Drill> drills = drilled;
       drills.push_back(breakout);
-      const Tag body = ToBody(DrilledPlate(drills), nurbs);
+      const Tag body = occttest::ShapeIntoStore(DrilledPlate(drills), nurbs);
       ASSERT_NE(body, 0);
       const TagList out = HoleFaces(body, breakout.x, breakout.y, breakout.r);
       TagList closed;
@@ -401,7 +389,7 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
         ops::deleting::HealInParallel(parallel);
         std::vector<Drill> drills = c.rows;
         drills.insert(drills.end(), c.breakouts.begin(), c.breakouts.end());
-        const Tag body = ToBody(DrilledPlate(drills), nurbs);
+        const Tag body = occttest::ShapeIntoStore(DrilledPlate(drills), nurbs);
         ASSERT_NE(body, 0);
         {
           bridge::ShapeMap map;
@@ -523,7 +511,7 @@ TEST(DeleteOpenings, MergingAroundAChangeLeavesFacesAwayFromItAlone) {
 // was, record for record; the merged face keeps the older tag.
 TEST(DeleteOpenings, DeleteRedundantOfAFaceTouchesOnlyItsNeighbourhood) {
   storetest::FreshSession();
-  const Tag body = ToBody(SplitBlock(), false);
+  const Tag body = occttest::ShapeIntoStore(SplitBlock(), false);
   ASSERT_NE(body, 0);
   TagList top, bottom;
   for (Tag f : FacesOf(body)) {
@@ -554,7 +542,7 @@ namespace {
 // the block whose faces are split along x = 10 leaves the pieces at the other end, tags and all.
 TEST(DeleteOpenings, ABooleanMergesOnlyAroundWhatItChanged) {
   storetest::FreshSession();
-  const Tag body = ToBody(SplitBlock(), false);
+  const Tag body = occttest::ShapeIntoStore(SplitBlock(), false);
   ASSERT_NE(body, 0);
   ASSERT_EQ(FacesOf(body).size(), 10u);
   const std::set<Tag> before = FacesOf(body);
@@ -673,13 +661,13 @@ TEST(DeleteOpenings, PointedBlindHolesCloseInTheStoreAsOcctHealsThem) {
       SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
       storetest::FreshSession();
       // The reference: OCCT's defeaturing of the analytic part.
-      const Tag twin = c.make ? ToBody(c.make(), false) : fixtures::MakeBlockWithConicalPit(10, 8, 3, 4);
+      const Tag twin = c.make ? occttest::ShapeIntoStore(c.make(), false) : fixtures::MakeBlockWithConicalPit(10, 8, 3, 4);
       ASSERT_NE(twin, 0);
       const double x1 = c.make ? 60 : 10, y1 = c.make ? 40 : 10, x0 = c.make ? 0 : -10;
       const Defeatured occt = OcctDefeaturing(twin, FacesInside(twin, x0, x1, x0, y1));
       ASSERT_TRUE(occt.done);
       ASSERT_TRUE(occt.valid);
-      const Tag body = nurbs ? ToBody(c.make(), true) : twin;
+      const Tag body = nurbs ? occttest::ShapeIntoStore(c.make(), true) : twin;
       ASSERT_NE(body, 0);
       ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
       const TagList holes = FacesInside(body, x0, x1, x0, y1);
@@ -774,10 +762,10 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       const TopoDS_Shape shape = c.make();
       ASSERT_FALSE(shape.IsNull());
       // The reference: OCCT's defeaturing of the same faces of the analytic part.
-      const Tag twin = ToBody(shape, false);
+      const Tag twin = occttest::ShapeIntoStore(shape, false);
       ASSERT_NE(twin, 0);
       const Defeatured occt = OcctDefeaturing(twin, HoleFaces(twin, c.x, c.y, c.r));
-      const Tag body = nurbs ? ToBody(shape, true) : twin;
+      const Tag body = nurbs ? occttest::ShapeIntoStore(shape, true) : twin;
       ASSERT_NE(body, 0);
       if (c.split_z >= 0) {
         ASSERT_TRUE(SplitRing(body, c.x, c.y, c.split_z, c.split_r));
@@ -903,11 +891,11 @@ TEST(DeleteOpenings, ACounterboreTakenOutDownToItsBoreClosesByGrowingTheBore) {
         }
         return out;
       };
-      const Tag twin = ToBody(shape, false);
+      const Tag twin = occttest::ShapeIntoStore(shape, false);
       ASSERT_NE(twin, 0);
       const Defeatured occt = OcctDefeaturing(twin, faces_of(twin));
       ASSERT_TRUE(occt.done && occt.valid);
-      const Tag body = nurbs ? ToBody(shape, true) : twin;
+      const Tag body = nurbs ? occttest::ShapeIntoStore(shape, true) : twin;
       ASSERT_NE(body, 0);
       ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
       const TagList step = faces_of(body);
@@ -953,7 +941,7 @@ TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
     storetest::FreshSession();
     const TopoDS_Shape shape = c.make();
     ASSERT_FALSE(shape.IsNull());
-    const Tag body = ToBody(shape, false);
+    const Tag body = occttest::ShapeIntoStore(shape, false);
     ASSERT_NE(body, 0);
     TagList faces;
     for (Tag f : HoleFaces(body, c.x, c.y, c.r)) {
@@ -1005,7 +993,7 @@ TEST(DeleteOpenings, AHealedBodyTheStoreCannotHoldIsRefusedAndTheBodyKept) {
   for (bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
     storetest::FreshSession();
-    const Tag body = ToBody(HoleThroughABossWall(), nurbs);
+    const Tag body = occttest::ShapeIntoStore(HoleThroughABossWall(), nurbs);
     ASSERT_NE(body, 0);
     const Defeatured occt = OcctDefeaturing(body, HoleFaces(body, 36, 20, 3));
     ASSERT_TRUE(occt.done);

@@ -30,6 +30,7 @@
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "OcctFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/BudgetSetting.h"
@@ -56,18 +57,6 @@ TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b) {
 TopoDS_Shape NotchedPlate() {
   TopoDS_Shape s = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(), Upright(60, 8, 4));
   return CutAway(s, Upright(45, 30, 2));
-}
-
-Tag IntoStore(TopoDS_Shape shape, bool nurbs) {
-  if (shape.IsNull()) return 0;
-  if (nurbs) {
-    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
-    if (!convert.IsDone()) return 0;
-    shape = convert.Shape();
-  }
-  bridge::FromShapeOptions options;
-  Tag body = 0;
-  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
 }
 
 // The faces of the body whose boxes lie within [x0, x1] x [y0, y1].
@@ -145,7 +134,7 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
       {"the same part in a session started afresh",
        [](Tag& body, bool nurbs) {
          store::TheSession().Stop();
-         body = IntoStore(NotchedPlate(), nurbs);
+         body = occttest::ShapeIntoStore(NotchedPlate(), nurbs);
          return EndSide(body);
        },
        true},
@@ -154,7 +143,7 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
     for (bool nurbs : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
       store::TheSession().Stop();
-      Tag body = IntoStore(NotchedPlate(), nurbs);
+      Tag body = occttest::ShapeIntoStore(NotchedPlate(), nurbs);
       ASSERT_NE(body, 0);
       ASSERT_EQ(EndSide(body).size(), 1u);
       ASSERT_EQ(Breakout(body).size(), 1u);
@@ -195,7 +184,7 @@ TEST(DeleteRefusedSites, ARefusalBesideOpeningsClosedFirstHoldsForTheBodyAsItWas
   for (bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
     store::TheSession().Stop();
-    const Tag body = IntoStore(NotchedPlate(), nurbs);
+    const Tag body = occttest::ShapeIntoStore(NotchedPlate(), nurbs);
     ASSERT_NE(body, 0);
     ASSERT_EQ(EndSide(body).size(), 1u);
     ASSERT_EQ(Drilled(body).size(), 1u);
@@ -222,7 +211,7 @@ TEST(DeleteRefusedSites, AnOpeningStoppedByItsBudgetIsAskedAgain) {
   for (bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
     store::TheSession().Stop();
-    const Tag body = IntoStore(NotchedPlate(), nurbs);
+    const Tag body = occttest::ShapeIntoStore(NotchedPlate(), nurbs);
     ASSERT_NE(body, 0);
     ops::SetOperationBudgetLog([](const std::string&) {});
     {
@@ -315,7 +304,7 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
         SCOPED_TRACE(smaller_first ? "smaller site first" : "sites in their order");
         ops::deleting::AskSmallerSiteFirst(smaller_first);
         store::TheSession().Stop();
-        const Tag body = IntoStore(WalledPlate(), nurbs);
+        const Tag body = occttest::ShapeIntoStore(WalledPlate(), nurbs);
         ASSERT_NE(body, 0);
         ASSERT_EQ(Breakout(body).size(), 1u);
         ASSERT_EQ(WallTop(body).size(), 1u);
@@ -435,7 +424,7 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
       SCOPED_TRACE(at_once ? "refused at once" : "the healing asked");
       ops::deleting::RefuseHopelessSitesAtOnce(at_once);
       store::TheSession().Stop();
-      const Tag body = IntoStore(shape, nurbs);
+      const Tag body = occttest::ShapeIntoStore(shape, nurbs);
       ASSERT_NE(body, 0);
       const TagList site = c.site(body);
       ASSERT_FALSE(site.empty());
@@ -553,7 +542,7 @@ TEST(DeleteRefusedSites, TheCopyOfAHoleUnderARoundIsNotLinedAnewByItsGrownRound)
   for (bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
     store::TheSession().Stop();
-    const Tag body = IntoStore(part, nurbs);
+    const Tag body = occttest::ShapeIntoStore(part, nurbs);
     ASSERT_NE(body, 0);
     const TagList site = KeyholeSite(body);
     ASSERT_EQ(site.size(), 1u);

@@ -32,6 +32,7 @@
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "OcctFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/DeleteSupport.h"
@@ -94,18 +95,6 @@ TopoDS_Shape Nut(Extra extra, double turns) {
   return s;
 }
 
-Tag IntoStore(TopoDS_Shape shape, bool nurbs) {
-  if (shape.IsNull()) return 0;
-  if (nurbs) {
-    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
-    if (!convert.IsDone()) return 0;
-    shape = convert.Shape();
-  }
-  bridge::FromShapeOptions options;
-  Tag body = 0;
-  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
-}
-
 // The faces of the bore: those whose every point keeps the bore's radius from the z axis, found on
 // their boxes (within the radius plus the groove's depth, and not the outer sides).
 TagList BoreFaces(Tag body) {
@@ -157,7 +146,7 @@ class ThreadedBore : public ::testing::TestWithParam<Case> {};
 TEST_P(ThreadedBore, RefusedBeforeTheHealing) {
   const Case& c = GetParam();
   bridgetest::Session();
-  const Tag body = IntoStore(Nut(c.extra, c.turns), c.nurbs);
+  const Tag body = occttest::ShapeIntoStore(Nut(c.extra, c.turns), c.nurbs);
   ASSERT_NE(body, 0);
   const TagList bore = BoreFaces(body);
   ASSERT_FALSE(bore.empty());
@@ -180,7 +169,7 @@ TEST(ThreadedBore, OtherBoresAreNotRefused) {
   bridgetest::Session();
   for (const bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
-    const Tag plain = IntoStore(Nut(Extra::None, 0), nurbs);
+    const Tag plain = occttest::ShapeIntoStore(Nut(Extra::None, 0), nurbs);
     ASSERT_NE(plain, 0);
     const double full = deletetest::Volume(plain);
     const TagList bore = BoreFaces(plain);
@@ -188,7 +177,7 @@ TEST(ThreadedBore, OtherBoresAreNotRefused) {
     EXPECT_TRUE(Delete(bore).done);
     EXPECT_NEAR(deletetest::Volume(plain), 16.0 * 16.0 * kHeight, 1e-6 * full);
   }
-  const Tag crossed = IntoStore(Nut(Extra::CrossHole, 0), false);
+  const Tag crossed = occttest::ShapeIntoStore(Nut(Extra::CrossHole, 0), false);
   ASSERT_NE(crossed, 0);
   const TagList bore = BoreFaces(crossed);
   ASSERT_FALSE(bore.empty());
@@ -217,7 +206,7 @@ TEST(CrossHoleBreakout, HealedAloneThenTheBoreClosesByItsRims) {
   bridgetest::Session();
   for (const bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
-    const Tag body = IntoStore(Nut(Extra::Breakout, 0), nurbs);
+    const Tag body = occttest::ShapeIntoStore(Nut(Extra::Breakout, 0), nurbs);
     ASSERT_NE(body, 0);
     TagList faces = BoreFaces(body);
     const TagList cross = CrossHoleFaces(body);

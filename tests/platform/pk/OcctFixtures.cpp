@@ -35,11 +35,8 @@
 
 namespace kivu::pk::occttest {
 
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-PK_BODY_t ToBody(TopoDS_Shape shape, bool nurbs) {
+PK_BODY_t ShapeIntoStore(const TopoDS_Shape& given, bool nurbs) {
+  TopoDS_Shape shape = given;
   if (shape.IsNull()) return 0;
   if (nurbs) {
     BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
@@ -52,6 +49,10 @@ PK_BODY_t ToBody(TopoDS_Shape shape, bool nurbs) {
   return st.ok() ? body : 0;
 }
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
 TopoDS_Shape FaceOn(const Handle(Geom_Surface)& surf, double u0, double u1, double v0, double v1) {
   BRepBuilderAPI_MakeFace mk(surf, u0, u1, v0, v1, Precision::Confusion());
   return mk.IsDone() ? mk.Shape() : TopoDS_Shape();
@@ -61,13 +62,13 @@ TopoDS_Shape FaceOn(const Handle(Geom_Surface)& surf, double u0, double u1, doub
 
 PK_BODY_t SquareSheet(double side, bool nurbs) {
   BRepBuilderAPI_MakeFace mk(gp_Pln(gp::XOY()), 0, side, 0, side);
-  return ToBody(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
+  return ShapeIntoStore(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
 }
 
 PK_BODY_t RectangleSheet(double x0, double y0, double x1, double y1, double bulge, bool nurbs) {
   if (bulge == 0.0) {
     BRepBuilderAPI_MakeFace mk(gp_Pln(gp::XOY()), x0, x1, y0, y1);
-    return ToBody(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
+    return ShapeIntoStore(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
   }
   // A biquadratic patch: only its middle pole leaves the plane, so its boundary stays in it.
   TColgp_Array2OfPnt poles(1, 3, 1, 3);
@@ -75,40 +76,40 @@ PK_BODY_t RectangleSheet(double x0, double y0, double x1, double y1, double bulg
     for (int j = 1; j <= 3; ++j)
       poles(i, j) = gp_Pnt(x0 + (x1 - x0) * (i - 1) / 2.0, y0 + (y1 - y0) * (j - 1) / 2.0, i == 2 && j == 2 ? bulge : 0.0);
   Handle(Geom_Surface) patch = new Geom_BezierSurface(poles);
-  return ToBody(FaceOn(patch, 0, 1, 0, 1), true);
+  return ShapeIntoStore(FaceOn(patch, 0, 1, 0, 1), true);
 }
 
 PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs) {
   Handle(Geom_Surface) torus = new Geom_ToroidalSurface(gp_Ax3(gp::XOY()), 5.0, 1.0);
-  return ToBody(FaceOn(torus, u0, u1, kPi, 1.5 * kPi), nurbs);
+  return ShapeIntoStore(FaceOn(torus, u0, u1, kPi, 1.5 * kPi), nurbs);
 }
 
 PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs) {
   Handle(Geom_Surface) sphere = new Geom_SphericalSurface(gp_Ax3(gp::XOY()), 3.0);
-  return ToBody(FaceOn(sphere, u0, u1, -0.5 * kPi, -0.25 * kPi), nurbs);
+  return ShapeIntoStore(FaceOn(sphere, u0, u1, -0.5 * kPi, -0.25 * kPi), nurbs);
 }
 
 PK_BODY_t SphereLune(double angle, bool nurbs) {
-  return ToBody(BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 3.0, angle).Shape(), nurbs);
+  return ShapeIntoStore(BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 3.0, angle).Shape(), nurbs);
 }
 
 PK_BODY_t SphereOctant(bool nurbs) {
   const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 3.0).Shape();
   const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 5.0, 5.0, 5.0).Shape();
   BRepAlgoAPI_Common common(sphere, box);
-  return ToBody(common.IsDone() ? common.Shape() : TopoDS_Shape(), nurbs);
+  return ShapeIntoStore(common.IsDone() ? common.Shape() : TopoDS_Shape(), nurbs);
 }
 
 PK_BODY_t CrossHoledCylinder(bool nurbs) {
   const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 5.0, 20.0).Shape();
   const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 10), gp::DX()), 1.0, 20.0).Shape();
   BRepAlgoAPI_Cut cut(cylinder, hole);
-  return ToBody(cut.IsDone() ? cut.Shape() : TopoDS_Shape(), nurbs);
+  return ShapeIntoStore(cut.IsDone() ? cut.Shape() : TopoDS_Shape(), nurbs);
 }
 
 PK_BODY_t CentredBlock(double side, bool nurbs) {
   const double h = side / 2;
-  return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(-h, -h, 0), gp_Pnt(h, h, side)).Shape(), nurbs);
+  return ShapeIntoStore(BRepPrimAPI_MakeBox(gp_Pnt(-h, -h, 0), gp_Pnt(h, h, side)).Shape(), nurbs);
 }
 
 PK_BODY_t HoledPlate(bool nurbs) {
@@ -118,7 +119,7 @@ PK_BODY_t HoledPlate(bool nurbs) {
   BRepAlgoAPI_Cut first(plate, round);
   if (!first.IsDone()) return 0;
   BRepAlgoAPI_Cut second(first.Shape(), square);
-  return ToBody(second.IsDone() ? second.Shape() : TopoDS_Shape(), nurbs);
+  return ShapeIntoStore(second.IsDone() ? second.Shape() : TopoDS_Shape(), nurbs);
 }
 
 // The block [0, 40] x [0, 30] x [0, 20] with the edges that the test picks (by their end points) rounded.
@@ -136,7 +137,7 @@ TopoDS_Shape RoundedBlock(double radius, const std::function<bool(const gp_Pnt&,
 }
 
 PK_BODY_t RoundedEdgeBlock(bool nurbs) {
-  return ToBody(RoundedBlock(2.0,
+  return ShapeIntoStore(RoundedBlock(2.0,
                              [](const gp_Pnt& a, const gp_Pnt& b) {
                                return a.Distance(gp_Pnt(a.X(), 30, 20)) < 1e-9 &&
                                       b.Distance(gp_Pnt(b.X(), 30, 20)) < 1e-9;
@@ -146,12 +147,12 @@ PK_BODY_t RoundedEdgeBlock(bool nurbs) {
 
 PK_BODY_t ConeSectorSheet(double u0, double u1, bool nurbs) {
   Handle(Geom_Surface) cone = new Geom_ConicalSurface(gp_Ax3(gp::XOY()), 0.25 * kPi, 2.0);
-  return ToBody(FaceOn(cone, u0, u1, -2.0 * std::sqrt(2.0), 0.0), nurbs);
+  return ShapeIntoStore(FaceOn(cone, u0, u1, -2.0 * std::sqrt(2.0), 0.0), nurbs);
 }
 
 PK_BODY_t RoundedCornerBlock(bool nurbs) {
   const gp_Pnt corner(40, 30, 20);
-  return ToBody(RoundedBlock(3.0,
+  return ShapeIntoStore(RoundedBlock(3.0,
                              [&](const gp_Pnt& a, const gp_Pnt& b) {
                                return a.Distance(corner) < 1e-9 || b.Distance(corner) < 1e-9;
                              }),
@@ -177,7 +178,7 @@ PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, doubl
   BRepBuilderAPI_MakeFace face(wire.Wire(), Standard_True);
   if (!face.IsDone()) return 0;
   BRepPrimAPI_MakeRevol revol(face.Face(), gp_Ax1(gp::Origin(), gp::DZ()), angle);
-  return ToBody(revol.IsDone() ? revol.Shape() : TopoDS_Shape(), nurbs);
+  return ShapeIntoStore(revol.IsDone() ? revol.Shape() : TopoDS_Shape(), nurbs);
 }
 
 }  // namespace kivu::pk::occttest

@@ -7,7 +7,13 @@
 
 #include "pk/api/pk_types.h"
 
+class TopoDS_Shape;
+
 namespace kivu::pk::occttest {
+
+// The shape in the store as a modelling result comes in (as OCCT's NURBS conversion of it when
+// `nurbs`); 0 when it cannot be converted.
+PK_BODY_t ShapeIntoStore(const TopoDS_Shape& shape, bool nurbs);
 
 // The square [0, side]^2 on the plane z = 0 as a sheet of one face (normal +z).
 PK_BODY_t SquareSheet(double side, bool nurbs);
