@@ -355,10 +355,11 @@ bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove)
   return std::abs(height(round->Location()) - *plane_at) > minor + 100 * tol;
 }
 
-// A site the healing refused before, with nothing around it changed since and no earlier site of
-// this call near enough to change it first, is refused again: the whole call fails as it would after
-// the healing of the earlier sites, without any run of the healing. `around` gets the sites'
-// surroundings when a refusal of the body is remembered.
+// A site the healing refused before, with its own faces and rims and the surfaces round it unchanged
+// since, is refused again: the whole call fails before any site is healed, as it would after the
+// healing of the others (which grows and trims the faces round each site in their own surfaces only),
+// without any run of the healing. `around` gets the sites' surroundings when a refusal of the body is
+// remembered.
 PK_ERROR_code_t RefusedAgain(const char* fn, Tag body, const std::vector<TagList>& sites,
                              std::vector<SiteSurroundings>& around) {
   const store::Session& s = store::TheSession();
@@ -367,14 +368,10 @@ PK_ERROR_code_t RefusedAgain(const char* fn, Tag body, const std::vector<TagList
   around.clear();
   around.reserve(sites.size());
   for (const TagList& site : sites) around.push_back(SurroundingsOf(s, site));
-  for (std::size_t i = 0; i < sites.size(); ++i) {
-    const std::string* why = refusals.Refused(s, body, sites[i]);
-    if (!why) continue;
-    bool apart = true;
-    for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
-    // The message is copied: the error handler Fail calls may itself delete faces.
-    if (apart) return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
-  }
+  for (std::size_t i = 0; i < sites.size(); ++i)
+    if (const std::string* why = refusals.Refused(s, body, sites[i]))
+      // The message is copied: the error handler Fail calls may itself delete faces.
+      return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
   return PK_ERROR_no_errors;
 }
 
@@ -555,12 +552,31 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     if (heal(shape, remove, result, history, why)) return PK_ERROR_no_errors;
     return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
   };
-  // Whether the sites healed so far changed a face or an edge around a site: then the healing sees
-  // that site otherwise than the records say.
+  // Every site the layer's own rules refuse is refused before any site is healed: the call fails at
+  // once, without the runs of the sites before it, whose work would be thrown away. The rules read the
+  // surfaces round each site, which the healing of the others grows and trims but keeps.
+  {
+    EdgeFaces on(h.map.shape);
+    for (const TagList& site : sites) {
+      TopTools_ListOfShape remove;
+      for (Tag f : site) remove.Append(h.map.ShapeOf(f));
+      bool never = false;
+      try {
+        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove);
+      } catch (const Standard_Failure&) {
+        never = false;
+      }
+      if (never || BoreRoundNeverCloses(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
+    }
+  }
+  // Whether the sites healed so far changed a face of a site or an edge of its faces: then the healing
+  // sees that site otherwise than the records say. The faces round it may have changed away from it.
   auto changed_around = [&](const SiteSurroundings& near) {
     if (h.history.IsNull()) return false;
     for (const auto& [tag, rec] : near.records) {
-      if (!std::holds_alternative<store::Face>(rec) && !std::holds_alternative<store::Edge>(rec)) continue;
+      if (!std::holds_alternative<store::Edge>(rec) &&
+          !(std::holds_alternative<store::Face>(rec) && !std::get<store::Face>(rec).loops.empty()))
+        continue;
       const TopoDS_Shape sh = h.map.ShapeOf(tag);
       if (sh.IsNull() || h.history->IsRemoved(sh) || !h.history->Modified(sh).IsEmpty()) return true;
     }
@@ -583,7 +599,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     for (std::size_t i = 1; i < sites.size(); ++i) {
       bool apart = true;
       for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
-      if (apart && around[i].records.size() < around[first].records.size()) first = i;
+      if (apart && around[i].read < around[first].read) first = i;
     }
     if (first != 0) {
       TopTools_ListOfShape remove;
@@ -1554,13 +1570,25 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       // The breakouts of sites that also hold a bore closed by its rims are deleted first, the other
       // faces after, as one edit: a failure of either leaves the body as it was.
       if (TagList breakouts; BreakoutsFirst(body, rest, breakouts)) {
+        // A site refused before is refused again at once, as on the road below; the two steps consult
+        // and remember the refusals of their own sites.
+        if (std::vector<SiteSurroundings> known; PK_ERROR_code_t e = RefusedAgain(fn, body, rest, known)) return e;
         const std::unordered_set<Tag> first(breakouts.begin(), breakouts.end());
         TagList after;
         for (Tag f : list)
           if (!first.count(f)) after.push_back(f);
         store::Session& s = store::TheSession();
         const PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
-          for (const TagList* part : {&breakouts, &after}) {
+          for (TagList* part : {&breakouts, &after}) {
+            // The healing of the breakouts may have taken a face of the rest with them (merged into the
+            // face grown over the breakout): what went needs no deletion, and the rest goes without it.
+            if (part == &after) {
+              std::erase_if(after, [&](Tag f) {
+                const store::Face* face = s.Get<store::Face>(f);
+                return !face || face->body != body;
+              });
+              if (after.empty()) break;
+            }
             int n = 0;
             PK_BODY_t* out = nullptr;
             PK_local_check_t* verdicts = nullptr;

@@ -24,6 +24,16 @@ store::Record Bare(const store::Record& r) {
   return copy;
 }
 
+// A face round a site as its healing reads it: the surface it grows, its sense and its body, not its
+// loops. The healing grows that surface across the opening and trims it against the others; where the
+// face is bounded away from the site (another hole in it closed, a neighbour further off healed) does
+// not change what it can close.
+store::Record AroundFace(const store::Record& r) {
+  store::Record copy = Bare(r);
+  if (auto* face = std::get_if<store::Face>(&copy)) face->loops.clear();
+  return copy;
+}
+
 // The faces across the edges of `faces` (the faces themselves included).
 std::set<Tag> AndNeighbours(const store::Session& s, const std::set<Tag>& faces, std::size_t limit) {
   std::set<Tag> out = faces;
@@ -83,11 +93,26 @@ SiteSurroundings SurroundingsOf(const store::Session& s, const TagList& site) {
     if (const auto* c = r ? std::get_if<store::CurveEnt>(r) : nullptr) tags.insert(c->depends_on.begin(), c->depends_on.end());
     if (const auto* f = r ? std::get_if<store::SurfaceEnt>(r) : nullptr) tags.insert(f->depends_on.begin(), f->depends_on.end());
   };
+  const std::set<Tag> own(site.begin(), site.end());
+  std::set<Tag> around;  // the faces round the site, kept by their surfaces only
+  std::set<Tag> read;    // their loops, fins and edges
   for (Tag f : faces) {
     const store::Face* face = s.Get<store::Face>(f);
     if (!face) continue;
     tags.insert(f);
     geometry(face->surface);
+    if (!own.count(f)) {
+      around.insert(f);
+      // What the healing reads of it is counted, though not kept.
+      for (Tag l : face->loops) {
+        read.insert(l);
+        for (Tag fin : store::LoopFins(s, l, limit)) {
+          read.insert(fin);
+          if (const store::Fin* rec = s.Get<store::Fin>(fin); rec && rec->edge) read.insert(rec->edge);
+        }
+      }
+      continue;
+    }
     for (Tag l : face->loops) {
       tags.insert(l);
       for (Tag fin : store::LoopFins(s, l, limit)) {
@@ -108,10 +133,12 @@ SiteSurroundings SurroundingsOf(const store::Session& s, const TagList& site) {
   // The vertices' points, once every vertex is known.
   for (Tag t : TagList(tags.begin(), tags.end()))
     if (const store::Vertex* v = s.Get<store::Vertex>(t)) geometry(v->point);
+  for (Tag t : tags) read.erase(t);
+  out.read = tags.size() + read.size();
   out.faces.assign(faces.begin(), faces.end());
   out.records.reserve(tags.size());
   for (Tag t : tags)
-    if (const store::Record* r = s.Find(t)) out.records.emplace_back(t, Bare(*r));
+    if (const store::Record* r = s.Find(t)) out.records.emplace_back(t, around.count(t) ? AroundFace(*r) : Bare(*r));
   return out;
 }
 
@@ -120,7 +147,9 @@ bool SiteSurroundings::Holds(const store::Session& s) const {
   for (const auto& [tag, rec] : records) {
     const store::Record* now = s.Find(tag);
     if (!now || now->index() != rec.index()) return false;
-    if (!(Bare(*now) == rec)) return false;
+    // A face round the site was kept without its loops (a face of the store always has a loop).
+    const auto* face = std::get_if<store::Face>(&rec);
+    if (!((face && face->loops.empty() ? AroundFace(*now) : Bare(*now)) == rec)) return false;
   }
   return true;
 }

@@ -118,9 +118,10 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
       {"the same side again", [](Tag& body, bool) { return EndSide(body); }, false},
       {"the side before a breakout that heals",
        [](Tag& body, bool) { return Joined(EndSide(body), Breakout(body)); }, false, true},
-      // The breakout's healing changes the top and the bottom, which the side meets too.
+      // The breakout's healing would change the top and the bottom, which the side meets too, but
+      // only away from the side, in their own planes: the side is refused before any healing.
       {"the side after a breakout that heals",
-       [](Tag& body, bool) { return Joined(Breakout(body), EndSide(body)); }, true},
+       [](Tag& body, bool) { return Joined(Breakout(body), EndSide(body)); }, false},
       // The drilled hole closes in the top and the bottom, which the side meets, before the side goes
       // to the healing; what the healing refused is still refused with the body as it was.
       {"the side beside a hole that closes in the faces around it",
@@ -130,7 +131,9 @@ TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItCha
          EXPECT_TRUE(Delete(Drilled(body)));
          return EndSide(body);
        },
-       true},
+       // The hole went from the top and the bottom, away from the side: their planes and the side's
+       // rims are as they were, and so is the refusal.
+       false},
       {"the same part in a session started afresh",
        [](Tag& body, bool nurbs) {
          store::TheSession().Stop();
@@ -287,9 +290,9 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
   // one of them and so change the runs and outcomes compared here.
   const ops::ScopedOperationBudget generous(600.0);
   const std::vector<SiteOrderCase> cases = {
-      // In their order the breakout heals first and its healing changes faces the refused site's
-      // healing reads: that refusal is not kept.
-      {"a breakout that heals before a site refused", Breakout, WallTop, false, -1},
+      // In their order the breakout heals first and its healing changes faces round the refused
+      // site away from it: that refusal is kept all the same.
+      {"a breakout that heals before a site refused", Breakout, WallTop, false, -1, true},
       // Both heal: the first answer about the smaller site is one run more.
       {"two breakouts that heal", Breakout, WallBreakout, true, 1},
       // The first site has less around it: nothing is asked before its turn.
