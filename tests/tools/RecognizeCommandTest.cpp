@@ -371,6 +371,13 @@ std::vector<std::string> ExpectedFailures(const std::string& label) {
     const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
     if (label == "step_hcadnet_case2" || label == "xt_ring" || label == "step_real_framework_13_5_hinge_R_assy")
         return {refused, refused};
+    // The suppression of holes that the healing cannot close, reported and undone, their holes kept:
+    // the dovetail's half-open bores (an axis above the top face, asked again layer by layer), the
+    // cooling rib's drilled half-cylinders whose drill point meets the cooling bores, and the back
+    // panel's chamfered holes whose chamfers cut into their neighbours'.
+    if (label == "step_real_hemy2_dovetail") return std::vector<std::string>(5, refused);
+    if (label == "step_real_um2_1308_cooling_rib") return std::vector<std::string>(3, refused);
+    if (label == "step_real_um3_1941_back_panel") return std::vector<std::string>(4, refused);
     return {};
 }
 
