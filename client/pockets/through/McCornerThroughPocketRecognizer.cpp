@@ -132,10 +132,8 @@ int McCornerThroughPocketRecognizer::ChordCrossesRun(const QVCurve& chord, const
             if (std::fabs((normalise(a) % normalise(b)) + 1.0) < 1e-8 && x != p1 && x != p2)
                 crosses = 1;
         }
-        if (count == 1)
-            points->RemovePosition();
-        else
-            points->RemovePositions();
+        // The intersections hand their points out as one array, however many they found.
+        points->RemovePositions();
         if (crosses)
             return 1;
     }

@@ -51,12 +51,9 @@ int IsCoaxialRevolution(int face, const QVUnitVector& axis, const QVPosition& ax
     return AreAxesCollinear(axis, axisPoint, direction, point);
 }
 
-void FreePositions(QVPosition* points, int count) {
-    if (!points) return;
-    if (count == 1)
-        points->RemovePosition();
-    else
-        points->RemovePositions();
+// The intersections hand their points out as one array (new[]), however many they found.
+void FreePositions(QVPosition* points, int) {
+    if (points) points->RemovePositions();
 }
 
 }  // namespace
