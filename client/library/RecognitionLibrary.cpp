@@ -4,6 +4,7 @@
 #include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "genmill/structural/StructuralMapperRegistration.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "millturn/grooves/AaqvGrooveTemplates.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -11,6 +12,7 @@
 #include "pockets/profiler/McPocketSecondGenerationRoad.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "process/GroupingMapperRegistration.h"
+#include "turning/callback/AqvTurnCallback.h"
 
 void StartRecognitionLibrary() {
     // The family mappers the automatic, local and interactive processes plan.
@@ -29,4 +31,7 @@ void StartRecognitionLibrary() {
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.
     RegisterGroupingMapper();
+    // The turn recognizers ask for the named groove templates through the turn callback module,
+    // which stands below groove recognition.
+    SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
 }

@@ -21,6 +21,8 @@
 #include "library/RecognitionLibrary.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"
+#include "containers/AQVLinList.h"
+#include "turning/callback/AqvTurnCallback.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace kivu::test {
@@ -157,6 +159,13 @@ TEST(RecognitionLibrary, StartRegistersEveryPlannedFamilyAndTheParameterHooks) {
         EXPECT_NE(FindMapperFactory(kind), nullptr) << static_cast<int>(kind);
     EXPECT_NE(GetMillingParameterHooks().edgeContour, nullptr);
     EXPECT_NE(GetMillingParameterHooks().minSideFilletRadius, nullptr);
+    // The turn callback answers the groove template requests with groove recognition's library:
+    // the basic templates appended, and released again by request 4.
+    AQV_Lin_List templates;
+    EXPECT_EQ(aqv_get_groove_templates(0, &templates), 1);
+    EXPECT_EQ(templates.num_entry(), 24);
+    EXPECT_EQ(aqv_get_groove_templates(4, &templates), 1);
+    EXPECT_EQ(templates.num_entry(), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 namespace {
 
 AqvTurnCallback g_turnCallback = nullptr;
+GrooveTemplateSource g_grooveTemplates = nullptr;
 
 }  // namespace
 
@@ -22,7 +23,10 @@ int aqv_call_turn_callback(int request, void* argument) {
     return g_turnCallback ? g_turnCallback(request, argument) : 1;
 }
 
+void SetGrooveTemplateSource(GrooveTemplateSource source) { g_grooveTemplates = source; }
+
 int aqv_groove_template_library(int request, AQV_Lin_List* templates) {
+    if (g_grooveTemplates) return g_grooveTemplates(request, templates);
     if (request == 4 && templates) {
         for (int i = 0; i < templates->num_entry(); ++i) delete static_cast<AaqvSignature*>((*templates)[i]);
         templates->clear();

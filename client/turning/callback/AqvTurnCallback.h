@@ -40,9 +40,13 @@ class AQV_Lin_List;
 
 // The built-in groove template library: answers the template requests 0 to 5 on the list given and
 // replies 1 to every request. Request 4 deletes every template of the list (through the template's
-// virtual destructor) and empties it. The named groove signatures themselves belong to groove
-// recognition; until it supplies them the library appends none.
+// virtual destructor) and empties it. The named groove signatures live in groove recognition, a
+// module above this one, which hands its library in through SetGrooveTemplateSource when the
+// recognition library starts; the requests go to it.
 int aqv_groove_template_library(int request, AQV_Lin_List* templates);
+// The routine that answers the template requests (null: none set, and only request 4 is answered).
+using GrooveTemplateSource = int (*)(int request, AQV_Lin_List* templates);
+void SetGrooveTemplateSource(GrooveTemplateSource source);
 // The turn interface's forwarder to the template library.
 int aqv_get_groove_templates(int request, AQV_Lin_List* templates);
 

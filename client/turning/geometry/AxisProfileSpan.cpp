@@ -1,4 +1,4 @@
-#include "turning/geometry/AxisProfilePiece.h"
+#include "turning/geometry/AxisProfileSpan.h"
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 
@@ -9,12 +9,12 @@ constexpr double kFullTurn = 6.28318530717958;
 
 }  // namespace
 
-void AxisProfilePiece::SetCurve(const QVCurve& curve) {
+void AxisProfileSpan::SetCurve(const QVCurve& curve) {
     m_curve = curve;
     m_curveKind = curve.GetTag() == 0 ? 8 : ::GetCurveKind(curve);
 }
 
-int AxisProfilePiece::Extend(const QVPosition& p) {
+int AxisProfileSpan::Extend(const QVPosition& p) {
     if (m_curve.GetTag() == 0 || m_curveKind == 8) return 0;
     const bool high = start.distance(p) > end.distance(p) + kFine;
     double t = 0.0;
@@ -40,7 +40,7 @@ int AxisProfilePiece::Extend(const QVPosition& p) {
     return 1;
 }
 
-int AxisProfilePiece::Contains(const QVPosition& p) const {
+int AxisProfileSpan::Contains(const QVPosition& p) const {
     if (m_curveKind == 0) {
         const double length = start.distance(end);
         return p.distance(start) < length + kFine && p.distance(end) < length + kFine ? 1 : 0;
@@ -54,7 +54,7 @@ int AxisProfilePiece::Contains(const QVPosition& p) const {
     return 0;
 }
 
-void AxisProfilePiece::DeleteCurve() {
+void AxisProfileSpan::DeleteCurve() {
     if (m_curve.GetTag()) DeleteCurveEntity(m_curve);
     m_curveKind = 8;
 }

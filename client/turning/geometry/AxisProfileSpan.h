@@ -1,7 +1,7 @@
-// One piece of a stepped turn profile while the axis profile builder grows it: a stretch of one
-// curve with its parameter interval and end positions, tied to the part face it comes from. The
-// builder grows a piece point by point, asks whether a point lies on it and routes its face by the
-// face class. Comparisons use the fixed fine tolerance 1e-8.
+// A span of a stepped turn profile as the axis profile builder grows it: the run of one curve it
+// follows, between two end points with their parameter interval, and the part face the run comes
+// from. The builder moves an end out to each new point, asks whether a point is already covered,
+// and files the face under its face class. Points are compared within a fine 1e-8.
 #pragma once
 
 #include "MIL/para/MDL/QVCurve.h"
@@ -9,12 +9,12 @@
 #include "geometry/QVInterval.h"
 #include "geometry/QVPosition.h"
 
-class AxisProfilePiece {
+class AxisProfileSpan {
 public:
     // Empty interval, both ends at the origin, no face or curve, face class 0, curve kind 8.
-    AxisProfilePiece() = default;
+    AxisProfileSpan() = default;
     // Releases the handles only; the kernel entities stay.
-    ~AxisProfilePiece() = default;
+    ~AxisProfileSpan() = default;
 
     // Stores the curve; the kind becomes the curve's kind, 8 for an empty handle.
     void SetCurve(const QVCurve& curve);
@@ -25,7 +25,7 @@ public:
     // the curve's raw parameters, so that its interval runs on across the parameter seam. 0 without
     // a curve, else 1.
     int Extend(const QVPosition& p);
-    // 1 when p lies on the piece: on a line within the ends (ends included, 1e-8), on a circle
+    // 1 when p lies on the span: on a line within the ends (ends included, 1e-8), on a circle
     // strictly inside the interval (its parameter moved a turn on when the interval runs past 2 pi).
     int Contains(const QVPosition& p) const;
     // Deletes the curve from the kernel; the kind becomes 8.
