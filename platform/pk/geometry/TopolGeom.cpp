@@ -710,54 +710,40 @@ struct NearestCrossings {
 
 namespace {
 
-// DomainContains along the lines of constant v: u and v change places, which mirrors the parameter
-// plane, so the side of the face turns over with them.
-bool DomainContainsAcrossV(const FaceDomain& d, const Vec2& uv) {
+// Whether the point lies inside the face's loops, by the nearest crossing of its loops along the line
+// through it of constant u; with `across_v`, along the line of constant v: u and v change places,
+// which mirrors the parameter plane, so the side of the face turns over with them.
+bool ContainsAlong(const FaceDomain& d, const Vec2& uv, bool across_v) {
   const SurfaceParamInfo pi = d.surface->Param();
-  const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
+  const auto& first = across_v ? pi.v : pi.u;
+  const auto& second = across_v ? pi.u : pi.v;
+  const double P1 = first.range.Length(), P2 = second.range.Length();
+  const Vec2 p = across_v ? Vec2{uv.v, uv.u} : uv;
   NearestCrossings nearest;
   for (const auto& loop : d.loops) {
     for (size_t i = 0; i + 1 < loop.size(); ++i) {
-      const Vec2 a{loop[i].v, loop[i].u}, b{loop[i + 1].v, loop[i + 1].u};
-      const double dv = b.u - a.u;
-      if (std::fabs(dv) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double vmin = std::min(a.u, b.u);
-      double v = uv.v;
-      if (pi.v.periodic) v += Pv * std::ceil((vmin - v) / Pv);
-      double u = 0.0, slope = 0.0;
-      if (!CrossingOf(a, b, v, u, slope)) continue;
-      double du = u - uv.u;
-      if (pi.u.periodic) du = std::remainder(du, Pu);
-      nearest.Offer(du, slope, dv > 0 ? 1 : -1);
+      const Vec2 a = across_v ? Vec2{loop[i].v, loop[i].u} : loop[i];
+      const Vec2 b = across_v ? Vec2{loop[i + 1].v, loop[i + 1].u} : loop[i + 1];
+      const double d1 = b.u - a.u;
+      if (std::fabs(d1) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
+      const double low = std::min(a.u, b.u);
+      double x = p.u;
+      if (first.periodic) x += P1 * std::ceil((low - x) / P1);
+      double y = 0.0, slope = 0.0;
+      if (!CrossingOf(a, b, x, y, slope)) continue;
+      double d2 = y - p.v;
+      if (second.periodic) d2 = std::remainder(d2, P2);
+      nearest.Offer(d2, slope, d1 > 0 ? 1 : -1);
     }
   }
-  return nearest.Inside(!d.along_natural);
+  return nearest.Inside(across_v ? !d.along_natural : d.along_natural);
 }
 
 }  // namespace
 
 bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   if (!d.has_boundary) return true;
-  if (d.across_v) return DomainContainsAcrossV(d, uv);
-  const SurfaceParamInfo pi = d.surface->Param();
-  const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
-  NearestCrossings nearest;
-  for (const auto& loop : d.loops) {
-    for (size_t i = 0; i + 1 < loop.size(); ++i) {
-      const Vec2 a = loop[i], b = loop[i + 1];
-      const double du = b.u - a.u;
-      if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double umin = std::min(a.u, b.u);
-      double u = uv.u;
-      if (pi.u.periodic) u += Pu * std::ceil((umin - u) / Pu);
-      double v = 0.0, slope = 0.0;
-      if (!CrossingOf(a, b, u, v, slope)) continue;
-      double dv = v - uv.v;
-      if (pi.v.periodic) dv = std::remainder(dv, Pv);
-      nearest.Offer(dv, slope, du > 0 ? 1 : -1);
-    }
-  }
-  return nearest.Inside(d.along_natural);
+  return ContainsAlong(d, uv, d.across_v);
 }
 
 DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d), u_(u) {
@@ -783,7 +769,7 @@ DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d), u_(u) {
 
 bool DomainColumn::Contains(double v) const {
   if (!d_.has_boundary) return true;
-  if (d_.across_v) return DomainContainsAcrossV(d_, {u_, v});
+  if (d_.across_v) return ContainsAlong(d_, {u_, v}, true);
   NearestCrossings nearest;
   for (const Crossing& c : crossings_) {
     double dv = c.v - v;
