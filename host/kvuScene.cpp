@@ -58,6 +58,7 @@ kvuScene::~kvuScene() {
     groups.swap(m_groups);
     for (kvuContainer* group : groups)
         delete group;
+    DeleteUnlisted();
     m_lights.clear();
     m_byId.clear();
     m_byPickName.clear();
@@ -435,7 +436,26 @@ int kvuScene::ProcessHits(int hits, std::vector<IKIVUEnt*>& result, int preferKi
     return static_cast<int>(m_hits.size());
 }
 
+void kvuScene::DeleteUnlisted() {
+    // What is left was reachable only through groups. Deleting an entity takes what it owns (a
+    // body's faces, a face's edges) with it, so only the entities no other one owns are deleted.
+    std::set<kvuContainer*> owned;
+    std::vector<kvuContainer*> children;
+    for (kvuContainer* entity : m_live) {
+        children.clear();
+        KvuSceneAppendOwned(entity, children);
+        owned.insert(children.begin(), children.end());
+    }
+    std::vector<kvuContainer*> roots;
+    for (kvuContainer* entity : m_live)
+        if (!owned.count(entity))
+            roots.push_back(entity);
+    for (kvuContainer* entity : roots)
+        delete entity;
+}
+
 std::uint32_t kvuScene::AssignPickName(kvuContainer* entity) {
+    m_live.insert(entity);
     const std::uint32_t name = m_nextPickName++;
     m_byPickName[name] = entity;
     return name;
@@ -452,6 +472,7 @@ void kvuScene::ReleasePickName(std::uint32_t name) {
 }
 
 void kvuScene::UnregisterEntity(long long id, const kvuContainer* entity) {
+    m_live.erase(const_cast<kvuContainer*>(entity));
     if (id == 0)
         return;
     auto it = m_byId.find(id);

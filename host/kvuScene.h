@@ -130,6 +130,8 @@ public:
     std::size_t GroupCount() const { return m_groups.size(); }
     std::size_t PickNameCount() const { return m_byPickName.size(); }
     std::size_t IdCount() const { return m_byId.size(); }
+    // The entities made with this scene that are still alive.
+    std::size_t LiveCount() const { return m_live.size(); }
     // The registered entities by identifier.
     const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
@@ -162,6 +164,7 @@ private:
     template <class T, class... A>
     T* Make(long long id, const kvuMaterial* material, A&&... args);
     void ClearActiveSelection();
+    void DeleteUnlisted();
     static kvuContainer* AsEntity(IKIVUEnt* entity);
 
     std::vector<kvuContainer*> m_base;
@@ -173,6 +176,10 @@ private:
     // are often on neither list (the add-on keeps them as the data of its tree nodes): the scene
     // deletes those still alive when it goes with its document.
     std::set<kvuContainer*> m_groups;
+    // Every entity made with this scene and not yet deleted. Bodies drawn only as members of a
+    // group (a profile sheet under a tree node) are on neither list; the scene deletes them with
+    // itself.
+    std::set<kvuContainer*> m_live;
     std::array<std::uint32_t, kSelectionBufferSize> m_selectBuffer{};
     std::vector<kvuHit> m_hits;
     int m_pickFilter = 1;

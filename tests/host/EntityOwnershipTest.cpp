@@ -121,6 +121,30 @@ TEST(EntityOwnership, TheSceneDeletesTheGroupsItMadeThatAreStillAlive) {
     EXPECT_EQ(s.scene.GroupCount(), 3u);
 }
 
+TEST(EntityOwnership, TheSceneDeletesBodiesThatOnlyAGroupHolds) {
+    // A profile sheet drawn under a tree node: a smooth body with its face and edge, named only by
+    // an unlisted group. After the lists are emptied they are still alive, and the scene deletes
+    // each once when it goes (a leak or a second delete fails the sanitizer run).
+    std::size_t alive = 0;
+    {
+        kvuScene scene;
+        const std::vector<double> tri = OwnershipTriangle();
+        const double line[6] = {0, 0, 0, 1, 0, 0};
+        IKIVUEnt* sheet = scene.CreateSmoothBody(21, nullptr);
+        scene.CreateSmoothFace(22, static_cast<int>(tri.size()), tri.data(), nullptr);
+        scene.CreateEdge(23, 6, line, nullptr);
+        EXPECT_EQ(scene.AttachChild(22, 23), 1);
+        EXPECT_EQ(scene.AttachChild(21, 22), 1);
+        IKIVUEnt* node = scene.CreateGroup(0, 1, &sheet, nullptr);
+        IKIVUEnt* listed = scene.CreateBody(24, nullptr);
+        ASSERT_EQ(scene.AddToBaseList(listed), 1);
+        EXPECT_EQ(scene.DeleteAllEntities(1, 1), 1);
+        ASSERT_NE(node, nullptr);
+        alive = scene.LiveCount();
+    }
+    EXPECT_EQ(alive, 4u); // the group, the body, its face and the face's edge
+}
+
 TEST(EntityOwnership, AListedChildLeavesTheListsWithItsOwner) {
     OwnershipScene s;
     IKIVUEnt* face = s.scene.FindEntity(3);

@@ -6,6 +6,7 @@
 // identifiers are the entities' identifiers; links the store does not keep (face chains of shells,
 // sharing chains of geometry, fin chains at vertices) are rebuilt from the store's lists.
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1464,6 +1465,57 @@ bool NeedsDescribedLayout(const store::Session& s, const std::vector<Tag>& parts
 
 }  // namespace
 
+namespace {
+
+// The reader refuses a file whose part leaves the format's size box of +-500 m (points, trimmed-curve
+// ends, limit and chart points, and the spatial vertices of B-curves and B-surfaces): a part that
+// leaves it is refused here instead, so that no file is written that cannot be read back.
+constexpr double kSizeBoxHalf = 500.0;
+
+bool OutsideSizeBox(double x, double y, double z) {
+  const double far = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+  return far > kSizeBoxHalf * (1 + 1e-12);
+}
+
+std::string BoxFault(const XtNode& n, const char* what, double x, double y, double z) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " at (%.6g, %.6g, %.6g) lies outside the size box of +-500 m", x, y, z);
+  return "the part cannot be written: the " + std::string(what) + " of node " + std::to_string(n.index) + buf;
+}
+
+// The first point of the graph outside the size box, as a message; empty when there is none.
+std::string SizeBoxFault(const XtGraph& g) {
+  for (const XtNode& n : g.nodes) {
+    if (!n.layout) continue;
+    for (const char* field : {"pvec", "point_1", "point_2"}) {
+      if (!n.Has(field)) continue;
+      const auto v = n.Vector(field);
+      if (v[0] != kNullReal && OutsideSizeBox(v[0], v[1], v[2])) return BoxFault(n, field, v[0], v[1], v[2]);
+    }
+    if (n.Has("hvec")) {
+      const auto h = n.Items("hvec");
+      for (size_t i = 0; i + 2 < h.size(); i += 3)
+        if (h[i] != kNullReal && OutsideSizeBox(h[i], h[i + 1], h[i + 2])) return BoxFault(n, "point", h[i], h[i + 1], h[i + 2]);
+    }
+    if (n.Has("bspline_vertices") && n.Has("vertex_dim")) {
+      const int dim = n.Int("vertex_dim");
+      const bool rational = n.Logical("rational");
+      if (dim - (rational ? 1 : 0) != 3) continue;  // parameter-plane curves have no such bound
+      const XtNode* values = g.Follow(n, "bspline_vertices");
+      if (!values || !values->layout || values->layout->fields.empty()) continue;
+      const auto v = values->Items(values->layout->fields.back().name);
+      for (size_t i = 0; i + static_cast<size_t>(dim) <= v.size(); i += static_cast<size_t>(dim)) {
+        const double w = rational ? v[i + static_cast<size_t>(dim) - 1] : 1.0;
+        if (w > 0.0 && OutsideSizeBox(v[i] / w, v[i + 1] / w, v[i + 2] / w))
+          return BoxFault(n, "B-spline vertex", v[i] / w, v[i + 1] / w, v[i + 2] / w);
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 XtStatus TransmitGraph(const store::Session& session, const std::vector<store::Tag>& parts,
                        const XtTransmitOptions& options, XtGraph& out) {
   try {
@@ -1480,6 +1532,7 @@ XtStatus TransmitGraph(const store::Session& session, const std::vector<store::T
     Transmitter tx(session, described);
     XtGraph g = tx.Run(parts);
     tx.FinishHighest(g);
+    if (std::string fault = SizeBoxFault(g); !fault.empty()) return {PK_ERROR_bad_geometry, std::move(fault)};
     out = std::move(g);
   } catch (const TransmitError& e) {
     return {e.code, e.message};

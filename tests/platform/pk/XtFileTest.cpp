@@ -164,5 +164,36 @@ TEST_F(XtFileWrite, PartFilesAreWrittenUnderTheirOwnNameAndNeverHalfWay) {
   PK_ENTITY_delete(1, &block);
 }
 
+// The reader refuses parts that leave the size box of +-500 m, so the writer refuses to write them:
+// nothing is written (an older file stays), and a part that just fits is written and read back.
+TEST_F(XtFileWrite, APartOutsideTheSizeBoxIsNotWritten) {
+  kivu::pk::fixtures::StartSession();
+  const std::string good = "an older file\n";
+  Put(dir_ / "big.x_t", good);
+  struct Case {
+    double side;
+    bool written;
+  };
+  for (const Case c : {Case{499.0, true}, Case{500.0, true}, Case{500.5, false}, Case{5000.0, false}}) {
+    SCOPED_TRACE(c.side);
+    const PK_BODY_t block = kivu::pk::fixtures::MakeBlock(c.side, 1.0, 1.0);
+    const std::vector<PK_PART_t> parts = {block};
+    const fs::path target = dir_ / (c.written ? "fits.x_t" : "big.x_t");
+    const kivu::pk::PartFileStatus st = kivu::pk::TransmitPartFile(parts, target.string());
+    if (c.written) {
+      ASSERT_TRUE(st.ok()) << st.message;
+      std::vector<PK_PART_t> back;
+      EXPECT_TRUE(kivu::pk::ReceivePartFile(target.string(), &back).ok());
+      if (!back.empty()) PK_ENTITY_delete(static_cast<int>(back.size()), back.data());
+    } else {
+      EXPECT_EQ(st.code, PK_ERROR_bad_geometry);
+      EXPECT_NE(st.message.find("outside the size box"), std::string::npos) << st.message;
+      EXPECT_EQ(Slurp(target), good);
+    }
+    PK_ENTITY_delete(1, &block);
+  }
+  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"big.x_t", "fits.x_t"}));
+}
+
 }  // namespace
 }  // namespace kivu::pk::xtfiletest
