@@ -56,6 +56,13 @@ TEST(GrooveRecord, TemplateMatchesOnGroovedPartsGetTheirGeometryAndMeasures) {
         // At a shoulder: the groove's low side stands for the missing wall; it closes at its own end.
         {"undercut at a shoulder", UndercutShaft, "OD Square Groove", 0.020, 0.012, 3, 2, up, 0, 1, 2, 1, 0,
          QVPosition(0.0175, 0.010, 0), {0.0025, 0.0025, 0.0025, 0.0008, 0.0028, 0.0092}},
+        // Without a virtual side the closing segment runs to the axis and cuts the groove's bottom.
+        {"wide undercut without a virtual side", [] {
+             return std::vector<ProfileCorner>{{0, 0},          {0.04, 0},       {0.04, 0.012},  {0.020, 0.012},
+                                               {0.020, 0.0092}, {0.014, 0.0092}, {0.014, 0.010}, {0, 0.010}};
+         },
+         "OD Square Groove", 0.020, 0.012, 3, -1, up, 0, 1, 2, 1, 0, QVPosition(0, 0, 10),
+         {0.006, 0.006, 0.006, 0.0008, 0.0028, 0.0092}},
         {"face groove", FaceGrooveShaft, "RF Square Groove", 0.04, 0.004, 3, -1, right, 0, 1, 2, 0, 1, QVPosition(),
          {0.002, 0.002, 0.002, 0.004, 0.004, -1.0}},
         {"bore groove", BoreGrooveBushing, "ID Square Groove", 0.010, 0.005, 3, -1, down, 0, 1, 2, 0, 0, QVPosition(),
@@ -153,6 +160,12 @@ TEST(GrooveRecord, AGrooveWithChamferedRimsHasItsWallsInsideTheChamfersAndTrimsO
     EXPECT_TRUE(trailing->Matches(&convex));
     EXPECT_EQ(leading->GetKind(), 3);
     EXPECT_EQ(ChainText(leading->next, 7), "V1 E1G V0 E1E V0 E1C V1");
+    // A chamfer keeps the convexity of its corner when classified again.
+    AaqvChamfer concave(*static_cast<AaqvLine*>(rim->next), 0);
+    concave.Classify();
+    EXPECT_EQ(concave.convexity, 0);
+    EXPECT_EQ(concave.directionCode, 'F');
+    EXPECT_EQ(concave.GetBlendKind(), 0);
 
     auto record = MakeGrooveRecord("OD Square Groove", rim, 5);
     EXPECT_EQ(record->GetFirstWallIndex(), 1);
@@ -185,6 +198,67 @@ TEST(GrooveRecord, AGrooveWithChamferedRimsHasItsWallsInsideTheChamfersAndTrimsO
     EXPECT_EQ(record->GetLastWallIndex(), 2);
     EXPECT_EQ(record->GetEdge(0)->GetCurveType(), 0);
     EXPECT_EQ(record->GetEdge(0)->directionCode, 'G');
+}
+
+TEST(GrooveRecord, AVGroovesShouldersDecideItsClosingClass) {
+    struct Case {
+        const char* what;
+        std::vector<ProfileCorner> corners;
+        int separateWalls, closingClass;
+        Measures measures;
+    };
+    const std::vector<Case> cases = {
+        // Both shoulders on one cylinder: collinear, closed at the run's end vertex.
+        {"between collinear shoulders",
+         {{0, 0}, {0.04, 0}, {0.04, 0.010}, {0.020, 0.010}, {0.018, 0.008}, {0.016, 0.010}, {0, 0.010}},
+         0, 3, {0.004, 0.0, -1.0, 0.002, 0.002, -1.0}},
+        // At a shoulder: parallel shoulder lines at two radii.
+        {"between offset shoulders",
+         {{0, 0}, {0.04, 0}, {0.04, 0.012}, {0.021, 0.012}, {0.018, 0.009}, {0.016, 0.011}, {0, 0.011}},
+         1, 0, {0.005, 0.0, -1.0, 0.002, 0.003, -1.0}},
+    };
+    for (const Case& c : cases) {
+        auto part = MakeProfilePart(c.corners);
+        ASSERT_TRUE(part->profile) << c.what;
+        AaqvVertex* start = VertexAt(*part->profile, c.corners[3].x, c.corners[3].y);
+        ASSERT_TRUE(start) << c.what;
+        EXPECT_TRUE(TemplateHoldsAt("OD V Groove", start)) << c.what << ": " << ChainText(start, 5);
+        auto record = MakeGrooveRecord("OD V Groove", start, 2);
+        EXPECT_EQ(record->GetFirstWallIndex(), 0) << c.what;
+        EXPECT_EQ(record->GetBottomIndex(), -1) << c.what;
+        EXPECT_EQ(record->GetLastWallIndex(), 1) << c.what;
+        ExpectNear(record->GetOpeningDirection(), QVUnitVector(0, 1, 0), std::string(c.what) + " opening");
+        EXPECT_EQ(record->HasSeparateWalls(), c.separateWalls) << c.what;
+        EXPECT_EQ(record->ClassifyVGroove(), c.closingClass) << c.what;
+        EXPECT_EQ(record->ClassifyOrientation(), c.closingClass) << c.what;
+        EXPECT_NEAR(record->GetWidth(), c.measures.width, kTol) << c.what;
+        EXPECT_NEAR(record->GetBottomWidth(), c.measures.bottomWidth, kTol) << c.what;
+        EXPECT_NEAR(record->GetWallDistance(), c.measures.wallDistance, kTol) << c.what;
+        EXPECT_NEAR(record->GetMinDepth(), c.measures.minDepth, kTol) << c.what;
+        EXPECT_NEAR(record->GetMaxDepth(), c.measures.maxDepth, kTol) << c.what;
+        EXPECT_NEAR(record->GetBottomRadius(), c.measures.bottomRadius, kTol) << c.what;
+    }
+}
+
+TEST(VertexAngleLimit, AConcaveCornerWiderThanTheLimitPassesForConvex) {
+    auto part = MakeProfilePart(ORingGrooveShaft());
+    ASSERT_TRUE(part->profile);
+    const AaqvVertex* corner = VertexAt(*part->profile, 0.0196, 0.0085);
+    ASSERT_TRUE(corner);
+    EXPECT_NEAR(corner->GetAngle(), 270.0, 1e-9);
+    const AaqvVertexConstraint convex(1), concave(0);
+    EXPECT_FALSE(corner->Matches(&convex));
+    const int on = 1, off = 0;
+    double limit = 200.0;
+    aaqv::SetVertexAngleLimit(&on, &limit);
+    EXPECT_TRUE(corner->Matches(&convex));
+    EXPECT_TRUE(corner->Matches(&concave));
+    limit = 300.0;
+    aaqv::SetVertexAngleLimit(nullptr, &limit);
+    EXPECT_FALSE(corner->Matches(&convex));
+    limit = 0.0;
+    aaqv::SetVertexAngleLimit(&off, &limit);
+    EXPECT_FALSE(corner->Matches(&convex));
 }
 
 TEST(GrooveNames, TheSideInTheNamePicksTheRimPointOfAnEndArc) {
