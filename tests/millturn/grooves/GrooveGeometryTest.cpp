@@ -128,6 +128,15 @@ TEST(GrooveRecord, TheContourGroovesEndArcsRiseToRimPointsAtTheirHighEnds) {
     ExpectNear(last, QVPosition(0.014, 0.010, 0), "last rim");
     EXPECT_EQ(record->ContourEndsCheck(), 0);
     EXPECT_EQ(record->GetRimOnArcApex(), 0);
+    // Read as a right-face groove, the same run ends at two axial positions: the first arc's +X
+    // end and the second arc's farthest point in +X, its floor end.
+    AaqvFeature face("RF Contour Groove");
+    for (int k = 0; k < record->GetEntityCount(); ++k) face.AddEntity(record->GetEntity(k), 0);
+    QVPosition faceRim;
+    ASSERT_EQ(GetContourRimPoint(&face, face.GetEdge(2), faceRim), 1);
+    ExpectNear(faceRim, QVPosition(0.016, 0.008, 0), "right-face rim");
+    EXPECT_EQ(face.ContourEndsCheck(), 1);
+    EXPECT_EQ(face.HasSeparateWalls(), 1);
     // A line end edge has no rim point of its own.
     QVPosition unchanged(1, 2, 3);
     EXPECT_EQ(GetContourRimPointOD(record.get(), record->GetEdge(1), unchanged), 0);
