@@ -63,6 +63,15 @@ TEST(GrooveRecord, TemplateMatchesOnGroovedPartsGetTheirGeometryAndMeasures) {
          },
          "OD Square Groove", 0.020, 0.012, 3, -1, up, 0, 1, 2, 1, 0, QVPosition(0, 0, 10),
          {0.006, 0.006, 0.006, 0.0008, 0.0028, 0.0092}},
+        // A round bottom: it gives the opening direction and the depth, but no bottom radius.
+        {"undercut with a round bottom", [] {
+             return std::vector<ProfileCorner>{{0, 0},         {0.04, 0},
+                                               {0.04, 0.010},  {0.020, 0.010},
+                                               {0.020, 0.009}, {0.018, 0.009, true, 0.019, 0.008},
+                                               {0.018, 0.010}, {0, 0.010}};
+         },
+         "OD Obround Groove", 0.020, 0.010, 3, -1, up, 0, 1, 2, 0, 0, QVPosition(),
+         {0.002, 0.002, 0.002, 0.002, 0.002, -1.0}},
         {"face groove", FaceGrooveShaft, "RF Square Groove", 0.04, 0.004, 3, -1, right, 0, 1, 2, 0, 1, QVPosition(),
          {0.002, 0.002, 0.002, 0.004, 0.004, -1.0}},
         {"bore groove", BoreGrooveBushing, "ID Square Groove", 0.010, 0.005, 3, -1, down, 0, 1, 2, 0, 0, QVPosition(),

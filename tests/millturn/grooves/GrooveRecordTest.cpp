@@ -180,6 +180,11 @@ TEST(GrooveRecordRoles, AFreshRecordHoldsUnsetValues) {
     EXPECT_EQ(record.GetBottomWidth(), 0.0);
     EXPECT_EQ(record.GetWidth(), -1.0);
     EXPECT_EQ(record.ComputeOpeningDirection(), 0);
+    // An empty run closes at the origin without touching any geometry.
+    QVPosition closing(5, 5, 5);
+    record.ComputeClosingPoint(closing);
+    EXPECT_TRUE(closing == QVPosition());
+    EXPECT_EQ(record.ClassifyOrientation(), 0);
 }
 
 TEST(RayHitOnEdge, ALineThroughAPointMeetsALineEdgeOnlyInsideIt) {
