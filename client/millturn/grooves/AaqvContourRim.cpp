@@ -49,8 +49,11 @@ bool BeatsRim(Side side, const QVPosition& K, const QVPosition& p, bool haveBest
     switch (side) {
         case Side::OD: return RadiusAboutAxis(p) > best + kFineTolerance;
         case Side::ID: return !haveBest || RadiusAboutAxis(p) < best - kFineTolerance;
-        case Side::RF: return normalise(p - K).x() > kFineTolerance && std::fabs(p.x() - Kx.x()) > best + kFineTolerance;
-        case Side::LF: return -normalise(p - K).x() > kFineTolerance && std::fabs(p.x() - Kx.x()) > best + kFineTolerance;
+        case Side::RF:
+        case Side::LF: {
+            const double outward = side == Side::RF ? normalise(p - K).x() : -normalise(p - K).x();
+            return outward > kFineTolerance && std::fabs(p.x() - Kx.x()) > best + kFineTolerance;
+        }
     }
     return false;
 }
@@ -86,12 +89,14 @@ bool AsFarAs(Side side, const QVPosition& P, const QVPosition& end) {
 int RadialCandidate(Side side, const RimArc& arc, QVPosition& P) {
     const QVPosition Kx = OnTurningAxis(arc.K);
     const double l = (arc.K - Kx).len();
+    // Radially through the centre's foot (OD, ID) or axially through the centre (RF, LF).
+    const QVVector radial = 3.0 * l * QVVector(0, 1, 0), axial = 3.0 * arc.R * QVVector(1, 0, 0);
     QVPosition from, to;
     switch (side) {
-        case Side::OD: from = Kx, to = Kx + 3.0 * l * QVVector(0, 1, 0); break;
-        case Side::ID: from = Kx + 3.0 * l * QVVector(0, 1, 0), to = Kx; break;
-        case Side::RF: from = arc.K - 3.0 * arc.R * QVVector(1, 0, 0), to = arc.K + 3.0 * arc.R * QVVector(1, 0, 0); break;
-        case Side::LF: from = arc.K + 3.0 * arc.R * QVVector(1, 0, 0), to = arc.K - 3.0 * arc.R * QVVector(1, 0, 0); break;
+        case Side::OD: from = Kx, to = Kx + radial; break;
+        case Side::ID: from = Kx + radial, to = Kx; break;
+        case Side::RF: from = arc.K - axial, to = arc.K + axial; break;
+        case Side::LF: from = arc.K + axial, to = arc.K - axial; break;
     }
     QVModelOps ops;
     QVCurve line = ops.CreateLine(from, to);
@@ -178,10 +183,22 @@ int RimPoint(Side side, const AaqvEdge* entity, QVPosition& out) {
 
 }  // namespace
 
-int GetContourRimPointOD(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) { return RimPoint(Side::OD, edge, out); }
-int GetContourRimPointID(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) { return RimPoint(Side::ID, edge, out); }
-int GetContourRimPointRF(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) { return RimPoint(Side::RF, edge, out); }
-int GetContourRimPointLF(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) { return RimPoint(Side::LF, edge, out); }
+int GetContourRimPointOD(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) {
+    return RimPoint(Side::OD, edge, out);
+}
+
+int GetContourRimPointID(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) {
+    return RimPoint(Side::ID, edge, out);
+}
+
+int GetContourRimPointRF(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) {
+    return RimPoint(Side::RF, edge, out);
+}
+
+int GetContourRimPointLF(const AaqvFeature*, const AaqvEdge* edge, QVPosition& out) {
+    return RimPoint(Side::LF, edge, out);
+}
+
 
 int GetContourRimPoint(const AaqvFeature* feature, const AaqvEdge* edge, QVPosition& out) {
     const char* name = feature ? feature->GetName() : nullptr;

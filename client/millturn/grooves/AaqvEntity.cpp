@@ -248,7 +248,7 @@ int AaqvVertex::Matches(const AaqvConstraint* constraint) const {
     if (constraint->GetType() == 1 && static_cast<const AaqvVertexConstraint*>(constraint)->GetStraightOnly())
         return std::fabs(m_angle - 180.0) < QV_RESABS ? 1 : 0;
     if (AaqvEntity::Matches(constraint)) return 1;
-    if (constraint->GetValue() == 1 && aaqv::GetVertexAngleLimitOn() == 1 &&
+    if (constraint->GetType() == 1 && constraint->GetValue() == 1 && aaqv::GetVertexAngleLimitOn() == 1 &&
         m_angle > aaqv::GetVertexAngleLimit() - QV_RESABS)
         return 1;
     return 0;

@@ -106,7 +106,9 @@ void TqvEdge::GetLength(double& out) const {
 int TqvEdge::IsCornerBlend() const { return m_edge && m_edge->isCornerBlend ? 1 : 0; }
 int TqvEdge::GetBlendKind() const { return m_edge ? m_edge->GetBlendKind() : 2; }
 int TqvEdge::GetElementCount() const { return m_edge ? m_edge->elements.GetCount() : 0; }
-int TqvEdge::FillElements(AQVList<TqvEdgeElem*>& elems) const { return m_edge ? FillElementHandles(m_edge->elements, elems) : 0; }
+int TqvEdge::FillElements(AQVList<TqvEdgeElem*>& elems) const {
+    return m_edge ? FillElementHandles(m_edge->elements, elems) : 0;
+}
 
 // ---- Vertices --------------------------------------------------------------------------------------
 
