@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <gp_Ax1.hxx>
@@ -35,7 +36,7 @@ bool Satisfies(const AaqvEntity* entity, const AaqvConstraint* constraint) {
 
 }  // namespace
 
-int MakeProfileSolid(const std::vector<ProfileCorner>& corners) {
+int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
     BRepBuilderAPI_MakeWire wire;
     const std::size_t n = corners.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -51,20 +52,27 @@ int MakeProfileSolid(const std::vector<ProfileCorner>& corners) {
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
     // Toward -Z: the solid lies below the profile, whose outward normal is then +Z.
     BRepPrimAPI_MakeRevol revol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), -std::numbers::pi / 2.0);
+    TopoDS_Shape shape = revol.Shape();
+    if (bsurface) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        EXPECT_TRUE(convert.IsDone());
+        shape = convert.Shape();
+    }
     mdltest::StartKernel();
     namespace bridge = kivu::pk::bridge;
     kivu::pk::store::Tag body = 0;
     const bridge::Status status =
-        bridge::ShapeToBody(kivu::pk::store::TheSession(), revol.Shape(), bridge::FromShapeOptions(), body);
+        bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, bridge::FromShapeOptions(), body);
     EXPECT_TRUE(status.ok()) << status.message;
     return status.ok() ? static_cast<int>(body) : 0;
 }
 
 QVFace ProfileFaceOf(int body) {
     for (int tag : mdltest::FacesOf(body)) {
+        // The other end of the quarter turn lies in y = 0 below the axis.
         const QVFace face(tag);
-        const QVUnitVector n = face.GetPlaneNormal();
-        if (n == QVUnitVector(0.0, 0.0, 1.0) && std::fabs(face.GetBox().high().z()) < 1e-6) return face;
+        const QVBox box = face.GetBox();
+        if (std::fabs(box.low().z()) < 1e-6 && std::fabs(box.high().z()) < 1e-6) return face;
     }
     return QVFace();
 }
@@ -74,9 +82,9 @@ ProfilePart::~ProfilePart() {
     if (body) QVBody(body).DeleteBody();
 }
 
-std::unique_ptr<ProfilePart> MakeProfilePart(const std::vector<ProfileCorner>& corners) {
+std::unique_ptr<ProfilePart> MakeProfilePart(const std::vector<ProfileCorner>& corners, bool bsurface) {
     auto part = std::make_unique<ProfilePart>();
-    part->body = MakeProfileSolid(corners);
+    part->body = MakeProfileSolid(corners, bsurface);
     if (!part->body) return part;
     const QVFace face = ProfileFaceOf(part->body);
     EXPECT_FALSE(face.IsNull()) << "no profile face";

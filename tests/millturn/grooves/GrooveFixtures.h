@@ -25,9 +25,10 @@ struct ProfileCorner {
     double midX = 0.0, midY = 0.0;
 };
 
-// The solid of the profile revolved a quarter turn; 0 when OCCT or the bridge fails.
-int MakeProfileSolid(const std::vector<ProfileCorner>& corners);
-// The solid's planar face in z = 0 with normal +Z (the profile); null when there is none.
+// The solid of the profile revolved a quarter turn, with bsurface on B-surfaces and B-curves only;
+// 0 when OCCT or the bridge fails.
+int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface = false);
+// The solid's face in z = 0 (the profile); null when there is none.
 QVFace ProfileFaceOf(int body);
 
 // A solid with its profile chain, classified.
@@ -36,7 +37,7 @@ struct ProfilePart {
     std::unique_ptr<AaqvProfile> profile;
     ~ProfilePart();
 };
-std::unique_ptr<ProfilePart> MakeProfilePart(const std::vector<ProfileCorner>& corners);
+std::unique_ptr<ProfilePart> MakeProfilePart(const std::vector<ProfileCorner>& corners, bool bsurface = false);
 
 // The vertex of the chain at (x, y); null when none.
 AaqvVertex* VertexAt(const AaqvProfile& profile, double x, double y);
