@@ -143,6 +143,41 @@ TEST(GrooveRecord, AGrooveOnBSurfacesKeepsTheMeasuresThatNeedNoStraightEdges) {
     }
 }
 
+// A step whose low side is cut by an undercut: read as an open generic groove whose last wall
+// stands for the missing side, the groove closes where its shoulder line meets that wall.
+TEST(GrooveRecord, AnOpenGenericGrooveClosesOnItsVirtualSideAlongItsShoulder) {
+    auto part = MakeProfilePart({{0, 0},
+                                 {0.04, 0},
+                                 {0.04, 0.012},
+                                 {0.020, 0.012},
+                                 {0.020, 0.0092},
+                                 {0.0175, 0.0092},
+                                 {0.0175, 0.014},
+                                 {0, 0.014}});
+    ASSERT_TRUE(part->profile);
+    AaqvVertex* start = VertexAt(*part->profile, 0.020, 0.012);
+    ASSERT_TRUE(start);
+    auto record = std::make_unique<AaqvFeature>("Generic Groove");
+    AaqvEntity* e = start;
+    for (int i = 0; i < 7; ++i, e = e->next) record->AddEntity(e, 0);
+    record->SetSubType(1);
+    record->SetVirtualSideIndex(2);
+    record->AssignWallIndices();
+    ASSERT_EQ(record->ComputeOpeningDirection(), 1);
+    EXPECT_EQ(record->HasSeparateWalls(), 1);
+    EXPECT_EQ(record->ClassifyShoulders(), 2);
+    EXPECT_EQ(record->ClassifyOrientation(), 2);
+    QVPosition closing;
+    record->ComputeClosingPoint(closing);
+    ExpectNear(closing, QVPosition(0.0175, 0.012, 0), "closing point");
+    EXPECT_EQ(record->GetVirtualSideIndex(), 2);
+    EXPECT_EQ(record->GetTrimStart() + record->GetTrimEnd(), 0);
+    EXPECT_NEAR(record->GetWidth(), 0.0025, kTol);
+    EXPECT_NEAR(record->GetMinDepth(), 0.0028, kTol);
+    EXPECT_NEAR(record->GetMaxDepth(), 0.0028, kTol);
+    EXPECT_NEAR(record->GetBottomRadius(), 0.0092, kTol);
+}
+
 TEST(GrooveRecord, TheContourGroovesEndArcsRiseToRimPointsAtTheirHighEnds) {
     auto part = MakeProfilePart({{0, 0},
                                  {0.04, 0},
