@@ -192,6 +192,40 @@ void AaqvLine::Classify() {
     if (d.len() > 0.0) directionCode = AaqvDirectionCode(normalise(d));
 }
 
+AaqvChamfer::AaqvChamfer(const AaqvLine& line, int cornerConvexity) : AaqvLine(line) {
+    convexity = cornerConvexity;
+    isCornerBlend = 1;
+    blendKind = 0;
+}
+
+void AaqvChamfer::Classify() {
+    const int corner = convexity;
+    AaqvLine::Classify();
+    convexity = corner;
+}
+
+AaqvFillet::AaqvFillet(const AaqvArc& arc) : AaqvArc(arc) {
+    isCornerBlend = 1;
+    blendKind = 1;
+}
+
+namespace aaqv {
+
+namespace {
+int s_vertexAngleLimitOn = 0;
+double s_vertexAngleLimit = 0.0;
+}  // namespace
+
+void SetVertexAngleLimit(const int* on, const double* limit) {
+    if (on) s_vertexAngleLimitOn = *on;
+    if (limit) s_vertexAngleLimit = *limit;
+}
+
+int GetVertexAngleLimitOn() { return s_vertexAngleLimitOn; }
+double GetVertexAngleLimit() { return s_vertexAngleLimit; }
+
+}  // namespace aaqv
+
 void AaqvVertex::Classify() {
     const auto* in = dynamic_cast<const AaqvEdge*>(prev);
     const auto* out = dynamic_cast<const AaqvEdge*>(next);
@@ -213,7 +247,11 @@ int AaqvVertex::Matches(const AaqvConstraint* constraint) const {
     if (!constraint) return 0;
     if (constraint->GetType() == 1 && static_cast<const AaqvVertexConstraint*>(constraint)->GetStraightOnly())
         return std::fabs(m_angle - 180.0) < QV_RESABS ? 1 : 0;
-    return AaqvEntity::Matches(constraint);
+    if (AaqvEntity::Matches(constraint)) return 1;
+    if (constraint->GetType() == 1 && constraint->GetValue() == 1 && aaqv::GetVertexAngleLimitOn() == 1 &&
+        m_angle > aaqv::GetVertexAngleLimit() - QV_RESABS)
+        return 1;
+    return 0;
 }
 
 AaqvProfile::AaqvProfile(const QVFace& face, const QVCoEdge& start) {

@@ -114,6 +114,32 @@ public:
     int GetKind() const override { return 3; }
 };
 
+// A line standing in place of a corner of the profile: a copy of the line entity with the
+// convexity of the corner it replaces, which classifying again keeps.
+class AaqvChamfer : public AaqvLine {
+public:
+    AaqvChamfer(const AaqvLine& line, int cornerConvexity);
+    void Classify() override;
+};
+
+// An arc standing in place of a corner of the profile: a copy of the arc entity.
+class AaqvFillet : public AaqvArc {
+public:
+    explicit AaqvFillet(const AaqvArc& arc);
+};
+
+namespace aaqv {
+
+// The process-wide switch and limit (degrees) of profile vertex matching: with the switch on, a
+// vertex whose angle exceeds the limit less QV_RESABS satisfies a vertex constraint of value 1
+// even where its convexity does not. Both keep their values (0 and 0.0 at load) until set; a null
+// argument leaves its value as it is.
+void SetVertexAngleLimit(const int* on, const double* limit);
+int GetVertexAngleLimitOn();
+double GetVertexAngleLimit();
+
+}  // namespace aaqv
+
 class AaqvVertex : public AaqvEntity {
 public:
     explicit AaqvVertex(const QVPosition& position) : m_position(position) {}
@@ -123,8 +149,9 @@ public:
     void Classify() override;
     int GetKind() const override { return 2; }
     int IsKind(int k) const override { return k == 2 ? 1 : 0; }
-    // A vertex constraint's value against the convexity; with its straight-only flag, whether the
-    // profile runs straight through the vertex.
+    // A vertex constraint's value against the convexity (with the vertex angle allowance for
+    // value 1 while the angle switch is on); with its straight-only flag, whether the profile runs
+    // straight through the vertex.
     int Matches(const AaqvConstraint* constraint) const override;
     virtual AaqvEntity*& NextRef() { return next; }
     virtual AaqvEntity*& NextNextRef() { return next->next; }

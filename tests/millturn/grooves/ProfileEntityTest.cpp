@@ -180,3 +180,35 @@ TEST(AaqvConstraint, TypesNamesAndRelaxedAlternatives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edges whose curves are trimmed curves are typed and measured by their basis curves.
+TEST(AaqvProfile, EdgesOnTrimmedCurvesAreClassifiedByTheirBasis) {
+    mdltest::StartKernel();
+    const int bottom = mdltest::MakeTrimmed(mdltest::MakeLine(QVPosition(0, 0, 0), QVVector(1, 0, 0)), -1.0, 11.0);
+    const int right = mdltest::MakeTrimmed(mdltest::MakeLine(QVPosition(10, 0, 0), QVVector(0, 1, 0)), -1.0, 6.0);
+    const int top = mdltest::MakeTrimmed(mdltest::MakeCircle(QVPosition(5, 5, 0), QVVector(0, 0, 1), 5.0), -1.0, 4.2);
+    const int left = mdltest::MakeTrimmed(mdltest::MakeLine(QVPosition(0, 5, 0), QVVector(0, -1, 0)), -1.0, 6.0);
+    const int curves[4] = {bottom, right, top, left};
+    const double corners[12] = {0, 0, 0, 10, 0, 0, 10, 5, 0, 0, 5, 0};
+    QVModelOps ops;
+    QVBody sheet = ops.MakeSheetFromCurves(4, curves, corners, QVUnitVector(0, 0, 1), nullptr, 0.0);
+    ASSERT_FALSE(sheet.IsNull());
+    int trimmedEdges = 0;
+    for (int edge : mdltest::EdgesOf(sheet.GetTag())) trimmedEdges += mdltest::EdgeCurveClass(edge) == 3009 ? 1 : 0;
+    EXPECT_EQ(trimmedEdges, 4);
+    AaqvProfile profile(sheet.GetFirstFace());
+    profile.ClassifyAll();
+    EXPECT_EQ(ChainText(profile, 10, 5), "V1 E1I V1 E1G V1 E1A V1 E1C") << trimmedEdges << " trimmed edges";
+    const AaqvEntity* e = profile.GetFirst();
+    const AaqvArc* arc = nullptr;
+    for (int i = 0; i < profile.GetEntityCount(); ++i, e = e->next)
+        if (e->GetKind() == 4) arc = static_cast<const AaqvArc*>(e);
+    ASSERT_TRUE(arc);
+    EXPECT_NEAR(arc->radius, 5.0, 1e-9);
+    EXPECT_NEAR(arc->centre.x(), 5.0, 1e-9);
+    sheet.DeleteBody();
+}
+
+}  // namespace
