@@ -55,6 +55,9 @@ int CCorvaneManager::Initialize(int* body) {
     m_nBody = body ? *body : 0;
     aqv_register_notifications(&CCorvaneManager::NotificationRelay, nullptr);
     aqv_set_current_manager(this);
+    // The library's state flag tells that a manager is attached to a part.
+    int attached = 1;
+    ExchangeQVStateFlag(&attached);
     return 1;
 }
 
@@ -141,6 +144,8 @@ void CCorvaneManager::Release() {
     }
     // The simplified-geometry cache makes its attribute definitions again at its next use.
     ReleaseSimGeomDefinitions();
+    int released = 0;
+    ExchangeQVStateFlag(&released);
     if (aqv_get_current_manager() == this) aqv_set_current_manager(nullptr);
 }
 
