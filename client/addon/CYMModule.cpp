@@ -222,10 +222,8 @@ void YMShowDisplayRows(CDisplay display) {
 } // namespace
 
 void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location) {
-    static const char* const directions[] = {"Unknown", "Side", "CoAxial Side", "Face", "CoAxial Face", "Random"};
-    static const char* const locations[] = {"Unknown", "Turn", "Mill"};
-    direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
-    location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+    direction = CMfgSetupInfo::MillDirectionText(directionKind);
+    location = CMfgSetupInfo::MillLocationText(locationKind);
 }
 
 void CYMModule::AddSetupRows(CDisplay& rows, CMfgFeature* feature) {
