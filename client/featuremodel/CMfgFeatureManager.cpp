@@ -15,6 +15,7 @@
 #include "featuremodel/CMfgWallChainFeature.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
+#include "featuremodel/SteppedGrooveGrouping.h"
 #include "ffeature/control/AqvNotification.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/GeometryRecordCaches.h"
@@ -131,6 +132,10 @@ int CCorvaneManager::Recognize(CMfgRecognitionRun* process) {
 int CCorvaneManager::RegroupFeatures() {
     if (!aqv_get_library_name()) aqv_set_library_name("Corvane");
     return 1;
+}
+
+int CCorvaneManager::GroupSteppedGrooves(const AQVList<int>& edges, CMfgPtrList& groups) {
+    return m_pContainer ? GroupGroovesAtEdges(*m_pContainer, edges, groups) : 0;
 }
 
 void CCorvaneManager::Release() {
