@@ -222,10 +222,8 @@ void YMShowDisplayRows(CDisplay display) {
 } // namespace
 
 void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location) {
-    static const char* const directions[] = {"Unknown", "Side", "CoAxial Side", "Face", "CoAxial Face", "Random"};
-    static const char* const locations[] = {"Unknown", "Turn", "Mill"};
-    direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
-    location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+    direction = CMfgSetupInfo::MillDirectionText(directionKind);
+    location = CMfgSetupInfo::MillLocationText(locationKind);
 }
 
 void CYMModule::AddSetupRows(CDisplay& rows, CMfgFeature* feature) {
@@ -912,6 +910,23 @@ int CYMModule::IsFaceProfileAssociationOn() {
     return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0;
 }
 
+void CYMModule::RemoveSteppedGrooveNodes() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (scene && tree && m_hSteppedGrooves && tree->ItemExists(m_hSteppedGrooves)) {
+        for (HTREEITEM child = tree->GetChildItem(m_hSteppedGrooves); child; child = tree->GetNextSiblingItem(child))
+            if (auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(child)))
+                scene->DeleteEntity(group);
+        tree->DeleteItem(m_hSteppedGrooves);
+    }
+    if (scene && m_pSteppedGroovesGroup)
+        scene->DeleteEntity(m_pSteppedGroovesGroup);
+    m_hSteppedGrooves = nullptr;
+    m_pSteppedGroovesGroup = nullptr;
+    m_steppedGrooves.clear();
+}
+
 void CYMModule::RemoveRegionNodes() {
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
@@ -1313,6 +1328,7 @@ void CYMModule::Reset() {
     m_hUnanalysed = nullptr;
     m_hRegions = nullptr;
     m_regionGroups.clear();
+    RemoveSteppedGrooveNodes();
     DeleteTurnRegionInfos(m_turnRegions);
     if (m_pChainAxes)
         m_pChainAxes->Clear();
@@ -1409,12 +1425,50 @@ void CYMModule::ReverseReOrientFeature() {
 }
 
 void CYMModule::GroupAsSteppedGrooves() {
-    if (!GetActivePart())
+    CYMDoc* part = GetActivePart();
+    if (!part)
         return;
     YMMessage("Grouping Grooves as Stepped Grooves");
     CollectSelection();
+    AQVList<int> edges;
+    for (int edge : m_edgeSelection)
+        edges.Add(edge);
     m_pManager->ResetTolerances(1);
-    // The feature model groups no grooves yet; nothing further is shown.
+    CMfgPtrList groups;
+    const int made = m_pManager->GroupSteppedGrooves(edges, groups);
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (made == 0 || !scene || !tree) {
+        // Nothing grouped (or nowhere to show it): no node, and the groups made are not kept.
+        while (!groups.IsEmpty())
+            delete static_cast<CMfgFeature*>(groups.RemoveHead());
+        return;
+    }
+    EnsureHeadingGroup(m_pSteppedGroovesGroup, *scene);
+    if (!m_hSteppedGrooves || !tree->ItemExists(m_hSteppedGrooves)) {
+        m_hSteppedGrooves = tree->InsertItem("Stepped Grooves", 16, 16, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hSteppedGrooves, reinterpret_cast<DWORD_PTR>(m_pSteppedGroovesGroup));
+    }
+    CYMTurnFeatureModule presenter;
+    unsigned number = static_cast<unsigned>(m_state.GetSteppedGrooveCount());
+    while (!groups.IsEmpty()) {
+        auto* stepped = static_cast<CMfgFeature*>(groups.RemoveHead());
+        m_steppedGrooves.emplace_back(stepped);
+        presenter.AddSteppedGrooveNode(stepped, m_hSteppedGrooves, ++number);
+    }
+    m_state.SetSteppedGrooveCount(static_cast<int>(number));
+    tree->Expand(m_hSteppedGrooves, TVE_EXPAND);
+    YMMessage("Stepped Groove recognition over");
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+}
+
+int CYMModule::IsSteppedGrooveShown(const CMfgFeature* feature) const {
+    for (const auto& stepped : m_steppedGrooves)
+        if (stepped.get() == feature)
+            return 1;
+    return 0;
 }
 
 void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {
@@ -1534,7 +1588,7 @@ int CYMModule::ShowSelectedItem() {
         return 1;
     }
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
-    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+    if (!feature || (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end() && !IsSteppedGrooveShown(feature)))
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');

@@ -133,7 +133,11 @@ public:
     // Deletes the selected feature from the container; 1 when one was deleted.
     int DeleteFeature();
     void ReverseReOrientFeature();
+    // Groups the grooves at the picked edges into stepped grooves and shows them under "Stepped
+    // Grooves", numbered on from those shown before; only the start message when none is made.
     void GroupAsSteppedGrooves();
+    // 1 when the feature is one of the stepped grooves the module made and shows.
+    int IsSteppedGrooveShown(const CMfgFeature* feature) const;
 
     // Adds the nodes of the features from index first of the list on, the machining-volume nodes
     // in the blank's tree, the set-ups when the options group features by set-up direction, then
@@ -226,6 +230,8 @@ private:
     void SayEditedTotal();
     // The scene group of a heading (id 9), made when missing.
     static void EnsureHeadingGroup(IKIVUEnt*& group, IKIVUScene& scene);
+    // Deletes the "Stepped Grooves" item with its nodes and groups, and the stepped grooves made.
+    void RemoveSteppedGrooveNodes();
     // The heading's item under the parent with the group as its data, made when missing; true when
     // it was made.
     static bool EnsureHeadingItem(HTREEITEM& item, CTreeCtrl& tree, const char* text, HTREEITEM parent,
@@ -258,6 +264,11 @@ private:
     CMfgPtrList m_turnRegions; // TqvRegionInfo records, owned
     HTREEITEM m_hRegions = nullptr;
     std::vector<IKIVUEnt*> m_regionGroups;
+    // The "Stepped Grooves" item, its scene group (id 9) and the stepped grooves grouped from the
+    // picked edges, which the module owns until its result is reset.
+    HTREEITEM m_hSteppedGrooves = nullptr;
+    IKIVUEnt* m_pSteppedGroovesGroup = nullptr;
+    std::vector<std::unique_ptr<CMfgFeature>> m_steppedGrooves;
     int m_genericMilling = 0;
     std::unique_ptr<CYMChainAxisCache> m_pChainAxes;
     CString m_text;

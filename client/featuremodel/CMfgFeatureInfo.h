@@ -139,6 +139,17 @@ public:
     void SetMillDirection(int kind) { m_nMillDirection = kind; }
     void SetMillLocation(int kind) { m_nMillLocation = kind; }
 
+    // The names of the kinds as the parameter rows show them: "Unknown", "Side", "CoAxial Side",
+    // "Face", "CoAxial Face", "Random"; "Unknown", "Turn", "Mill". Empty for any other kind.
+    static const char* MillDirectionText(int kind) {
+        static const char* const names[] = {"Unknown", "Side", "CoAxial Side", "Face", "CoAxial Face", "Random"};
+        return kind >= 0 && kind <= 5 ? names[kind] : "";
+    }
+    static const char* MillLocationText(int kind) {
+        static const char* const names[] = {"Unknown", "Turn", "Mill"};
+        return kind >= 0 && kind <= 2 ? names[kind] : "";
+    }
+
 private:
     int m_nMillDirection = 0;
     int m_nMillLocation = 0;

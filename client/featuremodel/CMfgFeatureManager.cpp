@@ -15,6 +15,7 @@
 #include "featuremodel/CMfgWallChainFeature.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
+#include "featuremodel/SteppedGrooveGrouping.h"
 #include "ffeature/control/AqvNotification.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/GeometryRecordCaches.h"
@@ -55,6 +56,9 @@ int CCorvaneManager::Initialize(int* body) {
     m_nBody = body ? *body : 0;
     aqv_register_notifications(&CCorvaneManager::NotificationRelay, nullptr);
     aqv_set_current_manager(this);
+    // The library's state flag tells that a manager is attached to a part.
+    int attached = 1;
+    ExchangeQVStateFlag(&attached);
     return 1;
 }
 
@@ -130,6 +134,10 @@ int CCorvaneManager::RegroupFeatures() {
     return 1;
 }
 
+int CCorvaneManager::GroupSteppedGrooves(const AQVList<int>& edges, CMfgPtrList& groups) {
+    return m_pContainer ? GroupGroovesAtEdges(*m_pContainer, edges, groups) : 0;
+}
+
 void CCorvaneManager::Release() {
     try {
         DeleteWorkingCopy();
@@ -141,6 +149,8 @@ void CCorvaneManager::Release() {
     }
     // The simplified-geometry cache makes its attribute definitions again at its next use.
     ReleaseSimGeomDefinitions();
+    int released = 0;
+    ExchangeQVStateFlag(&released);
     if (aqv_get_current_manager() == this) aqv_set_current_manager(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // relays the library's notifications to the application's progress callback.
 #pragma once
 
+#include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgObject.h"
@@ -28,6 +29,10 @@ public:
     // Runs the process on a new copy of the body; 1 on success.
     int Recognize(CMfgRecognitionRun* process);
     int RegroupFeatures();
+    // Groups the container's grooves that the edges touch into stepped grooves (see
+    // GroupGroovesAtEdges), appended to `groups`; the caller owns them. The number made; 0 without a
+    // container.
+    int GroupSteppedGrooves(const AQVList<int>& edges, CMfgPtrList& groups);
     // Deletes the working copy and the container, clears the messages and releases the attribute
     // definitions of the simplified-geometry cache; never throws.
     void Release();

@@ -136,7 +136,8 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     const int bodySense = orientation.GetBodySense();
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    // The comparison mode of the simplified geometry is the run's, and it stays so after the run.
+    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
 
     // 3-4: set-up mode and corner-island mode.
     double setup[3];

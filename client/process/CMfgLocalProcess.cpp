@@ -187,7 +187,8 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     GetOptions(run);
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    // The comparison mode of the simplified geometry is the run's, and it stays so after the run.
+    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
     double setup[3];
     run.GetSetupDirection(setup[0], setup[1], setup[2]);
     const int setupGiven = std::sqrt(setup[0] * setup[0] + setup[1] * setup[1] + setup[2] * setup[2]) > 1e-8;

@@ -41,10 +41,14 @@ int LinesMeet(const double p[3], const double d[3], const double o[3], const dou
     return std::fabs(Dot(w, n)) / length < QV_RESABS ? 1 : 0;
 }
 
+// The record goes to the feature, and with it the feature's set-up information: the relation to
+// the axis is its mill direction (side, co-axial side, face, co-axial face, random) and the kind
+// of its parents its mill location (turn, mill; unknown without parents).
 void Attach(CMfgFeature* feature, CMfgMillTurnFeatureInfo* info) {
     if (!feature || !info) return;
     delete feature->GetFeatureInfo();
     feature->SetFeatureInfo(info);
+    feature->SetSetupInfo(new CMfgSetupInfo(info->GetAxisRelation(), info->GetParentKind()));
 }
 
 // Attaches the info made from the feature's direction, the position and its parents.

@@ -24,7 +24,10 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVMatrix.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace kivu::test {
@@ -570,6 +573,75 @@ TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
 
 namespace kivu::test {
 namespace {
+
+// Grouping at a picked edge whose two faces belong to two grooves on one turning axis: one stepped
+// groove under "Stepped Grooves" with the grooves as its members, numbered on from the ones shown
+// before; a pick that reaches no pair of grooves only says that it starts.
+TEST_F(AddOnModule, GroovesAtAPickedEdgeAreShownAsASteppedGroove) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    IKIVUEnt* edge = nullptr;
+    for (const auto& e : host.Active()->m_scene->m_entities)
+        if (e->GetType() == 4 && !edge)
+            edge = e.get();
+    ASSERT_NE(edge, nullptr);
+    const QVCoEdge coedge(QVEdge(static_cast<int>(edge->GetId())).GetFirstCoEdge().GetTag());
+    const int faces[2] = {coedge.GetFace().GetTag(), coedge.GetAdjacentFace().GetTag()};
+    ASSERT_NE(faces[0], 0);
+    ASSERT_NE(faces[1], 0);
+    const double axis[3] = {1, 0, 0}, origin[3] = {0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        auto* groove = new CMfgGrooveFeature;
+        groove->SetCategory(5);
+        groove->SetGrooveKind(1);
+        AQVList<int> own;
+        own.Add(faces[i]);
+        groove->SetOwnFaces(own);
+        groove->SetTurningAxis(axis);
+        groove->SetAxisRefPos(origin);
+        container->AddFeature(groove);
+    }
+    const auto steppedLines = [&] {
+        std::vector<std::string> lines;
+        bool in = false;
+        for (const std::string& line : host.TreeLines()) {
+            if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')
+                in = line == "    Stepped Grooves";
+            if (in)
+                lines.push_back(line);
+        }
+        return lines;
+    };
+
+    host.Active()->m_view.m_selection = {};
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14683));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves"}));
+    EXPECT_TRUE(steppedLines().empty());
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        host.Active()->m_view.m_selection = {edge};
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14683));
+        EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves",
+                                                             "Stepped Groove recognition over"}));
+        EXPECT_EQ(module->GetState().GetSteppedGrooveCount(), run);
+        const std::vector<std::string> lines = steppedLines();
+        ASSERT_FALSE(lines.empty());
+        std::vector<std::string> nodes;
+        for (const std::string& line : lines)
+            if (line.rfind("      ", 0) == 0 && line.size() > 6 && line[6] != ' ')
+                nodes.push_back(line.substr(6));
+        std::vector<std::string> expected;
+        for (int k = 1; k <= run; ++k)
+            expected.push_back("Stepped Groove " + std::to_string(k));
+        EXPECT_EQ(nodes, expected);
+        EXPECT_GE(lines.size(), 1 + run * 3u) << "each stepped groove lists its two grooves";
+    }
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
 
 TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFlag) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);

@@ -15,6 +15,7 @@
 #include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
+#include "geometry/QVTolerance.h"
 #include "modelutil/GeometryRecordCaches.h"
 #include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
@@ -149,6 +150,29 @@ TEST_F(Manager, CleanUpReleasesTheSimplifiedGeometryDefinitions) {
     delete[] text;
     EXPECT_NE(GetSimGeomSurfaceAttribDef(), nullptr);
     DeleteFaceSimGeomText(face);
+}
+
+// The library's state flag reads 1 while a manager is attached to a part and 0 once it is released;
+// a manager that cannot attach leaves it alone.
+TEST_F(Manager, TheStateFlagTellsWhetherAManagerIsAttached) {
+    // Reads the flag and leaves it as it was.
+    const auto flag = [] {
+        int probe = 0;
+        const int value = ExchangeQVStateFlag(&probe);
+        int back = value;
+        ExchangeQVStateFlag(&back);
+        return value;
+    };
+    EXPECT_EQ(flag(), 1);  // attached by the fixture
+    manager.Release();
+    EXPECT_EQ(flag(), 0);
+    auto saved = CCorvaneManager::ms_MakeContainer;
+    CCorvaneManager::ms_MakeContainer = []() -> CMfgFeatureContainer* { return nullptr; };
+    EXPECT_EQ(manager.Initialize(&body), 0);
+    CCorvaneManager::ms_MakeContainer = saved;
+    EXPECT_EQ(flag(), 0);
+    ASSERT_EQ(manager.Initialize(&body), 1);
+    EXPECT_EQ(flag(), 1);
 }
 
 TEST_F(Manager, FailingRunThenSuccessKeepsOnlyTheSecondRecord) {

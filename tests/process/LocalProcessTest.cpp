@@ -12,6 +12,7 @@
 #include "ProcessFixtures.h"
 #include "featuremodel/AqvProgress.h"
 #include "ffeature/control/AqvNotification.h"
+#include "geometry/QVTolerance.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
@@ -627,6 +628,30 @@ TEST_F(LocalProcess, TheCAxisStepGetsTheAxisAndTakesBackItsLeftoversWithoutAPlai
             EXPECT_EQ(logs[1]->useDirection, 0);
         }
         while (!features.IsEmpty()) delete static_cast<CMfgFeature*>(features.RemoveHead());
+    }
+}
+
+// A local run sets the comparison mode from its simplified-geometry option, and the mode stays so
+// after the run.
+TEST_F(LocalProcess, TheRunsGeometryModeStaysAfterIt) {
+    for (const int simplified : {0, 1}) {
+        const int working = QVBody(body).Copy().GetTag();
+        ProbeLocal p;
+        CMfgRecognitionOptions o;
+        p.GetOptions(o);
+        o.SetSimplifiedGeometry(simplified);
+        p.SetOptions(o);
+        p.SetSelectedFaces(List({side, top}));
+        ASSERT_EQ(SetQVGlobalMode(2, 1 - simplified), 1);
+        int work = working, reference = body;
+        CMfgPtrList features;
+        p.Run(&work, features, &reference);
+        int after = -1;
+        GetQVGlobalMode(2, &after);
+        SetQVGlobalMode(2, 1);
+        EXPECT_EQ(after, simplified);
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "ProcessFixtures.h"
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgTurnBlockFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
@@ -68,6 +69,42 @@ TEST(MillTurnInfo, ParentsAndThroughFeaturesFacingTheAxis) {
     slot->GetDirection(direction);
     EXPECT_EQ(direction[0], 1.0);
     delete slot;
+}
+
+// Every feature that gets the record gets its set-up information with it: the axis relation is
+// the mill direction and the parents' kind the mill location; a second attach replaces both.
+TEST(MillTurnInfo, TheRecordGivesTheFeatureItsMillDirectionAndLocation) {
+    const double axis[3] = {0, 0, 1}, origin[3] = {0, 0, 0};
+    CMfgPocketFeature turned;
+    turned.SetCategory(5);
+    CMfgPocketFeature milled;
+    struct Case {
+        const char* name;
+        double direction[3];
+        CMfgFeature* parent;
+        int millDirection;
+        int millLocation;
+    } cases[] = {
+        {"face pocket on the axis under a turned feature", {0, 0, 1}, &turned, 4, 1},
+        {"radial slot through the axis under a milled feature", {1, 0, 0}, &milled, 2, 2},
+        {"oblique pocket without parents", {1, 0, 1}, nullptr, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgPocketFeature f;
+        f.SetAxis(c.direction);
+        if (c.parent) f.AddParentFeature(c.parent, 0);
+        EXPECT_EQ(f.GetSetupInfo(), nullptr);
+        AttachMillTurnInfo(&f, axis, origin);
+        ASSERT_NE(f.GetSetupInfo(), nullptr);
+        EXPECT_EQ(f.GetSetupInfo()->GetMillDirection(), c.millDirection);
+        EXPECT_EQ(f.GetSetupInfo()->GetMillLocation(), c.millLocation);
+        const double other[3] = {1, 2, 0};
+        f.SetAxis(other);
+        AttachMillTurnInfo(&f, axis, origin);
+        EXPECT_EQ(f.GetSetupInfo()->GetMillDirection(), 2);  // across the axis, through it
+        EXPECT_EQ(f.GetSetupInfo()->GetMillLocation(), c.millLocation);
+    }
 }
 
 }  // namespace

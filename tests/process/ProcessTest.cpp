@@ -471,37 +471,38 @@ TEST_F(AutomaticRun, AMissingVolumeMapperEndsTheRunAtOnce) {
     EXPECT_EQ(aqv_body_recognition_depth(), 0);
 }
 
-// The simplified-geometry run switches mode 2 on; the caller's value comes back on the early way
-// out (no volume mapper) as on the whole run.
-TEST_F(AutomaticRun, TheCallersGeometryModeComesBackOnEveryWayOut) {
-    for (const int volumeMapper : {0, 1}) {
-        SCOPED_TRACE(volumeMapper);
-        MapperLog log;
-        ProbeProcess p;
-        p.SetRecognizeMcVolumes(1);
-        CMfgRecognitionOptions o;
-        p.GetOptions(o);
-        o.SetSimplifiedGeometry(1);
-        p.SetOptions(o);
-        int modeDuringRun = -1;
-        p.factory = [&](Kind kind) -> CMfgModuleMapper* {
-            if (kind == Kind::McVolume && !volumeMapper) return nullptr;
-            return new ScriptMapper(kind, log, [&](CMfgPtrList&, const CMfgFaceMap&) {
-                GetQVGlobalMode(2, &modeDuringRun);
-            });
-        };
-        ASSERT_EQ(SetQVGlobalMode(2, 0), 1);
-        int work = working, reference = body;
-        CMfgPtrList features;
-        p.Run(&work, features, &reference);
-        int after = -1;
-        GetQVGlobalMode(2, &after);
-        SetQVGlobalMode(2, 1);
-        EXPECT_EQ(after, 0);
-        EXPECT_EQ(modeDuringRun, volumeMapper ? 1 : -1);
-        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
-            delete static_cast<CMfgFeature*>(features.GetNext(pos));
-    }
+// The run sets mode 2 from its simplified-geometry option before anything else, and the mode stays
+// so after the run, on the early way out (no volume mapper) as on the whole run.
+TEST_F(AutomaticRun, TheRunsGeometryModeStaysAfterItOnEveryWayOut) {
+    for (const int volumeMapper : {0, 1})
+        for (const int simplified : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "volume mapper " << volumeMapper << ", simplified " << simplified);
+            MapperLog log;
+            ProbeProcess p;
+            p.SetRecognizeMcVolumes(1);
+            CMfgRecognitionOptions o;
+            p.GetOptions(o);
+            o.SetSimplifiedGeometry(simplified);
+            p.SetOptions(o);
+            int modeDuringRun = -1;
+            p.factory = [&](Kind kind) -> CMfgModuleMapper* {
+                if (kind == Kind::McVolume && !volumeMapper) return nullptr;
+                return new ScriptMapper(kind, log, [&](CMfgPtrList&, const CMfgFaceMap&) {
+                    GetQVGlobalMode(2, &modeDuringRun);
+                });
+            };
+            ASSERT_EQ(SetQVGlobalMode(2, 1 - simplified), 1);
+            int work = working, reference = body;
+            CMfgPtrList features;
+            p.Run(&work, features, &reference);
+            int after = -1;
+            GetQVGlobalMode(2, &after);
+            SetQVGlobalMode(2, 1);
+            EXPECT_EQ(after, simplified);
+            EXPECT_EQ(modeDuringRun, volumeMapper ? simplified : -1);
+            for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+                delete static_cast<CMfgFeature*>(features.GetNext(pos));
+        }
 }
 
 int g_calls = 0;

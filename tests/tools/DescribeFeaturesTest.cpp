@@ -20,6 +20,7 @@
 #include "featuremodel/CMfgPerimeterFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "pk/api/pk.h"
+#include "process/MillTurnFeatureInfo.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
 #include "recognize/RecognizeCommand.h"
@@ -158,6 +159,50 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
 
     PK_BODY_t bodies[2] = {body, other};
     PK_ENTITY_delete(2, bodies);
+}
+
+// The features of a mill-turn region carry set-up information: their records and the JSON name the
+// mill direction (how the feature sits to the turn axis) and the mill location (a turned parent or
+// a milled one); a feature without it has no set-up entry.
+TEST(DescribeFeatures, FeaturesOfAMillTurnRegionShowTheirMillDirectionAndLocation) {
+    const int body = MakeBlock();
+    ASSERT_NE(body, 0);
+    const double axis[3] = {0.0, 0.0, 1.0}, origin[3] = {0.0, 0.0, 0.0};
+    const double along[3] = {0.0, 0.0, 1.0}, across[3] = {1.0, 0.0, 0.0};
+
+    CMfgFeatureContainer container;
+    auto* turned = new CMfgPocketFeature;  // stands for the turned parent
+    turned->SetCategory(5);
+    auto* centre = new CMfgPocketFeature;  // along the axis, on it, under a turned feature
+    centre->SetAxis(along);
+    centre->AddParentFeature(turned, 0);
+    turned->AddChildFeature(centre);
+    auto* radial = new CMfgSlotFeature;  // across the axis, through it, without parents
+    radial->SetAxis(across);
+    AttachMillTurnInfo(centre, axis, origin);
+    AttachMillTurnInfo(radial, axis, origin);
+    container.AddFeature(turned);
+    container.AddFeature(radial);
+
+    const std::vector<FeatureRecord> records = kivu::recognize::DescribeFeatures(container, body);
+    ASSERT_EQ(records.size(), 3u);
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_TRUE(records[0].setup.empty());
+    EXPECT_EQ(records[1].setup, (Rows{{"Mill Direction", "CoAxial Face"}, {"Mill Location", "Turn"}}));
+    EXPECT_EQ(records[2].setup, (Rows{{"Mill Direction", "CoAxial Side"}, {"Mill Location", "Unknown"}}));
+
+    kivu::recognize::Outcome outcome;
+    outcome.parts.push_back({body, 6, records, {}});
+    const std::string json = kivu::recognize::ToJson("shaft.x_t", outcome);
+    EXPECT_NE(json.find("\"setup\": {\"Mill Direction\": \"CoAxial Face\", \"Mill Location\": \"Turn\"}"),
+              std::string::npos) << json;
+    size_t entries = 0;
+    for (size_t at = json.find("\"setup\""); at != std::string::npos; at = json.find("\"setup\"", at + 1)) ++entries;
+    EXPECT_EQ(entries, 2u) << json;
+    goldentest::Json doc;
+    std::string error;
+    EXPECT_TRUE(goldentest::ParseJson(json, doc, error)) << error;
+    PK_ENTITY_delete(1, &body);
 }
 
 // A perimeter or open-profile feature is machined along its set-up direction, which is its direction,

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -946,6 +947,79 @@ TEST(PocketFixturesCommand, EachFixtureShowsItsFeaturesOnBothForms) {
         EXPECT_EQ(counts.front(), counts.back()) << c.name;
     }
     fs::remove_all(dir);
+}
+
+// A block whose hexagonal passage along z (about (10, 10), corner radius 4) is crossed at half height
+// by the passage y in [10, 16], z in [3, 7] along x: the three walls of the hexagon's upper half
+// are cut in two, the other three run the whole height.
+TopoDS_Shape CrossedHexagonalPassage() {
+    BRepBuilderAPI_MakePolygon hexagon;
+    for (int k = 0; k < 6; ++k) {
+        const double a = k * std::acos(-1.0) / 3.0;
+        hexagon.Add(gp_Pnt(10 + 4 * std::cos(a), 10 + 4 * std::sin(a), -1));
+    }
+    hexagon.Close();
+    const TopoDS_Shape prism =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(hexagon.Wire(), true).Face(), gp_Vec(0, 0, 12)).Shape();
+    return Cut(Cut(Block(), prism), Box(-1, 10, 3, 21, 16, 7));
+}
+
+// The hexagonal passage is one through pocket with every piece of its walls, the pieces beyond the
+// crossing passage included: no piece comes out as a slot of its own.
+TEST(PocketFixturesCommand, AHexagonalPassageCutByAnotherIsOneThroughPocketOnBothForms) {
+    const fs::path dir = fs::temp_directory_path() / ("kivu_hexagon_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<Point> walls;  // a point on each piece of the hexagon's walls
+    for (int k = 0; k < 6; ++k) {
+        const double a0 = k * std::acos(-1.0) / 3.0, a1 = (k + 1) * std::acos(-1.0) / 3.0;
+        const double x = 10 + 2 * (std::cos(a0) + std::cos(a1)), y = 10 + 2 * (std::sin(a0) + std::sin(a1));
+        if (k < 3) {
+            walls.push_back({x, y, 1.5});
+            walls.push_back({x, y, 8.5});
+        } else {
+            walls.push_back({x, y, 5});
+        }
+    }
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(FormName(nurbs));
+        const int body = pockettest::ToBody(CrossedHexagonalPassage(), nurbs);
+        ASSERT_NE(body, 0);
+        const fs::path file = dir / (std::string(nurbs ? "bsurf" : "analytic") + ".x_t");
+        ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
+        PK_ENTITY_delete(1, &body);
+        const toolstest::Captured r = toolstest::RunCommandLine({"--json", "--families", "pockets", file.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Json doc;
+        std::string error;
+        ASSERT_TRUE(goldentest::ParseJson(r.out, doc, error)) << error;
+        const Json& features = *doc.Find("parts")->items[0].Find("features");
+        ReadPart part = Read(file);
+        ASSERT_NE(part.body, 0);
+        std::set<int> hexagon;
+        for (const Point& p : walls) {
+            const int at = FaceIndexAt(part.faces, p);
+            EXPECT_GE(at, 0) << p[0] << " " << p[1] << " " << p[2];
+            hexagon.insert(at);
+        }
+        EXPECT_EQ(hexagon.size(), walls.size());
+        int holders = 0;
+        for (const Json& f : features.items) {
+            const std::set<int> faces = FaceIndicesOf(f);
+            std::set<int> common;
+            std::set_intersection(faces.begin(), faces.end(), hexagon.begin(), hexagon.end(),
+                                  std::inserter(common, common.begin()));
+            if (common.empty())
+                continue;
+            ++holders;
+            EXPECT_EQ(Text(f.Find("display")), "Pocket") << r.out;
+            EXPECT_EQ(Text(f.Find("milling")->Find("end_type")), kThrough);
+            EXPECT_EQ(common, hexagon) << "one pocket holds every piece of the hexagon's walls\n" << r.out;
+        }
+        EXPECT_EQ(holders, 1) << r.out;
+        PK_ENTITY_delete(static_cast<int>(part.parts.size()), part.parts.data());
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleFeature.h"
+#include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
@@ -664,6 +665,9 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         // A compound hole points along its chain's axis when the feature gives no direction itself.
         if (!r.direction && r.axis && dynamic_cast<CMfgHoleChain*>(f)) r.direction = r.axis->direction;
         r.parameters = Parameters(f);
+        if (const CMfgSetupInfo* setup = f->GetSetupInfo())
+            r.setup = {{"Mill Direction", CMfgSetupInfo::MillDirectionText(setup->GetMillDirection())},
+                       {"Mill Location", CMfgSetupInfo::MillLocationText(setup->GetMillLocation())}};
         const std::vector<int> parents = idsOf(Related(f, &CMfgFeature::GetParentFeatures));
         if (!parents.empty()) r.parent = parents.front();
         r.children = idsOf(Related(f, &CMfgFeature::GetChildFeatures));
@@ -923,7 +927,14 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
             out += ", \"parameters\": {";
             for (size_t k = 0; k < f.parameters.size(); ++k)
                 out += (k ? ", " : "") + Quote(f.parameters[k].first) + ": " + Number(f.parameters[k].second);
-            out += "}, \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
+            out += "}";
+            if (!f.setup.empty()) {
+                out += ", \"setup\": {";
+                for (size_t k = 0; k < f.setup.size(); ++k)
+                    out += (k ? ", " : "") + Quote(f.setup[k].first) + ": " + Quote(f.setup[k].second);
+                out += "}";
+            }
+            out += ", \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
             out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members);
             out += ", \"member_of\": " + IntList(f.memberOf);
             if (!f.islands.empty()) out += ", \"islands\": " + IntList(f.islands);

@@ -91,6 +91,9 @@ struct FeatureRecord {
     std::vector<int> islands;   // the islands standing in a pocket, slot or boss (their parent is this one)
     std::optional<MillingRecord> milling;  // pockets, slots, bosses and their kin
     std::optional<EdgeRecord> edge;        // edge features
+    // The set-up rows, "Mill Direction" and "Mill Location" with their texts, of a feature that
+    // carries set-up information (the features of a mill-turn region); none otherwise.
+    std::vector<std::pair<std::string, std::string>> setup;
 };
 
 // The name a person sees for a feature, as the result tree labels it, without the blank the tree

@@ -192,8 +192,25 @@ void RunStage(const McPocketRecognizerFactory& factory, const McPocketRecognitio
 }
 
 // The two forms: faces null for the body run.
+// The library's state flag reads 1 while a pocket run is under way; the run gives back the value it
+// found, also when it ends by an exception.
+class StateFlagScope {
+public:
+    StateFlagScope() {
+        int on = 1;
+        m_previous = ExchangeQVStateFlag(&on);
+    }
+    ~StateFlagScope() { ExchangeQVStateFlag(&m_previous); }
+    StateFlagScope(const StateFlagScope&) = delete;
+    StateFlagScope& operator=(const StateFlagScope&) = delete;
+
+private:
+    int m_previous = 0;
+};
+
 QVOutcome Run(int bodyTag, AQVList<int>* faces, AQVList<QVMcPocketCluster*>& clusters,
               const McPocketRecognitionSettings* given) {
+    const StateFlagScope stateFlag;
     QVOutcome status;
     const McPocketRecognitionSettings settings = given ? McPocketRecognitionSettings(*given)
                                                        : McPocketRecognitionSettings();

@@ -111,12 +111,16 @@ int McThroughPocketRecognizer::ResolveOverlaps(McThroughPocketClue* clue, AQVLis
             const AQVList<int> d = Without(f, walls);
             if (e.GetCount() == 0 || d.GetCount() == 0)
                 return 0;
+            // c: the pocket's own walls that continue on the surface of a wall of the opening;
+            // pieces: the opening's walls on those surfaces, the continuation of the pocket's walls
+            // beyond what cuts them (a passage crossing the pocket).
             AQVList<int> c;
+            AQVList<int> pieces;
             for (int k = 0; k < d.GetCount(); ++k)
                 for (int m = 0; m < e.GetCount(); ++m)
                     if (McPocketRunCache::AreFacesOnSameSurface(QVFace(d[k]), QVFace(e[m])) == 1) {
                         c.AddUnique(d[k]);
-                        break;
+                        pieces.AddUnique(e[m]);
                     }
             if (c.GetCount() > 0) {
                 const QVUnitVector b(pocket->GetAxis());
@@ -139,7 +143,9 @@ int McThroughPocketRecognizer::ResolveOverlaps(McThroughPocketClue* clue, AQVLis
                 else if (m_context.IsPositionOnCoEdgeEdges(low, clue->m_loopEntities))
                     probe = m_context.IsPositionOnCoEdgeEdges(moved, pocket->GetThroughFaces());
                 if (probe) {
-                    f.AddAllUnique(c);
+                    // The opening is the same pocket seen from its other end: the pocket takes the
+                    // pieces of its walls that lie beyond the cut, and the opening is dropped.
+                    f.AddAllUnique(pieces);
                     pocket->SetFaceList1(f);
                     AttachPocketFeatureFaceAttribs(pocket);
                     return 0;

@@ -263,6 +263,32 @@ TEST_F(PocketPipeline, AThrowingRecognizerGivesTheExceptionCodeAndTheRunStillPut
     }
 }
 
+// The library's state flag reads 1 while the recognizers of a run work and gets back the value it
+// had before the run, also when a recognizer throws.
+TEST_F(PocketPipeline, TheStateFlagIsOnDuringARunAndGivenBackAfterIt) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    std::vector<int> seen;
+    bool fail = false;
+    RegisterMcPocketRecognizer(McPocketRecognizerSlot::Through,
+                               Scripted([&](AQVList<int>&, AQVList<QVMcPocketFeature*>&) {
+                                   int probe = 1;
+                                   seen.push_back(ExchangeQVStateFlag(&probe));
+                                   if (fail) throw std::runtime_error("recognizer failed");
+                               }));
+    for (int before : {0, 1, 5}) {
+        for (bool throwing : {false, true}) {
+            fail = throwing;
+            int value = before;
+            ExchangeQVStateFlag(&value);
+            aqv_mcpocket_recognize_body(part.body, clusters, nullptr);
+            aqv_mcpocket_delete_clusters(clusters);
+            int probe = 0;
+            EXPECT_EQ(ExchangeQVStateFlag(&probe), before) << before << (throwing ? " throwing" : "");
+        }
+    }
+    EXPECT_EQ(seen, std::vector<int>(6, 1));
+}
+
 TEST_F(PocketPipeline, ATagThatNamesNoBodyIsRefusedBeforeAnythingRuns) {
     const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
     int ran = 0;
