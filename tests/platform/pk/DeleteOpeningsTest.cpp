@@ -918,9 +918,15 @@ TEST(DeleteOpenings, ACounterboreTakenOutDownToItsBoreClosesByGrowingTheBore) {
     }
 }
 
+// A bore along y through the plate at x = 20 and height z, of radius r: a cross bore under the holes
+// about (20, 20).
+TopoDS_Shape CrossBored(const TopoDS_Shape& s, double z, double r) {
+  return Cut(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, z), gp::DY()), r, 42).Shape());
+}
+
 // The wall of a blind bore taken out while the face at its end stays (the drill's point, a flat
-// bottom) is refused before any run of the modeller, the body left as it was: the filled bore would
-// bury that face. The whole hole, or a wall whose end face is not surrounded by it, is not refused so.
+// bottom, also when a cross bore pierces it) is refused before any run of the modeller, the body left
+// as it was: the filled bore would bury that face. The whole hole is not refused so.
 TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
   struct Case {
     const char* name;
@@ -934,7 +940,13 @@ TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
       {"small drill point left in place", [] { return PointedPlate({{40, 20, 3, 1.25}}); }, 40, 20, 1.25, true,
        true},
       {"flat bottom left in place", [] { return DrilledPlate({{20, 20, 4, 3}}); }, 20, 20, 3, true, true},
+      {"drill point pierced by a cross bore left in place",
+       [] { return CrossBored(PointedPlate({{20, 20, 6, 3}}), 3, 0.8); }, 20, 20, 3, true, true},
+      {"flat bottom and wall cut by a cross bore, the bottom left in place",
+       [] { return CrossBored(DrilledPlate({{20, 20, 4, 3}}), 4, 0.8); }, 20, 20, 3, true, true},
       {"whole pointed hole", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, false, false},
+      {"whole pointed hole pierced by a cross bore",
+       [] { return CrossBored(PointedPlate({{20, 20, 6, 3}}), 3, 0.8); }, 20, 20, 3, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
