@@ -46,6 +46,16 @@ bool WithinBore(const store::Session& s, const store::Face& face, const Vec3& o,
   return true;
 }
 
+// Whether the face lies on an analytic plane, cone, sphere or torus: a face that closes a bore or
+// steps down in it, and never runs on along it as a narrower bore (a cylinder, or a B-surface that may
+// be one) does.
+bool Closing(const store::Session& s, const store::Face& face) {
+  const store::SurfaceEnt* se = face.surface ? s.Get<store::SurfaceEnt>(face.surface) : nullptr;
+  return se && se->geom &&
+         (se->cls == PK_CLASS_plane || se->cls == PK_CLASS_cone || se->cls == PK_CLASS_sphere ||
+          se->cls == PK_CLASS_torus);
+}
+
 }  // namespace
 
 bool BuriesAFace(Tag body, const TagList& site) {
@@ -99,7 +109,11 @@ bool BuriesAFace(Tag body, const TagList& site) {
               }
               surrounded = surrounded && (meets || alone);
             }
-          if (surrounded && WithinBore(s, *face, origin, axis, radius, 100 * tol)) return true;
+          // A face within the bore other than a cylinder (a narrower bore about the axis, which grows
+          // up through the filled bore) is buried too when other faces cut into it as well: a drill
+          // point or a flat bottom that a cross bore pierces, a counterbore's floor round the bore below
+          // it.
+          if ((surrounded || Closing(s, *face)) && WithinBore(s, *face, origin, axis, radius, 100 * tol)) return true;
         }
       }
   return false;

@@ -142,6 +142,10 @@ void RefuseHopelessSitesAtOnce(bool on);
 // Whether the modeller's healing runs its intersections on several threads (on by default; the shape
 // it gives is the same either way, and tests turn it off to compare).
 void HealInParallel(bool on);
+// Whether an opening whose mouth cuts an edge between two faces that stay is closed in the store by
+// joining the edge again (CrossedEdges.h; on by default; tests turn it off to hand such a site to the
+// healing).
+void JoinCutEdges(bool on);
 
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.
 void CopyAttributes(store::Session& s, Tag from, Tag to);

@@ -19,6 +19,7 @@
 #include "pk/ops/BoreGrowth.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/BuriedFaces.h"
+#include "pk/ops/CrossedEdges.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/GuardedCall.h"
@@ -70,6 +71,7 @@ std::atomic<long> g_faces_healed{0};
 std::atomic<bool> g_smaller_site_first{true};
 std::atomic<bool> g_refuse_hopeless{true};
 std::atomic<bool> g_heal_in_parallel{true};
+std::atomic<bool> g_join_cut_edges{true};
 
 // The refusal of a run of the healing that finished but gave back a face of its site.
 constexpr const char* kLeftInPlaceMessage = "a face could not be deleted and the body healed";
@@ -1215,25 +1217,29 @@ class OpeningFill {
 };
 
 // The openings closed by growing a face of their own surroundings in the store: a round at the hole's
-// mouth (RoundGrowth.h) or the narrower bore a stepped bore's step ends on (BoreGrowth.h). The sites
-// are sorted once; the sites left go to the modeller.
+// mouth (RoundGrowth.h), the narrower bore a stepped bore's step ends on (BoreGrowth.h), or the two
+// faces whose edge the opening's mouth cuts (CrossedEdges.h). The sites are sorted once; the sites
+// left go to the modeller. `deleting` holds every face of the deletion.
 struct Growth {
-  explicit Growth(Tag body) : rounds(body), bores(body) {}
+  Growth(Tag body, const TagList& deleting) : rounds(body), bores(body), crossed(body, deleting) {}
   const std::vector<TagList>& Sort(const std::vector<TagList>& sites) {
     if (!sorted)
       for (const TagList& site : sites)
-        if (!rounds.Take(site) && !bores.Take(site)) rest.push_back(site);
+        if (!rounds.Take(site) && !bores.Take(site) && !(g_join_cut_edges.load() && crossed.Take(site)))
+          rest.push_back(site);
     sorted = true;
     return rest;
   }
-  bool empty() const { return rounds.empty() && bores.empty(); }
+  bool empty() const { return rounds.empty() && bores.empty() && crossed.empty(); }
   // Closes the sites taken; edits the store.
   void Apply() {
     if (!rounds.empty()) rounds.Apply();
     if (!bores.empty()) bores.Apply();
+    if (!crossed.empty()) crossed.Apply();
   }
   RoundGrowth rounds;
   BoreGrowth bores;
+  CrossedEdges crossed;
   std::vector<TagList> rest;
   bool sorted = false;
 };
@@ -1513,6 +1519,7 @@ long FacesHandedToHealing() { return g_faces_healed.load(); }
 void AskSmallerSiteFirst(bool on) { g_smaller_site_first.store(on); }
 void RefuseHopelessSitesAtOnce(bool on) { g_refuse_hopeless.store(on); }
 void HealInParallel(bool on) { g_heal_in_parallel.store(on); }
+void JoinCutEdges(bool on) { g_join_cut_edges.store(on); }
 }  // namespace deleting
 
 }  // namespace kivu::pk::ops
@@ -1553,8 +1560,9 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
     } else if (OpeningFill fill(body, list); fill.Plan() && fill.Rest().empty()) {
       fill.Apply();
       result_bodies.push_back(body);
-    } else if (Growth grown(body); grown.Sort(fill.Rest()).empty()) {
-      // Every opening the faces around cannot close is closed by growing its round or its bore.
+    } else if (Growth grown(body, list); grown.Sort(fill.Rest()).empty()) {
+      // Every opening the faces around cannot close is closed by growing its round or its bore, or by
+      // joining again the edge its mouth cuts.
       if (!fill.Closed().empty()) fill.Apply();
       grown.Apply();
       result_bodies.push_back(body);

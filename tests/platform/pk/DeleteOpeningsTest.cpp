@@ -20,6 +20,7 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -918,9 +919,15 @@ TEST(DeleteOpenings, ACounterboreTakenOutDownToItsBoreClosesByGrowingTheBore) {
     }
 }
 
+// A bore along y through the plate at x = 20 and height z, of radius r: a cross bore under the holes
+// about (20, 20).
+TopoDS_Shape CrossBored(const TopoDS_Shape& s, double z, double r) {
+  return Cut(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, z), gp::DY()), r, 42).Shape());
+}
+
 // The wall of a blind bore taken out while the face at its end stays (the drill's point, a flat
-// bottom) is refused before any run of the modeller, the body left as it was: the filled bore would
-// bury that face. The whole hole, or a wall whose end face is not surrounded by it, is not refused so.
+// bottom, also when a cross bore pierces it) is refused before any run of the modeller, the body left
+// as it was: the filled bore would bury that face. The whole hole is not refused so.
 TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
   struct Case {
     const char* name;
@@ -934,7 +941,13 @@ TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
       {"small drill point left in place", [] { return PointedPlate({{40, 20, 3, 1.25}}); }, 40, 20, 1.25, true,
        true},
       {"flat bottom left in place", [] { return DrilledPlate({{20, 20, 4, 3}}); }, 20, 20, 3, true, true},
+      {"drill point pierced by a cross bore left in place",
+       [] { return CrossBored(PointedPlate({{20, 20, 6, 3}}), 3, 0.8); }, 20, 20, 3, true, true},
+      {"flat bottom and wall cut by a cross bore, the bottom left in place",
+       [] { return CrossBored(DrilledPlate({{20, 20, 4, 3}}), 4, 0.8); }, 20, 20, 3, true, true},
       {"whole pointed hole", [] { return PointedPlate({{20, 20, 6, 3}}); }, 20, 20, 3, false, false},
+      {"whole pointed hole pierced by a cross bore",
+       [] { return CrossBored(PointedPlate({{20, 20, 6, 3}}), 3, 0.8); }, 20, 20, 3, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -963,11 +976,66 @@ TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
       EXPECT_NE(e, PK_ERROR_no_errors);
       EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
       EXPECT_TRUE(deletetest::Snapshot(body) == before);
+      // OCCT's own defeaturing of the same faces gives the site back.
+      const double volume = Volume(body);
+      const Defeatured occt = OcctDefeaturing(body, faces);
+      EXPECT_TRUE(!occt.done || !occt.valid || std::abs(occt.volume - volume) <= 1e-6 * volume)
+          << "OCCT's defeaturing filled the bore";
     } else {
       EXPECT_EQ(e, PK_ERROR_no_errors);
       EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
     }
   }
+}
+
+// A counterbore's wall and floor taken out while the round between them stays is refused before any
+// run of the modeller, the body left as it was: the round lies within the wall's radius and the wall's
+// opening, its own, would bury it filled. OCCT's own defeaturing of the same faces gives the site back.
+// On the B-surface copy the rule does not judge, and the healing answers.
+TEST(DeleteOpenings, AStepWhoseRoundStaysIsRefusedAtOnce) {
+  const std::vector<StepSpec> cases = {{20, 20, 6, 4, 3, -1, 0, 1}, {30, 20, 4, 3, 1.5, 5, 0, 0.75}};
+  for (const StepSpec& c : cases)
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string("counterbore of radius ") + std::to_string(c.R) + (nurbs ? " (B-surface copy)" : ""));
+      storetest::FreshSession();
+      const TopoDS_Shape shape = SteppedPlate({c});
+      ASSERT_FALSE(shape.IsNull());
+      const Tag body = occttest::ShapeIntoStore(shape, nurbs);
+      ASSERT_NE(body, 0);
+      // The step's faces but its round: the wall reaches the top, the floor lies at its depth.
+      TagList faces;
+      for (Tag f : StepFaces(body, c)) {
+        PK_BOX_t box{};
+        if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+        const bool wall = box.coord[5] > 10 - 1e-6 && box.coord[3] - box.coord[0] > 1e-6;
+        const bool floor = box.coord[5] - box.coord[2] < 1e-6;
+        if (wall || floor) faces.push_back(f);
+      }
+      ASSERT_EQ(faces.size(), 2u);
+      const double volume = Volume(body);
+      if (!nurbs) {
+        const Defeatured occt = OcctDefeaturing(body, faces);
+        EXPECT_TRUE(!occt.done || !occt.valid || std::abs(occt.volume - volume) <= 1e-6 * volume)
+            << "OCCT gives the site back";
+      }
+      const std::vector<store::Record> before = deletetest::Snapshot(body);
+      const long runs = ops::deleting::FaceHealingRuns();
+      int n = 0;
+      PK_BODY_t* bodies = nullptr;
+      PK_local_check_t* checks = nullptr;
+      const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                               PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+      PK_MEMORY_free(bodies);
+      PK_MEMORY_free(checks);
+      if (!nurbs) {
+        EXPECT_NE(e, PK_ERROR_no_errors);
+        EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+      } else {
+        EXPECT_GT(ops::deleting::FaceHealingRuns(), runs) << "handed to the healing";
+      }
+      if (e != PK_ERROR_no_errors) EXPECT_TRUE(deletetest::Snapshot(body) == before);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    }
 }
 
 }  // namespace

@@ -289,6 +289,9 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
   // OCCT takes seconds over each of these sites; on a loaded machine the default budget could stop
   // one of them and so change the runs and outcomes compared here.
   const ops::ScopedOperationBudget generous(600.0);
+  // The wall's breakout cuts the edge between the wall's top and its outer side, and closes in the
+  // store by joining it again: it is handed to the healing here, whose runs in either order are compared.
+  ops::deleting::JoinCutEdges(false);
   const std::vector<SiteOrderCase> cases = {
       // In their order the breakout heals first and its healing changes faces round the refused
       // site away from it: that refusal is kept all the same.
@@ -342,6 +345,7 @@ TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
       EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
     }
   ops::deleting::AskSmallerSiteFirst(true);
+  ops::deleting::JoinCutEdges(true);
   store::TheSession().Stop();
 }
 
