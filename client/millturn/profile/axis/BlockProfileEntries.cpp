@@ -1,0 +1,70 @@
+#include "millturn/profile/axis/BlockProfileEntries.h"
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
+#include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
+#include "turning/geometry/TurnAxisGeometry.h"
+
+namespace {
+
+QVOutcome TqvOutcome(int index) { return QVOutcome(make_category_error_code(TQV_ERROR_CATEGORY, index)); }
+
+constexpr int kException = 0;
+constexpr int kBlockProfileFailed = 4;
+constexpr int kInvalidArgs = 5;
+
+QVOutcome MakeBlockProfile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
+                           const double* minStepLength, const double* minStepHeight, int* outBody,
+                           int* outStartCoEdge, AQVOrderedMap<int, int>* edgeFaceMap, AQVList<int>* sideTwoFaces,
+                           AQVList<int>* sideOneFaces, int subtractBore) {
+    if (!outBody || !edgeFaceMap || !axisDir || !axisPoint) return TqvOutcome(kInvalidArgs);
+    try {
+        const QVVector direction(axisDir[0], axisDir[1], axisDir[2]);
+        const QVPosition point(axisPoint[0], axisPoint[1], axisPoint[2]);
+        int body = 0;
+        {
+            AaqvBlockProfileBuilder builder;
+            builder.SetExactExtents(1);
+            if (minStepLength && minStepHeight) {
+                builder.SetSimplify(1);
+                builder.SetMinStepLength(*minStepLength);
+                builder.SetMinStepHeight(*minStepHeight);
+            }
+            if (!builder.Build(faces, direction, point, &body, outStartCoEdge, edgeFaceMap, sideTwoFaces,
+                               sideOneFaces))
+                return TqvOutcome(kBlockProfileFailed);
+        }
+        *outBody = body;
+        if (!subtractBore) return QVOutcome(0);
+        if (sideTwoFaces) faces.RemoveList(*sideTwoFaces);
+        if (sideOneFaces) faces.RemoveList(*sideOneFaces);
+        if (faces.GetCount() == 0) return QVOutcome(0);
+        AaqvBlockProfileBuilder inner;
+        inner.SetInner(1);
+        int bore = 0;
+        if (!inner.Build(faces, direction, point, &bore, outStartCoEdge, edgeFaceMap, sideTwoFaces, sideOneFaces))
+            return QVOutcome(0);
+        SubtractRevolvedProfile(0, body, bore, normalise(direction), point);
+        return QVOutcome(0);
+    } catch (...) {
+        return TqvOutcome(kException);
+    }
+}
+
+}  // namespace
+
+QVOutcome aqv_turn_make_block_profile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
+                                      int* outBody, int* outStartCoEdge, AQVOrderedMap<int, int>* edgeFaceMap,
+                                      AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces, int subtractBore) {
+    return MakeBlockProfile(faces, axisDir, axisPoint, nullptr, nullptr, outBody, outStartCoEdge, edgeFaceMap,
+                            sideTwoFaces, sideOneFaces, subtractBore);
+}
+
+QVOutcome aqv_turn_make_simplified_block_profile(AQVList<int>& faces, const double axisDir[3],
+                                                 const double axisPoint[3], double minStepLength,
+                                                 double minStepHeight, int* outBody, int* outStartCoEdge,
+                                                 AQVOrderedMap<int, int>* edgeFaceMap, AQVList<int>* sideTwoFaces,
+                                                 AQVList<int>* sideOneFaces, int subtractBore) {
+    return MakeBlockProfile(faces, axisDir, axisPoint, &minStepLength, &minStepHeight, outBody, outStartCoEdge,
+                            edgeFaceMap, sideTwoFaces, sideOneFaces, subtractBore);
+}

@@ -1,0 +1,389 @@
+// The axis profile builder on turned fixtures made with OCCT, each also as a B-surface copy: the
+// segments of the outer block profile and of the bore profile, the sheet (planar, closed to the
+// axis, the revolved volume of a part of revolution), the edge-to-face map, a moved axis, the
+// stages of the turn callback, the entries of the turn interface, and the real turned parts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "TurnedFixtures.h"
+#include "geometry/QVTransf.h"
+#include "holes/grooves/BlockProfileHoleFaces.h"
+#include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
+#include "millturn/profile/axis/BlockProfileEntries.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/store/Store.h"
+#include "turning/callback/AqvTurnCallback.h"
+
+namespace {
+
+using turntest::Fixture;
+
+// A profile segment that comes from a part face, in the axis frame: its two ends (radius x, axial
+// z), the lower z first.
+struct Step {
+    double x0, z0, x1, z1;
+};
+
+const Fixture& FixtureNamed(const std::string& name) {
+    for (const Fixture& f : turntest::Fixtures())
+        if (f.name == name) return f;
+    static Fixture none;
+    ADD_FAILURE() << "no fixture " << name;
+    return none;
+}
+
+std::vector<Step> FaceSteps(const AaqvBlockProfileBuilder& builder) {
+    std::vector<Step> out;
+    const AQVList<TqvProfileSegmentRecord>& segments = builder.GetSegments();
+    for (int i = 0; i < segments.GetCount(); ++i) {
+        const TqvProfileSegmentRecord& s = segments[i];
+        if (s.faceClass == 0) continue;
+        Step step{s.start.x(), s.start.z(), s.end.x(), s.end.z()};
+        if (step.z1 < step.z0 || (step.z1 == step.z0 && step.x1 < step.x0)) {
+            std::swap(step.x0, step.x1);
+            std::swap(step.z0, step.z1);
+        }
+        out.push_back(step);
+    }
+    return out;
+}
+
+void ExpectSteps(const std::vector<Step>& got, const std::vector<Step>& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].x0, want[i].x0, tol) << "segment " << i;
+        EXPECT_NEAR(got[i].z0, want[i].z0, tol) << "segment " << i;
+        EXPECT_NEAR(got[i].x1, want[i].x1, tol) << "segment " << i;
+        EXPECT_NEAR(got[i].z1, want[i].z1, tol) << "segment " << i;
+    }
+}
+
+AQVList<int> AllFaces(int body) {
+    AQVList<int> faces;
+    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+    return faces;
+}
+
+std::size_t LiveRecords() { return kivu::pk::store::TheSession().TableSizes().records; }
+
+// The result of one outer or inner run about the Z axis through the origin.
+struct ProfileRun {
+    int ok = 0;
+    int sheet = 0;
+    int start = 0;
+    AQVOrderedMap<int, int> map;
+    AQVList<int> sideTwo, sideOne;
+    std::vector<Step> steps;
+    int faceSpans = 0;
+};
+
+ProfileRun BuildAbout(int body, int inner, const QVVector& axis = QVVector(0, 0, 1), const QVPosition& point = QVPosition()) {
+    ProfileRun run;
+    AaqvBlockProfileBuilder builder;
+    builder.SetInner(inner);
+    builder.SetExactExtents(1);
+    AQVList<int> faces = AllFaces(body);
+    run.ok = builder.Build(faces, axis, point, &run.sheet, &run.start, &run.map, &run.sideTwo, &run.sideOne);
+    run.steps = FaceSteps(builder);
+    run.faceSpans = builder.GetFaceSpans().GetCount();
+    return run;
+}
+
+// The sheet's face is planar with its normal square to the axis, its one loop holds an edge on
+// the axis, and the start coedge follows that edge.
+void ExpectSheetClosedToAxis(int sheet, int start, const QVVector& axis, const QVPosition& point) {
+    const QVBody body(sheet);
+    QVTagList faces;
+    body.GetAllFaces(faces);
+    ASSERT_EQ(faces.GetCount(), 1);
+    QVPosition p;
+    QVUnitVector n;
+    ASSERT_EQ(GetPlanarFaceParams(QVFace(faces[0]), p, n), 1);
+    EXPECT_NEAR(QVVector(n) % axis, 0.0, 1e-9);
+    EXPECT_EQ(GetFaceNumLoops(QVFace(faces[0])), 1);
+    ASSERT_NE(start, 0);
+    const QVCoEdge before = CoEdgePrevious(QVCoEdge(start));
+    const QVPosition a = GetCoEdgeStartPos(before), b = GetCoEdgeEndPos(before);
+    EXPECT_LT(((a - point) * axis).len(), 1e-9);
+    EXPECT_LT(((b - point) * axis).len(), 1e-9);
+    EXPECT_GT((b - a) % axis, 0.0);  // the axis edge runs along the axis direction
+}
+
+// Pappus: the volume that the sheet sweeps in one turn about the axis.
+double RevolvedVolume(int sheet, const QVVector& axis, const QVPosition& point) {
+    QVPosition centre;
+    double area = 0.0;
+    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr);
+    const double distance = ((centre - point) * axis).len();
+    return 2.0 * std::numbers::pi * distance * area;
+}
+
+// Every mapped edge lies on its face's surface (the half-plane may cross a hole of the face), and
+// the face is one of the part's.
+void ExpectEdgesOnFaces(const ProfileRun& run, int body) {
+    const std::vector<int> partFaces = mdltest::FacesOf(body);
+    EXPECT_GT(run.map.GetCount(), 0);
+    auto pos = run.map.GetStartPosition();
+    while (pos) {
+        int edge = 0, face = 0;
+        run.map.GetNextAssoc(pos, edge, face);
+        EXPECT_NE(std::find(partFaces.begin(), partFaces.end(), face), partFaces.end());
+        const QVPosition mid = QVEdge(edge).GetMidPos();
+        QVPosition onSurface;
+        ASSERT_EQ(GetSurfaceOfFace(QVFace(face)).GetClosestPoint(mid, onSurface).GetStatus(), 0);
+        EXPECT_LT(mid.distance(onSurface), 1e-6);
+    }
+}
+
+struct ProfileCase {
+    std::string fixture;
+    int inner;
+    std::vector<Step> steps;
+    bool revolvesToPart;  // the outline is the whole part's profile
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.fixture << (c.inner ? "_bore" : "_outer"); }
+
+const std::vector<ProfileCase>& ProfileCases() {
+    static const std::vector<ProfileCase> cases{
+        {"StepShaft", 0, {{10, 0, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
+        {"OringGroove", 0, {{10, 0, 10, 8}, {8.5, 8, 8.5, 12}, {10, 12, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
+        {"ChamferedShoulder", 0, {{10, 0, 10, 19}, {10, 19, 9, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
+        {"Undercut", 0, {{10, 0, 10, 20}, {7.2, 20, 7.2, 21.5}, {7.2, 21.5, 8, 22.3}, {8, 22.3, 8, 40}, {5, 40, 5, 60}},
+         true},
+        {"BoredBushing", 0, {{10, 0, 10, 30}}, false},
+        {"BoredBushing", 1, {{5, 0, 5, 30}}, false},
+        // The cross hole and the keyway are no part of the profile: it is the stepped shaft's.
+        {"CrossHoleAndKeyway", 0, {{10, 0, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, false},
+    };
+    return cases;
+}
+
+class BlockProfileOfFixture : public ::testing::TestWithParam<std::tuple<ProfileCase, bool>> {
+protected:
+    void SetUp() override { InstallBlockProfileHoleFaceFinder(); }
+};
+
+TEST_P(BlockProfileOfFixture, HasTheExpectedSegmentsAndSheet) {
+    const ProfileCase& c = std::get<0>(GetParam());
+    const bool bsurface = std::get<1>(GetParam());
+    const Fixture& fixture = FixtureNamed(c.fixture);
+    const int body = turntest::MakeFixtureBody(fixture, bsurface);
+    ASSERT_NE(body, 0);
+    const QVVector z(0, 0, 1);
+    ProfileRun run = BuildAbout(body, c.inner);
+    ASSERT_EQ(run.ok, 1);
+    ExpectSteps(run.steps, c.steps, 1e-9);
+    // Every face measured is of revolution: end faces, the cross hole and the keyway are dropped
+    // before measuring.
+    EXPECT_EQ(run.faceSpans, 0);
+    ExpectSheetClosedToAxis(run.sheet, run.start, z, QVPosition());
+    ExpectEdgesOnFaces(run, body);
+    if (c.revolvesToPart) {
+        const double want = turntest::ProfileRevolvedVolume(fixture);
+        EXPECT_NEAR(RevolvedVolume(run.sheet, z, QVPosition()), want, 1e-6 * want);
+    }
+    QVBody(run.sheet).DeleteBody();
+    turntest::DeleteBody(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BlockProfileOfFixture,
+                         ::testing::Combine(::testing::ValuesIn(ProfileCases()), ::testing::Bool()));
+
+// A part whose axis is the X axis through (1, 2, 3): the builder works on a moved copy, gives the
+// same segments as about the Z axis, hands back a sheet in world coordinates whose edges map to
+// the part's faces, and leaves no working entity behind.
+TEST(BlockProfileBuilder, MovedAxisGivesTheSameProfileInWorldCoordinates) {
+    const Fixture& fixture = FixtureNamed("ChamferedShoulder");
+    const int part = turntest::MakeFixtureBody(fixture, false);
+    ASSERT_NE(part, 0);
+    const ProfileRun reference = BuildAbout(part, 0);
+    ASSERT_EQ(reference.ok, 1);
+    QVBody(reference.sheet).DeleteBody();
+
+    const QVPosition point(1, 2, 3);
+    const QVVector axis(1, 0, 0);
+    QVTransf toZ, fromZ;
+    AlignVectorToZAxis(point, normalise(axis), toZ, fromZ);
+    QVBody moved(part);
+    ASSERT_EQ(moved.Transform(fromZ).GetValue(), 1);
+    const std::size_t before = LiveRecords();
+    ProfileRun run = BuildAbout(part, 0, axis, point);
+    ASSERT_EQ(run.ok, 1);
+    ExpectSteps(run.steps, reference.steps, 1e-9);
+    ExpectSheetClosedToAxis(run.sheet, run.start, axis, point);
+    ExpectEdgesOnFaces(run, part);
+    const double want = turntest::ProfileRevolvedVolume(fixture);
+    EXPECT_NEAR(RevolvedVolume(run.sheet, axis, point), want, 1e-6 * want);
+    // Faces of meridian pieces and of steps: the chamfer cone is a meridian piece.
+    EXPECT_GT(run.sideTwo.GetCount(), 0);
+    QVBody(run.sheet).DeleteBody();
+    EXPECT_EQ(LiveRecords(), before);
+    turntest::DeleteBody(part);
+}
+
+// The stages reach the turn callback in order; a reply of 0 to any of 16 to 20 ends the run with
+// 0 and no sheet, a reply of 0 to 21 leaves the sheet made and its tag handed out but fails the run.
+int g_stopAt = -1;
+std::vector<int> g_seen;
+int StopAt(int request, void*) {
+    g_seen.push_back(request);
+    return request == g_stopAt ? 0 : 1;
+}
+
+TEST(BlockProfileBuilder, TurnCallbackStagesStopTheRun) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("StepShaft"), false);
+    ASSERT_NE(body, 0);
+    TurnCallbackScope scope(&StopAt);
+    for (int code : {-1, 16, 17, 18, 19, 20, 21}) {
+        g_stopAt = code;
+        g_seen.clear();
+        const std::size_t before = LiveRecords();
+        ProfileRun run = BuildAbout(body, 0);
+        ASSERT_FALSE(g_seen.empty());
+        EXPECT_EQ(g_seen.back(), code == -1 || code == 21 ? 21 : code) << code;
+        if (code == -1 || code == 21) {
+            const std::vector<int> stages{16, 17, 18};
+            EXPECT_TRUE(std::equal(stages.begin(), stages.end(), g_seen.begin()));
+            // The three cylinders; the four planar faces square to the axis are no candidates.
+            EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), 19), 3);
+            EXPECT_EQ(g_seen[g_seen.size() - 2], 20);
+            EXPECT_EQ(run.ok, code == -1 ? 1 : 0);
+            EXPECT_NE(run.sheet, 0) << code;
+            if (run.sheet) QVBody(run.sheet).DeleteBody();
+        } else {
+            EXPECT_EQ(run.ok, 0) << code;
+            EXPECT_EQ(run.sheet, 0) << code;
+        }
+        EXPECT_EQ(LiveRecords(), before) << code;
+    }
+    turntest::DeleteBody(body);
+}
+
+TEST(BlockProfileBuilder, BadInputFailsBeforeAnyStage) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("StepShaft"), false);
+    ASSERT_NE(body, 0);
+    TurnCallbackScope scope(&StopAt);
+    g_stopAt = -1;
+    g_seen.clear();
+    AaqvBlockProfileBuilder builder;
+    AQVList<int> none;
+    int sheet = 0, start = 0;
+    AQVOrderedMap<int, int> map;
+    EXPECT_EQ(builder.Build(none, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 0);
+    AQVList<int> faces = AllFaces(body);
+    EXPECT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), nullptr, &start, &map, nullptr, nullptr), 0);
+    EXPECT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(sheet, 0);
+    turntest::DeleteBody(body);
+}
+
+// The bore profile of copies of faces of two bodies: the faces are sewn or kept apart as working
+// sheets, measured in inner mode, and every copy is gone afterwards.
+TEST(BlockProfileBuilder, BoreProfileOfFaceCopies) {
+    for (bool bsurface : {false, true}) {
+        const int body = turntest::MakeFixtureBody(FixtureNamed("BoredBushing"), bsurface);
+        ASSERT_NE(body, 0);
+        AQVList<int> bore;
+        for (int f : mdltest::FacesOf(body)) {
+            const QVBox box = QVFace(f).GetBox();
+            if (box.x_range().high() < 5.0 + 1e-6) bore.Add(f);
+        }
+        ASSERT_EQ(bore.GetCount(), 1);
+        const std::size_t before = LiveRecords();
+        AaqvBlockProfileBuilder builder;
+        builder.SetInner(1);
+        QVBody sheet;
+        QVCoEdge start;
+        const QVPosition top(0, 0, 30);
+        const QVUnitVector down(0, 0, -1);
+        ASSERT_EQ(builder.BuildFromFaceCopies(bore, top, down, sheet, start), 1);
+        ASSERT_FALSE(sheet.IsNull());
+        ExpectSheetClosedToAxis(sheet.GetTag(), start.GetTag(), QVVector(down), top);
+        // The bore of radius 5 from the top face down 30.
+        std::vector<Step> steps = FaceSteps(builder);
+        ExpectSteps(steps, {{5, 0, 5, 30}}, 1e-9);
+        EXPECT_NEAR(RevolvedVolume(sheet.GetTag(), QVVector(down), top), std::numbers::pi * 25 * 30, 1e-6 * 2400);
+        sheet.DeleteBody();
+        EXPECT_EQ(LiveRecords(), before);
+        turntest::DeleteBody(body);
+    }
+}
+
+// The turn interface's entries: invalid arguments, a failed profile, a profile, and the simplified
+// profile, which merges short straight steps only: the groove's bottom is a piece of its face's
+// meridian and stays.
+TEST(BlockProfileEntries, AnswerWithTheTurnOutcomes) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("RetainingRingGroove"), false);
+    ASSERT_NE(body, 0);
+    const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
+    AQVList<int> faces = AllFaces(body), none;
+    AQVOrderedMap<int, int> map;
+    int sheet = 0, start = 0;
+    const QVOutcome invalid = aqv_turn_make_block_profile(none, axis, point, nullptr, &start, &map, nullptr, nullptr, 0);
+    EXPECT_STREQ(invalid.GetDescription(), "Invalid arguments");
+    const QVOutcome failed = aqv_turn_make_block_profile(none, axis, point, &sheet, &start, &map, nullptr, nullptr, 0);
+    EXPECT_STREQ(failed.GetDescription(), "Unable to create block profile");
+    EXPECT_EQ(sheet, 0);
+    AQVList<int> sideTwo, sideOne;
+    const QVOutcome made =
+        aqv_turn_make_block_profile(faces, axis, point, &sheet, &start, &map, &sideTwo, &sideOne, 0);
+    ASSERT_TRUE(made.IsOk());
+    ASSERT_NE(sheet, 0);
+    const int full = QVBody(sheet).GetNumFaces() == 1 ? static_cast<int>(mdltest::EdgesOf(sheet).size()) : 0;
+    QVBody(sheet).DeleteBody();
+
+    AQVList<int> again = AllFaces(body);
+    AQVOrderedMap<int, int> simpleMap;
+    int simple = 0;
+    // The groove is 1.2 long and 0.6 deep, below both minimums.
+    const QVOutcome simplified = aqv_turn_make_simplified_block_profile(again, axis, point, 2.0, 0.001, &simple,
+                                                                        &start, &simpleMap, nullptr, nullptr, 0);
+    ASSERT_TRUE(simplified.IsOk());
+    ASSERT_NE(simple, 0);
+    EXPECT_EQ(static_cast<int>(mdltest::EdgesOf(simple).size()), full);
+    QVBody(simple).DeleteBody();
+    turntest::DeleteBody(body);
+}
+
+// The real turned parts: every body is built about its main turning axis without a crash, a hang
+// or an entity left behind; a made sheet is closed to the axis.
+TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
+    InstallBlockProfileHoleFaceFinder();
+    int built = 0, bodies = 0;
+    for (const std::string& file : turntest::TurnedPartFiles()) {
+        for (int body : turntest::ReceiveStepParts(file)) {
+            QVPosition point;
+            QVUnitVector axis;
+            if (!turntest::MainTurningAxis(body, point, axis)) continue;
+            ++bodies;
+            const std::size_t before = LiveRecords();
+            ProfileRun run = BuildAbout(body, 0, QVVector(axis), point);
+            if (run.ok) {
+                ++built;
+                ExpectSheetClosedToAxis(run.sheet, run.start, QVVector(axis), point);
+                QVBody(run.sheet).DeleteBody();
+            }
+            // The part links that the working copy needed stay on the part's faces.
+            EXPECT_LE(LiveRecords(), before + mdltest::FacesOf(body).size()) << file;
+            turntest::DeleteBody(body);
+        }
+    }
+    EXPECT_GT(bodies, 0);
+    EXPECT_EQ(built, bodies);
+}
+
+}  // namespace
