@@ -27,12 +27,15 @@ BlockProfileHoleFaceFinder g_holeFaceFinder = nullptr;
 // The callback's reply to a stage of the run; 1 goes on.
 int Stage(int request, void* data = nullptr) { return aqv_call_turn_callback(request, data); }
 
+// An edge without a curve (the pole of a sphere, the apex of a cone) is neither convex nor concave.
+int HasCurve(const QVCoEdge& coedge) { return coedge.GetEdge().IsNull() || GetEdgeCurveKind(coedge.GetEdge()) == 8 ? 0 : 1; }
+
 int CoEdgeIsDoublyConvex(const QVCoEdge& coedge) {
-    return coedge.GetStartConvexity() == 0 && coedge.GetEndConvexity() == 0 ? 1 : 0;
+    return HasCurve(coedge) && coedge.GetStartConvexity() == 0 && coedge.GetEndConvexity() == 0 ? 1 : 0;
 }
 
 int CoEdgeIsDoublyConcave(const QVCoEdge& coedge) {
-    return coedge.GetStartConvexity() == 1 && coedge.GetEndConvexity() == 1 ? 1 : 0;
+    return HasCurve(coedge) && coedge.GetStartConvexity() == 1 && coedge.GetEndConvexity() == 1 ? 1 : 0;
 }
 
 }  // namespace

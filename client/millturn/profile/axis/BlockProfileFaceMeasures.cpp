@@ -75,6 +75,7 @@ int AaqvBlockProfileBuilder::TorusReachesPastEdgeCircles(const QVFace& face) {
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
+        if (edge.IsNull() || GetEdgeCurveKind(edge) != 1) continue;
         QVPosition c;
         QVVector n;
         double r = 0.0;

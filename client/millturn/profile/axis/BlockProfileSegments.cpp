@@ -582,13 +582,12 @@ int AaqvBlockProfileBuilder::AcceptCurveSpanAgainstLimit(const QVFace& curveFace
     }
     const QVBox box = QVFace(curveFace).GetBox();
     const QVSurface surface = GetSurfaceOfFace(curveFace);
-    QVTagList edges;
-    QVFace(limitFace).GetOuterLoop().GetCoEdges(edges);
     QVTagList all;
     GetFaceAllLoopEdges(limitFace, &all);
     for (int i = 0; i < all.GetCount(); ++i) {
         QVCoEdge D(all[i]);
         const QVEdge edge = D.GetEdge();
+        if (edge.IsNull() || GetEdgeCurveKind(edge) == 8) continue;  // a pole or apex
         const QVPosition m = edge.GetMidPos();
         if (m.z() < box.z_range().low() - QV_RESABS || m.z() > box.z_range().high() + QV_RESABS) continue;
         double uv[2];
@@ -605,6 +604,7 @@ int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, co
                                                       const TqvProfileSegmentRecord* section) {
     int s = 8, e = 8, m = 8;
     double angle = 0.0;
+    if (coedge.IsNull() || coedge.GetEdge().IsNull() || GetEdgeCurveKind(coedge.GetEdge()) == 8) return 0;
     const MILCoEdge k(coedge.GetTag());
     k.GetStartConvexity(s, angle);
     k.GetEndConvexity(e, angle);
