@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -22,6 +26,7 @@
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "millturn/profile/axis/BlockProfileEntries.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
 #include "turning/callback/AqvTurnCallback.h"
 
@@ -357,6 +362,59 @@ TEST(BlockProfileEntries, AnswerWithTheTurnOutcomes) {
     EXPECT_EQ(static_cast<int>(mdltest::EdgesOf(simple).size()), full);
     QVBody(simple).DeleteBody();
     turntest::DeleteBody(body);
+}
+
+// Three square prisms stacked along the Z axis, half-widths 8, 8.5 and 8 over [0, 10], [10, 11]
+// and [11, 20]: every side face is measured as a whole (a straight step at its corner radius).
+int StackedPrisms(bool bsurface) {
+    mdltest::StartKernel();
+    TopoDS_Shape shape = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), gp_Pnt(8, 8, 10)).Shape(),
+                                          BRepPrimAPI_MakeBox(gp_Pnt(-8.5, -8.5, 10), gp_Pnt(8.5, 8.5, 11)).Shape())
+                             .Shape();
+    shape = BRepAlgoAPI_Fuse(shape, BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 11), gp_Pnt(8, 8, 20)).Shape()).Shape();
+    if (bsurface) shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    kivu::pk::store::Tag body = 0;
+    const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape,
+                                                      kivu::pk::bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return static_cast<int>(body);
+}
+
+// Without simplification each prism is a step at its corner radius; with a minimum step length of
+// 2 the short middle step joins its shorter neighbour (the upper one) and the merged interval is
+// measured again as one step, at the wider prism's radius.
+TEST(BlockProfileBuilder, ShortStraightStepJoinsItsShorterNeighbour) {
+    for (bool bsurface : {false, true}) {
+        const int body = StackedPrisms(bsurface);
+        ASSERT_NE(body, 0);
+        const double narrow = 8.0 * std::sqrt(2.0), wide = 8.5 * std::sqrt(2.0);
+        ProfileRun plain = BuildAbout(body, 0);
+        ASSERT_EQ(plain.ok, 1);
+        // A face on a B-surface is sampled: its radius carries the sampler's margin of 1e-4.
+        ExpectSteps(plain.steps, {{narrow, 0, narrow, 10}, {wide, 10, wide, 11}, {narrow, 11, narrow, 20}},
+                    bsurface ? 2e-4 : 1e-9);
+        QVBody(plain.sheet).DeleteBody();
+
+        AaqvBlockProfileBuilder builder;
+        builder.SetSimplify(1);
+        builder.SetMinStepLength(2.0);
+        builder.SetMinStepHeight(0.001);
+        AQVList<int> faces = AllFaces(body);
+        int sheet = 0, start = 0;
+        AQVOrderedMap<int, int> map;
+        ASSERT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 1);
+        const std::vector<Step> merged = FaceSteps(builder);
+        ASSERT_EQ(merged.size(), 2u);
+        EXPECT_NEAR(merged[0].z0, 0.0, 1e-9);
+        EXPECT_NEAR(merged[0].z1, 10.0, 1e-9);
+        EXPECT_NEAR(merged[1].z0, 10.0, 1e-9);
+        EXPECT_NEAR(merged[1].z1, 20.0, 1e-9);
+        // Sampled radii: the largest sample plus a margin of 1e-4 at most.
+        EXPECT_NEAR(merged[0].x0, narrow, 2e-4);
+        EXPECT_NEAR(merged[1].x0, wide, 2e-4);
+        QVBody(sheet).DeleteBody();
+        turntest::DeleteBody(body);
+    }
 }
 
 // The real turned parts: every body is built about its main turning axis without a crash, a hang
