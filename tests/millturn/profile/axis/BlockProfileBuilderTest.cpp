@@ -418,7 +418,7 @@ TEST(BlockProfileBuilder, ShortStraightStepJoinsItsShorterNeighbour) {
 }
 
 // The real turned parts: every body is built about its main turning axis without a crash, a hang
-// or an entity left behind; a made sheet is closed to the axis.
+// or an entity left behind; the sheet is closed to the axis and its revolution holds the part.
 TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
     InstallBlockProfileHoleFaceFinder();
     int built = 0, bodies = 0;
@@ -433,6 +433,10 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
             if (run.ok) {
                 ++built;
                 ExpectSheetClosedToAxis(run.sheet, run.start, QVVector(axis), point);
+                // The outline bounds the material: its revolution holds the whole part.
+                double volume = 0.0;
+                ASSERT_EQ(QVBody(body).GetVolume(volume), 1);
+                EXPECT_GT(RevolvedVolume(run.sheet, QVVector(axis), point), volume * (1.0 - 1e-6)) << file;
                 QVBody(run.sheet).DeleteBody();
             }
             // The part links that the working copy needed stay on the part's faces.
