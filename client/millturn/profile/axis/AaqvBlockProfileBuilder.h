@@ -148,6 +148,9 @@ public:
                                     const TqvProfileSegmentRecord* section, AQVList<int> candidates);
     int IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace& curveFace, const QVFace& limitFace,
                                  const TqvProfileSegmentRecord* section);
+    // 1 when the surface points of the limit face over its parameter box, turned into the profile
+    // half-plane, lie in the region between the axis and the section's curve piece.
+    int IsFaceInsideSectionRegion(const QVFace& limitFace, const TqvProfileSegmentRecord& section);
 
     // ---- Connection and closing ------------------------------------------------------------------
     static void SortBreakpoints(std::vector<double>& values, int first, int last);

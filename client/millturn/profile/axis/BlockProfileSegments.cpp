@@ -600,7 +600,7 @@ int AaqvBlockProfileBuilder::AcceptCurveSpanAgainstLimit(const QVFace& curveFace
     return 0;
 }
 
-int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace&, const QVFace&,
+int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace&, const QVFace& limitFace,
                                                       const TqvProfileSegmentRecord* section) {
     int s = 8, e = 8, m = 8;
     double angle = 0.0;
@@ -613,11 +613,53 @@ int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, co
     int smooth = s == 2 || e == 2;
     if (!startOk && endOk && s == 4 && (m == 0 || m == 2)) startOk = smooth = 1;
     if (!endOk && startOk && e == 4 && (m == 0 || m == 2)) endOk = smooth = 1;
-    // A smooth meeting is not taken on the convexity codes alone: the limit face must lie between
-    // the axis and the curve piece, which is not settled here, so the curve piece is refused.
+    // A smooth meeting is not settled by the convexity codes alone: the limit face must also lie
+    // inside the region between the axis and the curve piece.
     if (smooth) {
         if (!section) return 0;
-        startOk = endOk = 0;
+        if (!IsFaceInsideSectionRegion(limitFace, *section)) startOk = endOk = 0;
     }
     return startOk && endOk ? 1 : 0;
+}
+
+int AaqvBlockProfileBuilder::IsFaceInsideSectionRegion(const QVFace& limitFace,
+                                                       const TqvProfileSegmentRecord& section) {
+    const QVPosition A = section.start, B = section.end;
+    const QVPosition A0(0.0, 0.0, A.z()), B0(0.0, 0.0, B.z());
+    QVModelOps& ops = TheModelOps();
+    QVCurve lines[3] = {ops.CreateLine(A0, A), ops.CreateLine(B, B0), ops.CreateLine(B0, A0)};
+    QVCurve piece = const_cast<TqvProfileSegmentRecord&>(section).GetCurve();
+    int inside = 0;
+    if (!lines[0].IsNull() && !lines[1].IsNull() && !lines[2].IsNull() && !piece.IsNull()) {
+        const int curves[4] = {lines[0].GetTag(), piece.GetTag(), lines[1].GetTag(), lines[2].GetTag()};
+        const double corners[12] = {A0.x(), A0.y(), A0.z(), A.x(), A.y(), A.z(),
+                                    B.x(),  B.y(),  B.z(),  B0.x(), B0.y(), B0.z()};
+        QVBody sheet = ops.MakeSheetFromCurves(4, curves, corners, QVUnitVector(0.0, 1.0, 0.0), nullptr, 0.0);
+        if (!sheet.IsNull()) {
+            inside = 1;
+            const QVFace H = sheet.GetFirstFace();
+            const QVSurface surface = GetSurfaceOfFace(limitFace);
+            double ul = 0, uh = 0, vl = 0, vh = 0;
+            if (H.IsNull() || surface.IsNull() || !GetFaceUVBox(limitFace, ul, uh, vl, vh)) inside = 0;
+            const double du = (uh - ul) / 10.0, dv = (vh - vl) / 10.0;
+            const QVUnitVector toward = normalise(A - A0);
+            // The surface points of the limit face over its parameter box, turned about the axis
+            // into the profile half-plane, must lie on the region's sheet.
+            for (int i = 0; inside && du > 0.0 && i < 10; ++i) {
+                for (int j = 0; inside && dv > 0.0 && j < 10; ++j) {
+                    QVPosition X;
+                    QVUnitVector n;
+                    if (!surface.Evaluate(ul + i * du, vl + j * dv, X, n)) continue;
+                    const QVPosition Z(0.0, 0.0, X.z());
+                    if (!(A0.z() + QV_RESABS < Z.z() && Z.z() < B0.z() - QV_RESABS)) continue;
+                    const QVPosition T = Z + QVVector(toward) * X.distance(Z);
+                    if (!IsPointOnFace(H, T, 0)) inside = 0;
+                }
+            }
+            sheet.DeleteBody();
+        }
+    }
+    for (QVCurve& line : lines)
+        if (!line.IsNull()) DeleteCurveEntity(line);
+    return inside;
 }

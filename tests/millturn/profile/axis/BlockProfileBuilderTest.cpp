@@ -364,6 +364,29 @@ TEST(BlockProfileEntries, AnswerWithTheTurnOutcomes) {
     turntest::DeleteBody(body);
 }
 
+// A limit face lies inside the region between the axis and a section piece when each of its
+// surface points, turned into the half-plane, falls into that region: the stepped shaft's cylinder
+// of radius 8 over [20, 40] lies under a line at radius 8.5 over the same span, not under one at 7.5.
+TEST(BlockProfileBuilder, LimitFaceInsideTheSectionRegion) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("StepShaft"), false);
+    ASSERT_NE(body, 0);
+    const std::vector<int> middle = turntest::FacesWithin(body, 20, 40);
+    int cylinder = 0;
+    for (int f : middle)
+        if (GetFaceSurfaceKind(QVFace(f)) == 1) cylinder = f;
+    ASSERT_NE(cylinder, 0);
+    AaqvBlockProfileBuilder builder;
+    for (const auto& [radius, inside] : std::vector<std::pair<double, int>>{{8.5, 1}, {7.5, 0}}) {
+        TqvProfileSegmentRecord section;
+        ASSERT_EQ(AaqvBlockProfileBuilder::MakeLineSegment(QVPosition(radius, 0, 20), QVPosition(radius, 0, 40),
+                                                           &section),
+                  1);
+        EXPECT_EQ(builder.IsFaceInsideSectionRegion(QVFace(cylinder), section), inside) << radius;
+        section.DeleteCurve();
+    }
+    turntest::DeleteBody(body);
+}
+
 // Three square prisms stacked along the Z axis, half-widths 8, 8.5 and 8 over [0, 10], [10, 11]
 // and [11, 20]: every side face is measured as a whole (a straight step at its corner radius).
 int StackedPrisms(bool bsurface) {
