@@ -1,9 +1,9 @@
 #include "millturn/profile/axis/BlockProfileEntries.h"
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
-#include "turning/geometry/TurnAxisGeometry.h"
 
 namespace {
 
@@ -39,12 +39,18 @@ QVOutcome MakeBlockProfile(AQVList<int>& faces, const double axisDir[3], const d
         if (sideTwoFaces) faces.RemoveList(*sideTwoFaces);
         if (sideOneFaces) faces.RemoveList(*sideOneFaces);
         if (faces.GetCount() == 0) return QVOutcome(0);
+        // The bore run has outputs of its own: its sheet is used up by the subtraction, and the
+        // caller's start coedge and edge map keep describing the profile sheet it receives.
         AaqvBlockProfileBuilder inner;
         inner.SetInner(1);
-        int bore = 0;
-        if (!inner.Build(faces, direction, point, &bore, outStartCoEdge, edgeFaceMap, sideTwoFaces, sideOneFaces))
-            return QVOutcome(0);
-        SubtractRevolvedProfile(0, body, bore, normalise(direction), point);
+        int bore = 0, boreStart = 0;
+        AQVOrderedMap<int, int> boreMap;
+        if (!inner.Build(faces, direction, point, &bore, &boreStart, &boreMap, nullptr, nullptr)) return QVOutcome(0);
+        // The revolved bore meets the profile's half-plane in the bore sheet itself, so the bore is
+        // cut out of the sheet as a planar region of the same plane.
+        QVBody outer(body), tool(bore);
+        outer.TrySubtract(tool);
+        if (MDLIsEntity(bore)) tool.DeleteBody();
         return QVOutcome(0);
     } catch (...) {
         return TqvOutcome(kException);

@@ -13,7 +13,9 @@
 // outStartCoEdge the coedge that follows its axis edge, edgeFaceMap every sheet edge that comes
 // from a part face with that face, and the two lists (either may be null) the faces of meridian
 // pieces and of straight steps. With subtractBore the bore profile of the faces that went into
-// neither list is revolved and cut out of the sheet; a failing bore step leaves the first sheet.
+// neither list is cut out of the sheet, the region that the revolved bore leaves in the profile's
+// half-plane (the start coedge and the map stay those of the sheet before the cut); a failing bore
+// step leaves the first sheet.
 QVOutcome aqv_turn_make_block_profile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
                                       int* outBody, int* outStartCoEdge, AQVOrderedMap<int, int>* edgeFaceMap,
                                       AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces, int subtractBore);

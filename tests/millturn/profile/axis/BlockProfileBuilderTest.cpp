@@ -387,6 +387,30 @@ TEST(BlockProfileBuilder, LimitFaceInsideTheSectionRegion) {
     turntest::DeleteBody(body);
 }
 
+// With the bore subtracted, the bushing's block profile loses the bore's region: the sheet that
+// reached the axis now spans the radii 5 to 10 only.
+TEST(BlockProfileEntries, SubtractedBoreLeavesTheWall) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("BoredBushing"), false);
+    ASSERT_NE(body, 0);
+    const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
+    AQVList<int> faces = AllFaces(body);
+    AQVOrderedMap<int, int> map;
+    AQVList<int> sideTwo, sideOne;
+    int sheet = 0, start = 0;
+    const std::size_t before = LiveRecords();
+    ASSERT_TRUE(aqv_turn_make_block_profile(faces, axis, point, &sheet, &start, &map, &sideTwo, &sideOne, 1).IsOk());
+    ASSERT_NE(sheet, 0);
+    QVPosition centre;
+    double area = 0.0;
+    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr);
+    EXPECT_NEAR(area, 5.0 * 30.0, 1e-6);
+    EXPECT_NEAR(QVBody(sheet).GetBox().x_range().low(), 5.0, 1e-6);
+    QVBody(sheet).DeleteBody();
+    EXPECT_EQ(LiveRecords(), before);
+    turntest::DeleteBody(body);
+}
+
 // Three square prisms stacked along the Z axis, half-widths 8, 8.5 and 8 over [0, 10], [10, 11]
 // and [11, 20]: every side face is measured as a whole (a straight step at its corner radius).
 int StackedPrisms(bool bsurface) {
