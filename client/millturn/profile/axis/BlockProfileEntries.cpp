@@ -1,6 +1,8 @@
 #include "millturn/profile/axis/BlockProfileEntries.h"
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
@@ -12,6 +14,30 @@ QVOutcome TqvOutcome(int index) { return QVOutcome(make_category_error_code(TQV_
 constexpr int kException = 0;
 constexpr int kBlockProfileFailed = 4;
 constexpr int kInvalidArgs = 5;
+
+// After the cut the sheet lost its axis edge and some of its edges: the start coedge and the map
+// entries that name no edge of the sheet any more are dropped, so that no tag of the answer dangles.
+void ForgetLostEntities(const QVBody& sheet, int* startCoEdge, AQVOrderedMap<int, int>& map) {
+    QVTagList edges;
+    sheet.GetAllEdges(edges);
+    AQVOrderedMap<int, int> kept;
+    auto pos = map.GetStartPosition();
+    while (pos) {
+        int edge = 0, face = 0;
+        map.GetNextAssoc(pos, edge, face);
+        for (int i = 0; i < edges.GetCount(); ++i)
+            if (edges[i] == edge) kept.SetAt(edge, face);
+    }
+    map = kept;
+    if (startCoEdge && *startCoEdge) {
+        const QVCoEdge coedge(*startCoEdge);
+        const QVEdge edge = MDLIsEntity(*startCoEdge) ? coedge.GetEdge() : QVEdge();
+        int found = 0;
+        for (int i = 0; i < edges.GetCount() && !edge.IsNull(); ++i)
+            if (edges[i] == edge.GetTag()) found = 1;
+        if (!found) *startCoEdge = 0;
+    }
+}
 
 QVOutcome MakeBlockProfile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
                            const double* minStepLength, const double* minStepHeight, int* outBody,
@@ -49,8 +75,9 @@ QVOutcome MakeBlockProfile(AQVList<int>& faces, const double axisDir[3], const d
         // The revolved bore meets the profile's half-plane in the bore sheet itself, so the bore is
         // cut out of the sheet as a planar region of the same plane.
         QVBody outer(body), tool(bore);
-        outer.TrySubtract(tool);
+        const int cut = outer.TrySubtract(tool);
         if (MDLIsEntity(bore)) tool.DeleteBody();
+        if (cut) ForgetLostEntities(outer, outStartCoEdge, *edgeFaceMap);
         return QVOutcome(0);
     } catch (...) {
         return TqvOutcome(kException);

@@ -14,8 +14,8 @@
 // from a part face with that face, and the two lists (either may be null) the faces of meridian
 // pieces and of straight steps. With subtractBore the bore profile of the faces that went into
 // neither list is cut out of the sheet, the region that the revolved bore leaves in the profile's
-// half-plane (the start coedge and the map stay those of the sheet before the cut); a failing bore
-// step leaves the first sheet.
+// half-plane; the start coedge (0 once its edge is gone) and the map keep only what the cut sheet
+// still holds. A failing bore step leaves the first sheet.
 QVOutcome aqv_turn_make_block_profile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
                                       int* outBody, int* outStartCoEdge, AQVOrderedMap<int, int>* edgeFaceMap,
                                       AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces, int subtractBore);

@@ -406,6 +406,15 @@ TEST(BlockProfileEntries, SubtractedBoreLeavesTheWall) {
                                     nullptr);
     EXPECT_NEAR(area, 5.0 * 30.0, 1e-6);
     EXPECT_NEAR(QVBody(sheet).GetBox().x_range().low(), 5.0, 1e-6);
+    // What the answer names belongs to the cut sheet: its edges, and no start on the lost axis edge.
+    const std::vector<int> edges = mdltest::EdgesOf(sheet);
+    auto pos = map.GetStartPosition();
+    while (pos) {
+        int edge = 0, face = 0;
+        map.GetNextAssoc(pos, edge, face);
+        EXPECT_NE(std::find(edges.begin(), edges.end(), edge), edges.end());
+    }
+    EXPECT_EQ(start, 0);
     QVBody(sheet).DeleteBody();
     EXPECT_EQ(LiveRecords(), before);
     turntest::DeleteBody(body);
