@@ -21,13 +21,17 @@ int FindBlockProfileHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded)
     if (aqv_status_ok(status)) {
         for (int i = 0; i < holes.GetCount(); ++i) {
             AQVList<int> holeFaces;
-            if (holes[i]) holes[i]->GetAllFaces(holeFaces, 1);
+            if (holes[i])
+                holes[i]->GetAllFaces(holeFaces, 1);
             excluded.AddAllUnique(holeFaces);
         }
     }
-    if (holes.GetCount() > 0) aqv_delete_hole_features(holes);
+    if (holes.GetCount() > 0)
+        aqv_delete_hole_features(holes);
     aqv_clear_entity_list_cache();
     return 1;
 }
 
-void InstallBlockProfileHoleFaceFinder() { SetBlockProfileHoleFaceFinder(&FindBlockProfileHoleFaces); }
+void InstallBlockProfileHoleFaceFinder() {
+    SetBlockProfileHoleFaceFinder(&FindBlockProfileHoleFaces);
+}

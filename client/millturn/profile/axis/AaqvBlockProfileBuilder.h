@@ -83,8 +83,8 @@ public:
     // The block profile of copies of the faces (of any bodies), sewn into one working sheet; no
     // candidate selection, no edge map. On success the sheet goes to outBody (the caller owns it)
     // and the start coedge, when found, to outStartCoEdge. 1 or 0.
-    int BuildFromFaceCopies(const AQVList<int>& faces, const QVPosition& axisPoint, const QVUnitVector& axisDir,
-                            QVBody& outBody, QVCoEdge& outStartCoEdge);
+    int BuildFromFaceCopies(const AQVList<int>& faces, const QVPosition& axisPoint,
+                            const QVUnitVector& axisDir, QVBody& outBody, QVCoEdge& outStartCoEdge);
 
     // Read access for the callers that walk the result and for tests.
     const AQVList<TqvProfileSegmentRecord>& GetSegments() const { return m_segments; }
@@ -100,8 +100,8 @@ public:
     int SphereProfileCurve(const QVFace& face, QVCurve& outCurve, QVInterval& outParamRange);
     int TrimProfileCurve(const QVFace& face, const QVCurve& meridian, const double pointParams[2], int family,
                          QVInterval& outParamRange);
-    int CurveParamRangeOnFace(const QVCurve& meridian, const QVFace& face, int family, const double paramBox[4],
-                              double& outLow, double& outHigh);
+    int CurveParamRangeOnFace(const QVCurve& meridian, const QVFace& face, int family,
+                              const double paramBox[4], double& outLow, double& outHigh);
     double PlanarRadius(const QVFace& face, QVInterval& outInterval);
     double ConeRadius(const QVFace& face, QVInterval& outInterval);
     double RevolvedRadius(const QVFace& face, const QVVector& axisDir, const QVPosition& axisPoint,
@@ -121,14 +121,15 @@ public:
     static void GetIsoParamUVBox(const QVFace& face, const double uv[2], int alongV, double box[4]);
 
     // ---- Extreme points and bore radii -----------------------------------------------------------
-    static int FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2, const QVVector& d3,
-                                    QVPosition* point);
+    static int FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2,
+                                    const QVVector& d3, QVPosition* point);
     double InnerRadiusOfPlanarFace(const QVFace& face, QVInterval* axialRange);
     static double MinCornerRadius(const QVBox& box);
 
     // ---- Segment construction --------------------------------------------------------------------
     int BuildSegments(QVBody* outBody);
-    int SegmentOver(double z0, double z1, TqvProfileSegmentRecord& segment, double& outRadius, int& outIsCurvePiece);
+    int SegmentOver(double z0, double z1, TqvProfileSegmentRecord& segment, double& outRadius,
+                    int& outIsCurvePiece);
     double OuterFaceSpanRadius(double z0, double z1, QVFace& outFace);
     int OuterSegmentOver(double& inOutRadius, const QVFace& face, double z0, double z1,
                          TqvProfileSegmentRecord& segment, int& outIsCurvePiece);
@@ -136,14 +137,15 @@ public:
                          const std::vector<double>& stations, std::size_t& stationCursor,
                          AQVOrderedMap<int, int>& mergeCounts);
     void AppendSegment(TqvProfileSegmentRecord& segment);
-    int ClipCurveSpan(AaqvBpCurveSpan& span, double z0, double z1, QVPosition outPoints[3], QVInterval& outParamRange);
-    static int CurveCrossingAtZ(const QVCurve& curve, const QVInterval& paramRange, double z, QVPosition& outPoint,
-                                double& outParam);
+    int ClipCurveSpan(AaqvBpCurveSpan& span, double z0, double z1, QVPosition outPoints[3],
+                      QVInterval& outParamRange);
+    static int CurveCrossingAtZ(const QVCurve& curve, const QVInterval& paramRange, double z,
+                                QVPosition& outPoint, double& outParam);
 
     // ---- Bore profile slab -----------------------------------------------------------------------
     double InnerFaceSpanRadius(double a, double b, QVFace& limitFace);
-    int InnerSlabSegment(double& limit, const QVFace& limitFace, double a, double b, TqvProfileSegmentRecord* segment,
-                         int& isCurvePiece);
+    int InnerSlabSegment(double& limit, const QVFace& limitFace, double a, double b,
+                         TqvProfileSegmentRecord* segment, int& isCurvePiece);
     int AcceptCurveSpanAgainstLimit(const QVFace& curveFace, const QVFace& limitFace, double radius,
                                     const TqvProfileSegmentRecord* section, AQVList<int> candidates);
     int IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace& curveFace, const QVFace& limitFace,
@@ -155,7 +157,8 @@ public:
     // ---- Connection and closing ------------------------------------------------------------------
     static void SortBreakpoints(std::vector<double>& values, int first, int last);
     static int MakeLineSegment(const QVPosition& a, const QVPosition& b, TqvProfileSegmentRecord* segment);
-    static int IntersectAndTrimSegments(TqvProfileSegmentRecord& first, TqvProfileSegmentRecord& second, int trim);
+    static int IntersectAndTrimSegments(TqvProfileSegmentRecord& first, TqvProfileSegmentRecord& second,
+                                        int trim);
     int ConnectSegments();
     int CloseProfileToAxis(double tolerance);
 
@@ -203,10 +206,10 @@ private:
     double m_minStepHeight = 0.0;
     QVTagList m_scratchTags;
     QVTagList m_spanCurves;
-    QVTagList m_extraWorkBodies;  // face copies that did not sew into the working body
-    QVBody m_linkedPart;          // the caller's body whose faces carry this run's links
-    int m_linked = 0;          // 1 while the working body's faces carry part links
-    double m_stationTol = 0.0;  // the station tolerance of the running segment construction
+    QVTagList m_extraWorkBodies; // face copies that did not sew into the working body
+    QVBody m_linkedPart;         // the caller's body whose faces carry this run's links
+    int m_linked = 0;            // 1 while the working body's faces carry part links
+    double m_stationTol = 0.0;   // the station tolerance of the running segment construction
 };
 
 // The hole faces that the outer block profile leaves out: a routine of the hole recognition (a

@@ -18,11 +18,13 @@
 // still holds. A failing bore step leaves the first sheet.
 QVOutcome aqv_turn_make_block_profile(AQVList<int>& faces, const double axisDir[3], const double axisPoint[3],
                                       int* outBody, int* outStartCoEdge, AQVOrderedMap<int, int>* edgeFaceMap,
-                                      AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces, int subtractBore);
+                                      AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces,
+                                      int subtractBore);
 // The same, merging steps shorter than minStepLength or lower than minStepHeight into their
 // neighbours.
 QVOutcome aqv_turn_make_simplified_block_profile(AQVList<int>& faces, const double axisDir[3],
                                                  const double axisPoint[3], double minStepLength,
                                                  double minStepHeight, int* outBody, int* outStartCoEdge,
-                                                 AQVOrderedMap<int, int>* edgeFaceMap, AQVList<int>* sideTwoFaces,
-                                                 AQVList<int>* sideOneFaces, int subtractBore);
+                                                 AQVOrderedMap<int, int>* edgeFaceMap,
+                                                 AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces,
+                                                 int subtractBore);

@@ -33,8 +33,9 @@ struct SurfaceData {
 
 SurfaceData ReadSurface(const QVFace& face) {
     SurfaceData d;
-    if (face.IsNull() || GetFaceSurfaceParamsEx(face, d.kind, d.approximated, d.point, d.axis, d.first, d.second)
-                                 .GetStatus() != MIL_OK)
+    if (face.IsNull() ||
+        GetFaceSurfaceParamsEx(face, d.kind, d.approximated, d.point, d.axis, d.first, d.second)
+                .GetStatus() != MIL_OK)
         d.kind = 7;
     return d;
 }
@@ -42,7 +43,8 @@ SurfaceData ReadSurface(const QVFace& face) {
 // A coaxial cylinder about the Z axis: its radius, else -1.
 double CoaxialCylinderRadius(const QVFace& face) {
     const SurfaceData d = ReadSurface(face);
-    if (d.kind != 1 || std::fabs(d.second) >= QV_RESABS || !IsAlongZ(d.axis) || !IsOnZ(d.point)) return -1.0;
+    if (d.kind != 1 || std::fabs(d.second) >= QV_RESABS || !IsAlongZ(d.axis) || !IsOnZ(d.point))
+        return -1.0;
     return d.first;
 }
 
@@ -53,33 +55,39 @@ int BoxIsValid(const QVBox& box) {
                : 0;
 }
 
-QVPosition Eval(const QVCurve& curve, double t) { return EvalCurveAt(curve, t); }
+QVPosition Eval(const QVCurve& curve, double t) {
+    return EvalCurveAt(curve, t);
+}
 
-}  // namespace
+} // namespace
 
 // ---- Tests of faces -----------------------------------------------------------------------------
 
 int AaqvBlockProfileBuilder::IsRevolvedAboutAxis(const QVFace& face) {
     const SurfaceData d = ReadSurface(face);
-    if (d.kind == 2 && IsOnZ(d.point)) return 1;
+    if (d.kind == 2 && IsOnZ(d.point))
+        return 1;
     if ((d.kind == 1 || d.kind == 2 || d.kind == 3 || d.kind == 6) && IsAlongZ(d.axis) && IsOnZ(d.point))
         return 1;
     return 0;
 }
 
 int AaqvBlockProfileBuilder::TorusReachesPastEdgeCircles(const QVFace& face) {
-    if (GetFaceSurfaceKind(face) != 3) return 0;
+    if (GetFaceSurfaceKind(face) != 3)
+        return 0;
     QVTagList coedges;
     QVFace(face).GetOuterLoop().GetCoEdges(coedges);
     int any = 0;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
-        if (edge.IsNull() || GetEdgeCurveKind(edge) != 1) continue;
+        if (edge.IsNull() || GetEdgeCurveKind(edge) != 1)
+            continue;
         QVPosition c;
         QVVector n;
         double r = 0.0;
-        if (!edge.GetCircleParams(c, n, r) || !IsAlongZ(n)) continue;
+        if (!edge.GetCircleParams(c, n, r) || !IsAlongZ(n))
+            continue;
         const QVBox b = GetEdgeBox(edge);
         const QVInterval ranges[3] = {b.x_range(), b.y_range(), b.z_range()};
         for (int k = 0; k < 3; ++k) {
@@ -88,11 +96,13 @@ int AaqvBlockProfileBuilder::TorusReachesPastEdgeCircles(const QVFace& face) {
         }
         any = 1;
     }
-    if (!any) return 0;
+    if (!any)
+        return 0;
     const QVBox own = QVFace(face).GetBox();
     const QVInterval ranges[3] = {own.x_range(), own.y_range(), own.z_range()};
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(ranges[k].low() - lo[k]) > 100 * QV_RESABS || std::fabs(ranges[k].high() - hi[k]) > 100 * QV_RESABS)
+        if (std::fabs(ranges[k].low() - lo[k]) > 100 * QV_RESABS ||
+            std::fabs(ranges[k].high() - hi[k]) > 100 * QV_RESABS)
             return 1;
     return 0;
 }
@@ -102,7 +112,8 @@ int AaqvBlockProfileBuilder::TorusReachesPastEdgeCircles(const QVFace& face) {
 int AaqvBlockProfileBuilder::GetClosedCurvePeriod(const QVCurve& curve, int& closed, double& period) {
     closed = 0;
     QVInterval range;
-    if (!GetCurveInterval(curve, range)) return 1;
+    if (!GetCurveInterval(curve, range))
+        return 1;
     if (Eval(curve, range.low()) == Eval(curve, range.high())) {
         closed = 1;
         period = range.high() - range.low();
@@ -111,9 +122,11 @@ int AaqvBlockProfileBuilder::GetClosedCurvePeriod(const QVCurve& curve, int& clo
 }
 
 int AaqvBlockProfileBuilder::IsCircleAboutAxis(const QVCurve& curve, double* radius, QVPosition* centre) {
-    if (!radius || !centre) return 0;
+    if (!radius || !centre)
+        return 0;
     QVInterval range;
-    if (!GetCurveInterval(curve, range)) return 0;
+    if (!GetCurveInterval(curve, range))
+        return 0;
     double r0 = 0.0, z0 = 0.0;
     for (int i = 0; i <= 9; ++i) {
         const QVPosition p = Eval(curve, range.low() + i * (range.high() - range.low()) / 9.0);
@@ -130,8 +143,10 @@ int AaqvBlockProfileBuilder::IsCircleAboutAxis(const QVCurve& curve, double* rad
     return 1;
 }
 
-void AaqvBlockProfileBuilder::GetIsoParamUVBox(const QVFace& face, const double uv[2], int alongV, double box[4]) {
-    if (face.IsNull()) return;
+void AaqvBlockProfileBuilder::GetIsoParamUVBox(const QVFace& face, const double uv[2], int alongV,
+                                               double box[4]) {
+    if (face.IsNull())
+        return;
     double ul = 0, uh = 0, vl = 0, vh = 0;
     GetFaceUVBox(face, ul, uh, vl, vh);
     if (alongV) {
@@ -150,7 +165,8 @@ void AaqvBlockProfileBuilder::GetIsoParamUVBox(const QVFace& face, const double 
 int AaqvBlockProfileBuilder::AddCurveSpan(const QVFace& face) {
     QVCurve curve;
     QVInterval range;
-    if (!FaceProfileCurve(face, curve, range)) return 0;
+    if (!FaceProfileCurve(face, curve, range))
+        return 0;
     QVPosition s = Eval(curve, range.low()), e = Eval(curve, range.high());
     const QVPosition m = Eval(curve, 0.5 * (range.low() + range.high()));
     if (std::fabs(s.y()) >= QV_RESABS || std::fabs(e.y()) >= QV_RESABS || std::fabs(m.y()) >= QV_RESABS) {
@@ -165,19 +181,24 @@ int AaqvBlockProfileBuilder::AddCurveSpan(const QVFace& face) {
     span.curve = curve;
     span.paramRange = range;
     m_curveSpans.Add(span);
-    if (!FindTagInList(m_spanCurves, curve.GetTag(), nullptr)) m_spanCurves.push(curve.GetTag());
+    if (!FindTagInList(m_spanCurves, curve.GetTag(), nullptr))
+        m_spanCurves.push(curve.GetTag());
     return 1;
 }
 
-int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCurve, QVInterval& outParamRange) {
+int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCurve,
+                                              QVInterval& outParamRange) {
     int simplified = 7, fromCache = 0;
     MILFace(face.GetTag()).GetSimplifiedSurfaceType(simplified, fromCache);
-    if (simplified == 2) return SphereProfileCurve(face, outCurve, outParamRange);
+    if (simplified == 2)
+        return SphereProfileCurve(face, outCurve, outParamRange);
     const QVSurface surface = GetSurfaceOfFace(face);
-    if (surface.IsNull()) return 0;
+    if (surface.IsNull())
+        return 0;
     const QVPosition inside = GetFaceInteriorPoint(face);
     double uv[2] = {0.0, 0.0};
-    if (!surface.GetParam(inside, uv)) return 0;
+    if (!surface.GetParam(inside, uv))
+        return 0;
     QVCurve first, second;
     surface.MakeIsoparamCurve(first, 0, uv[0]);
     surface.MakeIsoparamCurve(second, 1, uv[1]);
@@ -187,7 +208,8 @@ int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCu
     const QVCurve* tried[2] = {&first, &second};
     for (int f = 0; f < 2 && r < 0.0; ++f) {
         const QVCurve& k = *tried[f];
-        if (k.IsNull()) continue;
+        if (k.IsNull())
+            continue;
         const int type = GetCurveKind(k);
         QVPosition centre;
         QVVector axis;
@@ -226,22 +248,28 @@ int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCu
             }
         }
     }
-    if (!first.IsNull()) DeleteCurveEntity(first);
-    if (!second.IsNull()) DeleteCurveEntity(second);
+    if (!first.IsNull())
+        DeleteCurveEntity(first);
+    if (!second.IsNull())
+        DeleteCurveEntity(second);
     return result;
 }
 
-int AaqvBlockProfileBuilder::SphereProfileCurve(const QVFace& face, QVCurve& outCurve, QVInterval& outParamRange) {
+int AaqvBlockProfileBuilder::SphereProfileCurve(const QVFace& face, QVCurve& outCurve,
+                                                QVInterval& outParamRange) {
     QVPosition c;
     double R = 0.0;
-    if (!QVFace(face).GetSphereParams(c, R) || R <= 0.0) return 0;
+    if (!QVFace(face).GetSphereParams(c, R) || R <= 0.0)
+        return 0;
     const QVBox box = QVFace(face).GetBox();
     const double zl = box.z_range().low(), zh = box.z_range().high();
     QVCurve circle = TheModelOps().CreateCircle(c, QVUnitVector(0.0, 1.0, 0.0), R);
-    if (circle.IsNull()) return 0;
+    if (circle.IsNull())
+        return 0;
     auto endAt = [&](double z, double pole) {
         const double d = std::fabs(z - c.z());
-        if (d > R) return QVPosition(0.0, 0.0, pole);
+        if (d > R)
+            return QVPosition(0.0, 0.0, pole);
         return QVPosition(R * std::sin(std::acos(d / R)), 0.0, z);
     };
     const QVPosition a = endAt(zl, c.z() - R), b = endAt(zh, c.z() + R);
@@ -253,7 +281,8 @@ int AaqvBlockProfileBuilder::SphereProfileCurve(const QVFace& face, QVCurve& out
     int closed = 0;
     double period = 0.0;
     GetClosedCurvePeriod(circle, closed, period);
-    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > t1)
+        std::swap(t0, t1);
     if (closed && (t0 + period - t1) < (t1 - t0))
         outParamRange = QVInterval(t1, t0 + period);
     else
@@ -262,30 +291,36 @@ int AaqvBlockProfileBuilder::SphereProfileCurve(const QVFace& face, QVCurve& out
     return 1;
 }
 
-int AaqvBlockProfileBuilder::TrimProfileCurve(const QVFace& face, const QVCurve& meridian, const double pointParams[2],
-                                              int family, QVInterval& outParamRange) {
+int AaqvBlockProfileBuilder::TrimProfileCurve(const QVFace& face, const QVCurve& meridian,
+                                              const double pointParams[2], int family,
+                                              QVInterval& outParamRange) {
     double box[4] = {0, 0, 0, 0};
     GetIsoParamUVBox(face, pointParams, family, box);
     double lo = 0.0, hi = 0.0;
-    if (!CurveParamRangeOnFace(meridian, face, family, box, lo, hi)) return 0;
+    if (!CurveParamRangeOnFace(meridian, face, family, box, lo, hi))
+        return 0;
     outParamRange = QVInterval(lo, hi);
     return 1;
 }
 
 int AaqvBlockProfileBuilder::CurveParamRangeOnFace(const QVCurve& meridian, const QVFace& face, int family,
-                                                   const double paramBox[4], double& outLow, double& outHigh) {
+                                                   const double paramBox[4], double& outLow,
+                                                   double& outHigh) {
     const QVSurface surface = GetSurfaceOfFace(face);
-    if (surface.IsNull()) return 0;
+    if (surface.IsNull())
+        return 0;
     QVPosition p0, p1;
     QVUnitVector n;
-    if (!surface.Evaluate(paramBox[0], paramBox[2], p0, n) || !surface.Evaluate(paramBox[1], paramBox[3], p1, n))
+    if (!surface.Evaluate(paramBox[0], paramBox[2], p0, n) ||
+        !surface.Evaluate(paramBox[1], paramBox[3], p1, n))
         return 0;
     // The face's range in the parameter that runs along the meridian.
     const double lo = family ? paramBox[2] : paramBox[0];
     const double hi = family ? paramBox[3] : paramBox[1];
     const int wraps = lo > hi + QV_RESABS ? 1 : 0;
     double t0 = 0.0, t1 = 0.0;
-    if (!GetCurveParamAt(meridian, p0, &t0) || !GetCurveParamAt(meridian, p1, &t1)) return 0;
+    if (!GetCurveParamAt(meridian, p0, &t0) || !GetCurveParamAt(meridian, p1, &t1))
+        return 0;
     int closed = 0;
     double period = 0.0;
     GetClosedCurvePeriod(meridian, closed, period);
@@ -301,7 +336,8 @@ int AaqvBlockProfileBuilder::CurveParamRangeOnFace(const QVCurve& meridian, cons
                             : (p < lo - QV_RESABS || p > hi + QV_RESABS ? 1 : 0);
         }
     }
-    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > t1)
+        std::swap(t0, t1);
     if (outside) {
         outLow = t1;
         outHigh = t0 + period;
@@ -323,7 +359,8 @@ int AaqvBlockProfileBuilder::AddFaceSpan(const QVFace& face) {
     double radius = -1.0;
     if (m_simplify || type == 4 || approximated) {
         double largest = 0.0;
-        if (TheModelOps().GetFaceRadialExtent(face, QVPosition(0, 0, 0), QVVector(0, 0, 1), largest, interval))
+        if (TheModelOps().GetFaceRadialExtent(face, QVPosition(0, 0, 0), QVVector(0, 0, 1), largest,
+                                              interval))
             radius = largest;
     } else if (type == 1) {
         radius = ConeRadius(face, interval);
@@ -335,7 +372,8 @@ int AaqvBlockProfileBuilder::AddFaceSpan(const QVFace& face) {
     } else {
         radius = GenericRadius(face, interval);
     }
-    if (radius == -1.0) return 0;
+    if (radius == -1.0)
+        return 0;
     AaqvBpFaceSpan span;
     span.interval = interval;
     span.face = face;
@@ -371,7 +409,8 @@ double AaqvBlockProfileBuilder::PlanarRadius(const QVFace& face, QVInterval& out
     }
     QVPosition p;
     QVUnitVector n;
-    if (!GetPlanarFaceParams(face, p, n)) return GenericRadius(face, outInterval);
+    if (!GetPlanarFaceParams(face, p, n))
+        return GenericRadius(face, outInterval);
     return RadiusInDirection(face, QVVector(n.x(), n.y(), 0.0), outInterval);
 }
 
@@ -395,9 +434,11 @@ double AaqvBlockProfileBuilder::RevolvedRadius(const QVFace& face, const QVVecto
         const QVVector a = cv * (cv + d);
         const QVVector b = (cv - z) * (cv + d - z);
         const QVVector minusB = b * -1.0;
-        if (a == b || a == minusB) result = RadiusInDirection(face, QVVector(c.x(), c.y(), 0.0), outInterval);
+        if (a == b || a == minusB)
+            result = RadiusInDirection(face, QVVector(c.x(), c.y(), 0.0), outInterval);
     }
-    if (result == -1.0) result = GenericRadius(face, outInterval);
+    if (result == -1.0)
+        result = GenericRadius(face, outInterval);
     return result;
 }
 
@@ -411,16 +452,19 @@ double AaqvBlockProfileBuilder::GenericRadius(const QVFace& face, QVInterval& ou
     return RadiusInDirection(face, QVVector(m.x(), m.y(), 0.0), outInterval);
 }
 
-double AaqvBlockProfileBuilder::RadiusInDirection(const QVFace& face, const QVVector& dir, QVInterval& outInterval) {
+double AaqvBlockProfileBuilder::RadiusInDirection(const QVFace& face, const QVVector& dir,
+                                                  QVInterval& outInterval) {
     QVBody copy = CreateFaceSheetBody(face);
-    if (copy.IsNull()) return -1.0;
+    if (copy.IsNull())
+        return -1.0;
     QVFace measured = copy.GetFirstFace();
     if (dir.len() >= QV_RESABS) {
         const QVVector u = dir * (1.0 / dir.len());
         double angle = std::acos(std::max(-1.0, std::min(1.0, u % QVVector(0.0, 1.0, 0.0))));
         if (std::fabs(angle) >= QV_RESABS) {
             QVVector axis = u * QVVector(0.0, 1.0, 0.0);
-            if (axis.len() > QV_RESNOR && std::fabs((axis * (1.0 / axis.len())) % QVVector(0.0, 0.0, 1.0) + 1.0) < QV_RESABS)
+            if (axis.len() > QV_RESNOR &&
+                std::fabs((axis * (1.0 / axis.len())) % QVVector(0.0, 0.0, 1.0) + 1.0) < QV_RESABS)
                 angle = -angle;
             copy.Transform(GetRotateTransf(angle, QVVector(0.0, 0.0, 1.0)));
             measured = copy.GetFirstFace();
@@ -443,12 +487,14 @@ int AaqvBlockProfileBuilder::FaceBox(const QVFace& face, QVBox& outBox) {
         if (FindFaceExtremePoint(face, Z, Y, X, &zh) && FindFaceExtremePoint(face, Z * -1.0, Y, X, &zl) &&
             FindFaceExtremePoint(face, X, Y, Z, &xh) && FindFaceExtremePoint(face, X * -1.0, Y, Z, &xl) &&
             FindFaceExtremePoint(face, Y, X, Z, &yh) && FindFaceExtremePoint(face, Y * -1.0, X, Z, &yl)) {
-            outBox = QVBox(QVInterval(xl.x(), xh.x()), QVInterval(yl.y(), yh.y()), QVInterval(zl.z(), zh.z()));
+            outBox =
+                QVBox(QVInterval(xl.x(), xh.x()), QVInterval(yl.y(), yh.y()), QVInterval(zl.z(), zh.z()));
             return 1;
         }
     }
     const QVBox box = QVFace(face).GetBox();
-    if (!BoxIsValid(box)) return 0;
+    if (!BoxIsValid(box))
+        return 0;
     outBox = box;
     return 1;
 }
@@ -463,7 +509,8 @@ int AaqvBlockProfileBuilder::FaceAxialRange(const QVFace& face, QVInterval& outI
         }
     }
     const QVBox box = QVFace(face).GetBox();
-    if (!BoxIsValid(box)) return 0;
+    if (!BoxIsValid(box))
+        return 0;
     outInterval = box.z_range();
     return 1;
 }
@@ -471,18 +518,23 @@ int AaqvBlockProfileBuilder::FaceAxialRange(const QVFace& face, QVInterval& outI
 double AaqvBlockProfileBuilder::OuterRadiusOfBox(const QVBox& box) {
     double r = -1.0;
     for (double x : {box.x_range().low(), box.x_range().high()})
-        for (double y : {box.y_range().low(), box.y_range().high()}) r = std::max(r, std::hypot(x, y));
+        for (double y : {box.y_range().low(), box.y_range().high()})
+            r = std::max(r, std::hypot(x, y));
     return r;
 }
 
-double AaqvBlockProfileBuilder::RadialDistance(const QVPosition& p) { return std::hypot(p.x(), p.y()); }
+double AaqvBlockProfileBuilder::RadialDistance(const QVPosition& p) {
+    return std::hypot(p.x(), p.y());
+}
 
 int AaqvBlockProfileBuilder::PerpendicularPair(const QVVector& w, QVVector& outFirst, QVVector& outSecond) {
     const double c[3] = {w.x(), w.y(), w.z()};
     int solve = -1;
     for (int i = 0; i < 3 && solve < 0; ++i)
-        if (std::fabs(c[i]) >= QV_RESABS) solve = i;
-    if (solve < 0) return 0;
+        if (std::fabs(c[i]) >= QV_RESABS)
+            solve = i;
+    if (solve < 0)
+        return 0;
     double a[3] = {1.0, 1.0, 1.0};
     a[solve] = 0.0;
     a[solve] = -(a[0] * c[0] + a[1] * c[1] + a[2] * c[2]) / c[solve];
@@ -495,15 +547,18 @@ int AaqvBlockProfileBuilder::PerpendicularPair(const QVVector& w, QVVector& outF
 
 int AaqvBlockProfileBuilder::FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2,
                                                   const QVVector& d3, QVPosition* point) {
-    if (!point) return 0;
+    if (!point)
+        return 0;
     QVPosition found;
-    if (!FindFaceExtremePos(face, d1, d2, d3, found)) return 0;
+    if (!FindFaceExtremePos(face, d1, d2, d3, found))
+        return 0;
     *point = found;
     return 1;
 }
 
 double AaqvBlockProfileBuilder::InnerRadiusOfPlanarFace(const QVFace& face, QVInterval* axialRange) {
-    if (!axialRange) return -1.0;
+    if (!axialRange)
+        return -1.0;
     double r = 1e10;
     QVTagList coedges;
     QVFace(face).GetOuterLoop().GetCoEdges(coedges);
@@ -512,7 +567,8 @@ double AaqvBlockProfileBuilder::InnerRadiusOfPlanarFace(const QVFace& face, QVIn
         const QVCoEdge coedge(coedges[i]);
         const int kind = GetEdgeCurveKind(coedge.GetEdge());
         if (kind == 0) {
-            r = std::min(r, std::min(RadialDistance(GetCoEdgeStartPos(coedge)), RadialDistance(GetCoEdgeEndPos(coedge))));
+            r = std::min(r, std::min(RadialDistance(GetCoEdgeStartPos(coedge)),
+                                     RadialDistance(GetCoEdgeEndPos(coedge))));
         } else if (kind == 1 || kind == 2) {
             const double c = CoaxialCylinderRadius(coedge.GetAdjacentFace());
             if (c < 0.0)
@@ -529,13 +585,15 @@ double AaqvBlockProfileBuilder::InnerRadiusOfPlanarFace(const QVFace& face, QVIn
     }
     QVPosition p;
     QVUnitVector n;
-    if (!GetPlanarFaceParams(face, p, n)) return GenericRadius(face, *axialRange);
+    if (!GetPlanarFaceParams(face, p, n))
+        return GenericRadius(face, *axialRange);
     return RadiusInDirection(face, QVVector(n.x(), n.y(), 0.0), *axialRange);
 }
 
 double AaqvBlockProfileBuilder::MinCornerRadius(const QVBox& box) {
     double r = 1e10;
     for (double x : {box.x_range().low(), box.x_range().high()})
-        for (double y : {box.y_range().low(), box.y_range().high()}) r = std::min(r, std::hypot(x, y));
+        for (double y : {box.y_range().low(), box.y_range().high()})
+            r = std::min(r, std::hypot(x, y));
     return r;
 }

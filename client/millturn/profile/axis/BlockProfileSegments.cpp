@@ -31,26 +31,34 @@ int MergingOn(int simplify, double minLength, double minHeight) {
 // The span lies inside the slab or one of its ends lies strictly inside it.
 int TouchesSlab(const QVInterval& span, double z0, double z1) {
     const double lo = span.low(), hi = span.high();
-    if (lo > z0 - QV_RESABS && hi < z1 + QV_RESABS) return 1;
-    if (lo > z0 + QV_RESABS && lo < z1 - QV_RESABS) return 1;
-    if (hi > z0 + QV_RESABS && hi < z1 - QV_RESABS) return 1;
+    if (lo > z0 - QV_RESABS && hi < z1 + QV_RESABS)
+        return 1;
+    if (lo > z0 + QV_RESABS && lo < z1 - QV_RESABS)
+        return 1;
+    if (hi > z0 + QV_RESABS && hi < z1 - QV_RESABS)
+        return 1;
     return 0;
 }
 
-int SameSpot(const QVPosition& a, const QVPosition& b) { return a.distance(b) < QV_RESABS ? 1 : 0; }
+int SameSpot(const QVPosition& a, const QVPosition& b) {
+    return a.distance(b) < QV_RESABS ? 1 : 0;
+}
 
-}  // namespace
+} // namespace
 
 int AaqvBlockProfileBuilder::BuildSegments(QVBody* outBody) {
     m_scratchTags = QVTagList();
-    if (!outBody) return 0;
+    if (!outBody)
+        return 0;
     const int n = 2 * (m_curveSpans.GetCount() + m_faceSpans.GetCount());
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     m_stationTol = QV_RESABS;
     std::vector<double> values;
     for (int i = 0; i < m_curveSpans.GetCount(); ++i) {
         const QVInterval& in = m_curveSpans[i].interval;
-        if (std::fabs(std::fabs(in.high()) - std::fabs(in.low())) < QV_RESABS) m_stationTol = kFine;
+        if (std::fabs(std::fabs(in.high()) - std::fabs(in.low())) < QV_RESABS)
+            m_stationTol = kFine;
         if (!(std::fabs(in.low() - in.high()) < m_stationTol)) {
             values.push_back(in.low());
             values.push_back(in.high());
@@ -63,25 +71,30 @@ int AaqvBlockProfileBuilder::BuildSegments(QVBody* outBody) {
             values.push_back(in.high());
         }
     }
-    if (values.empty()) return 0;
+    if (values.empty())
+        return 0;
     SortBreakpoints(values, 0, static_cast<int>(values.size()) - 1);
     std::vector<double> stations{values.front()};
     for (std::size_t i = 1; i < values.size(); ++i)
-        if (values[i] - stations.back() >= m_stationTol) stations.push_back(values[i]);
-    if (stations.size() < 2) return 0;
+        if (values[i] - stations.back() >= m_stationTol)
+            stations.push_back(values[i]);
+    if (stations.size() < 2)
+        return 0;
     AQVOrderedMap<int, int> mergeCounts;
     for (std::size_t cursor = 1; cursor < stations.size(); ++cursor) {
         const double z0 = stations[cursor - 1], z1 = stations[cursor];
         TqvProfileSegmentRecord segment;
         double radius = -1.0;
         int piece = 0;
-        if (!SegmentOver(z0, z1, segment, radius, piece)) continue;
+        if (!SegmentOver(z0, z1, segment, radius, piece))
+            continue;
         if (piece)
             AppendSegment(segment);
         else
             MergeShortSteps(z0, z1, segment, radius, stations, cursor, mergeCounts);
     }
-    if (m_segments.GetCount() == 0) return 0;
+    if (m_segments.GetCount() == 0)
+        return 0;
     ConnectSegments();
     CloseProfileToAxis(m_stationTol);
     MakeProfileSheet(outBody);
@@ -89,8 +102,8 @@ int AaqvBlockProfileBuilder::BuildSegments(QVBody* outBody) {
     return 1;
 }
 
-int AaqvBlockProfileBuilder::SegmentOver(double z0, double z1, TqvProfileSegmentRecord& segment, double& outRadius,
-                                         int& outIsCurvePiece) {
+int AaqvBlockProfileBuilder::SegmentOver(double z0, double z1, TqvProfileSegmentRecord& segment,
+                                         double& outRadius, int& outIsCurvePiece) {
     QVFace face;
     outIsCurvePiece = 0;
     if (m_inner) {
@@ -106,8 +119,10 @@ double AaqvBlockProfileBuilder::OuterFaceSpanRadius(double z0, double z1, QVFace
     const int merging = MergingOn(m_simplify, m_minStepLength, m_minStepHeight);
     for (int i = 0; i < m_faceSpans.GetCount(); ++i) {
         const AaqvBpFaceSpan& span = m_faceSpans[i];
-        const int counts = Covers(span.interval, z0, z1, QV_RESABS) || (merging && TouchesSlab(span.interval, z0, z1));
-        if (!counts || !(span.radius > result + QV_RESABS)) continue;
+        const int counts =
+            Covers(span.interval, z0, z1, QV_RESABS) || (merging && TouchesSlab(span.interval, z0, z1));
+        if (!counts || !(span.radius > result + QV_RESABS))
+            continue;
         outFace = span.face;
         if (!m_simplify) {
             result = span.radius;
@@ -121,7 +136,8 @@ double AaqvBlockProfileBuilder::OuterFaceSpanRadius(double z0, double z1, QVFace
         const QVVector z(0, 0, 1);
         if (ops.GetFaceMaxRadiusInSegment(span.face, o, z, s0, s1, inside, 64, sampled) ||
             ops.GetFaceMaxRadiusInSegment(span.face, o, z, s0, s1, inside, 128, sampled)) {
-            if (sampled > result + kFine) result = sampled;
+            if (sampled > result + kFine)
+                result = sampled;
         } else {
             result = span.radius;
         }
@@ -140,15 +156,20 @@ int AaqvBlockProfileBuilder::OuterSegmentOver(double& r, const QVFace& F, double
     AQVList<int> covering, coveringFaces;
     for (int i = 0; i < m_curveSpans.GetCount(); ++i) {
         AaqvBpCurveSpan& span = m_curveSpans[i];
-        if (std::fabs(std::fabs(span.interval.high()) - std::fabs(span.interval.low())) < QV_RESABS) t = kFine;
-        if (!Covers(span.interval, z0, z1, t)) continue;
+        if (std::fabs(std::fabs(span.interval.high()) - std::fabs(span.interval.low())) < QV_RESABS)
+            t = kFine;
+        if (!Covers(span.interval, z0, z1, t))
+            continue;
         QVPosition pts[3];
         QVInterval range;
-        if (!ClipCurveSpan(span, z0, z1, pts, range)) continue;
+        if (!ClipCurveSpan(span, z0, z1, pts, range))
+            continue;
         covering.Add(i);
         coveringFaces.AddUnique(span.face.GetTag());
-        double height = std::fabs(pts[0].x() - pts[1].x()) < QV_RESABS ? pts[0].x() : std::max(pts[0].x(), pts[1].x());
-        if (pts[2].x() > std::max(pts[0].x(), pts[1].x()) + kFine) height = pts[2].x();
+        double height =
+            std::fabs(pts[0].x() - pts[1].x()) < QV_RESABS ? pts[0].x() : std::max(pts[0].x(), pts[1].x());
+        if (pts[2].x() > std::max(pts[0].x(), pts[1].x()) + kFine)
+            height = pts[2].x();
         if (bestIndex < 0 || height > best + QV_RESABS) {
             best = height;
             bestIndex = i;
@@ -157,16 +178,19 @@ int AaqvBlockProfileBuilder::OuterSegmentOver(double& r, const QVFace& F, double
             bRange = range;
         }
     }
-    if (bestIndex < 0 && r == -1.0) return 0;
+    if (bestIndex < 0 && r == -1.0)
+        return 0;
     if (bestIndex >= 0) {
         // A neighbour span that reaches higher at a shared end raises the piece to a bridge line.
         int raised = 0;
         for (int k = 0; k < covering.GetCount(); ++k) {
             AaqvBpCurveSpan& other = m_curveSpans[covering[k]];
-            if (other.face.GetTag() == m_curveSpans[bestIndex].face.GetTag()) continue;
+            if (other.face.GetTag() == m_curveSpans[bestIndex].face.GetTag())
+                continue;
             QVPosition pts[3];
             QVInterval range;
-            if (!ClipCurveSpan(other, z0, z1, pts, range)) continue;
+            if (!ClipCurveSpan(other, z0, z1, pts, range))
+                continue;
             for (int e = 0; e < 2; ++e) {
                 const QVPosition& p = pts[e];
                 if (std::fabs(p.z() - bs.z()) < kFine) {
@@ -253,8 +277,10 @@ void AaqvBlockProfileBuilder::AppendSegment(TqvProfileSegmentRecord& s) {
     if (own.GetTag() == theirs.GetTag()) {
         param = toEnd ? s.interval.high() : s.interval.low();
     } else {
-        if (!GetCurveParamAt(own, to, &param)) param = movedHigh ? L.interval.high() : L.interval.low();
-        if (!FindTagInList(m_spanCurves, theirs.GetTag(), nullptr)) s.DeleteCurve();
+        if (!GetCurveParamAt(own, to, &param))
+            param = movedHigh ? L.interval.high() : L.interval.low();
+        if (!FindTagInList(m_spanCurves, theirs.GetTag(), nullptr))
+            s.DeleteCurve();
     }
     if (movedHigh)
         L.interval.set_high(param);
@@ -263,7 +289,8 @@ void AaqvBlockProfileBuilder::AppendSegment(TqvProfileSegmentRecord& s) {
     int closed = 0;
     double period = 0.0;
     GetClosedCurvePeriod(own, closed, period);
-    if (closed && L.interval.high() < L.interval.low()) L.interval.set_high(L.interval.high() + period);
+    if (closed && L.interval.high() < L.interval.low())
+        L.interval.set_high(L.interval.high() + period);
     m_segments.remove(count - 1);
     m_segments.Add(L);
 }
@@ -280,18 +307,23 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
         piece = 0;
         length = stations[b] - stations[a];
         const int ok = SegmentOver(stations[a], stations[b], probe, radius, piece);
-        if (ok && !piece && !FindTagInList(m_spanCurves, probe.GetCurve().GetTag(), nullptr)) probe.DeleteCurve();
-        if (!ok) return 0;
-        if (m_inner && radius >= kNoBore) radius = -1.0;
+        if (ok && !piece && !FindTagInList(m_spanCurves, probe.GetCurve().GetTag(), nullptr))
+            probe.DeleteCurve();
+        if (!ok)
+            return 0;
+        if (m_inner && radius >= kNoBore)
+            radius = -1.0;
         return 1;
     };
     auto takeLeft = [&]() {
         const int count = m_segments.GetCount();
-        if (count == 0 || lo == 0) return 0;
+        if (count == 0 || lo == 0)
+            return 0;
         TqvProfileSegmentRecord last = m_segments[count - 1];
         int merged = 0;
         mergeCounts.Lookup(last.GetCurve().GetTag(), merged);
-        if (!FindTagInList(m_spanCurves, last.GetCurve().GetTag(), nullptr)) last.DeleteCurve();
+        if (!FindTagInList(m_spanCurves, last.GetCurve().GetTag(), nullptr))
+            last.DeleteCurve();
         m_segments.remove(count - 1);
         const std::size_t back = std::min<std::size_t>(lo, static_cast<std::size_t>(merged) + 1);
         lo -= back;
@@ -319,14 +351,16 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
                 ++hi;
                 ++extra;
             } else if (goLeft) {
-                if (!takeLeft()) break;
+                if (!takeLeft())
+                    break;
             } else {
                 break;
             }
             extended = 1;
         }
         if (extended) {
-            if (!FindTagInList(m_spanCurves, s.GetCurve().GetTag(), nullptr)) s.DeleteCurve();
+            if (!FindTagInList(m_spanCurves, s.GetCurve().GetTag(), nullptr))
+                s.DeleteCurve();
             s = TqvProfileSegmentRecord();
             int piece = 0;
             if (!SegmentOver(stations[lo], stations[hi], s, r, piece)) {
@@ -346,8 +380,8 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
             int lp = 0, rp = 0;
             const int left = lo > 0 && neighbour(lo - 1, lo, lr, lp, ll) && !lp && lr != -1.0 &&
                              std::fabs(lr - r) < m_minStepHeight - QV_RESABS;
-            const int right = hi + 1 < stations.size() && neighbour(hi, hi + 1, rr, rp, rl) && !rp && rr != -1.0 &&
-                              std::fabs(rr - r) < m_minStepHeight - QV_RESABS;
+            const int right = hi + 1 < stations.size() && neighbour(hi, hi + 1, rr, rp, rl) && !rp &&
+                              rr != -1.0 && std::fabs(rr - r) < m_minStepHeight - QV_RESABS;
             int goLeft = 0, goRight = 0;
             if (left && right) {
                 if (lr < rr - QV_RESABS)
@@ -357,11 +391,13 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
             } else if (right) {
                 goRight = 1;
             }
-            if (!goLeft && !goRight) break;
+            if (!goLeft && !goRight)
+                break;
             if (!heightExtended && appended) {
                 // The step that the length rule appended is measured again with the merged one.
                 const int count = m_segments.GetCount();
-                if (count > 0) m_segments.remove(count - 1);
+                if (count > 0)
+                    m_segments.remove(count - 1);
                 appended = 0;
             }
             heightExtended = 1;
@@ -369,12 +405,14 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
                 ++hi;
                 ++extra;
             } else {
-                if (!takeLeft()) break;
+                if (!takeLeft())
+                    break;
                 break;
             }
         }
         if (heightExtended) {
-            if (!FindTagInList(m_spanCurves, s.GetCurve().GetTag(), nullptr)) s.DeleteCurve();
+            if (!FindTagInList(m_spanCurves, s.GetCurve().GetTag(), nullptr))
+                s.DeleteCurve();
             s = TqvProfileSegmentRecord();
             int piece = 0;
             if (SegmentOver(stations[lo], stations[hi], s, r, piece)) {
@@ -385,16 +423,18 @@ void AaqvBlockProfileBuilder::MergeShortSteps(double z0, double z1, TqvProfileSe
             return;
         }
     }
-    if (!appended) AppendSegment(s);
+    if (!appended)
+        AppendSegment(s);
 }
 
-int AaqvBlockProfileBuilder::ClipCurveSpan(AaqvBpCurveSpan& span, double z0, double z1, QVPosition outPoints[3],
-                                           QVInterval& outParamRange) {
+int AaqvBlockProfileBuilder::ClipCurveSpan(AaqvBpCurveSpan& span, double z0, double z1,
+                                           QVPosition outPoints[3], QVInterval& outParamRange) {
     const QVCurve& curve = span.curve;
     const QVPosition P = EvalCurveAt(curve, span.paramRange.low());
     const QVPosition Q = EvalCurveAt(curve, span.paramRange.high());
-    const double tol =
-        std::fabs(std::fabs(span.interval.high()) - std::fabs(span.interval.low())) < QV_RESABS ? kFine : QV_RESABS;
+    const double tol = std::fabs(std::fabs(span.interval.high()) - std::fabs(span.interval.low())) < QV_RESABS
+                           ? kFine
+                           : QV_RESABS;
     QVPosition ends[2];
     double params[2] = {0.0, 0.0};
     const double zs[2] = {z0, z1};
@@ -406,7 +446,7 @@ int AaqvBlockProfileBuilder::ClipCurveSpan(AaqvBpCurveSpan& span, double z0, dou
             ends[k] = Q;
             params[k] = span.paramRange.high();
         } else if (!CurveCrossingAtZ(curve, span.paramRange, zs[k], ends[k], params[k])) {
-            return 0;  // no usable crossing: the span does not bound this slab
+            return 0; // no usable crossing: the span does not bound this slab
         }
     }
     if (!(params[0] < params[1] - tol)) {
@@ -423,7 +463,8 @@ int AaqvBlockProfileBuilder::ClipCurveSpan(AaqvBpCurveSpan& span, double z0, dou
 int AaqvBlockProfileBuilder::CurveCrossingAtZ(const QVCurve& curve, const QVInterval& range, double z,
                                               QVPosition& outPoint, double& outParam) {
     QVCurve line = TheModelOps().CreateLine(QVPosition(0.0, 0.0, z), QVPosition(1.0, 0.0, z));
-    if (line.IsNull()) return 0;
+    if (line.IsNull())
+        return 0;
     int count = 0;
     QVPosition* points = nullptr;
     const int met = QVGeomUtil().CurveCurveXn(curve, line, count, points);
@@ -436,9 +477,11 @@ int AaqvBlockProfileBuilder::CurveCrossingAtZ(const QVCurve& curve, const QVInte
         int counting = 0;
         for (int i = 0; i < count; ++i) {
             double t = 0.0;
-            if (!GetCurveParamAt(curve, points[i], &t)) continue;
+            if (!GetCurveParamAt(curve, points[i], &t))
+                continue;
             int in = t > range.low() - QV_RESABS && t < range.high() + QV_RESABS;
-            if (!in && closed && t + period > range.low() - QV_RESABS && t + period < range.high() + QV_RESABS) {
+            if (!in && closed && t + period > range.low() - QV_RESABS &&
+                t + period < range.high() + QV_RESABS) {
                 t += period;
                 in = 1;
             }
@@ -464,7 +507,8 @@ double AaqvBlockProfileBuilder::InnerFaceSpanRadius(double a, double b, QVFace& 
     for (int i = 0; i < m_faceSpans.GetCount(); ++i) {
         const AaqvBpFaceSpan& S = m_faceSpans[i];
         const int covers = Covers(S.interval, a, b, QV_RESABS) || (merging && TouchesSlab(S.interval, a, b));
-        if (!covers || !(S.radius < result - QV_RESABS)) continue;
+        if (!covers || !(S.radius < result - QV_RESABS))
+            continue;
         limitFace = S.face;
         if (!m_simplify) {
             result = S.radius;
@@ -479,7 +523,8 @@ double AaqvBlockProfileBuilder::InnerFaceSpanRadius(double a, double b, QVFace& 
         const QVVector z(0, 0, 1);
         if (ops.GetFaceMinRadiusInSegment(S.face, o, z, s0, s1, flag, 64, smallest) ||
             ops.GetFaceMinRadiusInSegment(S.face, o, z, s0, s1, flag, 128, smallest)) {
-            if (smallest < result - kFine) result = smallest;
+            if (smallest < result - kFine)
+                result = smallest;
         } else {
             result = S.radius;
         }
@@ -489,7 +534,8 @@ double AaqvBlockProfileBuilder::InnerFaceSpanRadius(double a, double b, QVFace& 
 
 int AaqvBlockProfileBuilder::InnerSlabSegment(double& limit, const QVFace& limitFace, double a, double b,
                                               TqvProfileSegmentRecord* segment, int& isCurvePiece) {
-    if (!segment) return 0;
+    if (!segment)
+        return 0;
     isCurvePiece = 0;
     double best = kNoBore;
     int bestIndex = -1;
@@ -497,12 +543,15 @@ int AaqvBlockProfileBuilder::InnerSlabSegment(double& limit, const QVFace& limit
     QVInterval range;
     for (int i = 0; i < m_curveSpans.GetCount(); ++i) {
         AaqvBpCurveSpan& T = m_curveSpans[i];
-        if (!Covers(T.interval, a, b, QV_RESABS)) continue;
+        if (!Covers(T.interval, a, b, QV_RESABS))
+            continue;
         QVPosition pts[3];
         QVInterval r0;
-        if (!ClipCurveSpan(T, a, b, pts, r0)) continue;
+        if (!ClipCurveSpan(T, a, b, pts, r0))
+            continue;
         double r = pts[0].x() < pts[1].x() - QV_RESABS ? pts[0].x() : pts[1].x();
-        if (pts[2].x() < r - kFine) r = pts[2].x();
+        if (pts[2].x() < r - kFine)
+            r = pts[2].x();
         if (std::fabs(r - best) >= QV_RESABS && r < best) {
             best = r;
             bestIndex = i;
@@ -511,16 +560,19 @@ int AaqvBlockProfileBuilder::InnerSlabSegment(double& limit, const QVFace& limit
             range = r0;
         }
     }
-    if (bestIndex < 0 && limit >= kNoBore) return 0;
+    if (bestIndex < 0 && limit >= kNoBore)
+        return 0;
     if (bestIndex >= 0) {
         const QVFace F = m_curveSpans[bestIndex].face;
         int clamped = 0;
         for (int i = 0; i < m_curveSpans.GetCount(); ++i) {
             AaqvBpCurveSpan& D = m_curveSpans[i];
-            if (D.face.GetTag() == F.GetTag() || !Covers(D.interval, a, b, QV_RESABS)) continue;
+            if (D.face.GetTag() == F.GetTag() || !Covers(D.interval, a, b, QV_RESABS))
+                continue;
             QVPosition pts[3];
             QVInterval r0;
-            if (!ClipCurveSpan(D, a, b, pts, r0)) continue;
+            if (!ClipCurveSpan(D, a, b, pts, r0))
+                continue;
             for (int k = 0; k < 2; ++k) {
                 const QVPosition& Si = pts[k];
                 if (std::fabs(Si.z() - P.z()) < kFine) {
@@ -569,15 +621,18 @@ int AaqvBlockProfileBuilder::InnerSlabSegment(double& limit, const QVFace& limit
     return 1;
 }
 
-int AaqvBlockProfileBuilder::AcceptCurveSpanAgainstLimit(const QVFace& curveFace, const QVFace& limitFace, double,
-                                                         const TqvProfileSegmentRecord* section,
+int AaqvBlockProfileBuilder::AcceptCurveSpanAgainstLimit(const QVFace& curveFace, const QVFace& limitFace,
+                                                         double, const TqvProfileSegmentRecord* section,
                                                          AQVList<int> candidates) {
-    if (!section || limitFace.IsNull()) return 0;
+    if (!section || limitFace.IsNull())
+        return 0;
     for (int i = 0; i < candidates.GetCount(); ++i) {
         QVLoop loop;
         const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(candidates[i]), limitFace, &loop);
-        if (coedge.IsNull()) continue;
-        if (IsLimitFaceInsideSection(coedge, curveFace, limitFace, section)) return 1;
+        if (coedge.IsNull())
+            continue;
+        if (IsLimitFaceInsideSection(coedge, curveFace, limitFace, section))
+            return 1;
         break;
     }
     const QVBox box = QVFace(curveFace).GetBox();
@@ -587,37 +642,47 @@ int AaqvBlockProfileBuilder::AcceptCurveSpanAgainstLimit(const QVFace& curveFace
     for (int i = 0; i < all.GetCount(); ++i) {
         QVCoEdge D(all[i]);
         const QVEdge edge = D.GetEdge();
-        if (edge.IsNull() || GetEdgeCurveKind(edge) == 8) continue;  // a pole or apex
+        if (edge.IsNull() || GetEdgeCurveKind(edge) == 8)
+            continue; // a pole or apex
         const QVPosition m = edge.GetMidPos();
-        if (m.z() < box.z_range().low() - QV_RESABS || m.z() > box.z_range().high() + QV_RESABS) continue;
+        if (m.z() < box.z_range().low() - QV_RESABS || m.z() > box.z_range().high() + QV_RESABS)
+            continue;
         double uv[2];
         QVPosition s, e;
         GetEdgeEndPoints(edge, &s, &e);
-        if (surface.IsNull() || !surface.GetParam(m, uv) || !surface.GetParam(s, uv) || !surface.GetParam(e, uv))
+        if (surface.IsNull() || !surface.GetParam(m, uv) || !surface.GetParam(s, uv) ||
+            !surface.GetParam(e, uv))
             continue;
-        if (IsLimitFaceInsideSection(D, curveFace, limitFace, section)) return 1;
+        if (IsLimitFaceInsideSection(D, curveFace, limitFace, section))
+            return 1;
     }
     return 0;
 }
 
-int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace&, const QVFace& limitFace,
+int AaqvBlockProfileBuilder::IsLimitFaceInsideSection(const QVCoEdge& coedge, const QVFace&,
+                                                      const QVFace& limitFace,
                                                       const TqvProfileSegmentRecord* section) {
     int s = 8, e = 8, m = 8;
     double angle = 0.0;
-    if (coedge.IsNull() || coedge.GetEdge().IsNull() || GetEdgeCurveKind(coedge.GetEdge()) == 8) return 0;
+    if (coedge.IsNull() || coedge.GetEdge().IsNull() || GetEdgeCurveKind(coedge.GetEdge()) == 8)
+        return 0;
     const MILCoEdge k(coedge.GetTag());
     k.GetStartConvexity(s, angle);
     k.GetEndConvexity(e, angle);
     k.GetMidConvexity(m, angle);
     int startOk = s == 0 || s == 2, endOk = e == 0 || e == 2;
     int smooth = s == 2 || e == 2;
-    if (!startOk && endOk && s == 4 && (m == 0 || m == 2)) startOk = smooth = 1;
-    if (!endOk && startOk && e == 4 && (m == 0 || m == 2)) endOk = smooth = 1;
+    if (!startOk && endOk && s == 4 && (m == 0 || m == 2))
+        startOk = smooth = 1;
+    if (!endOk && startOk && e == 4 && (m == 0 || m == 2))
+        endOk = smooth = 1;
     // A smooth meeting is not settled by the convexity codes alone: the limit face must also lie
     // inside the region between the axis and the curve piece.
     if (smooth) {
-        if (!section) return 0;
-        if (!IsFaceInsideSectionRegion(limitFace, *section)) startOk = endOk = 0;
+        if (!section)
+            return 0;
+        if (!IsFaceInsideSectionRegion(limitFace, *section))
+            startOk = endOk = 0;
     }
     return startOk && endOk ? 1 : 0;
 }
@@ -632,7 +697,7 @@ int AaqvBlockProfileBuilder::IsFaceInsideSectionRegion(const QVFace& limitFace,
     int inside = 0;
     if (!lines[0].IsNull() && !lines[1].IsNull() && !lines[2].IsNull() && !piece.IsNull()) {
         const int curves[4] = {lines[0].GetTag(), piece.GetTag(), lines[1].GetTag(), lines[2].GetTag()};
-        const double corners[12] = {A0.x(), A0.y(), A0.z(), A.x(), A.y(), A.z(),
+        const double corners[12] = {A0.x(), A0.y(), A0.z(), A.x(),  A.y(),  A.z(),
                                     B.x(),  B.y(),  B.z(),  B0.x(), B0.y(), B0.z()};
         QVBody sheet = ops.MakeSheetFromCurves(4, curves, corners, QVUnitVector(0.0, 1.0, 0.0), nullptr, 0.0);
         if (!sheet.IsNull()) {
@@ -640,7 +705,8 @@ int AaqvBlockProfileBuilder::IsFaceInsideSectionRegion(const QVFace& limitFace,
             const QVFace H = sheet.GetFirstFace();
             const QVSurface surface = GetSurfaceOfFace(limitFace);
             double ul = 0, uh = 0, vl = 0, vh = 0;
-            if (H.IsNull() || surface.IsNull() || !GetFaceUVBox(limitFace, ul, uh, vl, vh)) inside = 0;
+            if (H.IsNull() || surface.IsNull() || !GetFaceUVBox(limitFace, ul, uh, vl, vh))
+                inside = 0;
             const double du = (uh - ul) / 10.0, dv = (vh - vl) / 10.0;
             const QVUnitVector toward = normalise(A - A0);
             // The surface points of the limit face over its parameter box, turned about the axis
@@ -649,17 +715,21 @@ int AaqvBlockProfileBuilder::IsFaceInsideSectionRegion(const QVFace& limitFace,
                 for (int j = 0; inside && dv > 0.0 && j < 10; ++j) {
                     QVPosition X;
                     QVUnitVector n;
-                    if (!surface.Evaluate(ul + i * du, vl + j * dv, X, n)) continue;
+                    if (!surface.Evaluate(ul + i * du, vl + j * dv, X, n))
+                        continue;
                     const QVPosition Z(0.0, 0.0, X.z());
-                    if (!(A0.z() + QV_RESABS < Z.z() && Z.z() < B0.z() - QV_RESABS)) continue;
+                    if (!(A0.z() + QV_RESABS < Z.z() && Z.z() < B0.z() - QV_RESABS))
+                        continue;
                     const QVPosition T = Z + QVVector(toward) * X.distance(Z);
-                    if (!IsPointOnFace(H, T, 0)) inside = 0;
+                    if (!IsPointOnFace(H, T, 0))
+                        inside = 0;
                 }
             }
             sheet.DeleteBody();
         }
     }
     for (QVCurve& line : lines)
-        if (!line.IsNull()) DeleteCurveEntity(line);
+        if (!line.IsNull())
+            DeleteCurveEntity(line);
     return inside;
 }

@@ -40,25 +40,30 @@ void MoveEndTo(TqvProfileSegmentRecord& s, const QVPosition& p) {
         s.Extend(p);
         return;
     }
-    if (kind == 8) return;
+    if (kind == 8)
+        return;
     const bool high = s.start.distance(p) > s.end.distance(p) + kFine;
     double t = 0.0;
     const int found = GetCurveParamAt(s.GetCurve(), p, &t);
     if (high) {
         s.end = p;
-        if (found) s.interval.set_high(t);
+        if (found)
+            s.interval.set_high(t);
     } else {
         s.start = p;
-        if (found) s.interval.set_low(t);
+        if (found)
+            s.interval.set_low(t);
     }
 }
 
 int ContainsPoint(const TqvProfileSegmentRecord& s, const QVPosition& p) {
-    if (s.GetCurveKind() == 0 || s.GetCurveKind() == 1) return s.Contains(p);
+    if (s.GetCurveKind() == 0 || s.GetCurveKind() == 1)
+        return s.Contains(p);
     // A free-form piece contains the points of its curve between its parameters.
     double t = 0.0;
     QVCurve curve = const_cast<TqvProfileSegmentRecord&>(s).GetCurve();
-    if (!GetCurveParamAt(curve, p, &t)) return 0;
+    if (!GetCurveParamAt(curve, p, &t))
+        return 0;
     return t > s.interval.low() + kFine && t < s.interval.high() - kFine ? 1 : 0;
 }
 
@@ -68,16 +73,18 @@ TqvProfileSegmentRecord Line(const QVPosition& a, const QVPosition& b) {
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void AaqvBlockProfileBuilder::SortBreakpoints(std::vector<double>& values, int first, int last) {
-    if (first >= last || last >= static_cast<int>(values.size())) return;
+    if (first >= last || last >= static_cast<int>(values.size()))
+        return;
     std::sort(values.begin() + first, values.begin() + last + 1);
 }
 
 int AaqvBlockProfileBuilder::MakeLineSegment(const QVPosition& a, const QVPosition& b,
                                              TqvProfileSegmentRecord* segment) {
-    if (!segment) return 0;
+    if (!segment)
+        return 0;
     const QVCurve line = TheModelOps().CreateLine(a, b);
     double ta = 0.0, tb = 0.0;
     if (!line.IsNull()) {
@@ -116,9 +123,11 @@ int AaqvBlockProfileBuilder::IntersectAndTrimSegments(TqvProfileSegmentRecord& A
         }
         delete[] points;
     } else {
-        if (A.start.distance(A.end) < kFine || B.start.distance(B.end) < kFine) return 0;
+        if (A.start.distance(A.end) < kFine || B.start.distance(B.end) < kFine)
+            return 0;
         const QVUnitVector ua = normalise(A.end - A.start), ub = normalise(B.end - B.start);
-        if (!QVIntersectLineLine(A.start, B.start, ua, ub, X)) return 0;
+        if (!QVIntersectLineLine(A.start, B.start, ua, ub, X))
+            return 0;
         result = A.Contains(X) && B.Contains(X) ? 1 : 0;
     }
     if (trim && result) {
@@ -129,7 +138,8 @@ int AaqvBlockProfileBuilder::IntersectAndTrimSegments(TqvProfileSegmentRecord& A
 }
 
 int AaqvBlockProfileBuilder::ConnectSegments() {
-    if (m_segments.GetCount() == 0) return 1;
+    if (m_segments.GetCount() == 0)
+        return 1;
     TqvProfileSegmentRecord prev = m_segments[0];
     QVPosition H = HighEnd(prev, kFine);
     for (int i = 1; i < m_segments.GetCount(); ++i) {
@@ -148,7 +158,8 @@ int AaqvBlockProfileBuilder::ConnectSegments() {
                     ++i;
                 }
                 if (std::fabs(L.z() - H.z()) >= QV_RESABS) {
-                    m_segments.InsertAt(Line(QVPosition(L.x(), 0.0, H.z()), QVPosition(L.x(), 0.0, L.z())), at);
+                    m_segments.InsertAt(Line(QVPosition(L.x(), 0.0, H.z()), QVPosition(L.x(), 0.0, L.z())),
+                                        at);
                     ++i;
                 }
             }
@@ -160,28 +171,35 @@ int AaqvBlockProfileBuilder::ConnectSegments() {
 }
 
 int AaqvBlockProfileBuilder::CloseProfileToAxis(double t) {
-    if (m_segments.GetCount() == 0) return 1;
+    if (m_segments.GetCount() == 0)
+        return 1;
     const QVPosition F = LowEnd(m_segments[0], t);
     const QVPosition L = HighEnd(m_segments[m_segments.GetCount() - 1], t);
-    if (std::fabs(F.x()) >= QV_RESABS) m_segments.InsertAt(Line(QVPosition(0.0, 0.0, F.z()), F), 0);
-    if (std::fabs(L.x()) >= QV_RESABS) m_segments.Add(Line(L, QVPosition(0.0, 0.0, L.z())));
+    if (std::fabs(F.x()) >= QV_RESABS)
+        m_segments.InsertAt(Line(QVPosition(0.0, 0.0, F.z()), F), 0);
+    if (std::fabs(L.x()) >= QV_RESABS)
+        m_segments.Add(Line(L, QVPosition(0.0, 0.0, L.z())));
     m_segments.Add(Line(QVPosition(0.0, 0.0, L.z()), QVPosition(0.0, 0.0, F.z())));
     return 1;
 }
 
 int AaqvBlockProfileBuilder::MakeProfileSheet(QVBody* sheet) {
-    if (!sheet) return 0;
+    if (!sheet)
+        return 0;
     auto* list = new AQVList<QVProfileSegment*>();
     for (int i = 0; i < m_segments.GetCount(); ++i) {
         TqvProfileSegmentRecord& s = m_segments[i];
-        if (s.GetCurve().IsNull()) continue;
+        if (s.GetCurve().IsNull())
+            continue;
         list->Add(new QVProfileSegment(s.GetCurve().GetTag(), s.start.get_coords(), s.end.get_coords(), 0));
     }
     ProfileBuilder builder;
-    const int result = builder.OrientClosedProfile(list, QVUnitVector(0.0, 1.0, 0.0), &builder, 1, 0, 0.0, 0.0);
+    const int result =
+        builder.OrientClosedProfile(list, QVUnitVector(0.0, 1.0, 0.0), &builder, 1, 0, 0.0, 0.0);
     QVBody made = builder.GetBody();
     *sheet = made.IsNull() ? QVBody() : made.Copy();
-    if (!made.IsNull()) made.DeleteBody();
+    if (!made.IsNull())
+        made.DeleteBody();
     list->DeleteAll();
     delete list;
     return result;
@@ -189,17 +207,21 @@ int AaqvBlockProfileBuilder::MakeProfileSheet(QVBody* sheet) {
 
 int AaqvBlockProfileBuilder::MapEdgesToFaces(const QVBody& sheet, AQVOrderedMap<int, int>* edgeFaceMap,
                                              AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces) {
-    if (!edgeFaceMap) return 0;
+    if (!edgeFaceMap)
+        return 0;
     QVTagList edges;
     sheet.GetAllEdges(edges);
     for (int i = 0; i < edges.GetCount(); ++i) {
         const QVPosition M = QVEdge(edges[i]).GetMidPos();
         for (int k = 0; k < m_segments.GetCount(); ++k) {
             TqvProfileSegmentRecord& S = m_segments[k];
-            if (S.face.IsNull() || S.GetCurve().IsNull()) continue;
+            if (S.face.IsNull() || S.GetCurve().IsNull())
+                continue;
             double t = 0.0;
-            if (!GetCurveParamAt(S.GetCurve(), M, &t)) continue;
-            if (!EvalCurveAt(S.GetCurve(), t).is_pos_within_tol(M, kFine)) continue;
+            if (!GetCurveParamAt(S.GetCurve(), M, &t))
+                continue;
+            if (!EvalCurveAt(S.GetCurve(), t).is_pos_within_tol(M, kFine))
+                continue;
             const double lo = S.interval.low() - QV_RESABS, hi = S.interval.high() + QV_RESABS;
             int inside = t > lo && t < hi;
             if (!inside) {
@@ -208,11 +230,14 @@ int AaqvBlockProfileBuilder::MapEdgesToFaces(const QVBody& sheet, AQVOrderedMap<
                 GetClosedCurvePeriod(S.GetCurve(), closed, period);
                 inside = closed && t + period > lo && t + period < hi;
             }
-            if (!inside) continue;
+            if (!inside)
+                continue;
             const QVFace F = PartFaceOf(S.face);
             edgeFaceMap->SetAt(edges[i], F.GetTag());
-            if (S.faceClass == 1 && sideOneFaces) sideOneFaces->AddUnique(F.GetTag());
-            if (S.faceClass == 2 && sideTwoFaces) sideTwoFaces->AddUnique(F.GetTag());
+            if (S.faceClass == 1 && sideOneFaces)
+                sideOneFaces->AddUnique(F.GetTag());
+            if (S.faceClass == 2 && sideTwoFaces)
+                sideTwoFaces->AddUnique(F.GetTag());
             break;
         }
     }
@@ -221,9 +246,11 @@ int AaqvBlockProfileBuilder::MapEdgesToFaces(const QVBody& sheet, AQVOrderedMap<
 
 int AaqvBlockProfileBuilder::OrientAndFindStartCoEdge(QVBody& sheet, const QVVector& axisDir,
                                                       const QVPosition& axisPoint, int* startCoEdge) {
-    if (!startCoEdge || sheet.IsNull() || axisDir.len() < QV_RESABS) return 0;
+    if (!startCoEdge || sheet.IsNull() || axisDir.len() < QV_RESABS)
+        return 0;
     const QVFace face = sheet.GetFirstFace();
-    if (face.IsNull()) return 0;
+    if (face.IsNull())
+        return 0;
     const QVLoop loop = face.GetOuterLoop().IsNull() ? QVLoop(GetFaceFirstLoop(face)) : face.GetOuterLoop();
     QVTagList coedges;
     loop.GetCoEdges(coedges);
@@ -232,24 +259,30 @@ int AaqvBlockProfileBuilder::OrientAndFindStartCoEdge(QVBody& sheet, const QVVec
     QVPosition s, e;
     for (int i = 0; i < coedges.GetCount() && axisIndex < 0; ++i) {
         const QVCoEdge k(coedges[i]);
-        if (GetEdgeCurveKind(k.GetEdge()) != 0) continue;
+        if (GetEdgeCurveKind(k.GetEdge()) != 0)
+            continue;
         s = GetCoEdgeStartPos(k);
         e = GetCoEdgeEndPos(k);
         const QVVector a = (s - axisPoint) * d, b = (e - axisPoint) * d;
-        if (a.len() < QV_RESABS && b.len() < QV_RESABS) axisIndex = i;
+        if (a.len() < QV_RESABS && b.len() < QV_RESABS)
+            axisIndex = i;
     }
-    if (axisIndex < 0) return 0;
+    if (axisIndex < 0)
+        return 0;
     const QVUnitVector along = normalise(e - s);
     if (!(QVVector(along) == d)) {
         // The face turns over, and with it the direction of its loop.
         modelops::ReverseSheet(sheet.GetTag());
         const QVFace reversed = sheet.GetFirstFace();
-        const QVLoop again = reversed.GetOuterLoop().IsNull() ? QVLoop(GetFaceFirstLoop(reversed)) : reversed.GetOuterLoop();
+        const QVLoop again =
+            reversed.GetOuterLoop().IsNull() ? QVLoop(GetFaceFirstLoop(reversed)) : reversed.GetOuterLoop();
         again.GetCoEdges(coedges);
         for (int i = 0; i < coedges.GetCount(); ++i) {
             const QVCoEdge k(coedges[i]);
-            if (GetEdgeCurveKind(k.GetEdge()) != 0) continue;
-            const QVVector a = (GetCoEdgeStartPos(k) - axisPoint) * d, b = (GetCoEdgeEndPos(k) - axisPoint) * d;
+            if (GetEdgeCurveKind(k.GetEdge()) != 0)
+                continue;
+            const QVVector a = (GetCoEdgeStartPos(k) - axisPoint) * d,
+                           b = (GetCoEdgeEndPos(k) - axisPoint) * d;
             if (a.len() < QV_RESABS && b.len() < QV_RESABS) {
                 *startCoEdge = k.GetNext().GetTag();
                 return 1;

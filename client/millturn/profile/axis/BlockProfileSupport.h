@@ -16,12 +16,15 @@ inline constexpr double kNoBore = 1e10;
 
 // 1 when the direction is +Z or -Z, each component within QV_RESABS.
 inline int IsAlongZ(const QVVector& v) {
-    return std::fabs(v.x()) < QV_RESABS && std::fabs(v.y()) < QV_RESABS && std::fabs(std::fabs(v.z()) - 1.0) < QV_RESABS
+    return std::fabs(v.x()) < QV_RESABS && std::fabs(v.y()) < QV_RESABS &&
+                   std::fabs(std::fabs(v.z()) - 1.0) < QV_RESABS
                ? 1
                : 0;
 }
 
 // 1 when the point lies on the Z axis (x and y within QV_RESABS of 0).
-inline int IsOnZ(const QVPosition& p) { return std::fabs(p.x()) < QV_RESABS && std::fabs(p.y()) < QV_RESABS ? 1 : 0; }
+inline int IsOnZ(const QVPosition& p) {
+    return std::fabs(p.x()) < QV_RESABS && std::fabs(p.y()) < QV_RESABS ? 1 : 0;
+}
 
-}  // namespace blockprofile
+} // namespace blockprofile

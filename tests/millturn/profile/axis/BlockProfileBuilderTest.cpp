@@ -42,7 +42,8 @@ struct Step {
 
 const Fixture& FixtureNamed(const std::string& name) {
     for (const Fixture& f : turntest::Fixtures())
-        if (f.name == name) return f;
+        if (f.name == name)
+            return f;
     static Fixture none;
     ADD_FAILURE() << "no fixture " << name;
     return none;
@@ -53,7 +54,8 @@ std::vector<Step> FaceSteps(const AaqvBlockProfileBuilder& builder) {
     const AQVList<TqvProfileSegmentRecord>& segments = builder.GetSegments();
     for (int i = 0; i < segments.GetCount(); ++i) {
         const TqvProfileSegmentRecord& s = segments[i];
-        if (s.faceClass == 0) continue;
+        if (s.faceClass == 0)
+            continue;
         Step step{s.start.x(), s.start.z(), s.end.x(), s.end.z()};
         if (step.z1 < step.z0 || (step.z1 == step.z0 && step.x1 < step.x0)) {
             std::swap(step.x0, step.x1);
@@ -76,11 +78,14 @@ void ExpectSteps(const std::vector<Step>& got, const std::vector<Step>& want, do
 
 AQVList<int> AllFaces(int body) {
     AQVList<int> faces;
-    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+    for (int f : mdltest::FacesOf(body))
+        faces.Add(f);
     return faces;
 }
 
-std::size_t LiveRecords() { return kivu::pk::store::TheSession().TableSizes().records; }
+std::size_t LiveRecords() {
+    return kivu::pk::store::TheSession().TableSizes().records;
+}
 
 // The result of one outer or inner run about the Z axis through the origin.
 struct ProfileRun {
@@ -93,7 +98,8 @@ struct ProfileRun {
     int faceSpans = 0;
 };
 
-ProfileRun BuildAbout(int body, int inner, const QVVector& axis = QVVector(0, 0, 1), const QVPosition& point = QVPosition()) {
+ProfileRun BuildAbout(int body, int inner, const QVVector& axis = QVVector(0, 0, 1),
+                      const QVPosition& point = QVPosition()) {
     ProfileRun run;
     AaqvBlockProfileBuilder builder;
     builder.SetInner(inner);
@@ -122,15 +128,15 @@ void ExpectSheetClosedToAxis(int sheet, int start, const QVVector& axis, const Q
     const QVPosition a = GetCoEdgeStartPos(before), b = GetCoEdgeEndPos(before);
     EXPECT_LT(((a - point) * axis).len(), 1e-9);
     EXPECT_LT(((b - point) * axis).len(), 1e-9);
-    EXPECT_GT((b - a) % axis, 0.0);  // the axis edge runs along the axis direction
+    EXPECT_GT((b - a) % axis, 0.0); // the axis edge runs along the axis direction
 }
 
 // Pappus: the volume that the sheet sweeps in one turn about the axis.
 double RevolvedVolume(int sheet, const QVVector& axis, const QVPosition& point) {
     QVPosition centre;
     double area = 0.0;
-    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr);
+    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr);
     const double distance = ((centre - point) * axis).len();
     return 2.0 * std::numbers::pi * distance * area;
 }
@@ -156,17 +162,24 @@ struct ProfileCase {
     std::string fixture;
     int inner;
     std::vector<Step> steps;
-    bool revolvesToPart;  // the outline is the whole part's profile
+    bool revolvesToPart; // the outline is the whole part's profile
 };
 
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.fixture << (c.inner ? "_bore" : "_outer"); }
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.fixture << (c.inner ? "_bore" : "_outer");
+}
 
 const std::vector<ProfileCase>& ProfileCases() {
     static const std::vector<ProfileCase> cases{
         {"StepShaft", 0, {{10, 0, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
-        {"OringGroove", 0, {{10, 0, 10, 8}, {8.5, 8, 8.5, 12}, {10, 12, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
+        {"OringGroove",
+         0,
+         {{10, 0, 10, 8}, {8.5, 8, 8.5, 12}, {10, 12, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}},
+         true},
         {"ChamferedShoulder", 0, {{10, 0, 10, 19}, {10, 19, 9, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}}, true},
-        {"Undercut", 0, {{10, 0, 10, 20}, {7.2, 20, 7.2, 21.5}, {7.2, 21.5, 8, 22.3}, {8, 22.3, 8, 40}, {5, 40, 5, 60}},
+        {"Undercut",
+         0,
+         {{10, 0, 10, 20}, {7.2, 20, 7.2, 21.5}, {7.2, 21.5, 8, 22.3}, {8, 22.3, 8, 40}, {5, 40, 5, 60}},
          true},
         {"BoredBushing", 0, {{10, 0, 10, 30}}, false},
         {"BoredBushing", 1, {{5, 0, 5, 30}}, false},
@@ -267,7 +280,8 @@ TEST(BlockProfileBuilder, TurnCallbackStagesStopTheRun) {
             EXPECT_EQ(g_seen[g_seen.size() - 2], 20);
             EXPECT_EQ(run.ok, code == -1 ? 1 : 0);
             EXPECT_NE(run.sheet, 0) << code;
-            if (run.sheet) QVBody(run.sheet).DeleteBody();
+            if (run.sheet)
+                QVBody(run.sheet).DeleteBody();
         } else {
             EXPECT_EQ(run.ok, 0) << code;
             EXPECT_EQ(run.sheet, 0) << code;
@@ -287,10 +301,13 @@ TEST(BlockProfileBuilder, BadInputFailsBeforeAnyStage) {
     AQVList<int> none;
     int sheet = 0, start = 0;
     AQVOrderedMap<int, int> map;
-    EXPECT_EQ(builder.Build(none, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 0);
+    EXPECT_EQ(builder.Build(none, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr),
+              0);
     AQVList<int> faces = AllFaces(body);
-    EXPECT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), nullptr, &start, &map, nullptr, nullptr), 0);
-    EXPECT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), nullptr, &start, &map, nullptr, nullptr),
+              0);
+    EXPECT_EQ(
+        builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, nullptr, nullptr, nullptr), 0);
     EXPECT_TRUE(g_seen.empty());
     EXPECT_EQ(sheet, 0);
     turntest::DeleteBody(body);
@@ -305,7 +322,8 @@ TEST(BlockProfileBuilder, BoreProfileOfFaceCopies) {
         AQVList<int> bore;
         for (int f : mdltest::FacesOf(body)) {
             const QVBox box = QVFace(f).GetBox();
-            if (box.x_range().high() < 5.0 + 1e-6) bore.Add(f);
+            if (box.x_range().high() < 5.0 + 1e-6)
+                bore.Add(f);
         }
         ASSERT_EQ(bore.GetCount(), 1);
         const std::size_t before = LiveRecords();
@@ -321,7 +339,8 @@ TEST(BlockProfileBuilder, BoreProfileOfFaceCopies) {
         // The bore of radius 5 from the top face down 30.
         std::vector<Step> steps = FaceSteps(builder);
         ExpectSteps(steps, {{5, 0, 5, 30}}, 1e-9);
-        EXPECT_NEAR(RevolvedVolume(sheet.GetTag(), QVVector(down), top), std::numbers::pi * 25 * 30, 1e-6 * 2400);
+        EXPECT_NEAR(RevolvedVolume(sheet.GetTag(), QVVector(down), top), std::numbers::pi * 25 * 30,
+                    1e-6 * 2400);
         sheet.DeleteBody();
         EXPECT_EQ(LiveRecords(), before);
         turntest::DeleteBody(body);
@@ -338,9 +357,11 @@ TEST(BlockProfileEntries, AnswerWithTheTurnOutcomes) {
     AQVList<int> faces = AllFaces(body), none;
     AQVOrderedMap<int, int> map;
     int sheet = 0, start = 0;
-    const QVOutcome invalid = aqv_turn_make_block_profile(none, axis, point, nullptr, &start, &map, nullptr, nullptr, 0);
+    const QVOutcome invalid =
+        aqv_turn_make_block_profile(none, axis, point, nullptr, &start, &map, nullptr, nullptr, 0);
     EXPECT_STREQ(invalid.GetDescription(), "Invalid arguments");
-    const QVOutcome failed = aqv_turn_make_block_profile(none, axis, point, &sheet, &start, &map, nullptr, nullptr, 0);
+    const QVOutcome failed =
+        aqv_turn_make_block_profile(none, axis, point, &sheet, &start, &map, nullptr, nullptr, 0);
     EXPECT_STREQ(failed.GetDescription(), "Unable to create block profile");
     EXPECT_EQ(sheet, 0);
     AQVList<int> sideTwo, sideOne;
@@ -355,8 +376,8 @@ TEST(BlockProfileEntries, AnswerWithTheTurnOutcomes) {
     AQVOrderedMap<int, int> simpleMap;
     int simple = 0;
     // The groove is 1.2 long and 0.6 deep, below both minimums.
-    const QVOutcome simplified = aqv_turn_make_simplified_block_profile(again, axis, point, 2.0, 0.001, &simple,
-                                                                        &start, &simpleMap, nullptr, nullptr, 0);
+    const QVOutcome simplified = aqv_turn_make_simplified_block_profile(
+        again, axis, point, 2.0, 0.001, &simple, &start, &simpleMap, nullptr, nullptr, 0);
     ASSERT_TRUE(simplified.IsOk());
     ASSERT_NE(simple, 0);
     EXPECT_EQ(static_cast<int>(mdltest::EdgesOf(simple).size()), full);
@@ -373,13 +394,14 @@ TEST(BlockProfileBuilder, LimitFaceInsideTheSectionRegion) {
     const std::vector<int> middle = turntest::FacesWithin(body, 20, 40);
     int cylinder = 0;
     for (int f : middle)
-        if (GetFaceSurfaceKind(QVFace(f)) == 1) cylinder = f;
+        if (GetFaceSurfaceKind(QVFace(f)) == 1)
+            cylinder = f;
     ASSERT_NE(cylinder, 0);
     AaqvBlockProfileBuilder builder;
     for (const auto& [radius, inside] : std::vector<std::pair<double, int>>{{8.5, 1}, {7.5, 0}}) {
         TqvProfileSegmentRecord section;
-        ASSERT_EQ(AaqvBlockProfileBuilder::MakeLineSegment(QVPosition(radius, 0, 20), QVPosition(radius, 0, 40),
-                                                           &section),
+        ASSERT_EQ(AaqvBlockProfileBuilder::MakeLineSegment(QVPosition(radius, 0, 20),
+                                                           QVPosition(radius, 0, 40), &section),
                   1);
         EXPECT_EQ(builder.IsFaceInsideSectionRegion(QVFace(cylinder), section), inside) << radius;
         section.DeleteCurve();
@@ -398,12 +420,13 @@ TEST(BlockProfileEntries, SubtractedBoreLeavesTheWall) {
     AQVList<int> sideTwo, sideOne;
     int sheet = 0, start = 0;
     const std::size_t before = LiveRecords();
-    ASSERT_TRUE(aqv_turn_make_block_profile(faces, axis, point, &sheet, &start, &map, &sideTwo, &sideOne, 1).IsOk());
+    ASSERT_TRUE(
+        aqv_turn_make_block_profile(faces, axis, point, &sheet, &start, &map, &sideTwo, &sideOne, 1).IsOk());
     ASSERT_NE(sheet, 0);
     QVPosition centre;
     double area = 0.0;
-    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr);
+    QVBody(sheet).GetMassProperties(&centre, &area, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr);
     EXPECT_NEAR(area, 5.0 * 30.0, 1e-6);
     EXPECT_NEAR(QVBody(sheet).GetBox().x_range().low(), 5.0, 1e-6);
     // What the answer names belongs to the cut sheet: its edges, and no start on the lost axis edge.
@@ -424,11 +447,14 @@ TEST(BlockProfileEntries, SubtractedBoreLeavesTheWall) {
 // and [11, 20]: every side face is measured as a whole (a straight step at its corner radius).
 int StackedPrisms(bool bsurface) {
     mdltest::StartKernel();
-    TopoDS_Shape shape = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), gp_Pnt(8, 8, 10)).Shape(),
-                                          BRepPrimAPI_MakeBox(gp_Pnt(-8.5, -8.5, 10), gp_Pnt(8.5, 8.5, 11)).Shape())
-                             .Shape();
-    shape = BRepAlgoAPI_Fuse(shape, BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 11), gp_Pnt(8, 8, 20)).Shape()).Shape();
-    if (bsurface) shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    TopoDS_Shape shape =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), gp_Pnt(8, 8, 10)).Shape(),
+                         BRepPrimAPI_MakeBox(gp_Pnt(-8.5, -8.5, 10), gp_Pnt(8.5, 8.5, 11)).Shape())
+            .Shape();
+    shape =
+        BRepAlgoAPI_Fuse(shape, BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 11), gp_Pnt(8, 8, 20)).Shape()).Shape();
+    if (bsurface)
+        shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
     kivu::pk::store::Tag body = 0;
     const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape,
                                                       kivu::pk::bridge::FromShapeOptions(), body);
@@ -458,7 +484,8 @@ TEST(BlockProfileBuilder, ShortStraightStepJoinsItsShorterNeighbour) {
         AQVList<int> faces = AllFaces(body);
         int sheet = 0, start = 0;
         AQVOrderedMap<int, int> map;
-        ASSERT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 1);
+        ASSERT_EQ(
+            builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 1);
         const std::vector<Step> merged = FaceSteps(builder);
         ASSERT_EQ(merged.size(), 2u);
         EXPECT_NEAR(merged[0].z0, 0.0, 1e-9);
@@ -482,7 +509,8 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
         for (int body : turntest::ReceiveStepParts(file)) {
             QVPosition point;
             QVUnitVector axis;
-            if (!turntest::MainTurningAxis(body, point, axis)) continue;
+            if (!turntest::MainTurningAxis(body, point, axis))
+                continue;
             ++bodies;
             const std::size_t before = LiveRecords();
             ProfileRun run = BuildAbout(body, 0, QVVector(axis), point);
@@ -504,4 +532,4 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
     EXPECT_EQ(built, bodies);
 }
 
-}  // namespace
+} // namespace
