@@ -218,7 +218,9 @@ int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCu
             r = radius;
             c = centre;
             family = f;
-        } else if (type >= 3 && type <= 5 && IsCircleAboutAxis(k, &radius, &centre)) {
+        } else if (type >= 3 && type <= 7 && IsCircleAboutAxis(k, &radius, &centre)) {
+            // Sampled: intersection, B-, foreign, surface-parameter and trimmed curves (the parameter
+            // lines of a spun surface come as surface-parameter curves).
             r = radius;
             c = centre;
             family = f;

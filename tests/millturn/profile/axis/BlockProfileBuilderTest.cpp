@@ -40,10 +40,20 @@ struct Step {
     double x0, z0, x1, z1;
 };
 
+// A shaft with an O-ring groove in its first step and a chamfer at the step's end.
+Fixture GroovedChamferedShaft() {
+    Fixture f;
+    f.name = "GroovedChamferedShaft";
+    f.profile = {{0, 0},  {10, 0},  {10, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 19},
+                 {9, 20}, {8, 20},  {8, 40}, {5, 40},  {5, 60},   {0, 60}};
+    return f;
+}
+
 const Fixture& FixtureNamed(const std::string& name) {
+    static const Fixture grooved = GroovedChamferedShaft();
+    if (name == grooved.name) return grooved;
     for (const Fixture& f : turntest::Fixtures())
-        if (f.name == name)
-            return f;
+        if (f.name == name) return f;
     static Fixture none;
     ADD_FAILURE() << "no fixture " << name;
     return none;
@@ -180,6 +190,15 @@ const std::vector<ProfileCase>& ProfileCases() {
         {"Undercut",
          0,
          {{10, 0, 10, 20}, {7.2, 20, 7.2, 21.5}, {7.2, 21.5, 8, 22.3}, {8, 22.3, 8, 40}, {5, 40, 5, 60}},
+         true},
+        {"RetainingRingGroove",
+         0,
+         {{10, 0, 10, 20}, {8, 20, 8, 40}, {5, 40, 5, 52}, {4.4, 52, 4.4, 53.2}, {5, 53.2, 5, 60}},
+         true},
+        {"FilletedShoulder", 0, {{10, 0, 10, 20}, {9, 20, 8, 21}, {8, 21, 8, 40}, {5, 40, 5, 60}}, true},
+        {"GroovedChamferedShaft",
+         0,
+         {{10, 0, 10, 8}, {8.5, 8, 8.5, 12}, {10, 12, 10, 19}, {10, 19, 9, 20}, {8, 20, 8, 40}, {5, 40, 5, 60}},
          true},
         {"BoredBushing", 0, {{10, 0, 10, 30}}, false},
         {"BoredBushing", 1, {{5, 0, 5, 30}}, false},
