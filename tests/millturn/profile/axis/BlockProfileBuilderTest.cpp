@@ -241,34 +241,39 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BlockProfileOfFixture,
 
 // A part whose axis is the X axis through (1, 2, 3): the builder works on a moved copy, gives the
 // same segments as about the Z axis, hands back a sheet in world coordinates whose edges map to
-// the part's faces, and leaves no working entity behind.
+// the part's faces, and leaves no working entity or part link behind.
 TEST(BlockProfileBuilder, MovedAxisGivesTheSameProfileInWorldCoordinates) {
-    const Fixture& fixture = FixtureNamed("ChamferedShoulder");
-    const int part = turntest::MakeFixtureBody(fixture, false);
-    ASSERT_NE(part, 0);
-    const ProfileRun reference = BuildAbout(part, 0);
-    ASSERT_EQ(reference.ok, 1);
-    QVBody(reference.sheet).DeleteBody();
+    const Fixture& fixture = FixtureNamed("GroovedChamferedShaft");
+    for (bool bsurface : {false, true}) {
+        const int part = turntest::MakeFixtureBody(fixture, bsurface);
+        ASSERT_NE(part, 0);
+        const ProfileRun reference = BuildAbout(part, 0);
+        ASSERT_EQ(reference.ok, 1);
+        QVBody(reference.sheet).DeleteBody();
 
-    const QVPosition point(1, 2, 3);
-    const QVVector axis(1, 0, 0);
-    QVTransf toZ, fromZ;
-    AlignVectorToZAxis(point, normalise(axis), toZ, fromZ);
-    QVBody moved(part);
-    ASSERT_EQ(moved.Transform(fromZ).GetValue(), 1);
-    const std::size_t before = LiveRecords();
-    ProfileRun run = BuildAbout(part, 0, axis, point);
-    ASSERT_EQ(run.ok, 1);
-    ExpectSteps(run.steps, reference.steps, 1e-9);
-    ExpectSheetClosedToAxis(run.sheet, run.start, axis, point);
-    ExpectEdgesOnFaces(run, part);
-    const double want = turntest::ProfileRevolvedVolume(fixture);
-    EXPECT_NEAR(RevolvedVolume(run.sheet, axis, point), want, 1e-6 * want);
-    // Faces of meridian pieces and of steps: the chamfer cone is a meridian piece.
-    EXPECT_GT(run.sideTwo.GetCount(), 0);
-    QVBody(run.sheet).DeleteBody();
-    EXPECT_EQ(LiveRecords(), before);
-    turntest::DeleteBody(part);
+        const QVPosition point(1, 2, 3);
+        const QVVector axis(1, 0, 0);
+        QVTransf toZ, fromZ;
+        AlignVectorToZAxis(point, normalise(axis), toZ, fromZ);
+        QVBody moved(part);
+        ASSERT_EQ(moved.Transform(fromZ).GetValue(), 1);
+        // The kinds of the moved part's faces are cached on them (the run asks for them too).
+        for (int f : mdltest::FacesOf(part)) GetFaceSurfaceKind(QVFace(f));
+        const std::size_t before = LiveRecords();
+        ProfileRun run = BuildAbout(part, 0, axis, point);
+        ASSERT_EQ(run.ok, 1);
+        ExpectSteps(run.steps, reference.steps, 1e-9);
+        ExpectSheetClosedToAxis(run.sheet, run.start, axis, point);
+        ExpectEdgesOnFaces(run, part);
+        const double want = turntest::ProfileRevolvedVolume(fixture);
+        EXPECT_NEAR(RevolvedVolume(run.sheet, axis, point), want, 1e-6 * want);
+        // Every face of the outline is a face of revolution: all are meridian pieces.
+        EXPECT_EQ(run.sideTwo.GetCount(), 6);
+        EXPECT_EQ(run.sideOne.GetCount(), 0);
+        QVBody(run.sheet).DeleteBody();
+        EXPECT_EQ(LiveRecords(), before) << bsurface;
+        turntest::DeleteBody(part);
+    }
 }
 
 // The stages reach the turn callback in order; a reply of 0 to any of 16 to 20 ends the run with
