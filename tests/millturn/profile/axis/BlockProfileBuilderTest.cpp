@@ -467,23 +467,51 @@ TEST(BlockProfileEntries, SubtractedBoreLeavesTheWall) {
     turntest::DeleteBody(body);
 }
 
-// Three square prisms stacked along the Z axis, half-widths 8, 8.5 and 8 over [0, 10], [10, 11]
-// and [11, 20]: every side face is measured as a whole (a straight step at its corner radius).
-int StackedPrisms(bool bsurface) {
+// Three square prisms stacked along the Z axis, of half-widths w over [z0, z1], [z1, z2] and
+// [z2, z3]: every side face is measured as a whole (a straight step at its corner radius).
+int StackedPrisms(bool bsurface, const double w[3], const double z[4]) {
     mdltest::StartKernel();
-    TopoDS_Shape shape =
-        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 0), gp_Pnt(8, 8, 10)).Shape(),
-                         BRepPrimAPI_MakeBox(gp_Pnt(-8.5, -8.5, 10), gp_Pnt(8.5, 8.5, 11)).Shape())
-            .Shape();
-    shape =
-        BRepAlgoAPI_Fuse(shape, BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, 11), gp_Pnt(8, 8, 20)).Shape()).Shape();
-    if (bsurface)
-        shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    auto prism = [&](int i) {
+        return BRepPrimAPI_MakeBox(gp_Pnt(-w[i], -w[i], z[i]), gp_Pnt(w[i], w[i], z[i + 1])).Shape();
+    };
+    TopoDS_Shape shape = BRepAlgoAPI_Fuse(prism(0), prism(1)).Shape();
+    shape = BRepAlgoAPI_Fuse(shape, prism(2)).Shape();
+    if (bsurface) shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
     kivu::pk::store::Tag body = 0;
     const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape,
                                                       kivu::pk::bridge::FromShapeOptions(), body);
     EXPECT_TRUE(status.ok()) << status.message;
     return static_cast<int>(body);
+}
+
+int StackedPrisms(bool bsurface) {
+    const double w[3] = {8, 8.5, 8}, z[4] = {0, 10, 11, 20};
+    return StackedPrisms(bsurface, w, z);
+}
+
+// A step whose radius differs from its neighbours' by less than the minimum height joins them, and
+// the merged interval is measured again as one step at the largest radius.
+TEST(BlockProfileBuilder, LowStraightStepsJoinTheirNeighbours) {
+    for (bool bsurface : {false, true}) {
+        const double w[3] = {8, 8.01, 8}, z[4] = {0, 10, 15, 20};
+        const int body = StackedPrisms(bsurface, w, z);
+        ASSERT_NE(body, 0);
+        AaqvBlockProfileBuilder builder;
+        builder.SetSimplify(1);
+        builder.SetMinStepLength(0.002);
+        builder.SetMinStepHeight(0.1);
+        AQVList<int> faces = AllFaces(body);
+        int sheet = 0, start = 0;
+        AQVOrderedMap<int, int> map;
+        ASSERT_EQ(builder.Build(faces, QVVector(0, 0, 1), QVPosition(), &sheet, &start, &map, nullptr, nullptr), 1);
+        const std::vector<Step> merged = FaceSteps(builder);
+        ASSERT_EQ(merged.size(), 1u);
+        EXPECT_NEAR(merged[0].z0, 0.0, 1e-9);
+        EXPECT_NEAR(merged[0].z1, 20.0, 1e-9);
+        EXPECT_NEAR(merged[0].x0, 8.01 * std::sqrt(2.0), 2e-4);
+        QVBody(sheet).DeleteBody();
+        turntest::DeleteBody(body);
+    }
 }
 
 // Without simplification each prism is a step at its corner radius; with a minimum step length of
