@@ -97,6 +97,18 @@ std::size_t LiveRecords() {
     return kivu::pk::store::TheSession().TableSizes().records;
 }
 
+// The entities made since the tag was next that are still alive, other than attributes and their
+// definitions (the caches of classifications that queries keep on the part's entities).
+int NewEntitiesBesideAttributes(kivu::pk::store::Tag since) {
+    const auto& session = kivu::pk::store::TheSession();
+    int count = 0;
+    for (auto t = since; t < session.PeekNextTag(); ++t) {
+        const PK_CLASS_t cls = session.ClassOfTag(t);
+        if (cls != 0 && cls != PK_CLASS_attrib && cls != PK_CLASS_attdef) ++count;
+    }
+    return count;
+}
+
 // The result of one outer or inner run about the Z axis through the origin.
 struct ProfileRun {
     int ok = 0;
@@ -555,7 +567,7 @@ TEST(BlockProfileBuilder, ShortStraightStepJoinsItsShorterNeighbour) {
 // The real turned parts: every body is built about its main turning axis without a crash, a hang
 // or an entity left behind; the sheet is closed to the axis and its revolution holds the part.
 TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
-    InstallBlockProfileHoleFaceFinder();
+    SetBlockProfileHoleFaceFinder(nullptr);
     int built = 0, bodies = 0;
     for (const std::string& file : turntest::TurnedPartFiles()) {
         for (int body : turntest::ReceiveStepParts(file)) {
@@ -564,7 +576,7 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
             if (!turntest::MainTurningAxis(body, point, axis))
                 continue;
             ++bodies;
-            const std::size_t before = LiveRecords();
+            const auto since = kivu::pk::store::TheSession().PeekNextTag();
             ProfileRun run = BuildAbout(body, 0, QVVector(axis), point);
             if (run.ok) {
                 ++built;
@@ -575,8 +587,7 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
                 EXPECT_GT(RevolvedVolume(run.sheet, QVVector(axis), point), volume * (1.0 - 1e-6)) << file;
                 QVBody(run.sheet).DeleteBody();
             }
-            // The part links that the working copy needed stay on the part's faces.
-            EXPECT_LE(LiveRecords(), before + mdltest::FacesOf(body).size()) << file;
+            EXPECT_EQ(NewEntitiesBesideAttributes(since), 0) << file;
             turntest::DeleteBody(body);
         }
     }
