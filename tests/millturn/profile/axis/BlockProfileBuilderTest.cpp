@@ -12,7 +12,14 @@
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -560,6 +567,50 @@ TEST(BlockProfileBuilder, ShortStraightStepJoinsItsShorterNeighbour) {
         EXPECT_NEAR(merged[0].x0, narrow, 2e-4);
         EXPECT_NEAR(merged[1].x0, wide, 2e-4);
         QVBody(sheet).DeleteBody();
+        turntest::DeleteBody(body);
+    }
+}
+
+// A shaft whose faces of revolution are cut into quarters that start at 45 degrees, so that one
+// quarter straddles the profile's half-plane and three do not reach it: stepped radii 10 over
+// [0, 20] and 8 over [20, 40], and a cone from radius 8 to 5 over [40, 50].
+int QuarteredShaft(bool bsurface) {
+    mdltest::StartKernel();
+    const std::vector<gp_Pnt> corners{gp_Pnt(0, 0, 0),  gp_Pnt(10, 0, 0),  gp_Pnt(10, 0, 20), gp_Pnt(8, 0, 20),
+                                      gp_Pnt(8, 0, 40), gp_Pnt(5, 0, 50), gp_Pnt(0, 0, 50)};
+    BRepBuilderAPI_MakeWire wire;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % corners.size()]).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+    const gp_Ax1 z(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    TopoDS_Shape shape;
+    for (int k = 0; k < 4; ++k) {
+        gp_Trsf turn;
+        turn.SetRotation(z, std::numbers::pi / 4 + k * std::numbers::pi / 2);
+        const TopoDS_Shape start = BRepBuilderAPI_Transform(face, turn, Standard_True).Shape();
+        const TopoDS_Shape quarter = BRepPrimAPI_MakeRevol(start, z, std::numbers::pi / 2).Shape();
+        shape = k == 0 ? quarter : BRepAlgoAPI_Fuse(shape, quarter).Shape();
+    }
+    if (bsurface) shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    kivu::pk::store::Tag body = 0;
+    const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape,
+                                                      kivu::pk::bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return static_cast<int>(body);
+}
+
+// The quarters that do not reach the half-plane change nothing: the profile is that of the whole
+// shaft, and its revolution the shaft's volume.
+TEST(BlockProfileBuilder, QuarterFacesGiveTheirMeridians) {
+    for (bool bsurface : {false, true}) {
+        const int body = QuarteredShaft(bsurface);
+        ASSERT_NE(body, 0);
+        ProfileRun run = BuildAbout(body, 0);
+        ASSERT_EQ(run.ok, 1) << bsurface;
+        ExpectSteps(run.steps, {{10, 0, 10, 20}, {8, 20, 8, 40}, {8, 40, 5, 50}}, 1e-9);
+        const double want = std::numbers::pi * (100 * 20 + 64 * 20 + 10.0 / 3 * (64 + 40 + 25));
+        EXPECT_NEAR(RevolvedVolume(run.sheet, QVVector(0, 0, 1), QVPosition()), want, 1e-6 * want) << bsurface;
+        QVBody(run.sheet).DeleteBody();
         turntest::DeleteBody(body);
     }
 }
