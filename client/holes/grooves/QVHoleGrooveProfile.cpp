@@ -16,7 +16,7 @@
 #include "geometry/PointSetUtil.h"
 #include "geometry/QVTolerance.h"
 #include "holes/grooves/QVHoleGrooveFinder.h"
-#include "millturn/AaqvAxisProfileBuilder.h"
+#include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVRegion.h"
 
@@ -123,14 +123,16 @@ AQVList<QVProfileSegment*>* QVHoleGrooveFinder::SectionRegionProfile(const AQVLi
                                                                       const QVUnitVector& axis,
                                                                       const QVPosition& point) {
     if (faces.GetCount() == 0) return nullptr;
-    AaqvAxisProfileBuilder builder;
-    builder.SetMode(1);
-    int bodyTag = 0, startTag = 0;
-    if (!builder.BuildSectionBody(faces, point, axis, bodyTag, startTag) || bodyTag == 0 || startTag == 0) {
-        if (bodyTag != 0) QVBody(bodyTag).DeleteBody();
+    // The bore profile of copies of the faces: the smallest radius over each axial interval.
+    AaqvBlockProfileBuilder builder;
+    builder.SetInner(1);
+    QVBody body;
+    QVCoEdge start;
+    if (!builder.BuildFromFaceCopies(faces, point, axis, body, start) || body.IsNull() || start.IsNull()) {
+        if (!body.IsNull()) body.DeleteBody();
         return nullptr;
     }
-    QVBody body(bodyTag);
+    const int startTag = start.GetTag();
     QVTagList edges;
     body.GetAllEdges(edges);
     if (edges.num_entry() < 2) {

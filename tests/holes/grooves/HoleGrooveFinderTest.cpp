@@ -13,7 +13,7 @@
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/grooves/QVHoleGrooveFinder.h"
-#include "millturn/AaqvAxisProfileBuilder.h"
+#include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 
 using holefixtures::HoleFixture;
 using namespace handchains;
@@ -259,16 +259,26 @@ TEST(HoleGrooveFinder, SectionProfilesOfFaceSets) {
     profile->DeleteAll();
     delete profile;
 
+    // Two bores apart: the bore profile bridges the gap between them along their common radius,
+    // so the run goes out to the first bore, along both and back to the axis.
     AQVList<int> apart;
     apart.Add(bores[0]);
     apart.Add(bores[1]);
-    EXPECT_EQ(finder.SectionRegionProfile(apart, kDown, top), nullptr);
+    AQVList<QVProfileSegment*>* bridged = finder.SectionRegionProfile(apart, kDown, top);
+    ASSERT_NE(bridged, nullptr);
+    ASSERT_EQ(bridged->GetCount(), 5);
+    EXPECT_NEAR(StartOf((*bridged)[0]).distance(EndOf((*bridged)[0])), 4 * kMm, 1e-7);
+    EXPECT_NEAR(StartOf((*bridged)[4]).distance(EndOf((*bridged)[4])), 4 * kMm, 1e-7);
+    bridged->DeleteAll();
+    delete bridged;
     EXPECT_EQ(finder.SectionRegionProfile(AQVList<int>(), kDown, top), nullptr);
-    AaqvAxisProfileBuilder builder;
-    int sheet = -1, coedge = -1;
-    EXPECT_EQ(builder.BuildSectionBody(apart, top, kDown, sheet, coedge), 0);
-    EXPECT_EQ(sheet, 0);
-    EXPECT_EQ(coedge, 0);
+    AaqvBlockProfileBuilder builder;
+    builder.SetInner(1);
+    QVBody sheet;
+    QVCoEdge coedge;
+    EXPECT_EQ(builder.BuildFromFaceCopies(AQVList<int>(), top, kDown, sheet, coedge), 0);
+    EXPECT_TRUE(sheet.IsNull());
+    EXPECT_TRUE(coedge.IsNull());
 }
 
 QVProfileSegment* Segment(const QVPosition& a, const QVPosition& b) {

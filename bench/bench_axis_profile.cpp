@@ -1,0 +1,199 @@
+// The axis profile builder on the turned parts (data/turned), beside OCCT's read of the same file,
+// and on shafts with 1, 10 and 100 grooves made here.
+// Per part, in the same process:
+//   - faces:                 the faces of the part's solids;
+//   - occt_read_ms:          OCCT's read and transfer of the file (STEPControl_Reader);
+//   - outer_s, bore_s:       the outer block profile of every solid about the axis most of its faces
+//                            of revolution share, and the bore profile about the same axis;
+//   - outer_over_read:       outer_s over OCCT's read;
+//   - built:                 the solids whose outer profile was made;
+//   - outer_us_per_face:     the cost per face, for the growth check on the grooved shafts
+//                            (BM_Grooves/<n>).
+// The hole faces of the outer profile are found by the hole recognition, as in the library.
+//
+// Run: build-release/bench/bench_axis_profile. KIVU_DATA_DIR locates the parts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
+#include <gp_Ax1.hxx>
+
+#include "BenchParts.h"
+#include "holes/grooves/BlockProfileHoleFaces.h"
+#include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/store/Store.h"
+#include "pk/xt/StepImport.h"
+#include "turning/geometry/TurnAxisGeometry.h"
+
+namespace {
+
+using namespace kivu::bench;
+
+// The axis that the largest area of the body's faces of revolution share.
+bool MainAxis(int body, QVPosition& point, QVUnitVector& axis) {
+  QVTagList faces;
+  QVBody(body).GetAllFaces(faces);
+  double best = 0.0;
+  std::vector<std::pair<std::pair<QVPosition, QVUnitVector>, double>> axes;
+  for (int i = 0; i < faces.GetCount(); ++i) {
+    int kind = 7, approximated = 0;
+    QVPosition p;
+    QVUnitVector a;
+    double f = 0.0, s = 0.0;
+    GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, p, a, f, s);
+    if (kind != 1 && kind != 3) continue;
+    const double area = QVFace(faces[i]).GetArea();
+    auto same = std::find_if(axes.begin(), axes.end(), [&](const auto& x) {
+      return AreAxesCollinear(x.first.second, x.first.first, a, p);
+    });
+    if (same == axes.end()) axes.push_back({{p, a}, area});
+    else same->second += area;
+  }
+  for (const auto& x : axes)
+    if (x.second > best) {
+      best = x.second;
+      point = x.first.first;
+      axis = x.first.second;
+    }
+  return best > 0.0;
+}
+
+// One profile of the body's faces; 1 when it was made (the sheet is deleted).
+int Profile(int body, int inner, const QVPosition& point, const QVUnitVector& axis) {
+  AQVList<int> faces;
+  QVTagList all;
+  QVBody(body).GetAllFaces(all);
+  for (int i = 0; i < all.GetCount(); ++i) faces.Add(all[i]);
+  AaqvBlockProfileBuilder builder;
+  builder.SetExactExtents(1);
+  builder.SetInner(inner);
+  int sheet = 0, start = 0;
+  AQVOrderedMap<int, int> map;
+  const int ok = builder.Build(faces, QVVector(axis), point, &sheet, &start, &map, nullptr, nullptr);
+  if (sheet) QVBody(sheet).DeleteBody();
+  return ok;
+}
+
+// Both profiles of every solid; returns the faces.
+int RunProfiles(const std::vector<int>& bodies, double& outer, double& bore, int& built) {
+  int faces = 0;
+  outer = bore = 0.0;
+  built = 0;
+  for (int body : bodies) {
+    QVPosition point;
+    QVUnitVector axis;
+    if (!MainAxis(body, point, axis)) continue;
+    faces += QVBody(body).GetNumFaces();
+    auto t = Clock::now();
+    built += Profile(body, 0, point, axis);
+    outer += Since(t);
+    t = Clock::now();
+    Profile(body, 1, point, axis);
+    bore += Since(t);
+  }
+  return faces;
+}
+
+const std::vector<PartFile>& Parts() {
+  static const std::vector<PartFile> parts =
+      WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "turned"), "axis-profile", false);
+  return parts;
+}
+
+void BM_Part(benchmark::State& state, const PartFile& part) {
+  if (!SessionReady(state)) return;
+  InstallBlockProfileHoleFaceFinder();
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
+    std::vector<PK_PART_t> parts;
+    std::string message;
+    if (kivu::pk::xt::ReceiveStep(part.path, parts, message) != PK_ERROR_no_errors) {
+      state.SkipWithError(message.c_str());
+      return;
+    }
+    std::vector<int> bodies(parts.begin(), parts.end());
+    double outer = 0.0, bore = 0.0;
+    int built = 0;
+    const int faces = RunProfiles(bodies, outer, bore, built);
+    DeleteParts(parts);
+    state.counters["faces"] = faces;
+    state.counters["built"] = built;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["outer_s"] = outer;
+    state.counters["bore_s"] = bore;
+    state.counters["outer_over_read"] = outer / ref.read_seconds;
+    Collected().Add("outer_over_read", outer / ref.read_seconds);
+    Collected().Add("bore_over_read", bore / ref.read_seconds);
+  }
+}
+
+void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
+
+// A shaft of radius 10 with n rectangular grooves 1 deep, each 1 wide, 2 apart.
+int GroovedShaft(int n) {
+  std::vector<gp_Pnt> corners{gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)};
+  double z = 2.0;
+  for (int i = 0; i < n; ++i, z += 3.0) {
+    corners.push_back(gp_Pnt(10, 0, z));
+    corners.push_back(gp_Pnt(9, 0, z));
+    corners.push_back(gp_Pnt(9, 0, z + 1));
+    corners.push_back(gp_Pnt(10, 0, z + 1));
+  }
+  corners.push_back(gp_Pnt(10, 0, z));
+  corners.push_back(gp_Pnt(0, 0, z));
+  BRepBuilderAPI_MakeWire wire;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % corners.size()]).Edge());
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+  const TopoDS_Shape solid =
+      BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * std::numbers::pi).Shape();
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+void BM_Grooves(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  InstallBlockProfileHoleFaceFinder();
+  const int body = GroovedShaft(static_cast<int>(state.range(0)));
+  if (!body) {
+    state.SkipWithError("no shaft");
+    return;
+  }
+  for (auto _ : state) {
+    double outer = 0.0, bore = 0.0;
+    int built = 0;
+    const int faces = RunProfiles({body}, outer, bore, built);
+    state.counters["faces"] = faces;
+    state.counters["built"] = built;
+    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
+    state.counters["bore_us_per_face"] = 1e6 * bore / faces;
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark("BM_Grooves", BM_Grooves)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(
+      benchmark::kMillisecond);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
