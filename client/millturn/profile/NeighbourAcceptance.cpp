@@ -15,6 +15,7 @@
 #include "geometry/QVIntersect3D.h"
 #include "geometry/QVTolerance.h"
 #include "holes/HoleEntryPoints.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "millturn/profile/AAQVMillTurn.h"
 #include "millturn/profile/TurnedFaceTests.h"
 #include "modelutil/FaceComparisons.h"
@@ -91,8 +92,11 @@ static int JudgeTurnedNeighbour(const AAQVMillTurn& recognizer, const QVFace& ne
         AQVList<int> faces;
         faces.Append(neighbour.GetTag());
         AQVList<QVHoleFeature*> holes;
+        // The one face alone: the test asks whether that face is a hole or boss, not what it grows to.
+        HoleGrowthSettings growth;
+        growth.mode = 0;
         aqv_stop_notify_application();
-        const QVOutcome outcome = aqv_recognize_holes_on_faces(faces, &holes, &options, nullptr);
+        const QVOutcome outcome = aqv_recognize_holes_on_faces(faces, &holes, &options, &growth);
         aqv_restart_notify_application();
         if (outcome.IsOk() && holes.GetCount() > 0) {
             QVHoleFeature* first = holes[0];

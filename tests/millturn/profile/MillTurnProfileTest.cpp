@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MillTurnTestSupport.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "TurnedFixtures.h"
 #include "millturn/profile/MillTurnRuns.h"
@@ -58,29 +59,6 @@ std::vector<Case> Cases() {
     return out;
 }
 
-int PartCount() {
-    int n = 0;
-    PK_SESSION_ask_parts(&n, nullptr);
-    return n;
-}
-
-// The outer cylindrical or conical face of largest radius: the seed of the run.
-int OuterSeed(int body) {
-    int best = 0;
-    double bestRadius = -1.0;
-    for (int face : mdltest::FacesOf(body)) {
-        if (RecognizerSurfaceKind(QVFace(face)) != 1) continue;
-        if (GetFaceSideAboutAxis(QVFace(face), QVPosition(), QVUnitVector(QVVector(0, 0, 1))) != 1) continue;
-        const QVPosition p = GetFaceInteriorPoint(QVFace(face));
-        const double r = std::hypot(p.x(), p.y());
-        if (r > bestRadius + 1e-6) {
-            best = face;
-            bestRadius = r;
-        }
-    }
-    return best;
-}
-
 double Volume(const QVBody& body) {
     double v = 0.0;
     body.GetVolume(v);
@@ -125,9 +103,9 @@ TEST_P(TurnedRegionRun, RevolvesIntoThePartAndMapsItsFaces) {
     const Case& c = GetParam();
     const int body = turntest::MakeFixtureBody(c.fixture, c.bsurface);
     ASSERT_NE(body, 0);
-    const int seed = OuterSeed(body);
+    const int seed = mttest::OuterSeed(body);
     ASSERT_NE(seed, 0);
-    const int partsBefore = PartCount();
+    const int partsBefore = mttest::SessionParts();
     MillTurnRunResults results;
     ASSERT_EQ(RunTurnedRegion(QVFace(seed), MillTurnRunOptions(), results), 1);
 
@@ -159,7 +137,7 @@ TEST_P(TurnedRegionRun, RevolvesIntoThePartAndMapsItsFaces) {
     // A turned fixture is one region: every face of the part is met by a face of the result.
     EXPECT_EQ(mapped, part);
     ReleaseMillTurnRunResults(results);
-    EXPECT_EQ(PartCount(), partsBefore) << "the run left bodies behind";
+    EXPECT_EQ(mttest::SessionParts(), partsBefore) << "the run left bodies behind";
     turntest::DeleteBody(body);
 }
 
@@ -187,13 +165,13 @@ class CallbackStop : public ::testing::TestWithParam<StopCase> {};
 TEST_P(CallbackStop, EndsTheRunWithoutResults) {
     const StopCase& c = GetParam();
     const int body = turntest::MakeFixtureBody(turntest::Fixtures()[0], false);
-    const int partsBefore = PartCount();
+    const int partsBefore = mttest::SessionParts();
     g_requests.clear();
     g_refused = c.code;
     MillTurnRunResults results;
     {
         TurnCallbackScope scope(RefusingCallback);
-        EXPECT_EQ(RunTurnedRegion(QVFace(OuterSeed(body)), MillTurnRunOptions(), results), 0);
+        EXPECT_EQ(RunTurnedRegion(QVFace(mttest::OuterSeed(body)), MillTurnRunOptions(), results), 0);
     }
     // After the refusal only the closing stage of the run (26) may still be reported.
     std::vector<int> after;
@@ -208,7 +186,7 @@ TEST_P(CallbackStop, EndsTheRunWithoutResults) {
     EXPECT_TRUE(results.resultBody.IsNull());
     EXPECT_TRUE(results.profileBody.IsNull());
     ReleaseMillTurnRunResults(results);
-    EXPECT_EQ(PartCount(), partsBefore);
+    EXPECT_EQ(mttest::SessionParts(), partsBefore);
     turntest::DeleteBody(body);
 }
 
@@ -229,7 +207,7 @@ TEST(TurnedRegionRunStages, AreReportedInOrder) {
     MillTurnRunResults results;
     {
         TurnCallbackScope scope(RefusingCallback);
-        ASSERT_EQ(RunTurnedRegion(QVFace(OuterSeed(body)), MillTurnRunOptions(), results), 1);
+        ASSERT_EQ(RunTurnedRegion(QVFace(mttest::OuterSeed(body)), MillTurnRunOptions(), results), 1);
     }
     std::vector<int> stages;
     int faces = 0;

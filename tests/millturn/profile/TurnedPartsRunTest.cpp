@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MillTurnTestSupport.h"
 #include "TurnedFixtures.h"
 #include "millturn/profile/MillTurnRuns.h"
 #include "millturn/profile/TurnedFaceTests.h"
@@ -19,12 +20,6 @@
 #include "turning/geometry/TurnAxisGeometry.h"
 
 namespace {
-
-int SessionParts() {
-    int n = 0;
-    PK_SESSION_ask_parts(&n, nullptr);
-    return n;
-}
 
 // The largest face of revolution about the axis whose normal points away from it (side 1) or
 // toward it (side 2); 0 when there is none.
@@ -64,7 +59,7 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
         for (int side : {1, 2}) {
             const int seed = LargestTurnedFace(body, point, axis, side);
             if (!seed) continue;
-            const int before = SessionParts();
+            const int before = mttest::SessionParts();
             MillTurnRunResults results;
             MillTurnRunOptions options;
             options.direction = &axis;
@@ -85,7 +80,7 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
             std::printf("%s body %d seed %d (side %d): result %d, %d segments, volume %g, %d faces mapped\n",
                         GetParam().c_str(), body, seed, side, ok, results.segments.GetCount(), volume, mapped);
             ReleaseMillTurnRunResults(results);
-            EXPECT_EQ(SessionParts(), before) << "the run from face " << seed << " left bodies behind";
+            EXPECT_EQ(mttest::SessionParts(), before) << "the run from face " << seed << " left bodies behind";
         }
     }
 }
