@@ -175,6 +175,24 @@ public:
     // 1 when the segment's curve meets a segment of the list away from all their end points.
     int SegmentCrossesProfile(const QVProfileSegment* segment, const MillTurnSegmentList& list) const;
 
+    // ---- Profile chain ordering and joint tests ----------------------------------------------------
+    // The outer boundary chain of the profile pool; the chained segments leave the pool.
+    MillTurnSegmentList OrderProfileSegments();
+    QVProfileSegment* FindStartSegment(MillTurnSegmentList& candidates, int kind);
+    int IsExtremeSegment(const QVProfileSegment* segment, int inner) const;
+    int ExtendProfileChain(MillTurnSegmentList& chain);
+    void CollectSegmentsAtPoint(const QVProfileSegment* from, const QVPosition& point, MillTurnSegmentList& found);
+    void ResolveOverlappingCandidates(MillTurnSegmentList& candidates) const;
+    void ClassifyJoint(const QVProfileSegment* previous, const QVProfileSegment* next, const QVPosition& point,
+                       int& turn, double& angle) const;
+    int IsJointAcceptable(const QVProfileSegment* previous, const QVProfileSegment* next, const QVPosition& point,
+                          int turn, double angle) const;
+    void AlignSegmentCurve(QVProfileSegment* segment) const;
+    // Pairs of parallel overlapping neighbours along the axis, and their trimming.
+    void FindParallelOverlapPairs(MillTurnSegmentList& list, MillTurnSegmentList& pairs) const;
+    void TrimParallelOverlapPairs(const MillTurnSegmentList& pairs, const QVProfileSegment* start);
+    int AreParallelOverlappingSegments(const QVProfileSegment* a, const QVProfileSegment* b) const;
+
     // ---- Neighbour faces and their profile ----------------------------------------------------------------
     int CollectNeighbourFaces();
     int BuildNeighbourProfile(const QVBody& section);

@@ -8,9 +8,33 @@
 
 void AAQVMillTurn::AssembleFaceListProfile() {
     if (!m_profile) return;
+    // The pool twice: in order, and as the fallback of the second chaining.
+    MillTurnSegmentList traced(*m_profile);
+    MillTurnSegmentList pool(*m_profile);
+    const MillTurnSegmentList outline = OrderProfileSegments();
+    // The trace took its segments out of the profile; the profile becomes the traced chain.
+    m_profile->RemoveAll();
+    for (int i = 0; i < outline.GetCount(); ++i) m_profile->AddUnique(outline[i]);
+    for (int i = 0; i < traced.GetCount();) {
+        QVProfileSegment* s = traced[i];
+        if (m_profile->Find(s)) {
+            ++i;
+            continue;
+        }
+        traced.Remove(s);
+        if (m_profile->GetCount() > 0) pool.Remove(s);
+        // Segments left out wait with the owned ones (a degenerate one too, so none is lost).
+        m_ownedSegments.AddUnique(s);
+    }
+    if (m_profile->GetCount() == 0) {
+        // No outer trace: the whole pool goes to the chaining below.
+        for (int i = 0; i < pool.GetCount(); ++i) {
+            m_profile->AddUnique(pool[i]);
+            m_ownedSegments.Remove(pool[i]);
+        }
+    }
     ProfileBuilder builder;
     const double loose = 1e-6;
-    const MillTurnSegmentList pool(*m_profile);
     MoveOuterSegmentToFront(*m_profile);
     AQV_Lin_List chain;
     if (builder.ChainProfileSegments(m_profile, chain, nullptr)) {
@@ -24,9 +48,14 @@ void AAQVMillTurn::AssembleFaceListProfile() {
         const AQV_Lin_List& taken = chained ? second : chain;
         const int count = chained ? second.num_entry() : k;
         for (int i = 0; i < count; ++i) m_profile->AddUnique(static_cast<QVProfileSegment*>(taken[i]));
-        // Segments the partial chain left out wait with the owned ones.
-        for (int i = 0; i < pool.GetCount(); ++i)
-            if (!m_profile->Find(pool[i])) m_ownedSegments.AddUnique(pool[i]);
+        // Segments the partial chain left out wait with the owned ones; those it took are the
+        // profile's again.
+        for (int i = 0; i < pool.GetCount(); ++i) {
+            if (!m_profile->Find(pool[i]))
+                m_ownedSegments.AddUnique(pool[i]);
+            else
+                m_ownedSegments.Remove(pool[i]);
+        }
     }
     if (m_includeNeighbourFaces && m_extraProfile) {
         RemoveRepeatedSegments(*m_extraProfile);

@@ -1,6 +1,7 @@
 // The turned-region run on the real turned parts: from the largest outer face of revolution and from
-// the largest inner one about each part's main axis, the run ends (with or without a result), leaves
-// no body behind, and a result it gives is a solid whose faces map to faces of the part.
+// the largest inner one about each part's main axis, and from the outer one over the part's face
+// list, the run ends (with or without a result), leaves no body behind, and a result it gives is a
+// solid whose faces map to faces of the part.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -56,13 +57,19 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
         if (!turntest::MainTurningAxis(body, point, axis)) continue;
         const std::vector<int> faces = mdltest::FacesOf(body);
         const std::set<int> part(faces.begin(), faces.end());
-        for (int side : {1, 2}) {
+        AQVList<int> all;
+        for (int face : faces) all.Append(face);
+        // From the outer and the inner face over the whole body, and from the outer face over the
+        // body's face list.
+        for (int road : {1, 2, 3}) {
+            const int side = road == 2 ? 2 : 1;
             const int seed = LargestTurnedFace(body, point, axis, side);
             if (!seed) continue;
             const int before = mttest::SessionParts();
             MillTurnRunResults results;
             MillTurnRunOptions options;
             options.direction = &axis;
+            if (road == 3) options.faces = &all;
             const int ok = RunTurnedRegion(QVFace(seed), options, results);
             double volume = 0.0;
             int mapped = 0;
@@ -77,8 +84,8 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
                     ++mapped;
                 }
             }
-            std::printf("%s body %d seed %d (side %d): result %d, %d segments, volume %g, %d faces mapped\n",
-                        GetParam().c_str(), body, seed, side, ok, results.segments.GetCount(), volume, mapped);
+            std::printf("%s body %d seed %d (road %d): result %d, %d segments, volume %g, %d faces mapped\n",
+                        GetParam().c_str(), body, seed, road, ok, results.segments.GetCount(), volume, mapped);
             ReleaseMillTurnRunResults(results);
             EXPECT_EQ(mttest::SessionParts(), before) << "the run from face " << seed << " left bodies behind";
         }
