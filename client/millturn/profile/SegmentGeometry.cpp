@@ -3,7 +3,6 @@
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "geometry/QVInterval.h"
-#include "geometry/QVTolerance.h"
 
 QVPosition SegmentStart(const QVProfileSegment* segment) {
     double p[3];
@@ -28,14 +27,17 @@ QVPosition SegmentCurveMiddle(const QVProfileSegment* segment) {
 
 int IsPointWithinSegment(const QVProfileSegment* segment, const QVPosition& point) {
     if (!segment) return 0;
+    const QVCurve curve(segment->GetCurve());
     const QVPosition a = SegmentStart(segment);
     const QVPosition b = SegmentEnd(segment);
-    if (point.distance(a) <= QV_RESABS || point.distance(b) <= QV_RESABS) return 1;
-    const QVCurve curve(segment->GetCurve());
     QVInterval whole;
+    if (!GetCurveInterval(curve, whole, &a, &b)) return 0;
+    double t = 0.0;
+    if (!GetCurveParamAt(curve, point, &t)) return 0;
+    if (!point.is_pos_within_tol(EvalCurveAt(curve, t), 1e-8)) return 0;
     QVInterval part;
-    if (!GetCurveInterval(curve, whole, &a, &b) || !GetCurveInterval(curve, part, &a, &point)) return 0;
-    return part.high() < whole.high() + QV_RESABS && part.low() > whole.low() - QV_RESABS ? 1 : 0;
+    if (!GetCurveInterval(curve, part, &a, &point)) return 0;
+    return part.low() > whole.low() - 1e-8 && part.high() < whole.high() + 1e-8 ? 1 : 0;
 }
 
 int SegmentsOverlap(const QVProfileSegment* a, const QVProfileSegment* b) {

@@ -149,8 +149,12 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, TurnedRegionRun, ::testing::ValuesIn(Cases())
 std::vector<int> g_requests;
 int g_refused = -1;
 
-int RefusingCallback(int request, void*) {
+int g_sectionFaces = -1;
+
+int RefusingCallback(int request, void* argument) {
     g_requests.push_back(request);
+    // The section stage carries the number of region faces.
+    if (request == 18 && argument) g_sectionFaces = *static_cast<int*>(argument);
     return request == g_refused ? 0 : 1;
 }
 
@@ -204,6 +208,7 @@ TEST(TurnedRegionRunStages, AreReportedInOrder) {
     const int body = turntest::MakeFixtureBody(turntest::Fixtures()[0], false);
     g_requests.clear();
     g_refused = -1;
+    g_sectionFaces = -1;
     MillTurnRunResults results;
     {
         TurnCallbackScope scope(RefusingCallback);
@@ -218,8 +223,10 @@ TEST(TurnedRegionRunStages, AreReportedInOrder) {
             stages.push_back(r);
     }
     EXPECT_EQ(stages, (std::vector<int>{22, 17, 23, 18, 24, 25, 26}));
-    // Request 19 comes once for every face of the region: the whole shaft.
+    // Request 19 comes once for every face of the region, the whole shaft, whose count request 18
+    // carries.
     EXPECT_EQ(faces, static_cast<int>(mdltest::FacesOf(body).size()));
+    EXPECT_EQ(g_sectionFaces, faces);
     ReleaseMillTurnRunResults(results);
     turntest::DeleteBody(body);
 }

@@ -128,23 +128,31 @@ const turntest::Fixture& FixtureNamed(const std::string& name) {
 
 class FaceListRoad : public ::testing::TestWithParam<std::pair<std::string, bool>> {};
 
+// Over the body's face list, also with the block-profile correction (region kind 1) and with the
+// neighbour faces taken in: the profile closes and revolves into the part, and every step deletes
+// what it made.
 TEST_P(FaceListRoad, ClosesTheProfileOfTheGivenFaces) {
     const turntest::Fixture& fixture = FixtureNamed(GetParam().first);
     const int body = turntest::MakeFixtureBody(fixture, GetParam().second);
     AQVList<int> faces;
     for (int face : mdltest::FacesOf(body)) faces.Append(face);
-    const int before = mttest::SessionParts();
-    MillTurnRunOptions options;
-    options.faces = &faces;
-    MillTurnRunResults results;
-    ASSERT_EQ(RunTurnedRegion(QVFace(mttest::OuterSeed(body)), options, results), 1);
-    double volume = 0.0;
-    results.resultBody.GetVolume(volume);
-    const double expected = turntest::ProfileRevolvedVolume(fixture);
-    EXPECT_NEAR(volume, expected, 1e-6 * expected);
-    EXPECT_EQ(results.resultFaceMap.GetCount(), static_cast<int>(mdltest::FacesOf(body).size()));
-    ReleaseMillTurnRunResults(results);
-    EXPECT_EQ(mttest::SessionParts(), before);
+    for (int variant = 0; variant < 3; ++variant) {
+        const int before = mttest::SessionParts();
+        MillTurnRunOptions options;
+        options.faces = &faces;
+        options.regionKind = variant == 1 ? 1 : 0;
+        options.includeNeighbourFaces = variant == 2 ? 1 : 0;
+        MillTurnRunResults results;
+        ASSERT_EQ(RunTurnedRegion(QVFace(mttest::OuterSeed(body)), options, results), 1) << "variant " << variant;
+        double volume = 0.0;
+        results.resultBody.GetVolume(volume);
+        const double expected = turntest::ProfileRevolvedVolume(fixture);
+        EXPECT_NEAR(volume, expected, 1e-6 * expected) << "variant " << variant;
+        EXPECT_EQ(results.resultFaceMap.GetCount(), static_cast<int>(mdltest::FacesOf(body).size()))
+            << "variant " << variant;
+        ReleaseMillTurnRunResults(results);
+        EXPECT_EQ(mttest::SessionParts(), before) << "variant " << variant;
+    }
     turntest::DeleteBody(body);
 }
 

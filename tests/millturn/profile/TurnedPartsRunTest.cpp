@@ -1,7 +1,8 @@
 // The turned-region run on the real turned parts: from the largest outer face of revolution and from
 // the largest inner one about each part's main axis, and from the outer one over the part's face
-// list, the run ends (with or without a result), leaves no body behind, and a result it gives is a
-// solid whose faces map to faces of the part.
+// list (also with the neighbour faces and the block-profile correction), the run ends (with or
+// without a result), leaves no body behind, and a result it gives is a solid whose faces map to faces
+// of the part.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -60,8 +61,8 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
         AQVList<int> all;
         for (int face : faces) all.Append(face);
         // From the outer and the inner face over the whole body, and from the outer face over the
-        // body's face list.
-        for (int road : {1, 2, 3}) {
+        // body's face list, plainly and with the neighbour faces and the block-profile correction.
+        for (int road : {1, 2, 3, 4}) {
             const int side = road == 2 ? 2 : 1;
             const int seed = LargestTurnedFace(body, point, axis, side);
             if (!seed) continue;
@@ -69,7 +70,11 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
             MillTurnRunResults results;
             MillTurnRunOptions options;
             options.direction = &axis;
-            if (road == 3) options.faces = &all;
+            if (road >= 3) options.faces = &all;
+            if (road == 4) {
+                options.includeNeighbourFaces = 1;
+                options.regionKind = 1;
+            }
             const int ok = RunTurnedRegion(QVFace(seed), options, results);
             double volume = 0.0;
             int mapped = 0;
