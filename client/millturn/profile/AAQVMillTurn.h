@@ -196,8 +196,9 @@ public:
     // ---- Neighbour faces and their profile ----------------------------------------------------------------
     int CollectNeighbourFaces();
     int BuildNeighbourProfile(const QVBody& section);
-    int RemoveRepeatedSegments(MillTurnSegmentList& list) const;
-    int DropOutwardNeighbourSegments(MillTurnSegmentList& list) const;
+    // Both delete the segments they drop, and forget them in the neighbour segment map.
+    int RemoveRepeatedSegments(MillTurnSegmentList& list);
+    int DropOutwardNeighbourSegments(MillTurnSegmentList& list);
     int MergeNeighbourProfile(MillTurnSegmentList& main, MillTurnSegmentList& neighbour);
     int BuildBridgeSegments(const MillTurnSegmentList& main, const MillTurnSegmentList& neighbour,
                             MillTurnSegmentList& bridges) const;
@@ -242,6 +243,9 @@ private:
     void TakeOutOfProfile(QVProfileSegment* segment);
     int RadialSenseAtCoEdge(const QVFace& neighbour, const QVCoEdge& coedge) const;
     void RevolveAndMap(int mapFaces);
+    // Orients the profile into the profile sheet with the builder; segments the builder deleted as
+    // degenerate leave the segment maps too. The builder's result.
+    int OrientProfileIntoSheet(ProfileBuilder& builder, const QVUnitVector& normal, double retryTolerance);
 
     static QVUnitVector s_axisDirection;
     static QVPosition s_axisPoint;

@@ -136,11 +136,8 @@ int AAQVMillTurn::BuildProfileFromAxisProfile(const QVCoEdge& coedge, const QVBo
             builder.AlignSegmentDirections(m_profile, 0.0);
             if (CloseSectionProfile(coedge)) {
                 AssembleFaceListProfile();
-                result = builder.OrientClosedProfile(m_profile, N2, &builder, 1, 0, 0.0, 0.0);
-                if (result) {
-                    if (!m_profileBody.IsNull()) m_profileBody.DeleteBody();
-                    m_profileBody = builder.GetBody();
-                }
+                StraightenLineSegments();
+                result = OrientProfileIntoSheet(builder, N2, 0.0);
                 CopySegmentCurves();
             }
         }

@@ -114,11 +114,7 @@ int AAQVMillTurn::Analyse(ProfileBuilder& builder) {
     if (aqv_call_turn_callback(24, nullptr) == 0) return 0;
 
     StraightenLineSegments();
-    const int R = builder.OrientClosedProfile(m_profile, N, &builder, 1, 0, 0.0, 1e-6);
-    if (R) {
-        if (!m_profileBody.IsNull()) m_profileBody.DeleteBody();
-        m_profileBody = builder.GetBody();
-    }
+    const int R = OrientProfileIntoSheet(builder, N, 1e-6);
     CopySegmentCurves();
     if (m_regionKind != 0 && R != 0) ApplyBlockProfiles();
     if (!m_profileBody.IsNull() && R != 0) {
@@ -126,6 +122,23 @@ int AAQVMillTurn::Analyse(ProfileBuilder& builder) {
         RevolveAndMap(1);
     }
     return m_resultBody.IsNull() ? 0 : 1;
+}
+
+int AAQVMillTurn::OrientProfileIntoSheet(ProfileBuilder& builder, const QVUnitVector& normal, double retryTolerance) {
+    const MillTurnSegmentList before(*m_profile);
+    const int result = builder.OrientClosedProfile(m_profile, normal, &builder, 1, 0, 0.0, retryTolerance);
+    for (int i = 0; i < before.GetCount(); ++i)
+        if (!m_profile->Find(before[i])) {
+            m_segmentFaces.RemoveKey(before[i]);
+            m_auxSegmentFaces.RemoveKey(before[i]);
+            m_extraSegmentFaces.RemoveKey(before[i]);
+            m_closingSegments.Remove(before[i]);
+        }
+    if (result) {
+        if (!m_profileBody.IsNull()) m_profileBody.DeleteBody();
+        m_profileBody = builder.GetBody();
+    }
+    return result;
 }
 
 int AAQVMillTurn::AnalyseAlongAxisProfile(const AQVList<int>& faces) {

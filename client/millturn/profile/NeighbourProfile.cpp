@@ -60,7 +60,7 @@ int AAQVMillTurn::BuildNeighbourProfile(const QVBody& section) {
     return 1;
 }
 
-int AAQVMillTurn::RemoveRepeatedSegments(MillTurnSegmentList& list) const {
+int AAQVMillTurn::RemoveRepeatedSegments(MillTurnSegmentList& list) {
     const int n = list.GetCount();
     if (n <= 1) return 1;
     for (int i = 0; i < n; ++i)
@@ -77,18 +77,20 @@ int AAQVMillTurn::RemoveRepeatedSegments(MillTurnSegmentList& list) const {
         }
     for (int i = 0; i < marked.GetCount(); ++i) {
         list.Remove(marked[i]);
+        m_extraSegmentFaces.RemoveKey(marked[i]);
         delete marked[i];
     }
     return 1;
 }
 
-int AAQVMillTurn::DropOutwardNeighbourSegments(MillTurnSegmentList& list) const {
+int AAQVMillTurn::DropOutwardNeighbourSegments(MillTurnSegmentList& list) {
     AQVList<QVProfileSegment*> kept;
     for (int i = 0; i < list.GetCount(); ++i) {
         QVProfileSegment* s = list[i];
         int face = 0;
         if (s && m_extraSegmentFaces.Lookup(s, face) &&
             GetFaceSideAboutAxis(QVFace(face), QVPosition(), QVUnitVector()) == 1) {
+            m_extraSegmentFaces.RemoveKey(s);
             delete s;
             continue;
         }
@@ -183,6 +185,7 @@ int AAQVMillTurn::MergeNeighbourProfile(MillTurnSegmentList& main, MillTurnSegme
     QVProfileSegment* nearest = nullptr;
     builder.FindNearestSegment(main[0], &neighbour, nearest);
     if (!nearest) {
+        for (int i = 0; i < neighbour.GetCount(); ++i) m_extraSegmentFaces.RemoveKey(neighbour[i]);
         DeleteProfileSegments(neighbour);
         neighbour.RemoveAll();
         return 0;
@@ -191,6 +194,7 @@ int AAQVMillTurn::MergeNeighbourProfile(MillTurnSegmentList& main, MillTurnSegme
     neighbour.InsertAt(nearest, 0);
     AQV_Lin_List ordered;
     if (!builder.OrderSegmentsByNearestEnd(&neighbour, ordered)) {
+        for (int i = 0; i < neighbour.GetCount(); ++i) m_extraSegmentFaces.RemoveKey(neighbour[i]);
         DeleteProfileSegments(neighbour);
         neighbour.RemoveAll();
         return 0;
