@@ -243,6 +243,7 @@ private:
     void TakeOutOfProfile(QVProfileSegment* segment);
     int RadialSenseAtCoEdge(const QVFace& neighbour, const QVCoEdge& coedge) const;
     void RevolveAndMap(int mapFaces);
+    QVBody RemakeProfileSheet() const;
     // Orients the profile into the profile sheet with the builder; segments the builder deleted as
     // degenerate leave the segment maps too. The builder's result.
     int OrientProfileIntoSheet(ProfileBuilder& builder, const QVUnitVector& normal, double retryTolerance);

@@ -88,7 +88,7 @@ QVCurve ExactSegmentCurve(const QVProfileSegment* s, const QVFace& face) {
     if (a.distance(b) <= QV_RESABS) return QVCurve();
     const int kind = GetCurveKind(curve);
     if (kind == 0) return TheModelOps().CreateLine(a, b);
-    if (kind == 1 || face.IsNull()) return QVCurve();
+    if (face.IsNull()) return QVCurve();
     // The meridian's point half-way between the ends: of the two, the one on the face.
     const QVPosition chordMiddle = interpolate(0.5, a, b);
     QVPosition meridianCentre;
@@ -121,7 +121,20 @@ QVCurve ExactSegmentCurve(const QVProfileSegment* s, const QVFace& face) {
     double radius = 0.0;
     if (!CircleThroughPoints(a, m, b, centre, axis, radius)) return QVCurve();
     if (centre.distance(meridianCentre) > 1e-6) return QVCurve();
-    return TheModelOps().CreateCircle(meridianCentre, axis, meridianRadius);
+    // The arc lies in the profile plane exactly: its centre is put into the plane through the axis
+    // and its ends, and it turns about that plane's normal.
+    const QVPosition off = a.distance(TurnAxisFoot(a)) > b.distance(TurnAxisFoot(b)) ? a : b;
+    const QVUnitVector planeNormal =
+        normalise(QVVector(AAQVMillTurn::AxisDirection()) * QVVector(off - TurnAxisFoot(off)));
+    if (planeNormal.len() < 0.5) return QVCurve();
+    const QVUnitVector turn = QVVector(planeNormal) % QVVector(axis) < 0.0 ? -planeNormal : planeNormal;
+    // The centre on the bisector of the chord nearest the meridian's centre, so that the arc passes
+    // through both ends exactly (the kernel checks its edges' vertices against their curves).
+    const QVPosition middle = interpolate(0.5, a, b);
+    const QVUnitVector across = normalise(QVVector(planeNormal) * QVVector(b - a));
+    if (across.len() < 0.5) return QVCurve();
+    const QVPosition exactCentre = middle + ((meridianCentre - middle) % QVVector(across)) * QVVector(across);
+    return TheModelOps().CreateCircle(exactCentre, turn, exactCentre.distance(a));
 }
 
 }  // namespace

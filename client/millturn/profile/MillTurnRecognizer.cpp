@@ -6,7 +6,10 @@
 #include "MIL/para/MDL/MDLBody.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include <vector>
+
 #include "geometry/QVTolerance.h"
+#include "millturn/profile/SegmentGeometry.h"
 #include "millturn/profile/BlockProfileEntries.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/builder/ProfileBuilder.h"
@@ -72,8 +75,64 @@ int AAQVMillTurn::RevolveProfileBody(const QVBody& sheet, QVBody& result) const 
 
 // Revolves the profile sheet into the result body; with mapFaces, maps the result faces back to
 // the model faces and collects the faces that stand for none.
+// The profile sheet made again from the profile's corners, its lines and its arcs (the kernel's own
+// curves through the corners); the null body when a segment is neither or the chain does not run
+// head to tail.
+QVBody AAQVMillTurn::RemakeProfileSheet() const {
+    if (!m_profile || m_profile->GetCount() < 2 || m_profileBody.IsNull()) return QVBody();
+    std::vector<QVPosition> points;
+    std::vector<int> kinds;
+    std::vector<double> radii;
+    std::vector<QVPosition> centres;
+    const int n = m_profile->GetCount();
+    for (int i = 0; i < n; ++i) {
+        const QVProfileSegment* s = (*m_profile)[i];
+        if (!s) return QVBody();
+        const QVPosition a = SegmentStart(s);
+        if (i > 0 && !(a == SegmentEnd((*m_profile)[i - 1]))) return QVBody();
+        const QVCurve curve(s->GetCurve());
+        const int kind = GetCurveKind(curve);
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (kind == 1) {
+            if (!curve.GetCircleParams(centre, axis, radius)) return QVBody();
+            // The arc passes through the corner exactly.
+            radius = centre.distance(a);
+        } else if (kind != 0) {
+            return QVBody();
+        }
+        points.push_back(a);
+        kinds.push_back(kind);
+        radii.push_back(radius);
+        centres.push_back(centre);
+    }
+    const QVPosition last = SegmentEnd((*m_profile)[n - 1]);
+    if (!(last == points.front())) {
+        // The chain closes along a line from its last end back to its first start.
+        points.push_back(last);
+        kinds.push_back(0);
+        radii.push_back(0.0);
+        centres.push_back(QVPosition());
+    }
+    const QVUnitVector normal = m_profileBody.GetFirstFace().GetPlaneNormal();
+    return TheModelOps().MakeSheetFromProfile(static_cast<int>(points.size()), points.data(), normal, kinds.data(),
+                                              radii.data(), centres.data());
+}
+
 void AAQVMillTurn::RevolveAndMap(int mapFaces) {
     RevolveProfileBody(m_profileBody, m_resultBody);
+    if (m_resultBody.IsNull()) {
+        // A sheet whose revolution fails the body check is made again from the profile's corners,
+        // lines and arcs, and revolved once more.
+        QVBody remade = RemakeProfileSheet();
+        if (!remade.IsNull() && RevolveProfileBody(remade, m_resultBody)) {
+            m_profileBody.DeleteBody();
+            m_profileBody = remade;
+        } else if (!remade.IsNull()) {
+            remade.DeleteBody();
+        }
+    }
     if (m_resultBody.IsNull() || !mapFaces) return;
     MatchResultFacesToSegments();
     CollectUnmappedFaces();

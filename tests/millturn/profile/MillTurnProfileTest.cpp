@@ -35,10 +35,11 @@ Fixture ChamferedFilletedFlange() {
     return flange;
 }
 
+// Every turned fixture but the one with milled features, and the flange.
 std::vector<Fixture> RunFixtures() {
     std::vector<Fixture> out;
     for (const Fixture& f : turntest::Fixtures())
-        if (f.name == "StepShaft" || f.name == "OringGroove" || f.name == "BoredBushing") out.push_back(f);
+        if (!f.crossHoleAndKeyway) out.push_back(f);
     out.push_back(ChamferedFilletedFlange());
     return out;
 }
@@ -144,6 +145,39 @@ TEST_P(TurnedRegionRun, RevolvesIntoThePartAndMapsItsFaces) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, TurnedRegionRun, ::testing::ValuesIn(Cases()), [](const auto& info) {
     return info.param.fixture.name + (info.param.bsurface ? "_BSurface" : "");
 });
+
+// A turned shaft with a cross hole and a keyway: the region is its turned faces, which revolve into
+// the shaft's turned envelope; the milled faces are no faces of the result.
+TEST(TurnedRegionRunMilled, RevolvesTheTurnedFacesOnly) {
+    for (bool bsurface : {false, true}) {
+        const Fixture* cross = nullptr;
+        for (const Fixture& f : turntest::Fixtures())
+            if (f.crossHoleAndKeyway) cross = &f;
+        ASSERT_NE(cross, nullptr);
+        const int body = turntest::MakeFixtureBody(*cross, bsurface);
+        MillTurnRunResults results;
+        ASSERT_EQ(RunTurnedRegion(QVFace(mttest::OuterSeed(body)), MillTurnRunOptions(), results), 1);
+        const double expected = turntest::ProfileRevolvedVolume(*cross);
+        EXPECT_NEAR(Volume(results.resultBody), expected, 1e-6 * expected);
+        // The shaft's turned faces, as many as the plain stepped shaft has, each a face of the part.
+        const std::vector<int> partFaces = mdltest::FacesOf(body);
+        const std::set<int> part(partFaces.begin(), partFaces.end());
+        std::set<int> mapped;
+        auto pos = results.resultFaceMap.GetStartPosition();
+        while (pos) {
+            int resultFace = 0;
+            int model = 0;
+            results.resultFaceMap.GetNextAssoc(pos, resultFace, model);
+            EXPECT_TRUE(part.count(model));
+            mapped.insert(model);
+        }
+        const int plain = turntest::MakeFixtureBody(turntest::Fixtures()[0], false);
+        EXPECT_EQ(mapped.size(), mdltest::FacesOf(plain).size());
+        turntest::DeleteBody(plain);
+        ReleaseMillTurnRunResults(results);
+        turntest::DeleteBody(body);
+    }
+}
 
 // The turn callback: a recorder of the requests, refusing one code.
 std::vector<int> g_requests;
