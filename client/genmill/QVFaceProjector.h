@@ -11,6 +11,7 @@
 // pocket pipeline's own visible-face records.
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,22 @@ private:
     int m_stopWhenInexact = 0;
     int m_inexact = 0;
     AQVList<int> m_sideFaces;
+    // The edges of a projected sheet with their boxes, and the union of those boxes, as the mapping
+    // of visible edges onto model edges reads them. The sheets do not change while the visible
+    // edges are mapped, and every visible edge of a visible face searches the same projections, so
+    // each sheet's edges and boxes are read once per visibility pass (held here for its length).
+    struct EdgeBox {
+        int edge = 0;
+        int boxed = 0;  // 0 when the edge has no box: its nearest point is always sought
+        QVBox box;
+    };
+    struct SheetEdgeBoxes {
+        std::vector<EdgeBox> edges;
+        int allBoxed = 1;
+        QVBox box;  // the union of the edges' boxes, when all have one
+    };
+    const SheetEdgeBoxes& EdgeBoxesOf(const QVFaceProjection& projection);
+    std::unordered_map<const QVFaceProjection*, SheetEdgeBoxes> m_edgeBoxes;
 };
 
 }  // namespace genmill
