@@ -69,38 +69,6 @@ int MakeSheetOfRegionLoop(const QVFace& region, const QVLoop& loop, QVBody& out)
     return MakeSheetFromFaceLoop(region, loop, out, 0, 0.5 * shortest) && !out.IsNull() ? 1 : 0;
 }
 
-// 1 when every point within the box (an edge's, or a union of edges' boxes) lies farther than
-// `reach` from the point once both are moved onto the plane through the point across the
-// direction: the nearest point of an edge in the box need not be sought. An edge's box holds its
-// ends and its curve's extremes, which a curve with several bulges may pass by less than a
-// hundredth of the box's diagonal; the box is widened by that and by the rounding of the
-// coordinates, and the distance across the plane is bounded below by the distance in space less the
-// box's extent along the direction. A box holding another answers 1 only where the other does: it
-// is widened more, comes nearer and reaches farther along the direction.
-int SurelyFartherInPlane(const QVBox& box, const QVPosition& p, const QVUnitVector& direction, double reach) {
-    const QVPosition low = box.low(), high = box.high();
-    double diagonal = 0.0, size = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        if (!(low[k] <= high[k])) return 0;
-        diagonal += (high[k] - low[k]) * (high[k] - low[k]);
-        size += p[k] * p[k];
-    }
-    const double margin = 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + std::sqrt(size));
-    // The distance from the point to the widened box, and the largest offset along the direction
-    // of one of its corners from the point.
-    double gapSquared = 0.0, up = 0.0, down = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double lo = low[k] - margin - p[k], hi = high[k] + margin - p[k];
-        const double d = lo > 0.0 ? lo : (hi < 0.0 ? -hi : 0.0);
-        gapSquared += d * d;
-        up += std::fmax(lo * direction[k], hi * direction[k]);
-        down += std::fmin(lo * direction[k], hi * direction[k]);
-    }
-    const double across = std::fmax(std::fabs(up), std::fabs(down));
-    const double inPlane = gapSquared - across * across;
-    return inPlane > 0.0 && std::sqrt(inPlane) > reach;
-}
-
 // The nearest a point of the region comes to its boundary, once below `reach` (the answer is then
 // below it too); `reach` when every edge lies farther.
 double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double reach) {
@@ -147,6 +115,30 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
 }
 
 }  // namespace
+
+int SurelyFartherInPlane(const QVBox& box, const QVPosition& p, const QVUnitVector& direction, double reach) {
+    const QVPosition low = box.low(), high = box.high();
+    double diagonal = 0.0, size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!(low[k] <= high[k])) return 0;
+        diagonal += (high[k] - low[k]) * (high[k] - low[k]);
+        size += p[k] * p[k];
+    }
+    const double margin = 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + std::sqrt(size));
+    // The distance from the point to the widened box, and the largest offset along the direction
+    // of one of its corners from the point.
+    double gapSquared = 0.0, up = 0.0, down = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = low[k] - margin - p[k], hi = high[k] + margin - p[k];
+        const double d = lo > 0.0 ? lo : (hi < 0.0 ? -hi : 0.0);
+        gapSquared += d * d;
+        up += std::fmax(lo * direction[k], hi * direction[k]);
+        down += std::fmin(lo * direction[k], hi * direction[k]);
+    }
+    const double across = std::fmax(std::fabs(up), std::fabs(down));
+    const double inPlane = gapSquared - across * across;
+    return inPlane > 0.0 && std::sqrt(inPlane) > reach;
+}
 
 // The point a region is judged by. Its inner point is found between the middles of two of its
 // edges, which may put it in a sliver a micrometre wide that the imprint left where two outlines
