@@ -162,7 +162,9 @@ QVPosition RegionPoint(int region) {
         for (size_t j = i + 1; j < n && tries > 0; ++j, --tries) {
             const QVPosition p = (middles[i] + middles[j]) * 0.5;
             if (NearestToBoundary(edges, p, QV_RESABS) < QV_RESABS) continue;
-            if (IsPointOnFace(QVFace(region), p, 1)) return p;
+            // On the face and on none of its edges: the first test, one nearest-point search, throws
+            // out most points of a narrow region before the second asks each edge.
+            if (IsPointOnFace(QVFace(region), p, 0) && IsPointOnFace(QVFace(region), p, 1)) return p;
         }
     }
     return inner;
