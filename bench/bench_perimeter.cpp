@@ -7,6 +7,20 @@
 //   - every_over_without:          every_s over without_s (the goal: at most 1.3 on every part).
 // BM_Medians prints the ratio's median and its largest value over the parts.
 //
+// BM_BridgedPlates/<n>/<form>: two plates joined by a wall (MakeBridgedPlates below), n x n through
+// holes in both, as many holes in the lower plate alone, hidden under the upper one, and as many
+// windows in the upper plate alone onto the lower one; made in the
+// session and written as STEP as it is and as its NURBS copy, recognized with `perimeter-features`
+// alone and with no family (the file's read and the run's set-up), once per iteration. Seen from
+// above, the outline of every hidden hole splits the upper plate's top face into one more region
+// showing that face, and the visibility pass maps every outline edge of the view (along the notched
+// sides) onto the model edge behind it by searching the projections of its visible face: one per
+// region, each with every hole's circle. Counters:
+//   - faces, features:   the body's faces and the features the perimeter run describes;
+//   - perimeter_ms:      the perimeter run less the run with no family;
+//   - us_per_face:       perimeter_ms per face, in microseconds (flat while the step grows linearly).
+// Times are the medians over the iterations (3).
+//
 // Run: build-release/bench/bench_perimeter. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +31,9 @@
 #include <vector>
 
 #include "BenchParts.h"
+#include "BenchPlates.h"
 #include "BenchRecognize.h"
+#include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace {
@@ -84,6 +100,100 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
 
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
+// Two plates 4 thick joined along one side by a wall, the upper one 10 above the lower, on a grid of
+// side x side cells of 20: at each cell's centre a through hole of radius 3 through both plates,
+// beside it (5 off along x and y) a hole of radius 2 through the lower plate alone, hidden under the
+// upper one, and on the other side (5 back along x and y) a window of radius 2 through the upper
+// plate alone, through which the lower plate's top face shows; the far sides are notched in every
+// cell. Seen from above, that face's outline
+// with the hidden holes' circles is imprinted on the view, and each hidden circle splits the upper
+// plate's top face into one more region showing that face; 0 when the body cannot be made.
+PK_BODY_t MakeBridgedPlates(int side) {
+  const double width = 20.0 * side;
+  const auto block = [](double x0, double y0, double z0, double a, double b, double c) {
+    PK_AXIS2_sf_t frame = PlateFrame(x0 + a / 2, y0 + b / 2, z0);
+    PK_BODY_t body = PK_ENTITY_null;
+    return PK_BODY_create_solid_block(a, b, c, &frame, &body) == PK_ERROR_no_errors ? body : 0;
+  };
+  PK_BODY_t body = block(0, 0, 0, width, width, 4);
+  PK_BODY_t upper = block(0, 0, 10, width, width, 4);
+  PK_BODY_t wall = block(-4, 0, 0, 4, width, 14);
+  if (!body || !upper || !wall) return 0;
+  PK_BODY_t tools[] = {upper, wall};
+  int count = 0;
+  PK_BODY_t* bodies = nullptr;
+  if (PK_BODY_unite_bodies(body, 2, tools, &count, &bodies) != PK_ERROR_no_errors) return 0;
+  PK_MEMORY_free(bodies);
+  std::vector<PK_BODY_t> cuts;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
+      PK_BODY_t tool = PK_ENTITY_null;
+      PK_AXIS2_sf_t through = PlateFrame(x, y, -1);
+      if (PK_BODY_create_solid_cyl(3.0, 16.0, &through, &tool) == PK_ERROR_no_errors) cuts.push_back(tool);
+      PK_AXIS2_sf_t hidden = PlateFrame(x + 5.0, y + 5.0, -1);
+      if (PK_BODY_create_solid_cyl(2.0, 6.0, &hidden, &tool) == PK_ERROR_no_errors) cuts.push_back(tool);
+      PK_AXIS2_sf_t window = PlateFrame(x - 5.0, y - 5.0, 9);
+      if (PK_BODY_create_solid_cyl(2.0, 6.0, &window, &tool) == PK_ERROR_no_errors) cuts.push_back(tool);
+    }
+  // A notch 4 x 4 through both plates in each cell's side along the far edges, so that the outline
+  // has edges in proportion to the side.
+  for (int i = 0; i < side; ++i) {
+    const double at = 20.0 * i + 8.0;
+    if (PK_BODY_t notch = block(width - 4.0, at, -1, 5, 4, 16)) cuts.push_back(notch);
+    if (PK_BODY_t notch = block(at, width - 4.0, -1, 4, 5, 16)) cuts.push_back(notch);
+  }
+  return SubtractTools(body, cuts);
+}
+
+void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
+  if (!SessionReady(state)) return;
+  const PK_BODY_t plate = MakeBridgedPlates(sites);
+  if (!plate) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  const int faces = FaceCount(plate);
+  const fs::path folder = CopyFolder("perimeter");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string file =
+      (folder / ("plate-" + std::to_string(sites) + (nurbs ? "-nurbs" : "") + ".step")).string();
+  std::string message;
+  const bool written = kivu::pk::ops::WriteStepOfBody(plate, nurbs, file, message);
+  PK_ENTITY_delete(1, &plate);
+  if (!written) {
+    state.SkipWithError(("the plate could not be written: " + message).c_str());
+    return;
+  }
+  const PartFile part{"plate", file};
+  std::vector<double> runs;
+  int features = 0;
+  for (auto _ : state) {
+    double every = 0.0, without = 0.0;
+    int none = 0;
+    if (!Run(state, part, "perimeter-features", every, features)) break;
+    if (!Run(state, part, "", without, none)) break;
+    runs.push_back(std::max(0.0, every - without));
+  }
+  fs::remove(file, ec);
+  if (runs.empty()) return;
+  const double seconds = Median(runs);
+  state.counters["faces"] = faces;
+  state.counters["features"] = features;
+  state.counters["perimeter_ms"] = 1e3 * seconds;
+  state.counters["us_per_face"] = 1e6 * seconds / faces;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians); }
+int main(int argc, char** argv) {
+  for (const int sites : {2, 4, 8})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_BridgedPlates/" + std::to_string(sites) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [sites, nurbs](benchmark::State& state) { BM_BridgedPlates(state, sites, nurbs); })
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+  return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians);
+}

@@ -317,8 +317,14 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
         return m.distance(OnPlane(q, planePoint, direction)) < tolerance;
     };
     for (int i = 0; i < sheetEdges.num_entry(); ++i) {
+        // A model edge's middle that the sheet edge's box keeps well beyond the tolerance across the
+        // view (twice it, clear of any rounding) is no nearer to the sheet edge: its nearest point is
+        // not sought. A face with many edges otherwise seeks every middle on every sheet edge.
+        const MILResult<QVBox> found = QVEdge(sheetEdges[i]).GetBox();
+        const int boxed = found.GetStatus() == MIL_OK;
         for (int j = 0; j < matchable.num_entry(); ++j) {
             const size_t k = static_cast<size_t>(j);
+            if (boxed && SurelyFartherInPlane(found.Value(), middles[k], direction, 2.0 * tolerance)) continue;
             if (!onSheetEdge(sheetEdges[i], middles[k])) continue;
             if (wholeEdges && !(onSheetEdge(sheetEdges[i], ends[k].first) && onSheetEdge(sheetEdges[i], ends[k].second)))
                 continue;

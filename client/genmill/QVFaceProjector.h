@@ -11,6 +11,7 @@
 // pocket pipeline's own visible-face records.
 #pragma once
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -164,6 +165,15 @@ private:
 
 // Distance from the point to the box; 0 inside the box widened by QV_RESNOR.
 double PointBoxDistance(const QVPosition& point, const QVBox& box);
+// 1 when every point within the box (an edge's, or a union of edges' boxes) lies farther than
+// `reach` from the point once both are moved onto the plane through the point across the direction:
+// the nearest point of an edge in the box need not be sought. An edge's box holds its ends and its
+// curve's extremes, which a curve with several bulges may pass by less than a hundredth of the box's
+// diagonal; the box is widened by that and by the rounding of the coordinates, and the distance
+// across the plane is bounded below by the distance in space less the box's extent along the
+// direction. A box holding another answers 1 only where the other does: it is widened more, comes
+// nearer and reaches farther along the direction. 0 for a box with a side out of order.
+int SurelyFartherInPlane(const QVBox& box, const QVPosition& point, const QVUnitVector& direction, double reach);
 // The projection order: projections with a non-zero edge class first, each group from the nearest
 // to the farthest; 1 when a belongs after b, else -1.
 int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
@@ -339,6 +349,22 @@ private:
     int m_stopWhenInexact = 0;
     int m_inexact = 0;
     AQVList<int> m_sideFaces;
+    // The edges of a projected sheet with their boxes, and the union of those boxes, as the mapping
+    // of visible edges onto model edges reads them. The sheets do not change while the visible
+    // edges are mapped, and every visible edge of a visible face searches the same projections, so
+    // each sheet's edges and boxes are read once per visibility pass (held here for its length).
+    struct EdgeBox {
+        int edge = 0;
+        int boxed = 0;  // 0 when the edge has no box: its nearest point is always sought
+        QVBox box;
+    };
+    struct SheetEdgeBoxes {
+        std::vector<EdgeBox> edges;
+        int allBoxed = 1;
+        QVBox box;  // the union of the edges' boxes, when all have one
+    };
+    const SheetEdgeBoxes& EdgeBoxesOf(const QVFaceProjection& projection);
+    std::unordered_map<const QVFaceProjection*, SheetEdgeBoxes> m_edgeBoxes;
 };
 
 }  // namespace genmill

@@ -69,38 +69,6 @@ int MakeSheetOfRegionLoop(const QVFace& region, const QVLoop& loop, QVBody& out)
     return MakeSheetFromFaceLoop(region, loop, out, 0, 0.5 * shortest) && !out.IsNull() ? 1 : 0;
 }
 
-// 1 when every point of the edge lies farther than `reach` from the point once both are moved
-// onto the plane through the point across the direction, as the edge's box shows: the nearest
-// point of the edge need not be sought. The box holds the edge's ends and its curve's extremes,
-// which a curve with several bulges may pass by less than a hundredth of the box's diagonal; the
-// box is widened by that and by the rounding of the coordinates, and the distance across the plane
-// is bounded below by the distance in space less the box's extent along the direction.
-int SurelyFartherInPlane(const QVEdge& edge, const QVPosition& p, const QVUnitVector& direction, double reach) {
-    const MILResult<QVBox> found = edge.GetBox();
-    if (found.GetStatus() != MIL_OK) return 0;
-    const QVPosition low = found.Value().low(), high = found.Value().high();
-    double diagonal = 0.0, size = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        if (!(low[k] <= high[k])) return 0;
-        diagonal += (high[k] - low[k]) * (high[k] - low[k]);
-        size += p[k] * p[k];
-    }
-    const double margin = 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + std::sqrt(size));
-    // The distance from the point to the widened box, and the largest offset along the direction
-    // of one of its corners from the point.
-    double gapSquared = 0.0, up = 0.0, down = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double lo = low[k] - margin - p[k], hi = high[k] + margin - p[k];
-        const double d = lo > 0.0 ? lo : (hi < 0.0 ? -hi : 0.0);
-        gapSquared += d * d;
-        up += std::fmax(lo * direction[k], hi * direction[k]);
-        down += std::fmin(lo * direction[k], hi * direction[k]);
-    }
-    const double across = std::fmax(std::fabs(up), std::fabs(down));
-    const double inPlane = gapSquared - across * across;
-    return inPlane > 0.0 && std::sqrt(inPlane) > reach;
-}
-
 // The nearest a point of the region comes to its boundary, once below `reach` (the answer is then
 // below it too); `reach` when every edge lies farther.
 double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double reach) {
@@ -148,6 +116,30 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
 
 }  // namespace
 
+int SurelyFartherInPlane(const QVBox& box, const QVPosition& p, const QVUnitVector& direction, double reach) {
+    const QVPosition low = box.low(), high = box.high();
+    double diagonal = 0.0, size = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (!(low[k] <= high[k])) return 0;
+        diagonal += (high[k] - low[k]) * (high[k] - low[k]);
+        size += p[k] * p[k];
+    }
+    const double margin = 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + std::sqrt(size));
+    // The distance from the point to the widened box, and the largest offset along the direction
+    // of one of its corners from the point.
+    double gapSquared = 0.0, up = 0.0, down = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = low[k] - margin - p[k], hi = high[k] + margin - p[k];
+        const double d = lo > 0.0 ? lo : (hi < 0.0 ? -hi : 0.0);
+        gapSquared += d * d;
+        up += std::fmax(lo * direction[k], hi * direction[k]);
+        down += std::fmin(lo * direction[k], hi * direction[k]);
+    }
+    const double across = std::fmax(std::fabs(up), std::fabs(down));
+    const double inPlane = gapSquared - across * across;
+    return inPlane > 0.0 && std::sqrt(inPlane) > reach;
+}
+
 // The point a region is judged by. Its inner point is found between the middles of two of its
 // edges, which may put it in a sliver a micrometre wide that the imprint left where two outlines
 // nearly meet (the end of a traced outline a few micrometres off the part's edge): there it lies on
@@ -170,7 +162,9 @@ QVPosition RegionPoint(int region) {
         for (size_t j = i + 1; j < n && tries > 0; ++j, --tries) {
             const QVPosition p = (middles[i] + middles[j]) * 0.5;
             if (NearestToBoundary(edges, p, QV_RESABS) < QV_RESABS) continue;
-            if (IsPointOnFace(QVFace(region), p, 1)) return p;
+            // On the face and on none of its edges: the first test, one nearest-point search, throws
+            // out most points of a narrow region before the second asks each edge.
+            if (IsPointOnFace(QVFace(region), p, 0) && IsPointOnFace(QVFace(region), p, 1)) return p;
         }
     }
     return inner;
@@ -214,6 +208,13 @@ int QVFaceProjector::AnalyseAndReport(const QVBody& body, const AQVList<int>& fa
 
 int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& out) {
     if (!set) return 0;
+    // The edge boxes read for one pass are forgotten when it ends, however it ends: the sheets
+    // they describe go with the pass's projections.
+    m_edgeBoxes.clear();
+    struct Forget {
+        std::unordered_map<const QVFaceProjection*, SheetEdgeBoxes>& boxes;
+        ~Forget() { boxes.clear(); }
+    } forget{m_edgeBoxes};
     auto* info = new QVVisibilityInfo;
     out = info;
     info->SetProjectionSheet(set->m_projectionSheet.GetTag());
@@ -409,6 +410,36 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     return 1;
 }
 
+const QVFaceProjector::SheetEdgeBoxes& QVFaceProjector::EdgeBoxesOf(const QVFaceProjection& projection) {
+    const auto found = m_edgeBoxes.find(&projection);
+    if (found != m_edgeBoxes.end()) return found->second;
+    SheetEdgeBoxes& sheet = m_edgeBoxes[&projection];
+    const QVTagList edges = VisTagsOf(QVBody(projection.m_projectedBody), 1);
+    double low[3] = {0.0, 0.0, 0.0}, high[3] = {0.0, 0.0, 0.0};
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        EdgeBox entry;
+        entry.edge = edges[e];
+        const MILResult<QVBox> box = QVEdge(edges[e]).GetBox();
+        if (box.GetStatus() == MIL_OK) {
+            entry.boxed = 1;
+            entry.box = box.Value();
+            const QVPosition l = entry.box.low(), h = entry.box.high();
+            for (int k = 0; k < 3; ++k) {
+                // A box with a side out of order (or not a number) says nothing of its edge.
+                if (!(l[k] <= h[k])) sheet.allBoxed = 0;
+                low[k] = e == 0 ? l[k] : std::fmin(low[k], l[k]);
+                high[k] = e == 0 ? h[k] : std::fmax(high[k], h[k]);
+            }
+        } else {
+            sheet.allBoxed = 0;
+        }
+        sheet.edges.push_back(entry);
+    }
+    if (sheet.edges.empty()) sheet.allBoxed = 0;
+    if (sheet.allBoxed) sheet.box = QVBox(QVPosition(low[0], low[1], low[2]), QVPosition(high[0], high[1], high[2]));
+    return sheet;
+}
+
 int QVFaceProjector::MapEdgeToModel(QVProjectionSet* set, const QVPosition& mid,
                                     const AQVList<QVFaceProjection*>& projections, QVVisibleEdge* edge,
                                     const AQVList<int>& excluded) {
@@ -417,18 +448,21 @@ int QVFaceProjector::MapEdgeToModel(QVProjectionSet* set, const QVPosition& mid,
     for (double tolerance = QV_RESABS; !found && tolerance < 20.0 * QV_RESABS; tolerance *= 2.0) {
         for (int i = 0; i < projections.GetCount(); ++i) {
             const QVFaceProjection* j = projections[i];
-            const QVTagList edges = VisTagsOf(QVBody(j->m_projectedBody), 1);
-            for (int e = 0; e < edges.num_entry(); ++e) {
+            const SheetEdgeBoxes& sheet = EdgeBoxesOf(*j);
+            // A sheet whose edges' boxes together lie well beyond the tolerance has no edge nearer
+            // (each edge's box would say so too).
+            if (sheet.allBoxed && SurelyFartherInPlane(sheet.box, mid, set->m_direction, 2.0 * tolerance)) continue;
+            for (const EdgeBox& e : sheet.edges) {
                 // An edge whose box lies well beyond the tolerance (twice it, clear of any rounding of
                 // the distance below) is no nearer than that; its nearest point is not sought.
-                if (SurelyFartherInPlane(QVEdge(edges[e]), mid, set->m_direction, 2.0 * tolerance)) continue;
+                if (e.boxed && SurelyFartherInPlane(e.box, mid, set->m_direction, 2.0 * tolerance)) continue;
                 QVPosition q;
-                if (!GetClosestPointOnEdge(QVEdge(edges[e]), mid, q, nullptr)) continue;
+                if (!GetClosestPointOnEdge(QVEdge(e.edge), mid, q, nullptr)) continue;
                 q = VisOnPlane(q, mid, set->m_direction);
                 if (!(q.distance(mid) < tolerance)) continue;
                 found = 1;
                 int model = 0;
-                if (!j->m_edgeMap.Lookup(edges[e], model)) continue;
+                if (!j->m_edgeMap.Lookup(e.edge, model)) continue;
                 edge->m_modelEdges.AddUnique(model);
                 const QVCoEdge firstCoEdge = GetEdgeFirstCoEdge(QVEdge(model));
                 QVCoEdge across = firstCoEdge;

@@ -309,6 +309,63 @@ TEST(FaceProjector, EdgesSeenAskewMapToTheModelEdgesBehindThem) {
         }
 }
 
+TEST(FaceProjector, EveryCircleOfAPerforatedPlateMapsToTheModelCircleBehindIt) {
+    // Seen from above, each level of the plate is one visible face holding a circle per hole, and
+    // every visible edge on a circle searches the projections of its face for the model edge
+    // behind it: it finds the circle of its own hole at its own level (the top face's rim or the
+    // counterbore floor's rim round the through hole), never one of another hole or level, and
+    // every such circle is found. Plates of 1, 4 and 9 holes.
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants)
+        for (const int side : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(v.name) + ", " + std::to_string(side * side) + " holes");
+            const int body = MakeVariant([side] { return gmtest::PerforatedPlate(side); }, v);
+            ASSERT_NE(body, 0);
+            const mdltest::FailureRecorder recorder;
+            // The hole a point lies on the circle of (-1 for none), and the circle's radius.
+            const auto holeOf = [side](const QVPosition& p, double& radius) {
+                const int i = static_cast<int>(std::floor(p[0] / 20.0)), j = static_cast<int>(std::floor(p[1] / 20.0));
+                if (i < 0 || j < 0 || i >= side || j >= side) return -1;
+                radius = std::hypot(p[0] - (20.0 * i + 10.0), p[1] - (20.0 * j + 10.0));
+                return std::fabs(radius - 3.0) < 1e-6 || std::fabs(radius - 6.0) < 1e-6 ? i * side + j : -1;
+            };
+            // The model circles: the top rims (radius 6 at z = 6) and the floor rims (radius 3 at z = 4).
+            std::set<int> circles;
+            for (int e : mdltest::EdgesOf(body)) {
+                const QVPosition mid = QVEdge(e).GetMidPos();
+                double r = 0.0;
+                if (holeOf(mid, r) >= 0 && std::fabs(mid[2] - (r > 4.5 ? 6.0 : 4.0)) < 1e-6) circles.insert(e);
+            }
+            ASSERT_EQ(circles.size(), static_cast<size_t>(2 * side * side));
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            std::set<int> found;
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+                const QVVisibleEdge* e = info->GetVisibleEdges()[i];
+                const QVPosition mid = QVEdge(e->m_sheetEdges[0]).GetMidPos();
+                double r = 0.0;
+                const int hole = holeOf(mid, r);
+                if (hole < 0 || !e->m_upperFace) continue;
+                ASSERT_GT(e->m_modelEdges.GetCount(), 0) << "sheet edge at " << mid[0] << ", " << mid[1];
+                for (int m = 0; m < e->m_modelEdges.GetCount(); ++m) {
+                    const int model = e->m_modelEdges[m];
+                    const QVPosition at = QVEdge(model).GetMidPos();
+                    double mr = 0.0;
+                    EXPECT_TRUE(circles.count(model)) << "hole " << hole << " maps to an edge at z = " << at[2];
+                    EXPECT_EQ(holeOf(at, mr), hole);
+                    EXPECT_NEAR(mr, r, 1e-6);
+                    found.insert(model);
+                }
+            }
+            EXPECT_EQ(found, circles);
+            delete info;
+            EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+            PK_ENTITY_delete(1, &body);
+        }
+}
+
 TEST(FaceProjector, AHoleLeavesAnUncoveredRegionBoundByTheWallBelowIt) {
     for (const Variant& v : kVariants) {
         SCOPED_TRACE(v.name);

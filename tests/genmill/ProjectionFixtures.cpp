@@ -235,6 +235,17 @@ int SteppedBlock() { return Unite(Block(0, 0, 0, 100, 60, 10), Block(0, 0, 10, 5
 
 int BlockWithHole() { return Subtract(Block(0, 0, 0, 40, 40, 10), Cylinder(20, 20, 5, -1, 11)); }
 
+int PerforatedPlate(int side) {
+    int body = Block(0, 0, 0, 20.0 * side, 20.0 * side, 6);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
+            body = Subtract(body, Cylinder(x, y, 6, 4, 7));
+            body = Subtract(body, Cylinder(x, y, 3, -1, 7));
+        }
+    return body;
+}
+
 int BossedPlate() {
     int body = Block(0, 0, 0, 100, 40, 10);
     for (const double x : {20.0, 50.0, 80.0}) body = Unite(body, Cylinder(x, 20, 5, 10, 20));

@@ -103,6 +103,11 @@ int WindowBarBlock();
 // meets the first block's along z = 0.01.
 int NearlyLevelBlocksWithBoss(double rise);
 
+// A perforated plate `side` x `side` cells of 20 x 20, 6 high: at each cell's centre a through hole
+// of radius 3 under a counterbore of radius 6 and depth 2 (flat levels at z = 6 and z = 4, each
+// with a circle per hole).
+int PerforatedPlate(int side);
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;

@@ -160,6 +160,36 @@ OcctProjectionReference ProjectWithOcct(PK_SURF_t surf, const std::vector<PK_VEC
   return r;
 }
 
+bool WriteStepOfBody(PK_BODY_t body, bool nurbs, const std::string& out, std::string& message) {
+  bridge::ShapeMap map;
+  const bridge::Status st = bridge::BodyToShape(store::TheSession(), body, map);
+  if (!st.ok()) {
+    message = st.message;
+    return false;
+  }
+  try {
+    Quiet quiet;
+    TopoDS_Shape shape = map.shape;
+    if (nurbs) {
+      BRepBuilderAPI_NurbsConvert convert(map.shape, Standard_True);
+      if (!convert.IsDone()) {
+        message = "the NURBS conversion failed";
+        return false;
+      }
+      shape = convert.Shape();
+    }
+    STEPControl_Writer writer;
+    if (writer.Transfer(shape, STEPControl_AsIs) != IFSelect_RetDone || writer.Write(out.c_str()) != IFSelect_RetDone) {
+      message = "the file cannot be written";
+      return false;
+    }
+    return true;
+  } catch (const Standard_Failure& f) {
+    message = f.GetMessageString();
+    return false;
+  }
+}
+
 OcctMassReference MassWithOcct(PK_BODY_t body) {
   OcctMassReference r;
   bridge::ShapeMap map;

@@ -34,6 +34,9 @@ namespace kivu::pk::ops {
 // (OCCT's NURBS conversion of the whole shape), as many CAD exports are. Lengths stay in the file's
 // unit. False with `message` when the file cannot be read, converted or written.
 bool WriteNurbsStepCopy(const std::string& in, const std::string& out, std::string& message);
+// A STEP file of a body of the session as it is, or with `nurbs` of its NURBS copy (OCCT's writer,
+// its coordinates taken in millimetres), so that both forms of one body are read the same way.
+bool WriteStepOfBody(PK_BODY_t body, bool nurbs, const std::string& out, std::string& message);
 
 // OCCT's projection of points onto a surface of the store: one projector initialised on the surface's
 // OCCT form (as a caller that asks many times keeps it), then one projection per point. `seconds`
