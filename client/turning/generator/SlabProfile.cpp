@@ -1,0 +1,435 @@
+#include "turning/generator/SlabProfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "modelutil/CoEdgeSamples.h"
+#include "modelutil/TopologyAccessors.h"
+#include "geometry/QVInterval.h"
+
+namespace {
+
+constexpr double kSlabPi = 3.14159265358979;
+// Samples along an arc for its radial range; the chord's sagitta pads the range.
+constexpr int kArcSamples = 256;
+// Grid steps of a face's radial measure per slab: the face is sampled so that a slab holds about
+// this many rows, within the bounds below.
+constexpr int kRowsPerSlab = 32;
+constexpr int kMaxGrid = 64;
+// Samples along each coedge when testing that a loop holds a body.
+constexpr int kEdgeSamples = 8;
+
+// A face of the part: its segment when it is of revolution, and its axial range.
+struct SlabFace {
+    QVFace face;
+    int revolution = 0;
+    HalfProfileSegment segment;
+    double x0 = 0.0, x1 = 0.0;
+    double largest = 0.0;  // its largest radius over the whole face (a bound)
+};
+
+// One rim of a slab: a line or arc of a face of revolution, or the line r = bound.
+struct Rim {
+    int exact = 0;
+    HalfProfileSegment segment;  // when exact, running from xa to xb
+    double bound = 0.0;
+};
+
+struct Slab {
+    double xa = 0.0, xb = 0.0;
+    std::vector<int> faces;
+    Rim outer, inner;
+};
+
+double SignedSweep(const HalfProfileSegment& s) {
+    auto angle = [&](const QVPosition& p) { return std::atan2(p.y() - s.centre.y(), p.x() - s.centre.x()); };
+    auto ccw = [](double from, double to) {
+        double d = std::fmod(to - from, 2.0 * kSlabPi);
+        if (d < 0.0) d += 2.0 * kSlabPi;
+        return d;
+    };
+    const double a0 = angle(s.start), total = ccw(a0, angle(s.end));
+    return ccw(a0, angle(s.mid)) <= total ? total : total - 2.0 * kSlabPi;
+}
+
+QVPosition ArcPoint(const HalfProfileSegment& s, double fraction) {
+    const double t0 = std::atan2(s.start.y() - s.centre.y(), s.start.x() - s.centre.x());
+    const double t = t0 + fraction * SignedSweep(s);
+    return QVPosition(s.centre.x() + s.radius * std::cos(t), s.centre.y() + s.radius * std::sin(t), 0.0);
+}
+
+// The segment running from its lower x to its higher x.
+HalfProfileSegment LeftToRight(const HalfProfileSegment& s) {
+    if (s.start.x() <= s.end.x()) return s;
+    HalfProfileSegment r = s;
+    std::swap(r.start, r.end);
+    return r;
+}
+
+// The line's point at x (the line is not square to the axis).
+QVPosition LineAt(const HalfProfileSegment& s, double x) {
+    const double t = (x - s.start.x()) / (s.end.x() - s.start.x());
+    return QVPosition(x, s.start.y() + t * (s.end.y() - s.start.y()), 0.0);
+}
+
+// The piece of a face of revolution's segment over [xa, xb] as a rim piece from xa to xb: lines
+// are clipped, arcs only taken when they span the slab exactly (and run monotone in x, so that one
+// point of the arc lies over each x). 0 when the segment gives no such piece.
+int ExactPiece(const HalfProfileSegment& s, double xa, double xb, double tolerance, HalfProfileSegment& piece) {
+    const HalfProfileSegment lr = LeftToRight(s);
+    if (lr.start.x() > xa + tolerance || lr.end.x() < xb - tolerance) return 0;
+    if (lr.end.x() - lr.start.x() < tolerance) return 0;
+    if (!s.isArc) {
+        piece = HalfProfileSegment();
+        piece.start = LineAt(lr, xa);
+        piece.end = LineAt(lr, xb);
+        piece.mid = interpolate(0.5, piece.start, piece.end);
+        return 1;
+    }
+    if (std::fabs(lr.start.x() - xa) > tolerance || std::fabs(lr.end.x() - xb) > tolerance) return 0;
+    // Monotone in x: the arc does not pass over the circle's leftmost or rightmost point.
+    for (int k = 1; k < 16; ++k) {
+        const double x = ArcPoint(lr, k / 16.0).x();
+        if (x < xa - tolerance || x > xb + tolerance) return 0;
+    }
+    piece = lr;
+    return 1;
+}
+
+// The rim piece's distance from the axis at x.
+double PieceAt(const HalfProfileSegment& piece, double x) {
+    if (!piece.isArc) return LineAt(piece, x).y();
+    const double dx = x - piece.centre.x();
+    const double h = std::sqrt(std::max(0.0, piece.radius * piece.radius - dx * dx));
+    return piece.mid.y() >= piece.centre.y() ? piece.centre.y() + h : piece.centre.y() - h;
+}
+
+// The face's largest or smallest distance from the axis over the slab, from samples refined round
+// the extreme, with the kernel layer's margin (taken off the smallest, where it is added).
+int SampledFaceRange(const SlabFace& f, double xa, double xb, double& low, double& high) {
+    QVModelOps ops;
+    const QVPosition axisPoint(0.0, 0.0, 0.0), s0(xa, 0.0, 0.0), s1(xb, 0.0, 0.0);
+    const QVVector axis(1.0, 0.0, 0.0);
+    const double share = (xb - xa) / std::max(f.x1 - f.x0, 1e-12);
+    const int grid = std::clamp(static_cast<int>(kRowsPerSlab / std::max(share, 1e-3)), kRowsPerSlab, kMaxGrid);
+    double largest = 0.0, smallest = 0.0;
+    if (!ops.GetFaceMaxRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, largest)) return 0;
+    if (!ops.GetFaceMinRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, smallest)) return 0;
+    high = largest;
+    low = std::max(0.0, smallest - 2.0e-4);
+    return 1;
+}
+
+// The radial range of every face in the slab and the rims they give.
+int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double tolerance, Slab& slab) {
+    const double xa = slab.xa, xb = slab.xb;
+    std::vector<double> lows(slab.faces.size()), highs(slab.faces.size());
+    double high = 0.0, low = 1e300;
+    for (std::size_t i = 0; i < slab.faces.size(); ++i) {
+        const SlabFace& f = faces[slab.faces[i]];
+        double lo = 0.0, hi = f.largest;
+        if (f.revolution) {
+            if (!SegmentRadialRange(f.segment, xa, xb, lo, hi)) continue;
+        } else if (!SampledFaceRange(f, xa, xb, lo, hi)) {
+            lo = 0.0;
+            hi = f.largest;
+        }
+        lows[i] = lo;
+        highs[i] = hi;
+        high = std::max(high, hi);
+        low = std::min(low, lo);
+    }
+    if (high <= 0.0) return 0;
+    // No face of the slab comes nearer the axis than `low`: a point between the axis and that
+    // radius (off the axis, where the kernel's ray tests do not run along the faces' common axis)
+    // lies in the part exactly when the axis does, and then the envelope runs along the axis.
+    int holdsAxis = low <= 10.0 * tolerance;
+    if (!holdsAxis) {
+        int code = 1;
+        QVTagList topology;
+        const double r = 0.5 * low;
+        if (body.ClassifyPoint(QVPosition(0.5 * (xa + xb), r * std::cos(0.7), r * std::sin(0.7)), code, topology) &&
+            (code == 0 || code == 2))
+            holdsAxis = 1;
+    }
+    if (holdsAxis) low = 0.0;
+    slab.outer = Rim{0, HalfProfileSegment(), high};
+    slab.inner = Rim{0, HalfProfileSegment(), low};
+    // A face of revolution outside all others, and one inside all others, give exact rims.
+    double bestOuter = -1.0, bestInner = 1e300;
+    for (std::size_t i = 0; i < slab.faces.size(); ++i) {
+        const SlabFace& f = faces[slab.faces[i]];
+        HalfProfileSegment piece;
+        if (!f.revolution || !ExactPiece(f.segment, xa, xb, tolerance, piece)) continue;
+        double othersHigh = 0.0, othersLow = 1e300;
+        for (std::size_t j = 0; j < slab.faces.size(); ++j) {
+            if (j == i) continue;
+            othersHigh = std::max(othersHigh, highs[j]);
+            othersLow = std::min(othersLow, lows[j]);
+        }
+        if (lows[i] >= othersHigh - tolerance && lows[i] > bestOuter) {
+            bestOuter = lows[i];
+            slab.outer = Rim{1, piece, high};
+        }
+        if (!holdsAxis && highs[i] <= othersLow + tolerance && highs[i] < bestInner) {
+            bestInner = highs[i];
+            slab.inner = Rim{1, piece, low};
+        }
+    }
+    // The rims stay apart over the slab; else both fall back to their bounds.
+    auto at = [](const Rim& rim, double x) { return rim.exact ? PieceAt(rim.segment, x) : rim.bound; };
+    for (double x : {xa, 0.5 * (xa + xb), xb})
+        if (at(slab.outer, x) <= at(slab.inner, x) + tolerance) {
+            slab.outer.exact = 0;
+            slab.inner.exact = 0;
+            break;
+        }
+    return slab.outer.bound > slab.inner.bound + tolerance ? 1 : 0;
+}
+
+// The rim's piece over its slab, running left to right.
+HalfProfileSegment RimPiece(const Rim& rim, double xa, double xb) {
+    if (rim.exact) return rim.segment;
+    HalfProfileSegment s;
+    s.start = QVPosition(xa, rim.bound, 0.0);
+    s.end = QVPosition(xb, rim.bound, 0.0);
+    s.mid = interpolate(0.5, s.start, s.end);
+    return s;
+}
+
+HalfProfileSegment StraightPiece(const QVPosition& a, const QVPosition& b) {
+    HalfProfileSegment s;
+    s.start = a;
+    s.end = b;
+    s.mid = interpolate(0.5, a, b);
+    return s;
+}
+
+HalfProfileSegment ReversedPiece(HalfProfileSegment s) {
+    std::swap(s.start, s.end);
+    return s;
+}
+
+// Appends the segment, joining it to the chain's end with a line where they do not meet.
+void Append(std::vector<HalfProfileSegment>& loop, const HalfProfileSegment& s, double tolerance) {
+    if (!loop.empty() && loop.back().end.distance(s.start) > tolerance) loop.push_back(StraightPiece(loop.back().end, s.start));
+    loop.push_back(s);
+}
+
+// Drops the segments shorter than the tolerance and merges consecutive lines along one line.
+void Tidy(std::vector<HalfProfileSegment>& loop, double tolerance) {
+    std::vector<HalfProfileSegment> out;
+    for (const HalfProfileSegment& s : loop) {
+        if (s.start.distance(s.end) <= tolerance) continue;
+        if (!out.empty() && !out.back().isArc && !s.isArc) {
+            const QVPosition a = out.back().start, b = s.end;
+            const QVVector ab = b - a;
+            const double len = ab.len();
+            if (len > tolerance && (QVVector(s.start - a) * ab).len() / len <= tolerance) {
+                out.back() = StraightPiece(a, b);
+                continue;
+            }
+        }
+        out.push_back(s);
+    }
+    // The last line may continue into the first.
+    while (out.size() > 2 && !out.back().isArc && !out.front().isArc) {
+        const QVPosition a = out.back().start, b = out.front().end;
+        const QVVector ab = b - a;
+        const double len = ab.len();
+        if (len <= tolerance || (QVVector(out.front().start - a) * ab).len() / len > tolerance) break;
+        out.front() = StraightPiece(a, b);
+        out.pop_back();
+    }
+    loop.swap(out);
+}
+
+}  // namespace
+
+int SegmentRadialRange(const HalfProfileSegment& segment, double xa, double xb, double& low, double& high) {
+    low = 1e300;
+    high = -1.0;
+    auto take = [&](const QVPosition& p) {
+        low = std::min(low, p.y());
+        high = std::max(high, p.y());
+    };
+    if (!segment.isArc) {
+        const HalfProfileSegment lr = LeftToRight(segment);
+        const double x0 = std::max(xa, lr.start.x()), x1 = std::min(xb, lr.end.x());
+        if (x0 > x1) return 0;
+        if (lr.end.x() - lr.start.x() < 1e-12) {
+            take(lr.start);
+            take(lr.end);
+        } else {
+            take(LineAt(lr, x0));
+            take(LineAt(lr, x1));
+        }
+        return 1;
+    }
+    const double sweep = std::fabs(SignedSweep(segment));
+    const double sagitta = segment.radius * (1.0 - std::cos(0.5 * sweep / kArcSamples));
+    for (int k = 0; k <= kArcSamples; ++k) {
+        const QVPosition p = ArcPoint(segment, static_cast<double>(k) / kArcSamples);
+        if (p.x() >= xa - 1e-12 && p.x() <= xb + 1e-12) take(p);
+    }
+    if (high < 0.0) return 0;
+    low = std::max(0.0, low - sagitta);
+    high += sagitta;
+    return 1;
+}
+
+int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfileSegment>& loop) {
+    loop.clear();
+    QVTagList tags;
+    body.GetAllFaces(tags);
+    QVModelOps ops;
+    std::vector<SlabFace> faces;
+    std::vector<double> cuts;
+    for (int i = 0; i < tags.GetCount(); ++i) {
+        SlabFace f;
+        f.face = QVFace(tags[i]);
+        QVInterval range;
+        if (!ops.GetFaceRadialExtent(f.face, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), f.largest, range))
+            continue;
+        f.x0 = range.low();
+        f.x1 = range.high();
+        HalfProfileSegment s;
+        // A face of revolution counts as one only when its segment spans the face along the axis.
+        if (MakeFaceHalfProfileSegment(f.face, tolerance, s)) {
+            const double sx0 = std::min(s.start.x(), s.end.x()), sx1 = std::max(s.start.x(), s.end.x());
+            double lo = 0.0, hi = 0.0;
+            SegmentRadialRange(s, sx0 - 1.0, sx1 + 1.0, lo, hi);
+            if (std::fabs(sx0 - f.x0) < 10.0 * tolerance && std::fabs(sx1 - f.x1) < 10.0 * tolerance &&
+                hi <= f.largest + 10.0 * tolerance) {
+                f.revolution = 1;
+                f.segment = s;
+                // Arcs cut at their leftmost and rightmost points run monotone in x in each slab.
+                if (s.isArc)
+                    for (double x : {s.centre.x() - s.radius, s.centre.x() + s.radius})
+                        if (x > sx0 + tolerance && x < sx1 - tolerance) cuts.push_back(x);
+            }
+        }
+        cuts.push_back(f.x0);
+        cuts.push_back(f.x1);
+        faces.push_back(f);
+    }
+    if (faces.empty()) return 0;
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> xs;
+    for (double x : cuts)
+        if (xs.empty() || x - xs.back() > 10.0 * tolerance) xs.push_back(x);
+    if (xs.size() < 2) return 0;
+    std::vector<Slab> slabs(xs.size() - 1);
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        slabs[k].xa = xs[k];
+        slabs[k].xb = xs[k + 1];
+    }
+    // Each face joins the slabs its axial range overlaps (found by bisection).
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        auto first = std::upper_bound(xs.begin(), xs.end(), faces[i].x0 + 10.0 * tolerance);
+        for (std::size_t k = std::max<std::ptrdiff_t>(first - xs.begin() - 1, 0); k < slabs.size(); ++k) {
+            if (slabs[k].xa >= faces[i].x1 - 10.0 * tolerance) break;
+            if (slabs[k].xb > faces[i].x0 + 10.0 * tolerance) slabs[k].faces.push_back(static_cast<int>(i));
+        }
+    }
+    for (Slab& slab : slabs)
+        if (slab.faces.empty() || !MeasureSlab(body, faces, tolerance, slab)) return 0;
+    // Neighbouring slabs overlap radially, so that the region is one.
+    for (std::size_t k = 0; k + 1 < slabs.size(); ++k)
+        if (slabs[k].inner.bound >= slabs[k + 1].outer.bound - tolerance ||
+            slabs[k + 1].inner.bound >= slabs[k].outer.bound - tolerance)
+            return 0;
+    // Counter-clockwise: along the inner rims left to right, up the right end, along the outer rims
+    // right to left and down the left end.
+    for (const Slab& slab : slabs) Append(loop, RimPiece(slab.inner, slab.xa, slab.xb), tolerance);
+    for (auto it = slabs.rbegin(); it != slabs.rend(); ++it)
+        Append(loop, ReversedPiece(RimPiece(it->outer, it->xa, it->xb)), tolerance);
+    if (loop.back().end.distance(loop.front().start) > tolerance) loop.push_back(StraightPiece(loop.back().end, loop.front().start));
+    Tidy(loop, tolerance);
+    if (loop.size() < 3) {
+        loop.clear();
+        return 0;
+    }
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        HalfProfileSegment& s = loop[i];
+        s.end = loop[(i + 1) % loop.size()].start;
+        s.face = 0;
+    }
+    if (HalfProfileSweptVolumeFactor(loop) <= 0.0) {
+        loop.clear();
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// The loop as a polygon: lines as they are, arcs as chords (their sagitta bounded by the caller's
+// slack).
+std::vector<QVPosition> LoopPolygon(const std::vector<HalfProfileSegment>& loop) {
+    std::vector<QVPosition> points;
+    for (const HalfProfileSegment& s : loop) {
+        if (!s.isArc) {
+            points.push_back(s.start);
+            continue;
+        }
+        for (int k = 0; k < 64; ++k) points.push_back(ArcPoint(s, k / 64.0));
+    }
+    return points;
+}
+
+double DistanceToSegment(const QVPosition& p, const QVPosition& a, const QVPosition& b) {
+    const QVVector ab = b - a;
+    const double len2 = ab % ab;
+    double t = len2 > 0.0 ? (QVVector(p - a) % ab) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return p.distance(a + t * ab);
+}
+
+// 1 when the point lies inside the polygon or within the slack of its boundary.
+int InsideOrNear(const std::vector<QVPosition>& polygon, const QVPosition& p, double slack) {
+    int crossings = 0;
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const QVPosition& a = polygon[i];
+        const QVPosition& b = polygon[(i + 1) % n];
+        if (DistanceToSegment(p, a, b) <= slack) return 1;
+        if ((a.y() > p.y()) != (b.y() > p.y())) {
+            const double x = a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
+            if (x > p.x()) ++crossings;
+        }
+    }
+    return crossings % 2;
+}
+
+}  // namespace
+
+int HalfProfileHoldsBody(const QVBody& body, const std::vector<HalfProfileSegment>& loop, double tolerance) {
+    if (loop.size() < 3) return 0;
+    const std::vector<QVPosition> polygon = LoopPolygon(loop);
+    double sagitta = 0.0;
+    for (const HalfProfileSegment& s : loop)
+        if (s.isArc) sagitta = std::max(sagitta, s.radius * (1.0 - std::cos(0.5 * std::fabs(SignedSweep(s)) / 64.0)));
+    const double slack = 10.0 * tolerance + sagitta;
+    auto image = [](const QVPosition& p) { return QVPosition(p.x(), std::hypot(p.y(), p.z()), 0.0); };
+    QVTagList faces;
+    body.GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        if (!InsideOrNear(polygon, image(GetFaceInteriorPoint(face)), slack)) return 0;
+        QVTagList coedges;
+        GetFaceAllLoopEdges(face, &coedges);
+        for (int j = 0; j < coedges.GetCount(); ++j) {
+            const QVCoEdge coedge(coedges[j]);
+            double t0 = 0.0, t1 = 0.0;
+            if (!CoEdgeParamRange(coedge, t0, t1)) continue;
+            for (int k = 0; k <= kEdgeSamples; ++k)
+                if (!InsideOrNear(polygon, image(CoEdgePositionAtParam(coedge, t0 + (t1 - t0) * k / kEdgeSamples)),
+                                  slack))
+                    return 0;
+        }
+    }
+    return 1;
+}
