@@ -246,6 +246,44 @@ void Tidy(std::vector<HalfProfileSegment>& loop, double tolerance) {
     loop.swap(out);
 }
 
+// The distance of the point from the segment (arcs taken as fine chords).
+double DistanceToPiece(const HalfProfileSegment& s, const QVPosition& p) {
+    auto toChord = [&](const QVPosition& a, const QVPosition& b) {
+        const QVVector ab = b - a;
+        const double len2 = ab % ab;
+        const double t = len2 > 0.0 ? std::clamp((QVVector(p - a) % ab) / len2, 0.0, 1.0) : 0.0;
+        return p.distance(a + t * ab);
+    };
+    if (!s.isArc) return toChord(s.start, s.end);
+    double best = 1e300;
+    QVPosition previous = s.start;
+    for (int k = 1; k <= kArcSamples; ++k) {
+        const QVPosition next = ArcPoint(s, static_cast<double>(k) / kArcSamples);
+        best = std::min(best, toChord(previous, next));
+        previous = next;
+    }
+    return best;
+}
+
+// 1 when the face's boundary and an interior point, turned into the half plane, lie on its segment:
+// then the face is the segment turned about the axis, not a face that only shares its corners.
+int FaceLiesOnSegment(const QVFace& face, const HalfProfileSegment& segment, double slack) {
+    auto image = [](const QVPosition& p) { return QVPosition(p.x(), std::hypot(p.y(), p.z()), 0.0); };
+    if (DistanceToPiece(segment, image(GetFaceInteriorPoint(face))) > slack) return 0;
+    QVTagList coedges;
+    GetFaceAllLoopEdges(face, &coedges);
+    for (int j = 0; j < coedges.GetCount(); ++j) {
+        const QVCoEdge coedge(coedges[j]);
+        double t0 = 0.0, t1 = 0.0;
+        if (!CoEdgeParamRange(coedge, t0, t1)) continue;
+        for (int k = 0; k <= kEdgeSamples; ++k)
+            if (DistanceToPiece(segment, image(CoEdgePositionAtParam(coedge, t0 + (t1 - t0) * k / kEdgeSamples))) >
+                slack)
+                return 0;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int SegmentRadialRange(const HalfProfileSegment& segment, double xa, double xb, double& low, double& high) {
@@ -291,10 +329,19 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
         SlabFace f;
         f.face = QVFace(tags[i]);
         QVInterval range;
-        if (!ops.GetFaceRadialExtent(f.face, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), f.largest, range))
-            continue;
-        f.x0 = range.low();
-        f.x1 = range.high();
+        if (ops.GetFaceRadialExtent(f.face, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), f.largest, range)) {
+            f.x0 = range.low();
+            f.x1 = range.high();
+        } else {
+            // A face the radial measure cannot sample is bounded by its box.
+            const QVBox box = f.face.GetBox();
+            if (box.empty()) return 0;
+            f.x0 = box.x_range().low();
+            f.x1 = box.x_range().high();
+            const double y = std::max(std::fabs(box.y_range().low()), std::fabs(box.y_range().high()));
+            const double z = std::max(std::fabs(box.z_range().low()), std::fabs(box.z_range().high()));
+            f.largest = std::hypot(y, z);
+        }
         HalfProfileSegment s;
         // A face of revolution counts as one only when its segment spans the face along the axis.
         if (MakeFaceHalfProfileSegment(f.face, tolerance, s)) {
@@ -302,7 +349,7 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
             double lo = 0.0, hi = 0.0;
             SegmentRadialRange(s, sx0 - 1.0, sx1 + 1.0, lo, hi);
             if (std::fabs(sx0 - f.x0) < 10.0 * tolerance && std::fabs(sx1 - f.x1) < 10.0 * tolerance &&
-                hi <= f.largest + 10.0 * tolerance) {
+                hi <= f.largest + 10.0 * tolerance && FaceLiesOnSegment(f.face, s, 100.0 * tolerance)) {
                 f.revolution = 1;
                 f.segment = s;
                 // Arcs cut at their leftmost and rightmost points run monotone in x in each slab.
