@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/TopologyAccessors.h"
+#include "turning/geometry/TurnAxisGeometry.h"
 #include "geometry/QVInterval.h"
 
 namespace {
@@ -123,10 +124,15 @@ int SampledFaceRange(const SlabFace& f, double xa, double xb, double& low, doubl
 }
 
 // The radial range of every face in the slab and the rims they give.
-int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double tolerance, Slab& slab) {
+// What the kernel said of the axis in earlier slabs, by their innermost face: -1 not asked yet,
+// else whether the part holds the axis there. Slabs that share their innermost face share the
+// answer, since no face parts the material between the axis and that face across them.
+int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double tolerance, std::vector<int>& axisAnswers,
+                Slab& slab) {
     const double xa = slab.xa, xb = slab.xb;
     std::vector<double> lows(slab.faces.size()), highs(slab.faces.size());
     double high = 0.0, low = 1e300;
+    int innermost = -1;
     for (std::size_t i = 0; i < slab.faces.size(); ++i) {
         const SlabFace& f = faces[slab.faces[i]];
         double lo = 0.0, hi = f.largest;
@@ -139,20 +145,31 @@ int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double t
         lows[i] = lo;
         highs[i] = hi;
         high = std::max(high, hi);
-        low = std::min(low, lo);
+        if (lo < low) {
+            low = lo;
+            innermost = slab.faces[i];
+        }
     }
     if (high <= 0.0) return 0;
     // No face of the slab comes nearer the axis than `low`: a point between the axis and that
     // radius (off the axis, where the kernel's ray tests do not run along the faces' common axis)
     // lies in the part exactly when the axis does, and then the envelope runs along the axis.
     int holdsAxis = low <= 10.0 * tolerance;
-    if (!holdsAxis) {
+    // The innermost face, when it turns a line about the axis, faces the axis from the material's
+    // side all along: toward the axis for a bore, away from it for a shaft.
+    int side = 0;
+    if (!holdsAxis && innermost >= 0 && faces[innermost].revolution && !faces[innermost].segment.isArc)
+        side = GetFaceSideAboutAxis(faces[innermost].face, QVPosition(0.0, 0.0, 0.0), QVUnitVector(1.0, 0.0, 0.0));
+    if (side == 1) holdsAxis = 1;
+    if (!holdsAxis && side == 0 && innermost >= 0 && axisAnswers[innermost] >= 0) holdsAxis = axisAnswers[innermost];
+    else if (!holdsAxis && side == 0) {
         int code = 1;
         QVTagList topology;
         const double r = 0.5 * low;
         if (body.ClassifyPoint(QVPosition(0.5 * (xa + xb), r * std::cos(0.7), r * std::sin(0.7)), code, topology) &&
             (code == 0 || code == 2))
             holdsAxis = 1;
+        if (innermost >= 0) axisAnswers[innermost] = holdsAxis;
     }
     if (holdsAxis) low = 0.0;
     slab.outer = Rim{0, HalfProfileSegment(), high};
@@ -381,8 +398,9 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
             if (slabs[k].xb > faces[i].x0 + 10.0 * tolerance) slabs[k].faces.push_back(static_cast<int>(i));
         }
     }
+    std::vector<int> axisAnswers(faces.size(), -1);
     for (Slab& slab : slabs)
-        if (slab.faces.empty() || !MeasureSlab(body, faces, tolerance, slab)) return 0;
+        if (slab.faces.empty() || !MeasureSlab(body, faces, tolerance, axisAnswers, slab)) return 0;
     // Neighbouring slabs overlap radially, so that the region is one.
     for (std::size_t k = 0; k + 1 < slabs.size(); ++k)
         if (slabs[k].inner.bound >= slabs[k + 1].outer.bound - tolerance ||
