@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVPlane.h"
 #include "TurnedFixtures.h"
+#include "pk/ops/BudgetSetting.h"
 #include "turning/generator/TqvTurnProfileGenerator.h"
 
 namespace {
@@ -35,6 +36,7 @@ TEST_P(OutlineEnvelope, HoldsThePartWithinAMargin) {
         ASSERT_NE(body, 0);
         const int before = CountSessionParts();
         QVBody sheet, turned;
+        const long fired = kivu::pk::ops::OperationBudgetsFired();
         {
             TqvTurnProfileGenerator generator;
             ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition(0, 0, 0)), 1);
@@ -51,6 +53,7 @@ TEST_P(OutlineEnvelope, HoldsThePartWithinAMargin) {
             EXPECT_NEAR(pappus, Volume(turned), 1e-6 * pappus);
         }
         EXPECT_EQ(CountSessionParts(), before + 2);  // the two outputs, nothing else
+        EXPECT_EQ(kivu::pk::ops::OperationBudgetsFired(), fired);  // every kernel operation within its budget
         const double envelope = Volume(turned);
         EXPECT_GE(envelope, fixture.envelopeVolume * (1.0 - 1e-9));
         EXPECT_LE(envelope, fixture.envelopeVolume * (1.0 + 2e-3)) << envelope << " " << fixture.envelopeVolume;

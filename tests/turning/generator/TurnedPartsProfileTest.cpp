@@ -13,6 +13,7 @@
 
 #include "MIL/para/MDL/QVPlane.h"
 #include "TurnedFixtures.h"
+#include "pk/ops/BudgetSetting.h"
 #include "turning/generator/TqvTurnProfileGenerator.h"
 
 namespace {
@@ -84,6 +85,7 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
             ASSERT_NE(part, 0);
             const int before = CountSessionParts();
             QVBody sheet, turned;
+            const long fired = kivu::pk::ops::OperationBudgetsFired();
             double pappus = 0.0, envelope = 0.0, volume = 0.0, outside = 0.0;
             const QVBox box = QVBody(body).GetBox();
             const double size = (box.high() - box.low()).len();
@@ -94,6 +96,7 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
                 outside = FarthestNodeOutside(body, generator.GetHalfProfile(), generator.GetAlignment(), 1e-4 * size);
             }
             turned.GetVolume(envelope);
+            EXPECT_EQ(kivu::pk::ops::OperationBudgetsFired(), fired);  // every kernel operation within its budget
             QVBody(body).GetVolume(volume);
             EXPECT_NEAR(pappus, envelope, 1e-6 * envelope);
             EXPECT_GE(envelope, volume * (1.0 - 1e-6));
