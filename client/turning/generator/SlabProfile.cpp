@@ -21,6 +21,8 @@ constexpr int kRowsPerSlab = 32;
 constexpr int kMaxGrid = 64;
 // Samples along each coedge when testing that a loop holds a body.
 constexpr int kEdgeSamples = 8;
+// Samples along each coedge of a face when bounding its radii over a slab.
+constexpr int kBoundarySamples = 32;
 
 // A face of the part: its segment when it is of revolution, and its axial range.
 struct SlabFace {
@@ -109,7 +111,7 @@ double PieceAt(const HalfProfileSegment& piece, double x) {
 
 // The face's largest or smallest distance from the axis over the slab, from samples refined round
 // the extreme, with the kernel layer's margin (taken off the smallest, where it is added).
-int SampledFaceRange(const SlabFace& f, double xa, double xb, double& low, double& high) {
+int SampledFaceRange(const SlabFace& f, double xa, double xb, double tolerance, double& low, double& high) {
     QVModelOps ops;
     const QVPosition axisPoint(0.0, 0.0, 0.0), s0(xa, 0.0, 0.0), s1(xb, 0.0, 0.0);
     const QVVector axis(1.0, 0.0, 0.0);
@@ -118,8 +120,25 @@ int SampledFaceRange(const SlabFace& f, double xa, double xb, double& low, doubl
     double largest = 0.0, smallest = 0.0;
     if (!ops.GetFaceMaxRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, largest)) return 0;
     if (!ops.GetFaceMinRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, smallest)) return 0;
-    high = largest;
-    low = std::max(0.0, smallest - 2.0e-4);
+    // The extremes often lie on the face's boundary, where the grid comes no nearer than a step:
+    // the points along its coedges within the slab count too, and the bounds widen by a few
+    // tolerances for what lies between samples.
+    QVTagList coedges;
+    GetFaceAllLoopEdges(f.face, &coedges);
+    for (int j = 0; j < coedges.GetCount(); ++j) {
+        const QVCoEdge coedge(coedges[j]);
+        double t0 = 0.0, t1 = 0.0;
+        if (!CoEdgeParamRange(coedge, t0, t1)) continue;
+        for (int k = 0; k <= kBoundarySamples; ++k) {
+            const QVPosition p = CoEdgePositionAtParam(coedge, t0 + (t1 - t0) * k / kBoundarySamples);
+            if (p.x() < xa || p.x() > xb) continue;
+            const double r = std::hypot(p.y(), p.z());
+            largest = std::max(largest, r);
+            smallest = std::min(smallest, r);
+        }
+    }
+    high = largest + 10.0 * tolerance;
+    low = std::max(0.0, smallest - 2.0e-4 - 10.0 * tolerance);
     return 1;
 }
 
@@ -138,7 +157,7 @@ int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double t
         double lo = 0.0, hi = f.largest;
         if (f.revolution) {
             if (!SegmentRadialRange(f.segment, xa, xb, lo, hi)) continue;
-        } else if (!SampledFaceRange(f, xa, xb, lo, hi)) {
+        } else if (!SampledFaceRange(f, xa, xb, tolerance, lo, hi)) {
             lo = 0.0;
             hi = f.largest;
         }

@@ -72,3 +72,39 @@ INSTANTIATE_TEST_SUITE_P(Outline, OutlineEnvelope, ::testing::ValuesIn(turntest:
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// About axes that are not the part's own (beside the part, across it, slanted) the envelope still
+// holds the part.
+TEST(OutlineEnvelopeAxes, AnyAxisGivesAnEnvelopeThatHoldsThePart) {
+    const int body = turntest::OutlineFixtures().front().make();
+    ASSERT_NE(body, 0);
+    const double part = Volume(QVBody(body));
+    const struct {
+        const char* name;
+        QVUnitVector direction;
+        QVPosition point;
+    } axes[] = {
+        {"beside the part", QVUnitVector(0, 0, 1), QVPosition(40, 0, 0)},
+        {"across the part", QVUnitVector(1, 0, 0), QVPosition(0, 0, 15)},
+        {"slanted", QVUnitVector(1, 1, 3), QVPosition(1, -2, 0)},
+    };
+    for (const auto& axis : axes) {
+        SCOPED_TRACE(axis.name);
+        const int before = CountSessionParts();
+        QVBody sheet, turned;
+        {
+            TqvTurnProfileGenerator generator;
+            ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, axis.direction, axis.point), 1);
+        }
+        EXPECT_EQ(CountSessionParts(), before + 2);
+        EXPECT_GE(Volume(turned), part);
+        EXPECT_NEAR(turntest::CommonVolume(body, turned.GetTag()), part, 1e-6 * part);
+        turntest::DeleteBody(sheet.GetTag());
+        turntest::DeleteBody(turned.GetTag());
+    }
+    turntest::DeleteBody(body);
+}
+
+}  // namespace
