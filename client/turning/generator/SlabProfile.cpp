@@ -31,6 +31,9 @@ struct SlabFace {
     HalfProfileSegment segment;
     double x0 = 0.0, x1 = 0.0;
     double largest = 0.0;  // its largest radius over the whole face (a bound)
+    // For a face not of revolution: bounds of its radii over the whole face, the largest from
+    // above and the smallest from below.
+    double upper = 0.0, lower = 0.0;
 };
 
 // One rim of a slab: a line or arc of a face of revolution, or the line r = bound.
@@ -44,6 +47,10 @@ struct Slab {
     double xa = 0.0, xb = 0.0;
     std::vector<int> faces;
     Rim outer, inner;
+    // No face of the slab comes nearer the axis than `reach`; within it the part holds the axis
+    // (1) or not (0), -1 when a face reaches the axis.
+    double reach = 0.0;
+    int holds = -1;
 };
 
 double SignedSweep(const HalfProfileSegment& s) {
@@ -109,22 +116,27 @@ double PieceAt(const HalfProfileSegment& piece, double x) {
     return piece.mid.y() >= piece.centre.y() ? piece.centre.y() + h : piece.centre.y() - h;
 }
 
-// The face's largest or smallest distance from the axis over the slab, from samples refined round
-// the extreme, with the kernel layer's margin (taken off the smallest, where it is added).
-int SampledFaceRange(const SlabFace& f, double xa, double xb, double tolerance, double& low, double& high) {
+void BoundaryRadii(const QVFace& face, double xa, double xb, double& smallest, double& largest);
+
+// Bounds of the face's radii over the whole face, from the samples of its parameter box (a box
+// that holds the face) and its coedges, widened as the slabs' measures are.
+void WholeFaceBounds(SlabFace& f, double tolerance) {
     QVModelOps ops;
-    const QVPosition axisPoint(0.0, 0.0, 0.0), s0(xa, 0.0, 0.0), s1(xb, 0.0, 0.0);
-    const QVVector axis(1.0, 0.0, 0.0);
-    const double share = (xb - xa) / std::max(f.x1 - f.x0, 1e-12);
-    const int grid = std::clamp(static_cast<int>(kRowsPerSlab / std::max(share, 1e-3)), kRowsPerSlab, kMaxGrid);
-    double largest = 0.0, smallest = 0.0;
-    if (!ops.GetFaceMaxRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, largest)) return 0;
-    if (!ops.GetFaceMinRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, smallest)) return 0;
-    // The extremes often lie on the face's boundary, where the grid comes no nearer than a step:
-    // the points along its coedges within the slab count too, and the bounds widen by a few
-    // tolerances for what lies between samples.
+    const QVPosition axisPoint(0.0, 0.0, 0.0), s0(f.x0 - 1.0, 0.0, 0.0), s1(f.x1 + 1.0, 0.0, 0.0);
+    double smallest = 0.0;
+    if (!ops.GetFaceMinRadiusInSegment(f.face, axisPoint, QVVector(1.0, 0.0, 0.0), s0, s1, 0, kRowsPerSlab, smallest))
+        smallest = 0.0;
+    double largest = f.largest;
+    BoundaryRadii(f.face, f.x0 - 1.0, f.x1 + 1.0, smallest, largest);
+    f.upper = largest + 10.0 * tolerance;
+    f.lower = std::max(0.0, smallest - 2.0e-4 - 10.0 * tolerance);
+}
+
+// The radii of the points along the face's coedges whose x lies in [xa, xb], folded into the
+// smallest and largest so far.
+void BoundaryRadii(const QVFace& face, double xa, double xb, double& smallest, double& largest) {
     QVTagList coedges;
-    GetFaceAllLoopEdges(f.face, &coedges);
+    GetFaceAllLoopEdges(face, &coedges);
     for (int j = 0; j < coedges.GetCount(); ++j) {
         const QVCoEdge coedge(coedges[j]);
         double t0 = 0.0, t1 = 0.0;
@@ -137,8 +149,26 @@ int SampledFaceRange(const SlabFace& f, double xa, double xb, double tolerance, 
             smallest = std::min(smallest, r);
         }
     }
-    high = largest + 10.0 * tolerance;
-    low = std::max(0.0, smallest - 2.0e-4 - 10.0 * tolerance);
+}
+
+// The face's largest (or smallest) distance from the axis over the slab, from samples refined round
+// the extreme with the kernel layer's margin, and the points along its coedges within the slab
+// (the grid comes no nearer the boundary, where extremes often lie, than a step); the bound widens
+// by a few tolerances for what lies between samples. 0 when the face has no sample in the slab.
+int SampledFaceExtreme(const SlabFace& f, double xa, double xb, double tolerance, bool largestWanted,
+                       double& value) {
+    QVModelOps ops;
+    const QVPosition axisPoint(0.0, 0.0, 0.0), s0(xa, 0.0, 0.0), s1(xb, 0.0, 0.0);
+    const QVVector axis(1.0, 0.0, 0.0);
+    const double share = (xb - xa) / std::max(f.x1 - f.x0, 1e-12);
+    const int grid = std::clamp(static_cast<int>(kRowsPerSlab / std::max(share, 1e-3)), kRowsPerSlab, kMaxGrid);
+    double measured = 0.0;
+    const int ok = largestWanted ? ops.GetFaceMaxRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, measured)
+                                 : ops.GetFaceMinRadiusInSegment(f.face, axisPoint, axis, s0, s1, 1, grid, measured);
+    if (!ok) return 0;
+    double smallest = measured, largest = measured;
+    BoundaryRadii(f.face, xa, xb, smallest, largest);
+    value = largestWanted ? largest + 10.0 * tolerance : std::max(0.0, smallest - 2.0e-4 - 10.0 * tolerance);
     return 1;
 }
 
@@ -146,26 +176,50 @@ int SampledFaceRange(const SlabFace& f, double xa, double xb, double tolerance, 
 // What the kernel said of the axis in earlier slabs, by their innermost face: -1 not asked yet,
 // else whether the part holds the axis there. Slabs that share their innermost face share the
 // answer, since no face parts the material between the axis and that face across them.
+// The slab before (null for the first) hands on its answer when nothing parts the material near the
+// axis between the two: no face square to the axis at their common end comes within half the
+// nearer reach (`barrier`, the nearest such face's smallest radius).
 int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double tolerance, std::vector<int>& axisAnswers,
-                Slab& slab) {
+                const Slab* before, double barrier, Slab& slab) {
     const double xa = slab.xa, xb = slab.xb;
     std::vector<double> lows(slab.faces.size()), highs(slab.faces.size());
     double high = 0.0, low = 1e300;
     int innermost = -1;
+    std::vector<std::size_t> sampled;
     for (std::size_t i = 0; i < slab.faces.size(); ++i) {
         const SlabFace& f = faces[slab.faces[i]];
-        double lo = 0.0, hi = f.largest;
-        if (f.revolution) {
-            if (!SegmentRadialRange(f.segment, xa, xb, lo, hi)) continue;
-        } else if (!SampledFaceRange(f, xa, xb, tolerance, lo, hi)) {
-            lo = 0.0;
-            hi = f.largest;
+        if (!f.revolution) {
+            sampled.push_back(i);
+            continue;
         }
+        double lo = 0.0, hi = 0.0;
+        if (!SegmentRadialRange(f.segment, xa, xb, lo, hi)) continue;
         lows[i] = lo;
         highs[i] = hi;
         high = std::max(high, hi);
         if (lo < low) {
             low = lo;
+            innermost = slab.faces[i];
+        }
+    }
+    // The other faces are measured in the order of their bounds over the whole face, and only while
+    // a bound can still pass what the slab reaches so far: a face that cannot keeps its bound.
+    std::sort(sampled.begin(), sampled.end(),
+              [&](std::size_t a, std::size_t b) { return faces[slab.faces[a]].upper > faces[slab.faces[b]].upper; });
+    for (std::size_t i : sampled) {
+        const SlabFace& f = faces[slab.faces[i]];
+        highs[i] = f.upper;
+        if (f.upper > high && !SampledFaceExtreme(f, xa, xb, tolerance, true, highs[i])) highs[i] = f.upper;
+        high = std::max(high, highs[i]);
+    }
+    std::sort(sampled.begin(), sampled.end(),
+              [&](std::size_t a, std::size_t b) { return faces[slab.faces[a]].lower < faces[slab.faces[b]].lower; });
+    for (std::size_t i : sampled) {
+        const SlabFace& f = faces[slab.faces[i]];
+        lows[i] = f.lower;
+        if (f.lower < low && !SampledFaceExtreme(f, xa, xb, tolerance, false, lows[i])) lows[i] = f.lower;
+        if (lows[i] < low) {
+            low = lows[i];
             innermost = slab.faces[i];
         }
     }
@@ -180,7 +234,9 @@ int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double t
     if (!holdsAxis && innermost >= 0 && faces[innermost].revolution && !faces[innermost].segment.isArc)
         side = GetFaceSideAboutAxis(faces[innermost].face, QVPosition(0.0, 0.0, 0.0), QVUnitVector(1.0, 0.0, 0.0));
     if (side == 1) holdsAxis = 1;
-    if (!holdsAxis && side == 0 && innermost >= 0 && axisAnswers[innermost] >= 0) holdsAxis = axisAnswers[innermost];
+    const bool inherits = before && before->holds >= 0 && barrier > 0.5 * std::min(before->reach, low) + 10.0 * tolerance;
+    if (!holdsAxis && side == 0 && inherits) holdsAxis = before->holds;
+    else if (!holdsAxis && side == 0 && innermost >= 0 && axisAnswers[innermost] >= 0) holdsAxis = axisAnswers[innermost];
     else if (!holdsAxis && side == 0) {
         int code = 1;
         QVTagList topology;
@@ -190,6 +246,8 @@ int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double t
             holdsAxis = 1;
         if (innermost >= 0) axisAnswers[innermost] = holdsAxis;
     }
+    slab.reach = low;
+    slab.holds = low <= 10.0 * tolerance ? -1 : holdsAxis;
     if (holdsAxis) low = 0.0;
     slab.outer = Rim{0, HalfProfileSegment(), high};
     slab.inner = Rim{0, HalfProfileSegment(), low};
@@ -396,6 +454,7 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
         }
         cuts.push_back(f.x0);
         cuts.push_back(f.x1);
+        if (!f.revolution) WholeFaceBounds(f, tolerance);
         faces.push_back(f);
     }
     if (faces.empty()) return 0;
@@ -417,9 +476,23 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
             if (slabs[k].xb > faces[i].x0 + 10.0 * tolerance) slabs[k].faces.push_back(static_cast<int>(i));
         }
     }
+    // The faces square to the axis at each cut (they join no slab): the nearest they come to the
+    // axis there.
+    std::vector<double> barriers(xs.size(), 1e300);
+    for (const SlabFace& f : faces) {
+        if (f.x1 - f.x0 > 10.0 * tolerance) continue;
+        const auto at = std::lower_bound(xs.begin(), xs.end(), 0.5 * (f.x0 + f.x1) - 10.0 * tolerance);
+        if (at == xs.end() || std::fabs(*at - 0.5 * (f.x0 + f.x1)) > 10.0 * tolerance) continue;
+        double lo = f.lower, hi = 0.0;
+        if (f.revolution) SegmentRadialRange(f.segment, f.x0 - 1.0, f.x1 + 1.0, lo, hi);
+        double& barrier = barriers[at - xs.begin()];
+        barrier = std::min(barrier, lo);
+    }
     std::vector<int> axisAnswers(faces.size(), -1);
-    for (Slab& slab : slabs)
-        if (slab.faces.empty() || !MeasureSlab(body, faces, tolerance, axisAnswers, slab)) return 0;
+    for (std::size_t k = 0; k < slabs.size(); ++k)
+        if (slabs[k].faces.empty() ||
+            !MeasureSlab(body, faces, tolerance, axisAnswers, k ? &slabs[k - 1] : nullptr, barriers[k], slabs[k]))
+            return 0;
     // Neighbouring slabs overlap radially, so that the region is one.
     for (std::size_t k = 0; k + 1 < slabs.size(); ++k)
         if (slabs[k].inner.bound >= slabs[k + 1].outer.bound - tolerance ||
