@@ -242,6 +242,14 @@ int BuildHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfi
     return 1;
 }
 
+double HalfProfileArcSweep(const HalfProfileSegment& arc) { return ArcSweep(arc); }
+
+QVPosition HalfProfileArcPoint(const HalfProfileSegment& arc, double fraction) {
+    const double t0 = std::atan2(arc.start.y() - arc.centre.y(), arc.start.x() - arc.centre.x());
+    const double t = t0 + fraction * ArcSweep(arc);
+    return QVPosition(arc.centre.x() + arc.radius * std::cos(t), arc.centre.y() + arc.radius * std::sin(t), 0.0);
+}
+
 double HalfProfileSweptVolumeFactor(const std::vector<HalfProfileSegment>& loop) {
     // Green's theorem: the integral of y over the enclosed area equals the loop integral of
     // -y^2 / 2 dx, with the loop run counter-clockwise.

@@ -12,14 +12,13 @@
 
 namespace {
 
-constexpr double kSlabPi = 3.14159265358979;
 // Samples along an arc for its radial range; the chord's sagitta pads the range.
 constexpr int kArcSamples = 256;
 // Grid steps of a face's radial measure per slab: the face is sampled so that a slab holds about
 // this many rows, within the bounds below.
 constexpr int kRowsPerSlab = 32;
 constexpr int kMaxGrid = 64;
-// Samples along each coedge when testing that a loop holds a body.
+// Samples along each coedge when testing that a face lies on its segment.
 constexpr int kEdgeSamples = 8;
 // Samples along each coedge of a face when bounding its radii over a slab.
 constexpr int kBoundarySamples = 32;
@@ -53,23 +52,6 @@ struct Slab {
     int holds = -1;
 };
 
-double SignedSweep(const HalfProfileSegment& s) {
-    auto angle = [&](const QVPosition& p) { return std::atan2(p.y() - s.centre.y(), p.x() - s.centre.x()); };
-    auto ccw = [](double from, double to) {
-        double d = std::fmod(to - from, 2.0 * kSlabPi);
-        if (d < 0.0) d += 2.0 * kSlabPi;
-        return d;
-    };
-    const double a0 = angle(s.start), total = ccw(a0, angle(s.end));
-    return ccw(a0, angle(s.mid)) <= total ? total : total - 2.0 * kSlabPi;
-}
-
-QVPosition ArcPoint(const HalfProfileSegment& s, double fraction) {
-    const double t0 = std::atan2(s.start.y() - s.centre.y(), s.start.x() - s.centre.x());
-    const double t = t0 + fraction * SignedSweep(s);
-    return QVPosition(s.centre.x() + s.radius * std::cos(t), s.centre.y() + s.radius * std::sin(t), 0.0);
-}
-
 // The segment running from its lower x to its higher x.
 HalfProfileSegment LeftToRight(const HalfProfileSegment& s) {
     if (s.start.x() <= s.end.x()) return s;
@@ -101,7 +83,7 @@ int ExactPiece(const HalfProfileSegment& s, double xa, double xb, double toleran
     if (std::fabs(lr.start.x() - xa) > tolerance || std::fabs(lr.end.x() - xb) > tolerance) return 0;
     // Monotone in x: the arc does not pass over the circle's leftmost or rightmost point.
     for (int k = 1; k < 16; ++k) {
-        const double x = ArcPoint(lr, k / 16.0).x();
+        const double x = HalfProfileArcPoint(lr, k / 16.0).x();
         if (x < xa - tolerance || x > xb + tolerance) return 0;
     }
     piece = lr;
@@ -172,6 +154,37 @@ int SampledFaceExtreme(const SlabFace& f, double xa, double xb, double tolerance
     return 1;
 }
 
+// Whether the part holds the axis in the slab, no face coming nearer the axis than `low`
+// (`innermost` the face that comes that near, -1 for none).
+int SlabHoldsAxis(const QVBody& body, const std::vector<SlabFace>& faces, double tolerance,
+                  std::vector<int>& axisAnswers, const Slab* before, double barrier, const Slab& slab, double low,
+                  int innermost) {
+    const double xa = slab.xa, xb = slab.xb;
+    // No face of the slab comes nearer the axis than `low`: a point between the axis and that
+    // radius (off the axis, where the kernel's ray tests do not run along the faces' common axis)
+    // lies in the part exactly when the axis does, and then the envelope runs along the axis.
+    int holdsAxis = low <= 10.0 * tolerance;
+    // The innermost face, when it turns a line about the axis, faces the axis from the material's
+    // side all along: toward the axis for a bore, away from it for a shaft.
+    int side = 0;
+    if (!holdsAxis && innermost >= 0 && faces[innermost].revolution && !faces[innermost].segment.isArc)
+        side = GetFaceSideAboutAxis(faces[innermost].face, QVPosition(0.0, 0.0, 0.0), QVUnitVector(1.0, 0.0, 0.0));
+    if (side == 1) holdsAxis = 1;
+    const bool inherits = before && before->holds >= 0 && barrier > 0.5 * std::min(before->reach, low) + 10.0 * tolerance;
+    if (!holdsAxis && side == 0 && inherits) holdsAxis = before->holds;
+    else if (!holdsAxis && side == 0 && innermost >= 0 && axisAnswers[innermost] >= 0) holdsAxis = axisAnswers[innermost];
+    else if (!holdsAxis && side == 0) {
+        int code = 1;
+        QVTagList topology;
+        const double r = 0.5 * low;
+        if (body.ClassifyPoint(QVPosition(0.5 * (xa + xb), r * std::cos(0.7), r * std::sin(0.7)), code, topology) &&
+            (code == 0 || code == 2))
+            holdsAxis = 1;
+        if (innermost >= 0) axisAnswers[innermost] = holdsAxis;
+    }
+    return holdsAxis;
+}
+
 // The radial range of every face in the slab and the rims they give.
 // What the kernel said of the axis in earlier slabs, by their innermost face: -1 not asked yet,
 // else whether the part holds the axis there. Slabs that share their innermost face share the
@@ -224,28 +237,7 @@ int MeasureSlab(const QVBody& body, const std::vector<SlabFace>& faces, double t
         }
     }
     if (high <= 0.0) return 0;
-    // No face of the slab comes nearer the axis than `low`: a point between the axis and that
-    // radius (off the axis, where the kernel's ray tests do not run along the faces' common axis)
-    // lies in the part exactly when the axis does, and then the envelope runs along the axis.
-    int holdsAxis = low <= 10.0 * tolerance;
-    // The innermost face, when it turns a line about the axis, faces the axis from the material's
-    // side all along: toward the axis for a bore, away from it for a shaft.
-    int side = 0;
-    if (!holdsAxis && innermost >= 0 && faces[innermost].revolution && !faces[innermost].segment.isArc)
-        side = GetFaceSideAboutAxis(faces[innermost].face, QVPosition(0.0, 0.0, 0.0), QVUnitVector(1.0, 0.0, 0.0));
-    if (side == 1) holdsAxis = 1;
-    const bool inherits = before && before->holds >= 0 && barrier > 0.5 * std::min(before->reach, low) + 10.0 * tolerance;
-    if (!holdsAxis && side == 0 && inherits) holdsAxis = before->holds;
-    else if (!holdsAxis && side == 0 && innermost >= 0 && axisAnswers[innermost] >= 0) holdsAxis = axisAnswers[innermost];
-    else if (!holdsAxis && side == 0) {
-        int code = 1;
-        QVTagList topology;
-        const double r = 0.5 * low;
-        if (body.ClassifyPoint(QVPosition(0.5 * (xa + xb), r * std::cos(0.7), r * std::sin(0.7)), code, topology) &&
-            (code == 0 || code == 2))
-            holdsAxis = 1;
-        if (innermost >= 0) axisAnswers[innermost] = holdsAxis;
-    }
+    int holdsAxis = SlabHoldsAxis(body, faces, tolerance, axisAnswers, before, barrier, slab, low, innermost);
     slab.reach = low;
     slab.holds = low <= 10.0 * tolerance ? -1 : holdsAxis;
     if (holdsAxis) low = 0.0;
@@ -352,7 +344,7 @@ double DistanceToPiece(const HalfProfileSegment& s, const QVPosition& p) {
     double best = 1e300;
     QVPosition previous = s.start;
     for (int k = 1; k <= kArcSamples; ++k) {
-        const QVPosition next = ArcPoint(s, static_cast<double>(k) / kArcSamples);
+        const QVPosition next = HalfProfileArcPoint(s, static_cast<double>(k) / kArcSamples);
         best = std::min(best, toChord(previous, next));
         previous = next;
     }
@@ -400,10 +392,10 @@ int SegmentRadialRange(const HalfProfileSegment& segment, double xa, double xb, 
         }
         return 1;
     }
-    const double sweep = std::fabs(SignedSweep(segment));
+    const double sweep = std::fabs(HalfProfileArcSweep(segment));
     const double sagitta = segment.radius * (1.0 - std::cos(0.5 * sweep / kArcSamples));
     for (int k = 0; k <= kArcSamples; ++k) {
-        const QVPosition p = ArcPoint(segment, static_cast<double>(k) / kArcSamples);
+        const QVPosition p = HalfProfileArcPoint(segment, static_cast<double>(k) / kArcSamples);
         if (p.x() >= xa - 1e-12 && p.x() <= xb + 1e-12) take(p);
     }
     if (high < 0.0) return 0;
@@ -412,49 +404,60 @@ int SegmentRadialRange(const HalfProfileSegment& segment, double xa, double xb, 
     return 1;
 }
 
+namespace {
+
+// The face's axial range and bounds, and its segment when it is of revolution: a face of
+// revolution counts as one only when its segment spans the face along the axis and the face lies on
+// it. The cuts of the axis the face asks for are appended. 0 for a face with no extent at all.
+int DescribeFace(const QVFace& face, double tolerance, SlabFace& f, std::vector<double>& cuts) {
+    QVModelOps ops;
+    f.face = face;
+    QVInterval range;
+    if (ops.GetFaceRadialExtent(f.face, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), f.largest, range)) {
+        f.x0 = range.low();
+        f.x1 = range.high();
+    } else {
+        // A face the radial measure cannot sample is bounded by its box.
+        const QVBox box = f.face.GetBox();
+        if (box.empty()) return 0;
+        f.x0 = box.x_range().low();
+        f.x1 = box.x_range().high();
+        const double y = std::max(std::fabs(box.y_range().low()), std::fabs(box.y_range().high()));
+        const double z = std::max(std::fabs(box.z_range().low()), std::fabs(box.z_range().high()));
+        f.largest = std::hypot(y, z);
+    }
+    HalfProfileSegment s;
+    if (MakeFaceHalfProfileSegment(f.face, tolerance, s)) {
+        const double sx0 = std::min(s.start.x(), s.end.x()), sx1 = std::max(s.start.x(), s.end.x());
+        double lo = 0.0, hi = 0.0;
+        SegmentRadialRange(s, sx0 - 1.0, sx1 + 1.0, lo, hi);
+        if (std::fabs(sx0 - f.x0) < 10.0 * tolerance && std::fabs(sx1 - f.x1) < 10.0 * tolerance &&
+            hi <= f.largest + 10.0 * tolerance && FaceLiesOnSegment(f.face, s, 100.0 * tolerance)) {
+            f.revolution = 1;
+            f.segment = s;
+            // Arcs cut at their leftmost and rightmost points run monotone in x in each slab.
+            if (s.isArc)
+                for (double x : {s.centre.x() - s.radius, s.centre.x() + s.radius})
+                    if (x > sx0 + tolerance && x < sx1 - tolerance) cuts.push_back(x);
+        }
+    }
+    cuts.push_back(f.x0);
+    cuts.push_back(f.x1);
+    if (!f.revolution) WholeFaceBounds(f, tolerance);
+    return 1;
+}
+
+}  // namespace
+
 int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfileSegment>& loop) {
     loop.clear();
     QVTagList tags;
     body.GetAllFaces(tags);
-    QVModelOps ops;
     std::vector<SlabFace> faces;
     std::vector<double> cuts;
     for (int i = 0; i < tags.GetCount(); ++i) {
         SlabFace f;
-        f.face = QVFace(tags[i]);
-        QVInterval range;
-        if (ops.GetFaceRadialExtent(f.face, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), f.largest, range)) {
-            f.x0 = range.low();
-            f.x1 = range.high();
-        } else {
-            // A face the radial measure cannot sample is bounded by its box.
-            const QVBox box = f.face.GetBox();
-            if (box.empty()) return 0;
-            f.x0 = box.x_range().low();
-            f.x1 = box.x_range().high();
-            const double y = std::max(std::fabs(box.y_range().low()), std::fabs(box.y_range().high()));
-            const double z = std::max(std::fabs(box.z_range().low()), std::fabs(box.z_range().high()));
-            f.largest = std::hypot(y, z);
-        }
-        HalfProfileSegment s;
-        // A face of revolution counts as one only when its segment spans the face along the axis.
-        if (MakeFaceHalfProfileSegment(f.face, tolerance, s)) {
-            const double sx0 = std::min(s.start.x(), s.end.x()), sx1 = std::max(s.start.x(), s.end.x());
-            double lo = 0.0, hi = 0.0;
-            SegmentRadialRange(s, sx0 - 1.0, sx1 + 1.0, lo, hi);
-            if (std::fabs(sx0 - f.x0) < 10.0 * tolerance && std::fabs(sx1 - f.x1) < 10.0 * tolerance &&
-                hi <= f.largest + 10.0 * tolerance && FaceLiesOnSegment(f.face, s, 100.0 * tolerance)) {
-                f.revolution = 1;
-                f.segment = s;
-                // Arcs cut at their leftmost and rightmost points run monotone in x in each slab.
-                if (s.isArc)
-                    for (double x : {s.centre.x() - s.radius, s.centre.x() + s.radius})
-                        if (x > sx0 + tolerance && x < sx1 - tolerance) cuts.push_back(x);
-            }
-        }
-        cuts.push_back(f.x0);
-        cuts.push_back(f.x1);
-        if (!f.revolution) WholeFaceBounds(f, tolerance);
+        if (!DescribeFace(QVFace(tags[i]), tolerance, f, cuts)) return 0;
         faces.push_back(f);
     }
     if (faces.empty()) return 0;
@@ -521,72 +524,3 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
     return 1;
 }
 
-namespace {
-
-// The loop as a polygon: lines as they are, arcs as chords (their sagitta bounded by the caller's
-// slack).
-std::vector<QVPosition> LoopPolygon(const std::vector<HalfProfileSegment>& loop) {
-    std::vector<QVPosition> points;
-    for (const HalfProfileSegment& s : loop) {
-        if (!s.isArc) {
-            points.push_back(s.start);
-            continue;
-        }
-        for (int k = 0; k < 64; ++k) points.push_back(ArcPoint(s, k / 64.0));
-    }
-    return points;
-}
-
-double DistanceToSegment(const QVPosition& p, const QVPosition& a, const QVPosition& b) {
-    const QVVector ab = b - a;
-    const double len2 = ab % ab;
-    double t = len2 > 0.0 ? (QVVector(p - a) % ab) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    return p.distance(a + t * ab);
-}
-
-// 1 when the point lies inside the polygon or within the slack of its boundary.
-int InsideOrNear(const std::vector<QVPosition>& polygon, const QVPosition& p, double slack) {
-    int crossings = 0;
-    const std::size_t n = polygon.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const QVPosition& a = polygon[i];
-        const QVPosition& b = polygon[(i + 1) % n];
-        if (DistanceToSegment(p, a, b) <= slack) return 1;
-        if ((a.y() > p.y()) != (b.y() > p.y())) {
-            const double x = a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y());
-            if (x > p.x()) ++crossings;
-        }
-    }
-    return crossings % 2;
-}
-
-}  // namespace
-
-int HalfProfileHoldsBody(const QVBody& body, const std::vector<HalfProfileSegment>& loop, double tolerance) {
-    if (loop.size() < 3) return 0;
-    const std::vector<QVPosition> polygon = LoopPolygon(loop);
-    double sagitta = 0.0;
-    for (const HalfProfileSegment& s : loop)
-        if (s.isArc) sagitta = std::max(sagitta, s.radius * (1.0 - std::cos(0.5 * std::fabs(SignedSweep(s)) / 64.0)));
-    const double slack = 10.0 * tolerance + sagitta;
-    auto image = [](const QVPosition& p) { return QVPosition(p.x(), std::hypot(p.y(), p.z()), 0.0); };
-    QVTagList faces;
-    body.GetAllFaces(faces);
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVFace face(faces[i]);
-        if (!InsideOrNear(polygon, image(GetFaceInteriorPoint(face)), slack)) return 0;
-        QVTagList coedges;
-        GetFaceAllLoopEdges(face, &coedges);
-        for (int j = 0; j < coedges.GetCount(); ++j) {
-            const QVCoEdge coedge(coedges[j]);
-            double t0 = 0.0, t1 = 0.0;
-            if (!CoEdgeParamRange(coedge, t0, t1)) continue;
-            for (int k = 0; k <= kEdgeSamples; ++k)
-                if (!InsideOrNear(polygon, image(CoEdgePositionAtParam(coedge, t0 + (t1 - t0) * k / kEdgeSamples)),
-                                  slack))
-                    return 0;
-        }
-    }
-    return 1;
-}

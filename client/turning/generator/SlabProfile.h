@@ -24,7 +24,3 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
 // [xa, xb]; 0 when none does.
 int SegmentRadialRange(const HalfProfileSegment& segment, double xa, double xb, double& low, double& high);
 
-// 1 when the loop holds the body's image in the half plane, as far as samples tell: the points
-// along every edge and an interior point of every face, turned into the half plane, lie in the loop
-// or on it.
-int HalfProfileHoldsBody(const QVBody& body, const std::vector<HalfProfileSegment>& loop, double tolerance);

@@ -8,6 +8,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/callback/TurnAttributes.h"
+#include "turning/generator/ProfileHolds.h"
 #include "turning/generator/SlabProfile.h"
 #include "turning/geometry/TurnAxisGeometry.h"
 
