@@ -6,6 +6,8 @@
 //   - regions_s, generator_s: the whole-body region build and the generator about the axis most of a
 //                           solid's faces of revolution share, over all solids;
 //   - regions_over_read:    regions_s over OCCT's read (the goal: below 0.3 on every part);
+//   - generator_over_read:  generator_s over OCCT's read;
+//   - profiles:             the solids that gave a half profile and an envelope;
 //   - regions_us_per_face, generator_us_per_face: the costs per face, for the n log n check on the
 //                           grooved shafts (BM_Grooves/<n>).
 //
@@ -69,7 +71,7 @@ bool MainAxis(int body, QVPosition& point, QVUnitVector& axis) {
 }
 
 // Region build and generator over the solids; returns the faces.
-int RunTurning(const std::vector<int>& bodies, double& regions, double& generator) {
+int RunTurning(const std::vector<int>& bodies, double& regions, double& generator, int* profiles = nullptr) {
   int faces = 0;
   regions = generator = 0.0;
   for (int body : bodies) {
@@ -86,7 +88,8 @@ int RunTurning(const std::vector<int>& bodies, double& regions, double& generato
     QVBody sheet, turned;
     {
       TqvTurnProfileGenerator g;
-      g.Generate(QVBody(body), sheet, turned, axis, point);
+      const int made = g.Generate(QVBody(body), sheet, turned, axis, point);
+      if (profiles) *profiles += made;
     }
     generator += Since(t);
     if (sheet.GetTag()) sheet.DeleteBody();
@@ -114,8 +117,11 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     }
     std::vector<int> bodies(parts.begin(), parts.end());
     double regions = 0.0, generator = 0.0;
-    const int faces = RunTurning(bodies, regions, generator);
+    int profiles = 0;
+    const int faces = RunTurning(bodies, regions, generator, &profiles);
     DeleteParts(parts);
+    state.counters["profiles"] = profiles;
+    state.counters["generator_over_read"] = generator / ref.read_seconds;
     state.counters["faces"] = faces;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["regions_s"] = regions;

@@ -120,6 +120,11 @@ int ReportTurnProfileProgress() {
     return g_goOn;
 }
 
+int* StoreProgressInt(int* target, int value) {
+    if (target) *target = value;
+    return target;
+}
+
 void SetTurnProfileProgressCallback(TqvProfileProgressCallback callback) { g_progressCallback = callback; }
 
 int GetTurnProfileGoOn() { return g_goOn; }

@@ -69,14 +69,31 @@ void PushPartLinkAttribDef();
 // Deletes the definition in the slot and restores the one saved last (null when none was).
 const MOD_ATTRIB_DEF* PopPartLinkAttribDef();
 
+// Data that a progress report may carry; the report owns it and deletes it through this base.
+struct TqvProfileProgressData {
+    virtual ~TqvProfileProgressData() = default;
+};
+
 // The progress report of the turn profile generator: the stage code just reached and an owned
 // data object.
 struct TqvProfileProgress {
-    virtual ~TqvProfileProgress() = default;
+    TqvProfileProgress() = default;
+    TqvProfileProgress(const TqvProfileProgress&) = delete;
+    TqvProfileProgress& operator=(const TqvProfileProgress&) = delete;
+    virtual ~TqvProfileProgress() { delete data; }
     void SetCode(int value) { code = value; }
+    // The report takes the data object, deleting the one it held before; returns the report.
+    TqvProfileProgress& SetData(TqvProfileProgressData* value) {
+        if (value != data) delete data;
+        data = value;
+        return *this;
+    }
     int kind = 0;
     int code = 0;
+    TqvProfileProgressData* data = nullptr;
 };
+// Stores the value where the pointer points (nothing for a null pointer) and returns the pointer.
+int* StoreProgressInt(int* target, int value);
 typedef int (*TqvProfileProgressCallback)(TqvProfileProgress*);
 TqvProfileProgress& TurnProfileProgress();
 // Calls the callback with the progress record (1 when none is installed), keeps the reply as the

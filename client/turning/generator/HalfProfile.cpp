@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "modelutil/TopologyAccessors.h"
@@ -113,6 +115,30 @@ double ArcSweep(const HalfProfileSegment& s) {
     return ccw(a0, am) <= total ? total : total - 2.0 * kPi;
 }
 
+// The segments' ends in a grid of cells twice the tolerance wide, so that the ends near a point
+// are found among the nine cells round it.
+class EndIndex {
+public:
+    explicit EndIndex(double tolerance) : m_cell(std::max(2.0 * tolerance, 1e-12)) {}
+    void Add(const QVPosition& p, int segment) { m_cells[Key(Cell(p.x()), Cell(p.y()))].push_back(segment); }
+    template <class Visitor>
+    void Visit(const QVPosition& p, Visitor visit) const {
+        const long long cx = Cell(p.x()), cy = Cell(p.y());
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const auto it = m_cells.find(Key(cx + dx, cy + dy));
+                if (it == m_cells.end()) continue;
+                for (int k : it->second) visit(k);
+            }
+    }
+
+private:
+    long long Cell(double v) const { return static_cast<long long>(std::floor(v / m_cell)); }
+    static std::pair<long long, long long> Key(long long x, long long y) { return {x, y}; }
+    double m_cell;
+    std::map<std::pair<long long, long long>, std::vector<int>> m_cells;
+};
+
 }  // namespace
 
 int MakeFaceHalfProfileSegment(const QVFace& face, double tolerance, HalfProfileSegment& segment) {
@@ -173,47 +199,61 @@ int MakeFaceHalfProfileSegment(const QVFace& face, double tolerance, HalfProfile
 int BuildHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfileSegment>& loop) {
     loop.clear();
     std::vector<HalfProfileSegment> pool;
+    EndIndex ends(tolerance);
     QVTagList faces;
     body.GetAllFaces(faces);
     for (int i = 0; i < faces.GetCount(); ++i) {
         HalfProfileSegment s;
         if (!MakeFaceHalfProfileSegment(QVFace(faces[i]), tolerance, s)) continue;
         // Faces split about the axis give one segment between them.
-        const bool known = std::any_of(pool.begin(), pool.end(), [&](const HalfProfileSegment& o) {
-            return ((o.start.distance(s.start) < tolerance && o.end.distance(s.end) < tolerance) ||
-                    (o.start.distance(s.end) < tolerance && o.end.distance(s.start) < tolerance)) &&
-                   o.mid.distance(s.mid) < 10.0 * s.start.distance(s.end);
+        bool known = false;
+        ends.Visit(s.start, [&](int k) {
+            const HalfProfileSegment& o = pool[k];
+            known = known || (((o.start.distance(s.start) < tolerance && o.end.distance(s.end) < tolerance) ||
+                               (o.start.distance(s.end) < tolerance && o.end.distance(s.start) < tolerance)) &&
+                              o.mid.distance(s.mid) < 10.0 * s.start.distance(s.end));
         });
-        if (!known) pool.push_back(s);
+        if (known) continue;
+        ends.Add(s.start, static_cast<int>(pool.size()));
+        ends.Add(s.end, static_cast<int>(pool.size()));
+        pool.push_back(s);
     }
     if (pool.empty()) return 0;
-    loop.push_back(pool.front());
-    pool.erase(pool.begin());
-    // Each pass takes one segment that meets the chain's end; the pool bounds the passes.
-    while (!pool.empty()) {
-        const QVPosition tail = loop.back().end;
-        auto next = std::find_if(pool.begin(), pool.end(), [&](const HalfProfileSegment& s) {
-            return s.start.distance(tail) < tolerance || s.end.distance(tail) < tolerance;
+    std::vector<char> used(pool.size(), 0);
+    std::size_t left = pool.size() - 1;
+    used[0] = 1;
+    // The unused segment first in the pool with an end at the point; -1 when none.
+    auto meeting = [&](const QVPosition& point) {
+        int best = -1;
+        ends.Visit(point, [&](int k) {
+            if (used[k] || (best >= 0 && k > best)) return;
+            if (pool[k].start.distance(point) < tolerance || pool[k].end.distance(point) < tolerance) best = k;
         });
-        if (next == pool.end()) break;
-        loop.push_back(next->start.distance(tail) < tolerance ? *next : Reversed(*next));
-        pool.erase(next);
+        return best;
+    };
+    loop.push_back(pool.front());
+    // Each pass takes one segment that meets the chain's end; the pool bounds the passes.
+    for (int next = meeting(loop.back().end); left > 0 && next >= 0; next = meeting(loop.back().end)) {
+        const QVPosition tail = loop.back().end;
+        loop.push_back(pool[next].start.distance(tail) < tolerance ? pool[next] : Reversed(pool[next]));
+        used[next] = 1;
+        --left;
     }
-    if (!pool.empty()) {
+    if (left > 0) {
         // The chain may have started in the middle of an open run: grow it backwards too.
-        while (!pool.empty()) {
-            const QVPosition head = loop.front().start;
-            auto previous = std::find_if(pool.begin(), pool.end(), [&](const HalfProfileSegment& s) {
-                return s.start.distance(head) < tolerance || s.end.distance(head) < tolerance;
-            });
-            if (previous == pool.end()) break;
-            loop.insert(loop.begin(), previous->end.distance(head) < tolerance ? *previous : Reversed(*previous));
-            pool.erase(previous);
+        std::vector<HalfProfileSegment> before;
+        QVPosition head = loop.front().start;
+        for (int previous = meeting(head); left > 0 && previous >= 0; previous = meeting(head)) {
+            before.push_back(pool[previous].end.distance(head) < tolerance ? pool[previous] : Reversed(pool[previous]));
+            used[previous] = 1;
+            --left;
+            head = before.back().start;
         }
-        if (!pool.empty()) {
+        if (left > 0) {
             loop.clear();
             return 0;
         }
+        loop.insert(loop.begin(), before.rbegin(), before.rend());
     }
     const QVPosition first = loop.front().start, last = loop.back().end;
     if (first.distance(last) >= tolerance) {
@@ -240,6 +280,14 @@ int BuildHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfi
         for (HalfProfileSegment& s : loop) s = Reversed(s);
     }
     return 1;
+}
+
+double HalfProfileArcSweep(const HalfProfileSegment& arc) { return ArcSweep(arc); }
+
+QVPosition HalfProfileArcPoint(const HalfProfileSegment& arc, double fraction) {
+    const double t0 = std::atan2(arc.start.y() - arc.centre.y(), arc.start.x() - arc.centre.x());
+    const double t = t0 + fraction * ArcSweep(arc);
+    return QVPosition(arc.centre.x() + arc.radius * std::cos(t), arc.centre.y() + arc.radius * std::sin(t), 0.0);
 }
 
 double HalfProfileSweptVolumeFactor(const std::vector<HalfProfileSegment>& loop) {

@@ -32,6 +32,10 @@ int MakeFaceHalfProfileSegment(const QVFace& face, double tolerance, HalfProfile
 // The segments of the body's faces of revolution chained end to end into one loop, closed along
 // the axis where the chain ends on it, running counter-clockwise. 0 when they do not close.
 int BuildHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfileSegment>& loop);
+// The angle an arc segment sweeps from its start through its middle to its end, counter-clockwise
+// positive; and its point at the fraction of that sweep.
+double HalfProfileArcSweep(const HalfProfileSegment& arc);
+QVPosition HalfProfileArcPoint(const HalfProfileSegment& arc, double fraction);
 // The signed integral of y^2 / 2 dx along the loop: times 2 pi, the volume the loop sweeps about
 // the X axis (Pappus); positive for a counter-clockwise loop.
 double HalfProfileSweptVolumeFactor(const std::vector<HalfProfileSegment>& loop);

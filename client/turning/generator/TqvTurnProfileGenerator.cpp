@@ -8,6 +8,8 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/callback/TurnAttributes.h"
+#include "turning/generator/ProfileHolds.h"
+#include "turning/generator/SlabProfile.h"
 #include "turning/geometry/TurnAxisGeometry.h"
 
 namespace {
@@ -95,6 +97,8 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
                                       const QVUnitVector& axisDirection, const QVPosition& axisPoint) {
     m_profile.clear();
     if (profileSheet.GetTag() != 0 || part.GetTag() == 0) return 0;
+    // An axis without a direction turns nothing.
+    if (!(QVVector(axisDirection).len() > 0.5)) return 0;
     if (!AlignPart(part, axisDirection, axisPoint)) return 0;
     // Holes off the axis are no faces of revolution: the outline passes over them.
     if (!Report(5) || !Report(10) || !Report(15)) return 0;
@@ -104,10 +108,22 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
     const QVBox box = m_partBody.GetBox();
     const double size = (box.high() - box.low()).len();
     const double tolerance = std::min(QV_RESABS, std::max(1e-6 * size, 1e-9));
-    if (!BuildHalfProfile(m_partBody, tolerance, m_profile)) return 0;
-    if (!Report(75) || !Report(85)) return 0;
+    // The outline of the faces of revolution is the envelope when it holds the part; otherwise
+    // (teeth, flats or corners reaching past it, or an outline that does not close) the slabs'
+    // bounds give it.
     QVBody sheet, turned;
-    if (!MakeOutputBodies(sheet, turned)) return 0;
+    int made = BuildHalfProfile(m_partBody, tolerance, m_profile) &&
+               HalfProfileHoldsBody(m_partBody, m_profile, tolerance) && MakeOutputBodies(sheet, turned);
+    if (!made) {
+        DeleteQuietly(sheet);
+        DeleteQuietly(turned);
+        made = BuildSlabHalfProfile(m_partBody, tolerance, m_profile) && MakeOutputBodies(sheet, turned);
+    }
+    if (!made || !Report(75) || !Report(85)) {
+        DeleteQuietly(sheet);
+        DeleteQuietly(turned);
+        return 0;
+    }
     if (!Report(90)) {
         DeleteQuietly(sheet);
         DeleteQuietly(turned);

@@ -83,4 +83,29 @@ TEST(TurnAttributes, TheProfileProgressReportKeepsTheLastReply) {
     EXPECT_EQ(ReportTurnProfileProgress(), 1);
 }
 
+// Counts its live instances, so that the test sees the report delete what it owns.
+struct CountedData : TqvProfileProgressData {
+    static int live;
+    CountedData() { ++live; }
+    ~CountedData() override { --live; }
+};
+int CountedData::live = 0;
+
+TEST(TurnAttributes, TheProgressReportOwnsItsDataAndStoresInts) {
+    {
+        TqvProfileProgress report;
+        auto* first = new CountedData;
+        EXPECT_EQ(&report.SetData(first), &report);
+        report.SetData(first);  // the same object again stays
+        EXPECT_EQ(CountedData::live, 1);
+        report.SetData(new CountedData);  // replacing deletes the old one
+        EXPECT_EQ(CountedData::live, 1);
+    }
+    EXPECT_EQ(CountedData::live, 0);
+    int value = 3;
+    EXPECT_EQ(StoreProgressInt(&value, 42), &value);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(StoreProgressInt(nullptr, 7), nullptr);
+}
+
 }  // namespace

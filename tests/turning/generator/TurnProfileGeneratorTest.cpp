@@ -108,15 +108,18 @@ TEST(TurnProfileEntry, RefusesWhatItCannotTurnAndWritesNothing) {
     const TqvTurnProfileSettings settings;
     int sheet = -1, turned = -1;
     EXPECT_EQ(aqv_turn_generate_profile(0, kAxis, kOrigin, settings, &sheet, &turned).GetCode(), 1409);
-    // A block under a cone: the block's faces are no faces of revolution and the outline does not
-    // close.
-    const int stock = turntest::MakeConeOnBlock();
+    const int shaft = turntest::MakeFixtureBody(turntest::Fixtures().front(), false);
+    int profile = 0, envelope = 0;
+    ASSERT_EQ(aqv_turn_generate_profile(shaft, kAxis, kOrigin, settings, &profile, &envelope).GetCode(), 0);
     const int before = CountSessionParts();
-    EXPECT_EQ(aqv_turn_generate_profile(stock, kAxis, kOrigin, settings, &sheet, &turned).GetCode(), 1406);
+    // A sheet is no part to turn; an axis without a direction turns nothing.
+    EXPECT_EQ(aqv_turn_generate_profile(profile, kAxis, kOrigin, settings, &sheet, &turned).GetCode(), 1407);
+    const double none[3] = {0, 0, 0};
+    EXPECT_EQ(aqv_turn_generate_profile(shaft, none, kOrigin, settings, &sheet, &turned).GetCode(), 1406);
     EXPECT_EQ(CountSessionParts(), before);  // nothing left behind
     EXPECT_EQ(sheet, -1);
     EXPECT_EQ(turned, -1);
-    turntest::DeleteBody(stock);
+    for (int tag : {shaft, profile, envelope}) turntest::DeleteBody(tag);
 }
 
 TEST(TurnProfileEntry, MakesBothBodiesInTheCallersFrame) {
