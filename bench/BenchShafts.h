@@ -1,7 +1,10 @@
-// Turned test bodies that the turning benchmarks share, built with OCCT and stored as kernel bodies.
+// What the turning benchmarks share: turned test bodies built with OCCT and stored as kernel bodies,
+// and the turning axis of a body.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <numbers>
 #include <vector>
 
@@ -11,8 +14,10 @@
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <gp_Ax1.hxx>
 
+#include "modelutil/TopologyAccessors.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
+#include "turning/geometry/TurnAxisGeometry.h"
 
 namespace kivu::bench {
 
@@ -38,6 +43,35 @@ inline int GroovedShaft(int n) {
   const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
                                                     kivu::pk::bridge::FromShapeOptions(), body);
   return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// The axis that the largest area of the body's faces of revolution share.
+inline bool MainAxis(int body, QVPosition& point, QVUnitVector& axis) {
+  QVTagList faces;
+  QVBody(body).GetAllFaces(faces);
+  double best = 0.0;
+  std::vector<std::pair<std::pair<QVPosition, QVUnitVector>, double>> axes;
+  for (int i = 0; i < faces.GetCount(); ++i) {
+    int kind = 7, approximated = 0;
+    QVPosition p;
+    QVUnitVector a;
+    double f = 0.0, s = 0.0;
+    GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, p, a, f, s);
+    if (kind != 1 && kind != 3) continue;
+    const double area = QVFace(faces[i]).GetArea();
+    auto same = std::find_if(axes.begin(), axes.end(), [&](const auto& x) {
+      return AreAxesCollinear(x.first.second, x.first.first, a, p);
+    });
+    if (same == axes.end()) axes.push_back({{p, a}, area});
+    else same->second += area;
+  }
+  for (const auto& x : axes)
+    if (x.second > best) {
+      best = x.second;
+      point = x.first.first;
+      axis = x.first.second;
+    }
+  return best > 0.0;
 }
 
 }  // namespace kivu::bench

@@ -41,35 +41,6 @@ namespace {
 
 using namespace kivu::bench;
 
-// The axis that the largest area of the body's faces of revolution share.
-bool MainAxis(int body, QVPosition& point, QVUnitVector& axis) {
-  QVTagList faces;
-  QVBody(body).GetAllFaces(faces);
-  double best = 0.0;
-  std::vector<std::pair<std::pair<QVPosition, QVUnitVector>, double>> axes;
-  for (int i = 0; i < faces.GetCount(); ++i) {
-    int kind = 7, approximated = 0;
-    QVPosition p;
-    QVUnitVector a;
-    double f = 0.0, s = 0.0;
-    GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, p, a, f, s);
-    if (kind != 1 && kind != 3) continue;
-    const double area = QVFace(faces[i]).GetArea();
-    auto same = std::find_if(axes.begin(), axes.end(), [&](const auto& x) {
-      return AreAxesCollinear(x.first.second, x.first.first, a, p);
-    });
-    if (same == axes.end()) axes.push_back({{p, a}, area});
-    else same->second += area;
-  }
-  for (const auto& x : axes)
-    if (x.second > best) {
-      best = x.second;
-      point = x.first.first;
-      axis = x.first.second;
-    }
-  return best > 0.0;
-}
-
 // One profile of the body's faces; 1 when it was made (the sheet is deleted).
 int Profile(int body, int inner, const QVPosition& point, const QVUnitVector& axis) {
   AQVList<int> faces;
