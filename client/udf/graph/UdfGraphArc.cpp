@@ -236,6 +236,13 @@ void udf_arc_data::SetConvexity(int convexity) {
         m_values->convexity = convexity;
 }
 
+void udf_arc_data::SetValues(udf_edge_values* values) {
+    if (values == m_values)
+        return;
+    delete m_values;
+    m_values = values;
+}
+
 const udf_arc_side& udf_arc_data::ArcSideOfEntry(const udf_face_entry& entry) const {
     return m_first.GetEntry().GetFaceTag() == entry.GetFaceTag() ? m_first : m_second;
 }

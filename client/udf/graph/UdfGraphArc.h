@@ -96,6 +96,9 @@ public:
     void RefreshSideRecords();
     // Overwrites the convexity of computed values (vertex arcs take it from their corner).
     void SetConvexity(int convexity);
+    // Replaces the edge values by the given record, which the arc data owns from then on (values
+    // read from text, or made by hand).
+    void SetValues(udf_edge_values* values);
 
     const udf_edge_values* GetValues() const { return m_values; }
     const udf_arc_side& GetFirstSide() const { return m_first; }
