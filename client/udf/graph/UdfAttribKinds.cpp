@@ -82,7 +82,8 @@ int udf_convexity::evaluate(const udf_arc& arc) const {
 }
 
 double udf_arc_length::evaluate(const udf_arc& arc) const {
-    return arc.GetData().GetEdge().GetLength();
+    const QVCoEdge coedge = arc.GetData().GetCoEdge();
+    return coedge.IsNull() ? 0.0 : coedge.GetEdge().GetLength();
 }
 
 bool udf_angle::applies_to(const udf_arc& arc) const {
