@@ -1,6 +1,7 @@
 #include "udf/graph/UdfFaceValues.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
@@ -12,9 +13,15 @@
 #include "modelutil/CoEdgeJunction.h"
 #include "modelutil/TopologyAccessors.h"
 
+struct UdfMeasureScope::Answers {
+    std::unordered_map<int, double> lengths;
+    std::unordered_map<long long, int> junctions;
+};
+
 namespace {
 
 MOD_ATTRIB_DEF* g_entityIdDef = nullptr;
+UdfMeasureScope::Answers* g_answers = nullptr;
 
 // 2 convex (codes 0, 2, 5), 1 concave (1, 3, 6), 0 neither.
 int ConvexityClass(int code) {
@@ -88,7 +95,6 @@ int CountConvexityChanges(const AQVList<int>* filter, const QVTagList& outer) {
 }
 
 int CountTangentRuns(const AQVList<int>* filter, const QVTagList& outer) {
-    const ModelQueryCoEdges query;
     int runs = 0;
     for (int l = 0; l < outer.num_entry(); ++l) {
         const std::vector<QVCoEdge> coedges = LoopCoEdges(QVLoop(outer[l]));
@@ -98,7 +104,7 @@ int CountTangentRuns(const AQVList<int>* filter, const QVTagList& outer) {
             const QVCoEdge& next = coedges[(i + 1) % n];
             if (!Listed(filter, next.GetEdge().GetTag()))
                 continue;
-            const int cls = query.ClassifyTangentCoEdgeJunction(coedges[i], next);
+            const int cls = UdfMeasureScope::Junction(coedges[i], next);
             if (cls == 1 && previous != 1)
                 ++runs;
             previous = cls;
@@ -107,57 +113,109 @@ int CountTangentRuns(const AQVList<int>* filter, const QVTagList& outer) {
     return runs;
 }
 
-}  // namespace
+// The face's surface kind and parameters (free-form faces through their simplified surface).
+struct SurfaceData {
+    int read = 0;
+    int kind = 5;  // 0 plane, 1 cylinder or cone, 2 sphere, 3 torus, 4 free-form, 5 not determined
+    QVPosition point;
+    QVUnitVector axis;
+    double second = 0.0;  // a cone's half-angle
+};
 
-int GetDtsNumber(const udf_face_values& values, int k) {
-    return k >= 1 && k <= 14 ? values.dts[k - 1] : 0;
+SurfaceData ReadSurface(const QVFace& face) {
+    SurfaceData d;
+    int approximated = 0;
+    double first = 0.0;
+    d.read = GetFaceSurfaceData(face, d.kind, approximated, d.point, d.axis, first, d.second);
+    return d;
 }
 
-void SetDtsNumber(udf_face_values& values, int k, int value) {
-    if (k >= 1 && k <= 14)
-        values.dts[k - 1] = value;
+// The outer and inner loops of the face. The only loop of a plane is its outer loop, which saves
+// classifying it.
+void SplitLoops(const QVFace& face, const SurfaceData& d, QVTagList& outer, QVTagList& inner) {
+    if (d.read && d.kind == 0) {
+        QVTagList loops;
+        GetFaceLoops(face, loops);
+        if (loops.num_entry() == 1) {
+            outer.push(loops[0]);
+            return;
+        }
+    }
+    GetFaceOuterInnerLoops(face, &outer, &inner);
 }
 
-int udf_face_entry::GetFaceIdentifier() const {
-    return m_face.IsNull() ? 0 : GetEntityIdentifier(m_face.GetTag());
+int SurfaceTypeOf(const SurfaceData& d) {
+    switch (d.kind) {
+    case 0: return 0;
+    case 1:
+        // A cylinder-or-cone face whose parameters cannot be read counts as a cylinder.
+        return !d.read || (d.second > -QV_RESNOR && d.second < QV_RESNOR) ? 2 : 1;
+    case 2: return 4;
+    case 3: return 3;
+    case 4: return 5;
+    default: return 6;
+    }
 }
 
-int udf_face_entry::SumConvexityDts(int flag) const {
-    int sum = GetFaceDtsNumber(1) + GetFaceDtsNumber(2) + GetFaceDtsNumber(4) + GetFaceDtsNumber(5) +
-              GetFaceDtsNumber(6);
-    return flag == 0 ? sum + GetFaceDtsNumber(3) : sum;
+int AxisOf(const QVFace& face, const SurfaceData& d, QVPosition& point, QVVector& direction) {
+    if (!d.read || (d.kind != 0 && d.kind != 1 && d.kind != 3) || d.axis.len() < 0.5)
+        return 0;
+    QVVector axis(d.axis.x(), d.axis.y(), d.axis.z());
+    if (face.GetSense().GetValue() == 0)
+        axis = -axis;
+    point = d.point;
+    direction = axis;
+    return 1;
 }
 
-int udf_face_entry::SumLoopCountDts(int flag) const {
-    const int sum = GetFaceDtsNumber(8) + GetFaceDtsNumber(9);
-    return flag == 0 ? sum + GetFaceDtsNumber(7) : sum;
+// On a cylinder or cone the outward normal leans toward the axis (a hole) or away from it (a boss)
+// alike at every point of the face, so the middle of a boundary coedge serves.
+int VolumeSenseOf(const QVFace& face, const SurfaceData& d, int surfaceType, const QVTagList& outer) {
+    if ((surfaceType != 1 && surfaceType != 2) || !d.read || d.kind != 1 || d.axis.len() < 0.5)
+        return 0;
+    QVPosition p;
+    QVUnitVector n;
+    bool found = false;
+    for (int l = 0; l < outer.num_entry() && !found; ++l)
+        for (const QVCoEdge& c : LoopCoEdges(QVLoop(outer[l]))) {
+            const MILResult<QVPosition> mid = c.MILCoEdge::GetMidPos();
+            const MILResult<QVUnitVector> normal = c.GetMidFaceNormal();
+            if (mid.GetStatus() == MIL_OK && normal.GetStatus() == MIL_OK && normal.GetValue().len() > 0.5) {
+                p = mid.GetValue();
+                n = normal.GetValue();
+                found = true;
+                break;
+            }
+        }
+    if (!found) {
+        p = GetFaceInteriorPoint(face);
+        n = face.GetNormalAtPos(p);
+    }
+    const QVVector a(d.axis.x(), d.axis.y(), d.axis.z());
+    const QVPosition q = d.point + a * ((p - d.point) % a);
+    const QVVector toAxis = q - p;
+    if (toAxis.len() < 1e-12)
+        return 0;
+    const double dot = QVVector(n) % QVVector(normalise(toAxis));
+    if (std::fabs(dot) < 1e-8)
+        return 0;
+    return dot < 0 ? 1 : -1;
 }
 
-void CreateFaceValues(udf_face_entry& entry) {
-    entry.SetValues(new udf_face_values);
-    ComputeFaceValues(entry);
+double LoopLength(const QVTagList& outer) {
+    double length = 0.0;
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (outer[i] != 0)
+            for (const QVCoEdge& c : LoopCoEdges(QVLoop(outer[i])))
+                length += UdfMeasureScope::EdgeLength(c.GetEdge());
+    return length;
 }
 
-void ComputeFaceValues(udf_face_entry& entry) {
-    if (!entry.GetValues())
-        entry.SetValues(new udf_face_values);
-    udf_face_values& v = *entry.GetValues();
-    const QVFace& face = entry.GetFace();
-    ComputeDtsNumbers(v, face, nullptr);
-    v.surfaceType = ComputeFaceSurfaceType(face);
-    ComputeFaceAxis(face, v.axisPoint, v.axisDirection);
-    v.volumeSense = ComputeFaceVolumeSense(face, v.surfaceType);
-    v.outerLoopLength = ComputeOuterLoopLength(face);
-}
-
-void ComputeDtsNumbers(udf_face_values& values, const QVFace& face, const AQVList<int>* filter) {
-    if (face.IsNull())
-        return;
+void CountDtsNumbers(udf_face_values& values, const QVTagList& outer, const QVTagList& inner,
+                     const AQVList<int>* filter) {
     for (int k = 1; k <= 11; ++k)
         SetDtsNumber(values, k, 0);
     SetDtsNumber(values, 13, 0);
-    QVTagList outer, inner;
-    GetFaceOuterInnerLoops(face, &outer, &inner);
     int* d = values.dts;
     for (int i = 0; i < inner.num_entry(); ++i) {
         if (inner[i] == 0)
@@ -189,69 +247,123 @@ void ComputeDtsNumbers(udf_face_values& values, const QVFace& face, const AQVLis
     d[12] = CountTangentRuns(filter, outer);
 }
 
-int ComputeFaceSurfaceType(const QVFace& face) {
-    if (face.IsNull())
-        return 6;
-    int kind = 5, approximated = 0;
-    QVPosition point;
-    QVUnitVector axis;
-    double first = 0.0, second = 0.0;
-    const int read = GetFaceSurfaceData(face, kind, approximated, point, axis, first, second);
-    switch (kind) {
-    case 0: return 0;
-    case 1:
-        // A cylinder-or-cone face whose parameters cannot be read counts as a cylinder.
-        return !read || (second > -QV_RESNOR && second < QV_RESNOR) ? 2 : 1;
-    case 2: return 4;
-    case 3: return 3;
-    case 4: return 5;
-    default: return 6;
+}  // namespace
+
+UdfMeasureScope::UdfMeasureScope() {
+    if (!g_answers) {
+        m_answers = new Answers;
+        g_answers = m_answers;
     }
+}
+
+UdfMeasureScope::~UdfMeasureScope() {
+    if (m_answers) {
+        g_answers = nullptr;
+        delete m_answers;
+    }
+}
+
+double UdfMeasureScope::EdgeLength(const QVEdge& edge) {
+    if (edge.IsNull())
+        return 0.0;
+    if (!g_answers)
+        return edge.GetLength();
+    const auto [it, fresh] = g_answers->lengths.try_emplace(edge.GetTag(), 0.0);
+    if (fresh)
+        it->second = edge.GetLength();
+    return it->second;
+}
+
+int UdfMeasureScope::Junction(const QVCoEdge& coedge, const QVCoEdge& next) {
+    const ModelQueryCoEdges query;
+    if (!g_answers)
+        return query.ClassifyTangentCoEdgeJunction(coedge, next);
+    const long long key = (static_cast<long long>(coedge.GetTag()) << 32) ^ static_cast<unsigned>(next.GetTag());
+    const auto [it, fresh] = g_answers->junctions.try_emplace(key, 0);
+    if (fresh)
+        it->second = query.ClassifyTangentCoEdgeJunction(coedge, next);
+    return it->second;
+}
+
+int GetDtsNumber(const udf_face_values& values, int k) {
+    return k >= 1 && k <= 14 ? values.dts[k - 1] : 0;
+}
+
+void SetDtsNumber(udf_face_values& values, int k, int value) {
+    if (k >= 1 && k <= 14)
+        values.dts[k - 1] = value;
+}
+
+int udf_face_entry::GetFaceIdentifier() const {
+    return m_face.IsNull() ? 0 : GetEntityIdentifier(m_face.GetTag());
+}
+
+double udf_face_entry::GetOuterLoopLength() const {
+    if (!m_values)
+        return 0.0;
+    if (m_values->outerLoopLength < 0.0)
+        m_values->outerLoopLength = ComputeOuterLoopLength(m_face);
+    return m_values->outerLoopLength;
+}
+
+int udf_face_entry::SumConvexityDts(int flag) const {
+    int sum = GetFaceDtsNumber(1) + GetFaceDtsNumber(2) + GetFaceDtsNumber(4) + GetFaceDtsNumber(5) +
+              GetFaceDtsNumber(6);
+    return flag == 0 ? sum + GetFaceDtsNumber(3) : sum;
+}
+
+int udf_face_entry::SumLoopCountDts(int flag) const {
+    const int sum = GetFaceDtsNumber(8) + GetFaceDtsNumber(9);
+    return flag == 0 ? sum + GetFaceDtsNumber(7) : sum;
+}
+
+void CreateFaceValues(udf_face_entry& entry) {
+    entry.SetValues(new udf_face_values);
+    ComputeFaceValues(entry);
+}
+
+void ComputeFaceValues(udf_face_entry& entry) {
+    if (!entry.GetValues())
+        entry.SetValues(new udf_face_values);
+    udf_face_values& v = *entry.GetValues();
+    const QVFace& face = entry.GetFace();
+    if (face.IsNull())
+        return;
+    // The loops and the surface are read once and shared by the measures below.
+    const SurfaceData surface = ReadSurface(face);
+    QVTagList outer, inner;
+    SplitLoops(face, surface, outer, inner);
+    CountDtsNumbers(v, outer, inner, nullptr);
+    v.surfaceType = SurfaceTypeOf(surface);
+    AxisOf(face, surface, v.axisPoint, v.axisDirection);
+    v.volumeSense = VolumeSenseOf(face, surface, v.surfaceType, outer);
+    v.outerLoopLength = -1.0;  // measured on request
+}
+
+void ComputeDtsNumbers(udf_face_values& values, const QVFace& face, const AQVList<int>* filter) {
+    if (face.IsNull())
+        return;
+    QVTagList outer, inner;
+    GetFaceOuterInnerLoops(face, &outer, &inner);
+    CountDtsNumbers(values, outer, inner, filter);
+}
+
+int ComputeFaceSurfaceType(const QVFace& face) {
+    return face.IsNull() ? 6 : SurfaceTypeOf(ReadSurface(face));
 }
 
 int ComputeFaceAxis(const QVFace& face, QVPosition& point, QVVector& direction) {
     point = QVPosition();
     direction = QVVector();
-    if (face.IsNull())
-        return 0;
-    int kind = 5, approximated = 0;
-    QVPosition p;
-    QVUnitVector axis;
-    double first = 0.0, second = 0.0;
-    if (!GetFaceSurfaceData(face, kind, approximated, p, axis, first, second))
-        return 0;
-    if ((kind != 0 && kind != 1 && kind != 3) || axis.len() < 0.5)
-        return 0;
-    QVVector d(axis.x(), axis.y(), axis.z());
-    if (face.GetSense().GetValue() == 0)
-        d = -d;
-    point = p;
-    direction = d;
-    return 1;
+    return face.IsNull() ? 0 : AxisOf(face, ReadSurface(face), point, direction);
 }
 
 int ComputeFaceVolumeSense(const QVFace& face, int surfaceType) {
-    if (face.IsNull() || (surfaceType != 1 && surfaceType != 2))
+    if (face.IsNull())
         return 0;
-    const QVPosition p = GetFaceInteriorPoint(face);
-    const QVUnitVector n = face.GetNormalAtPos(p);
-    int kind = 5, approximated = 0;
-    QVPosition axisPoint;
-    QVUnitVector axis;
-    double first = 0.0, second = 0.0;
-    if (!GetFaceSurfaceData(face, kind, approximated, axisPoint, axis, first, second) || kind != 1 ||
-        axis.len() < 0.5)
-        return 0;
-    const QVVector a(axis.x(), axis.y(), axis.z());
-    const QVPosition q = axisPoint + a * ((p - axisPoint) % a);
-    const QVVector toAxis = q - p;
-    if (toAxis.len() < 1e-12)
-        return 0;
-    const QVUnitVector u = normalise(toAxis);
-    const double d = QVVector(n) % QVVector(u);
-    if (std::fabs(d) < 1e-8)
-        return 0;
-    return d < 0 ? 1 : -1;
+    QVTagList outer;
+    GetFaceOuterInnerLoops(face, &outer, nullptr);
+    return VolumeSenseOf(face, ReadSurface(face), surfaceType, outer);
 }
 
 double ComputeOuterLoopLength(const QVFace& face) {
@@ -259,15 +371,7 @@ double ComputeOuterLoopLength(const QVFace& face) {
         return 0.0;
     QVTagList outer;
     GetFaceOuterInnerLoops(face, &outer, nullptr);
-    double length = 0.0;
-    for (int i = 0; i < outer.num_entry(); ++i) {
-        if (outer[i] == 0)
-            continue;
-        const MILResult<double> r = MILLoop(outer[i]).GetLength();
-        if (r.GetStatus() == MIL_OK)
-            length += r.GetValue();
-    }
-    return length;
+    return LoopLength(outer);
 }
 
 void InitUdfEntityIdAttribDef() {

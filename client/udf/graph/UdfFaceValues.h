@@ -42,6 +42,8 @@ struct udf_face_values : UdfLiveCount<udf_face_values> {
     QVVector axisDirection;     // null when the face has no axis
     QVPosition axisPoint;       // the origin when the face has no axis
     int volumeSense = 0;        // 1 boss-like, -1 hole-like, 0 neither
+    // Measured when first asked (a negative value until then): lengths of B-curves take an
+    // integration, and only some readers want them.
     double outerLoopLength = 0.0;
 };
 
@@ -69,7 +71,8 @@ public:
     int GetVolumeSense() const { return m_values ? m_values->volumeSense : 0; }
     QVVector GetAxisDirection() const { return m_values ? m_values->axisDirection : QVVector(); }
     QVPosition GetAxisPoint() const { return m_values ? m_values->axisPoint : QVPosition(); }
-    double GetOuterLoopLength() const { return m_values ? m_values->outerLoopLength : 0.0; }
+    // Measures the length on first request when building left it for later.
+    double GetOuterLoopLength() const;
     // dts1 + dts2 + dts4 + dts5 + dts6, plus dts3 when the flag is 0.
     int SumConvexityDts(int flag) const;
     // dts8 + dts9, plus dts7 when the flag is 0.
@@ -81,6 +84,26 @@ public:
 private:
     QVFace m_face;
     udf_face_values* m_values = nullptr;
+};
+
+// While a graph is built, the edge lengths and the junction classes of consecutive coedges are
+// measured once and kept, since every edge is asked about from both its faces and its arc. Outside
+// such a scope each question is answered afresh. Scopes nest; the outermost one keeps the answers.
+class UdfMeasureScope {
+public:
+    UdfMeasureScope();
+    ~UdfMeasureScope();
+    UdfMeasureScope(const UdfMeasureScope&) = delete;
+    UdfMeasureScope& operator=(const UdfMeasureScope&) = delete;
+
+    static double EdgeLength(const QVEdge& edge);
+    // The junction class of a coedge with the next one in its loop (ModelQueryCoEdges).
+    static int Junction(const QVCoEdge& coedge, const QVCoEdge& next);
+
+    struct Answers;
+
+private:
+    Answers* m_answers = nullptr;
 };
 
 // Replaces the entry's values pointer by a new record (the caller's node owns it) and fills it.

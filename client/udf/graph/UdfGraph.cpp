@@ -82,6 +82,7 @@ void udf_graph::BuildFaceGraph(const std::vector<udf_face_entry>& faces) {
     const QVBody body = GetBodyOfFace(faces.front().GetFace());
     // The edge and face caches speed up the convexity and surface queries below.
     AttachUtilAttributes(body.GetTag());
+    const UdfMeasureScope measures;
 
     FaceIds ids;
     for (const udf_face_entry& listed : faces) {

@@ -126,9 +126,10 @@ void udf_arc_side::FreeOwnValues() {
 void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     const QVLoop loop = coedge.GetLoop();
     record.outerLoop = !loop.IsNull() && loop.GetFace().GetOuterLoop().GetTag() == loop.GetTag() ? 1 : 0;
-    const ModelQueryCoEdges query;
-    const int ahead = query.ClassifyTangentCoEdgeJunction(coedge, coedge.GetNext());
-    const int behind = query.ClassifyTangentCoEdgeJunction(CoEdgePrevious(coedge), coedge);
+    if (coedge.IsNull())
+        return;
+    const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
+    const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;
     QVTagList coedges;
     if (!loop.IsNull())
@@ -210,7 +211,6 @@ void udf_arc_data::ComputeEdgeValues(int flag) {
     data->runStart = GetCoEdgeStartPos(RunEnd(coedge, true));
     data->runEnd = GetCoEdgeEndPos(RunEnd(coedge, false));
     data->midpoint = coedge.GetMidPos();
-    data->length = edge.GetLength();
 
     // Values computed before go now, so that recomputing never leaves the old record behind.
     delete m_values;
@@ -295,7 +295,11 @@ QVPosition udf_arc_data::GetRunEnd() const {
     return m_values ? m_values->runEnd : QVPosition();
 }
 double udf_arc_data::GetLength() const {
-    return m_values ? m_values->length : 0.0;
+    if (!m_values)
+        return 0.0;
+    if (m_values->length < 0.0)
+        m_values->length = UdfMeasureScope::EdgeLength(GetEdge());
+    return m_values->length;
 }
 
 int udf_arc_data::GetEdgeIdentifier() const {

@@ -72,7 +72,7 @@ struct udf_edge_values : UdfLiveCount<udf_edge_values> {
     QVPosition runStart;         // start of the run of coedges between the same two faces
     QVPosition runEnd;           // end of that run
     QVPosition midpoint;         // the first coedge's middle
-    double length = 0.0;         // length of the edge
+    double length = -1.0;        // length of the edge; measured on first request when negative
 };
 
 class udf_arc_data {
