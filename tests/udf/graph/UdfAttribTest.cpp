@@ -157,8 +157,9 @@ TEST(UdfAttrib, RelationMeasures) {
         const auto& kind = dynamic_cast<const udf_angle_relation<udf_node>&>(c.kind);
         double value = -1;
         EXPECT_EQ(kind.measure(*c.a, *c.b, value), c.measured);
-        if (c.measured)
+        if (c.measured) {
             EXPECT_NEAR(value, c.value, 1e-9);
+        }
         udf_relation<udf_node>* made = nullptr;
         EXPECT_EQ(kind.create_if_holds(*c.a, *c.b, made), c.holds);
         if (made) {
@@ -181,8 +182,8 @@ TEST(UdfAttrib, RelationMeasures) {
     udf_relation<udf_node>* made = nullptr;
     ASSERT_TRUE(udf_coaxial().create_if_holds(*top, *bottom, made));
     std::unique_ptr<udf_relation<udf_node>> coaxial(made);
-    udf_node* near = AddNode(g, {0, {std::sin(0.009), 0, std::cos(0.009)}});
-    udf_node* off = AddNode(g, {0, {std::sin(0.0101), 0, std::cos(0.0101)}});
+    udf_node* near = AddNode(g, {0, {std::sin(0.009), 0, std::cos(0.009)}, {}});
+    udf_node* off = AddNode(g, {0, {std::sin(0.0101), 0, std::cos(0.0101)}, {}});
     EXPECT_TRUE(coaxial->holds_at_level(*top, *near, -1));
     EXPECT_FALSE(coaxial->holds_at_level(*top, *off, -1));
     coaxial->set_tolerance(0.0);
