@@ -62,8 +62,8 @@ void CountLoopConvexConcave(const AQVList<int>* filter, const QVLoop& loop, int&
         if (cls == 0)
             continue;
         const QVCoEdge& next = coedges[(i + 1) % n];
-        const int across = c.GetAdjacentFace().GetTag();
-        const bool sameRun = n > 1 && across != 0 && across == next.GetAdjacentFace().GetTag();
+        const int across = FaceAcrossTag(c);
+        const bool sameRun = n > 1 && across != 0 && across == FaceAcrossTag(next);
         if (cls == 2) {
             ++a;
             convexRuns += sameRun ? 1 : 0;
@@ -275,6 +275,8 @@ double UdfMeasureScope::EdgeLength(const QVEdge& edge) {
 }
 
 int UdfMeasureScope::Junction(const QVCoEdge& coedge, const QVCoEdge& next) {
+    if (coedge.IsNull() || next.IsNull())
+        return 0;
     const ModelQueryCoEdges query;
     if (!g_answers)
         return query.ClassifyTangentCoEdgeJunction(coedge, next);
@@ -283,6 +285,13 @@ int UdfMeasureScope::Junction(const QVCoEdge& coedge, const QVCoEdge& next) {
     if (fresh)
         it->second = query.ClassifyTangentCoEdgeJunction(coedge, next);
     return it->second;
+}
+
+int FaceAcrossTag(const QVCoEdge& coedge) {
+    if (coedge.IsNull())
+        return 0;
+    const QVCoEdge partner(coedge.GetPartner());
+    return partner.IsNull() || partner.GetTag() == coedge.GetTag() ? 0 : partner.GetFace().GetTag();
 }
 
 int GetDtsNumber(const udf_face_values& values, int k) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "MIL/para/MDL/MILAttrib.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
@@ -105,6 +106,10 @@ public:
 private:
     Answers* m_answers = nullptr;
 };
+
+// The tag of the face across the coedge's edge; 0 for a coedge without a partner (an edge with one
+// side), asked without a kernel failure.
+int FaceAcrossTag(const QVCoEdge& coedge);
 
 // Replaces the entry's values pointer by a new record (the caller's node owns it) and fills it.
 void CreateFaceValues(udf_face_entry& entry);

@@ -106,8 +106,12 @@ void udf_graph::AddEdgeArcs(const QVTagList& edges, const FaceIds& ids) {
         const QVCoEdge c(edge.GetFirstCoEdge());
         if (c.IsNull())
             continue;
+        // An edge with one side (a laminar or wire edge) has no face across.
+        const QVCoEdge partner(c.GetPartner());
+        if (partner.IsNull() || partner.GetTag() == c.GetTag())
+            continue;
         udf_node* f = ids.Of(c.GetFace().GetTag());
-        udf_node* g = ids.Of(c.GetAdjacentFace().GetTag());
+        udf_node* g = ids.Of(partner.GetFace().GetTag());
         if (!f || !g || f == g)
             continue;
         // A run of edges that the two faces share in this loop gives one arc, made for the edge
@@ -115,7 +119,7 @@ void udf_graph::AddEdgeArcs(const QVTagList& edges, const FaceIds& ids) {
         const QVCoEdge next = c.GetNext();
         if (!next.IsNull() && next.GetTag() != c.GetTag()) {
             const QVCoEdge beside = f->GetId() < g->GetId() ? CoEdgePrevious(c) : next;
-            if (beside.GetAdjacentFace().GetTag() == g->GetFace().GetTag())
+            if (FaceAcrossTag(beside) == g->GetFace().GetTag())
                 continue;
         }
         udf_arc_data data(c, f->GetEntry(), g->GetEntry());

@@ -59,7 +59,7 @@ QVCoEdge RunEnd(const QVCoEdge& first, bool backwards) {
         const QVCoEdge step = backwards ? CoEdgePrevious(current) : current.GetNext();
         if (step.IsNull() || step.GetTag() == first.GetTag())
             break;
-        if (step.GetAdjacentFace().GetTag() != current.GetAdjacentFace().GetTag())
+        if (FaceAcrossTag(step) != FaceAcrossTag(current))
             break;
         current = step;
     }
@@ -124,10 +124,10 @@ void udf_arc_side::FreeOwnValues() {
 }
 
 void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
-    const QVLoop loop = coedge.GetLoop();
-    record.outerLoop = !loop.IsNull() && loop.GetFace().GetOuterLoop().GetTag() == loop.GetTag() ? 1 : 0;
     if (coedge.IsNull())
         return;
+    const QVLoop loop = coedge.GetLoop();
+    record.outerLoop = !loop.IsNull() && loop.GetFace().GetOuterLoop().GetTag() == loop.GetTag() ? 1 : 0;
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;

@@ -230,6 +230,19 @@ TEST_P(UdfPartGraphOnBlocks, RunOfEdgesGivesOneArc) {
     EXPECT_EQ(left->GetEntry().GetFaceDtsNumber(1), 3);
 }
 
+TEST(UdfPartGraph, SheetEdgesWithOneSideGiveNoArcAndNoKernelFailure) {
+    // Two planes folded back at x = 0: the fold joins them, every other edge has one side only.
+    const miltest::Prism sheet = miltest::MakeFlatFold();
+    ASSERT_NE(sheet.body, 0);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    UdfPart part(sheet.body, 1);
+    const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.find("MIL :"), std::string::npos) << out;
+    EXPECT_EQ(part.GetGraph().number_of_nodes(), 2);
+    EXPECT_EQ(part.GetGraph().number_of_edges(), 1);
+}
+
 TEST(UdfPartGraph, EmptyFaceListLeavesTheGraphAsItWas) {
     miltest::StartKernel();
     udf_graph g;
