@@ -37,6 +37,15 @@ public:
     // level of its first attribute of kind number 13 set to 0.
     void RefreshFeatureNodeDts(int flag);
 
+    // The feature graph text: the graph text and the lists of feature and base node ids. Reading fills
+    // an empty feature graph and evaluates it; as for the graph text, a text that does not read whole
+    // leaves the graph empty and answers 0 with a one-line error.
+    void WriteFeatureGraph(std::ostream& out) const;
+    int ReadFeatureGraph(std::istream& in, std::string& error);
+    void WriteFeatureGraphById(std::ostream& out) const;
+    // A plain listing for people: feature and base faces, nodes with their neighbours, arcs.
+    void WriteFeatureGraphReport(std::ostream* out) const;
+
 private:
     void PruneBaseArcs(const std::vector<udf_face_entry>& featureFaces, int prune);
 

@@ -13,7 +13,9 @@
 // values and edge values.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -105,6 +107,15 @@ public:
     void SetCategoryLevel(int category, int level, double tolerance);
     static void SetNodeCategoryLevel(udf_node& node, int category, int level, double tolerance);
     static void SetArcCategoryLevel(udf_arc& arc, int category, int level, double tolerance);
+
+    // The graph text: nodes with their face values, arcs with their edge values. Reading (after the
+    // opening "<graph>", up to "</graph>") fills an empty graph only when the whole text reads: a
+    // truncated or malformed text leaves the graph as it was and answers 0 with a one-line error.
+    // Kit ids are kept as written, so that a graph read back writes the same text.
+    void WriteGraphText(std::ostream& out) const;
+    int ReadGraphText(std::istream& in, std::string& error);
+    // Nodes and arcs with their attribute and relation elements (written only).
+    void WriteGraphTextById(std::ostream& out) const;
 
     udf_node* GetNode(GTL::node n) const { return m_nodeMap[n]; }
     udf_arc* GetArc(GTL::edge e) const { return m_edgeMap[e]; }
