@@ -8,6 +8,7 @@
 #include <BRepFeat_SplitShape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeWedge.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <BRep_Tool.hxx>
@@ -241,6 +242,27 @@ TEST(UdfPartGraph, SheetEdgesWithOneSideGiveNoArcAndNoKernelFailure) {
     EXPECT_EQ(out.find("MIL :"), std::string::npos) << out;
     EXPECT_EQ(part.GetGraph().number_of_nodes(), 2);
     EXPECT_EQ(part.GetGraph().number_of_edges(), 1);
+}
+
+TEST_P(UdfPartGraphOnBlocks, VertexArcsOnlyAtVerticesOfFourEdges) {
+    // A square pyramid: its base corners join three edges each, its apex four.
+    const TopoDS_Shape pyramid = BRepPrimAPI_MakeWedge(10, 10, 10, 5, 5, 5, 5).Shape();
+    const int body = pockettest::ToBody(pyramid, GetParam(), false);
+    ASSERT_NE(body, 0);
+    UdfPart plain(body, 0);
+    EXPECT_EQ(plain.GetGraph().number_of_nodes(), 5);
+    EXPECT_EQ(plain.GetGraph().number_of_edges(), 8);
+    UdfPart withVertexArcs(body, 1);
+    const UdfPartGraph& g = withVertexArcs.GetGraph();
+    ASSERT_EQ(g.number_of_edges(), 9);
+    // The vertex arc joins two sides that share no edge, across the apex.
+    const udf_arc* apex = g.GetArcs().back();
+    const GTL::node a = apex->GetSource(), b = apex->GetTarget();
+    EXPECT_NE(a, b);
+    int between = 0;
+    for (const GTL::edge e : g.adj_edges(a))
+        between += g.opposite(a, e) == b ? 1 : 0;
+    EXPECT_EQ(between, 1);
 }
 
 TEST(UdfPartGraph, EmptyFaceListLeavesTheGraphAsItWas) {
