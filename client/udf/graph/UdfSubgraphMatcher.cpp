@@ -90,7 +90,9 @@ int matcher::run(graph& g) {
 
     on_begin(g);
     int found = 0;
-    if (p.open_nodes.empty()) {
+    if (p.open_nodes.size() > p.max_depth) {
+        p.exhausted = 1;
+    } else if (p.open_nodes.empty()) {
         found = 1;
     } else if (p.continue_previous == 0) {
         found = place(0);

@@ -52,8 +52,11 @@ struct match_problem {
     int continue_previous = 0;
     node_map<node> previous_image;
 
-    // The bound on the steps of one run, the steps spent and whether the bound stopped it.
+    // The bound on the steps of one run, the steps spent and whether the bound stopped it. The search
+    // goes one level deeper per open node, so a pattern of more than `max_depth` open nodes is not
+    // searched at all and stops at once with `exhausted` set.
     long long max_steps = 10000000;
+    std::size_t max_depth = 10000;
     long long steps = 0;
     int exhausted = 0;
 };

@@ -232,6 +232,24 @@ TEST(SubgraphMatcher, HostileSearchStopsWithinItsBudgetAndSaysSo) {
     EXPECT_LT(problem.steps, problem.max_steps + 20 * 30 + 30);
     EXPECT_TRUE(problem.used_nodes.empty());
 
+    // A pattern deeper than the search may go is refused at once rather than overflowing the stack.
+    graph longPath, longHost;
+    const std::vector<node> lp = Nodes(longPath, 5001);
+    const std::vector<node> lh = Nodes(longHost, 5001);
+    for (int i = 0; i < 5000; ++i) {
+        longPath.new_edge(lp[i], lp[i + 1]);
+        longHost.new_edge(lh[i], lh[i + 1]);
+    }
+    GTL::match_problem deep = Problem(longPath, longHost, {{lp[0], lh[0]}});
+    deep.max_depth = 4999;
+    StructureMatcher m3(&deep);
+    EXPECT_EQ(m3.run(longPath), 0);
+    EXPECT_EQ(deep.exhausted, 1);
+    EXPECT_EQ(m3.tests, 0);
+    GTL::match_problem within = Problem(longPath, longHost, {{lp[0], lh[0]}});
+    StructureMatcher m4(&within);
+    EXPECT_EQ(m4.run(longPath), 1);
+
     // The default bound holds too.
     GTL::match_problem fresh = Problem(pattern, host, {{p[0], h[0]}});
     StructureMatcher m2(&fresh);
