@@ -88,7 +88,7 @@ double udf_arc_length::evaluate(const udf_arc& arc) const {
 
 bool udf_angle::applies_to(const udf_arc& arc) const {
     const udf_edge_values* v = ValuesOf(arc);
-    return v && v->isAngleConstant && !IsRightMultiple(v->angle);
+    return v && arc.GetData().IsAngleConstant() && !IsRightMultiple(arc.GetData().GetAngle());
 }
 double udf_angle::evaluate(const udf_arc& arc) const {
     return arc.GetData().GetAngle();
@@ -96,7 +96,7 @@ double udf_angle::evaluate(const udf_arc& arc) const {
 
 bool udf_right_angle::applies_to(const udf_arc& arc) const {
     const udf_edge_values* v = ValuesOf(arc);
-    return v && v->isAngleConstant && IsRightMultiple(v->angle);
+    return v && arc.GetData().IsAngleConstant() && IsRightMultiple(arc.GetData().GetAngle());
 }
 double udf_right_angle::evaluate(const udf_arc& arc) const {
     return arc.GetData().GetAngle();

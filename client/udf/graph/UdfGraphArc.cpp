@@ -193,14 +193,13 @@ void udf_arc_data::ComputeEdgeValues(int flag) {
     }
     auto* data = new udf_edge_values;
     const QVCoEdge coedge = m_first.GetCoEdge();
-    const QVCoEdge partner = m_second.GetCoEdge();
     const QVEdge edge = coedge.GetEdge();
 
     const int convexity = QVEdgeClassifier().GetEdgeConvexityCached(edge);
     data->convexity = convexity >= 0 && convexity <= 4 ? convexity : 5;
     const int curveType = GetCurveKind(coedge.GetCurve());
     data->curveType = curveType >= 0 && curveType <= 7 ? curveType : 8;
-    ComputeAngle(coedge, partner, *data);
+    data->isAngleConstant = -1;  // the dihedral angle is measured on request
 
     QVVector d1, d2;
     if (SideAxis(m_first, d1) && SideAxis(m_second, d2)) {
@@ -270,10 +269,16 @@ int udf_arc_data::GetShape() const {
 int udf_arc_data::GetCurveType() const {
     return m_values ? m_values->curveType : 0;
 }
+void udf_arc_data::MeasureAngle() const {
+    if (m_values && m_values->isAngleConstant < 0)
+        ComputeAngle(m_first.GetCoEdge(), m_second.GetCoEdge(), *m_values);
+}
 int udf_arc_data::IsAngleConstant() const {
+    MeasureAngle();
     return m_values ? m_values->isAngleConstant : 0;
 }
 double udf_arc_data::GetAngle() const {
+    MeasureAngle();
     return m_values ? m_values->angle : 0.0;
 }
 int udf_arc_data::IsAnalytic() const {

@@ -63,6 +63,8 @@ private:
 // The measured values of an arc's edge.
 struct udf_edge_values : UdfLiveCount<udf_edge_values> {
     int convexity = -1;          // convexity code 0 to 5
+    // The dihedral angle samples the two faces along the edge, which is costly on B-surfaces and
+    // wanted by few readers: measured on first request when `isAngleConstant` is negative.
     int isAngleConstant = 0;     // 1 when the dihedral angle is the same along the edge
     double angle = -1.0;         // dihedral angle between the two face normals, radians
     int isAnalytic = 0;          // 1 when both faces have an axis or normal
@@ -127,6 +129,9 @@ public:
     int GetEdgeIdentifier() const;
 
 private:
+    // Measures the dihedral angle when the values leave it for later.
+    void MeasureAngle() const;
+
     udf_arc_side m_first;
     udf_arc_side m_second;
     udf_edge_values* m_values = nullptr;
