@@ -130,10 +130,10 @@ SurfaceData ReadSurface(const QVFace& face) {
     return d;
 }
 
-// The outer and inner loops of the face. The only loop of a plane is its outer loop, which saves
-// classifying it.
+// The outer and inner loops of the face. The only loop of a plane, a cylinder or a cone is its outer
+// loop (a loop about the axis comes with a second one), which saves classifying it on its surface.
 void SplitLoops(const QVFace& face, const SurfaceData& d, QVTagList& outer, QVTagList& inner) {
-    if (d.read && d.kind == 0) {
+    if (d.read && (d.kind == 0 || d.kind == 1)) {
         QVTagList loops;
         GetFaceLoops(face, loops);
         if (loops.num_entry() == 1) {
