@@ -1,4 +1,4 @@
-// Face-graph arc records on a small graph: the edges of a block with a blind pocket and a drilled
+// Face-graph arc data on a small part: the edges of a block with a blind pocket and a drilled
 // hole (also as a B-surface copy), their cached edge measures and identifiers, the entity-id
 // attribute on edges, and records that free what they held when computed again or replaced.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MilFixtures.h"
 #include "PipelineParts.h"
-#include "pockets/pipeline/UdfGraphArc.h"
+#include "udf/graph/UdfGraphArc.h"
 
 namespace {
 
@@ -70,43 +70,39 @@ TEST_P(UdfArcMeasures, CachedEdgeMeasures) {
         AQVList<int> edges;
         edges.Add(edge);
         edges.Add(0);
-        AQVList<udf_arc*> arcs;
-        EXPECT_EQ(BuildUdfArcs(edges, arcs, 1), 2);
+        AQVList<udf_arc_data*> arcs;
+        EXPECT_EQ(BuildUdfArcData(edges, arcs, 1), 2);
         ASSERT_EQ(arcs.GetCount(), 1);
-        const udf_arc& arc = *arcs[0];
+        const udf_arc_data& arc = *arcs[0];
         EXPECT_EQ(arc.GetEdge().GetTag(), edge);
         EXPECT_EQ(arc.GetConvexity(), c.convexity);
-        EXPECT_EQ(arc.GetConvexitySign(), c.sign);
+        EXPECT_EQ(arc.GetShape(), c.sign);
         EXPECT_NEAR(arc.GetAngle(), c.angle, 1e-6);
         EXPECT_EQ(arc.IsAngleConstant(), 1);
         EXPECT_NEAR(arc.GetDirection().len(), 1.0, 1e-9);
         EXPECT_NEAR(QVEdge(edge).GetLength(), c.length, 1e-4);
-        if (bsurfaces) {
-            // B-surfaces have no analytic direction.
-            EXPECT_EQ(arc.IsAnalytic(), 0);
-            EXPECT_EQ(arc.GetCurveType(), 4);
-        } else {
-            EXPECT_EQ(arc.IsAnalytic(), 1);
-            EXPECT_NEAR(arc.GetAnalyticAngle(), c.analyticAngle, 1e-6);
-            EXPECT_EQ(arc.GetCurveType(), c.closed ? 1 : 0);
-        }
-        const QVPosition start = arc.GetStartPosition();
-        const QVPosition end = arc.GetEndPosition();
+        // B-surface faces take the axes of the analytic surfaces they stand for; their edges keep
+        // their B-curves.
+        EXPECT_EQ(arc.IsAnalytic(), 1);
+        EXPECT_NEAR(arc.GetAnalyticAngle(), c.analyticAngle, 1e-6);
+        EXPECT_EQ(arc.GetCurveType(), bsurfaces ? 4 : (c.closed ? 1 : 0));
+        const QVPosition start = arc.GetRunStart();
+        const QVPosition end = arc.GetRunEnd();
         if (c.closed) {
             EXPECT_NEAR((start - end).len(), 0.0, 1e-6);
         } else {
             EXPECT_NEAR((start - end).len(), c.length, 1e-4);
         }
-        EXPECT_TRUE(c.where(arc.GetMidPosition()));
+        EXPECT_TRUE(c.where(arc.GetMidpoint()));
         // Each end knows its face's node; the nodes hold the edge's two faces.
-        EXPECT_EQ(arc.GetEndAt(arc.GetToNode()).GetCoEdge().GetTag(), arc.GetToEnd().GetCoEdge().GetTag());
-        EXPECT_EQ(arc.GetFromNode().GetFace().GetTag(), arc.GetCoEdge().GetFace().GetTag());
-        EXPECT_EQ(arc.GetToNode().GetFace().GetTag(), arc.GetCoEdge().GetAdjacentFace().GetTag());
-        ASSERT_NE(arc.GetFromEnd().GetEndData(), nullptr);
-        EXPECT_NE(arc.GetFromEnd().GetEndData()->loopCoEdge.GetTag(), 0);
-        EXPECT_NE(arc.GetFromEnd().GetNode().GetData(), nullptr);
+        EXPECT_EQ(arc.ArcSideOfEntry(arc.GetSecondSide().GetEntry()).GetCoEdge().GetTag(), arc.GetSecondSide().GetCoEdge().GetTag());
+        EXPECT_EQ(arc.GetFirstSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetFace().GetTag());
+        EXPECT_EQ(arc.GetSecondSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetAdjacentFace().GetTag());
+        ASSERT_NE(arc.GetFirstSide().GetRecord(), nullptr);
+        EXPECT_NE(arc.GetFirstSide().GetRecord()->loopCoEdge.GetTag(), 0);
+        EXPECT_NE(arc.GetFirstSide().GetEntry().GetValues(), nullptr);
         EXPECT_NE(arc.GetEdgeIdentifier(), 0);
-        FreeUdfArcData(arcs, 1);
+        ReleaseUdfArcData(arcs, 1);
         arcs.DeleteAll();
     }
 }
@@ -122,8 +118,8 @@ TEST(UdfArcRecords, VaryingDihedralAngleIsTheMeanOfFourSamples) {
     ASSERT_NE(edge, 0);
     AQVList<int> edges;
     edges.Add(edge);
-    AQVList<udf_arc*> arcs;
-    BuildUdfArcs(edges, arcs, 1);
+    AQVList<udf_arc_data*> arcs;
+    BuildUdfArcData(edges, arcs, 1);
     ASSERT_EQ(arcs.GetCount(), 1);
     EXPECT_EQ(arcs[0]->IsAngleConstant(), 0);
     // Samples a quarter turn apart pair off into angles summing to pi.
@@ -132,16 +128,16 @@ TEST(UdfArcRecords, VaryingDihedralAngleIsTheMeanOfFourSamples) {
     // The plane's normal and the cylinder's axis are atan(1/2) apart.
     EXPECT_EQ(arcs[0]->IsAnalytic(), 1);
     EXPECT_NEAR(arcs[0]->GetAnalyticAngle(), std::atan(0.5), 1e-6);
-    FreeUdfArcData(arcs, 1);
+    ReleaseUdfArcData(arcs, 1);
     arcs.DeleteAll();
 }
 
 TEST(UdfArcRecords, DefaultsWithoutDataAndNoLeakWhenRecomputedOrReplaced) {
     const int body = pipelinetest::MakeDrilledPocketBlock(false);
     ASSERT_NE(body, 0);
-    const int arcsBefore = udf_arc_data::GetLiveCount();
-    const int endsBefore = udf_arc_end_data::GetLiveCount();
-    const int nodesBefore = udf_node_data::GetLiveCount();
+    const int arcsBefore = udf_edge_values::GetLiveCount();
+    const int endsBefore = udf_side_record::GetLiveCount();
+    const int nodesBefore = udf_face_values::GetLiveCount();
     {
         QVTagList all;
         QVBody(body).GetAllEdges(all);
@@ -149,51 +145,51 @@ TEST(UdfArcRecords, DefaultsWithoutDataAndNoLeakWhenRecomputedOrReplaced) {
         for (int i = 0; i < all.num_entry(); ++i)
             edges.Add(all[i]);
         const int n = edges.GetCount();
-        AQVList<udf_arc*> arcs;
-        BuildUdfArcs(edges, arcs, 0);
+        AQVList<udf_arc_data*> arcs;
+        BuildUdfArcData(edges, arcs, 0);
         ASSERT_EQ(arcs.GetCount(), n);
-        const udf_arc& bare = *arcs[0];
-        EXPECT_EQ(bare.GetData(), nullptr);
+        const udf_arc_data& bare = *arcs[0];
+        EXPECT_EQ(bare.GetValues(), nullptr);
         EXPECT_EQ(bare.GetConvexity(), 0);
-        EXPECT_EQ(bare.GetConvexitySign(), 0);
+        EXPECT_EQ(bare.GetShape(), 0);
         EXPECT_EQ(bare.GetCurveType(), 0);
         EXPECT_EQ(bare.GetAngle(), 0.0);
         EXPECT_EQ(bare.IsAnalytic(), 0);
         EXPECT_EQ(bare.GetDirection().len(), 0.0);
-        EXPECT_EQ(bare.GetStartPosition().x(), 0.0);
-        EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore);
+        EXPECT_EQ(bare.GetRunStart().x(), 0.0);
+        EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore);
 
         for (int round = 0; round < 2; ++round)
             for (int i = 0; i < n; ++i)
-                arcs[i]->ComputeData(1);
-        EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore + n);
-        EXPECT_EQ(udf_arc_end_data::GetLiveCount(), endsBefore + 2 * n);
-        EXPECT_EQ(udf_node_data::GetLiveCount(), nodesBefore + 2 * n);
+                arcs[i]->ComputeEdgeValues(1);
+        EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore + n);
+        EXPECT_EQ(udf_side_record::GetLiveCount(), endsBefore + 2 * n);
+        EXPECT_EQ(udf_face_values::GetLiveCount(), nodesBefore + 2 * n);
 
         // A copy is deep; assigning over a record frees what it held.
-        udf_arc copy(*arcs[0]);
-        EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore + n + 1);
+        udf_arc_data copy(*arcs[0]);
+        EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore + n + 1);
         EXPECT_NEAR(copy.GetAngle(), arcs[0]->GetAngle(), 0.0);
         *arcs[1] = copy;
         *arcs[1] = *arcs[1];
-        EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore + n + 1);
-        EXPECT_EQ(udf_arc_end_data::GetLiveCount(), endsBefore + 2 * n + 2);
+        EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore + n + 1);
+        EXPECT_EQ(udf_side_record::GetLiveCount(), endsBefore + 2 * n + 2);
         EXPECT_EQ(arcs[1]->GetEdge().GetTag(), arcs[0]->GetEdge().GetTag());
 
-        arcs[2]->RefreshEndData();
-        EXPECT_EQ(udf_arc_end_data::GetLiveCount(), endsBefore + 2 * n + 2);
+        arcs[2]->RefreshSideRecords();
+        EXPECT_EQ(udf_side_record::GetLiveCount(), endsBefore + 2 * n + 2);
 
-        FreeUdfArcData(arcs, 0);
-        EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore + 1);
-        EXPECT_EQ(udf_arc_end_data::GetLiveCount(), endsBefore + 2);
-        EXPECT_EQ(udf_node_data::GetLiveCount(), nodesBefore + 2 * n + 2);
-        FreeUdfArcData(arcs, 1);
-        EXPECT_EQ(udf_node_data::GetLiveCount(), nodesBefore + 2);
+        ReleaseUdfArcData(arcs, 0);
+        EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore + 1);
+        EXPECT_EQ(udf_side_record::GetLiveCount(), endsBefore + 2);
+        EXPECT_EQ(udf_face_values::GetLiveCount(), nodesBefore + 2 * n + 2);
+        ReleaseUdfArcData(arcs, 1);
+        EXPECT_EQ(udf_face_values::GetLiveCount(), nodesBefore + 2);
         arcs.DeleteAll();
     }
-    EXPECT_EQ(udf_arc_data::GetLiveCount(), arcsBefore);
-    EXPECT_EQ(udf_arc_end_data::GetLiveCount(), endsBefore);
-    EXPECT_EQ(udf_node_data::GetLiveCount(), nodesBefore);
+    EXPECT_EQ(udf_edge_values::GetLiveCount(), arcsBefore);
+    EXPECT_EQ(udf_side_record::GetLiveCount(), endsBefore);
+    EXPECT_EQ(udf_face_values::GetLiveCount(), nodesBefore);
 }
 
 TEST(UdfArcRecords, EdgeEntityIds) {
@@ -201,6 +197,11 @@ TEST(UdfArcRecords, EdgeEntityIds) {
     ASSERT_NE(body, 0);
     const QVEdge edge = QVBody(body).GetFirstEdge();
     ASSERT_FALSE(edge.IsNull());
+    // Without the definition nothing is attached.
+    FreeUdfEntityIdAttribDef();
+    SetEdgeEntityId(edge, 4);
+    EXPECT_EQ(GetEdgeEntityId(edge), -1);
+    InitUdfEntityIdAttribDef();
     EXPECT_EQ(GetEdgeEntityId(QVEdge()), -1);
     SetEdgeEntityId(QVEdge(), 3);
     RemoveEdgeEntityId(QVEdge());
@@ -214,6 +215,15 @@ TEST(UdfArcRecords, EdgeEntityIds) {
     SetEdgeEntityId(edge, 13);
     EXPECT_EQ(GetEdgeEntityId(edge), 13);
     RemoveEdgeEntityId(edge);
+    // Faces carry their node ids the same way.
+    const QVFace face = QVBody(body).GetFirstFace();
+    SetFaceNodeId(face, 2);
+    SetFaceNodeId(face, 5);
+    EXPECT_EQ(GetFaceNodeId(face), 2);
+    RemoveFaceNodeId(face);
+    EXPECT_EQ(GetFaceNodeId(face), -1);
+    EXPECT_EQ(GetFaceNodeId(QVFace()), -1);
+    FreeUdfEntityIdAttribDef();
 }
 
 } // namespace
