@@ -10,6 +10,7 @@
 #include <NCollection_DataMap.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
