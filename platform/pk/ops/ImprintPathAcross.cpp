@@ -38,92 +38,35 @@ KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops::imprinting {
 
-// The target face the path runs across, whether it keeps away from every other edge, and the loops
-// the splitter makes of it (see above). False where any of that is not sure.
-bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
-                    FaceBoxes& boxes, PathAcross& out, bool& budget_out) {
-  budget_out = false;
-  const store::Session& s = store::TheSession();
-  OperationBudget budget("imprint a path across a face");
-  // The path's OCCT edges, their box and tolerance.
-  std::vector<TopoDS_Edge> path_edges;
-  Bnd_Box path_box;
-  double tol = Precision::Confusion();
-  for (const EdgeUse& u : out.path) {
-    const TopoDS_Edge& oe = mb.edges.at(u.edge)[0];
-    path_edges.push_back(oe);
-    BRepBndLib::Add(oe, path_box, false);
-    tol = std::max(tol, BRep_Tool::MaxTolerance(oe, TopAbs_VERTEX));
-    tol = std::max(tol, BRep_Tool::Tolerance(oe));
-  }
-  // Path edges in a row on one curve come back from the splitter joined into one edge: such paths
-  // are left to it.
-  for (size_t k = 0; k + 1 < out.path.size(); ++k) {
-    const Tag c0 = s.Get<store::Edge>(out.path[k].edge)->curve, c1 = s.Get<store::Edge>(out.path[k + 1].edge)->curve;
-    if (OnOneCurve(path_edges[k], path_edges[k + 1], c0 == c1, 100.0 * tol)) return false;
-  }
-  // The host: the one target face that holds a point of the path inside it.
-  const gp_Pnt probe = EdgePointAt(path_edges.front(), 0.5);
-  TopoDS_Face host;
-  gp_Pln plane;
-  gp_Dir normal;
-  {
-    std::vector<TopoDS_Face> faces;
-    TopTools_MapOfShape seen;
-    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
-      if (seen.Add(fx.Current())) faces.push_back(TopoDS::Face(fx.Current()));
-    if (!FaceHolding(faces, boxes, probe, 100.0 * tol, budget, budget_out, host, plane, normal)) return false;
-    if (host.Orientation() != TopAbs_FORWARD) return false;
-  }
-  const Tag face = ma.TagOf(host);
-  const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
-  if (!fr) return false;
-  // Its loop that holds both ends, each once.
+namespace {
+
+// The host's loop that holds both ends of the path, each once; 0 where none or more than one does.
+Tag LoopWithBothEnds(const store::Session& s, const store::Face& fr, Tag from, Tag to) {
   Tag loop = 0;
-  for (Tag l : fr->loops) {
+  for (Tag l : fr.loops) {
     int n_from = 0, n_to = 0;
     for (Tag fin : store::LoopFins(s, l)) {
       const store::Fin* fi = s.Get<store::Fin>(fin);
       const store::Edge* e = fi->edge ? s.Get<store::Edge>(fi->edge) : nullptr;
       if (!e) continue;
       const Tag v = fi->positive ? e->start : e->end;
-      n_from += v == out.from;
-      n_to += v == out.to;
+      n_from += v == from;
+      n_to += v == to;
     }
     if (n_from == 1 && n_to == 1) {
-      if (loop) return false;
+      if (loop) return 0;
       loop = l;
     }
   }
-  if (!loop) return false;
-  tol = std::max(tol, BRep_Tool::Tolerance(host));
-  const double margin = 100.0 * tol;
-  path_box.Enlarge(margin);
-  // The path lies in the host's plane.
-  for (const TopoDS_Edge& e : path_edges)
-    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
-      if (plane.Distance(EdgePointAt(e, t)) > tol) return false;
-  if (!KeepsAwayFromBody(ma, out, path_edges, path_box, margin, budget, budget_out)) return false;
-  // The loop's uses in order, and the host's other loops: each a simple loop sharing no vertex with
-  // another (so that the splitter leaves it a loop of its own).
-  auto uses_of = [&](Tag l) {
-    std::vector<EdgeUse> uses;
-    for (Tag fin : store::LoopFins(s, l)) {
-      const store::Fin* f = s.Get<store::Fin>(fin);
-      const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
-      if (!e) return std::vector<EdgeUse>{};
-      EdgeUse u;
-      u.edge = f->edge;
-      u.positive = f->positive;
-      u.from = f->positive ? e->start : e->end;
-      u.to = f->positive ? e->end : e->start;
-      uses.push_back(u);
-    }
-    return uses;
-  };
+  return loop;
+}
+
+// Whether each loop of the host is a simple loop sharing no vertex with another (so that the
+// splitter leaves it a loop of its own); a loop other than `loop` may be one ring edge.
+bool SimpleLoops(const store::Session& s, const store::Face& fr, Tag loop) {
   std::set<Tag> vertices_seen;
-  for (Tag l : fr->loops) {
-    const std::vector<EdgeUse> uses = uses_of(l);
+  for (Tag l : fr.loops) {
+    const std::vector<EdgeUse> uses = LoopFinUses(s, l);
     if (uses.empty()) return false;
     for (const EdgeUse& u : uses) {
       if (!u.from || !u.to || u.from == u.to) {
@@ -133,59 +76,41 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
       if (!vertices_seen.insert(u.from).second) return false;
     }
   }
-  const std::vector<EdgeUse> luses = uses_of(loop);
-  // The two loops the path makes with the two runs of the loop between its ends.
+  return true;
+}
+
+// The two loops the path makes with the two runs of the loop's uses between its ends: c1, the run
+// from `from` to `to`, back along the path; c2, the run from `to` to `from`, then the path.
+void PathCycles(const std::vector<EdgeUse>& luses, const PathAcross& p, std::vector<EdgeUse>& c1,
+                std::vector<EdgeUse>& c2) {
   size_t i_from = 0, i_to = 0;
   for (size_t i = 0; i < luses.size(); ++i) {
-    if (luses[i].from == out.from) i_from = i;
-    if (luses[i].from == out.to) i_to = i;
+    if (luses[i].from == p.from) i_from = i;
+    if (luses[i].from == p.to) i_to = i;
   }
-  const std::vector<EdgeUse> forward = out.path, backward = Reversed(out.path);
-  // c1: the run from `from` to `to`, back along the path; c2: the run from `to` to `from`, then the path.
-  std::vector<EdgeUse> c1, c2;
+  const std::vector<EdgeUse> forward = p.path, backward = Reversed(p.path);
   for (size_t i = i_from; i != i_to; i = (i + 1) % luses.size()) c1.push_back(luses[i]);
   c1.insert(c1.end(), backward.begin(), backward.end());
   for (size_t i = i_to; i != i_from; i = (i + 1) % luses.size()) c2.push_back(luses[i]);
   c2.insert(c2.end(), forward.begin(), forward.end());
-  bool ok1 = false, ok2 = false;
-  const double a1 = UsesArea(ma, mb, c1, normal, ok1), a2 = UsesArea(ma, mb, c2, normal, ok2);
-  if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
+}
 
-  // The splitter's order. Its input: the host's OCCT edges as it explores them, then the path's.
-  std::vector<OcctUse> input;
-  if (!HostOcctUses(host, ma, input)) return false;
-  // Only the loop's own edges and the path's make its block; the other loops are blocks of their own.
-  std::vector<OcctUse> block_input;
-  for (const OcctUse& ou : input)
-    if (std::find(luses.begin(), luses.end(), ou.use) != luses.end()) block_input.push_back(ou);
-  if (block_input.size() != luses.size()) return false;
-  std::vector<std::vector<EdgeUse>> walked;
-  if (!WalkSplitterLoops(block_input, out.path, c1, c2, walked)) return false;
-  const double w0 = UsesArea(ma, mb, walked[0], normal, ok1), w1 = UsesArea(ma, mb, walked[1], normal, ok2);
-  if (!ok1 || !ok2) return false;
-  // The host's other loops, none of them a ring edge, each one OCCT wire of the host.
-  TagList others;
-  for (Tag l : fr->loops) {
+// The host's loops but `loop`, none of them a ring edge; false where one is.
+bool OtherLoops(const store::Session& s, const store::Face& fr, Tag loop, TagList& others) {
+  for (Tag l : fr.loops) {
     if (l == loop) continue;
-    const std::vector<EdgeUse> uses = uses_of(l);
+    const std::vector<EdgeUse> uses = LoopFinUses(s, l);
     if (uses.size() == 1 && !uses[0].from) return false;
     others.push_back(l);
   }
-  TagList wire_loops;
-  for (TopoDS_Iterator wi(host, false, false); wi.More(); wi.Next()) {
-    TopoDS_Iterator ei(wi.Value());
-    if (!ei.More()) return false;
-    const Tag e = ma.TagOf(ei.Value());
-    const TagList fins = e ? store::EdgeFins(s, e) : TagList{};
-    Tag l = 0;
-    for (Tag fin : fins)
-      if (s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face == face) l = s.Get<store::Fin>(fin)->loop;
-    if (!l || std::find(wire_loops.begin(), wire_loops.end(), l) != wire_loops.end()) return false;
-    wire_loops.push_back(l);
-  }
-  if (wire_loops.size() != fr->loops.size()) return false;
-  // The loops that bound a piece (running anticlockwise about the normal): the host's outer loop when
-  // the path runs from a hole, and the walked loops that do, in the order walked.
+  return true;
+}
+
+// The walked loops that bound a piece (running anticlockwise about the normal), in the order walked,
+// after the host's outer loop when it is one of the other loops (the path runs from a hole); false
+// where a loop's area is not sure or two other loops bound.
+bool BoundingLoops(const store::Session& s, const bridge::ShapeMap& ma, const TagList& others, const gp_Dir& normal,
+                   double w0, double w1, std::vector<int>& bounding) {
   bool outer_other = false;
   for (Tag l : others) {
     double area = 0.0;
@@ -195,21 +120,21 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
       outer_other = true;
     }
   }
-  std::vector<int> bounding;  // walked index, -1 for the host's outer loop
   if (outer_other) bounding.push_back(-1);
   if (w0 > 0.0) bounding.push_back(0);
   if (w1 > 0.0) bounding.push_back(1);
-  if (bounding.size() != 2) return false;
-  // The kept piece is the first bounding loop's; the other is split off. Every other loop of the
-  // host lies wholly inside or outside the split-off loop (it keeps away from the path and meets no
-  // other loop): one whose box misses the loop's is outside; another, where the split-off loop is
-  // all lines, is told by one of its vertices farther than the margin from that polygon, and moves
-  // to the split-off piece when inside (a hole of the host; the splitter puts it there too).
-  const int off = bounding[1];
-  if (off < 0) return false;
-  Bnd_Box off_box;
-  for (const EdgeUse& u : walked[static_cast<size_t>(off)]) BRepBndLib::Add((u.path ? mb : ma).edges.at(u.edge)[0], off_box, false);
-  off_box.Enlarge(margin);
+  return true;
+}
+
+// The host's other loops that lie inside the split-off loop, added to `enclosed` in the face's order.
+// Each lies wholly inside or outside it (it keeps away from the path and meets no other loop): one
+// whose box misses the loop's is outside; another, where the split-off loop is all lines, is told by
+// one of its vertices farther than the margin from that polygon, and moves to the split-off piece
+// when inside (a hole of the host; the splitter puts it there too). False where that is not sure.
+bool EnclosedLoops(const store::Session& s, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb,
+                   const gp_Pln& plane, const gp_Dir& normal, const std::vector<EdgeUse>& off_loop,
+                   const TagList& others, double margin, TagList& enclosed) {
+  const Bnd_Box off_box = WalkedBox(ma, mb, off_loop, margin);
   auto vertex_at = [&](Tag v) {
     const auto& q = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
     double pu = 0, pv = 0;
@@ -218,7 +143,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   };
   std::vector<gp_Pnt2d> off_polygon;
   bool off_lines = true;
-  for (const EdgeUse& u : walked[static_cast<size_t>(off)]) {
+  for (const EdgeUse& u : off_loop) {
     if (BRepAdaptor_Curve((u.path ? mb : ma).edges.at(u.edge)[0]).GetType() != GeomAbs_Line || !u.from) off_lines = false;
     else off_polygon.push_back(vertex_at(u.from));
   }
@@ -247,8 +172,71 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
     if (!inside) continue;
     double area = 0.0;
     if (!LoopArea(s, ma, l, normal, area) || !(area < 0.0)) return false;
-    out.enclosed.push_back(l);
+    enclosed.push_back(l);
   }
+  return true;
+}
+
+}  // namespace
+
+// The target face the path runs across, whether it keeps away from every other edge, and the loops
+// the splitter makes of it (see above). False where any of that is not sure.
+bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                    FaceBoxes& boxes, PathAcross& out, bool& budget_out) {
+  budget_out = false;
+  const store::Session& s = store::TheSession();
+  OperationBudget budget("imprint a path across a face");
+  std::vector<TopoDS_Edge> path_edges;
+  Bnd_Box path_box;
+  double tol = Precision::Confusion();
+  AddPathEdges(mb, out.path, path_edges, path_box, tol);
+  if (RowOnOneCurve(out.path, path_edges, tol)) return false;
+  // The host: the one target face that holds a point of the path inside it.
+  const gp_Pnt probe = EdgePointAt(path_edges.front(), 0.5);
+  TopoDS_Face host;
+  gp_Pln plane;
+  gp_Dir normal;
+  if (!FaceHolding(TargetFaces(target), boxes, probe, 100.0 * tol, budget, budget_out, host, plane, normal)) return false;
+  if (host.Orientation() != TopAbs_FORWARD) return false;
+  const Tag face = ma.TagOf(host);
+  const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
+  if (!fr) return false;
+  const Tag loop = LoopWithBothEnds(s, *fr, out.from, out.to);
+  if (!loop) return false;
+  tol = std::max(tol, BRep_Tool::Tolerance(host));
+  const double margin = 100.0 * tol;
+  path_box.Enlarge(margin);
+  if (!PathInPlane(path_edges, plane, tol)) return false;
+  if (!KeepsAwayFromBody(ma, out, path_edges, path_box, margin, budget, budget_out)) return false;
+  if (!SimpleLoops(s, *fr, loop)) return false;
+  const std::vector<EdgeUse> luses = LoopFinUses(s, loop);
+  std::vector<EdgeUse> c1, c2;
+  PathCycles(luses, out, c1, c2);
+  bool ok1 = false, ok2 = false;
+  const double a1 = UsesArea(ma, mb, c1, normal, ok1), a2 = UsesArea(ma, mb, c2, normal, ok2);
+  if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
+
+  // The splitter's order. Its input: the host's OCCT edges as it explores them, then the path's.
+  std::vector<OcctUse> input;
+  if (!HostOcctUses(host, ma, input)) return false;
+  // Only the loop's own edges and the path's make its block; the other loops are blocks of their own.
+  std::vector<OcctUse> block_input;
+  for (const OcctUse& ou : input)
+    if (std::find(luses.begin(), luses.end(), ou.use) != luses.end()) block_input.push_back(ou);
+  if (block_input.size() != luses.size()) return false;
+  std::vector<std::vector<EdgeUse>> walked;
+  if (!WalkSplitterLoops(block_input, out.path, c1, c2, walked)) return false;
+  const double w0 = UsesArea(ma, mb, walked[0], normal, ok1), w1 = UsesArea(ma, mb, walked[1], normal, ok2);
+  if (!ok1 || !ok2) return false;
+  TagList others;
+  if (!OtherLoops(s, *fr, loop, others) || !LoopsAreWires(s, ma, host, face, *fr)) return false;
+  std::vector<int> bounding;  // walked index, -1 for the host's outer loop
+  if (!BoundingLoops(s, ma, others, normal, w0, w1, bounding) || bounding.size() != 2) return false;
+  // The kept piece is the first bounding loop's; the other is split off.
+  const int off = bounding[1];
+  if (off < 0) return false;
+  if (!EnclosedLoops(s, ma, mb, plane, normal, walked[static_cast<size_t>(off)], others, margin, out.enclosed))
+    return false;
   const int kept_walk = 1 - off;
   out.face = face;
   out.loop = loop;
@@ -258,50 +246,12 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   // but for those the split-off piece holds.
   out.kept_loops = fr->loops;
   for (Tag l : out.enclosed) std::erase(out.kept_loops, l);
-  // New edges and vertices in the order the import meets them: the kept piece's walked loop as
-  // the splitter starts it, then the split-off one's.
-  for (const std::vector<EdgeUse>* c : {&out.kept, &out.split_off})
-    for (const EdgeUse& u : *c) {
-      if (!u.path) continue;
-      if (std::find(out.new_edges.begin(), out.new_edges.end(), u.edge) == out.new_edges.end()) out.new_edges.push_back(u.edge);
-      const store::Edge* er = s.Get<store::Edge>(u.edge);
-      for (Tag w : {er->start, er->end})
-        if (w != out.tool_from && w != out.tool_to &&
-            std::find(out.new_vertices.begin(), out.new_vertices.end(), w) == out.new_vertices.end())
-          out.new_vertices.push_back(w);
-    }
-  for (Tag e : out.new_edges) {
-    const store::CurveEnt* ce = s.Get<store::CurveEnt>(s.Get<store::Edge>(e)->curve);
-    bridge::RecordGeom rec;
-    if (!ce || !ce->geom || !ce->geom->IsPositive() || !ImportedCurve(mb.edges.at(e)[0], rec)) return false;
-    out.curves.push_back(rec);
-  }
-  // The splitter merges each end's target vertex with the tool's into one vertex covering both. The
-  // store import keeps the target vertex as it was (its point record and tolerance) when the merged
-  // vertex lies within 1e-12 of it and needs no much larger tolerance; otherwise the path goes to the
-  // splitter.
-  for (const auto& [target_v, tool_v] : {std::pair<Tag, Tag>{out.from, out.tool_from}, {out.to, out.tool_to}}) {
-    const TopoDS_Shape tv = ma.ShapeOf(target_v), pv = mb.ShapeOf(tool_v);
-    if (tv.IsNull() || pv.IsNull() || tv.ShapeType() != TopAbs_VERTEX || pv.ShapeType() != TopAbs_VERTEX)
-      return false;
-    TopTools_ListOfShape both;
-    both.Append(tv);
-    both.Append(pv);
-    TopoDS_Vertex merged;
-    BOPTools_AlgoTools::MakeVertex(both, merged);
-    if (merged.IsNull()) return false;
-    const store::Vertex* vr = s.Get<store::Vertex>(target_v);
-    const gp_Pnt m = BRep_Tool::Pnt(merged);
-    if (geom::Distance(s.Get<store::PointEnt>(vr->point)->geom->Pvec(), geom::Vec3{m.X(), m.Y(), m.Z()}) > 1e-12)
-      return false;
-    if (BRep_Tool::Tolerance(merged) > 10.0 * std::max(vr->tolerance, bridge::kAccurateTolerance)) return false;
-  }
-  // The kept walked loop starts at the host loop's first fin when it keeps that fin.
-  const store::Fin* first = s.Get<store::Fin>(s.Get<store::Loop>(loop)->first_fin);
-  const EdgeUse first_use{first->edge, first->positive, false, 0, 0};
+  NewEdgesAndVertices(s, out.kept, out.split_off, {out.tool_from, out.tool_to}, out.new_edges, out.new_vertices);
+  if (!ImportedCurves(s, mb, out.new_edges, out.curves)) return false;
+  if (!MergedVertexKept(s, ma, mb, out.from, out.tool_from) || !MergedVertexKept(s, ma, mb, out.to, out.tool_to))
+    return false;
   out.kept_walked = out.kept;
-  const auto f_at = std::find(out.kept.begin(), out.kept.end(), first_use);
-  if (f_at != out.kept.end()) std::rotate(out.kept.begin(), f_at, out.kept.end());
+  StartAtFirstFin(s, loop, out.kept);
   return true;
 }
 

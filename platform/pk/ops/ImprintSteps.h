@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -518,6 +519,45 @@ struct PathAcross {
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
 };
+
+// ---- What the plans of paths across a face share (ImprintPathPlan.cpp) -----------------------------
+
+// The path's OCCT edges in the order of its uses added to `edges`, with their box, and the tolerance
+// raised to theirs and their vertices'.
+void AddPathEdges(const bridge::ShapeMap& mb, const std::vector<EdgeUse>& path, std::vector<TopoDS_Edge>& edges,
+                  Bnd_Box& box, double& tol);
+// Whether two edges in a row of the path lie on one curve: the splitter gives such a row back joined
+// into one edge, and the path is left to it.
+bool RowOnOneCurve(const std::vector<EdgeUse>& path, const std::vector<TopoDS_Edge>& edges, double tol);
+// The target's faces, each once, in the order explored.
+std::vector<TopoDS_Face> TargetFaces(const TopoDS_Shape& target);
+// The uses of a loop's fins in order; empty when a fin has no edge.
+std::vector<EdgeUse> LoopFinUses(const store::Session& s, Tag l);
+// Whether the path's edges lie in the plane, within `tol`, at five points each.
+bool PathInPlane(const std::vector<TopoDS_Edge>& edges, const gp_Pln& plane, double tol);
+// Whether each loop of the host face (`face`, whose record is `fr`) is one OCCT wire of the host.
+bool LoopsAreWires(const store::Session& s, const bridge::ShapeMap& ma, const TopoDS_Face& host, Tag face,
+                   const store::Face& fr);
+// The box of a walked loop's edges, grown by the margin.
+Bnd_Box WalkedBox(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const std::vector<EdgeUse>& walked,
+                  double margin);
+// The tool edges and vertices the pieces get, in the order the import meets them: the kept piece's
+// walked loop as the splitter starts it, then the split-off one's; the tool's vertices at the paths'
+// ends (`tool_ends`) merge with the target's and are not new.
+void NewEdgesAndVertices(const store::Session& s, const std::vector<EdgeUse>& kept,
+                         const std::vector<EdgeUse>& split_off, const std::set<Tag>& tool_ends,
+                         std::vector<Tag>& new_edges, std::vector<Tag>& new_vertices);
+// The new edges' curves as the import makes them; false where one is not imported so.
+bool ImportedCurves(const store::Session& s, const bridge::ShapeMap& mb, const std::vector<Tag>& new_edges,
+                    std::vector<bridge::RecordGeom>& curves);
+// The splitter merges each end's target vertex with the tool's into one vertex covering both. The
+// store import keeps the target vertex as it was (its point record and tolerance) when the merged
+// vertex lies within 1e-12 of it and needs no much larger tolerance; otherwise (false) the path goes
+// to the splitter.
+bool MergedVertexKept(const store::Session& s, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, Tag target_v,
+                      Tag tool_v);
+// The kept walked loop rotated to start at the host loop's first fin when it keeps that fin.
+void StartAtFirstFin(const store::Session& s, Tag loop, std::vector<EdgeUse>& kept);
 
 // A tool vertex this near a target vertex is merged with it by the splitter (into a vertex covering
 // both); another target vertex nearer to it than the second distance leaves unsure which it meets.

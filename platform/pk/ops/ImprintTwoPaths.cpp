@@ -84,41 +84,12 @@ void Reverse(PathAcross& p) {
   std::swap(p.from, p.to);
   std::swap(p.tool_from, p.tool_to);
 }
-}  // namespace
 
-bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
-                        FaceBoxes& boxes, TwoPathsAcross& out, bool& budget_out) {
-  budget_out = false;
-  const store::Session& s = store::TheSession();
-  OperationBudget budget("imprint two paths across a face");
-  PathAcross* paths[2] = {&out.first, &out.second};
-  std::vector<TopoDS_Edge> path_edges[2];
-  Bnd_Box path_box[2];
-  double tol = Precision::Confusion();
-  for (int i = 0; i < 2; ++i)
-    for (const EdgeUse& u : paths[i]->path) {
-      const TopoDS_Edge& oe = mb.edges.at(u.edge)[0];
-      path_edges[i].push_back(oe);
-      BRepBndLib::Add(oe, path_box[i], false);
-      tol = std::max(tol, BRep_Tool::MaxTolerance(oe, TopAbs_VERTEX));
-      tol = std::max(tol, BRep_Tool::Tolerance(oe));
-    }
-  for (int i = 0; i < 2; ++i)
-    for (size_t k = 0; k + 1 < paths[i]->path.size(); ++k) {
-      const Tag c0 = s.Get<store::Edge>(paths[i]->path[k].edge)->curve;
-      const Tag c1 = s.Get<store::Edge>(paths[i]->path[k + 1].edge)->curve;
-      if (OnOneCurve(path_edges[i][k], path_edges[i][k + 1], c0 == c1, 100.0 * tol)) return false;
-    }
-  // The host: the one target face holding a point of each path inside it, the same for both.
-  std::vector<TopoDS_Face> faces;
-  {
-    TopTools_MapOfShape seen;
-    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
-      if (seen.Add(fx.Current())) faces.push_back(TopoDS::Face(fx.Current()));
-  }
-  TopoDS_Face host;
-  gp_Pln plane;
-  gp_Dir normal;
+// The host: the one target face holding a point of each path inside it, the same for both.
+bool HostOfBoth(const TopoDS_Shape& target, FaceBoxes& boxes, const std::vector<TopoDS_Edge> (&path_edges)[2],
+                double tol, OperationBudget& budget, bool& budget_out, TopoDS_Face& host, gp_Pln& plane,
+                gp_Dir& normal) {
+  const std::vector<TopoDS_Face> faces = TargetFaces(target);
   for (int i = 0; i < 2; ++i) {
     TopoDS_Face h;
     gp_Pln pl;
@@ -130,63 +101,52 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
     plane = pl;
     normal = n;
   }
-  const Tag face = ma.TagOf(host);
-  const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
-  if (!fr) return false;
-  // The host's loops as uses, each a simple loop sharing no vertex with another, no ring edge.
-  auto uses_of = [&](Tag l) {
-    std::vector<EdgeUse> uses;
-    for (Tag fin : store::LoopFins(s, l)) {
-      const store::Fin* f = s.Get<store::Fin>(fin);
-      const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
-      if (!e) return std::vector<EdgeUse>{};
-      EdgeUse u;
-      u.edge = f->edge;
-      u.positive = f->positive;
-      u.from = f->positive ? e->start : e->end;
-      u.to = f->positive ? e->end : e->start;
-      uses.push_back(u);
-    }
-    return uses;
-  };
-  std::map<Tag, Tag> loop_at;  // vertex: the host loop through it
-  for (Tag l : fr->loops) {
-    const std::vector<EdgeUse> uses = uses_of(l);
+  return true;
+}
+
+// The host's loops as uses, each a simple loop sharing no vertex with another, no ring edge: the loop
+// through each vertex. False where a loop is not so.
+bool LoopsByVertex(const store::Session& s, const store::Face& fr, std::map<Tag, Tag>& loop_at) {
+  for (Tag l : fr.loops) {
+    const std::vector<EdgeUse> uses = LoopFinUses(s, l);
     if (uses.empty()) return false;
     for (const EdgeUse& u : uses) {
       if (!u.from || !u.to || u.from == u.to) return false;
       if (!loop_at.emplace(u.from, l).second) return false;
     }
   }
-  // Each path from one of two loops to the other, at four vertices; from the outer loop when one is.
-  for (PathAcross* p : paths)
+  return true;
+}
+
+// Each path from one of two loops to the other, at four vertices, both from the same loop: the outer
+// loop when one is (the paths turned round where they run to it). False where the paths are not so.
+bool OrderPaths(const store::Session& s, const bridge::ShapeMap& ma, const gp_Dir& normal,
+                std::map<Tag, Tag>& loop_at, TwoPathsAcross& out) {
+  for (PathAcross* p : {&out.first, &out.second})
     if (!loop_at.count(p->from) || !loop_at.count(p->to) || loop_at[p->from] == loop_at[p->to]) return false;
   if (loop_at[out.second.from] != loop_at[out.first.from]) Reverse(out.second);
   if (loop_at[out.second.from] != loop_at[out.first.from] || loop_at[out.second.to] != loop_at[out.first.to])
     return false;
   if (out.first.from == out.second.from || out.first.to == out.second.to) return false;
-  {
-    double a_from = 0.0, a_to = 0.0;
-    if (!LoopArea(s, ma, loop_at[out.first.from], normal, a_from) ||
-        !LoopArea(s, ma, loop_at[out.first.to], normal, a_to))
-      return false;
-    if (a_to > 0.0 && a_from < 0.0) {
-      Reverse(out.first);
-      Reverse(out.second);
-    } else if (!(a_from < 0.0 && a_to < 0.0) && !(a_from > 0.0 && a_to < 0.0)) {
-      return false;
-    }
+  double a_from = 0.0, a_to = 0.0;
+  if (!LoopArea(s, ma, loop_at[out.first.from], normal, a_from) || !LoopArea(s, ma, loop_at[out.first.to], normal, a_to))
+    return false;
+  if (a_to > 0.0 && a_from < 0.0) {
+    Reverse(out.first);
+    Reverse(out.second);
+  } else if (!(a_from < 0.0 && a_to < 0.0) && !(a_from > 0.0 && a_to < 0.0)) {
+    return false;
   }
-  const Tag from_loop = loop_at[out.first.from], to_loop = loop_at[out.first.to];
-  // The paths' edges again in the order of their uses, which the turns above may have reversed.
-  for (int i = 0; i < 2; ++i) {
-    path_edges[i].clear();
-    for (const EdgeUse& u : paths[i]->path) path_edges[i].push_back(mb.edges.at(u.edge)[0]);
-  }
-  // One loop of the face bounds it, the others are holes.
+  return true;
+}
+
+// Whether one loop of the face bounds it, the others being holes; `outer_other` says whether that
+// loop is another than `from_loop`.
+bool OneBoundingLoop(const store::Session& s, const bridge::ShapeMap& ma, const store::Face& fr, Tag from_loop,
+                     const gp_Dir& normal, bool& outer_other) {
   int bounding_loops = 0;
-  bool outer_other = false;
-  for (Tag l : fr->loops) {
+  outer_other = false;
+  for (Tag l : fr.loops) {
     double area = 0.0;
     if (!LoopArea(s, ma, l, normal, area) || area == 0.0) return false;
     if (area > 0.0) {
@@ -194,17 +154,11 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
       outer_other = l != from_loop;
     }
   }
-  if (bounding_loops != 1) return false;
-  tol = std::max(tol, BRep_Tool::Tolerance(host));
-  const double margin = 100.0 * tol;
-  for (int i = 0; i < 2; ++i) {
-    path_box[i].Enlarge(margin);
-    for (const TopoDS_Edge& e : path_edges[i])
-      for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
-        if (plane.Distance(EdgePointAt(e, t)) > tol) return false;
-    if (!KeepsAwayFromBody(ma, *paths[i], path_edges[i], path_box[i], margin, budget, budget_out)) return false;
-  }
-  // The paths keep apart.
+  return bounding_loops == 1;
+}
+
+// Whether the two paths keep farther apart than the margin.
+bool PathsApart(const std::vector<TopoDS_Edge> (&path_edges)[2], double margin) {
   for (const TopoDS_Edge& e0 : path_edges[0])
     for (const TopoDS_Edge& e1 : path_edges[1]) {
       Bnd_Box b0, b1;
@@ -215,32 +169,40 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
       BRepExtrema_DistShapeShape dist(e0, e1);
       if (!dist.IsDone() || !(dist.Value() > margin)) return false;
     }
-  // The two loops: along the first host loop from one path to the other, along the second path, along
-  // the second host loop and back along the first path; and the same from the second path's end.
-  const std::vector<EdgeUse> ouses = uses_of(from_loop), iuses = uses_of(to_loop);
-  auto run = [](const std::vector<EdgeUse>& uses, Tag from, Tag to) {
-    size_t i_from = 0;
-    for (size_t i = 0; i < uses.size(); ++i)
-      if (uses[i].from == from) i_from = i;
-    std::vector<EdgeUse> r;
-    for (size_t i = i_from; r.empty() || uses[i].from != to; i = (i + 1) % uses.size()) r.push_back(uses[i]);
-    return r;
-  };
-  const PathAcross &p1 = out.first, &p2 = out.second;
+  return true;
+}
+
+// The uses of a loop from the one leaving `from` up to the one leaving `to`.
+std::vector<EdgeUse> RunBetween(const std::vector<EdgeUse>& uses, Tag from, Tag to) {
+  size_t i_from = 0;
+  for (size_t i = 0; i < uses.size(); ++i)
+    if (uses[i].from == from) i_from = i;
+  std::vector<EdgeUse> r;
+  for (size_t i = i_from; r.empty() || uses[i].from != to; i = (i + 1) % uses.size()) r.push_back(uses[i]);
+  return r;
+}
+
+// The two loops: along the first host loop (`ouses`) from one path to the other, along the second
+// path, along the second host loop (`iuses`) and back along the first path; and the same from the
+// second path's end.
+void TwoPathCycles(const std::vector<EdgeUse>& ouses, const std::vector<EdgeUse>& iuses, const PathAcross& p1,
+                   const PathAcross& p2, std::vector<EdgeUse>& c1, std::vector<EdgeUse>& c2) {
   const std::vector<EdgeUse> back1 = Reversed(p1.path), back2 = Reversed(p2.path);
-  std::vector<EdgeUse> c1 = run(ouses, p1.from, p2.from), c2 = run(ouses, p2.from, p1.from);
+  c1 = RunBetween(ouses, p1.from, p2.from);
+  c2 = RunBetween(ouses, p2.from, p1.from);
   c1.insert(c1.end(), p2.path.begin(), p2.path.end());
-  for (const EdgeUse& u : run(iuses, p2.to, p1.to)) c1.push_back(u);
+  for (const EdgeUse& u : RunBetween(iuses, p2.to, p1.to)) c1.push_back(u);
   c1.insert(c1.end(), back1.begin(), back1.end());
   c2.insert(c2.end(), p1.path.begin(), p1.path.end());
-  for (const EdgeUse& u : run(iuses, p1.to, p2.to)) c2.push_back(u);
+  for (const EdgeUse& u : RunBetween(iuses, p1.to, p2.to)) c2.push_back(u);
   c2.insert(c2.end(), back2.begin(), back2.end());
-  bool ok1 = false, ok2 = false;
-  const double a1 = UsesArea(ma, mb, c1, normal, ok1), a2 = UsesArea(ma, mb, c2, normal, ok2);
-  if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
+}
 
-  // The splitter's order, as for one path: the host's OCCT edges of the two loops as it explores
-  // them, then the paths'.
+// The splitter's loops, as for one path: its input is the host's OCCT edges of the two loops as it
+// explores them, then the paths'.
+bool WalkTwoPaths(const bridge::ShapeMap& ma, const TopoDS_Face& host, const std::vector<EdgeUse>& ouses,
+                  const std::vector<EdgeUse>& iuses, const TwoPathsAcross& out, const std::vector<EdgeUse>& c1,
+                  const std::vector<EdgeUse>& c2, std::vector<std::vector<EdgeUse>>& walked) {
   std::vector<OcctUse> input;
   if (!HostOcctUses(host, ma, input)) return false;
   std::vector<OcctUse> block_input;
@@ -249,10 +211,73 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
         std::find(iuses.begin(), iuses.end(), ou.use) != iuses.end())
       block_input.push_back(ou);
   if (block_input.size() != ouses.size() + iuses.size()) return false;
-  std::vector<EdgeUse> all_path = p1.path;
-  all_path.insert(all_path.end(), p2.path.begin(), p2.path.end());
+  std::vector<EdgeUse> all_path = out.first.path;
+  all_path.insert(all_path.end(), out.second.path.begin(), out.second.path.end());
+  return WalkSplitterLoops(block_input, all_path, c1, c2, walked);
+}
+
+// Whether the split-off piece holds no other loop of the host than the two the paths join.
+bool HoldsNoOtherLoop(const store::Session& s, const bridge::ShapeMap& ma, const store::Face& fr, Tag from_loop,
+                      Tag to_loop, const Bnd_Box& off_box) {
+  for (Tag l : fr.loops) {
+    if (l == from_loop || l == to_loop) continue;
+    for (Tag fin : store::LoopFins(s, l)) {
+      Bnd_Box eb;
+      BRepBndLib::Add(ma.edges.at(s.Get<store::Fin>(fin)->edge)[0], eb, false);
+      if (!eb.IsOut(off_box)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                        FaceBoxes& boxes, TwoPathsAcross& out, bool& budget_out) {
+  budget_out = false;
+  const store::Session& s = store::TheSession();
+  OperationBudget budget("imprint two paths across a face");
+  PathAcross* paths[2] = {&out.first, &out.second};
+  std::vector<TopoDS_Edge> path_edges[2];
+  Bnd_Box path_box[2];
+  double tol = Precision::Confusion();
+  for (int i = 0; i < 2; ++i) AddPathEdges(mb, paths[i]->path, path_edges[i], path_box[i], tol);
+  for (int i = 0; i < 2; ++i)
+    if (RowOnOneCurve(paths[i]->path, path_edges[i], tol)) return false;
+  TopoDS_Face host;
+  gp_Pln plane;
+  gp_Dir normal;
+  if (!HostOfBoth(target, boxes, path_edges, tol, budget, budget_out, host, plane, normal)) return false;
+  const Tag face = ma.TagOf(host);
+  const store::Face* fr = face ? s.Get<store::Face>(face) : nullptr;
+  if (!fr) return false;
+  std::map<Tag, Tag> loop_at;  // vertex: the host loop through it
+  if (!LoopsByVertex(s, *fr, loop_at) || !OrderPaths(s, ma, normal, loop_at, out)) return false;
+  const Tag from_loop = loop_at[out.first.from], to_loop = loop_at[out.first.to];
+  // The paths' edges again in the order of their uses, which the turns above may have reversed.
+  for (int i = 0; i < 2; ++i) {
+    path_edges[i].clear();
+    for (const EdgeUse& u : paths[i]->path) path_edges[i].push_back(mb.edges.at(u.edge)[0]);
+  }
+  bool outer_other = false;
+  if (!OneBoundingLoop(s, ma, *fr, from_loop, normal, outer_other)) return false;
+  tol = std::max(tol, BRep_Tool::Tolerance(host));
+  const double margin = 100.0 * tol;
+  for (int i = 0; i < 2; ++i) {
+    path_box[i].Enlarge(margin);
+    if (!PathInPlane(path_edges[i], plane, tol)) return false;
+    if (!KeepsAwayFromBody(ma, *paths[i], path_edges[i], path_box[i], margin, budget, budget_out)) return false;
+  }
+  if (!PathsApart(path_edges, margin)) return false;
+  const std::vector<EdgeUse> ouses = LoopFinUses(s, from_loop), iuses = LoopFinUses(s, to_loop);
+  const PathAcross &p1 = out.first, &p2 = out.second;
+  std::vector<EdgeUse> c1, c2;
+  TwoPathCycles(ouses, iuses, p1, p2, c1, c2);
+  bool ok1 = false, ok2 = false;
+  const double a1 = UsesArea(ma, mb, c1, normal, ok1), a2 = UsesArea(ma, mb, c2, normal, ok2);
+  if (!ok1 || !ok2 || a1 == 0.0 || a2 == 0.0) return false;
   std::vector<std::vector<EdgeUse>> walked;
-  if (!WalkSplitterLoops(block_input, all_path, c1, c2, walked)) return false;
+  if (!WalkTwoPaths(ma, host, ouses, iuses, out, c1, c2, walked)) return false;
   // The loops that bound a piece, as for one path: the host's outer loop when the paths run between
   // two holes, and the walked loops that do, in the order walked. The first one's piece is kept.
   std::vector<int> bounding;
@@ -264,32 +289,8 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
   }
   if (bounding.size() != 2 || bounding[1] < 0) return false;
   const size_t off = static_cast<size_t>(bounding[1]), kept_walk = 1 - off;
-  // Each host loop one OCCT wire of the host.
-  TagList wire_loops;
-  for (TopoDS_Iterator wi(host, false, false); wi.More(); wi.Next()) {
-    TopoDS_Iterator ei(wi.Value());
-    if (!ei.More()) return false;
-    const Tag e = ma.TagOf(ei.Value());
-    const TagList fins = e ? store::EdgeFins(s, e) : TagList{};
-    Tag l = 0;
-    for (Tag fin : fins)
-      if (s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face == face) l = s.Get<store::Fin>(fin)->loop;
-    if (!l || std::find(wire_loops.begin(), wire_loops.end(), l) != wire_loops.end()) return false;
-    wire_loops.push_back(l);
-  }
-  if (wire_loops.size() != fr->loops.size()) return false;
-  // The piece split off holds no other loop of the host.
-  Bnd_Box off_box;
-  for (const EdgeUse& u : walked[off]) BRepBndLib::Add((u.path ? mb : ma).edges.at(u.edge)[0], off_box, false);
-  off_box.Enlarge(margin);
-  for (Tag l : fr->loops) {
-    if (l == from_loop || l == to_loop) continue;
-    for (Tag fin : store::LoopFins(s, l)) {
-      Bnd_Box eb;
-      BRepBndLib::Add(ma.edges.at(s.Get<store::Fin>(fin)->edge)[0], eb, false);
-      if (!eb.IsOut(off_box)) return false;
-    }
-  }
+  if (!LoopsAreWires(s, ma, host, face, *fr)) return false;
+  if (!HoldsNoOtherLoop(s, ma, *fr, from_loop, to_loop, WalkedBox(ma, mb, walked[off], margin))) return false;
   out.face = face;
   out.from_loop = from_loop;
   out.to_loop = to_loop;
@@ -304,43 +305,13 @@ bool PlanTwoPathsAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, 
   for (Tag l : fr->loops)
     if (l != out.gone) out.kept_loops.push_back(l);
   const std::set<Tag> tool_ends{p1.tool_from, p1.tool_to, p2.tool_from, p2.tool_to};
-  for (const std::vector<EdgeUse>* c : {&out.kept, &out.split_off})
-    for (const EdgeUse& u : *c) {
-      if (!u.path) continue;
-      if (std::find(out.new_edges.begin(), out.new_edges.end(), u.edge) == out.new_edges.end()) out.new_edges.push_back(u.edge);
-      const store::Edge* er = s.Get<store::Edge>(u.edge);
-      for (Tag w : {er->start, er->end})
-        if (!tool_ends.count(w) && std::find(out.new_vertices.begin(), out.new_vertices.end(), w) == out.new_vertices.end())
-          out.new_vertices.push_back(w);
-    }
-  for (Tag e : out.new_edges) {
-    const store::CurveEnt* ce = s.Get<store::CurveEnt>(s.Get<store::Edge>(e)->curve);
-    bridge::RecordGeom rec;
-    if (!ce || !ce->geom || !ce->geom->IsPositive() || !ImportedCurve(mb.edges.at(e)[0], rec)) return false;
-    out.curves.push_back(rec);
-  }
+  NewEdgesAndVertices(s, out.kept, out.split_off, tool_ends, out.new_edges, out.new_vertices);
+  if (!ImportedCurves(s, mb, out.new_edges, out.curves)) return false;
   // Each end's merged vertex is the target's as it was (see PlanPathAcross).
   for (const PathAcross* p : paths)
-    for (const auto& [target_v, tool_v] : {std::pair<Tag, Tag>{p->from, p->tool_from}, {p->to, p->tool_to}}) {
-      const TopoDS_Shape tv = ma.ShapeOf(target_v), pv = mb.ShapeOf(tool_v);
-      if (tv.IsNull() || pv.IsNull() || tv.ShapeType() != TopAbs_VERTEX || pv.ShapeType() != TopAbs_VERTEX)
-        return false;
-      TopTools_ListOfShape both;
-      both.Append(tv);
-      both.Append(pv);
-      TopoDS_Vertex merged;
-      BOPTools_AlgoTools::MakeVertex(both, merged);
-      if (merged.IsNull()) return false;
-      const store::Vertex* vr = s.Get<store::Vertex>(target_v);
-      const gp_Pnt m = BRep_Tool::Pnt(merged);
-      if (geom::Distance(s.Get<store::PointEnt>(vr->point)->geom->Pvec(), geom::Vec3{m.X(), m.Y(), m.Z()}) > 1e-12)
-        return false;
-      if (BRep_Tool::Tolerance(merged) > 10.0 * std::max(vr->tolerance, bridge::kAccurateTolerance)) return false;
-    }
-  const store::Fin* first = s.Get<store::Fin>(s.Get<store::Loop>(out.claimed)->first_fin);
-  const EdgeUse first_use{first->edge, first->positive, false, 0, 0};
-  const auto f_at = std::find(out.kept.begin(), out.kept.end(), first_use);
-  if (f_at != out.kept.end()) std::rotate(out.kept.begin(), f_at, out.kept.end());
+    if (!MergedVertexKept(s, ma, mb, p->from, p->tool_from) || !MergedVertexKept(s, ma, mb, p->to, p->tool_to))
+      return false;
+  StartAtFirstFin(s, out.claimed, out.kept);
   return true;
 }
 
