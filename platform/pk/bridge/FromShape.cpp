@@ -7,20 +7,9 @@
 // then claimed from the old map and the history, all geometry is converted, and only then is the store
 // changed, so that a failure leaves it as it was. A body rebuilt in place has its records made in
 // memory first and only those that change written (WritePlanned).
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <Standard_Failure.hxx>
 

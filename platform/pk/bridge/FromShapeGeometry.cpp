@@ -2,21 +2,10 @@
 // edges, the surface round a degenerate edge, parameters on edge curves, and whether a record's OCCT
 // object has the parameters of the shape's, by which the shape's p-curves are kept for the body's next
 // conversion.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>

@@ -1,6 +1,5 @@
 // The clean-up of the intermediate topology of a shape read for the store: faces on one OCCT surface
 // merged where they share edges, and edges merged at vertices that only split one smooth curve.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
@@ -9,16 +8,6 @@
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <Precision.hxx>
 

@@ -1,22 +1,11 @@
 // The reading of an OCCT shape into the intermediate topology of its conversion into a body: the
 // shape's kind and its shells, faces, wires and edges, each vertex and edge once, seams and degenerate
 // edges told apart, and each wire walked into the loops of fins the store keeps.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
 #include <functional>
 #include <set>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <BRepClass3d.hxx>
 #include <BRepLib.hxx>

@@ -1,21 +1,10 @@
 // The records of a body converted from an OCCT shape, made through either writer (FromShapeWriters.h):
 // the topology of the intermediate form with its geometry, old records restored where the body is
 // rebuilt in place, and the old order of the body's lists kept.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
 #include <unordered_map>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 template <class T>
 using Handle = opencascade::handle<T>;

@@ -1,22 +1,11 @@
 // The tags and geometry of a body converted from an OCCT shape: tags claimed from the old map and the
 // history (faces, edges and vertices, then loops and fins where they are as they were), and every
 // curve and surface converted into its record, an old record kept where the OCCT object is its own.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>

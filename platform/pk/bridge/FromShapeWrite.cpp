@@ -1,22 +1,11 @@
 // The writing of a body converted from an OCCT shape into the store: made anew, or rebuilt in place with
 // only the records that change written; then the records numbered, what the body lost forgotten, and
 // the map from the shape's sub-shapes to the body's tags filled.
-
 #include "pk/bridge/FromShapeSteps.h"
 
 #include <algorithm>
 #include <atomic>
 #include <unordered_set>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/store/Builder.h"
-#include "pk/store/PartOps.h"
 
 #include <TopoDS.hxx>
 

@@ -2,20 +2,9 @@
 // form, others by OCCT and kept for later conversions), the finishing passes over a built shape, and
 // the things OCCT curves and surfaces keep of themselves and the closed-form parameters of points on
 // elementary surfaces.
-
 #include "pk/bridge/ShapePasses.h"
 
 #include <cmath>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>

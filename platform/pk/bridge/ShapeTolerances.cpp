@@ -1,23 +1,12 @@
 // Edges made on curves and vertices' parameters on them, and OCCT's same-parameter pass over a built
 // shape done in place, with the tolerances the edges of planar faces need and the tolerances
 // harmonised over the shape.
-
 #include "pk/bridge/ShapePasses.h"
 
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>

@@ -8,22 +8,11 @@
 // that bounds it gets the surface's natural boundary. Everything is built in the surface's own sense
 // (material left of every wire) and the face is reversed at the end when the store face's normal is
 // against the surface's.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
 #include <atomic>
 #include <unordered_map>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>

@@ -1,20 +1,9 @@
 // The edges of a body converted into an OCCT shape: each store edge's curve made in OCCT (exactly, or
 // interpolated where OCCT has no such curve), split where seams end inside it, and the uses of a
 // loop's fins as edges in the face's own sense.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <GeomAPI_Interpolate.hxx>
 #include <ShapeAnalysis_Curve.hxx>

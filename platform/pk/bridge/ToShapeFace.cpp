@@ -1,20 +1,9 @@
 // The building of the faces of a body converted into an OCCT shape, each from its plan: its loops'
 // wires, poles and seams in the surface's parameter plane.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRep_Builder.hxx>

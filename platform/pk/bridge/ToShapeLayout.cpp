@@ -2,22 +2,11 @@
 // its loops sampled and laid out in the surface's parameter plane (unwrapped round closed directions
 // and across poles), and the plans of its loops kept; with the rule that tells a built wire or shell
 // closed.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <BRep_Tool.hxx>
 #include <Geom_ConicalSurface.hxx>

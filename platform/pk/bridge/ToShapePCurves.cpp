@@ -1,22 +1,11 @@
 // The p-curves of the edges of a body converted into an OCCT shape: taken from the p-curve cache, made
 // exactly on flat B-surface patches, or projected (ahead on a few threads where the surfaces are
 // B-surfaces), and moved by whole periods next to where the face's layout wants them.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>

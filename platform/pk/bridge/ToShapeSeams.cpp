@@ -2,7 +2,6 @@
 // loops on closed B-surfaces worked out ahead on a few threads, a closed B-surface made periodic where
 // its periodic form has the same points, and the seam each face with winding loops asks for, with the
 // splits of edges it needs.
-
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
@@ -10,16 +9,6 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
-
-#include "pk/bridge/Bridge.h"
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/ConversionTally.h"
-#include "pk/bridge/PCurveCache.h"
-#include "pk/bridge/SurfacePoints.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/geometry/Point.h"
-#include "pk/geometry/TopolGeom.h"
-#include "pk/store/PartOps.h"
 
 #include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>

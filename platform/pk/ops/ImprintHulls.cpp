@@ -1,6 +1,5 @@
 // Whether edges of an outline meet only at their ends: edges on one curve told apart, the convex hulls
 // of their pieces kept apart, and the meetings of B-curves intersected side by side on helper threads.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
@@ -8,22 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>

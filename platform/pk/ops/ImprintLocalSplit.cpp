@@ -1,28 +1,11 @@
 // The general-fuse splitter run on only the faces near the imprinted edges, the rest of the body passed
 // by, and the split shape brought back into the store with what the imprint added.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>

@@ -1,29 +1,12 @@
 // The faces of a target an imprint can reach: faces whose boxes come near the tools, their loops near
 // the imprinted edges, edges lying on faces, bodies whose faces lie in one plane, and planes standing in
 // for flat B-surface faces.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>

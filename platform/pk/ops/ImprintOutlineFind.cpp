@@ -1,6 +1,5 @@
 // The outline an imprint can add directly: tool edges that lie wholly inside one face of the target,
 // away from its edges, joined into loops.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
@@ -8,22 +7,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBndLib.hxx>

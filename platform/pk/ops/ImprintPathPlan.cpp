@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <set>
 
-#include "pk/store/PartOps.h"
-
 KIVU_OCCT_HEADERS_BEGIN
 #include <BOPTools_AlgoTools.hxx>
 #include <BRepBndLib.hxx>

@@ -1,28 +1,11 @@
 // The paths across a face an imprint can add directly: edge uses along a path from one boundary vertex
 // to another, the splitter's loops walked on the host, and the test that a path keeps away from the rest
 // of the body.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>

@@ -1,22 +1,7 @@
 // The switches of the imprint's direct roads and the counts of what they have made.
-
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
 #include "pk/ops/ImprintSteps.h"
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 namespace kivu::pk::ops {
 

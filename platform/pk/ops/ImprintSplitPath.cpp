@@ -1,6 +1,5 @@
 // A path across a face that first splits target edges where it meets them inside, planned in order and
 // added to the store; and the planar split of a sheet of one face.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
@@ -8,22 +7,6 @@
 #include <map>
 #include <memory>
 #include <set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTools_History.hxx>

@@ -1,7 +1,6 @@
 // The imprint's use of OCCT's splitters: faces split along section edges by OCCT's face splitter, the
 // general-fuse splitter built over a target and tools, and the test that tells tools surely apart from
 // faces lying in one plane.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
@@ -11,22 +10,6 @@
 #include <memory>
 #include <set>
 #include <unordered_set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>

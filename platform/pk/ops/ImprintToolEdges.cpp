@@ -1,27 +1,10 @@
 // The edges of a coplanar tool an imprint hands the splitter: those the target has already (the same
 // segment or arc) left out, each repeated edge once, and rows of edges running along the target's.
-
 #include "pk/ops/ImprintSteps.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/bridge/RecordFromOcct.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/Budget.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/ops/FlatBSurface.h"
-#include "pk/ops/GuardedCall.h"
-#include "pk/ops/ImprintPaths.h"
-#include "pk/ops/ImprintSections.h"
-#include "pk/ops/PlanarFaceSplit.h"
-#include "pk/ops/PlanarFuse.h"
-#include "pk/ops/PlaneProjectedCurve.h"
-#include "pk/store/PartOps.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BOPTools_AlgoTools.hxx>

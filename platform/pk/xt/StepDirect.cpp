@@ -1,8 +1,8 @@
 // The translation of a parsed STEP file into a shape without OCCT's reader: the file's references and
 // entity types checked, its sharings indexed and its units found before anything is made, and the
 // entry that hands back the shape or says what it does not handle.
-
 #include "pk/xt/StepDirect.h"
+
 #include "pk/xt/StepDirectReader.h"
 
 #include <algorithm>
@@ -10,11 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
-#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <ShapeAlgo.hxx>
 #include <ShapeAlgo_AlgoContainer.hxx>

@@ -1,19 +1,12 @@
 // The geometry of a STEP file translated into OCCT's: points, directions and placements in the
 // file's units, B-spline and analytic surfaces and curves, trimmed curves and the 2D curves of
 // p-curves, each curve made once per entity.
-
 #include "pk/xt/StepDirectReader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
-#include "pk/xt/StepDirect.h"
-#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>

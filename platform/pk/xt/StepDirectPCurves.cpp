@@ -1,7 +1,6 @@
 // The p-curves of the edges of a STEP file's faces and their checks as OCCT's transfer makes them: the
 // deviation of each p-curve from its edge measured, and where it is not small the edge projected onto
 // the face afresh; on B-surfaces the checks run ahead on helper threads and are taken in turn.
-
 #include "pk/xt/StepDirectReader.h"
 
 #include <algorithm>
@@ -9,12 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
-#include "pk/xt/StepDirect.h"
-#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRep_Tool.hxx>

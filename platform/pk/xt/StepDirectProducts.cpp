@@ -1,17 +1,10 @@
 // The products of a STEP file and their assemblies: each representation's shape, the placements of
 // its uses in the assembly, and a product's shape made of its representations and its uses of others.
-
 #include "pk/xt/StepDirectReader.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
-#include "pk/xt/StepDirect.h"
-#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Compound.hxx>

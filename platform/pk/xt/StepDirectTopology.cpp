@@ -1,7 +1,6 @@
 // The topology of a STEP file translated into OCCT's: edges, wires of edge loops, faces, shells and
 // solids, the rehearsal that starts a closed shell's checks ahead, the shape processing of each solid,
 // geometric sets and composite curves as wires.
-
 #include "pk/xt/StepDirectReader.h"
 
 #include <algorithm>
@@ -9,12 +8,6 @@
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
-
-#include "pk/bridge/BridgeUtil.h"
-#include "pk/xt/FaultGuard.h"
-#include "pk/xt/JobPool.h"
-#include "pk/xt/StepDirect.h"
-#include "pk/xt/SurfaceAnalysisCache.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
