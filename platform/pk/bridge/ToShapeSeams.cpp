@@ -156,6 +156,27 @@ void Exporter::StartAt(OccSurface& os, int d, double& at) {
   os.SetSurface(b);
 }
 
+// The direction a seam runs across and its parameter along it, with where the points asked for on
+// the winding loops' edges lie along it: each is projected once, not again for every candidate
+// (nothing changes the points or the surface until the seam is chosen).
+struct Exporter::SeamAxis {
+  const OccSurface& os;
+  int d;
+  double P;  // the period along
+  std::unordered_map<const gp_Pnt*, double> split_along;
+
+  double Along(const gp_Pnt2d& p) const { return d == 0 ? p.X() : p.Y(); }
+  double AlongOf(const gp_Pnt& q) {
+    auto [it, fresh] = split_along.try_emplace(&q, 0.0);
+    if (fresh) it->second = Along(os.ValueOfUV(q, 1e-7));
+    return it->second;
+  }
+  bool Same(double a, double b) const {
+    const double x = Wrap(a - b, -P / 2, P);
+    return std::fabs(x) < 1e-7 * std::max(1.0, P);
+  }
+};
+
 // Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
 // winding loops inside an edge.
 void Exporter::RequestSeam(FacePlan& fp) {
@@ -171,27 +192,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (const LoopPlan& lp : fp.loops)
       if (lp.area > 0) outer = true;
     if (outer) return;  // an ordinary face inside one period
-    fp.natural = true;
-    // Natural bounds placed so that no hole straddles them.
-    for (int k = 0; k < 2; ++k) {
-      fp.natural_lo[k] = os.lo[k];
-      if (!os.closed[k]) continue;
-      const bool per = k == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
-      if (!per) continue;
-      std::vector<double> cands = {os.lo[k]};
-      for (const LoopPlan& lp : fp.loops) cands.push_back(lp.box_hi[k] + 1e-3 * os.period[k]);
-      for (double c : cands) {
-        bool ok = true;
-        for (const LoopPlan& lp : fp.loops) {
-          const double lo = Wrap(lp.box_lo[k], c, os.period[k]);
-          if (lo + (lp.box_hi[k] - lp.box_lo[k]) > c + os.period[k]) ok = false;
-        }
-        if (ok) {
-          fp.natural_lo[k] = c;
-          break;
-        }
-      }
-    }
+    PlaceNaturalBounds(fp);
     return;
   }
   fp.dir = d;
@@ -211,21 +212,48 @@ void Exporter::RequestSeam(FacePlan& fp) {
       }
     if (straddles) per = made_periodic = MakePeriodic(const_cast<OccSurface&>(os), d);
   }
-  auto along = [&](const gp_Pnt2d& p) { return d == 0 ? p.X() : p.Y(); };
-  // Where the points asked for on the winding loops' edges lie along the seam direction: each is
-  // projected once, not again for every candidate (nothing changes the points or the surface until
-  // the seam is chosen).
-  std::unordered_map<const gp_Pnt*, double> split_along;
-  auto along_of = [&](const gp_Pnt& q) {
-    auto [it, fresh] = split_along.try_emplace(&q, 0.0);
-    if (fresh) it->second = along(os.ValueOfUV(q, 1e-7));
-    return it->second;
-  };
-  auto same = [&](double a, double b) {
-    const double x = Wrap(a - b, -P / 2, P);
-    return std::fabs(x) < 1e-7 * std::max(1.0, P);
-  };
-  // Candidates: the surface's own start, vertices of winding loops, points already asked for.
+  SeamAxis axis{os, d, P, {}};
+  const std::vector<double> cands = SeamCandidates(fp, axis, per);
+  fp.seam = Wrap(ChooseSeam(fp, axis, per, cands), os.lo[d], P);
+  // The periodic form made above starts its range at the seam (a knot there, as its origin): OCCT
+  // integrates over the knot spans of the surface's own range, so the face must lie within it.
+  if (made_periodic) StartAt(const_cast<OccSurface&>(os), d, fp.seam);
+  MeetSeam(fp, axis);
+}
+
+// A face with no loop bounding it gets the surface's natural bounds, placed so that no hole
+// straddles them.
+void Exporter::PlaceNaturalBounds(FacePlan& fp) {
+  const OccSurface& os = *fp.surf;
+  fp.natural = true;
+  for (int k = 0; k < 2; ++k) {
+    fp.natural_lo[k] = os.lo[k];
+    if (!os.closed[k]) continue;
+    const bool per = k == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+    if (!per) continue;
+    std::vector<double> cands = {os.lo[k]};
+    for (const LoopPlan& lp : fp.loops) cands.push_back(lp.box_hi[k] + 1e-3 * os.period[k]);
+    for (double c : cands) {
+      bool ok = true;
+      for (const LoopPlan& lp : fp.loops) {
+        const double lo = Wrap(lp.box_lo[k], c, os.period[k]);
+        if (lo + (lp.box_hi[k] - lp.box_lo[k]) > c + os.period[k]) ok = false;
+      }
+      if (ok) {
+        fp.natural_lo[k] = c;
+        break;
+      }
+    }
+  }
+}
+
+// Where the seam may run: the surface's own start, vertices of winding loops, points already asked
+// for; and where the winding loops leave the seam free (ring edges), the middle of the widest gap
+// between the other loops, which keeps the seam out of them.
+std::vector<double> Exporter::SeamCandidates(const FacePlan& fp, SeamAxis& axis, bool per) {
+  const OccSurface& os = axis.os;
+  const int d = axis.d;
+  const double P = axis.P;
   std::vector<double> cands;
   if (!per) cands.push_back(os.lo[d]);
   for (const LoopPlan& lp : fp.loops) {
@@ -233,47 +261,51 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (size_t i = 0; i < lp.trace.uv.size(); ++i)
       if (lp.trace.at_vertex[i] && !lp.trace.pole[i]) {
         const store::Edge* e = s_.Get<store::Edge>(lp.fins[lp.trace.fin[i]].edge);
-        if (e && e->start) cands.push_back(along(lp.trace.uv[i]));
+        if (e && e->start) cands.push_back(axis.Along(lp.trace.uv[i]));
       }
     for (const FinUse& u : lp.fins) {
       auto it = splits_.find(u.edge);
       if (it == splits_.end()) continue;
-      for (const gp_Pnt& q : it->second) cands.push_back(along_of(q));
+      for (const gp_Pnt& q : it->second) cands.push_back(axis.AlongOf(q));
     }
   }
   if (per && cands.empty()) cands.push_back(os.lo[d]);
-  // Where the winding loops leave the seam free (ring edges), the middle of the widest gap between
-  // the other loops keeps the seam out of them.
-  if (per) {
-    std::vector<std::pair<double, double>> spans;
-    for (const LoopPlan& lp : fp.loops)
-      if (lp.winding[d] == 0) {
-        const double lo = Wrap(lp.box_lo[d], os.lo[d], P);
-        spans.push_back({lo, lo + (lp.box_hi[d] - lp.box_lo[d])});
-      }
-    std::sort(spans.begin(), spans.end());
-    double best_gap = 0, where = os.lo[d];
-    for (size_t i = 0; i < spans.size(); ++i) {
-      double reach = spans[i].second;
-      for (size_t j = 0; j <= i; ++j) reach = std::max(reach, spans[j].second);
-      const double next = i + 1 < spans.size() ? spans[i + 1].first : spans.front().first + P;
-      if (next - reach > best_gap) {
-        best_gap = next - reach;
-        where = reach + (next - reach) / 2;
-      }
+  if (!per) return cands;
+  std::vector<std::pair<double, double>> spans;
+  for (const LoopPlan& lp : fp.loops)
+    if (lp.winding[d] == 0) {
+      const double lo = Wrap(lp.box_lo[d], os.lo[d], P);
+      spans.push_back({lo, lo + (lp.box_hi[d] - lp.box_lo[d])});
     }
-    if (!spans.empty()) cands.push_back(where);
+  std::sort(spans.begin(), spans.end());
+  double best_gap = 0, where = os.lo[d];
+  for (size_t i = 0; i < spans.size(); ++i) {
+    double reach = spans[i].second;
+    for (size_t j = 0; j <= i; ++j) reach = std::max(reach, spans[j].second);
+    const double next = i + 1 < spans.size() ? spans[i + 1].first : spans.front().first + P;
+    if (next - reach > best_gap) {
+      best_gap = next - reach;
+      where = reach + (next - reach) / 2;
+    }
   }
+  if (!spans.empty()) cands.push_back(where);
+  return cands;
+}
+
+// The candidate that costs least: a winding loop with no vertex or point asked for there costs one, a
+// hole the seam would run through a hundred. On a surface not periodic only its start serves.
+double Exporter::ChooseSeam(const FacePlan& fp, SeamAxis& axis, bool per, const std::vector<double>& cands) {
+  const int d = axis.d;
   double best = cands.front();
   int best_cost = 1 << 30;
   for (double a : cands) {
-    if (!per && !same(a, os.lo[d])) continue;
+    if (!per && !axis.Same(a, axis.os.lo[d])) continue;
     int cost = 0;
     for (const LoopPlan& lp : fp.loops) {
       if (lp.winding[d] != 0) {
         bool has = false;
         for (size_t i = 0; i < lp.trace.uv.size() && !has; ++i)
-          if (lp.trace.at_vertex[i] && same(along(lp.trace.uv[i]), a)) {
+          if (lp.trace.at_vertex[i] && axis.Same(axis.Along(lp.trace.uv[i]), a)) {
             const store::Edge* e = s_.Get<store::Edge>(lp.fins[lp.trace.fin[i]].edge);
             has = e && e->start;
           }
@@ -281,12 +313,12 @@ void Exporter::RequestSeam(FacePlan& fp) {
           auto it = splits_.find(u.edge);
           if (it == splits_.end() || has) continue;
           for (const gp_Pnt& q : it->second)
-            if (same(along_of(q), a)) has = true;
+            if (axis.Same(axis.AlongOf(q), a)) has = true;
         }
         if (!has) cost += 1;
       } else {
-        const double lo = Wrap(lp.box_lo[d], a, P);
-        if (lo + (lp.box_hi[d] - lp.box_lo[d]) > a + P) cost += 100;
+        const double lo = Wrap(lp.box_lo[d], a, axis.P);
+        if (lo + (lp.box_hi[d] - lp.box_lo[d]) > a + axis.P) cost += 100;
       }
     }
     if (cost < best_cost) {
@@ -294,59 +326,66 @@ void Exporter::RequestSeam(FacePlan& fp) {
       best = a;
     }
   }
-  fp.seam = Wrap(best, os.lo[d], P);
-  // The periodic form made above starts its range at the seam (a knot there, as its origin): OCCT
-  // integrates over the knot spans of the surface's own range, so the face must lie within it.
-  if (made_periodic) StartAt(const_cast<OccSurface&>(os), d, fp.seam);
-  // Where each winding loop meets the seam: a vertex, or a point inside a fin to split its edge at.
+  return best;
+}
+
+// Where each winding loop meets the seam: a vertex, or a point inside a fin to split its edge at.
+void Exporter::MeetSeam(FacePlan& fp, const SeamAxis& axis) {
   for (LoopPlan& lp : fp.loops) {
-    if (lp.winding[d] == 0) continue;
+    if (lp.winding[axis.d] == 0) continue;
     const Trace& tr = lp.trace;
     const size_t n = tr.uv.size();
     for (size_t i = 0; i < n && !lp.seam_point; ++i)
-      if (tr.at_vertex[i] && !tr.pole[i] && same(along(tr.uv[i]), fp.seam)) {
+      if (tr.at_vertex[i] && !tr.pole[i] && axis.Same(axis.Along(tr.uv[i]), fp.seam)) {
         const store::Edge* e = s_.Get<store::Edge>(lp.fins[tr.fin[i]].edge);
         if (!e) continue;
         lp.seam_point = tr.xyz[i];
         // A ring whose ends lie on the seam gets its vertex there.
         if (!e->start) splits_[lp.fins[tr.fin[i]].edge].push_back(*lp.seam_point);
       }
-    for (size_t i = 0; i + 1 < n && !lp.seam_point; ++i) {
-      if (tr.fin[i] != tr.fin[i + 1]) continue;  // the joint between two fins
-      const double a0 = along(tr.uv[i]), a1 = along(tr.uv[i + 1]);
-      const double target = fp.seam + P * std::ceil((std::min(a0, a1) - fp.seam) / P);
-      if (target > std::max(a0, a1)) continue;
-      // Bisection on the fin's curve parameter for the point where the loop crosses the seam.
-      const FinUse& u = lp.fins[tr.fin[i]];
-      const store::Fin* fin = s_.Get<store::Fin>(u.fin);
-      geom::CurveUse use;
-      if (!fin || !geom::FinCurveUse(s_, *fin, use)) continue;
-      double ta = tr.t[i], tb = tr.t[i + 1];
-      gp_Pnt2d pa = tr.uv[i];
-      const double sa = a0 - target;
-      Vec3 q[1];
-      for (int it = 0; it < 60; ++it) {
-        const double tm = 0.5 * (ta + tb);
-        // No double lies between the ends: further steps could only move an end onto the other,
-        // which leaves the point taken below where it is.
-        if (tm == ta || tm == tb) break;
-        if (!use.geom->Eval(tm, 0, q)) break;
-        gp_Pnt2d pm = os.NextValueOfUV(pa, Pnt(q[0]), 1e-9);
-        double am = along(pm);
-        am += P * std::round((along(pa) - am) / P);
-        pm.SetCoord(d + 1, am);
-        if ((am - target) * sa > 0) {
-          ta = tm;
-          pa = pm;
-        } else {
-          tb = tm;
-        }
-      }
-      if (!use.geom->Eval(0.5 * (ta + tb), 0, q)) continue;
-      lp.seam_point = Pnt(q[0]);
-      splits_[u.edge].push_back(*lp.seam_point);
+    for (size_t i = 0; i + 1 < n && !lp.seam_point; ++i) SeamPointInFin(lp, i, axis, fp.seam);
+  }
+}
+
+// Where the loop crosses the seam between its samples i and i + 1 when they lie on one fin: found by
+// bisection on the fin's curve parameter, and asked for as a split of the fin's edge.
+void Exporter::SeamPointInFin(LoopPlan& lp, size_t i, const SeamAxis& axis, double seam) {
+  const Trace& tr = lp.trace;
+  const OccSurface& os = axis.os;
+  const int d = axis.d;
+  const double P = axis.P;
+  if (tr.fin[i] != tr.fin[i + 1]) return;  // the joint between two fins
+  const double a0 = axis.Along(tr.uv[i]), a1 = axis.Along(tr.uv[i + 1]);
+  const double target = seam + P * std::ceil((std::min(a0, a1) - seam) / P);
+  if (target > std::max(a0, a1)) return;
+  const FinUse& u = lp.fins[tr.fin[i]];
+  const store::Fin* fin = s_.Get<store::Fin>(u.fin);
+  geom::CurveUse use;
+  if (!fin || !geom::FinCurveUse(s_, *fin, use)) return;
+  double ta = tr.t[i], tb = tr.t[i + 1];
+  gp_Pnt2d pa = tr.uv[i];
+  const double sa = a0 - target;
+  Vec3 q[1];
+  for (int it = 0; it < 60; ++it) {
+    const double tm = 0.5 * (ta + tb);
+    // No double lies between the ends: further steps could only move an end onto the other, which
+    // leaves the point taken below where it is.
+    if (tm == ta || tm == tb) break;
+    if (!use.geom->Eval(tm, 0, q)) break;
+    gp_Pnt2d pm = os.NextValueOfUV(pa, Pnt(q[0]), 1e-9);
+    double am = axis.Along(pm);
+    am += P * std::round((axis.Along(pa) - am) / P);
+    pm.SetCoord(d + 1, am);
+    if ((am - target) * sa > 0) {
+      ta = tm;
+      pa = pm;
+    } else {
+      tb = tm;
     }
   }
+  if (!use.geom->Eval(0.5 * (ta + tb), 0, q)) return;
+  lp.seam_point = Pnt(q[0]);
+  splits_[u.edge].push_back(*lp.seam_point);
 }
 
 }  // namespace kivu::pk::bridge::to_shape

@@ -208,6 +208,13 @@ class Exporter {
   Status LoopPlans(const store::Face& f, FacePlan& fp);
   void TraceAhead(const store::TagList& faces);
   void RequestSeam(FacePlan& fp);
+  // The steps of RequestSeam (ToShapeSeams.cpp).
+  struct SeamAxis;
+  void PlaceNaturalBounds(FacePlan& fp);
+  std::vector<double> SeamCandidates(const FacePlan& fp, SeamAxis& axis, bool per);
+  double ChooseSeam(const FacePlan& fp, SeamAxis& axis, bool per, const std::vector<double>& cands);
+  void MeetSeam(FacePlan& fp, const SeamAxis& axis);
+  void SeamPointInFin(LoopPlan& lp, size_t i, const SeamAxis& axis, double seam);
   bool MakePeriodic(OccSurface& os, int d);
   void StartAt(OccSurface& os, int d, double& at);
   Status BuildEdges();
