@@ -271,64 +271,9 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   faces_.push_back(std::move(face));
   shells_[shell].faces.push_back(fi);
 
-  // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use;
-  // `at`, when known, holds the vertices the use starts and ends at.
-  auto make_fin = [&](const TopoDS_Edge& e, int k, const UseEnds* at) {
-    if (edge_of_occ_[k] < 0) {
-      IrEdge ie;
-      const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
-      TopLoc_Location el;
-      double a = 0, b = 0;
-      Handle(Geom_Curve) c = BRep_Tool::Curve(fe, el, a, b);
-      if (c.IsNull()) {
-        BRepLib::BuildCurve3d(fe);
-        c = BRep_Tool::Curve(fe, el, a, b);
-      }
-      ie.raw = c.get();
-      ie.loc = el;
-      if (!c.IsNull() && !el.IsIdentity()) {
-        const gp_Trsf t = el.Transformation();
-        a = c->TransformedParameter(a, t);
-        b = c->TransformedParameter(b, t);
-        c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
-      }
-      ie.curve = c;
-      ie.t0 = std::min(a, b);
-      ie.t1 = std::max(a, b);
-      // The forward edge's first and last vertices: those the use starts and ends at, or for a
-      // reversed use those it ends and starts at, turned back.
-      TopoDS_Vertex va, vb;
-      if (!at)
-        TopExp::Vertices(fe, va, vb);
-      else if (e.Orientation() == TopAbs_FORWARD)
-        va = at->start, vb = at->end;
-      else
-        va = TopoDS::Vertex(at->end.Reversed()), vb = TopoDS::Vertex(at->start.Reversed());
-      ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
-      ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
-      ie.tol = BRep_Tool::Tolerance(fe);
-      ie.segments.push_back({fe, true});
-      edge_of_occ_[k] = static_cast<int>(edges_.size());
-      edges_.push_back(std::move(ie));
-    }
-    IrFin fin;
-    fin.edge = edge_of_occ_[k];
-    fin.positive = e.Orientation() == TopAbs_FORWARD;
-    fins_.push_back(fin);
-    const int id = static_cast<int>(fins_.size()) - 1;
-    edges_[fin.edge].fins.push_back(id);
-    return id;
-  };
-
-  struct Chain {
-    std::vector<int> fins;
-  };
-  std::vector<Chain> chains;
+  std::vector<std::vector<int>> chains;  // runs of fins between seams and degenerate edges
   std::vector<TopoDS_Edge> degenerate;
   std::vector<int> isolated;
-  std::vector<UseEnds> ends;
-  std::vector<size_t> ends_of;
-
   for (TopoDS_Iterator it(f); it.More(); it.Next()) {
     const TopoDS_Shape& sub = it.Value();
     if (sub.ShapeType() == TopAbs_VERTEX) {
@@ -336,74 +281,145 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       continue;
     }
     if (sub.ShapeType() != TopAbs_WIRE) continue;
-    const TopoDS_Wire& w = TopoDS::Wire(sub);
-    // Edge uses in walking order, with their orientation in the oriented face (and their ends, when
-    // the topology settled the walk).
-    std::vector<TopoDS_Edge> uses;
-    const int count = w.NbChildren();
-    if (!RingOrder(w, uses, ends, ends_of)) {
-      uses.clear();
-      ends.clear();
-      for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
-    }
-    if (static_cast<int>(uses.size()) != count) {
-      uses.clear();
-      ends.clear();
-      for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
-    }
-    // Cut the ring of uses at seams and degenerate edges.
-    std::vector<int> kind(uses.size()), index(uses.size());
-    for (size_t i = 0; i < uses.size(); ++i) {
-      const int k = index[i] = EdgeIndex(uses[i]);
-      const TopAbs_Orientation o = uses[i].Orientation();
-      kind[i] = (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) ? 3 : edge_kind_[k];
-      if (kind[i] == 2) degenerate.push_back(uses[i]);
-    }
-    size_t start = 0;
-    for (size_t i = 0; i < uses.size(); ++i)
-      if (kind[i] != 0) {
-        start = (i + 1) % uses.size();
-        break;
-      }
-    Chain cur;
-    for (size_t n = 0; n < uses.size(); ++n) {
-      const size_t i = (start + n) % uses.size();
-      if (kind[i] == 0) {
-        cur.fins.push_back(make_fin(uses[i], index[i], ends.empty() ? nullptr : &ends[ends_of[i]]));
-      } else if (!cur.fins.empty()) {
-        chains.push_back(std::move(cur));
-        cur.fins.clear();
-      }
-    }
-    if (!cur.fins.empty()) chains.push_back(std::move(cur));
+    ReadWire(f, TopoDS::Wire(sub), chains, degenerate);
   }
-
-  // Join the segments into closed loops at their vertices (the vertices the loops pass through are
-  // wanted only to tell the degenerate edges apart).
-  std::vector<bool> used(chains.size(), false);
   std::set<int> loop_vertices;
+  JoinChains(fi, chains, !degenerate.empty(), loop_vertices);
+  AddApexLoops(fi, f, surf, degenerate, loop_vertices);
+  for (int vi : isolated) {
+    IrFin fin;
+    fin.vertex = vi;
+    fin.loop = static_cast<int>(loops_.size());
+    fins_.push_back(fin);
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = {static_cast<int>(fins_.size()) - 1};
+    faces_[fi].loops.push_back(static_cast<int>(loops_.size()));
+    loops_.push_back(loop);
+  }
+}
+
+// The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use;
+// `at`, when known, holds the vertices the use starts and ends at.
+int Importer::MakeFin(const TopoDS_Edge& e, int k, const UseEnds* at) {
+  if (edge_of_occ_[k] < 0) {
+    IrEdge ie;
+    const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+    TopLoc_Location el;
+    double a = 0, b = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(fe, el, a, b);
+    if (c.IsNull()) {
+      BRepLib::BuildCurve3d(fe);
+      c = BRep_Tool::Curve(fe, el, a, b);
+    }
+    ie.raw = c.get();
+    ie.loc = el;
+    if (!c.IsNull() && !el.IsIdentity()) {
+      const gp_Trsf t = el.Transformation();
+      a = c->TransformedParameter(a, t);
+      b = c->TransformedParameter(b, t);
+      c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
+    }
+    ie.curve = c;
+    ie.t0 = std::min(a, b);
+    ie.t1 = std::max(a, b);
+    // The forward edge's first and last vertices: those the use starts and ends at, or for a
+    // reversed use those it ends and starts at, turned back.
+    TopoDS_Vertex va, vb;
+    if (!at)
+      TopExp::Vertices(fe, va, vb);
+    else if (e.Orientation() == TopAbs_FORWARD)
+      va = at->start, vb = at->end;
+    else
+      va = TopoDS::Vertex(at->end.Reversed()), vb = TopoDS::Vertex(at->start.Reversed());
+    ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
+    ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
+    ie.tol = BRep_Tool::Tolerance(fe);
+    ie.segments.push_back({fe, true});
+    edge_of_occ_[k] = static_cast<int>(edges_.size());
+    edges_.push_back(std::move(ie));
+  }
+  IrFin fin;
+  fin.edge = edge_of_occ_[k];
+  fin.positive = e.Orientation() == TopAbs_FORWARD;
+  fins_.push_back(fin);
+  const int id = static_cast<int>(fins_.size()) - 1;
+  edges_[fin.edge].fins.push_back(id);
+  return id;
+}
+
+// A wire of the face: its edge uses in walking order, with their orientation in the oriented face
+// (and their ends, when the topology settled the walk), cut at seams and degenerate edges into runs
+// of fins added to `chains`; the degenerate edges added to `degenerate`.
+void Importer::ReadWire(const TopoDS_Face& f, const TopoDS_Wire& w, std::vector<std::vector<int>>& chains,
+                        std::vector<TopoDS_Edge>& degenerate) {
+  std::vector<UseEnds> ends;
+  std::vector<size_t> ends_of;
+  std::vector<TopoDS_Edge> uses;
+  const int count = w.NbChildren();
+  if (!RingOrder(w, uses, ends, ends_of)) {
+    uses.clear();
+    ends.clear();
+    for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
+  }
+  if (static_cast<int>(uses.size()) != count) {
+    uses.clear();
+    ends.clear();
+    for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
+  }
+  std::vector<int> kind(uses.size()), index(uses.size());
+  for (size_t i = 0; i < uses.size(); ++i) {
+    const int k = index[i] = EdgeIndex(uses[i]);
+    const TopAbs_Orientation o = uses[i].Orientation();
+    kind[i] = (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) ? 3 : edge_kind_[k];
+    if (kind[i] == 2) degenerate.push_back(uses[i]);
+  }
+  size_t start = 0;
+  for (size_t i = 0; i < uses.size(); ++i)
+    if (kind[i] != 0) {
+      start = (i + 1) % uses.size();
+      break;
+    }
+  std::vector<int> cur;
+  for (size_t n = 0; n < uses.size(); ++n) {
+    const size_t i = (start + n) % uses.size();
+    if (kind[i] == 0) {
+      cur.push_back(MakeFin(uses[i], index[i], ends.empty() ? nullptr : &ends[ends_of[i]]));
+    } else if (!cur.empty()) {
+      chains.push_back(std::move(cur));
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) chains.push_back(std::move(cur));
+}
+
+// Joins the runs of fins into closed loops of face fi at their vertices; the vertices the loops pass
+// through are gathered in `loop_vertices` where there are degenerate edges to tell apart.
+void Importer::JoinChains(int fi, std::vector<std::vector<int>>& chains, bool any_degenerate,
+                          std::set<int>& loop_vertices) {
+  std::vector<bool> used(chains.size(), false);
   for (size_t i = 0; i < chains.size(); ++i) {
     if (used[i]) continue;
     used[i] = true;
-    std::vector<int> ring = std::move(chains[i].fins);
+    std::vector<int> ring = std::move(chains[i]);
     const int first = FinStart(fins_[ring.front()]);
     for (size_t guard = 0; guard < chains.size(); ++guard) {
       const int end = FinEnd(fins_[ring.back()]);
       if (end == first) break;
       size_t next = chains.size();
       for (size_t j = 0; j < chains.size(); ++j)
-        if (!used[j] && FinStart(fins_[chains[j].fins.front()]) == end) {
+        if (!used[j] && FinStart(fins_[chains[j].front()]) == end) {
           next = j;
           break;
         }
       if (next == chains.size()) break;
       used[next] = true;
-      ring.insert(ring.end(), chains[next].fins.begin(), chains[next].fins.end());
+      ring.insert(ring.end(), chains[next].begin(), chains[next].end());
     }
     const int li = static_cast<int>(loops_.size());
     for (int fin : ring) {
       fins_[fin].loop = li;
-      if (!degenerate.empty()) loop_vertices.insert(FinStart(fins_[fin]));
+      if (any_degenerate) loop_vertices.insert(FinStart(fins_[fin]));
     }
     IrLoop loop;
     loop.face = fi;
@@ -411,8 +427,11 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     loops_.push_back(std::move(loop));
     faces_[fi].loops.push_back(li);
   }
+}
 
-  // Degenerate edges that touch no loop: a cone apex becomes an apex loop, a smooth pole nothing.
+// Degenerate edges that touch no loop: a cone apex becomes an apex loop, a smooth pole nothing.
+void Importer::AddApexLoops(int fi, const TopoDS_Face& f, const Handle(Geom_Surface)& surf,
+                            const std::vector<TopoDS_Edge>& degenerate, const std::set<int>& loop_vertices) {
   std::set<int> apexes;
   for (const TopoDS_Edge& d : degenerate) {
     TopoDS_Vertex v = TopExp::FirstVertex(d);
@@ -438,18 +457,6 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     loop.face = fi;
     loop.fins = {id};
     fins_[id].loop = static_cast<int>(loops_.size());
-    faces_[fi].loops.push_back(static_cast<int>(loops_.size()));
-    loops_.push_back(loop);
-  }
-
-  for (int vi : isolated) {
-    IrFin fin;
-    fin.vertex = vi;
-    fin.loop = static_cast<int>(loops_.size());
-    fins_.push_back(fin);
-    IrLoop loop;
-    loop.face = fi;
-    loop.fins = {static_cast<int>(fins_.size()) - 1};
     faces_[fi].loops.push_back(static_cast<int>(loops_.size()));
     loops_.push_back(loop);
   }

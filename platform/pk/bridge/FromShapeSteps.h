@@ -32,6 +32,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
 
 namespace kivu::pk::bridge::from_shape {
@@ -142,6 +143,9 @@ void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, s
 
 // ---- The importer ---------------------------------------------------------------------------------
 
+// The vertices an edge use starts and ends at (FromShapeRead.cpp).
+struct UseEnds;
+
 class Importer {
  public:
   Importer(store::Session& s, const FromShapeOptions& o) : s_(s), o_(o) {}
@@ -154,6 +158,12 @@ class Importer {
   int VertexIndex(const TopoDS_Vertex& v);
   int EdgeIndex(const TopoDS_Edge& e);
   void ReadFace(const TopoDS_Face& f, int shell);
+  int MakeFin(const TopoDS_Edge& e, int k, const UseEnds* at);
+  void ReadWire(const TopoDS_Face& f, const TopoDS_Wire& w, std::vector<std::vector<int>>& chains,
+                std::vector<TopoDS_Edge>& degenerate);
+  void JoinChains(int fi, std::vector<std::vector<int>>& chains, bool any_degenerate, std::set<int>& loop_vertices);
+  void AddApexLoops(int fi, const TopoDS_Face& f, const Handle(Geom_Surface)& surf,
+                    const std::vector<TopoDS_Edge>& degenerate, const std::set<int>& loop_vertices);
   void ReadWireEdges(const TopoDS_Shape& shape, int shell);
   int FinStart(const IrFin& f) const;
   int FinEnd(const IrFin& f) const;
