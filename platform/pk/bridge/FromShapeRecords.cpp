@@ -71,27 +71,60 @@ void Importer::BuildRecords(W& b, Tag body) {
     for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
       for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
   }
-  // The live indices, stably sorted by their entities' old positions (new ones last).
-  auto order = [&](size_t n, auto tag_of, auto alive) {
-    std::vector<std::pair<size_t, size_t>> keyed;  // old position (SIZE_MAX for none), index
-    bool in_order = true;
-    for (size_t i = 0; i < n; ++i) {
-      if (!alive(i)) continue;
-      const Tag t = tag_of(i);
-      const auto it = t ? old_pos.find(t) : old_pos.end();
-      const size_t p = it == old_pos.end() ? SIZE_MAX : it->second;
-      if (!keyed.empty() && p < keyed.back().first) in_order = false;
-      keyed.emplace_back(p, i);
-    }
-    if (!in_order)
-      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    std::vector<size_t> idx;
-    idx.reserve(keyed.size());
-    for (const auto& k : keyed) idx.push_back(k.second);
-    return idx;
-  };
+  BuildRegionsAndShells(b, body);
+  // Surfaces and faces.
+  for (SurfaceSlot& ss : surfaces_) {
+    if (ss.reuse) ss.tag = ReinsertGeometry(b, body, ss.reuse);
+  }
+  const auto face_order = InOldOrder(
+      old_pos, faces_.size(), [&](size_t i) { return faces_[i].tag; }, [&](size_t i) { return faces_[i].alive; });
+  BuildFaces(b, body, face_order);
+  // Vertices with their points.
+  CountUses();
+  const auto vertex_order = InOldOrder(
+      old_pos, vertices_.size(), [&](size_t i) { return vertices_[i].tag; },
+      [&](size_t i) { return vertex_uses_[i] > 0; });
+  BuildVertices(b, body, vertex_order);
+  // Curves and edges.
+  for (CurveSlot& cs : curves_)
+    if (cs.reuse) cs.tag = ReinsertGeometry(b, body, cs.reuse);
+  const auto edge_order = InOldOrder(
+      old_pos, edges_.size(), [&](size_t i) { return edges_[i].tag; },
+      [&](size_t i) { return edges_[i].alive && !edges_[i].fins.empty(); });
+  std::vector<size_t> wire_order;
+  for (size_t i = 0; i < edges_.size(); ++i)
+    if (edges_[i].alive && edges_[i].fins.empty() && type_ == store::BodyType::Wire) wire_order.push_back(i);
+  for (size_t ei : edge_order) BuildEdge(b, body, ei, false);
+  for (size_t ei : wire_order) BuildEdge(b, body, ei, true);
+  BuildLoopsAndFins(b, body, face_order);
+  for (size_t ei : edge_order) OrderEdgeRing(b, ei);
+}
 
-  // Regions and shells (old ones keep their tags position by position).
+// The live indices of `n` entities, stably sorted by their entities' old positions (new ones last).
+template <class TagOf, class Alive>
+std::vector<size_t> Importer::InOldOrder(const std::unordered_map<Tag, size_t>& old_pos, size_t n, TagOf tag_of,
+                                         Alive alive) {
+  std::vector<std::pair<size_t, size_t>> keyed;  // old position (SIZE_MAX for none), index
+  bool in_order = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (!alive(i)) continue;
+    const Tag t = tag_of(i);
+    const auto it = t ? old_pos.find(t) : old_pos.end();
+    const size_t p = it == old_pos.end() ? SIZE_MAX : it->second;
+    if (!keyed.empty() && p < keyed.back().first) in_order = false;
+    keyed.emplace_back(p, i);
+  }
+  if (!in_order)
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<size_t> idx;
+  idx.reserve(keyed.size());
+  for (const auto& k : keyed) idx.push_back(k.second);
+  return idx;
+}
+
+// Regions and shells (old ones keep their tags position by position).
+template <class W>
+void Importer::BuildRegionsAndShells(W& b, Tag body) {
   std::vector<Tag> old_regions;
   if (o_.replace) old_regions = std::get<store::Body>(*old_.at(o_.replace)).regions;
   struct RegionSlot {
@@ -125,42 +158,40 @@ void Importer::BuildRecords(W& b, Tag body) {
     if (reuse) Restore(b, reuse);
     return t;
   };
-  if (type_ == store::BodyType::Solid) {
-    RegionSlot void_region = region(false);
-    std::vector<RegionSlot> solids;
-    for (IrLump& lump : lumps_) {
-      solids.push_back(region(true));
-      lump.tag = solids.back().tag;
-    }
-    for (size_t k = 0; k < lumps_.size(); ++k)
-      for (int si : lumps_[k].shells) shells_[si].tag = shell(solids[k]);
-    // The infinite void region gets a shell for each lump's outer boundary, holding its faces as front
-    // faces as part files have it, unless the body being rebuilt was made without such shells.
-    bool void_shell_wanted = true;
-    if (o_.replace && !old_regions.empty())
-      if (const store::Region* r = std::get_if<store::Region>(old_.at(old_regions.front()).get()))
-        void_shell_wanted = !r->shells.empty();
-    for (IrLump& lump : lumps_)
-      for (int si : lump.shells) {
-        IrShell& sh = shells_[si];
-        if (sh.outer) {
-          sh.front = void_shell_wanted ? shell(void_region) : 0;
-        } else {
-          RegionSlot cavity = region(false);
-          sh.front = shell(cavity);
-        }
-      }
-  } else {
+  if (type_ != store::BodyType::Solid) {
     RegionSlot reg = region(false);
     for (IrShell& sh : shells_) sh.tag = sh.front = shell(reg);
+    return;
   }
+  RegionSlot void_region = region(false);
+  std::vector<RegionSlot> solids;
+  for (IrLump& lump : lumps_) {
+    solids.push_back(region(true));
+    lump.tag = solids.back().tag;
+  }
+  for (size_t k = 0; k < lumps_.size(); ++k)
+    for (int si : lumps_[k].shells) shells_[si].tag = shell(solids[k]);
+  // The infinite void region gets a shell for each lump's outer boundary, holding its faces as front
+  // faces as part files have it, unless the body being rebuilt was made without such shells.
+  bool void_shell_wanted = true;
+  if (o_.replace && !old_regions.empty())
+    if (const store::Region* r = std::get_if<store::Region>(old_.at(old_regions.front()).get()))
+      void_shell_wanted = !r->shells.empty();
+  for (IrLump& lump : lumps_)
+    for (int si : lump.shells) {
+      IrShell& sh = shells_[si];
+      if (sh.outer) {
+        sh.front = void_shell_wanted ? shell(void_region) : 0;
+      } else {
+        RegionSlot cavity = region(false);
+        sh.front = shell(cavity);
+      }
+    }
+}
 
-  // Surfaces and faces.
-  for (SurfaceSlot& ss : surfaces_) {
-    if (ss.reuse) ss.tag = ReinsertGeometry(b, body, ss.reuse);
-  }
-  const auto face_order = order(
-      faces_.size(), [&](size_t i) { return faces_[i].tag; }, [&](size_t i) { return faces_[i].alive; });
+// The faces in store order, each on its surface (made when first wanted) with its sense.
+template <class W>
+void Importer::BuildFaces(W& b, Tag body, const std::vector<size_t>& face_order) {
   for (size_t fi : face_order) {
     IrFace& f = faces_[fi];
     SurfaceSlot& ss = surfaces_[face_surface_[fi]];
@@ -172,11 +203,12 @@ void Importer::BuildRecords(W& b, Tag body) {
     f.tag = b.Face(body, sh.tag, sh.front, ss.tag, positive, f.tag);
     Restore(b, f.tag);
   }
+}
 
-  // Vertices with their points.
-  CountUses();
-  const auto vertex_order = order(
-      vertices_.size(), [&](size_t i) { return vertices_[i].tag; }, [&](size_t i) { return vertex_uses_[i] > 0; });
+// The vertices in store order with their points: an old vertex keeps its point where it has not
+// moved.
+template <class W>
+void Importer::BuildVertices(W& b, Tag body, const std::vector<size_t>& vertex_order) {
   for (size_t vi : vertex_order) {
     IrVertex& v = vertices_[vi];
     Tag point = 0;
@@ -197,39 +229,33 @@ void Importer::BuildRecords(W& b, Tag body) {
     Restore(b, v.tag);
     b.template Mut<store::Vertex>(v.tag)->tolerance = KeptTolerance(v.tol, old_vertex ? old_vertex->tolerance : -1);
   }
+}
 
-  // Curves and edges.
-  for (CurveSlot& cs : curves_)
-    if (cs.reuse) cs.tag = ReinsertGeometry(b, body, cs.reuse);
-  const auto edge_order = order(
-      edges_.size(), [&](size_t i) { return edges_[i].tag; },
-      [&](size_t i) { return edges_[i].alive && !edges_[i].fins.empty(); });
-  std::vector<size_t> wire_order;
-  for (size_t i = 0; i < edges_.size(); ++i)
-    if (edges_[i].alive && edges_[i].fins.empty() && type_ == store::BodyType::Wire) wire_order.push_back(i);
-  auto make_edge = [&](size_t ei, bool wire) {
-    IrEdge& e = edges_[ei];
-    Tag curve = 0;
-    const store::Edge* old_edge = e.tag && old_.count(e.tag) ? std::get_if<store::Edge>(old_.at(e.tag).get()) : nullptr;
-    const bool keep_tolerant = old_edge && !old_edge->curve && !e.apex && curves_[edge_curve_[ei]].tolerant;
-    if (!e.apex && !keep_tolerant) {
-      CurveSlot& cs = curves_[edge_curve_[ei]];
-      if (!cs.tag) cs.tag = MakeGeometry(b, body, cs.rec);
-      curve = cs.tag;
-    }
-    const Tag vs = e.v0 >= 0 ? vertices_[e.v0].tag : 0;
-    const Tag ve = e.v1 >= 0 ? vertices_[e.v1].tag : 0;
-    e.tag = wire ? b.WireEdge(shells_[0].tag, vs, ve, curve, e.tag) : b.Edge(body, vs, ve, curve, e.tag);
-    Restore(b, e.tag);
-    b.template Mut<store::Edge>(e.tag)->tolerance = KeptTolerance(e.tol, old_edge ? old_edge->tolerance : -1);
-  };
-  for (size_t ei : edge_order) make_edge(ei, false);
-  for (size_t ei : wire_order) make_edge(ei, true);
+// Edge ei on its curve (made when first wanted; none for an apex edge, or a tolerant edge that had
+// none), as a wire edge of a wire body's shell or an edge of the body.
+template <class W>
+void Importer::BuildEdge(W& b, Tag body, size_t ei, bool wire) {
+  IrEdge& e = edges_[ei];
+  Tag curve = 0;
+  const store::Edge* old_edge = e.tag && old_.count(e.tag) ? std::get_if<store::Edge>(old_.at(e.tag).get()) : nullptr;
+  const bool keep_tolerant = old_edge && !old_edge->curve && !e.apex && curves_[edge_curve_[ei]].tolerant;
+  if (!e.apex && !keep_tolerant) {
+    CurveSlot& cs = curves_[edge_curve_[ei]];
+    if (!cs.tag) cs.tag = MakeGeometry(b, body, cs.rec);
+    curve = cs.tag;
+  }
+  const Tag vs = e.v0 >= 0 ? vertices_[e.v0].tag : 0;
+  const Tag ve = e.v1 >= 0 ? vertices_[e.v1].tag : 0;
+  e.tag = wire ? b.WireEdge(shells_[0].tag, vs, ve, curve, e.tag) : b.Edge(body, vs, ve, curve, e.tag);
+  Restore(b, e.tag);
+  b.template Mut<store::Edge>(e.tag)->tolerance = KeptTolerance(e.tol, old_edge ? old_edge->tolerance : -1);
+}
 
-  // Loops and fins, face by face in store order.
+// Loops and fins, face by face in store order: surviving loops first, in their old order.
+template <class W>
+void Importer::BuildLoopsAndFins(W& b, Tag body, const std::vector<size_t>& face_order) {
   for (size_t fi : face_order) {
     IrFace& f = faces_[fi];
-    // Surviving loops first, in their old order.
     std::vector<int> ls;
     for (int li : f.loops)
       if (loops_[li].alive && !loops_[li].fins.empty()) ls.push_back(li);
@@ -263,34 +289,35 @@ void Importer::BuildRecords(W& b, Tag body) {
       }
     }
   }
-  // Each edge's ring: a surviving edge's fins in their old order, otherwise starting at a positive fin.
-  for (size_t ei : edge_order) {
-    const IrEdge& e = edges_[ei];
-    store::TagList ring;
-    for (int fid : e.fins)
-      if (fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
-    for (int fid : e.fins)
-      if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
-    if (auto old = old_.find(e.tag); old != old_.end())
-      if (const store::Edge* oe = std::get_if<store::Edge>(old->second.get())) {
-        // The old ring, each fin once, in order; an edge has few fins, so a list serves for the lookups.
-        store::TagList old_ring;
-        for (Tag f = oe->first_fin; f && std::find(old_ring.begin(), old_ring.end(), f) == old_ring.end() &&
-                                    old_ring.size() <= old_.size();) {
-          old_ring.push_back(f);
-          auto of = old_.find(f);
-          const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(of->second.get());
-          f = fr ? fr->other : 0;
-        }
-        auto pos = [&](Tag t) -> size_t {
-          const auto it = std::find(old_ring.begin(), old_ring.end(), t);
-          return it == old_ring.end() ? SIZE_MAX : static_cast<size_t>(it - old_ring.begin());
-        };
-        std::stable_sort(ring.begin(), ring.end(), [&](Tag x, Tag y) { return pos(x) < pos(y); });
-      }
-    if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
-  }
+}
 
+// Edge ei's ring: a surviving edge's fins in their old order, otherwise starting at a positive fin.
+template <class W>
+void Importer::OrderEdgeRing(W& b, size_t ei) {
+  const IrEdge& e = edges_[ei];
+  store::TagList ring;
+  for (int fid : e.fins)
+    if (fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
+  for (int fid : e.fins)
+    if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
+  if (auto old = old_.find(e.tag); old != old_.end())
+    if (const store::Edge* oe = std::get_if<store::Edge>(old->second.get())) {
+      // The old ring, each fin once, in order; an edge has few fins, so a list serves for the lookups.
+      store::TagList old_ring;
+      for (Tag f = oe->first_fin; f && std::find(old_ring.begin(), old_ring.end(), f) == old_ring.end() &&
+                                  old_ring.size() <= old_.size();) {
+        old_ring.push_back(f);
+        auto of = old_.find(f);
+        const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(of->second.get());
+        f = fr ? fr->other : 0;
+      }
+      auto pos = [&](Tag t) -> size_t {
+        const auto it = std::find(old_ring.begin(), old_ring.end(), t);
+        return it == old_ring.end() ? SIZE_MAX : static_cast<size_t>(it - old_ring.begin());
+      };
+      std::stable_sort(ring.begin(), ring.end(), [&](Tag x, Tag y) { return pos(x) < pos(y); });
+    }
+  if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
 }
 
 // Sorts `now` so that the tags it shares with `before` come first, in their order there.

@@ -182,6 +182,22 @@ class Importer {
   void WritePlanned(Tag& body, Tag partition);
   template <class W>
   void BuildRecords(W& b, Tag body);
+  // The steps of BuildRecords (FromShapeRecords.cpp).
+  template <class TagOf, class Alive>
+  static std::vector<size_t> InOldOrder(const std::unordered_map<Tag, size_t>& old_pos, size_t n, TagOf tag_of,
+                                        Alive alive);
+  template <class W>
+  void BuildRegionsAndShells(W& b, Tag body);
+  template <class W>
+  void BuildFaces(W& b, Tag body, const std::vector<size_t>& face_order);
+  template <class W>
+  void BuildVertices(W& b, Tag body, const std::vector<size_t>& vertex_order);
+  template <class W>
+  void BuildEdge(W& b, Tag body, size_t ei, bool wire);
+  template <class W>
+  void BuildLoopsAndFins(W& b, Tag body, const std::vector<size_t>& face_order);
+  template <class W>
+  void OrderEdgeRing(W& b, size_t ei);
   template <class W>
   void KeepOldOrders(W& w, store::Body& nb);
   void EraseLostAttributes();
