@@ -128,32 +128,32 @@ bool FaceHolding(const std::vector<TopoDS_Face>& faces, FaceBoxes& boxes, const 
   return !host.IsNull();
 }
 
-// The splitter's result of imprinting `edges` on `sheet` (with `history` from the sheet's shapes), made
-// directly when they close such a loop; false, both left as they were, when they do not.
-bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edge>& edges, double fuzzy,
-                         TopoDS_Shape& result, BRepTools_History& history) {
-  if (sheet.ShapeType() != TopAbs_SHELL || edges.size() < 2 || !AllFacesOnPlanes(sheet)) return false;
+namespace {
+
+// An edge of a loop with its sense: true where the loop runs along it.
+using LoopUse = std::pair<size_t, bool>;
+
+// The sheet's one face and that face's one wire; false where the sheet is not so.
+bool OneFaceOneWire(const TopoDS_Shape& sheet, TopoDS_Face& face, TopoDS_Shape& wire) {
   TopoDS_Iterator fi(sheet);
   if (!fi.More() || fi.Value().ShapeType() != TopAbs_FACE) return false;
-  const TopoDS_Face face = TopoDS::Face(fi.Value());
+  face = TopoDS::Face(fi.Value());
   fi.Next();
   if (fi.More()) return false;
   TopoDS_Iterator wi(face);
   if (!wi.More() || wi.Value().ShapeType() != TopAbs_WIRE) return false;
-  const TopoDS_Shape wire = wi.Value();
+  wire = wi.Value();
   wi.Next();
-  if (wi.More()) return false;
-  gp_Pln plane;
-  gp_Dir normal;
-  if (!FaceNormal(face, plane, normal)) return false;
-  std::vector<TopoDS_Edge> sides;
-  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) sides.push_back(TopoDS::Edge(ex.Current()));
-  double tol = BRep_Tool::Tolerance(face);
-  for (const TopoDS_Edge& e : sides) tol = std::max(tol, BRep_Tool::Tolerance(e));
-  // The edges' ends, two to an edge, each with its vertex.
+  return !wi.More();
+}
+
+// The edges' ends, two to an edge, each with its vertex and point, the tolerance raised to the
+// edges'; false where an edge or vertex is not exact and forward.
+bool EdgeEnds(const std::vector<TopoDS_Edge>& edges, std::vector<TopoDS_Vertex>& ends, std::vector<gp_Pnt>& at,
+              double& tol) {
   const size_t n = edges.size();
-  std::vector<TopoDS_Vertex> ends(2 * n);
-  std::vector<gp_Pnt> at(2 * n);
+  ends.assign(2 * n, TopoDS_Vertex());
+  at.assign(2 * n, gp_Pnt());
   for (size_t i = 0; i < n; ++i) {
     const TopoDS_Edge& e = edges[i];
     if (e.Orientation() != TopAbs_FORWARD || BRep_Tool::Degenerated(e) ||
@@ -167,14 +167,16 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
     }
     tol = std::max(tol, BRep_Tool::Tolerance(e));
   }
-  tol = std::max(tol, Precision::Confusion());
-  // Ten times as far as the splitter looks for contact between two shapes.
-  const double margin = 10.0 * (2.0 * tol + fuzzy);
-  // Each end meets exactly one end of another edge, and no other end comes near.
-  std::vector<size_t> partner(2 * n);
-  for (size_t k = 0; k < 2 * n; ++k) {
+  return true;
+}
+
+// Each end meets exactly one end of another edge (its partner), and no other end comes near.
+bool EndPartners(const std::vector<TopoDS_Vertex>& ends, const std::vector<gp_Pnt>& at, double fuzzy, double margin,
+                 std::vector<size_t>& partner) {
+  partner.assign(ends.size(), 0);
+  for (size_t k = 0; k < ends.size(); ++k) {
     int found = 0;
-    for (size_t l = 0; l < 2 * n; ++l) {
+    for (size_t l = 0; l < ends.size(); ++l) {
       if (l == k) continue;
       const double d = at[k].Distance(at[l]);
       if (d <= BRep_Tool::Tolerance(ends[k]) + BRep_Tool::Tolerance(ends[l]) + fuzzy) {
@@ -187,8 +189,15 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
     }
     if (found != 1) return false;
   }
-  // The loop from the first edge along it: each edge with its sense.
-  std::vector<std::pair<size_t, bool>> loop{{0, true}};
+  return true;
+}
+
+// The loop from the first edge along it, each edge with its sense, turned to run anticlockwise about
+// the normal from the first edge; false where the edges close no one loop round an area.
+bool AnticlockwiseLoop(const std::vector<TopoDS_Edge>& edges, const std::vector<size_t>& partner,
+                       const gp_Dir& normal, std::vector<LoopUse>& loop) {
+  const size_t n = edges.size();
+  loop = {{0, true}};
   for (size_t end = partner[1]; end / 2 != 0; end = partner[end ^ 1]) {
     loop.emplace_back(end / 2, end % 2 == 0);
     if (loop.size() > n) return false;
@@ -205,13 +214,19 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
   for (size_t i = 0; i < pts.size(); ++i) sum += pts[i].XYZ() ^ pts[(i + 1) % pts.size()].XYZ();
   const double area = sum * normal.XYZ();
   if (!(std::fabs(area) > 0.0)) return false;
-  // Anticlockwise from the first edge.
   if (area < 0.0) {
-    std::vector<std::pair<size_t, bool>> back{{0, false}};
+    std::vector<LoopUse> back{{0, false}};
     for (size_t k = n - 1; k > 0; --k) back.emplace_back(loop[k].first, !loop[k].second);
     loop = back;
   }
-  // Away from the face's edges, and from each other but where they meet.
+  return true;
+}
+
+// Whether the edges keep away from the face's edges (`sides`), and from each other but where they
+// meet, and meet there only.
+bool KeepApart(const std::vector<TopoDS_Edge>& edges, const std::vector<TopoDS_Edge>& sides,
+               const std::vector<size_t>& partner, const std::vector<gp_Pnt>& at, double fuzzy, double margin) {
+  const size_t n = edges.size();
   OperationBudget budget("projected loop inside a face");
   std::vector<Bnd_Box> boxes(n), side_boxes(sides.size());
   for (size_t i = 0; i < n; ++i) {
@@ -260,8 +275,15 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
       if (!Apart(edges[i], edges[j], margin)) return false;
     }
   }
+  return true;
+}
+
+// Copies of the edges on merged vertices, one to each pair of ends.
+std::vector<TopoDS_Edge> EdgesOnMergedVertices(const std::vector<TopoDS_Edge>& edges,
+                                               const std::vector<TopoDS_Vertex>& ends,
+                                               const std::vector<size_t>& partner) {
   BRep_Builder bb;
-  // The merged vertices, one to each pair of ends.
+  const size_t n = edges.size();
   std::vector<TopoDS_Vertex> merged(2 * n);
   for (size_t k = 0; k < 2 * n; ++k) {
     if (k > partner[k]) continue;
@@ -285,29 +307,64 @@ bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edg
     bb.Range(e, a, b);
     copies[i] = e;
   }
-  // A wire along a loop (each edge with its sense, each starting where the one before ends): from the
-  // edge ending at the first edge's first vertex, each edge ending where the one listed before starts.
+  return copies;
+}
+
+// A wire along a loop (each edge with its sense, each starting where the one before ends): from the
+// edge ending at the first edge's first vertex, each edge ending where the one listed before starts.
+TopoDS_Wire WireAlong(const std::vector<LoopUse>& uses, const std::vector<TopoDS_Edge>& copies,
+                      const std::vector<size_t>& partner, bool reversed) {
+  const size_t n = copies.size();
+  auto first_end = [&](const LoopUse& u) { return u.second != reversed ? 2 * u.first + 1 : 2 * u.first; };
+  size_t m = 0;
+  while (m < n && first_end(uses[m]) != 0 && first_end(uses[m]) != partner[0]) ++m;
+  BRep_Builder bb;
+  TopoDS_Wire w;
+  bb.MakeWire(w);
+  for (size_t k = 0; k < n; ++k) {
+    const auto& [i, along] = uses[(m + n - k) % n];
+    bb.Add(w, copies[i].Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED));
+  }
+  return w;
+}
+
+}  // namespace
+
+// The splitter's result of imprinting `edges` on `sheet` (with `history` from the sheet's shapes), made
+// directly when they close such a loop; false, both left as they were, when they do not.
+bool LoopInsideSheetFace(const TopoDS_Shape& sheet, const std::vector<TopoDS_Edge>& edges, double fuzzy,
+                         TopoDS_Shape& result, BRepTools_History& history) {
+  if (sheet.ShapeType() != TopAbs_SHELL || edges.size() < 2 || !AllFacesOnPlanes(sheet)) return false;
+  TopoDS_Face face;
+  TopoDS_Shape wire;
+  if (!OneFaceOneWire(sheet, face, wire)) return false;
+  gp_Pln plane;
+  gp_Dir normal;
+  if (!FaceNormal(face, plane, normal)) return false;
+  std::vector<TopoDS_Edge> sides;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) sides.push_back(TopoDS::Edge(ex.Current()));
+  double tol = BRep_Tool::Tolerance(face);
+  for (const TopoDS_Edge& e : sides) tol = std::max(tol, BRep_Tool::Tolerance(e));
+  std::vector<TopoDS_Vertex> ends;
+  std::vector<gp_Pnt> at;
+  if (!EdgeEnds(edges, ends, at, tol)) return false;
+  tol = std::max(tol, Precision::Confusion());
+  // Ten times as far as the splitter looks for contact between two shapes.
+  const double margin = 10.0 * (2.0 * tol + fuzzy);
+  std::vector<size_t> partner;
+  std::vector<LoopUse> loop;
+  if (!EndPartners(ends, at, fuzzy, margin, partner) || !AnticlockwiseLoop(edges, partner, normal, loop) ||
+      !KeepApart(edges, sides, partner, at, fuzzy, margin))
+    return false;
+  const std::vector<TopoDS_Edge> copies = EdgesOnMergedVertices(edges, ends, partner);
   const bool reversed = face.Orientation() == TopAbs_REVERSED;
-  auto wire_of = [&](const std::vector<std::pair<size_t, bool>>& uses) {
-    auto first_end = [&](const std::pair<size_t, bool>& u) {
-      return u.second != reversed ? 2 * u.first + 1 : 2 * u.first;
-    };
-    size_t m = 0;
-    while (m < n && first_end(uses[m]) != 0 && first_end(uses[m]) != partner[0]) ++m;
-    TopoDS_Wire w;
-    bb.MakeWire(w);
-    for (size_t k = 0; k < n; ++k) {
-      const auto& [i, along] = uses[(m + n - k) % n];
-      bb.Add(w, copies[i].Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED));
-    }
-    return w;
-  };
-  std::vector<std::pair<size_t, bool>> against;
-  for (size_t k = n; k-- > 0;) against.emplace_back(loop[k].first, !loop[k].second);
+  std::vector<LoopUse> against;
+  for (size_t k = edges.size(); k-- > 0;) against.emplace_back(loop[k].first, !loop[k].second);
+  BRep_Builder bb;
   TopoDS_Wire outer;
   bb.MakeWire(outer);
   for (TopoDS_Iterator ei(wire); ei.More(); ei.Next()) bb.Add(outer, ei.Value());
-  const TopoDS_Wire hole = wire_of(against), inner = wire_of(loop);
+  const TopoDS_Wire hole = WireAlong(against, copies, partner, reversed), inner = WireAlong(loop, copies, partner, reversed);
   TopoDS_Face kept = TopoDS::Face(face.EmptyCopied()), inside = TopoDS::Face(face.EmptyCopied());
   bb.Add(kept, outer);
   bb.Add(kept, hole);
