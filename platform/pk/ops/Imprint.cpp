@@ -2,7 +2,7 @@
 // (OCCT's section and face splitting, or the general-fuse splitter for curves), and an edge split at a
 // point (in the store directly). The body keeps its shape; untouched faces and edges keep their tags
 // and attributes, a split one its tag on one piece.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Builder.hxx>

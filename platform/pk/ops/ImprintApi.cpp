@@ -1,6 +1,6 @@
 // The imprint's entries: the options and results of imprinting bodies, faces and curves, the edge
 // split at a point, and the checks of their arguments.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <cmath>

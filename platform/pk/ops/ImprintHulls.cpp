@@ -1,6 +1,6 @@
 // Whether edges of an outline meet only at their ends: edges on one curve told apart, the convex hulls
 // of their pieces kept apart, and the meetings of B-curves intersected side by side on helper threads.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintOutlineSteps.h"
 
 #include <algorithm>
 #include <atomic>

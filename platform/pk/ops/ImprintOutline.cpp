@@ -1,6 +1,6 @@
 // Outlines imprinted directly inside one face: the face holding an outline, its normal and loop areas,
 // and the loop of edges projected onto a plane sheet of one face that closes inside it.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintOutlineSteps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // An interior outline added to the store: its edges on their imported curves, the new loops and fins
 // as OCCT's splitter would give them, and the face it cuts off.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintOutlineSteps.h"
 
 #include <algorithm>
 #include <map>

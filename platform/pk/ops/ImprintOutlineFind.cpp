@@ -1,6 +1,6 @@
 // The outline an imprint can add directly: a one-face tool sheet whose loops lie wholly inside one face
 // of the target, away from its edges, read loop by loop and judged against the target edges near it.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintOutlineSteps.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,6 @@
 // One path across a face, from one of its boundary vertices to another, planned and added to the store
 // as the splitter would split the face.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 // target's faces and its loops as uses, the checks that the paths lie in the host's plane and the
 // host's loops are its wires, and the new edges, vertices and curves the pieces get, with the test that
 // the splitter's merged vertices keep the target's as they were.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <set>

@@ -1,7 +1,7 @@
 // The paths across a face an imprint can add directly: edge uses along a path from one boundary vertex
 // to another, the splitter's loops walked on the host, and the test that a path keeps away from the rest
 // of the body.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <map>

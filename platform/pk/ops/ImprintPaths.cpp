@@ -1,7 +1,7 @@
 // The switches of the imprint's direct roads and the counts of what they have made.
 #include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintOutlineSteps.h"
 
 namespace kivu::pk::ops {
 

@@ -1,6 +1,6 @@
 // A path across a face that first splits target edges where it meets them inside, planned in order and
 // added to the store; and the planar split of a sheet of one face.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Two paths across a face that split it into three, planned and added to the store as the splitter
 // would split the face.
-#include "pk/ops/ImprintSteps.h"
+#include "pk/ops/ImprintPathSteps.h"
 
 #include <algorithm>
 #include <map>
