@@ -299,6 +299,26 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   }
 }
 
+namespace {
+
+// The edge's curve (its range a to b, under the location el) placed by the location, as the
+// intermediate edge holds it with the OCCT object and location it came from.
+void PlaceCurve(Handle(Geom_Curve) c, const TopLoc_Location& el, double a, double b, IrEdge& ie) {
+  ie.raw = c.get();
+  ie.loc = el;
+  if (!c.IsNull() && !el.IsIdentity()) {
+    const gp_Trsf t = el.Transformation();
+    a = c->TransformedParameter(a, t);
+    b = c->TransformedParameter(b, t);
+    c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
+  }
+  ie.curve = c;
+  ie.t0 = std::min(a, b);
+  ie.t1 = std::max(a, b);
+}
+
+}  // namespace
+
 // The fin of an edge use (k: its index among the shape's edges), making the IR edge on first use;
 // `at`, when known, holds the vertices the use starts and ends at.
 int Importer::MakeFin(const TopoDS_Edge& e, int k, const UseEnds* at) {
@@ -312,17 +332,7 @@ int Importer::MakeFin(const TopoDS_Edge& e, int k, const UseEnds* at) {
       BRepLib::BuildCurve3d(fe);
       c = BRep_Tool::Curve(fe, el, a, b);
     }
-    ie.raw = c.get();
-    ie.loc = el;
-    if (!c.IsNull() && !el.IsIdentity()) {
-      const gp_Trsf t = el.Transformation();
-      a = c->TransformedParameter(a, t);
-      b = c->TransformedParameter(b, t);
-      c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
-    }
-    ie.curve = c;
-    ie.t0 = std::min(a, b);
-    ie.t1 = std::max(a, b);
+    PlaceCurve(c, el, a, b, ie);
     // The forward edge's first and last vertices: those the use starts and ends at, or for a
     // reversed use those it ends and starts at, turned back.
     TopoDS_Vertex va, vb;
@@ -473,17 +483,7 @@ void Importer::ReadWireEdges(const TopoDS_Shape& shape, int shell) {
     double a = 0, b = 0;
     Handle(Geom_Curve) c = BRep_Tool::Curve(fe, el, a, b);
     if (c.IsNull()) continue;
-    ie.raw = c.get();
-    ie.loc = el;
-    if (!el.IsIdentity()) {
-      const gp_Trsf t = el.Transformation();
-      a = c->TransformedParameter(a, t);
-      b = c->TransformedParameter(b, t);
-      c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
-    }
-    ie.curve = c;
-    ie.t0 = std::min(a, b);
-    ie.t1 = std::max(a, b);
+    PlaceCurve(c, el, a, b, ie);
     TopoDS_Vertex va, vb;
     TopExp::Vertices(fe, va, vb);
     ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
