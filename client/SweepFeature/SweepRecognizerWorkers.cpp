@@ -1,8 +1,8 @@
-// The face-set tests, the sweep kind, the sketch curve codes, the tangent neighbour faces and the
-// path edge chain across regions that the region recognition relies on; and the least form of the
-// operations this build does not carry yet (the layer split of
-// a single-boundary set, the single-face, closed-set and capped sweeps), each of which answers
-// "nothing found" so that the callers go on with the region recognition.
+// The face-set tests the sweep recognizer's region recognition relies on: whether a face set closes
+// a ring, the face that closes a profile, a path of faces between two faces, faces not joined to the
+// rest of the body, co-edges of a face on one surface, tangency to a set and the tangent neighbour
+// face at a point, matching inner loops of two end faces; with the sweep kind of a feature, the sketch
+// curve codes and the chain of path edges across regions.
 #include <cmath>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"

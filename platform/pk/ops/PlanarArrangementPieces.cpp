@@ -1,0 +1,351 @@
+// The first steps of the arrangement of plane faces: the input edges cut where they meet, the pieces
+// between the cuts with their ends merged into vertices, pieces along one another taken once, the
+// target faces nothing touches set aside, and every piece judged by a point either side of it.
+#include "pk/ops/PlanarArrangementSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kivu::pk::ops::planar_sheet::arrangement {
+
+// The input edges with their boxes, and the faces' boxes; false for an edge too short to judge.
+bool Arranger::ReadInputs() {
+  face_box_.assign(faces_.size(), Box());
+  for (size_t f = 0; f < faces_.size(); ++f)
+    for (size_t j = 0; j < faces_[f].edges.size(); ++j) {
+      const Edge2& e = faces_[f].edges[j];
+      if (!(e.length > near_)) return false;
+      Input in;
+      in.face = static_cast<int>(f);
+      in.edge = static_cast<int>(j);
+      in.e = &e;
+      in.shape = faces_[f].shapes[j].TShape().get();
+      in.box = BoxOf(e);
+      face_box_[f].x0 = std::min(face_box_[f].x0, in.box.x0);
+      face_box_[f].y0 = std::min(face_box_[f].y0, in.box.y0);
+      face_box_[f].x1 = std::max(face_box_[f].x1, in.box.x1);
+      face_box_[f].y1 = std::max(face_box_[f].y1, in.box.y1);
+      ins_.push_back(in);
+    }
+  n_ = static_cast<int>(ins_.size());
+  return n_ != 0;
+}
+
+// Every edge cut where it meets another, pairs found by their boxes swept along x.
+bool Arranger::CutWhereEdgesMeet() {
+  const int n = n_;
+  cuts_.assign(n, {});
+  for (int i = 0; i < n; ++i) cuts_[i] = {0.0, ins_[i].e->length};
+  std::vector<int> by_x(n);
+  std::iota(by_x.begin(), by_x.end(), 0);
+  std::sort(by_x.begin(), by_x.end(), [&](int a, int b) { return ins_[a].box.x0 < ins_[b].box.x0; });
+  for (int ii = 0; ii < n; ++ii) {
+    if (ii % 64 == 63 && expired_()) return false;
+    const int i = by_x[ii];
+    for (int kk = ii + 1; kk < n; ++kk) {
+      const int k = by_x[kk];
+      if (ins_[k].box.x0 > ins_[i].box.x1 + near_) break;
+      if (!ins_[i].box.Meets(ins_[k].box, near_)) continue;
+      if (!judge_.Cuts(*ins_[i].e, *ins_[k].e, cuts_[i]) || !judge_.Cuts(*ins_[k].e, *ins_[i].e, cuts_[k]))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The pieces between the cuts, and their ends as points; false for a piece too short to judge.
+bool Arranger::CutPieces() {
+  first_point_.assign(n_, 0);
+  for (int i = 0; i < n_; ++i) {
+    const Edge2& e = *ins_[i].e;
+    std::vector<double>& c = cuts_[i];
+    std::sort(c.begin(), c.end());
+    std::vector<double> at;
+    for (double x : c) {
+      x = std::clamp(x, 0.0, e.length);
+      if (at.empty() || x - at.back() > 2.0 * tol_) {
+        if (!at.empty() && x - at.back() <= near_) return false;  // a piece too short to judge
+        at.push_back(x);
+      }
+    }
+    if (at.back() != e.length) {
+      if (at.size() < 2) return false;
+      at.back() = e.length;
+    }
+    AddPiecesOf(i, at);
+  }
+  return true;
+}
+
+// The points of edge i at the arc lengths `at` (its start and end first and last), and its pieces
+// between them.
+void Arranger::AddPiecesOf(int i, const std::vector<double>& at) {
+  const Edge2& e = *ins_[i].e;
+  first_point_[i] = static_cast<int>(points_.size());
+  for (size_t k = 0; k < at.size(); ++k) {
+    ArrangedPoint p;
+    const void* vertex = nullptr;
+    const TopoDS_Edge& shape = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
+    if (k == 0) {
+      p = {e.a, ins_[i].face, ins_[i].edge, 0};
+      vertex = TopExp::FirstVertex(shape, true).TShape().get();
+    } else if (k + 1 == at.size()) {
+      p = {e.b, ins_[i].face, ins_[i].edge, 1};
+      vertex = TopExp::LastVertex(shape, true).TShape().get();
+    } else {
+      p.at = At(e, at[k]);
+    }
+    points_.push_back(p);
+    point_vertex_.push_back(vertex);
+  }
+  for (size_t k = 0; k + 1 < at.size(); ++k) {
+    Piece pc;
+    pc.in = i;
+    pc.from = at[k];
+    pc.to = at[k + 1];
+    pc.geom = Part(e, pc.from, pc.to);
+    pc.v0 = first_point_[i] + static_cast<int>(k);
+    pc.v1 = pc.v0 + 1;
+    pc.on_first = static_cast<size_t>(ins_[i].face) < first_faces_;
+    pieces_.push_back(pc);
+  }
+}
+
+// Points that are one but for rounding are one vertex; points farther apart but near enough that
+// their tolerances may meet cannot be told apart. Each vertex stands at the first of its points that
+// is an end of an input edge (else its first).
+bool Arranger::MergePoints() {
+  const int np = static_cast<int>(points_.size());
+  std::vector<int> parent(np);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int> order(np);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return points_[a].at.x < points_[b].at.x; });
+  for (int ii = 0; ii < np; ++ii)
+    for (int kk = ii + 1; kk < np; ++kk) {
+      const int a = order[ii], b = order[kk];
+      if (points_[b].at.x - points_[a].at.x > near_) break;
+      const double d = Norm(points_[a].at - points_[b].at);
+      if (d <= kOnePoint * tol_) {
+        parent[Find(parent, a)] = Find(parent, b);
+      } else if (d <= near_) {
+        return false;
+      }
+    }
+  std::vector<int> rep_point;
+  vertex_of_.assign(np, -1);
+  for (int i = 0; i < np; ++i) {
+    const int r = Find(parent, i);
+    if (vertex_of_[r] < 0) {
+      vertex_of_[r] = static_cast<int>(rep_point.size());
+      rep_point.push_back(i);
+    } else if (points_[rep_point[vertex_of_[r]]].face < 0 && points_[i].face >= 0) {
+      rep_point[vertex_of_[r]] = i;
+    }
+  }
+  for (int i = 0; i < np; ++i) vertex_of_[i] = vertex_of_[Find(parent, i)];
+  for (int i = 0; i < np; ++i)
+    if (Norm(points_[i].at - points_[rep_point[vertex_of_[i]]].at) > 2.0 * kOnePoint * tol_) return false;
+  for (int r : rep_point) out_.vertices.push_back(points_[r]);
+  nv0_ = static_cast<int>(out_.vertices.size());
+  return true;
+}
+
+// Pieces along one another (the same two vertices, the same middle) are taken once.
+bool Arranger::TakeAlongPiecesOnce() {
+  const int np = static_cast<int>(points_.size());
+  std::unordered_map<long long, std::vector<int>> by_ends;
+  for (int p = 0; p < static_cast<int>(pieces_.size()); ++p) {
+    Piece& pc = pieces_[p];
+    pc.v0 = vertex_of_[pc.v0];
+    pc.v1 = vertex_of_[pc.v1];
+    if (pc.v0 == pc.v1 && !pc.geom.full) return false;
+    pc.mid = At(pc.geom, 0.5 * pc.geom.length);
+    const long long key = static_cast<long long>(std::min(pc.v0, pc.v1)) * np + std::max(pc.v0, pc.v1);
+    std::vector<int>& same = by_ends[key];
+    for (int q : same) {
+      const double d = Norm(pieces_[q].mid - pc.mid);
+      if (d <= kOnePoint * tol_) {
+        if (pieces_[q].geom.arc != pc.geom.arc) return false;
+        pc.rep = q;
+        if (ins_[pieces_[q].in].shape != ins_[pc.in].shape) pieces_[q].alongside = true;
+        pieces_[q].on_first = pieces_[q].on_first || pc.on_first;
+        break;
+      }
+      if (d <= near_) return false;
+    }
+    if (pc.rep >= 0) continue;
+    same.push_back(p);
+    pc.box = BoxOf(pc.geom);
+    unique_.push_back(p);
+  }
+  return true;
+}
+
+// Whether target face t is untouched: no edge of it split or run along by an edge of another body,
+// no vertex of it shared with another body, no edge of another inside it. False when that cannot be
+// told surely.
+bool Arranger::Untouched(size_t t, const std::vector<bool>& vertex_mixed, const std::vector<int>& pieces_of,
+                         bool& untouched) const {
+  untouched = true;
+  std::unordered_set<const void*> own;
+  for (const Piece& pc : pieces_) {
+    if (ins_[pc.in].face != static_cast<int>(t)) continue;
+    own.insert(ins_[pc.in].shape);
+    const Piece& along = pc.rep >= 0 ? pieces_[pc.rep] : pc;
+    untouched = untouched && pieces_of[pc.in] == 1 && !along.alongside && !vertex_mixed[pc.v0] &&
+                !vertex_mixed[pc.v1];
+  }
+  for (size_t k = 0; k < unique_.size() && untouched; ++k) {
+    const Piece& pc = pieces_[unique_[k]];
+    if (own.count(ins_[pc.in].shape) || !face_box_[t].Holds(pc.mid, near_)) continue;
+    bool sure = false;
+    const bool in = Inside(faces_[t], pc.mid, sure);
+    if (!sure) return false;
+    if (in) untouched = false;
+  }
+  return true;
+}
+
+// Whether p, off every edge, lies inside one of the tools; false when that cannot be told surely.
+bool Arranger::InsideSomeTool(P2 p, bool& in_tool) const {
+  in_tool = false;
+  for (size_t f = first_faces_; f < faces_.size() && !in_tool; ++f) {
+    if (!face_box_[f].Holds(p, near_)) continue;
+    if (DistanceToFace(faces_[f], p) <= near_) return false;
+    bool sure = false;
+    in_tool = Inside(faces_[f], p, sure);
+    if (!sure) return false;
+  }
+  return true;
+}
+
+// A target face that nothing touches is left as it was by OCCT's boolean, and the merging of
+// redundant topology after it takes no part of it: it is a face of the union as it is, and the
+// union's other faces are what the faces cover beyond it.
+bool Arranger::SetAsideUntouchedFaces() {
+  const int np = static_cast<int>(points_.size());
+  std::vector<const void*> vertex_shape(nv0_, nullptr);  // the one input vertex each vertex holds
+  std::vector<bool> vertex_mixed(nv0_, false);
+  for (int i = 0; i < np; ++i) {
+    const int v = vertex_of_[i];
+    if (!point_vertex_[i] || (vertex_shape[v] && vertex_shape[v] != point_vertex_[i])) vertex_mixed[v] = true;
+    vertex_shape[v] = point_vertex_[i];
+  }
+  std::vector<int> pieces_of(n_, 0);
+  for (const Piece& pc : pieces_) ++pieces_of[pc.in];
+  fixed_.assign(faces_.size(), false);
+  fixed_vertex_.assign(nv0_, false);
+  for (size_t t = 0; t < first_faces_ && t < faces_.size(); ++t) {
+    bool untouched = true;
+    if (!Untouched(t, vertex_mixed, pieces_of, untouched)) return false;
+    if (!untouched) continue;
+    // Nothing touches it: in a subtraction it lies wholly inside a tool, and goes, or wholly outside
+    // them, and stays. Its first vertex, off every other edge, tells which.
+    if (subtract_) {
+      bool in_tool = false;
+      if (!InsideSomeTool(faces_[t].edges.front().a, in_tool)) return false;
+      if (in_tool) continue;
+    }
+    fixed_[t] = true;
+    for (const Piece& pc : pieces_)
+      if (ins_[pc.in].face == static_cast<int>(t)) {
+        fixed_vertex_[pc.v0] = fixed_vertex_[pc.v1] = true;
+        fixed_edges_.insert(ins_[pc.in].shape);
+      }
+  }
+  return true;
+}
+
+// Whether p lies in what the first faces cover beyond the faces left as they were and beyond the
+// tools; first faces that overlap one another are not judged (`sure` false).
+bool Arranger::InsideSubtraction(P2 p, bool& sure) const {
+  int covered = 0;
+  bool in_fixed = false;
+  for (size_t f = 0; f < first_faces_; ++f) {
+    if (!face_box_[f].Holds(p, near_)) continue;
+    bool s = false;
+    const bool in = Inside(faces_[f], p, s);
+    if (!s || (in && ++covered > 1)) {
+      sure = false;
+      return false;
+    }
+    in_fixed = in_fixed || (in && fixed_[f]);
+  }
+  if (covered == 0 || in_fixed) return false;
+  for (size_t f = first_faces_; f < faces_.size(); ++f) {
+    if (!face_box_[f].Holds(p, near_)) continue;
+    bool s = false;
+    const bool in = Inside(faces_[f], p, s);
+    if (!s) {
+      sure = false;
+      return false;
+    }
+    if (in) return false;
+  }
+  return true;
+}
+
+// Whether p lies in what the faces cover beyond the faces left as they were.
+bool Arranger::InsideUnion(P2 p, bool& sure) const {
+  bool covered = false;
+  for (size_t f = 0; f < faces_.size(); ++f) {
+    if (!face_box_[f].Holds(p, near_) || (covered && !fixed_[f])) continue;
+    bool s = false;
+    const bool in = Inside(faces_[f], p, s);
+    if (!s) {
+      sure = false;
+      return false;
+    }
+    if (in && fixed_[f]) return false;
+    covered = covered || in;
+  }
+  return covered;
+}
+
+// Whether p lies in the region the arrangement bounds; `sure` false when that cannot be told.
+bool Arranger::InsideRegion(P2 p, bool& sure) const {
+  sure = true;
+  return subtract_ ? InsideSubtraction(p, sure) : InsideUnion(p, sure);
+}
+
+// Each piece judged by a point on either side of its middle, as far off it as half the distance from
+// its middle to the nearest other piece: nothing lies between the middle and either point, and each
+// lies clear of every edge, so that the faces' winding numbers about it are sure.
+bool Arranger::JudgePieces() {
+  for (size_t k = 0; k < unique_.size(); ++k) {
+    if (k % 64 == 63 && expired_()) return false;
+    if (!JudgePiece(k)) return false;
+  }
+  return true;
+}
+
+// Whether the k-th piece taken once bounds the region, and which way.
+bool Arranger::JudgePiece(size_t k) {
+  Piece& pc = pieces_[unique_[k]];
+  const int u = unique_[k];
+  const Edge2& g = pc.geom;
+  double d = g.full ? 2.0 * g.r : std::min(Norm(pc.mid - g.a), Norm(pc.mid - g.b));
+  if (g.arc) d = std::min(d, g.r);
+  for (int w : unique_) {
+    if (w == u || pieces_[w].box.DistanceTo(pc.mid) >= d) continue;
+    d = std::min(d, Distance(pieces_[w].geom, pc.mid));
+  }
+  const double offset = 0.5 * d;
+  if (!(offset > 5.0 * tol_)) return false;
+  const P2 t = Tangent(g, 0.5 * g.length), left{-t.y, t.x};
+  bool sure_left = false, sure_right = false;
+  const bool in_left = InsideRegion(pc.mid + left * offset, sure_left);
+  const bool in_right = InsideRegion(pc.mid - left * offset, sure_right);
+  if (!sure_left || !sure_right) return false;
+  pc.keep = in_left != in_right;
+  pc.forward = in_left;
+  pc.inside = pc.mid + left * (in_left ? offset : -offset);
+  return true;
+}
+
+}  // namespace kivu::pk::ops::planar_sheet::arrangement

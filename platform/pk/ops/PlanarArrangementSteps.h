@@ -1,0 +1,175 @@
+// The steps of the arrangement of plane faces (PlanarArrangement.h): the input edges cut where they
+// meet, the pieces between the cuts and their ends merged into vertices, pieces along one another taken
+// once, the target faces nothing touches set aside, every piece judged by points either side of it,
+// the kept pieces chained into loops and merged where they run on one curve, and the loops nested into
+// faces made of the input faces round them. Each step is a member of Arranger, which holds what the
+// steps hand one another; a step that cannot decide surely refuses the whole arrangement. Internal to
+// the module.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+#include "pk/ops/PlanarArrangement.h"
+
+namespace kivu::pk::ops::planar_sheet {
+
+// The sources of the layer are batched into larger units: the helpers keep to a namespace of their own.
+namespace arrangement {
+
+// Lines merge through a vertex when their directions agree within OCCT's angular precision, which the
+// merging of redundant edges goes by; between it and the doubtful angle the arrangement is refused.
+constexpr double kSameDirection = 1e-12;
+constexpr double kDoubtfulDirection = 1e-9;
+// Circles merge when their centres and radii agree within this, relative to the radius.
+constexpr double kSameCircle = 1e-9;
+// Points (ends, crossings, middles of pieces) this many tolerances apart or fewer are one point. Only
+// points that are one but for rounding: OCCT's boolean joins points within the tolerances too, but
+// then moves them and widens their tolerances, which the arrangement does not repeat; points farther
+// apart but near enough for their tolerances to meet refuse the arrangement.
+constexpr double kOnePoint = 0.01;
+
+struct Box {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  void Add(P2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  }
+  bool Meets(const Box& o, double margin) const {
+    return o.x0 <= x1 + margin && x0 <= o.x1 + margin && o.y0 <= y1 + margin && y0 <= o.y1 + margin;
+  }
+  bool Holds(P2 p, double margin) const {
+    return p.x >= x0 - margin && p.x <= x1 + margin && p.y >= y0 - margin && p.y <= y1 + margin;
+  }
+  double DistanceTo(P2 p) const {
+    const double dx = std::max({x0 - p.x, 0.0, p.x - x1}), dy = std::max({y0 - p.y, 0.0, p.y - y1});
+    return std::hypot(dx, dy);
+  }
+};
+
+// The box of the edge: its ends, and for an arc the points where it turns through the axes' directions.
+Box BoxOf(const Edge2& e);
+// The part of e from arc length `from` to `to`.
+Edge2 Part(const Edge2& e, double from, double to);
+// The edge run the other way.
+Edge2 Reversed(const Edge2& e);
+// Whether two edges of a loop meeting at a vertex run on one line or one circle: 1 yes, 0 no, -1 too
+// near to tell. Lines are compared by the directions of the input edges they lie on (`x_line`,
+// `y_line`, each run as the loop runs): the vertices the pieces end at may stand a tolerance off
+// the lines.
+int SameCurve(const Edge2& x, const Edge2& y, P2 x_line, P2 y_line, double near);
+
+struct Piece {
+  int in = 0;  // the input edge
+  double from = 0.0, to = 0.0;
+  Edge2 geom;
+  int v0 = -1, v1 = -1;
+  Box box;
+  P2 mid;
+  int rep = -1;       // the piece it runs along, taken in its place; -1 for itself
+  bool alongside = false;  // a piece of another edge runs along it
+  bool on_first = false;
+  bool keep = false, forward = true;
+  P2 inside;  // for a kept piece, the point its inside was judged by
+};
+
+struct Input {
+  int face = 0, edge = 0;
+  const Edge2* e = nullptr;
+  const void* shape = nullptr;  // the edge's own shape: faces of one body share it
+  Box box;
+};
+
+inline int Find(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+// The union of the faces, or with `subtract` the first `first_faces` less the others, step by step.
+class Arranger {
+ public:
+  Arranger(const std::vector<Face2>& faces, size_t first_faces, bool subtract, const Judge& judge,
+           const std::function<bool()>& expired, Arrangement& out)
+      : faces_(faces), first_faces_(first_faces), subtract_(subtract), judge_(judge), expired_(expired),
+        out_(out), tol_(judge.Tol()), near_(judge.Near()) {}
+
+  bool Run();
+
+ private:
+  // The steps of Run, in order (PlanarArrangementPieces.cpp, then PlanarArrangementLoops.cpp).
+  bool ReadInputs();
+  bool CutWhereEdgesMeet();
+  bool CutPieces();
+  bool MergePoints();
+  bool TakeAlongPiecesOnce();
+  bool SetAsideUntouchedFaces();
+  bool JudgePieces();
+  bool ChainLoops();
+  bool NestLoops();
+  bool FindSources();
+  void NameSameFaces();
+
+  // Within the steps.
+  void AddPiecesOf(int i, const std::vector<double>& at);
+  bool Untouched(size_t t, const std::vector<bool>& vertex_mixed, const std::vector<int>& pieces_of,
+                 bool& untouched) const;
+  bool InsideSomeTool(P2 p, bool& in_tool) const;
+  bool InsideRegion(P2 p, bool& sure) const;
+  bool InsideSubtraction(P2 p, bool& sure) const;
+  bool InsideUnion(P2 p, bool& sure) const;
+  bool JudgePiece(size_t k);
+  bool Chain(int u, std::vector<ArrangedEdge>& chain);
+  P2 LineOf(const ArrangedEdge& ae) const;
+  int Joinable(const ArrangedEdge& x, const ArrangedEdge& y) const;
+  bool MergeChain(const std::vector<ArrangedEdge>& chain, std::vector<ArrangedEdge>& loop) const;
+  bool Ring(const std::vector<ArrangedEdge>& chain, std::vector<ArrangedEdge>& loop) const;
+  int FaceAround(P2 p, bool& sure) const;
+  bool SourcesOfBoundaries();
+  bool FacesGone();
+  bool FaceHolding(size_t f, int& fi) const;
+
+  const std::vector<Face2>& faces_;
+  const size_t first_faces_;
+  const bool subtract_;
+  const Judge& judge_;
+  const std::function<bool()>& expired_;
+  Arrangement& out_;
+  const double tol_, near_;
+
+  // What the steps hand one another.
+  std::vector<Input> ins_;
+  std::vector<Box> face_box_;
+  int n_ = 0;  // input edges
+  std::vector<std::vector<double>> cuts_;
+  std::vector<Piece> pieces_;
+  std::vector<ArrangedPoint> points_;
+  std::vector<const void*> point_vertex_;  // the input vertex of each point (null where edges cross)
+  std::vector<int> first_point_;           // the point of each edge's start
+  std::vector<int> vertex_of_;             // of each point
+  int nv0_ = 0;                            // vertices
+  std::vector<int> unique_;                // the pieces taken once
+  std::vector<bool> fixed_;                // target faces left as they were
+  std::vector<bool> fixed_vertex_;
+  std::unordered_set<const void*> fixed_edges_;
+  std::vector<int> leaving_;  // the kept piece leaving each vertex
+  std::vector<std::vector<ArrangedEdge>> loops_;
+  std::vector<double> loop_area_;
+  // Per loop, before merging: the input face whose whole edges, run as it runs them, make the loop
+  // (-1 for none), its number of edges, and whether any merged.
+  std::vector<int> loop_source_;
+  std::vector<size_t> loop_edges_;
+  std::vector<bool> loop_merged_;
+  std::vector<int> loop_of_vertex_;
+  std::vector<Face2> outer_faces_;
+  std::vector<Box> outer_box_;
+  std::vector<int> face_of_loop_;
+  std::vector<std::vector<int>> loops_of_face_;
+  std::vector<std::vector<bool>> made_of_;  // per face of the arrangement, the input faces in it
+  std::vector<bool> went_;
+};
+
+}  // namespace arrangement
+
+}  // namespace kivu::pk::ops::planar_sheet

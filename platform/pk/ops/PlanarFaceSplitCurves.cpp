@@ -1,0 +1,511 @@
+// The first steps of the split of a plane face: the curves read, cut where they meet, the cuts made
+// vertices and the curves pieces between them, and the pieces judged: taken once where they lie on one
+// another, kept where they bound the split face, dropped where they end loose.
+#include "pk/ops/PlanarFaceSplitSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopExp.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Pln.hxx>
+
+namespace kivu::pk::ops::planar_split {
+
+Edge2 Part(const Edge2& e, double s0, double s1, bool forwards) {
+    Edge2 p = e;
+    p.full = e.full && s0 == 0.0 && s1 == e.length;
+    const P2 x0 = At(e, s0), x1 = At(e, s1);
+    p.a = forwards ? x0 : x1;
+    p.b = forwards ? x1 : x0;
+    p.length = s1 - s0;
+    if (e.arc) {
+        const double k = e.sweep > 0.0 ? 1.0 : -1.0;
+        const double ta = e.t0 + k * s0 / e.r, tb = e.t0 + k * s1 / e.r;
+        p.t0 = forwards ? ta : tb;
+        p.sweep = (forwards ? 1.0 : -1.0) * k * (s1 - s0) / e.r;
+    }
+    return p;
+}
+
+bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& tol, double& off) {
+    if (BRep_Tool::Degenerated(edge))
+        return false;
+    out.edge = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+    TopLoc_Location loc;
+    double first = 0.0, last = 0.0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(out.edge, loc, first, last);
+    if (curve.IsNull() || !loc.IsIdentity() || !(last > first))
+        return false;
+    while (curve->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
+        curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+    TopExp::Vertices(out.edge, out.v0, out.v1);
+    if (out.v0.IsNull() || out.v1.IsNull())
+        return false;
+    out.tolerance = BRep_Tool::Tolerance(edge);
+    tol = std::max({tol, out.tolerance, BRep_Tool::Tolerance(out.v0), BRep_Tool::Tolerance(out.v1)});
+    out.curve = curve;
+    out.first = first;
+    out.last = last;
+    Edge2& g = out.g;
+    if (!CurveIn(curve, loc, first, last, false, plane, g, off))
+        return false;
+    if (!g.arc) {
+        if (!(g.length > 0.0))
+            return false;
+    } else {
+        out.circle = true;
+        if (last - first > kTwoPi + 1e-12)
+            return false;
+        if (g.full != out.v0.IsSame(out.v1))
+            return false;
+    }
+    // The ends' vertices lie where the curve ends (within their tolerance).
+    double end_off = 0.0;
+    if (Norm(plane.Of(BRep_Tool::Pnt(out.v0), end_off) - g.a) > tol ||
+        Norm(plane.Of(BRep_Tool::Pnt(out.v1), end_off) - g.b) > tol)
+        return false;
+    off = std::max(off, end_off);
+    double lx = std::min(g.a.x, g.b.x), ly = std::min(g.a.y, g.b.y), hx = std::max(g.a.x, g.b.x),
+           hy = std::max(g.a.y, g.b.y);
+    if (g.arc) {
+        // The circle's box holds the arc's.
+        lx = std::min(lx, g.c.x - g.r), ly = std::min(ly, g.c.y - g.r);
+        hx = std::max(hx, g.c.x + g.r), hy = std::max(hy, g.c.y + g.r);
+    }
+    out.lo_x = lx, out.lo_y = ly, out.hi_x = hx, out.hi_y = hy;
+    return true;
+}
+
+bool Split::Meet(int i, int j) {
+    const Edge2 &e = curves_[i].g, &g = curves_[j].g;
+    if (!EndOn(e.a, j) || !EndOn(e.b, j) || !EndOn(g.a, i) || !EndOn(g.b, i))
+        return false;
+    if (!e.arc && !g.arc) {
+        P2 x;
+        if (!LinesCross(e, g, x)) {
+            // Parallel lines meet only along a common stretch, whose ends are ends of the edges (found
+            // above), unless they lie near one another without being on one line.
+            const P2 de = (e.b - e.a) * (1.0 / e.length);
+            const double apart = std::abs(Cross(g.a - e.a, de));
+            if (apart > tol_ && apart <= near_) {
+                const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
+                if (std::max(s0, s1) >= -near_ && std::min(s0, s1) <= e.length + near_)
+                    return false;
+            }
+            return true;
+        }
+        return Contact(i, j, x);
+    }
+    if (!e.arc)
+        return LineCircle(i, j);
+    if (!g.arc)
+        return LineCircle(j, i);
+    return CircleCircle(i, j);
+}
+
+// Touching, or nearly, is refused where the touching point comes near both edges, even within the
+// tolerance.
+bool Split::LineCircle(int li, int ki) {
+    return LineCircleMeet(curves_[li].g, curves_[ki].g, tol_, near_, false,
+                          [&](P2 x) { return Contact(li, ki, x); });
+}
+
+bool Split::CircleCircle(int i, int j) {
+    return CircleCircleMeet(curves_[i].g, curves_[j].g, tol_, near_, false,
+                            [&](P2 x) { return Contact(i, j, x); });
+}
+
+// The face's edges and then the imprinted edges as curves of the face's plane, with the tolerance the
+// split goes by and the curves' boxes grown by the doubtful band.
+bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges) {
+    face_ = face;
+    TopLoc_Location loc;
+    surface_ = BRep_Tool::Surface(face, loc);
+    if (surface_.IsNull() || !loc.IsIdentity() || surface_->DynamicType() != STANDARD_TYPE(Geom_Plane))
+        return Refuse("the face lies on no plane");
+    const gp_Pln pln = Handle(Geom_Plane)::DownCast(surface_)->Pln();
+    plane_.emplace(pln.Position());
+    const Plane2& plane = *plane_;
+    double tol = BRep_Tool::Tolerance(face), off = 0.0;
+    // The face's edges, each once (an edge met twice bounds the face on both sides: refused).
+    TopTools_MapOfShape seen;
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+        if (w.Value().ShapeType() != TopAbs_WIRE)
+            return Refuse("the face holds other than wires");
+        for (TopoDS_Iterator ei(w.Value()); ei.More(); ei.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(ei.Value());
+            if (e.Orientation() != TopAbs_FORWARD && e.Orientation() != TopAbs_REVERSED)
+                return Refuse("the face has an internal edge");
+            if (!seen.Add(e))
+                return Refuse("an edge bounds the face twice");
+            Curve c;
+            if (!CurveOf(e, plane, c, tol, off))
+                return Refuse("a face edge is no line or arc in the plane");
+            c.target = true;
+            c.forward_in_face = e.Orientation() == TopAbs_FORWARD;
+            curves_.push_back(c);
+        }
+    }
+    n_target_ = curves_.size();
+    if (n_target_ == 0)
+        return Refuse("the face has no edges");
+    for (const TopoDS_Edge& e : edges) {
+        Curve c;
+        if (!CurveOf(e, plane, c, tol, off))
+            return Refuse("an imprinted edge is no line or arc in the plane");
+        curves_.push_back(c);
+    }
+    if (tol > kLargestTolerance)
+        return Refuse("a tolerance above the usual ones");
+    tol_ = std::max(tol, kSmallestTolerance);
+    near_ = kDoubtfulBand * tol_;
+    if (off > tol_)
+        return Refuse("a curve or vertex off the plane");
+    n_ = static_cast<int>(curves_.size());
+    for (Curve& c : curves_) {
+        c.lo_x -= near_, c.lo_y -= near_, c.hi_x += near_, c.hi_y += near_;
+    }
+    return true;
+}
+
+// Every crossing and every end on another curve cuts the curves there.
+bool Split::CutWhereCurvesMeet() {
+    const int n = n_;
+    cuts_.assign(n, {});
+    for (int i = 0; i < n; ++i) {
+        AddCut(i, 0.0, curves_[i].g.a);
+        AddCut(i, curves_[i].g.length, curves_[i].g.b);
+        cuts_[i][0].end = -1;
+        cuts_[i][1].end = 1;
+    }
+    n_ends_ = points_.size();
+    // The curves by the left side of their boxes, to meet only those whose boxes overlap.
+    by_x_.resize(n);
+    std::iota(by_x_.begin(), by_x_.end(), 0);
+    std::sort(by_x_.begin(), by_x_.end(), [&](int a, int b) { return curves_[a].lo_x < curves_[b].lo_x; });
+    for (int ia = 0; ia < n; ++ia) {
+        if (budget_.Expired())
+            return Refuse("the budget ran out");
+        const int i = by_x_[ia];
+        for (int ib = ia + 1; ib < n; ++ib) {
+            const int j = by_x_[ib];
+            if (curves_[j].lo_x > curves_[i].hi_x)
+                break;
+            if (!Overlap(curves_[i], curves_[j], 0.0))
+                continue;
+            if (!Meet(i, j))
+                return Refuse("curves meet doubtfully");
+        }
+    }
+    return true;
+}
+
+// Points within twice the tolerance of one another are one vertex; points farther apart but within
+// the doubtful band cannot be told apart or together. Points are met through a grid of cells as wide
+// as the doubtful band: a point near another lies in its cell or in one of the eight round it.
+bool Split::ClusterPoints() {
+    const size_t n_points = points_.size();
+    parent_.resize(n_points);
+    std::iota(parent_.begin(), parent_.end(), 0);
+    std::unordered_map<std::uint64_t, std::vector<int>> grid;
+    auto cell = [&](double v) { return static_cast<std::int64_t>(std::floor(v / near_)); };
+    auto key = [](std::int64_t i, std::int64_t j) {
+        return (static_cast<std::uint64_t>(i) << 32) ^ (static_cast<std::uint64_t>(j) & 0xffffffffULL);
+    };
+    for (size_t a = 0; a < n_points; ++a) {
+        if ((a & 1023) == 0 && budget_.Expired())
+            return Refuse("the budget ran out");
+        const P2 p = points_[a];
+        const std::int64_t ci = cell(p.x), cj = cell(p.y);
+        for (std::int64_t di = -1; di <= 1; ++di)
+            for (std::int64_t dj = -1; dj <= 1; ++dj) {
+                const auto it = grid.find(key(ci + di, cj + dj));
+                if (it == grid.end())
+                    continue;
+                for (int b : it->second) {
+                    const P2 d = points_[b] - p;
+                    const double d2 = Dot(d, d);
+                    if (d2 <= 4.0 * tol_ * tol_)
+                        parent_[Root(static_cast<int>(a))] = Root(b);
+                    else if (d2 <= near_ * near_)
+                        return Refuse("points near one another but not at one place");
+                }
+            }
+        grid[key(ci, cj)].push_back(static_cast<int>(a));
+    }
+    return true;
+}
+
+// The vertices: a target vertex where the cluster holds one, else an imprinted edge's end, else the
+// first point found. The cuts then name their vertices.
+bool Split::PlaceVertices() {
+    const size_t n_points = points_.size();
+    std::vector<int> vertex_of(n_points, -1);
+    std::vector<int> rank(n_points, 3); // 0 target vertex, 1 imprinted end, 2 crossing
+    for (size_t k = 0; k < n_points; ++k) {
+        const int r = Root(static_cast<int>(k));
+        if (vertex_of[r] < 0) {
+            vertex_of[r] = static_cast<int>(vertices_.size());
+            vertices_.push_back({});
+            vertices_.back().p = points_[k];
+        }
+        Vertex& v = vertices_[vertex_of[r]];
+        int& best = rank[r];
+        if (k < n_ends_) {
+            bool target = false;
+            const TopoDS_Vertex s = EndShape(k, target);
+            if (target) {
+                if (v.old && !v.shape.IsSame(s))
+                    return Refuse("two vertices of the face at one place");
+                v.old = true;
+                v.shape = s;
+                v.at = BRep_Tool::Pnt(s);
+                v.p = points_[k];
+                best = 0;
+            } else if (best > 1) {
+                v.at = BRep_Tool::Pnt(s);
+                v.p = points_[k];
+                best = 1;
+            }
+        } else if (best > 2) {
+            v.at = plane_->At(points_[k]);
+            best = 2;
+        }
+    }
+    for (auto& list : cuts_)
+        for (Cut& c : list)
+            c.point = vertex_of[Root(c.point)];
+    return true;
+}
+
+// The pieces of every curve between its cuts in order.
+bool Split::CutPieces() {
+    pieces_of_.assign(n_, {});
+    for (int i = 0; i < n_; ++i) {
+        std::vector<Cut>& list = cuts_[i];
+        // In order along the curve, its start first and its end last; cuts at one vertex one cut, but
+        // the end, which ends the curve there.
+        std::sort(list.begin(), list.end(),
+                  [](const Cut& a, const Cut& b) { return a.end != b.end ? a.end < b.end : a.s < b.s; });
+        std::vector<Cut> at;
+        for (const Cut& c : list) {
+            if (c.end > 0) {
+                if (at.size() > 1 && at.back().point == c.point)
+                    at.back() = c;
+                else
+                    at.push_back(c);
+                continue;
+            }
+            if (!at.empty() && at.back().point == c.point)
+                continue;
+            at.push_back(c);
+        }
+        if (at.size() < 2 || at.front().end >= 0 || at.back().end <= 0)
+            return Refuse("a curve's cuts out of order");
+        for (size_t k = 0; k + 1 < at.size(); ++k) {
+            Piece p;
+            p.curve = i;
+            p.s0 = at[k].s;
+            p.s1 = at[k + 1].s;
+            p.v0 = at[k].point;
+            p.v1 = at[k + 1].point;
+            if (!(p.s1 - p.s0 > near_))
+                return Refuse("a piece too short to tell");
+            p.mid = At(curves_[i].g, 0.5 * (p.s0 + p.s1));
+            pieces_of_[i].push_back(static_cast<int>(pieces_.size()));
+            pieces_.push_back(p);
+        }
+    }
+    return true;
+}
+
+// How far x lies from the piece p.
+double Split::PieceDistance(const Piece& p, P2 x) const {
+    double s = 0.0, d = 0.0;
+    Nearest(curves_[p.curve].g, x, s, d);
+    if (s >= p.s0 && s <= p.s1)
+        return d;
+    return std::min(Norm(x - vertices_[p.v0].p), Norm(x - vertices_[p.v1].p));
+}
+
+// Whether q runs nearly along p's direction near p's middle (a piece crossing another at an angle
+// meets it where their crossing was computed).
+bool Split::RunsAlong(const Piece& p, const Piece& q) const {
+    double s = 0.0, d = 0.0;
+    Nearest(curves_[q.curve].g, p.mid, s, d);
+    if (q.curve == p.curve || !(s > q.s0 && s < q.s1))
+        return false;
+    const P2 dp = Tangent(curves_[p.curve].g, 0.5 * (p.s0 + p.s1)), dq = Tangent(curves_[q.curve].g, s);
+    return std::abs(Cross(dp, dq)) < 1e-2;
+}
+
+// Among the pieces of `list` (pieces between the same two vertices), those lying on one another are
+// one piece, the first of them; false where two face edges lie on one another or pieces come near one
+// another without lying on one another.
+bool Split::MergeLyingTogether(std::vector<int>& list) {
+    for (size_t a = 0; a < list.size(); ++a) {
+        Piece& p = pieces_[list[a]];
+        if (p.same >= 0)
+            continue;
+        p.same = list[a];
+        for (size_t b = a + 1; b < list.size(); ++b) {
+            Piece& q = pieces_[list[b]];
+            if (q.same >= 0)
+                continue;
+            const double d = PieceDistance(p, q.mid);
+            if (d <= 2.0 * tol_) {
+                if (curves_[p.curve].target && curves_[q.curve].target)
+                    return Refuse("two face edges on one another");
+                q.same = list[a];
+            } else if (d <= near_) {
+                return Refuse("pieces near one another");
+            }
+        }
+    }
+    return true;
+}
+
+// Whether another piece near the middle of piece k overlaps it with other ends, or comes too near:
+// looked for among the pieces of the curves whose boxes hold the middle.
+bool Split::OverlapWithEndsApart(int k) const {
+    const Piece& p = pieces_[k];
+    for (int ia = 0; ia < n_; ++ia) {
+        const Curve& c = curves_[by_x_[ia]];
+        if (c.lo_x > p.mid.x)
+            break;
+        if (p.mid.x > c.hi_x || p.mid.y < c.lo_y || p.mid.y > c.hi_y)
+            continue;
+        for (int m : pieces_of_[by_x_[ia]]) {
+            const Piece& q = pieces_[m];
+            if (q.same == p.same || m == k)
+                continue;
+            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Pieces lying on one another are one piece, the target's when one is the target's; a piece that
+// comes near another without lying on it cannot be judged.
+bool Split::TakeCoincidentPiecesOnce() {
+    const int n_pieces = static_cast<int>(pieces_.size());
+    std::map<std::pair<int, int>, std::vector<int>> by_ends;
+    for (int k = 0; k < n_pieces; ++k)
+        by_ends[{std::min(pieces_[k].v0, pieces_[k].v1), std::max(pieces_[k].v0, pieces_[k].v1)}].push_back(k);
+    for (auto& [ends_, list] : by_ends)
+        if (!MergeLyingTogether(list))
+            return false;
+    // The target's piece stands for those on it.
+    for (int k = 0; k < n_pieces; ++k) {
+        Piece& p = pieces_[k];
+        if (p.same != k && curves_[p.curve].target) {
+            const int was = p.same;
+            for (Piece& q : pieces_)
+                if (q.same == was)
+                    q.same = k;
+        }
+    }
+    for (int k = 0; k < n_pieces; ++k) {
+        if ((k & 255) == 0 && budget_.Expired())
+            return Refuse("the budget ran out");
+        if (pieces_[k].same != k)
+            continue;
+        if (OverlapWithEndsApart(k))
+            return Refuse("pieces overlapping with ends apart");
+    }
+    return true;
+}
+
+// The target's pieces are kept, and the imprinted pieces whose middles lie inside the target face.
+bool Split::KeepPiecesInside() {
+    Face2 boundary;
+    for (size_t i = 0; i < n_target_; ++i) {
+        const Curve& c = curves_[i];
+        boundary.edges.push_back(Part(c.g, 0.0, c.g.length, c.forward_in_face));
+    }
+    const int n_pieces = static_cast<int>(pieces_.size());
+    for (int k = 0; k < n_pieces; ++k) {
+        Piece& p = pieces_[k];
+        if (p.same != k)
+            continue;
+        if (curves_[p.curve].target) {
+            p.kept = true;
+            continue;
+        }
+        if (DistanceToFace(boundary, p.mid) <= near_)
+            return Refuse("an imprinted piece runs near the face's boundary");
+        bool sure = false;
+        p.kept = Inside(boundary, p.mid, sure);
+        if (!sure)
+            return Refuse("an imprinted piece neither surely inside nor outside");
+    }
+    return true;
+}
+
+// Vertices' degrees over the kept pieces. An imprinted piece left loose (an end bounding nothing
+// else) bounds no face: the splitter leaves it out, and so the pieces it held to, one by one. Sets
+// `unchanged` when no imprinted piece is left.
+bool Split::DropLoosePieces() {
+    const int n_pieces = static_cast<int>(pieces_.size());
+    degree_.assign(vertices_.size(), 0);
+    for (int k = 0; k < n_pieces; ++k)
+        if (pieces_[k].kept) {
+            ++degree_[pieces_[k].v0];
+            ++degree_[pieces_[k].v1];
+        }
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (int k = 0; k < n_pieces; ++k) {
+            Piece& p = pieces_[k];
+            if (!p.kept || (degree_[p.v0] >= 2 && degree_[p.v1] >= 2))
+                continue;
+            if (curves_[p.curve].target)
+                return Refuse("a face edge ends loose");
+            p.kept = false;
+            --degree_[p.v0];
+            --degree_[p.v1];
+            dropped = true;
+        }
+    }
+    bool any_new = false;
+    for (int k = 0; k < n_pieces; ++k)
+        any_new = any_new || (pieces_[k].kept && !curves_[pieces_[k].curve].target);
+    unchanged = !any_new;
+    return true;
+}
+
+// A target curve is split only where a kept imprinted piece meets it: its pieces between vertices
+// that bound nothing else are joined again.
+void Split::JoinTargetPieces() {
+    for (int i = 0; i < n_; ++i) {
+        for (int k : pieces_of_[i]) {
+            const Piece& p = pieces_[k];
+            if (!p.kept)
+                continue;
+            if (curves_[i].target && !kept_.empty() && kept_.back().curve == i && kept_.back().v1 == p.v0 &&
+                degree_[p.v0] == 2) {
+                kept_.back().s1 = p.s1;
+                kept_.back().v1 = p.v1;
+                continue;
+            }
+            kept_.push_back(p);
+        }
+    }
+    for (Piece& p : kept_)
+        p.mid = At(curves_[p.curve].g, 0.5 * (p.s0 + p.s1));
+}
+
+} // namespace kivu::pk::ops::planar_split

@@ -1,0 +1,228 @@
+// The last steps of the split of a plane face: the kept pieces linked into half-edges round their
+// vertices, the half-edges walked into cycles, the cycles nested into faces with their holes, and the
+// shapes made of them: vertices, edges on the curves the pieces lie on, and the faces on the face's
+// own surface.
+#include "pk/ops/PlanarFaceSplitSteps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <utility>
+
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+
+namespace kivu::pk::ops::planar_split {
+
+// The half-edges round each vertex, anticlockwise by the direction they leave it in; arriving along
+// h, the face on the left goes on along the half-edge leaving next clockwise from h's partner.
+bool Split::LinkHalves() {
+    const int n_kept = static_cast<int>(kept_.size());
+    halves_.assign(2 * n_kept, {});
+    for (int k = 0; k < n_kept; ++k)
+        for (int side = 0; side < 2; ++side) {
+            Half& h = halves_[2 * k + side];
+            const Piece& p = kept_[k];
+            const Edge2& g = curves_[p.curve].g;
+            h.piece = k;
+            h.forwards = side == 0;
+            h.from = h.forwards ? p.v0 : p.v1;
+            h.to = h.forwards ? p.v1 : p.v0;
+            const P2 d = h.forwards ? Tangent(g, p.s0) : Tangent(g, p.s1) * -1.0;
+            h.angle = std::atan2(d.y, d.x);
+            vertices_[h.from].out.push_back(2 * k + side);
+        }
+    for (Vertex& v : vertices_) {
+        std::sort(v.out.begin(), v.out.end(),
+                  [&](int a, int b) { return halves_[a].angle < halves_[b].angle; });
+        for (size_t k = 0; k < v.out.size(); ++k) {
+            const double a = halves_[v.out[k]].angle;
+            const double b =
+                k + 1 < v.out.size() ? halves_[v.out[k + 1]].angle : halves_[v.out[0]].angle + kTwoPi;
+            if (v.out.size() > 1 && b - a < kAngleApart)
+                return Refuse("curves leave a vertex in one direction");
+        }
+    }
+    for (int k = 0; k < 2 * n_kept; ++k) {
+        const int twin = k ^ 1;
+        const std::vector<int>& around = vertices_[halves_[k].to].out;
+        const auto at = std::find(around.begin(), around.end(), twin);
+        const size_t idx = static_cast<size_t>(at - around.begin());
+        halves_[k].next = around[(idx + around.size() - 1) % around.size()];
+    }
+    return true;
+}
+
+// The cycles of half-edges, each with its signed area and the side of the face's edges it runs on.
+bool Split::TraceCycles() {
+    const int n_halves = static_cast<int>(halves_.size());
+    for (int k = 0; k < n_halves; ++k) {
+        if (halves_[k].cycle >= 0)
+            continue;
+        Cycle c;
+        const int id = static_cast<int>(cycles_.size());
+        for (int h = k; halves_[h].cycle < 0; h = halves_[h].next) {
+            if (c.halves.size() > halves_.size())
+                return Refuse("a cycle that does not close");
+            halves_[h].cycle = id;
+            c.halves.push_back(h);
+            c.loop.edges.push_back(Directed(halves_[h]));
+            c.area += TwiceArea(c.loop.edges.back());
+            const Piece& p = kept_[halves_[h].piece];
+            const Curve& cu = curves_[p.curve];
+            if (cu.target) {
+                const int side = halves_[h].forwards == cu.forward_in_face ? 1 : -1;
+                if (c.inside != 0 && c.inside != side)
+                    return Refuse("a cycle on both sides of the face's edges");
+                c.inside = side;
+            }
+        }
+        if (c.halves.front() != k || halves_[c.halves.back()].next != k)
+            return Refuse("a cycle that does not close");
+        cycles_.push_back(std::move(c));
+    }
+    for (const Cycle& c : cycles_)
+        for (int h : c.halves)
+            if (halves_[h ^ 1].cycle == halves_[h].cycle)
+                return Refuse("an edge with the same face on both sides");
+    return true;
+}
+
+// The faces: the cycles turning anticlockwise inside the target face (those of no target edge lie
+// inside it, every imprinted piece kept does); each outer cycle of a component (by the vertices the
+// kept pieces join) is a hole in the smallest such face of another component round it, or the outside
+// of all.
+bool Split::NestCycles() {
+    component_.resize(vertices_.size());
+    std::iota(component_.begin(), component_.end(), 0);
+    for (const Piece& p : kept_)
+        component_[ComponentRoot(p.v0)] = ComponentRoot(p.v1);
+    std::map<int, int> outer_of; // component -> its one cycle turning clockwise
+    for (size_t k = 0; k < cycles_.size(); ++k) {
+        Cycle& c = cycles_[k];
+        c.component = ComponentRoot(halves_[c.halves.front()].from);
+        if (!(std::abs(c.area) > near_ * near_))
+            return Refuse("a cycle with no area");
+        if (c.area < 0.0) {
+            if (outer_of.count(c.component))
+                return Refuse("a component with two outer cycles");
+            outer_of[c.component] = static_cast<int>(k);
+        }
+    }
+    for (size_t k = 0; k < cycles_.size(); ++k)
+        if (cycles_[k].area > 0.0 && cycles_[k].inside >= 0)
+            faces_.push_back(static_cast<int>(k));
+    for (const auto& [component, k] : outer_of) {
+        const P2 probe = vertices_[halves_[cycles_[k].halves.front()].from].p;
+        int best = -1;
+        for (int f : faces_) {
+            if (cycles_[f].component == component)
+                continue;
+            bool sure = false;
+            const bool in = Inside(cycles_[f].loop, probe, sure);
+            if (!sure)
+                return Refuse("a loop neither surely inside nor outside a face");
+            if (in && (best < 0 || cycles_[f].area < cycles_[best].area))
+                best = f;
+        }
+        if (best >= 0) {
+            cycles_[best].holes.push_back(k);
+        } else if (cycles_[k].inside >= 0) {
+            return Refuse("an outer cycle inside the face in no face");
+        }
+    }
+    if (faces_.empty())
+        return Refuse("no face");
+    return true;
+}
+
+// The new vertices, with the tolerance that holds the ends of the pieces' curves; a face vertex must
+// hold them as it is.
+bool Split::MakeVertexShapes() {
+    BRep_Builder bb;
+    std::vector<double> need(vertices_.size(), 0.0);
+    for (const Piece& p : kept_) {
+        const Curve& c = curves_[p.curve];
+        need[p.v0] = std::max(need[p.v0], c.curve->Value(ParamAt(c, p.s0)).Distance(vertices_[p.v0].at));
+        need[p.v1] = std::max(need[p.v1], c.curve->Value(ParamAt(c, p.s1)).Distance(vertices_[p.v1].at));
+    }
+    for (size_t k = 0; k < vertices_.size(); ++k) {
+        Vertex& v = vertices_[k];
+        if (degree_[k] == 0 && !v.old)
+            continue;
+        if (v.old) {
+            if (need[k] > BRep_Tool::Tolerance(v.shape))
+                return Refuse("a face vertex would have to grow");
+            continue;
+        }
+        v.tolerance = std::max(Precision::Confusion(), 1.01 * need[k]);
+        bb.MakeVertex(v.shape, v.at, v.tolerance);
+    }
+    return true;
+}
+
+// The pieces' edges on their curves: a face edge left whole is the edge as it was; a piece of one is
+// recorded in the history as its image.
+void Split::MakeEdgeShapes(BRepTools_History& history) {
+    BRep_Builder bb;
+    for (Piece& p : kept_) {
+        const Curve& c = curves_[p.curve];
+        if (c.target && p.s0 == 0.0 && p.s1 == c.g.length) {
+            p.shape = c.edge; // the face's edge as it was
+            continue;
+        }
+        const double t0 = p.s0 == 0.0 ? c.first : ParamAt(c, p.s0),
+                     t1 = p.s1 == c.g.length ? c.last : ParamAt(c, p.s1);
+        bb.MakeEdge(p.shape, c.curve, c.tolerance);
+        const Vertex &a = vertices_[p.v0], &b = vertices_[p.v1];
+        bb.Add(p.shape, a.shape.Oriented(TopAbs_FORWARD));
+        bb.Add(p.shape, b.shape.Oriented(TopAbs_REVERSED));
+        bb.Range(p.shape, t0, t1);
+        bb.UpdateVertex(TopoDS::Vertex(a.shape.Oriented(TopAbs_FORWARD)), t0, p.shape,
+                        a.old ? BRep_Tool::Tolerance(a.shape) : a.tolerance);
+        bb.UpdateVertex(TopoDS::Vertex(b.shape.Oriented(TopAbs_REVERSED)), t1, p.shape,
+                        b.old ? BRep_Tool::Tolerance(b.shape) : b.tolerance);
+        if (c.target)
+            history.AddModified(c.edge, p.shape);
+    }
+}
+
+TopoDS_Wire Split::WireOf(const Cycle& c) const {
+    BRep_Builder bb;
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    for (int h : c.halves) {
+        const Half& x = halves_[h];
+        bb.Add(w, kept_[x.piece].shape.Oriented(x.forwards ? TopAbs_FORWARD : TopAbs_REVERSED));
+    }
+    w.Closed(true);
+    return w;
+}
+
+// The faces on the target's surface, oriented as the target, in a shell inside a compound as the
+// splitter hands back a split argument; each is recorded in the history as an image of the target.
+void Split::MakeFaces(const TopoDS_Face& face_in, TopoDS_Shape& out, BRepTools_History& history) {
+    BRep_Builder bb;
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    for (int f : faces_) {
+        TopoDS_Face piece;
+        bb.MakeFace(piece, surface_, BRep_Tool::Tolerance(face_));
+        bb.Add(piece, WireOf(cycles_[f]));
+        for (int hole : cycles_[f].holes)
+            bb.Add(piece, WireOf(cycles_[hole]));
+        piece.Orientation(face_in.Orientation());
+        history.AddModified(face_in, piece);
+        bb.Add(shell, piece);
+    }
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    bb.Add(c, shell);
+    out = c;
+}
+
+} // namespace kivu::pk::ops::planar_split

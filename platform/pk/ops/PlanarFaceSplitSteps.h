@@ -1,0 +1,269 @@
+// The steps of the split of a plane face along lines and arcs in its plane (PlanarFaceSplit.h): the
+// face's and the imprinted edges read as curves of the plane, cut where they meet, the points clustered
+// into vertices, the pieces between cuts judged and kept, the kept pieces linked into cycles and the
+// cycles made into faces. Each step is a member of Split, which holds what the steps hand one another;
+// a step that cannot judge surely refuses the split, and the splitter runs. Internal to the module.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pk/ops/Budget.h"
+#include "pk/ops/PlanarSheet2d.h"
+
+#include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+namespace kivu::pk::ops {
+
+// The sources of the layer are batched into larger units: the helpers keep to a namespace of their own.
+namespace planar_split {
+
+// The plane's coordinates, the edges in them, the amounts and tests over them and the tolerances the
+// road accepts are those of sheets lying in one plane: above the largest tolerance the split is left to
+// the splitter's fuzzier judgement; below the smallest the smallest stands in.
+using planar_sheet::At;
+using planar_sheet::CircleCircleMeet;
+using planar_sheet::Cross;
+using planar_sheet::CurveIn;
+using planar_sheet::DistanceToFace;
+using planar_sheet::Dot;
+using planar_sheet::Edge2;
+using planar_sheet::Face2;
+using planar_sheet::Inside;
+using planar_sheet::kLargestTolerance;
+using planar_sheet::kSmallestTolerance;
+using planar_sheet::kTwoPi;
+using planar_sheet::LineCircleMeet;
+using planar_sheet::LinesCross;
+using planar_sheet::Nearest;
+using planar_sheet::Norm;
+using planar_sheet::P2;
+using planar_sheet::Plane2;
+using planar_sheet::Tangent;
+using planar_sheet::TwiceArea;
+
+// Points this many tolerances or fewer from an edge or from one another, but farther than the
+// tolerance (twice it between points), are too near to tell whether they touch: the splitter joins
+// shapes within the sum of their tolerances, up to twice the tolerance here, and keeps shapes farther
+// apart apart. Features a few tolerances wide (sheets of parts modelled in metres) stay apart beyond
+// the band.
+constexpr double kDoubtfulBand = 4.0;
+// Directions leaving one vertex closer than this (radians) cannot be told apart surely.
+constexpr double kAngleApart = 1e-7;
+
+
+// The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
+// are read from the arc lengths alone, the whole edge's ends too.
+Edge2 Part(const Edge2& e, double s0, double s1, bool forwards);
+
+// A target edge or an imprinted edge: its shape, its curve and range, and the plane's view of it
+// run along its curve's parameter.
+struct Curve {
+    TopoDS_Edge edge; // forward
+    Handle(Geom_Curve) curve;
+    double first = 0.0, last = 0.0;
+    bool circle = false;
+    bool target = false;
+    bool forward_in_face = true; // a target edge's sense in the (forward) face
+    double tolerance = 0.0;
+    TopoDS_Vertex v0, v1;
+    Edge2 g;
+    double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // box, grown by the doubtful band
+};
+
+// The edge as a curve of the plane, its box not yet grown; false when it is no line or arc lying in
+// the plane with its vertices at its ends. Raises `tol` to the edge's and its vertices' tolerances and
+// `off` to how far the curve or its ends stand off the plane.
+bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& tol, double& off);
+
+// The curve's own parameter at arc length s along it.
+inline double ParamAt(const Curve& c, double s) { return c.circle ? c.first + s / c.g.r : c.first + s; }
+
+// A point found on curves: where on the curve (arc length) and which vertex it became.
+struct Cut {
+    double s = 0.0;
+    P2 p;
+    int point = -1; // index into the points; the vertex once clustered
+    int end = 0;    // -1 the curve's start, +1 its end, 0 a cut inside
+};
+
+// A piece of a curve between two vertices (arc lengths s0 < s1 on it).
+struct Piece {
+    int curve = -1;
+    double s0 = 0.0, s1 = 0.0;
+    int v0 = -1, v1 = -1;
+    P2 mid;
+    int same = -1;     // the piece it is (the first of pieces that lie on one another)
+    bool kept = false; // part of the split face's boundary
+    TopoDS_Edge shape;
+};
+
+// A vertex of the arrangement.
+struct Vertex {
+    P2 p;
+    TopoDS_Vertex shape; // a target vertex, or one made
+    bool old = false;
+    gp_Pnt at;
+    double tolerance = 0.0;
+    std::vector<int> out; // half-edges leaving it, anticlockwise
+};
+
+// A half-edge: piece `piece` run forwards (from v0 to v1) or backwards.
+struct Half {
+    int piece = -1;
+    bool forwards = true;
+    int from = -1, to = -1;
+    double angle = 0.0; // of the direction it leaves `from` in
+    int next = -1, cycle = -1;
+};
+
+// A cycle of half-edges: a face's outer loop turning anticlockwise, or a component's outside turning
+// clockwise.
+struct Cycle {
+    std::vector<int> halves;
+    double area = 0.0; // twice the signed area
+    int component = -1;
+    int inside = 0; // +1 inside the target face, -1 outside it, 0 no target edge
+    Face2 loop; // its edges only
+    std::vector<int> holes;
+};
+
+
+class Split {
+public:
+    Split(double tol, OperationBudget& budget) : tol_(tol), near_(kDoubtfulBand * tol), budget_(budget) {}
+
+    std::string why;
+
+    bool Run(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges, TopoDS_Shape& out,
+             BRepTools_History& history);
+    bool unchanged = false; // what Run made: nothing imprinted bounds a face
+
+private:
+    bool Refuse(const char* reason) {
+        if (why.empty())
+            why = reason;
+        return false;
+    }
+    bool Overlap(const Curve& x, const Curve& y, double grow) const {
+        return !(x.hi_x + grow < y.lo_x || y.hi_x + grow < x.lo_x || x.hi_y + grow < y.lo_y ||
+                 y.hi_y + grow < x.lo_y);
+    }
+    // Adds a cut of curve i at the point x when x lies on both curves; false when it lies near both but
+    // not surely on both.
+    bool Contact(int i, int j, P2 x) {
+        double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
+        Nearest(curves_[i].g, x, si, di);
+        Nearest(curves_[j].g, x, sj, dj);
+        if (di > near_ || dj > near_)
+            return true;
+        if (di <= tol_ && dj <= tol_) {
+            AddCut(i, si, x);
+            AddCut(j, sj, x);
+            return true;
+        }
+        return false;
+    }
+    // An end of curve i on or near curve j: a cut of j where it touches; false when near but not on it.
+    bool EndOn(P2 end, int j) {
+        double s = 0.0, d = 0.0;
+        Nearest(curves_[j].g, end, s, d);
+        if (d > near_)
+            return true;
+        if (d > tol_)
+            return false;
+        AddCut(j, s, end);
+        return true;
+    }
+    void AddCut(int i, double s, P2 p) {
+        const int k = static_cast<int>(points_.size());
+        points_.push_back(p);
+        cuts_[i].push_back({s, p, k});
+    }
+    bool Meet(int i, int j);
+    bool LineCircle(int l, int k);
+    bool CircleCircle(int i, int j);
+
+    // The steps of Run, in order (PlanarFaceSplitCurves.cpp, then PlanarFaceSplitCycles.cpp).
+    bool ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges);
+    bool CutWhereCurvesMeet();
+    bool ClusterPoints();
+    bool PlaceVertices();
+    bool CutPieces();
+    bool TakeCoincidentPiecesOnce();
+    bool KeepPiecesInside();
+    bool DropLoosePieces();
+    void JoinTargetPieces();
+    bool LinkHalves();
+    bool TraceCycles();
+    bool NestCycles();
+    bool MakeVertexShapes();
+    void MakeEdgeShapes(BRepTools_History& history);
+    void MakeFaces(const TopoDS_Face& face_in, TopoDS_Shape& out, BRepTools_History& history);
+
+    // The cluster (the first point of it) that point k belongs to.
+    int Root(int k) {
+        while (parent_[k] != k)
+            k = parent_[k] = parent_[parent_[k]];
+        return k;
+    }
+    // The component (a vertex of it) that vertex k belongs to.
+    int ComponentRoot(int k) {
+        while (component_[k] != k)
+            k = component_[k] = component_[component_[k]];
+        return k;
+    }
+    // Which end (curve, 0 or 1) each of the first points is.
+    TopoDS_Vertex EndShape(size_t k, bool& target) const {
+        const Curve& c = curves_[k / 2];
+        target = c.target;
+        return k % 2 == 0 ? c.v0 : c.v1;
+    }
+    double PieceDistance(const Piece& p, P2 x) const;
+    bool RunsAlong(const Piece& p, const Piece& q) const;
+    bool MergeLyingTogether(std::vector<int>& list);
+    bool OverlapWithEndsApart(int k) const;
+    Edge2 Directed(const Half& h) const {
+        const Piece& p = kept_[h.piece];
+        return Part(curves_[p.curve].g, p.s0, p.s1, h.forwards);
+    }
+    TopoDS_Wire WireOf(const Cycle& c) const;
+
+    double tol_, near_;
+    OperationBudget& budget_;
+    std::vector<Curve> curves_;
+    std::vector<std::vector<Cut>> cuts_;
+    std::vector<P2> points_;
+
+    // What the steps hand one another.
+    TopoDS_Face face_; // the target face, forward
+    Handle(Geom_Surface) surface_;
+    std::optional<Plane2> plane_;
+    size_t n_target_ = 0; // the first curves are the face's edges
+    int n_ = 0;           // all curves
+    size_t n_ends_ = 0;   // the first points are the curves' ends
+    std::vector<int> by_x_; // the curves by the left side of their boxes
+    std::vector<int> parent_;
+    std::vector<Vertex> vertices_;
+    std::vector<Piece> pieces_;
+    std::vector<std::vector<int>> pieces_of_;
+    std::vector<int> degree_; // of each vertex over the kept pieces
+    std::vector<Piece> kept_;
+    std::vector<Half> halves_;
+    std::vector<Cycle> cycles_;
+    std::vector<int> component_;
+    std::vector<int> faces_; // the cycles that bound faces
+};
+
+} // namespace planar_split
+
+} // namespace kivu::pk::ops
