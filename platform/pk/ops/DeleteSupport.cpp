@@ -70,7 +70,9 @@ FaceKinds KindsOfFaces(const TopoDS_Shape& shape) {
       case GeomAbs_Cylinder:
       case GeomAbs_Cone:
       case GeomAbs_Sphere:
+        break;
       case GeomAbs_Torus:
+        ++kinds.tori;
         break;
       default:
         ++kinds.freeform;
@@ -81,7 +83,9 @@ FaceKinds KindsOfFaces(const TopoDS_Shape& shape) {
 
 bool HealedInParallel(const TopoDS_Shape& shape) {
   const FaceKinds kinds = KindsOfFaces(shape);
-  if (AnalysedInParallel(shape) && kinds.freeform >= kParallelHealingFreeformFaces) return true;
+  if (AnalysedInParallel(shape) && (kinds.freeform >= kParallelHealingFreeformFaces ||
+                                    kinds.freeform + kinds.tori >= kParallelHealingCurvedFaces))
+    return true;
   return kinds.freeform >= kParallelHealingFewestFreeform &&
          kinds.freeform >= kParallelHealingFreeformShare * kinds.faces;
 }

@@ -36,6 +36,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <ElSLib.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
@@ -357,6 +358,112 @@ bool RoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove)
   return std::abs(height(round->Location()) - *plane_at) > minor + 100 * tol;
 }
 
+// Whether the healing must leave a site in place because a round that stays runs on from a bore wall
+// of the site: a face of the site on a cylinder whose material lies outside it (a bore's wall, also one
+// open along its side, as a counterbore whose axis lies above the face it is cut into), met along a
+// line of its axis by a face that stays on a narrower cylinder about a parallel axis, whose material
+// lies outside it too, touching the wall's cylinder from inside (a round between the wall and a flat
+// or a face within the bore). The healing grows that round across the opening in its own surface,
+// round its axis, inside the bore; when no face round the site crosses the round's cylinder along its
+// axis (planes along the axis touch or miss it, parallel cylinders touch or miss it, planes across the
+// axis only cap its ends), nothing trims the grown round along the opening, which stays open, and the
+// modeller gives the site back (as it does, after its whole run). A flat without rounds, a round
+// crossed by a face round the site, a round outside the bore, other surfaces round the site and faces
+// on B-surfaces go to the modeller.
+bool LipRoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
+  if (remove.IsEmpty() || !g_refuse_hopeless.load()) return false;
+  const double tol = SiteTolerance(remove);
+  TopTools_MapOfShape removed;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) removed.Add(it.Value());
+  // The solid's outward normal on the face at the point of its surface at (u, v).
+  auto outward = [](const TopoDS_Face& face, const BRepAdaptor_Surface& ad, double u, double v) -> std::optional<gp_Dir> {
+    gp_Pnt p;
+    gp_Vec du, dv;
+    ad.D1(u, v, p, du, dv);
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() <= gp::Resolution()) return std::nullopt;
+    return face.Orientation() == TopAbs_REVERSED ? gp_Dir(n.Reversed()) : gp_Dir(n);
+  };
+  // Whether the outward normal at the point on the cylinder nearest `at` points towards its axis.
+  auto towards_axis = [&](const TopoDS_Face& face, const BRepAdaptor_Surface& ad, const gp_Pnt& at) -> std::optional<bool> {
+    const gp_Cylinder cyl = ad.Cylinder();
+    double u = 0, v = 0;
+    ElSLib::Parameters(cyl, at, u, v);
+    const std::optional<gp_Dir> n = outward(face, ad, u, v);
+    if (!n) return std::nullopt;
+    const gp_Pnt on = ElSLib::Value(u, v, cyl);
+    const gp_Vec along(cyl.Axis().Direction());
+    const gp_Vec from(cyl.Location(), on);
+    const gp_Vec out = from - along * from.Dot(along);  // from the axis to the point, square to it
+    if (out.Magnitude() <= gp::Resolution()) return std::nullopt;
+    return n->Dot(gp_Dir(out)) < 0;
+  };
+  // Whether no face round the site crosses the round's cylinder along its axis, so that nothing grown
+  // trims the grown round along the opening: planes along the axis that touch or miss the cylinder,
+  // cylinders about parallel axes that touch or miss it, and planes across the axis, square or
+  // leaning, which cut it in closed curves round it and only cap its ends.
+  const std::vector<TopoDS_Face> around = edge_faces.NeighboursOf(remove);
+  auto NothingCrosses = [&](const gp_Cylinder& round) {
+    const gp_Lin axis(round.Axis());
+    const gp_Dir& dir = round.Axis().Direction();
+    const double r = round.Radius();
+    for (const TopoDS_Face& face : around) {
+      const BRepAdaptor_Surface ad(face, Standard_False);
+      if (ad.GetType() == GeomAbs_Plane) {
+        const gp_Pln pln = ad.Plane();
+        const gp_Dir& n = pln.Axis().Direction();
+        if (!n.IsNormal(dir, Precision::Angular())) continue;
+        if (pln.Distance(round.Location()) < r - 100 * tol) return false;
+      } else if (ad.GetType() == GeomAbs_Cylinder) {
+        const gp_Cylinder other = ad.Cylinder();
+        if (!other.Axis().Direction().IsParallel(dir, Precision::Angular())) return false;
+        const double apart = axis.Distance(other.Location()), ro = other.Radius();
+        if (apart > std::abs(r - ro) + 100 * tol && apart < r + ro - 100 * tol) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_FACE) return false;
+    const TopoDS_Face& wall = TopoDS::Face(it.Value());
+    const BRepAdaptor_Surface wad(wall, Standard_False);
+    if (wad.GetType() != GeomAbs_Cylinder) continue;
+    const gp_Cylinder bore = wad.Cylinder();
+    const gp_Dir& dir = bore.Axis().Direction();
+    for (TopExp_Explorer ex(wall, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(edge)) continue;
+      const BRepAdaptor_Curve curve(edge);
+      if (curve.GetType() != GeomAbs_Line || !curve.Line().Direction().IsParallel(dir, Precision::Angular()))
+        continue;
+      const TopTools_ListOfShape* across = edge_faces.Of(edge);
+      if (!across) continue;
+      for (TopTools_ListOfShape::Iterator f(*across); f.More(); f.Next()) {
+        if (removed.Contains(f.Value())) continue;
+        const TopoDS_Face& round = TopoDS::Face(f.Value());
+        const BRepAdaptor_Surface rad(round, Standard_False);
+        if (rad.GetType() != GeomAbs_Cylinder) continue;
+        const gp_Cylinder cyl = rad.Cylinder();
+        if (!cyl.Axis().Direction().IsParallel(dir, Precision::Angular())) continue;
+        // The round touches the bore's cylinder from outside along the edge's line.
+        const double apart = gp_Lin(bore.Axis()).Distance(cyl.Location());
+        if (cyl.Radius() >= bore.Radius() - 100 * tol || std::abs(apart - (bore.Radius() - cyl.Radius())) > 100 * tol)
+          continue;
+        const gp_Pnt at = curve.Value((curve.FirstParameter() + curve.LastParameter()) / 2);
+        if (std::abs(gp_Lin(bore.Axis()).Distance(at) - bore.Radius()) > 100 * tol ||
+            std::abs(gp_Lin(cyl.Axis()).Distance(at) - cyl.Radius()) > 100 * tol)
+          continue;
+        // A bore's wall (its material outside it) and a round (its material inside it).
+        const std::optional<bool> wall_in = towards_axis(wall, wad, at), round_in = towards_axis(round, rad, at);
+        if (wall_in && round_in && *wall_in && *round_in && NothingCrosses(cyl)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // A site the healing refused before, with its own faces and rims and the surfaces round it unchanged
 // since, is refused again: the whole call fails before any site is healed, as it would after the
 // healing of the others (which grows and trims the faces round each site in their own surfaces only),
@@ -490,7 +597,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     auto hopeless = [&](EdgeFaces& on) {
       bool never = false;
       try {
-        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove);
+        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove) || LipRoundNeverCloses(on, remove);
       } catch (const Standard_Failure&) {
         never = false;
       }
@@ -564,7 +671,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       for (Tag f : site) remove.Append(h.map.ShapeOf(f));
       bool never = false;
       try {
-        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove);
+        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove) || LipRoundNeverCloses(on, remove);
       } catch (const Standard_Failure&) {
         never = false;
       }

@@ -360,7 +360,8 @@ TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBef
 // same vertices, edges and faces in the same order. Holes breaking out through a side (their rims run
 // over several faces, so each goes to the healing) beside rows of drilled holes, on the B-surface copy:
 // rows that make the body large enough for the threads, or fewer, in a small body of B-surfaces
-// (the part itself, of planes and cylinders, stays on one thread).
+// (the part itself, of planes and cylinders, stays on one thread); and on the part itself with the
+// mouths of the rows rounded, whose many tori take the healing onto the threads too.
 TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
   auto rows = [](int nx, int ny) {
     std::vector<Drill> out;
@@ -373,11 +374,13 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
     std::vector<Drill> rows;
     std::vector<Drill> breakouts;
     bool nurbs;
+    bool rounded = false;  // the rows' mouths on the top rounded
   };
   const std::vector<Case> cases = {
       {"one hole breaking out", rows(10, 7), {{58, 20, -1, 3}}, true},
       {"two holes breaking out, two sites", rows(10, 7), {{58, 20, -1, 3}, {2, 20, -1, 3}}, true},
       {"one hole breaking out of a small body", rows(4, 4), {{58, 20, -1, 3}}, true},
+      {"one hole breaking out beside rows of rounded holes", rows(10, 7), {{58, 20, -1, 3}}, false, true},
   };
   for (const Case& c : cases) {
     {
@@ -390,7 +393,9 @@ TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
         ops::deleting::HealInParallel(parallel);
         std::vector<Drill> drills = c.rows;
         drills.insert(drills.end(), c.breakouts.begin(), c.breakouts.end());
-        const Tag body = occttest::ShapeIntoStore(DrilledPlate(drills), nurbs);
+        const TopoDS_Shape part = c.rounded ? RoundCircle(DrilledPlate(drills), 1.2, 10, 0.5) : DrilledPlate(drills);
+        ASSERT_FALSE(part.IsNull());
+        const Tag body = occttest::ShapeIntoStore(part, nurbs);
         ASSERT_NE(body, 0);
         {
           bridge::ShapeMap map;

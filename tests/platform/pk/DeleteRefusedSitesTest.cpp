@@ -4,6 +4,7 @@
 // tags, sends it to the modeller again; so does a refusal that only the operation budget gave.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBndLib.hxx>
@@ -372,6 +373,8 @@ TagList KeyholeSite(Tag body) { return FacesWithin(body, 28, 32, 18, 22); }
 
 // Whether OCCT's healing, asked directly, takes out the faces of `shape` whose boxes lie within
 // [x0, x1] x [y0, y1].
+bool OcctHealsFaces(const TopoDS_Shape& shape, const TopTools_ListOfShape& faces);
+
 bool OcctHeals(const TopoDS_Shape& shape, double x0, double x1, double y0, double y1) {
   TopTools_ListOfShape faces;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
@@ -382,6 +385,11 @@ bool OcctHeals(const TopoDS_Shape& shape, double x0, double x1, double y0, doubl
     const double slack = 1e-6 + box.GetGap();
     if (a > x0 - slack && d < x1 + slack && b > y0 - slack && e < y1 + slack) faces.Append(ex.Current());
   }
+  return OcctHealsFaces(shape, faces);
+}
+
+// Whether OCCT's healing, asked directly, takes out the faces.
+bool OcctHealsFaces(const TopoDS_Shape& shape, const TopTools_ListOfShape& faces) {
   if (faces.IsEmpty()) return false;
   BRepAlgoAPI_Defeaturing df;
   df.SetShape(shape);
@@ -408,6 +416,8 @@ struct HopelessCase {
   // The copy's site is judged as the part's analytic one and refused without a run however hopeless
   // sites are asked about: the healing's own run on the copy is not the answer.
   bool copy_judged_as_analytic = false;
+  // OCCT's own answer on the part, when its site is not the faces within the box.
+  std::function<bool(const TopoDS_Shape&)> occt_heals = nullptr;
 };
 
 // The deletion of the case's site with its refusal known at once and by the healing's own run, on the
@@ -423,7 +433,7 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
     const bool known_before = nurbs ? c.copy_known_before.value_or(c.known_before) : c.known_before;
     // The deletion's outcome is OCCT's own.
     if (!nurbs) {
-      EXPECT_EQ(OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), heals);
+      EXPECT_EQ(c.occt_heals ? c.occt_heals(shape) : OcctHeals(shape, c.x0, c.x1, c.y0, c.y1), heals);
     }
     // The healing's own answer, then the answer known before: the same outcome and the same body.
     std::vector<Outcome> after;
@@ -561,6 +571,92 @@ TEST(DeleteRefusedSites, TheCopyOfAHoleUnderARoundIsNotLinedAnewByItsGrownRound)
     EXPECT_NEAR(deletetest::Volume(body), drilled, 1e-6 * drilled);
   }
   store::TheSession().Stop();
+}
+
+
+// The block [0, 60] x [0, 40] x [0, 20] with a counterbore of radius `radius` along y about the line
+// x = 30, z = `axis_z`, from the front y = 0 to its floor at y = 15, flattened at x = 30 + `flat`: the
+// bore's material beyond the flat stays. Its axis above the top (axis_z > 20) leaves it open along
+// the top. With `round` > 0 the edges between the wall and the flat are rounded: concave rounds that
+// touch the wall's cylinder from inside along lines of its axis.
+TopoDS_Shape FlattedCounterbore(double radius, double axis_z, double flat, double round) {
+  const TopoDS_Shape bore =
+      BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, -1, axis_z), gp::DY()), radius, 16).Shape();
+  const TopoDS_Shape side = BRepPrimAPI_MakeBox(gp_Pnt(30 - radius - 1, -2, axis_z - radius - 1),
+                                                gp_Pnt(30 + flat, 17, axis_z + radius + 1)).Shape();
+  BRepAlgoAPI_Common cut_by(bore, side);
+  if (!cut_by.IsDone()) return TopoDS_Shape();
+  const TopoDS_Shape cut = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 20).Shape(), cut_by.Shape());
+  if (cut.IsNull() || round <= 0) return cut;
+  BRepFilletAPI_MakeFillet rounds(cut);
+  for (TopExp_Explorer ex(cut, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
+    if (curve.GetType() != GeomAbs_Line || !curve.Line().Direction().IsParallel(gp::DY(), 1e-9)) continue;
+    const gp_Pnt p = curve.Line().Location();
+    if (std::abs(p.X() - 30 - flat) < 1e-7 && std::abs(std::hypot(p.X() - 30, p.Z() - axis_z) - radius) < 1e-7)
+      rounds.Add(round, TopoDS::Edge(ex.Current()));
+  }
+  if (rounds.NbContours() == 0) return TopoDS_Shape();
+  rounds.Build();
+  return rounds.IsDone() ? rounds.Shape() : TopoDS_Shape();
+}
+
+// Whether a face with the box [x0, x1] x [y0, y1] x [z0, z1] is the flattened counterbore's wall or floor.
+bool CounterboreWallOrFloor(double x0, double y0, double y1) {
+  constexpr double kSlack = 1e-3;
+  if (y0 < -kSlack || y1 > 15 + kSlack) return false;
+  return (y0 > 15 - kSlack) || (y1 - y0 > 1 && x0 < 27);
+}
+
+TagList CounterboreSite(Tag body) {
+  TagList out;
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  for (Tag f : b ? b->faces : TagList{}) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && CounterboreWallOrFloor(box.coord[0], box.coord[1], box.coord[4]))
+      out.push_back(f);
+  }
+  return out;
+}
+
+bool OcctHealsCounterbore(const TopoDS_Shape& shape) {
+  TopTools_ListOfShape faces;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    Bnd_Box box;
+    BRepBndLib::Add(ex.Current(), box);
+    double a, b, c, d, e, f;
+    box.Get(a, b, c, d, e, f);
+    if (CounterboreWallOrFloor(a + box.GetGap(), b + box.GetGap(), e - box.GetGap())) faces.Append(ex.Current());
+  }
+  return faces.Extent() == 2 && OcctHealsFaces(shape, faces);
+}
+
+// A counterbore's wall and floor taken out while the rounds between the wall and a flat on it stay:
+// the rounds touch the wall's cylinder from inside, and grown round their own axes they touch the
+// flat and the wall's place again without crossing anything, so nothing closes the opening along
+// them and the healing gives the site back; the refusal is known without a run, for a bore closed
+// round its axis and for one open along the top. Without the rounds the flat grows across the
+// opening and the healing closes it. The B-surface copies go to the healing, which refuses them too.
+TEST(DeleteRefusedSites, ACounterboreWallBesideTheRoundsOfAFlatIsRefusedWithoutARun) {
+  const ops::ScopedOperationBudget generous(600.0);
+  auto flatted = [](double radius, double axis_z, double flat, double round) {
+    return [=] { return FlattedCounterbore(radius, axis_z, flat, round); };
+  };
+  std::vector<HopelessCase> cases = {
+      {"a closed bore with rounded flat", flatted(6, 10, 3, 1), CounterboreSite, 0, 0, 0, 0, false, true,
+       false, false},
+      {"a bore open along the top with a rounded flat", flatted(6, 22, 2, 1.5), CounterboreSite, 0, 0, 0, 0,
+       false, true, false, false},
+      {"a small bore flattened past its axis, rounded", flatted(4, 10, -1, 0.8), CounterboreSite, 0, 0, 0, 0,
+       false, true, false, false},
+      {"a bore open along the top, its rounds cut by the top", flatted(6, 22, 2, 2.5), CounterboreSite, 0, 0, 0, 0,
+       false, false},
+      {"a flat without rounds", flatted(6, 10, 3, 0), CounterboreSite, 0, 0, 0, 0, false, false},
+  };
+  for (HopelessCase& c : cases) {
+    c.occt_heals = OcctHealsCounterbore;
+    ExpectTheHealingsAnswer(c);
+  }
 }
 
 }  // namespace
