@@ -83,8 +83,8 @@ FaceKinds KindsOfFaces(const TopoDS_Shape& shape) {
 
 bool HealedInParallel(const TopoDS_Shape& shape) {
   const FaceKinds kinds = KindsOfFaces(shape);
-  if (AnalysedInParallel(shape) && (kinds.freeform >= kParallelHealingFreeformFaces ||
-                                    kinds.freeform + kinds.tori >= kParallelHealingCurvedFaces))
+  if (AnalysedInParallel(shape) &&
+      (kinds.freeform >= kParallelHealingFreeformFaces || kinds.tori >= kParallelHealingTori))
     return true;
   return kinds.freeform >= kParallelHealingFewestFreeform &&
          kinds.freeform >= kParallelHealingFreeformShare * kinds.faces;

@@ -105,16 +105,16 @@ FaceKinds KindsOfFaces(const TopoDS_Shape& shape);
 // Faces on B-surfaces (and the other surfaces not in closed form) from which the modeller's healing
 // runs its intersections on several threads, on shapes analysed in parallel: its intersections of
 // such surfaces are costly enough to pay for the threads; those of planes, cylinders, cones, spheres
-// and tori are not, and several threads make the healing slower. A smaller shape is healed on
+// and a few tori are not, and several threads make the healing slower. A smaller shape is healed on
 // several threads when at least kParallelHealingFreeformShare of its faces, and no fewer than
 // kParallelHealingFewestFreeform, are of those: there too the intersections of its free-form faces
 // are most of the run.
 inline constexpr int kParallelHealingFreeformFaces = 64;
-// Faces on tori and free-form surfaces together from which the healing of a shape analysed in parallel
-// runs on several threads: a torus meets a surface about another axis (a gear's tooth flanks and its
-// hub, rounds across each other) along curves the intersections march out as they do a B-surface's,
-// and a body of many such faces spends most of its healing there.
-inline constexpr int kParallelHealingCurvedFaces = 48;
+// Faces on tori from which the healing of a shape analysed in parallel runs on several threads: a
+// torus meets a surface about another axis (a gear's tooth flanks and its hub, rounds across each
+// other) along curves the intersections march out as they do a B-surface's, and a body of many tori
+// spends most of its healing there.
+inline constexpr int kParallelHealingTori = 48;
 inline constexpr double kParallelHealingFreeformShare = 0.5;
 inline constexpr int kParallelHealingFewestFreeform = 16;
 // Whether the healing of the shape runs its intersections on several threads.
