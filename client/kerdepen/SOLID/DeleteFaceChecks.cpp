@@ -1,0 +1,187 @@
+// The solver's pre-check, sheet copies, feature-solid sewing, acceptance checks and clean-up.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/MDLFace.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/MILVertex.h"
+#include "kerdepen/SOLID/DeleteFaceTopology.h"
+#include "kerdepen/SOLID/QVDeleteFaceProblem.h"
+
+using namespace deleteface;
+
+namespace {
+
+int IsLive(int tag) { return tag != 0 && MDLIsEntity(tag) ? 1 : 0; }
+
+int BodyIsValid(const QVBody& body) {
+    int valid = 0;
+    return body.MILCheck(&valid).IsOk() && valid ? 1 : 0;
+}
+
+double Volume(const QVBody& body) { return body.MILBody::GetVolume().GetValue(); }
+
+}  // namespace
+
+int QVDeleteFaceProblem::FeatureFacesKeepBodyConnected(QVBody body, const std::vector<int>& faces) {
+    QVTagList all;
+    if (!body.MDLBody::GetAllFaces(all).IsOk()) return 0;
+    const std::set<int> doomed(faces.begin(), faces.end());
+    std::set<int> kept;
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (!doomed.count(all[i])) kept.insert(all[i]);
+    if (kept.empty()) return 0;
+    std::set<int> seen{*kept.begin()};
+    std::vector<int> queue{*kept.begin()};
+    while (!queue.empty()) {
+        const int f = queue.back();
+        queue.pop_back();
+        for (int c : FaceCoEdges(QVFace(f))) {
+            const int nf = FaceOf(Partner(QVCoEdge(c)));
+            if (nf != 0 && kept.count(nf) && seen.insert(nf).second) queue.push_back(nf);
+        }
+    }
+    return seen.size() == kept.size() ? 1 : 0;
+}
+
+int QVDeleteFaceProblem::MakeFaceSheets(const std::vector<int>& faces, std::vector<int>& sheets) {
+    for (int f : faces) {
+        const MILResult<MDLBody> sheet = QVFace(f).MDLFace::CreateSheetBody();
+        if (!sheet.IsOk() || sheet.GetValue().GetTag() == 0) return 0;
+        sheets.push_back(sheet.GetValue().GetTag());
+    }
+    return 1;
+}
+
+void QVDeleteFaceProblem::DeleteSheets(std::vector<int>& sheets) {
+    for (int s : sheets)
+        if (IsLive(s)) QVBody(s).DeleteBody();
+    sheets.clear();
+}
+
+int QVDeleteFaceProblem::SewFeatureSolid(const std::vector<int>& removedSheets,
+                                         const std::vector<int>& closingSheets, QVBody& outBody) {
+    QVTagList bodies;
+    for (int s : removedSheets) bodies.push(s);
+    for (int s : closingSheets) bodies.push(s);
+    QVBody sewn;
+    if (!QVModelOps().SewBodies(bodies, sewn, 0, 1)) return 0;
+    if (sewn.IsSheet() || !BodyIsValid(sewn)) {
+        sewn.DeleteBody();
+        return 0;
+    }
+    // Sheets that did not join the solid are not part of it.
+    for (int i = 0; i < bodies.GetCount(); ++i)
+        if (bodies[i] != sewn.GetTag() && IsLive(bodies[i])) QVBody(bodies[i]).DeleteBody();
+    outBody = sewn;
+    return 1;
+}
+
+int QVDeleteFaceProblem::CheckRubberFaces() const {
+    for (int f : m_rubberFaces) {
+        if (FaceSurface(QVFace(f)) == 0) return 0;
+        if (!QVFace(f).MDLFace::Check().IsOk()) return 0;
+    }
+    return 1;
+}
+
+int QVDeleteFaceProblem::CheckExternalFaceSheets() const {
+    for (int f : m_externalFaces) {
+        if (!IsLive(f)) continue;  // merged away by the clean-up
+        std::vector<int> sheet;
+        const int made = MakeFaceSheets({f}, sheet);
+        const int valid = made && BodyIsValid(QVBody(sheet.front()));
+        DeleteSheets(sheet);
+        if (!valid) return 0;
+    }
+    return 1;
+}
+
+int QVDeleteFaceProblem::ResultOverlapsReference(QVBody reference, QVBody featureSolid) const {
+    if (m_input == nullptr || m_input->kind == 0) return 1;
+    if (reference.GetTag() == 0 || featureSolid.GetTag() == 0) return 0;
+    // The feature solid lies either inside the reference (the removal filled it in) or outside it
+    // (the removal took it away); a partial overlap means a wrong closing.
+    const double solid = Volume(featureSolid);
+    if (!(solid > 0.0)) return 0;
+    QVBody target = reference.Copy();
+    QVBody tool = featureSolid.Copy();
+    if (target.GetTag() == 0 || tool.GetTag() == 0) {
+        if (target.GetTag()) target.DeleteBody();
+        if (tool.GetTag()) tool.DeleteBody();
+        return 0;
+    }
+    QVTagList pieces;
+    double common = 0.0;
+    if (target.Intersect(tool, pieces)) {
+        for (int i = 0; i < pieces.GetCount(); ++i) common += Volume(QVBody(pieces[i]));
+    }
+    for (int i = 0; i < pieces.GetCount(); ++i)
+        if (IsLive(pieces[i])) QVBody(pieces[i]).DeleteBody();
+    if (IsLive(target.GetTag())) target.DeleteBody();
+    if (IsLive(tool.GetTag())) tool.DeleteBody();
+    const double tolerance = 1e-6 * solid;
+    return std::fabs(common - solid) <= tolerance || common <= tolerance ? 1 : 0;
+}
+
+int QVDeleteFaceProblem::ReattachSubstituteCurves() {
+    // Every external edge keeps its own curve, which the closing edges continue: nothing is left to
+    // attach, and the table holds no curves.
+    for (int c : m_curveTable)
+        if (c != 0) return 0;
+    return 1;
+}
+
+namespace {
+
+// A closing face that lies inside one neighbour on the same surface (the patch over a hole's rim
+// in a face that stays) goes into that neighbour with the edges between them.
+int MergeIntoSurroundingFace(int face) {
+    const std::vector<int> loops = FaceLoops(QVFace(face));
+    if (loops.size() != 1) return 0;
+    const std::vector<int> coedges = LoopCoEdges(QVLoop(loops.front()));
+    int around = 0;
+    for (int c : coedges) {
+        const int nf = FaceOf(Partner(QVCoEdge(c)));
+        if (nf == 0 || nf == face || (around != 0 && nf != around)) return 0;
+        around = nf;
+    }
+    if (around == 0 || FaceSurface(QVFace(around)) != FaceSurface(QVFace(face)) ||
+        FaceSense(QVFace(around)) != FaceSense(QVFace(face)))
+        return 0;
+    QVEulerOps euler;
+    std::vector<int> edges;
+    for (int c : coedges) PushUnique(edges, EdgeOf(QVCoEdge(c)));
+    if (edges.size() <= 2 && euler.DeleteRingFace(QVEdge(edges.front()), QVFace(face))) return 1;
+    std::vector<int> vertices{EdgeStartVertex(QVEdge(edges.front())), EdgeEndVertex(QVEdge(edges.front()))};
+    if (!euler.DeleteEdgeWithFace(QVEdge(edges.front()), QVFace(face))) return 0;
+    for (size_t i = 1; i < edges.size(); ++i) {
+        PushUnique(vertices, EdgeStartVertex(QVEdge(edges[i])));
+        PushUnique(vertices, EdgeEndVertex(QVEdge(edges[i])));
+        if (!euler.DeleteEdge(QVEdge(edges[i]))) return 0;
+    }
+    for (int v : vertices)
+        if (IsLive(v) && VertexEdges(v).empty()) euler.DeleteVertex(MILVertex(v));
+    return 1;
+}
+
+}  // namespace
+
+int QVDeleteFaceProblem::CleanUpTopology(QVBody body) {
+    std::vector<int> faces;
+    for (int f : m_rubberFaces)
+        if (IsLive(f)) faces.push_back(f);
+    for (int f : m_externalFaces)
+        if (IsLive(f)) faces.push_back(f);
+    if (faces.empty()) return 1;
+    const int merged = body.MDLBody::RemoveRedundantTopologyAround(faces).IsOk() ? 1 : 0;
+    for (int f : m_rubberFaces)
+        if (IsLive(f)) MergeIntoSurroundingFace(f);
+    // A refused merge leaves the body as it was; the solve then stands on a sound body only.
+    const int ok = merged || BodyIsValid(body);
+    return ok;
+}

@@ -1,0 +1,29 @@
+// Parts with one machining feature each, made with OCCT and brought into the kernel session, each
+// on request as a copy whose faces are all B-surfaces. A part comes with the part it was made
+// from (the same part without the feature) and the faces of the feature.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace solidtest {
+
+struct FeaturePart {
+    std::string name;
+    int body = 0;                // the part with the feature
+    int base = 0;                // the part without it
+    std::vector<int> feature;    // the feature's faces on body
+};
+
+enum class Feature { BlindPocket, ThroughSlot, Boss, FilletedPocket, Step, HoleThroughFillet };
+
+FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
+// A block with `n` x `n` blind pockets in its top (about 6 n^2 + 6 faces); feature = the faces of
+// the pocket in the middle.
+FeaturePart MakePocketGrid(int n, bool bsurface);
+// A block whose feature is its four sides: removing them would leave two pieces.
+FeaturePart MakeSplittingPart();
+// A blind pocket whose feature is its floor alone, which no surface around the opening closes.
+FeaturePart MakeFloorOnly(bool bsurface);
+
+}  // namespace solidtest
