@@ -139,27 +139,6 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface) {
     return {};
 }
 
-FeaturePart MakePocketGrid(int n, bool bsurface) {
-    const double pitch = 10.0;
-    const TopoDS_Shape block = Block(pitch * n, pitch * n, 20);
-    TopoDS_Shape part = block, base = block;
-    const int middle = n / 2;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const TopoDS_Shape tool =
-                Cuboid(gp_Pnt(i * pitch + 2, j * pitch + 2, 12), gp_Pnt(i * pitch + 8, j * pitch + 8, 25));
-            part = Cut(part, tool);
-            if (i != middle || j != middle) base = Cut(base, tool);
-        }
-    }
-    const double x0 = middle * pitch + 2, x1 = middle * pitch + 8;
-    return Make("pocket_grid_" + std::to_string(n), base, part, bsurface,
-                [x0, x1](double a0, double b0, double c0, double a1, double b1, double c1) {
-                    return a0 > x0 - 1e-4 && a1 < x1 + 1e-4 && b0 > x0 - 1e-4 && b1 < x1 + 1e-4 && c0 > 12 - 1e-4 &&
-                           !(Near(c0, 20) && Near(c1, 20));
-                });
-}
-
 FeaturePart MakeSplittingPart() {
     // Without its four sides a block falls apart into its top and its bottom.
     const TopoDS_Shape block = Block(40, 30, 20);

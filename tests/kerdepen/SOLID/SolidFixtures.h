@@ -18,9 +18,6 @@ struct FeaturePart {
 enum class Feature { BlindPocket, ThroughSlot, Boss, FilletedPocket, Step, HoleThroughFillet };
 
 FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
-// A block with `n` x `n` blind pockets in its top (about 6 n^2 + 6 faces); feature = the faces of
-// the pocket in the middle.
-FeaturePart MakePocketGrid(int n, bool bsurface);
 // A block whose feature is its four sides: removing them would leave two pieces.
 FeaturePart MakeSplittingPart();
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
