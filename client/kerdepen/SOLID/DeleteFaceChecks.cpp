@@ -157,16 +157,8 @@ int MergeIntoSurroundingFace(int face) {
     std::vector<int> edges;
     for (int c : coedges) PushUnique(edges, EdgeOf(QVCoEdge(c)));
     if (edges.size() <= 2 && euler.DeleteRingFace(QVEdge(edges.front()), QVFace(face))) return 1;
-    std::vector<int> vertices{EdgeStartVertex(QVEdge(edges.front())), EdgeEndVertex(QVEdge(edges.front()))};
     if (!euler.DeleteEdgeWithFace(QVEdge(edges.front()), QVFace(face))) return 0;
-    for (size_t i = 1; i < edges.size(); ++i) {
-        PushUnique(vertices, EdgeStartVertex(QVEdge(edges[i])));
-        PushUnique(vertices, EdgeEndVertex(QVEdge(edges[i])));
-        if (!euler.DeleteEdge(QVEdge(edges[i]))) return 0;
-    }
-    for (int v : vertices)
-        if (IsLive(v) && VertexEdges(v).empty()) euler.DeleteVertex(MILVertex(v));
-    return 1;
+    return DissolveEdgesInsideFace(std::vector<int>(edges.begin() + 1, edges.end()));
 }
 
 }  // namespace

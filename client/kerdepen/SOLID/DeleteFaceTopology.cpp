@@ -7,6 +7,8 @@
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/MDLVertex.h"
 #include "MIL/para/MDL/MILVertex.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/QVEulerOps.h"
 
 namespace deleteface {
 
@@ -105,6 +107,36 @@ double SurfaceDistance(int surface, const QVPosition& position, QVPosition* near
     }
     if (nearest) *nearest = p;
     return (position - p).len();
+}
+
+int DissolveEdgesInsideFace(const std::vector<int>& edges) {
+    QVEulerOps euler;
+    std::vector<int> left = edges;
+    std::vector<int> ends;
+    // Each round takes off an edge with a free end; a chain of n edges goes in n rounds.
+    for (size_t round = 0; round < edges.size() && !left.empty(); ++round) {
+        bool took = false;
+        for (size_t i = 0; i < left.size() && !took; ++i) {
+            const QVEdge e(left[i]);
+            if (!MDLIsEntity(left[i])) {
+                left.erase(left.begin() + static_cast<long>(i));
+                took = true;
+                break;
+            }
+            const int a = EdgeStartVertex(e), b = EdgeEndVertex(e);
+            const int freeEnd = VertexEdges(a).size() == 1 ? a : VertexEdges(b).size() == 1 ? b : 0;
+            if (freeEnd == 0) continue;
+            const int kept = freeEnd == a ? b : a;
+            if (!euler.MergeVertices(e, MILVertex(kept))) return 0;
+            ends.push_back(kept);
+            left.erase(left.begin() + static_cast<long>(i));
+            took = true;
+        }
+        if (!took) return 0;
+    }
+    for (int v : ends)
+        if (MDLIsEntity(v) && VertexEdges(v).empty()) euler.DeleteVertex(MILVertex(v));
+    return left.empty() ? 1 : 0;
 }
 
 }  // namespace deleteface

@@ -46,4 +46,9 @@ int FaceSense(const QVFace& face);
 double SurfaceDistance(int surface, const QVPosition& position, QVPosition* nearest = nullptr,
                        QVVector* normal = nullptr);
 
+// Removes edges that lie inside one face (both coedges in the face, as a face melted into its
+// neighbour leaves them), from their free ends inward, and the vertices they leave alone: 1 when
+// all went.
+int DissolveEdgesInsideFace(const std::vector<int>& edges);
+
 }  // namespace deleteface

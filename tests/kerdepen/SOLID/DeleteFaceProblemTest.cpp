@@ -18,20 +18,8 @@
 namespace solidtest {
 namespace {
 
-double VolumeOf(int body) { return QVBody(body).MILBody::GetVolume().GetValue(); }
 
-int IsValid(int body) {
-    int valid = 0;
-    return QVBody(body).MILCheck(&valid).IsOk() && valid;
-}
 
-std::set<int> FaceSet(int body) {
-    QVTagList faces;
-    QVBody(body).GetAllFaces(faces);
-    std::set<int> out;
-    for (int i = 0; i < faces.num_entry(); ++i) out.insert(faces[i]);
-    return out;
-}
 
 int BodiesSince(int from) {
     int n = 0;

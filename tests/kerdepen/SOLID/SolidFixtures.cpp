@@ -154,4 +154,19 @@ FeaturePart MakeFloorOnly(bool bsurface) {
                 [](double, double, double z0, double, double, double z1) { return Near(z0, 12) && Near(z1, 12); });
 }
 
+std::set<int> FaceSet(int body) {
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    std::set<int> out;
+    for (int i = 0; i < faces.num_entry(); ++i) out.insert(faces[i]);
+    return out;
+}
+
+double VolumeOf(int body) { return QVBody(body).MILBody::GetVolume().GetValue(); }
+
+int IsValid(int body) {
+    int valid = 0;
+    return QVBody(body).MILCheck(&valid).IsOk() && valid;
+}
+
 }  // namespace solidtest

@@ -3,6 +3,7 @@
 // from (the same part without the feature) and the faces of the feature.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,10 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
 FeaturePart MakeSplittingPart();
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
 FeaturePart MakeFloorOnly(bool bsurface);
+
+// The body's faces, its volume, and whether it passes the kernel's check.
+std::set<int> FaceSet(int body);
+double VolumeOf(int body);
+int IsValid(int body);
 
 }  // namespace solidtest
