@@ -13,6 +13,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "SolidFixtures.h"
 #include "kerdepen/SOLID/QVDeleteFaceProblem.h"
+#include "pk/api/pk_part_report.h"
 #include "pk/api/pk_types.h"
 
 namespace solidtest {
@@ -51,7 +52,12 @@ TEST_P(FeatureRemoval, ClosesTheBodyAndSewsTheFeatureSolid) {
     input.kind = 2;
     QVDeleteFaceProblem problem;
     QVBody solid;
+    const int from = miltest::NextTag();
     ASSERT_EQ(problem.Solve(QVBody(part.body), &input, QVDeleteFaceOptions(), solid), 1);
+    // Nothing made on the way is left over: the feature solid is the one new body, and no new
+    // geometry is left without an owner.
+    EXPECT_EQ(BodiesSince(from), 1);
+    EXPECT_EQ(kivu::pk::DeleteOrphansFrom(from), 0);
     EXPECT_TRUE(IsValid(part.body));
     EXPECT_NEAR(VolumeOf(part.body), expected, 1e-9 * expected);
     EXPECT_EQ(static_cast<int>(FaceSet(part.body).size()), expectedFaces);
@@ -133,6 +139,37 @@ TEST(FeatureRemovalOptions, FeatureSolidOnlyOnRequest) {
         EXPECT_EQ(BodiesSince(from), 0);
         EXPECT_TRUE(IsValid(part.body));
         EXPECT_NEAR(VolumeOf(part.body), VolumeOf(part.base), 1e-9 * VolumeOf(part.base));
+        QVBody(part.body).DeleteBody();
+        QVBody(part.base).DeleteBody();
+    }
+}
+
+// With the closing faces checked for soundness, the cut-up closings of a step and a through slot
+// still pass; without a final sheet check or clean-up the body is closed all the same (the closing
+// faces then stay apart from their neighbours).
+TEST(FeatureRemovalOptions, ChecksAndCleanUpOnRequest) {
+    struct Case {
+        Feature feature;
+        int checkRubber, finish;
+        bool merged;
+    };
+    for (const Case& c : {Case{Feature::Step, 1, 1, true}, Case{Feature::ThroughSlot, 1, 1, true},
+                          Case{Feature::ThroughSlot, 0, 0, false}}) {
+        const FeaturePart part = MakeFeaturePart(c.feature, false);
+        SCOPED_TRACE(part.name);
+        QVDeleteFaceInput input;
+        input.faces = part.feature;
+        QVDeleteFaceOptions options;
+        options.checkRubberFaces = c.checkRubber;
+        options.finishTopology = c.finish;
+        options.verifyResult = 0;
+        QVDeleteFaceProblem problem;
+        QVBody solid;
+        ASSERT_EQ(problem.Solve(QVBody(part.body), &input, options, solid), 1);
+        EXPECT_TRUE(IsValid(part.body));
+        EXPECT_NEAR(VolumeOf(part.body), VolumeOf(part.base), 1e-9 * VolumeOf(part.base));
+        EXPECT_EQ(FaceSet(part.body).size() == FaceSet(part.base).size(), c.merged);
+        if (solid.GetTag()) solid.DeleteBody();
         QVBody(part.body).DeleteBody();
         QVBody(part.base).DeleteBody();
     }
