@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/MILVertex.h"
+#include "MIL/para/MDL/MILPartitionMark.h"
 #include "kerdepen/SOLID/DeleteFaceTopology.h"
 #include "kerdepen/SOLID/QVDeleteFaceProblem.h"
 
@@ -138,27 +139,46 @@ int QVDeleteFaceProblem::ReattachSubstituteCurves() {
 
 namespace {
 
-// A closing face that lies inside one neighbour on the same surface (the patch over a hole's rim
-// in a face that stays) goes into that neighbour with the edges between them.
-int MergeIntoSurroundingFace(int face) {
-    const std::vector<int> loops = FaceLoops(QVFace(face));
-    if (loops.size() != 1) return 0;
-    const std::vector<int> coedges = LoopCoEdges(QVLoop(loops.front()));
-    int around = 0;
-    for (int c : coedges) {
+// 1 when a sheet copy of the face passes the body check.
+int MakeFaceSheetsOf(int face, std::vector<int>& sheet) {
+    const int made = QVDeleteFaceProblem::MakeFaceSheets({face}, sheet);
+    const int valid = made && BodyIsValid(QVBody(sheet.front()));
+    QVDeleteFaceProblem::DeleteSheets(sheet);
+    return valid;
+}
+
+// A closing face that the kernel's merge left beside a neighbour on the same surface (the patch
+// over a hole's rim in a face that stays) goes into that neighbour with the edges between them.
+int MergeIntoNeighbourOnSurface(int face) {
+    const int surface = FaceSurface(QVFace(face));
+    if (surface == 0) return 0;
+    int into = 0;
+    std::vector<int> shared;
+    for (int c : FaceCoEdges(QVFace(face))) {
         const int nf = FaceOf(Partner(QVCoEdge(c)));
-        if (nf == 0 || nf == face || (around != 0 && nf != around)) return 0;
-        around = nf;
+        if (nf == 0 || nf == face) continue;
+        if (into == 0 && FaceSurface(QVFace(nf)) == surface && FaceSense(QVFace(nf)) == FaceSense(QVFace(face)))
+            into = nf;
+        if (nf == into) PushUnique(shared, EdgeOf(QVCoEdge(c)));
     }
-    if (around == 0 || FaceSurface(QVFace(around)) != FaceSurface(QVFace(face)) ||
-        FaceSense(QVFace(around)) != FaceSense(QVFace(face)))
-        return 0;
+    if (into == 0 || shared.empty()) return 0;
     QVEulerOps euler;
-    std::vector<int> edges;
-    for (int c : coedges) PushUnique(edges, EdgeOf(QVCoEdge(c)));
-    if (edges.size() <= 2 && euler.DeleteRingFace(QVEdge(edges.front()), QVFace(face))) return 1;
-    if (!euler.DeleteEdgeWithFace(QVEdge(edges.front()), QVFace(face))) return 0;
-    return DissolveEdgesInsideFace(std::vector<int>(edges.begin() + 1, edges.end()));
+    if (shared.size() <= 2 && FaceCoEdges(QVFace(face)).size() == shared.size() &&
+        euler.DeleteRingFace(QVEdge(shared.front()), QVFace(face)))
+        return 1;
+    // The merge stands only when the face it made is sound.
+    const QVBody body(QVFace(into).MILFace::GetBody().GetTag());
+    MILPartitionMark mark;
+    if (!mark.Make(body)) return 0;
+    int ok = euler.DeleteEdgeWithFace(QVEdge(shared.front()), QVFace(face));
+    if (ok) ok = DissolveEdgesInsideFace(std::vector<int>(shared.begin() + 1, shared.end()));
+    if (ok) {
+        std::vector<int> sheet;
+        ok = MakeFaceSheetsOf(into, sheet);
+    }
+    if (!ok) mark.GoTo(body);
+    mark.Delete(body);
+    return ok;
 }
 
 }  // namespace
@@ -172,7 +192,7 @@ int QVDeleteFaceProblem::CleanUpTopology(QVBody body) {
     if (faces.empty()) return 1;
     const int merged = body.MDLBody::RemoveRedundantTopologyAround(faces).IsOk() ? 1 : 0;
     for (int f : m_rubberFaces)
-        if (IsLive(f)) MergeIntoSurroundingFace(f);
+        if (IsLive(f)) MergeIntoNeighbourOnSurface(f);
     // A refused merge leaves the body as it was; the solve then stands on a sound body only.
     const int ok = merged || BodyIsValid(body);
     return ok;

@@ -149,10 +149,14 @@ int QVDeleteFaceProblem::CloseRubberFace(const QVFace& face, int depth) {
     const std::vector<int> coedges = LoopCoEdges(loop);
     std::vector<int> vertices;
     for (int c : coedges) vertices.push_back(EndVertex(QVCoEdge(c)));
-    auto joined = [&](int a, int b) {
+    // An edge of the loop between the two vertices that runs where the cut would (a cut beside an
+    // arc between the same vertices is another edge).
+    auto joined = [&](int a, int b, const QVPosition& pa, const QVPosition& pb) {
+        const QVPosition mid = pa + (pb - pa) * 0.5;
         for (int c : coedges) {
             const int s = StartVertex(QVCoEdge(c)), e = EndVertex(QVCoEdge(c));
-            if ((s == a && e == b) || (s == b && e == a)) return true;
+            if (!((s == a && e == b) || (s == b && e == a))) continue;
+            if ((QVEdge(EdgeOf(QVCoEdge(c))).GetMidPos() - mid).len() <= 1e3 * kOnSurface) return true;
         }
         return false;
     };
@@ -162,9 +166,10 @@ int QVDeleteFaceProblem::CloseRubberFace(const QVFace& face, int depth) {
     for (size_t i = 0; i < vertices.size(); ++i) {
         for (size_t j = i + 1; j < vertices.size(); ++j) {
             const int a = vertices[i], b = vertices[j];
-            if (a == b || !once(a) || !once(b) || joined(a, b)) continue;
+            if (a == b || !once(a) || !once(b)) continue;
             QVPosition pa, pb;
-            if (!VertexPosition(a, pa) || !VertexPosition(b, pb) || (pa - pb).len() <= m_options.pointTolerance)
+            if (!VertexPosition(a, pa) || !VertexPosition(b, pb) || (pa - pb).len() <= m_options.pointTolerance ||
+                joined(a, b, pa, pb))
                 continue;
             int on = 0;
             for (int s : surfaces) on += SegmentOnSurface(s, pa, pb);

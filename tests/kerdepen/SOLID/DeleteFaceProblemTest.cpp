@@ -82,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(Features, FeatureRemoval,
                                            Case{Feature::HoleThroughFillet, false},
                                            Case{Feature::HoleThroughFillet, true}));
 
+// The upper opening of a drill across the line where a fillet meets the top is cut along that line
+// (beside the rim arc between the same two vertices) into a piece on the top and one on the fillet:
+// the body comes out closed, sound and as large as without the drill.
+TEST(FeatureRemovalAcrossFaces, CutBesideAnArc) {
+    const FeaturePart part = MakeHoleAcrossFilletEdge(false);
+    ASSERT_NE(part.body, 0);
+    ASSERT_EQ(part.feature.size(), 1u);
+    QVDeleteFaceInput input;
+    input.faces = part.feature;
+    QVDeleteFaceOptions options;
+    options.verifyResult = 0;
+    QVDeleteFaceProblem problem;
+    QVBody solid;
+    ASSERT_EQ(problem.Solve(QVBody(part.body), &input, options, solid), 1);
+    EXPECT_TRUE(IsValid(part.body));
+    EXPECT_NEAR(VolumeOf(part.body), VolumeOf(part.base), 1e-9 * VolumeOf(part.base));
+    if (solid.GetTag()) solid.DeleteBody();
+    QVBody(part.body).DeleteBody();
+    QVBody(part.base).DeleteBody();
+}
+
 // A removal that fails leaves the body with the same faces, volume and soundness, and nothing new
 // in the session: the pre-check before anything is changed, the closing by the roll-back.
 TEST(FeatureRemovalFailure, LeavesTheBodyAsItWas) {

@@ -139,6 +139,18 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface) {
     return {};
 }
 
+FeaturePart MakeHoleAcrossFilletEdge(bool bsurface) {
+    const TopoDS_Shape block = Block(40, 30, 20);
+    const TopoDS_Shape rounded = Round(block, 8.0, [](double, double y0, double z0, double, double y1, double z1) {
+        return Near(y0, 30) && Near(y1, 30) && Near(z0, 20) && Near(z1, 20);
+    });
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 22.5, -1), gp_Dir(0, 0, 1)), 2.0, 30.0).Shape();
+    return Make("hole_across_fillet_edge", rounded, Cut(rounded, drill), bsurface,
+                [](double x0, double y0, double, double x1, double y1, double) {
+                    return x0 > 18 - 1e-4 && x1 < 22 + 1e-4 && y0 > 20.5 - 1e-4 && y1 < 24.5 + 1e-4;
+                });
+}
+
 FeaturePart MakeSplittingPart() {
     // Without its four sides a block falls apart into its top and its bottom.
     const TopoDS_Shape block = Block(40, 30, 20);

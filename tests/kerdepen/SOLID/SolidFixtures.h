@@ -19,6 +19,9 @@ struct FeaturePart {
 enum class Feature { BlindPocket, ThroughSlot, Boss, FilletedPocket, Step, HoleThroughFillet };
 
 FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
+// A drill through the block of the hole-through-fillet part that crosses the line where the
+// fillet meets the top: its upper rim runs over both faces.
+FeaturePart MakeHoleAcrossFilletEdge(bool bsurface);
 // A block whose feature is its four sides: removing them would leave two pieces.
 FeaturePart MakeSplittingPart();
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
