@@ -245,6 +245,19 @@ PK_ERROR_code_t PK_EDGE_euler_delete_make_loop(PK_EDGE_t edge, PK_LOGICAL_t sens
   });
 }
 
+PK_ERROR_code_t PK_LOOP_euler_make_face(PK_LOOP_t loop, PK_FACE_t* new_face) {
+  const char* fn = "PK_LOOP_euler_make_face";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    EULER_TRY(CheckStarted(fn));
+    EULER_TRY(Need(fn, new_face, 2));
+    EULER_TRY(Look<store::Loop>(fn, loop, 1));
+    Tag f = 0;
+    EULER_TRY(Edited(fn, loop, [&] { return euler::MakeFaceFromLoop(S(), loop, &f); }));
+    *new_face = f;
+    return PK_ERROR_no_errors;
+  });
+}
+
 PK_ERROR_code_t PK_LOOP_euler_delete_make_edge(PK_LOOP_t loop_1, PK_FIN_t fin_1, PK_LOOP_t loop_2, PK_FIN_t fin_2,
                                                PK_EDGE_t* new_edge) {
   const char* fn = "PK_LOOP_euler_delete_make_edge";

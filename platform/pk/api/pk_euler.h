@@ -73,6 +73,10 @@ PK_ERROR_code_t PK_EDGE_euler_delete_make_loop(PK_EDGE_t edge, PK_LOGICAL_t sens
  * of fin_2 (of loop_2); an isolated loop is given with its one fin. loop_2 goes. */
 PK_ERROR_code_t PK_LOOP_euler_delete_make_edge(PK_LOOP_t loop_1, PK_FIN_t fin_1, PK_LOOP_t loop_2, PK_FIN_t fin_2,
                                                PK_EDGE_t* new_edge);
+/* Moves the loop, one of several of its face, into a new face of the same shell with the face's surface
+ * and sense (none for a face without surface): a face that bounds two openings becomes one face per
+ * opening. PK_ERROR_bad_value when the loop is its face's only loop. */
+PK_ERROR_code_t PK_LOOP_euler_make_face(PK_LOOP_t loop, PK_FACE_t* new_face);
 /* Slits an edge between two faces: the fin on the side `sense` names moves to a new edge with the same
  * vertices, and a new face of no area lies between the two edges. */
 PK_ERROR_code_t PK_EDGE_euler_slit(PK_EDGE_t edge, PK_LOGICAL_t sense, PK_FACE_t* new_face, PK_EDGE_t* new_edge);

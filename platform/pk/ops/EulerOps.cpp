@@ -709,6 +709,19 @@ PK_ERROR_code_t DeleteMakeEdge(Session& s, Tag loop_1, Tag fin_1, Tag loop_2, Ta
   return PK_ERROR_no_errors;
 }
 
+PK_ERROR_code_t MakeFaceFromLoop(Session& s, Tag loop, Tag* new_face) {
+  const Tag face = s.Get<Loop>(loop)->face;
+  const Face* f = s.Get<Face>(face);
+  if (f->loops.size() < 2) return PK_ERROR_bad_value;
+  Editor ed(s, f->body);
+  const Tag nf = ed.NewFaceLike(face);
+  ed.L(loop).face = nf;
+  std::erase(ed.Fa(face).loops, loop);
+  ed.Fa(nf).loops.push_back(loop);
+  *new_face = nf;
+  return PK_ERROR_no_errors;
+}
+
 PK_ERROR_code_t Slit(Session& s, Tag edge, bool sense, Tag* new_face, Tag* new_edge) {
   const Edge e = *s.Get<Edge>(edge);
   Tag pos = 0, neg = 0;

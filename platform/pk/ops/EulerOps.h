@@ -24,6 +24,8 @@ PK_ERROR_code_t DeleteEdgeWithFace(Session& s, Tag edge, bool sense, bool ring_o
 PK_ERROR_code_t MakeEdge(Session& s, Tag loop, Tag fin, Tag* new_vertex, Tag* new_edge);
 PK_ERROR_code_t DeleteMakeLoop(Session& s, Tag edge, bool sense, Tag* new_loop);
 PK_ERROR_code_t DeleteMakeEdge(Session& s, Tag loop_1, Tag fin_1, Tag loop_2, Tag fin_2, Tag* new_edge);
+// Moves one loop of a face of several loops into a new face beside it (same shell, surface and sense).
+PK_ERROR_code_t MakeFaceFromLoop(Session& s, Tag loop, Tag* new_face);
 PK_ERROR_code_t Slit(Session& s, Tag edge, bool sense, Tag* new_face, Tag* new_edge);
 PK_ERROR_code_t Unslit(Session& s, Tag face, Tag edge);
 PK_ERROR_code_t CloseZip(Session& s, Tag edge_1, Tag edge_2);

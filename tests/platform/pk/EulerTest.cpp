@@ -354,6 +354,30 @@ TEST_F(EulerTest, DeleteRingFaceHandsTheOtherLoopOver) {
             PK_ERROR_bad_value);
 }
 
+// A face of two loops (the top of a block whose hole face went) becomes two faces of one loop each,
+// on the same surface; a face of one loop cannot give it up.
+TEST_F(EulerTest, MoveALoopIntoAFaceOfItsOwn) {
+  const auto hb = MakeHoledBlock();
+  PK_LOGICAL_t hole_side = PK_LOGICAL_false;
+  for (Tag f : store::EdgeFins(S(), hb.top_ring))
+    if (S().Get<store::Loop>(S().Get<store::Fin>(f)->loop)->face == hb.hole)
+      hole_side = S().Get<store::Fin>(f)->positive;
+  ASSERT_EQ(PK_EDGE_euler_delete_ring_face(hb.top_ring, hole_side), PK_ERROR_no_errors);
+  const Counts before = CountsOf(hb.body);
+  const long x = Characteristic(hb.body);
+  PK_FACE_t nf = 0;
+  ASSERT_EQ(PK_LOOP_euler_make_face(hb.hole_bottom_loop, &nf), PK_ERROR_no_errors);
+  EXPECT_EQ(CountsOf(hb.body), Plus(before, 1, 0, 0, 0, 0));
+  EXPECT_EQ(Characteristic(hb.body), x + 2);
+  EXPECT_EQ(Strict(hb.body, x + 2), "");
+  EXPECT_EQ(S().Get<store::Face>(hb.top)->loops, (TagList{hb.top_outer}));
+  EXPECT_EQ(S().Get<store::Face>(nf)->loops, (TagList{hb.hole_bottom_loop}));
+  EXPECT_EQ(S().Get<store::Face>(nf)->surface, S().Get<store::Face>(hb.top)->surface);
+  PK_FACE_t again = 0;
+  EXPECT_EQ(PK_LOOP_euler_make_face(hb.top_outer, &again), PK_ERROR_bad_value);
+  EXPECT_EQ(again, 0);
+}
+
 TEST_F(EulerTest, JoinLoopsByAnEdgeAndSplitThemAgain) {
   for (const bool sense : {true, false}) {
     SCOPED_TRACE(sense ? "new loop after the positive fin" : "new loop after the negative fin");

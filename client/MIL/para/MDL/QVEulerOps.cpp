@@ -542,6 +542,16 @@ int QVEulerOps::MakeEdge(const QVLoop& loop, const QVCoEdge& coedge, MILVertex& 
     return 1;
 }
 
+int QVEulerOps::MakeFaceFromLoop(const QVLoop& loop, QVFace& newFace) const {
+    if (!EulerIsEntity(loop.GetTag()))
+        return 0;
+    PK_FACE_t face = PK_ENTITY_null;
+    if (PK_LOOP_euler_make_face(loop.GetTag(), &face) != PK_ERROR_no_errors)
+        return 0;
+    newFace = QVFace(face);
+    return 1;
+}
+
 int QVEulerOps::DeleteVertex(const MILVertex& vertex) const {
     if (!EulerIsEntity(vertex.GetTag()))
         return 0;

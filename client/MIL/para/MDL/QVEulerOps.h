@@ -82,6 +82,8 @@ public:
     // Joins two loops of one face by a new edge from vertex A of the first to vertex B of the second.
     int DeleteMakeEdge(const QVLoop& first, const QVLoop& second, const MILVertex& a, const MILVertex& b,
                        QVEdge& newEdge) const;
+    // Moves the loop (one of several of its face) into a new face of its own.
+    int MakeFaceFromLoop(const QVLoop& loop, QVFace& newFace) const;
     // A new spur edge from the end vertex of the coedge into the loop's face, to a new vertex.
     int MakeEdge(const QVLoop& loop, const QVCoEdge& coedge, MILVertex& newVertex, QVEdge& newEdge) const;
     // Deletes a vertex of an isolated loop or the free end of a spur edge.

@@ -1,0 +1,184 @@
+#include "SolidFixtures.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+#include <functional>
+
+#include "../../MIL/para/MDL/MilFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace solidtest {
+namespace {
+
+using Box = std::function<bool(double, double, double, double, double, double)>;
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-5; }
+
+TopoDS_Shape Block(double x, double y, double z) { return BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(x, y, z)).Shape(); }
+TopoDS_Shape Cuboid(gp_Pnt a, gp_Pnt b) { return BRepPrimAPI_MakeBox(a, b).Shape(); }
+TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlgoAPI_Cut(a, b).Shape(); }
+TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlgoAPI_Fuse(a, b).Shape(); }
+
+// Rounds the edges whose boxes the test picks.
+TopoDS_Shape Round(const TopoDS_Shape& shape, double radius, const Box& pick) {
+    BRepFilletAPI_MakeFillet make(shape);
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+        Bnd_Box box;
+        BRepBndLib::Add(it.Current(), box);
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        if (pick(x0, y0, z0, x1, y1, z1)) make.Add(radius, TopoDS::Edge(it.Current()));
+    }
+    make.Build();
+    return make.IsDone() ? make.Shape() : TopoDS_Shape();
+}
+
+int ToBody(TopoDS_Shape shape, bool bsurface) {
+    miltest::StartKernel();
+    if (shape.IsNull()) return 0;
+    if (bsurface) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone()) return 0;
+        shape = convert.Shape();
+    }
+    kivu::pk::bridge::FromShapeOptions options;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status st = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+// The faces of the body whose boxes the picker takes (boxes widened by the kernel's margin).
+std::vector<int> Faces(int body, const Box& pick) {
+    std::vector<int> out;
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const QVBox box = QVFace(faces[i]).GetBox();
+        const QVPosition lo = box.low(), hi = box.high();
+        if (pick(lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z())) out.push_back(faces[i]);
+    }
+    return out;
+}
+
+FeaturePart Make(const std::string& name, const TopoDS_Shape& base, const TopoDS_Shape& part, bool bsurface,
+                 const Box& feature) {
+    FeaturePart out;
+    out.name = name + (bsurface ? "_bsurface" : "");
+    out.base = ToBody(base, bsurface);
+    out.body = ToBody(part, bsurface);
+    if (out.body) out.feature = Faces(out.body, feature);
+    return out;
+}
+
+}  // namespace
+
+FeaturePart MakeFeaturePart(Feature feature, bool bsurface) {
+    const TopoDS_Shape block = Block(40, 30, 20);
+    switch (feature) {
+        case Feature::BlindPocket:
+            return Make("blind_pocket", block, Cut(block, Cuboid(gp_Pnt(10, 8, 12), gp_Pnt(25, 20, 25))), bsurface,
+                        [](double x0, double y0, double z0, double x1, double y1, double z1) {
+                            return x0 > 10 - 1e-4 && x1 < 25 + 1e-4 && y0 > 8 - 1e-4 && y1 < 20 + 1e-4 &&
+                                   z0 > 12 - 1e-4 && !(Near(z0, 20) && Near(z1, 20));
+                        });
+        case Feature::ThroughSlot:
+            return Make("through_slot", block, Cut(block, Cuboid(gp_Pnt(15, -1, 12), gp_Pnt(25, 31, 25))), bsurface,
+                        [](double x0, double, double z0, double x1, double, double z1) {
+                            return x0 > 15 - 1e-4 && x1 < 25 + 1e-4 && z0 > 12 - 1e-4 && z1 < 20 + 1e-4 &&
+                                   !(Near(z0, 20) && Near(z1, 20));
+                        });
+        case Feature::Boss: {
+            const TopoDS_Shape plate = Block(40, 30, 10);
+            return Make("boss", plate, Fuse(plate, Cuboid(gp_Pnt(10, 10, 10), gp_Pnt(22, 18, 17))), bsurface,
+                        [](double, double, double z0, double, double, double z1) {
+                            return z0 > 10 - 1e-4 && z1 > 10 + 1e-3;
+                        });
+        }
+        case Feature::FilletedPocket: {
+            const TopoDS_Shape tool = Round(Cuboid(gp_Pnt(10, 8, 12), gp_Pnt(30, 22, 25)), 3.0,
+                                            [](double x0, double y0, double, double x1, double y1, double) {
+                                                return Near(x0, x1) && Near(y0, y1);
+                                            });
+            return Make("filleted_pocket", block, Cut(block, tool), bsurface,
+                        [](double x0, double y0, double z0, double x1, double y1, double z1) {
+                            return x0 > 10 - 1e-4 && x1 < 30 + 1e-4 && y0 > 8 - 1e-4 && y1 < 22 + 1e-4 &&
+                                   z0 > 12 - 1e-4 && !(Near(z0, 20) && Near(z1, 20));
+                        });
+        }
+        case Feature::Step:
+            return Make("step", block, Cut(block, Cuboid(gp_Pnt(25, -1, 12), gp_Pnt(41, 31, 25))), bsurface,
+                        [](double x0, double, double z0, double, double, double z1) {
+                            return (Near(z0, 12) && Near(z1, 12)) || (Near(x0, 25) && z0 > 12 - 1e-4);
+                        });
+        case Feature::HoleThroughFillet: {
+            const TopoDS_Shape rounded = Round(block, 8.0, [](double, double y0, double z0, double, double y1, double z1) {
+                return Near(y0, 30) && Near(y1, 30) && Near(z0, 20) && Near(z1, 20);
+            });
+            const TopoDS_Shape drill =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 26, -1), gp_Dir(0, 0, 1)), 2.0, 30.0).Shape();
+            return Make("hole_through_fillet", rounded, Cut(rounded, drill), bsurface,
+                        [](double x0, double y0, double, double x1, double y1, double) {
+                            return x0 > 18 - 1e-4 && x1 < 22 + 1e-4 && y0 > 24 - 1e-4 && y1 < 28 + 1e-4;
+                        });
+        }
+    }
+    return {};
+}
+
+FeaturePart MakeHoleAcrossFilletEdge(bool bsurface) {
+    const TopoDS_Shape block = Block(40, 30, 20);
+    const TopoDS_Shape rounded = Round(block, 8.0, [](double, double y0, double z0, double, double y1, double z1) {
+        return Near(y0, 30) && Near(y1, 30) && Near(z0, 20) && Near(z1, 20);
+    });
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 22.5, -1), gp_Dir(0, 0, 1)), 2.0, 30.0).Shape();
+    return Make("hole_across_fillet_edge", rounded, Cut(rounded, drill), bsurface,
+                [](double x0, double y0, double, double x1, double y1, double) {
+                    return x0 > 18 - 1e-4 && x1 < 22 + 1e-4 && y0 > 20.5 - 1e-4 && y1 < 24.5 + 1e-4;
+                });
+}
+
+FeaturePart MakeSplittingPart() {
+    // Without its four sides a block falls apart into its top and its bottom.
+    const TopoDS_Shape block = Block(40, 30, 20);
+    return Make("sides", block, block, false, [](double, double, double z0, double, double, double z1) {
+        return !Near(z0, z1);
+    });
+}
+
+FeaturePart MakeFloorOnly(bool bsurface) {
+    // The floor of a blind pocket alone: the walls around the opening run down past it to nothing.
+    const TopoDS_Shape block = Block(40, 30, 20);
+    return Make("pocket_floor", block, Cut(block, Cuboid(gp_Pnt(10, 8, 12), gp_Pnt(25, 20, 25))), bsurface,
+                [](double, double, double z0, double, double, double z1) { return Near(z0, 12) && Near(z1, 12); });
+}
+
+std::set<int> FaceSet(int body) {
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    std::set<int> out;
+    for (int i = 0; i < faces.num_entry(); ++i) out.insert(faces[i]);
+    return out;
+}
+
+double VolumeOf(int body) { return QVBody(body).MILBody::GetVolume().GetValue(); }
+
+int IsValid(int body) {
+    int valid = 0;
+    return QVBody(body).MILCheck(&valid).IsOk() && valid;
+}
+
+}  // namespace solidtest

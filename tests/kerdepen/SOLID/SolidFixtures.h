@@ -1,0 +1,35 @@
+// Parts with one machining feature each, made with OCCT and brought into the kernel session, each
+// on request as a copy whose faces are all B-surfaces. A part comes with the part it was made
+// from (the same part without the feature) and the faces of the feature.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace solidtest {
+
+struct FeaturePart {
+    std::string name;
+    int body = 0;                // the part with the feature
+    int base = 0;                // the part without it
+    std::vector<int> feature;    // the feature's faces on body
+};
+
+enum class Feature { BlindPocket, ThroughSlot, Boss, FilletedPocket, Step, HoleThroughFillet };
+
+FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
+// A drill through the block of the hole-through-fillet part that crosses the line where the
+// fillet meets the top: its upper rim runs over both faces.
+FeaturePart MakeHoleAcrossFilletEdge(bool bsurface);
+// A block whose feature is its four sides: removing them would leave two pieces.
+FeaturePart MakeSplittingPart();
+// A blind pocket whose feature is its floor alone, which no surface around the opening closes.
+FeaturePart MakeFloorOnly(bool bsurface);
+
+// The body's faces, its volume, and whether it passes the kernel's check.
+std::set<int> FaceSet(int body);
+double VolumeOf(int body);
+int IsValid(int body);
+
+}  // namespace solidtest
