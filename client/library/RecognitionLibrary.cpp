@@ -4,6 +4,7 @@
 #include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "genmill/structural/StructuralMapperRegistration.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "kerdepen/SOLID/Sheet/McSheetDeleteFaceSolver.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
@@ -27,6 +28,9 @@ void StartRecognitionLibrary() {
     RegisterMcThroughPocketRecognizers();
     RegisterMcBlindPocketRecognizer();
     RegisterMcPocketSecondGenerationRoad();
+    // The pocket sheet model's mergers in solver mode take sheet features out of the body through
+    // the face-deletion solver.
+    RegisterSheetDeleteFaceSolver();
     // The milling feature getters (edge contours, smallest fillet radii) reach the parameterizer.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

@@ -19,6 +19,7 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/MillingParameterHooks.h"
 #include "library/RecognitionLibrary.h"
+#include "pockets/pipeline/McPocketSheetMerger.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"
 #include "containers/AQVLinList.h"
@@ -159,6 +160,7 @@ TEST(RecognitionLibrary, StartRegistersEveryPlannedFamilyAndTheParameterHooks) {
         EXPECT_NE(FindMapperFactory(kind), nullptr) << static_cast<int>(kind);
     EXPECT_NE(GetMillingParameterHooks().edgeContour, nullptr);
     EXPECT_NE(GetMillingParameterHooks().minSideFilletRadius, nullptr);
+    EXPECT_TRUE(HasMcPocketSheetSolver());
     // The turn callback answers the groove template requests with groove recognition's library:
     // the basic templates appended, and released again by request 4.
     AQV_Lin_List templates;

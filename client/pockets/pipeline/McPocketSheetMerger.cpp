@@ -18,6 +18,8 @@ void RegisterMcPocketSheetSolver(McPocketSheetSolverFactory factory) {
     SolverFactory() = std::move(factory);
 }
 
+bool HasMcPocketSheetSolver() { return static_cast<bool>(SolverFactory()); }
+
 int McPocketFaceGroupMap::GetGroup(const QVFace& face) const {
     int group = -1;
     if (!m_groups.Lookup(face.GetTag(), group))

@@ -54,6 +54,8 @@ public:
 using McPocketSheetSolverFactory = std::function<std::unique_ptr<McPocketSheetSolver>()>;
 // Replaces the solver that solver-mode mergers make; an empty function unregisters it.
 void RegisterMcPocketSheetSolver(McPocketSheetSolverFactory factory);
+// Whether solver-mode mergers have a solver to make.
+bool HasMcPocketSheetSolver();
 
 class McPocketSheetMerger {
 public:
