@@ -337,3 +337,23 @@ TEST_F(CreateLoop, ASheetTakenFromThePocketBelongsToTheFeatureAlone) {
         QVBody(copy).DeleteBody();
     DeleteAll(features);
 }
+
+// The record's through mark reaches the feature it makes; a record without it leaves the
+// feature's mark at 0.
+TEST_F(CreateLoop, TheRecordsThroughMarkGoesToItsFeature) {
+    CMfgMcPocketMapper mapper;
+    for (int mark : {0, 1}) {
+        SCOPED_TRACE(mark);
+        std::unique_ptr<CMfgMcPocketInfo> record(Record(2, 1, 3, 10.0));
+        record->m_featureFlag = mark;
+        CMfgFeature* made = nullptr;
+        ASSERT_EQ(mapper.CreateRecordFeature(record.get(), made), 1);
+        std::unique_ptr<CMfgFeature> owned(made);
+        auto* milling = dynamic_cast<CMfgMillingFeature*>(made);
+        ASSERT_NE(milling, nullptr);
+        EXPECT_EQ(milling->GetThroughMark(), mark);
+    }
+    CMfgFeature* none = nullptr;
+    EXPECT_EQ(mapper.CreateRecordFeature(nullptr, none), 0);
+    EXPECT_EQ(none, nullptr);
+}
