@@ -12,6 +12,7 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -356,4 +357,45 @@ TEST_F(CreateLoop, TheRecordsThroughMarkGoesToItsFeature) {
     CMfgFeature* none = nullptr;
     EXPECT_EQ(mapper.CreateRecordFeature(nullptr, none), 0);
     EXPECT_EQ(none, nullptr);
+}
+
+// Once the blind recognizer has published its obstruction lists with the switch on, the loop marks
+// each new feature whose single floor lies among the obstructed faces; a record with the third
+// recognizer mark is left out, and with the switch off nothing is marked.
+TEST_F(CreateLoop, TheObstructionListsMarkTheFeaturesOfUnmarkedRecords) {
+    const AQVList<int> obstructedBefore = g_obstructedBottomFaces;
+    const AQVList<int> freeBefore = g_freeBottomFaces;
+    const int switchBefore = g_bottomFaceObstructionSwitch;
+    g_obstructedBottomFaces = Ints({101});
+    g_freeBottomFaces = Ints({102});
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        g_bottomFaceObstructionSwitch = on;
+        CMfgMcPocketMapper mapper;
+        McPocketInfoList records;
+        struct Case {
+            int floor;
+            int thirdMark;
+            int obstructed;
+        } cases[] = {{101, 0, on}, {101, 1, 0}, {102, 0, 0}};
+        for (const Case& c : cases) {
+            CMfgMcPocketInfo* r = Record(1, 1, 1, 5.0);
+            r->m_cefFaces = Ints({c.floor});
+            r->m_pocketIntF = c.thirdMark;
+            records.Add(r);
+        }
+        CMfgPtrList features;
+        ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
+        ASSERT_EQ(features.GetCount(), 3);
+        int i = 0;
+        for (auto pos = features.GetHeadPosition(); pos; ++i) {
+            auto* m = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->GetObstructed(), cases[i].obstructed) << i;
+        }
+        DeleteAll(features);
+    }
+    g_obstructedBottomFaces = obstructedBefore;
+    g_freeBottomFaces = freeBefore;
+    g_bottomFaceObstructionSwitch = switchBefore;
 }
