@@ -511,7 +511,8 @@ public:
                           QVPosition& near);
     int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);
     // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
-    QVProfileSegment* MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin, int face);
+    QVProfileSegment* MakeFaceSectionSegment(const AQVList<int>& faces, const QVUnitVector& d, const QVPosition& origin,
+                                             int face);
     // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
     // joins the two free ends), or empties it when the segments give no such chain. The segments
     // stay the caller's; the closing line is new.
