@@ -311,6 +311,7 @@ int CMfgMillingFeature::CreateReversedInterpretation() {
     r->m_EdgeContour = contour;
 
     r->m_nFirstPocketFlag = m_nFirstPocketFlag;
+    r->m_nThroughMark = m_nThroughMark;
     r->m_nSecondPocketFlag = m_nSecondPocketFlag;
     r->m_bMillTurnFlat = m_bMillTurnFlat;
     r->m_nReservedFlag = m_nReservedFlag;

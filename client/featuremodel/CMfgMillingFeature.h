@@ -168,6 +168,9 @@ public:
     void SetMillTurnFlat(int value) { m_bMillTurnFlat = value; }
     int GetFirstPocketFlag() const { return m_nFirstPocketFlag; }
     void SetFirstPocketFlag(int value) { m_nFirstPocketFlag = value; }
+    // 1 when the recognizer found the pocket open through the part along its axis.
+    int GetThroughMark() const { return m_nThroughMark; }
+    void SetThroughMark(int value) { m_nThroughMark = value; }
     int GetSecondPocketFlag() const { return m_nSecondPocketFlag; }
     void SetSecondPocketFlag(int value) { m_nSecondPocketFlag = value; }
     void SetReservedFlag(int value) { m_nReservedFlag = value; }
@@ -274,6 +277,7 @@ private:
 
     AQVList<int> m_CSFs, m_SSFs, m_CEFs, m_SEFs, m_VSFs, m_FaceIds5, m_FaceIds6, m_ProfileSheetFaces, m_EdgeContour;
     int m_nFirstPocketFlag = 0;
+    int m_nThroughMark = 0;
     int m_nSecondPocketFlag = 0;
     int m_bMillTurnFlat = 0;
     int m_nReservedFlag = 0;

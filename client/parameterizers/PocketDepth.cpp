@@ -101,6 +101,23 @@ int QVPocketParameterizer::ComputeDepth(QVUtilPocketFeature* record, const QVUni
     return r;
 }
 
+int QVPocketParameterizer::ComputeVirtualDepthPoints(QVUtilPocketFeature* record, const QVUnitVector& direction,
+                                                     double& depth, QVPosition* first, QVPosition* second) {
+    if (first && second) *first = *second = QVPosition();
+    depth = 0.0;
+    if (!record || direction.len() < 0.5) return 0;
+    const AQVList<int> floors = PocketDepthListWithout(*record->GetFloors(), *record->GetEndBlends());
+    AQVList<int> coedges;
+    for (int i = 0; i < floors.GetCount(); ++i) {
+        QVTagList loops;
+        GetFaceAllLoopEdges(QVFace(floors[i]), &loops);
+        for (int k = 0; k < loops.num_entry(); ++k) coedges.AddUnique(loops[k]);
+    }
+    if (ComputeEdgeExtent(coedges, direction, depth, first, second)) return 1;
+    depth = 0.0;
+    return 0;
+}
+
 void QVPocketParameterizer::RemoveFacesBelowFloor(const AQVList<int>& floors, AQVList<int>& ends) {
     if (floors.GetCount() == 0 || ends.GetCount() <= 2) return;
     QVFaceUtil util;

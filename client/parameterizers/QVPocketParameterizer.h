@@ -94,6 +94,11 @@ public:
     // on the opening side). 0 with depth 0 when no measure succeeded.
     int ComputeDepth(QVUtilPocketFeature* record, const QVUnitVector& direction, double& depth, QVPosition* first,
                      QVPosition* second);
+    // The depth of a virtual pocket: the extent along the direction of the loops of its floors
+    // (the third list less the sixth), with its bounding points as ComputeDepth gives them. 0, with
+    // depth 0 and the points at the origin, without floors or when the loops have no extent.
+    int ComputeVirtualDepthPoints(QVUtilPocketFeature* record, const QVUnitVector& direction, double& depth,
+                                  QVPosition* first, QVPosition* second);
     int ComputeParallelFloorDepth(const AQVList<int>& faces, const AQVList<int>& walls, const QVUnitVector& direction,
                                   double& depth, QVPosition* first, QVPosition* second);
     int ComputeOpposedFloorDepth(const AQVList<int>& floors, const AQVList<int>& ends, const AQVList<int>& walls,

@@ -54,8 +54,11 @@ int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFe
     if (settings.GetSteppedPocketAsIsland() != 0)
         return RecognizeSingleFeature(input, settings, result) == 1 ? 1 : 0;
 
-    // The merged-pair numbers are those of this run only.
+    // The merged-pair numbers are those of this run only. The obstruction lists published by an
+    // earlier run name faces of another run; this run's lists outlive its end, for the mapping of
+    // its pockets.
     g_mergedPocketIds.RemoveAll();
+    ClearObstructionLists();
     m_directions = GetPreferredDirectionMap(m_context.settings);
     AQVList<int> candidates;
     FindCandidateBottomFaces(input, candidates);
@@ -193,6 +196,9 @@ int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& rec
 void ClearBottomFaceMaps() {
     g_bottomFaceRayHits.RemoveAll();
     g_bottomFaceBlocked.RemoveAll();
+}
+
+void ClearObstructionLists() {
     g_obstructedBottomFaces.RemoveAll();
     g_freeBottomFaces.RemoveAll();
     g_bottomFaceObstructionSwitch = 0;

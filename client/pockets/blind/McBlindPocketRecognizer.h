@@ -832,6 +832,8 @@ int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, co
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
+// Empties the published obstruction lists and sets their switch to 0.
+void ClearObstructionLists();
 void ClearSecondHalfRecords();
 
 // --- Covered bottom faces: geometry probes and bottom regions by shadow subtraction ---------------

@@ -296,6 +296,9 @@ public:
                           AQVOrderedMap<int, int>& edgeFaceMap);
 
     // ---- Blend classification and refinement passes ----
+    // 1 when the blend (one with a support other than kinds 1 and 4, whose springs do not meet end
+    // to end) has a side of convex springs one of whose middles lies in the plane of the face.
+    static int IsBlendOnEndPlane(CflFeature* blend, int face);
     void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
     // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
     // and a top (or SEF) face; otherSupport then receives the first support face left.
@@ -508,7 +511,8 @@ public:
                           QVPosition& near);
     int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);
     // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
-    QVProfileSegment* MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin, int face);
+    QVProfileSegment* MakeFaceSectionSegment(const AQVList<int>& faces, const QVUnitVector& d, const QVPosition& origin,
+                                             int face);
     // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
     // joins the two free ends), or empties it when the segments give no such chain. The segments
     // stay the caller's; the closing line is new.

@@ -6,6 +6,7 @@
 #include "grouping/CMfgFeatureGrouper.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -126,6 +127,10 @@ void CMfgMcPocketMapper::DropOverlappedRecords(McPocketInfoList& records) {
 int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& features) {
     if (records.GetCount() == 0)
         return 0;
+    // The blind recognizer's obstruction lists of this run, read once.
+    const int obstruction = g_bottomFaceObstructionSwitch;
+    const AQVList<int> obstructed = g_obstructedBottomFaces;
+    const AQVList<int> free = g_freeBottomFaces;
     // Records leave the list as the loop settles them, so that what stays behind on a failure
     // is exactly what nobody owns yet.
     while (records.GetCount() > 0) {
@@ -143,6 +148,8 @@ int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& f
             delete r;
             return 0;
         }
+        if (obstruction == 1 && r->m_pocketIntF == 0)
+            CMfgMillingFeature::UpdateObstruction(feature, obstructed, free, 1);
         if (r->m_pocketKind != 9 && AcceptFeatureChain(feature, 1) == 0) {
             delete feature;
             feature = nullptr;

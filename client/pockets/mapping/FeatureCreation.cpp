@@ -11,6 +11,8 @@
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "process/CMfgProcess.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
@@ -87,13 +89,50 @@ int CMfgMcPocketMapper::HasSupportedBottomFillet(CMfgMcPocketInfo* record) {
     return 0;
 }
 
+namespace {
+
+// The coedge beyond the blend faces that lie across the coedge; null when no blend face does.
+QVCoEdge FaceAcrossBlends(McPocketRecognitionContext& context, const QVCoEdge& coedge) {
+    const QVCoEdge partner(coedge.GetPartner());
+    CflFeature* blend = nullptr;
+    if (partner.IsNull() || !context.GetFaceCflFeature(partner.GetFace().GetTag(), blend) || !blend)
+        return QVCoEdge();
+    int count = 0;
+    CflFeature* crossed = nullptr;
+    const QVCoEdge beyond = context.GetCoEdgeAcrossBlend(coedge, crossed, count);
+    return crossed ? beyond : QVCoEdge();
+}
+
+} // namespace
+
 int CMfgMcPocketMapper::WallsClearOfBlendedEnds(CMfgMcPocketInfo* record) {
     if (!record)
         return 0;
     if (SingleSefBlendsIntoCsfInnerLoop(record) == 1)
         return 1;
-    // The blended-edge resolution that finds a wall reaching an end face through blends belongs to
-    // the pocket utilities still to come; until then every wall counts as clear.
+    // A wall whose blended edge resolves onto a floor face, from which the blends beside it lead on
+    // to an edge that resolves convex, reaches an end face through blends.
+    McPocketRecognitionContext context;
+    for (int w = 0; w < record->m_csfFaces.GetCount(); ++w) {
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(record->m_csfFaces[w]), &outer, nullptr);
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            QVCoEdge resolved;
+            int shape = 0;
+            CflFeature* blend = nullptr;
+            if (!ResolveBlendedEdgeWithWidth(context, QVCoEdge(outer[i]), resolved, shape, blend, 0, 1) ||
+                resolved.IsNull())
+                continue;
+            const QVCoEdge found = FaceAcrossBlends(context, resolved);
+            if (found.IsNull() || !record->m_cefFaces.Find(resolved.GetFace().GetTag()))
+                continue;
+            QVCoEdge beyond;
+            CflFeature* crossed = nullptr;
+            int count = 0;
+            if (context.ResolveBlendedEdge(found, beyond, crossed, count, 1) == 1)
+                return 0;
+        }
+    }
     return 1;
 }
 

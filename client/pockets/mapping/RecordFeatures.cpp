@@ -19,7 +19,9 @@ int CMfgMcPocketMapper::CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeatur
     CreateMillingFeature(record, &feature);
     if (!feature)
         return 0;
-    // The feature model keeps no through mark of its own; the record's mark stays with the record.
+    if (record->m_featureFlag == 1)
+        if (auto* milling = dynamic_cast<CMfgMillingFeature*>(feature))
+            milling->SetThroughMark(1);
     if (feature->GetType() == 6 && record->m_virtualBottom == 0)
         AddSlotAlternatives(feature, record);
     return 1;

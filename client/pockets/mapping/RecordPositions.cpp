@@ -40,7 +40,12 @@ int CMfgMcPocketMapper::SetRecordDepthAndPositions(CMfgMcPocketInfo* record) {
 
     double depth = 0.0;
     QVPosition first, second;
-    if (record->m_pocketIntD == 0 || record->m_virtualBottom == 1) {
+    // A virtual pocket's depth comes from the loops of its floors; a depth-flagged one measures
+    // nothing and takes its positions from its floor below.
+    if (record->m_virtualBottom == 1) {
+        if (parameterizer.ComputeVirtualDepthPoints(&util, d, depth, &first, &second) == 0)
+            return 0;
+    } else if (record->m_pocketIntD == 0) {
         if (parameterizer.ComputeDepth(&util, d, depth, &first, &second) == 0)
             return 0;
     }

@@ -65,6 +65,60 @@ bool Meet(const QVPosition& a, const QVPosition& b) {
     return std::fabs(a.x() - b.x()) < kSame && std::fabs(a.y() - b.y()) < kSame && std::fabs(a.z() - b.z()) < kSame;
 }
 
+// The coedge an arc section starts from and the number of coedges of the face's outer loop: with a
+// single coedge and more than one outer loop, the one the face shares with another face of the
+// list; otherwise the coedge after the first straight coedge that a curved one follows, from the
+// loop's first coedge; else the loop's first coedge.
+QVCoEdge FindStartCoEdge(const AQVList<int>& faces, int face, int& count) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    count = outer.num_entry();
+    if (count == 0)
+        return QVCoEdge();
+    QVTagList loops;
+    QVTagList holes;
+    GetFaceOuterInnerLoops(QVFace(face), &loops, &holes);
+    if (count == 1 && loops.num_entry() > 1) {
+        for (int i = 0; i < faces.GetCount(); ++i)
+            if (faces[i] != face) {
+                const QVCoEdge shared = GetCoEdgeBetweenFaces(QVFace(face), QVFace(faces[i]), nullptr);
+                if (!shared.IsNull())
+                    return shared;
+            }
+        return QVCoEdge(outer[0]);
+    }
+    for (int i = 0; i < count; ++i) {
+        const QVCoEdge c(outer[i]);
+        const QVCoEdge next(outer[(i + 1) % count]);
+        if (c.GetSimpleCurveKind(nullptr, nullptr) == 0 && next.GetSimpleCurveKind(nullptr, nullptr) != 0)
+            return next;
+    }
+    return QVCoEdge(outer[0]);
+}
+
+// Joins an arc piece that shares an end with the running arc: the end met moves to the piece's far
+// end when that lengthens the chord from the other end; the piece's middle replaces the running
+// one when the running middle no longer lies between the ends.
+void MergeArcPoints(const QVPosition& a, const QVPosition& b, const QVPosition& m, QVPosition& start,
+                    QVPosition& end, QVPosition& mid) {
+    auto extend = [](const QVPosition& far, QVPosition& met, const QVPosition& other) {
+        if ((far - other).len() > (met - other).len())
+            met = far;
+    };
+    if (Meet(a, end))
+        extend(b, end, start);
+    else if (Meet(b, end))
+        extend(a, end, start);
+    else if (Meet(a, start))
+        extend(b, start, end);
+    else if (Meet(b, start))
+        extend(a, start, end);
+    else
+        return;
+    if ((start - mid) % (end - mid) > QV_RESABS)
+        mid = m;
+}
+
 // 1 when an end of the segment meets no end of any other segment of the list.
 int HasFreeEnd(const AQVList<QVProfileSegment*>& segments, int index) {
     const QVProfileSegment* s = segments[index];
@@ -225,7 +279,7 @@ int CMfgMcPocketMapper::MakeSectionSheet(const QVPosition& origin, const QVUnitV
                                          QVBody& sheet) {
     AQVList<QVProfileSegment*> segments;
     for (int i = 0; i < faces.GetCount(); ++i)
-        segments.Add(MakeFaceSectionSegment(d, origin, faces[i]));
+        segments.Add(MakeFaceSectionSegment(faces, d, origin, faces[i]));
     AQVList<QVProfileSegment*> all = segments;
     ChainSectionSegments(segments);
     sheet = MakeSheetFromSegments(segments, d);
@@ -238,8 +292,8 @@ int CMfgMcPocketMapper::MakeSectionSheet(const QVPosition& origin, const QVUnitV
     return sheet.IsNull() ? 0 : 1;
 }
 
-QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin,
-                                                             int face) {
+QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const AQVList<int>& faces, const QVUnitVector& d,
+                                                             const QVPosition& origin, int face) {
     auto* s = new QVProfileSegment;
     const QVFace f(face);
     if (GetFaceSurfaceKind(f) == 0) {
@@ -255,20 +309,32 @@ QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const QVUnitVector&
         return s;
     }
     if (GetFaceSurfaceKind(f) == 1) {
-        QVTagList outer;
-        GetFaceLoopEdges(f, &outer, nullptr);
-        for (int i = 0; i < outer.GetCount(); ++i) {
-            const QVCoEdge c(outer[i]);
-            if (GetEdgeCurveKind(c.GetEdge()) == 0)
+        // The arc pieces of the face's outer loop, walked from its start coedge, joined into one.
+        int count = 0;
+        QVCoEdge c = FindStartCoEdge(faces, face, count);
+        QVPosition start(0, 0, 0), end(0, 0, 0), mid(0, 0, 0);
+        int found = 0;
+        for (int i = 0; i < count && !c.IsNull(); ++i, c = c.GetNext()) {
+            if (c.GetSimpleCurveKind(nullptr, nullptr) == 0)
                 continue;
             const QVPosition a = GetCoEdgeStartPos(c).project_on_plane(origin, d);
             const QVPosition b = GetCoEdgeEndPos(c).project_on_plane(origin, d);
+            const QVPosition m = c.GetMidPos().project_on_plane(origin, d);
             if (Meet(a, b))
                 continue;
-            SetPos(s, a, b);
-            SetMid(s, c.GetMidPos().project_on_plane(origin, d));
-            break;
+            if ((Meet(a, start) || Meet(a, end)) && (Meet(b, start) || Meet(b, end)) && found)
+                continue;
+            if (!found) {
+                start = a;
+                end = b;
+                mid = m;
+                found = 1;
+            } else {
+                MergeArcPoints(a, b, m, start, end, mid);
+            }
         }
+        SetPos(s, start, end);
+        SetMid(s, mid);
     }
     s->SetCurveType(CURVE_TYPE_CIRCLE);
     return s;

@@ -15,6 +15,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerFinalGeometry.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
@@ -450,7 +451,7 @@ void McPocketProfiler::CollectExtensionFaces(McPocketSheetModel* model, AQVList<
         if (!held)
             free.Add(faces[i]);
     }
-    FilterExtensionFaces(free);
+    DropClosedCurvedFaces(free);
     // Each extension face also as a one-face work body, deleted when the pocket mapper ends.
     for (int i = 0; i < free.GetCount(); ++i) {
         model->m_faceIds.AddUnique(free[i]);

@@ -18,6 +18,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerFinalGeometry.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
 namespace {
@@ -37,12 +38,6 @@ bool Ends(const QVCoEdge& coedge, QVPosition& start, QVPosition& end) {
     return true;
 }
 
-// Strictly inside the body: not on its boundary.
-bool IsInsideBody(const QVBody& body, const QVPosition& point) {
-    int code = 3;
-    QVTagList topology;
-    return body.ClassifyPoint(point, code, topology) && code == 0;
-}
 
 } // namespace
 
@@ -98,7 +93,7 @@ int McPocketProfiler::CanJoinFloor(int face, const AQVList<int>& floors) {
         }
     }
     if (!decided && !m_body.IsNull()) {
-        if (IsInsideBody(m_body, onPlane)) {
+        if (IsPointInsideBody(onPlane, m_body) == 1) {
             result = 0;
         } else {
             QVPosition hit;
@@ -169,33 +164,10 @@ void McPocketProfiler::RefineWallReference(const QVFace& wall, const QVCoEdge& c
         return;
     // The wall's boundary coedge whose middle lies along the normal from the profile coedge,
     // nearest to it.
-    QVTagList outer;
-    wall.GetOuterLoop().GetCoEdges(outer);
-    const QVCurve curve = coedge.GetCurve();
-    double best = std::numeric_limits<double>::max();
-    QVPosition found;
-    int chosen = 0;
-    for (int i = 0; i < outer.num_entry(); ++i) {
-        const QVCoEdge candidate(outer[i]);
-        QVCoEdge beyond;
-        CflFeature* blend = nullptr;
-        int mark = 0;
-        if (m_context.ResolveBlendedEdge(candidate, beyond, blend, mark, 0) != 1)
-            continue;
-        const QVPosition middle = candidate.GetMidPos();
-        QVPosition closest;
-        if (curve.IsNull() || !GetClosestPointOnCurve(curve, middle, closest, nullptr))
-            continue;
-        const QVVector offset = middle - closest;
-        const double d = offset.len();
-        if (d > 0.0 && std::fabs(std::fabs((offset / d) % normal) - 1.0) > 1e-8)
-            continue;
-        if (d < best - QV_RESABS) {
-            best = d;
-            found = middle;
-            chosen = outer[i];
-        }
-    }
+    QVCoEdge nearest;
+    double parameter = 0.0;
+    const QVPosition found = FindNearestBlendedCoEdge(wall, coedge, normal, nearest, parameter);
+    const int chosen = nearest.GetTag();
     if (chosen == 0 || QVEdge(QVCoEdge(chosen).GetEdge()).IsOnEdge(point))
         return;
     const QVEdge edge = coedge.GetEdge();

@@ -17,6 +17,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerSheetGrouping.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
 namespace {
@@ -229,8 +230,7 @@ int McPocketProfiler::BuildFinalProfileSheet(QVMcPocketFeature* pocket, McPocket
         return 0;
     }
     // The sheet comes onto the plane through the pocket position normal to its axis.
-    const double d = (p0 - AsPosition(pocket->GetPosition())) % axis;
-    body.Transform(GetTranslateTransf(-d * axis));
+    MovePocketSheetToOrigin(pocket, body);
 
     QVTagList bodyEdges;
     body.GetAllEdges(bodyEdges);

@@ -17,6 +17,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerFinalGeometry.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
@@ -110,20 +111,7 @@ int McPocketProfiler::FilterNextFloorFaces(McPocketSheetModel* model, QVMcPocket
                                            AQVList<int>& floors) {
     if (!model || !pocket || !next)
         return 0;
-    if (model->m_mergedSheets.Find(sheet) || floors.GetCount() <= 1 || next->GetFaceList6().GetCount() > 0)
-        return 1;
-    AQVList<int> own = pocket->GetFaceList1();
-    own.AddAllUnique(pocket->GetFaceList4());
-    AddBlendFaces(pocket, own);
-    AQVList<int> kept;
-    for (int i = 0; i < floors.GetCount(); ++i) {
-        AQVList<int> one;
-        one.Add(floors[i]);
-        if (ShareAnEdge(one, own))
-            kept.Add(floors[i]);
-    }
-    floors = kept;
-    return floors.GetCount() > 0 ? 1 : 0;
+    return KeepFacesTouchingPocket(model, pocket, next, sheet, floors);
 }
 
 void McPocketProfiler::UpdateSupportFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* next, AQVList<int>& floors,

@@ -9,6 +9,8 @@
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/model/McPocketOrdering.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/McPocketVisible.h"
@@ -96,8 +98,26 @@ void McPocketFromSheet::SetWallFaces(QVMcPocketFeature* pocket, const McPocketSh
 }
 
 int McPocketFromSheet::SetOrigin(QVMcPocketFeature* pocket, const McPocketSheetFeature* sheet) {
-    if (!pocket || !sheet || sheet->m_kind == 2 || sheet->m_faces.GetCount() == 0 || !sheet->m_faces[0] ||
-        sheet->m_faces[0]->Faces.GetCount() == 0)
+    if (!pocket || !sheet)
+        return 0;
+    if (sheet->m_kind == 2) {
+        // A through sheet has no floor level of its own: the origin is the far end of the depth
+        // measured from the walls to the faces around the opening and across the rim.
+        AQVList<int> walls = pocket->GetFaceList1();
+        AQVList<int> ends = pocket->GetFaceList6();
+        ends.AddAllUnique(pocket->GetFaceList5());
+        QVUtilPocketFeature record;
+        record.SetWalls(walls);
+        record.SetEndFaces(ends);
+        double depth = 0.0;
+        QVPosition first;
+        QVPosition second;
+        if (!QVPocketParameterizer().ComputeDepth(&record, sheet->m_direction, depth, &first, &second))
+            return 0;
+        pocket->SetReferencePoint(QVVector(second.x(), second.y(), second.z()));
+        return 1;
+    }
+    if (sheet->m_faces.GetCount() == 0 || !sheet->m_faces[0] || sheet->m_faces[0]->Faces.GetCount() == 0)
         return 0;
     QVPosition point;
     QVUnitVector normal;

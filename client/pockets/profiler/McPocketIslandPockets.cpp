@@ -22,6 +22,7 @@
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGrouping.h"
+#include "pockets/profiler/ProfilerSheetMapping.h"
 #include "pockets/profiler/ProfilerSupport.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
@@ -65,16 +66,6 @@ bool FormsClosedChain(const AQVList<int>& coedges) {
     return false;
 }
 
-bool ArePocketAxesParallel(QVMcPocketFeature* a, QVMcPocketFeature* b) {
-    if (!a || !b)
-        return false;
-    const QVVector x = a->GetAxis();
-    const QVVector y = b->GetAxis();
-    if (x.len() <= 0.0 || y.len() <= 0.0)
-        return false;
-    return std::fabs(std::fabs((x / x.len()) % (y / y.len())) - 1.0) <= 1e-8;
-}
-
 // The area inside the face's outer loop: of the face itself without inner loops, else of a sheet
 // made from its outer loop; -1 when that sheet cannot be made.
 double OuterArea(const QVFace& face) {
@@ -96,111 +87,6 @@ double OuterArea(const QVFace& face) {
     const double area = sheet.GetFirstFace().GetArea(0.1);
     sheet.DeleteBody();
     return area;
-}
-
-// For each candidate the squared distance from the middle of the first boundary coedge that lies
-// along a floor normal from its floor; the candidates within QV_RESABS of the smallest stay.
-void KeepNearestCandidates(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
-                           const AQVList<int>& boundary) {
-    AQVList<QVMcPocketFeature*> keptPockets;
-    AQVList<QVUtilSheetFeature*> keptSheets;
-    double best = std::numeric_limits<double>::max();
-    for (int i = 0; i < pockets.GetCount(); ++i) {
-        double distance = -1.0;
-        const AQVList<int>& floors = pockets[i]->GetFaceList4();
-        for (int c = 0; c < boundary.GetCount() && distance < 0.0; ++c) {
-            const QVPosition middle = QVCoEdge(boundary[c]).GetMidPos();
-            for (int f = 0; f < floors.GetCount() && distance < 0.0; ++f) {
-                const MILResult<QVPosition> closest = MILFace(floors[f]).GetClosestPointOn(middle);
-                if (!closest.IsOk())
-                    continue;
-                const QVVector offset = middle - closest.Value();
-                const QVUnitVector normal = QVFace(floors[f]).GetNormalAtPos(closest.Value());
-                const double length = offset.len();
-                if (length <= 0.0 || std::fabs(std::fabs((offset / length) % normal) - 1.0) <= 1e-8)
-                    distance = length * length;
-            }
-        }
-        if (distance < 0.0)
-            continue;
-        if (distance < best - QV_RESABS) {
-            best = distance;
-            keptPockets.RemoveAll();
-            keptSheets.RemoveAll();
-        }
-        if (std::fabs(distance - best) <= QV_RESABS) {
-            keptPockets.Add(pockets[i]);
-            keptSheets.Add(i < sheets.GetCount() ? sheets[i] : nullptr);
-        }
-    }
-    pockets = keptPockets;
-    sheets = keptSheets;
-}
-
-// Takes the candidate's sheet out of the model, the sheet graph and the profile maps, and deletes
-// it; the candidate keeps no edge ties.
-void DetachCandidateSheet(QVMcPocketFeature* pocket, QVUtilSheetFeature* sheet, McPocketSheetModel* model,
-                          McPocketSheetGraph* graph) {
-    if (!pocket || !sheet || !model)
-        return;
-    for (int i = 0; i < sheet->GetFaces().GetCount(); ++i) {
-        const int face = sheet->GetFaces()[i];
-        QVTagList edges;
-        GetFaceEdges(QVFace(face), edges);
-        for (int k = 0; k < edges.num_entry(); ++k)
-            model->m_faceMaps[McBoundaryFaceMap].RemoveKey(edges[k]);
-        QVTagList vertices;
-        GetFaceVertices(QVFace(face), vertices);
-        for (int k = 0; k < vertices.num_entry(); ++k)
-            model->m_faceMaps[McCornerEdgeMap].RemoveKey(vertices[k]);
-        model->m_faceSheets.RemoveKey(face);
-        if (graph) {
-            graph->GetLevelMap().RemoveKey(face);
-            graph->GetFaceSheets().RemoveKey(face);
-        }
-    }
-    model->m_sheetFeatures.RemoveKey(sheet);
-    model->m_sheets.Remove(sheet);
-    model->m_mergedSheets.Remove(sheet);
-    if (pocket->GetSheetBodyTag() != 0) {
-        const QVFace profile = QVBody(pocket->GetSheetBodyTag()).GetFirstFace();
-        QVTagList edges;
-        QVTagList vertices;
-        GetFaceEdges(profile, edges);
-        GetFaceVertices(profile, vertices);
-        for (int k = 0; k < edges.num_entry(); ++k)
-            model->m_faceMaps[McProfileEdgeMap].RemoveKey(edges[k]);
-        for (int k = 0; k < vertices.num_entry(); ++k)
-            model->m_faceMaps[McProfileVertexMap].RemoveKey(vertices[k]);
-    }
-    pocket->SetSheetFeature(nullptr);
-    pocket->SetEdgeFaceMap(AQVOrderedMap<int, int>());
-}
-
-// Every floor face of one lies on the surface of every floor face of the other.
-bool FloorsOnOneSurface(QVMcPocketFeature* a, QVMcPocketFeature* b) {
-    const AQVList<int>& fa = a->GetFaceList4();
-    const AQVList<int>& fb = b->GetFaceList4();
-    for (int i = 0; i < fa.GetCount(); ++i)
-        for (int k = 0; k < fb.GetCount(); ++k)
-            if (!AreFacesOnSameSurfaceEx(QVFace(fa[i]), QVFace(fb[k])))
-                return false;
-    return true;
-}
-
-AQVList<int> WallFaces(QVMcPocketFeature* pocket) {
-    AQVList<int> walls = pocket->GetFaceList1();
-    walls.AddAllUnique(pocket->GetFaceList3());
-    walls.AddAllUnique(pocket->GetFaceList2());
-    return walls;
-}
-
-// Along the island's axis to the height of its position.
-void MoveToIslandHeight(QVMcPocketFeature* island, QVBody& sheet) {
-    const QVUnitVector axis = UnitAxis(island->GetAxis());
-    const double d = (GetFaceInteriorPoint(sheet.GetFirstFace()) - AsPosition(island->GetPosition())) % axis;
-    if (std::fabs(d) > 1e-8)
-        sheet.Transform(GetTranslateTransf(-d * axis));
 }
 
 void DeleteBodies(const AQVList<int>& bodies) {
@@ -387,7 +273,7 @@ AQVList<QVMcPocketFeature*> McPocketProfiler::CollectIslandPockets(QVMcPocketFea
         QVMcPocketFeature* other = nullptr;
         if (!sheet || sheet == pocket->GetSheetFeature() || sheet->GetGroup() == mcprofiler::kTopSheetLevel ||
             !model->m_sheetFeatures.Lookup(sheet, other) || !other || other->GetKind() != 1 ||
-            !ArePocketAxesParallel(other, pocket))
+            !HaveParallelAxes(other, pocket))
             continue;
         AQVList<int> walls = other->GetFaceList1();
         walls.AddAllUnique(other->GetFaceList2());
@@ -405,9 +291,9 @@ AQVList<QVMcPocketFeature*> McPocketProfiler::CollectIslandPockets(QVMcPocketFea
             sheets.Add(sheet);
     }
     if (candidates.GetCount() > 0) {
-        KeepNearestCandidates(candidates, sheets, boundary);
-        for (int i = 0; i < candidates.GetCount(); ++i)
-            DetachCandidateSheet(candidates[i], sheets[i], model, m_sheetGraph.graph.get());
+        KeepNearestFloorPockets(candidates, sheets, boundary);
+        if (candidates.GetCount() > 0)
+            DetachPocketSheets(candidates, sheets, info, m_sheetGraph.graph.get());
         result = candidates;
     }
     CombineIslandPockets(result, info, boundary, pocket);
@@ -423,16 +309,23 @@ void McPocketProfiler::CombineIslandPockets(AQVList<QVMcPocketFeature*>& candida
     AQVList<QVMcPocketFeature*> group;
     group.Add(candidates[0]);
     candidates.Remove(candidates[0]);
+    // Every member is tried against every candidate left, so a pocket that touches only an early
+    // member still joins after later members found no partner.
     for (int g = 0; g < group.GetCount(); ++g) {
         QVMcPocketFeature* member = group[g];
-        QVMcPocketFeature* found = nullptr;
-        for (int i = 0; i < candidates.GetCount() && !found; ++i)
-            if (Shares(WallFaces(candidates[i]), WallFaces(member)) && FloorsOnOneSurface(candidates[i], member))
-                found = candidates[i];
-        if (!found)
-            break;
-        group.Add(found);
-        candidates.Remove(found);
+        AQVList<int> memberWalls;
+        AppendFaceLists1And3And2(member, memberWalls);
+        for (int i = 0; i < candidates.GetCount();) {
+            AQVList<int> walls;
+            AppendFaceLists1And3And2(candidates[i], walls);
+            if (Shares(walls, memberWalls) &&
+                AllFacesOnSameSurface(candidates[i]->GetFaceList4(), member->GetFaceList4()) == 1) {
+                group.Add(candidates[i]);
+                candidates.remove(i);
+            } else {
+                ++i;
+            }
+        }
     }
     if (group.GetCount() < 2) {
         candidates.InsertAt(group[0], 0);
@@ -481,28 +374,17 @@ void McPocketProfiler::BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketF
     QVBody sheet = edges.num_entry() > 0 ? MakeSheetFromEdgeList(edges, axis) : QVBody();
     if (sheet.IsNull())
         return;
-    MoveToIslandHeight(island, sheet);
+    MovePocketSheetToOrigin(island, sheet);
     // Where the boundary runs outside the island's floors, the sheet is cut back to them.
     QVBody trimmed;
     if (TrimIslandProfile(pocket, sheet, island->GetFaceList4(), axis, trimmed) == 1) {
         sheet.DeleteBody();
         sheet = trimmed;
-        MoveToIslandHeight(island, sheet);
+        MovePocketSheetToOrigin(island, sheet);
     }
     island->SetSheetBodyTag(sheet.GetTag());
     AQVOrderedMap<int, int> ties;
-    QVTagList sheetEdges;
-    sheet.GetAllEdges(sheetEdges);
-    for (int i = 0; i < sheetEdges.num_entry(); ++i) {
-        const QVPosition middle = QVEdge(sheetEdges[i]).GetMidPos();
-        const AQVList<int>& walls = island->GetFaceList9();
-        for (int k = 0; k < walls.GetCount(); ++k) {
-            if (IsPointOnFace(QVFace(walls[k]), middle, 0) == 1) {
-                ties.SetAt(sheetEdges[i], walls[k]);
-                break;
-            }
-        }
-    }
+    MapSheetEdgesToWallFaces(island, ties);
     island->SetEdgeFaceMap(ties);
 }
 
@@ -516,7 +398,7 @@ void McPocketProfiler::LinkRecognizedIslands(QVMcPocketCluster* cluster) {
             continue;
         for (int k = 0; k < pockets.GetCount(); ++k) {
             QVMcPocketFeature* pocket = pockets[k];
-            if (!pocket || pocket == island || pocket->GetKind() != 1 || !ArePocketAxesParallel(pocket, island) ||
+            if (!pocket || pocket == island || pocket->GetKind() != 1 || !HaveParallelAxes(pocket, island) ||
                 !Shares(island->GetFaceList6(), pocket->GetFaceList4()))
                 continue;
             if (island->GetFaceList4().GetCount() > 0 &&
@@ -535,13 +417,7 @@ int McPocketProfiler::DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClu
         return 0;
     QVUtilSheetFeature* sheet = pocket->GetSheetFeature();
     // The inner-loop coedges of the sheet's faces.
-    AQVList<int> holes;
-    for (int i = 0; i < sheet->GetFaces().GetCount(); ++i) {
-        QVTagList inner;
-        GetFaceLoopEdges(QVFace(sheet->GetFaces()[i]), nullptr, &inner);
-        for (int k = 0; k < inner.num_entry(); ++k)
-            holes.AddUnique(inner[k]);
-    }
+    const AQVList<int> holes = CollectInnerLoopCoEdges(sheet->GetFaces());
     QVRegion region(sheet->GetFaces(), 1);
     AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
     if (boundaries.GetCount() == 1)

@@ -16,6 +16,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerFinalGeometry.h"
 #include "pockets/profiler/ProfilerSupport.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
@@ -79,17 +80,7 @@ int McPocketProfiler::MakeBoundaryLoopProfile(QVMcPocketFeature* pocket, QVBody&
     const QVUnitVector axis = UnitAxis(pocket->GetAxis());
     const QVPosition position = AsPosition(pocket->GetPosition());
     // The loop that starts on the plane through the reference position, else the first.
-    QVBoundary* chosen = nullptr;
-    for (int i = 0; i < boundaries.GetCount() && !chosen; ++i) {
-        QVBoundary* boundary = boundaries[i];
-        if (!boundary || boundary->GetCount() == 0 || !(*boundary)[0])
-            continue;
-        const MILResult<QVPosition> start = (*boundary)[0]->GetCoEdge().MILCoEdge::GetStartPos();
-        if (start.IsOk() && std::fabs((start.Value() - position) % axis) <= 1e-8)
-            chosen = boundary;
-    }
-    if (!chosen)
-        chosen = boundaries[0];
+    QVBoundary* chosen = FindBoundaryOnPlane(boundaries, position, axis);
     if (!chosen || chosen->GetCount() == 0 || !(*chosen)[0])
         return 0;
 

@@ -175,6 +175,9 @@ void DetachPocketSheets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilShee
         RemoveUtilSheetFromModel(sheet, model);
         RemoveFacesFromSheetGraph(sheet, graph);
         sheet->SetFaces(AQVList<int>());
+        // The util sheet is deleted below: the list of util sheets queued for a final profile must
+        // not keep it.
+        model->m_mergedSheets.Remove(sheet);
         // Deletes the util sheet the pocket held, which is this one in the profiler's use.
         pocket->SetSheetFeature(nullptr);
         RemovePocketSheetTopology(QVBody(pocket->GetSheetBodyTag()), model);

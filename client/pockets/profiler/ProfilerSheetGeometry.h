@@ -88,8 +88,3 @@ int CoEdgeSamplesOverlap(const QVCoEdge& coedge, const QVBox& overlap, const QVF
 // A pocket of the map that shares a wall with the pocket was swept (value 0).
 int TouchesSweptPocket(QVMcPocketFeature* pocket, AQVOrderedMap<QVMcPocketFeature*, int>& imprinted);
 
-// ---- Extension faces ------------------------------------------------------------------------------
-// Takes out of the list the faces without a straight edge in their outer loop whose outer loop
-// winds one full turn (within 2e-8) about the face's interior point: round faces left on the
-// bottom sheet, which no pocket floor can take over.
-void FilterExtensionFaces(AQVList<int>& faces);

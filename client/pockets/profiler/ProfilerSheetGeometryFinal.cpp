@@ -15,6 +15,8 @@ void MoveBodyOntoFacePlane(QVBody& body, const QVFace& face) {
     if (!GetPlanarFaceParams(face, planePoint, normal))
         return;
     const QVPosition p = GetFaceInteriorPoint(body.GetFirstFace());
+    // Signed: a body beneath the plane (against its normal) comes up onto it as well; a move by
+    // the unsigned distance against the normal would carry such a body twice as far away.
     const double h = (p - GetFaceInteriorPoint(face)) % normal;
     if (std::fabs(h) <= 1e-8)
         return;

@@ -27,6 +27,7 @@ protected:
     static void Reset() {
         g_blindPocketFloorFaces.RemoveAll();
         ClearBottomFaceMaps();
+        ClearObstructionLists();
         ClearSecondHalfRecords();
     }
 

@@ -136,5 +136,32 @@ TEST_F(ObstructionOrderTest, ObstructionSplitsBottomFaces) {
     }
 }
 
+// The published lists outlive the ray caches that the end of a run empties, so that the mapping
+// of the run's pockets reads them; the next run starts without them.
+TEST_F(ObstructionOrderTest, PublishedListsLastUntilTheNextRun) {
+    const Part bridged = BridgedPocket(false);
+    const int covered = PlanarFace(bridged, kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(covered, 0);
+    AQVList<McPocketBottomFace*> records;
+    records.Add(Record(covered));
+    McBlindPocketRecognizer on;
+    on.GetSettings()->SetObstructedFeatures(1);
+    on.ClassifyBottomFacesByObstruction(records);
+    on.DeleteBottomFaces(records);
+    ClearBottomFaceMaps();
+    EXPECT_EQ(g_bottomFaceRayHits.GetCount(), 0);
+    EXPECT_EQ(g_bottomFaceObstructionSwitch, 1);
+    EXPECT_EQ(Items(g_obstructedBottomFaces), std::vector<int>{covered});
+
+    McBlindPocketRecognizer next;
+    AQVList<int> faces = Ints(bridged.faces);
+    AQVList<QVMcPocketFeature*> features;
+    EXPECT_EQ(next.Recognize(&faces, &features), 1);
+    EXPECT_EQ(g_bottomFaceObstructionSwitch, 0);
+    EXPECT_EQ(g_obstructedBottomFaces.GetCount(), 0);
+    for (int i = 0; i < features.GetCount(); ++i)
+        delete features[i];
+}
+
 } // namespace
 } // namespace blindtest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -251,4 +252,38 @@ TEST_F(BlendClassification, AFilletedFloorGetsProfileSheetsOutToTheWalls) {
         EXPECT_NE(pocket->GetBottomShape(), nullptr);
         EXPECT_NE(pocket->GetTopShape(), nullptr);
     }
+}
+
+// The rim chamfers of the chamfered pocket (1 wide, rim at z = 10, floor at z = 5) have convex
+// springs on the top face and on the walls. Supported by plain faces (kinds 1 and 4) none counts;
+// with another support on one side, a chamfer lies on the plane of the top exactly when the
+// springs of its first side run in that plane, and none lies on the plane of the floor.
+TEST_F(BlendClassification, ARimChamferLiesOnThePlaneOfTheTop) {
+    const PocketPart part = pockettest::MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    ASSERT_EQ(part.blends.size(), 4u);
+    McPocketRecognitionSettings settings;
+    int onTop = 0;
+    for (int face : part.blends) {
+        CflFeature* blend = nullptr;
+        GetFaceCflFeature(settings, face, blend);
+        ASSERT_NE(blend, nullptr);
+        CflFeatureData* data = blend->GetData();
+        ASSERT_NE(data, nullptr);
+        const AQVList<int>& one = data->GetSide1Edges();
+        ASSERT_GT(one.GetCount(), 0);
+        const bool firstSideOnTop = std::fabs(QVCoEdge(one[0]).GetMidPos().z() - 10.0) < 1e-6;
+        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.top), 0) << face;
+        const int support = data->GetSide2Support();
+        data->SetSide2Support(2);
+        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.top), firstSideOnTop ? 1 : 0) << face;
+        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.floor), 0) << face;
+        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, 0), 0);
+        data->SetSide2Support(support);
+        onTop += firstSideOnTop ? 1 : 0;
+    }
+    // The fixture has chamfers of both orders of sides.
+    EXPECT_GT(onTop, 0);
+    EXPECT_LT(onTop, 4);
+    EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(nullptr, part.top), 0);
 }

@@ -12,6 +12,7 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -336,4 +337,65 @@ TEST_F(CreateLoop, ASheetTakenFromThePocketBelongsToTheFeatureAlone) {
     if (copy != 0 && copy != sheetPart.body)
         QVBody(copy).DeleteBody();
     DeleteAll(features);
+}
+
+// The record's through mark reaches the feature it makes; a record without it leaves the
+// feature's mark at 0.
+TEST_F(CreateLoop, TheRecordsThroughMarkGoesToItsFeature) {
+    CMfgMcPocketMapper mapper;
+    for (int mark : {0, 1}) {
+        SCOPED_TRACE(mark);
+        std::unique_ptr<CMfgMcPocketInfo> record(Record(2, 1, 3, 10.0));
+        record->m_featureFlag = mark;
+        CMfgFeature* made = nullptr;
+        ASSERT_EQ(mapper.CreateRecordFeature(record.get(), made), 1);
+        std::unique_ptr<CMfgFeature> owned(made);
+        auto* milling = dynamic_cast<CMfgMillingFeature*>(made);
+        ASSERT_NE(milling, nullptr);
+        EXPECT_EQ(milling->GetThroughMark(), mark);
+    }
+    CMfgFeature* none = nullptr;
+    EXPECT_EQ(mapper.CreateRecordFeature(nullptr, none), 0);
+    EXPECT_EQ(none, nullptr);
+}
+
+// Once the blind recognizer has published its obstruction lists with the switch on, the loop marks
+// each new feature whose single floor lies among the obstructed faces; a record with the third
+// recognizer mark is left out, and with the switch off nothing is marked.
+TEST_F(CreateLoop, TheObstructionListsMarkTheFeaturesOfUnmarkedRecords) {
+    const AQVList<int> obstructedBefore = g_obstructedBottomFaces;
+    const AQVList<int> freeBefore = g_freeBottomFaces;
+    const int switchBefore = g_bottomFaceObstructionSwitch;
+    g_obstructedBottomFaces = Ints({101});
+    g_freeBottomFaces = Ints({102});
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        g_bottomFaceObstructionSwitch = on;
+        CMfgMcPocketMapper mapper;
+        McPocketInfoList records;
+        struct Case {
+            int floor;
+            int thirdMark;
+            int obstructed;
+        } cases[] = {{101, 0, on}, {101, 1, 0}, {102, 0, 0}};
+        for (const Case& c : cases) {
+            CMfgMcPocketInfo* r = Record(1, 1, 1, 5.0);
+            r->m_cefFaces = Ints({c.floor});
+            r->m_pocketIntF = c.thirdMark;
+            records.Add(r);
+        }
+        CMfgPtrList features;
+        ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
+        ASSERT_EQ(features.GetCount(), 3);
+        int i = 0;
+        for (auto pos = features.GetHeadPosition(); pos; ++i) {
+            auto* m = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->GetObstructed(), cases[i].obstructed) << i;
+        }
+        DeleteAll(features);
+    }
+    g_obstructedBottomFaces = obstructedBefore;
+    g_freeBottomFaces = freeBefore;
+    g_bottomFaceObstructionSwitch = switchBefore;
 }

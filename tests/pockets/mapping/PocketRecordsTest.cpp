@@ -619,3 +619,48 @@ TEST_F(PocketRecords, ThroughAndSweptSheetsPlaceTheTopOneDepthAwayFromTheSheet) 
         pocket.GetBodyTagRef() = 0; // the part is not the pocket's to delete
     }
 }
+
+namespace {
+
+// A virtual record's depth is the extent of its floors' loops along its axis: on the filleted
+// pocket (floor z = 5, floor fillets up to z = 6.5, rim z = 10) a floor with its floor fillets
+// spans 1.5, whatever the walls reach; a flat floor alone spans nothing.
+TEST(RecordPositionsTest, AVirtualRecordMeasuresTheLoopsOfItsFloors) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const PocketPart part = pockettest::MakeFilletedPocket(nurbs);
+        ASSERT_NE(part.body, 0);
+        AQVList<int> floor;
+        floor.Add(part.floor);
+        for (int b : part.blends) {
+            const QVBox box = QVFace(b).GetBox();
+            if (std::fabs(box.high().z() - 6.5) < 1e-6 && std::fabs(box.low().z() - 5.0) < 1e-6)
+                floor.AddUnique(b);
+        }
+        ASSERT_GT(floor.GetCount(), 1);
+        CMfgMcPocketMapper mapper;
+        auto makeRecord = [&](int virtualFlag, const AQVList<int>& cef) {
+            auto record = std::make_unique<CMfgMcPocketInfo>();
+            record->m_pocketKind = 1;
+            record->m_endType = 3;
+            record->m_volumeType = 1;
+            record->m_axis[2] = -1.0;
+            record->m_virtualBottom = virtualFlag;
+            record->m_csfFaces = Ints(part.walls);
+            record->m_cefFaces = cef;
+            return record;
+        };
+        auto virtualRecord = makeRecord(1, floor);
+        ASSERT_EQ(mapper.SetRecordDepthAndPositions(virtualRecord.get()), 1);
+        EXPECT_NEAR(virtualRecord->m_maxDepth, 1.5, 1e-6);
+        EXPECT_NEAR(virtualRecord->m_topCentroid.z(), 6.5, 1e-6);
+        EXPECT_NEAR(virtualRecord->m_bottomCentroid.z(), 5.0, 1e-6);
+
+        AQVList<int> flat;
+        flat.Add(part.floor);
+        auto flatRecord = makeRecord(1, flat);
+        EXPECT_EQ(mapper.SetRecordDepthAndPositions(flatRecord.get()), 0);
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "ProfilerFixtures.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/profiler/ProfilerFinalGeometry.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
 
 namespace profilertest {
@@ -171,7 +172,7 @@ TEST(SheetExclusionTest, RoundFacesAreNoExtensionFaces) {
         faces.Add(disc);
         faces.Add(square);
         faces.Add(top);
-        FilterExtensionFaces(faces);
+        DropClosedCurvedFaces(faces);
         ASSERT_EQ(faces.GetCount(), 2);
         EXPECT_EQ(faces[0], square);
         EXPECT_EQ(faces[1], top);

@@ -339,7 +339,12 @@ TEST(DetachPocketSheetsTest, ADetachedPocketLeavesNoTraceInTheSheetModel) {
         pockets.Add(level0);
         AQVList<QVUtilSheetFeature*> sheets;
         sheets.Add(detached);
+        // A util sheet queued for a final profile leaves the queue with it: it is deleted here.
+        model->m_mergedSheets.AddUnique(detached);
+        model->m_mergedSheets.AddUnique(kept);
         DetachPocketSheets(pockets, sheets, &info, &graph);
+        EXPECT_FALSE(model->m_mergedSheets.Find(detached));
+        EXPECT_TRUE(model->m_mergedSheets.Find(kept));
 
         EXPECT_EQ(level1->GetSheetFeature(), nullptr);
         EXPECT_EQ(level1->GetEdgeFaceMap().GetCount(), 0);

@@ -11,6 +11,7 @@
 #include "ProfilerFixtures.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/profiler/McPocketFromSheet.h"
+#include "pockets/model/QVMcPocketFeature.h"
 
 namespace profilertest {
 namespace {
@@ -75,6 +76,45 @@ TEST(SheetPocketTest, AWallSheetTakesItsWallsFromItsStepEdges) {
             EXPECT_EQ(face, e.face);
         }
         EXPECT_EQ(McPocketFromSheet::SetOrigin(&pocket, &sheet), 0);
+    }
+}
+
+// A wall sheet has no level of its own: its origin is the far end of the depth from its walls,
+// the faces around its opening and those across its rim, on the inner step of the stepped pocket
+// ([8, 12]^2 from z = 5 down to z = 2).
+TEST(SheetPocketTest, AWallSheetHasItsOriginAtTheFarEndOfItsDepth) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        AQVList<int> walls;
+        for (const auto& [normal, point] : {std::pair{QVVector(1, 0, 0), QVPosition(8, 10, 3.5)},
+                                            std::pair{QVVector(-1, 0, 0), QVPosition(12, 10, 3.5)},
+                                            std::pair{QVVector(0, 1, 0), QVPosition(10, 8, 3.5)},
+                                            std::pair{QVVector(0, -1, 0), QVPosition(10, 12, 3.5)}})
+            walls.Add(blindtest::PlanarFace(part, normal, point));
+        ASSERT_TRUE(upper != 0 && lower != 0 && !walls.Find(0));
+        McPocketSheetFeature sheet;
+        sheet.m_kind = 2;
+        sheet.m_direction = QVUnitVector(0, 0, -1);
+        QVMcPocketFeature pocket;
+        pocket.SetFaceList1(walls);
+        AQVList<int> around;
+        around.Add(upper);
+        pocket.SetFaceList6(around);
+        AQVList<int> across;
+        across.Add(lower);
+        across.Add(upper); // already among the faces around the opening: taken once
+        pocket.SetFaceList5(across);
+        ASSERT_EQ(McPocketFromSheet::SetOrigin(&pocket, &sheet), 1);
+        EXPECT_NEAR(pocket.GetReferencePoint().z(), 2.0, 1e-6);
+        // A wall sheet turned the other way measures from the other end.
+        sheet.m_direction = QVUnitVector(0, 0, 1);
+        ASSERT_EQ(McPocketFromSheet::SetOrigin(&pocket, &sheet), 1);
+        EXPECT_NEAR(pocket.GetReferencePoint().z(), 5.0, 1e-6);
+        EXPECT_EQ(McPocketFromSheet::SetOrigin(nullptr, &sheet), 0);
     }
 }
 
