@@ -26,13 +26,46 @@ char ArcLetter(char startDirection, bool counterClockwise) {
 
 // 1 for a circular coedge that turns clockwise about +Z.
 bool ArcTurnsClockwise(const QVCoEdge& coedge) {
-    if (coedge.GetCurveCircleParams(nullptr, nullptr) != 1) return false;
+    if (AaqvCurveKind(coedge, nullptr, nullptr) != 1) return false;
     const QVPosition s = StartOf(coedge), m = coedge.GetMidPos(), t = EndOf(coedge);
     const QVVector n = (m - s) * (t - m);
     return n.len() > 0.0 && normalise(n).z() < -QV_RESABS;
 }
 
 }  // namespace
+
+int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius) {
+    if (coedge.IsNull()) return 8;
+    const int type = coedge.GetCurveCircleParams(centre, radius);
+    if (type == 0 || type == 1) return type;
+    constexpr double tol = 1e-7;
+    double t0 = 0.0, t1 = 0.0;
+    QVPosition s, e;
+    coedge.GetStartEndParamsPos(&t0, &t1, &s, &e);
+    constexpr int n = 5;
+    double ts[n];
+    QVPosition p[n];
+    for (int k = 0; k < n; ++k) ts[k] = t0 + (t1 - t0) * (k + 1) / (n + 1);
+    if (coedge.GetPositionsAtParams(ts, n, p).GetStatus() != 0) return type;
+    const QVVector d = e - s;
+    if (d.len() <= tol) return type;
+    const QVVector u = d * (1.0 / d.len());
+    bool line = true;
+    for (int k = 0; k < n && line; ++k) line = ((p[k] - s) * u).len() < tol;
+    if (line) return 0;
+    // The circle through the start, the middle sample and the end.
+    const QVVector a = p[n / 2] - s, b = e - s, w = a * b;
+    const double w2 = w % w;
+    if (w2 <= 0.0) return type;
+    const QVVector offset = ((a * (b % b) - b * (a % a)) * w) * (1.0 / (2.0 * w2));
+    const QVPosition c = s + offset;
+    const double r = offset.len();
+    for (int k = 0; k < n; ++k)
+        if (std::fabs(p[k].distance(c) - r) >= tol) return type;
+    if (centre) *centre = c;
+    if (radius) *radius = r;
+    return 1;
+}
 
 char AaqvDirectionCode(const QVVector& v) {
     double theta = std::atan2(v.y(), v.x());
@@ -140,7 +173,7 @@ int AaqvEdge::ArcPoints(QVPosition& s, QVPosition& m, QVPosition& t) const {
 }
 
 void AaqvEdge::Classify() {
-    curveType = coEdge.IsNull() ? 8 : coEdge.GetCurveCircleParams(nullptr, nullptr);
+    curveType = AaqvCurveKind(coEdge, nullptr, nullptr);
     if (curveType == 0) {
         convexity = 1;
     } else if (curveType == 1) {
@@ -174,7 +207,7 @@ void AaqvArc::Classify() {
     AaqvEdge::Classify();
     QVPosition c;
     double r = 0.0;
-    if (!coEdge.IsNull() && coEdge.GetCurveCircleParams(&c, &r) == 1) {
+    if (!coEdge.IsNull() && AaqvCurveKind(coEdge, &c, &r) == 1) {
         centre = c;
         radius = r;
         const QVPosition s = StartOf(coEdge), m = coEdge.GetMidPos(), t = EndOf(coEdge);
@@ -299,7 +332,7 @@ AaqvProfile::AaqvProfile(const QVFace& face) {
         const QVCoEdge coedge(coedges[index]);
         m_coedgeTags.push(coedge.GetTag());
         auto* vertex = new AaqvVertex(StartOf(coedge));
-        const int type = coedge.GetCurveCircleParams(nullptr, nullptr);
+        const int type = AaqvCurveKind(coedge, nullptr, nullptr);
         AaqvEdge* edge = type == 0 ? static_cast<AaqvEdge*>(new AaqvLine(coedge))
                          : type == 1 ? new AaqvArc(coedge)
                                      : new AaqvEdge(coedge);

@@ -19,6 +19,11 @@ class TqvEdgeElement;
 // QV_RESABS radians) and "B", "D", "F", "H" the open quadrants between them.
 char AaqvDirectionCode(const QVVector& v);
 
+// The curve kind of a profile coedge: 0 line, 1 circle (centre and radius written to the outputs
+// given), else the kernel's kind. A free-form curve that runs on a line or a circle within 1e-7
+// (a B-curve copy of one) answers 0 or 1 with the circle it runs on.
+int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius);
+
 class AaqvEntity {
 public:
     AaqvEntity() = default;

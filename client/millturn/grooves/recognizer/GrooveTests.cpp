@@ -1,0 +1,250 @@
+#include "millturn/grooves/recognizer/GrooveTests.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "geometry/QVTolerance.h"
+#include "millturn/grooves/AaqvEntity.h"
+#include "millturn/grooves/AaqvFeature.h"
+#include "millturn/grooves/AaqvProfilePlane.h"
+#include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
+
+namespace aaqv {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kHalfPi = 1.5707963267949;
+constexpr double kThirdPi = 1.0471975511966;
+
+int SideCodeOfName(const char* name) {
+    static const char* const od[] = {"OD Square Groove", "OD Type1 Inclined Square Groove",
+                                     "OD Type2 Inclined Square Groove", "OD Obround Groove",
+                                     "OD Virtual Inclined Groove - Type 1", "OD Virtual Inclined Groove - Type 2",
+                                     "OD Virtual Inclined Groove - Type 3", "OD Contour Groove", "OD V Groove",
+                                     "OD Radius Groove", "OD Tangent Radius Groove"};
+    static const char* const lf[] = {"LF Square Groove", "LF Obround Groove", "LF Inclined Face Groove - Type 1",
+                                     "LF Inclined Face Groove - Type 2", "LF Inclined Face Groove - Type 3",
+                                     "LF Contour Groove", "LF Radius Groove"};
+    static const char* const rf[] = {"RF Square Groove", "RF Obround Groove", "RF Inclined Face Groove - Type 1",
+                                     "RF Inclined Face Groove - Type 2", "RF Inclined Face Groove - Type 3",
+                                     "RF Contour Groove", "RF Radius Groove"};
+    static const char* const id[] = {"ID Square Groove", "ID Obround Groove", "ID Inclined Groove - Type 1",
+                                     "ID Inclined Groove - Type 2", "ID Inclined Groove - Type 3",
+                                     "ID Inclined Groove - Type 4", "ID Inclined Groove - Type 5",
+                                     "ID Contour Groove", "ID V Groove", "ID Radius Groove",
+                                     "ID Tangent Radius Groove"};
+    for (const char* n : od)
+        if (std::strcmp(name, n) == 0) return 0;
+    for (const char* n : lf)
+        if (std::strcmp(name, n) == 0) return 1;
+    for (const char* n : rf)
+        if (std::strcmp(name, n) == 0) return 2;
+    for (const char* n : id)
+        if (std::strcmp(name, n) == 0) return 5;
+    return -1;
+}
+
+QVPosition CoEdgeStart(const AaqvEdge* e) { return e->GetCoEdge().GetStartPos().GetValue(); }
+QVPosition CoEdgeEnd(const AaqvEdge* e) { return e->GetCoEdge().GetEndPos().GetValue(); }
+
+double Angle(const QVVector& a, const QVVector& b) {
+    const double la = a.len(), lb = b.len();
+    if (la <= 0.0 || lb <= 0.0) return 0.0;
+    double c = (a % b) / (la * lb);
+    c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
+    return std::acos(c);
+}
+
+QVVector MidTangent(const AaqvEdge* e) { return e->GetCoEdge().GetMidTangent(); }
+
+bool IsLine(const AaqvEdge* e) { return e && e->GetKind() == 3; }
+
+}  // namespace
+
+int SetGrooveSideCode(AaqvFeature* groove) {
+    if (!groove || !groove->GetName()) return 0;
+    const int code = SideCodeOfName(groove->GetName());
+    if (code >= 0) {
+        groove->SetSubType(code);
+        return 1;
+    }
+    if (std::strcmp(groove->GetName(), "Generic Groove") != 0) return 0;
+    if (groove->GetSubType() == 1 || groove->GetSubType() == 2) return 1;
+    // The opening direction of a generic groove on the turned sides: away from the axis on the
+    // outer profile, toward it on the inner side, by the side of the axis its mouth lies on.
+    for (AaqvFeature* p = groove->GetPartner(); p; p = p->GetPartner())
+        if (p->GetSubType() != 6) {
+            groove->SetSubType(p->GetSubType());
+            return 1;
+        }
+    groove->SetSubType(6);
+    return 0;
+}
+
+int GenericGrooveEndSide(AaqvFeature* groove, const AaqvFeature* candidate) {
+    if (!groove || !candidate || candidate->GetEdgeCount() <= 2) return 0;
+    const AaqvEdge* kFirst = candidate->GetEdge(0);
+    const AaqvEdge* kLast = candidate->GetEdge(candidate->GetEdgeCount() - 1);
+    if (!kFirst || !kLast) return 0;
+    const auto radialLetter = [](char c) { return c == 'C' || c == 'G'; };
+    const bool radial = radialLetter(kFirst->directionCode) || radialLetter(kLast->directionCode);
+    const AaqvEntity* v0 = groove->GetVertex(0);
+    const AaqvEntity* vn = groove->GetVertex(groove->GetVertexCount() - 1);
+    const AaqvEdge* B = v0 && v0->prev && v0->prev->IsKind(1) ? static_cast<const AaqvEdge*>(v0->prev) : nullptr;
+    const AaqvEdge* A = vn && vn->next && vn->next->IsKind(1) ? static_cast<const AaqvEdge*>(vn->next) : nullptr;
+    const AaqvEdge* W1 = groove->GetEdge(groove->GetFirstWallIndex());
+    const AaqvEdge* W2 = groove->GetEdge(groove->GetLastWallIndex());
+    if (!B || !A || !W1 || !W2) return 0;
+    const char b = B->directionCode, a = A->directionCode, w1 = W1->directionCode, w2 = W2->directionCode;
+    int right = 0, left = 0;
+    if (radial) {
+        const QVPosition pb = CoEdgeEnd(B), pa = CoEdgeStart(A);
+        const bool sameFoot = std::fabs(pb.x() - pa.x()) < kFineTolerance;
+        if (b == 'C' && a == 'C' && sameFoot) right = 1;
+        if (b == 'G' && a == 'G' && sameFoot) left = 1;
+        if ((b == w2 && a == w1) || (b == 'G' && w2 == 'G')) return 0;
+        if (a == 'G' && w1 == 'G') return 0;
+        if (b == 'A' && a == 'E') right = 1;
+        if (b == 'E' && a == 'A') left = 1;
+        if (b == 'A' && a == 'C' && pb.x() > pa.x() + QV_RESABS) right = 1;
+        if (b == 'G' && a == 'A' && pb.x() < pa.x() - QV_RESABS) left = 1;
+    }
+    if (right) {
+        groove->SetSubType(2);
+        return 1;
+    }
+    if (left) {
+        groove->SetSubType(1);
+        return 1;
+    }
+    return 0;
+}
+
+int IsGenericGrooveShapeRejected(const AaqvFeature* groove, int f) {
+    if (!groove) return 0;
+    const double t = QV_RESABS;
+    const int n = groove->GetEdgeCount();
+    if (n > 7) return 1;
+    const AaqvEdge* W1 = groove->GetEdge(groove->GetFirstWallIndex());
+    const AaqvEdge* W2 = groove->GetEdge(groove->GetLastWallIndex());
+    if (n <= 2) {
+        if (f == 0) return 1;
+        if (!W1 || !W2) return 0;
+        const double d = kPi - Angle(MidTangent(W1), MidTangent(W2));
+        return d >= kThirdPi - t ? 1 : 0;
+    }
+    const AaqvEdge* B = groove->GetEdge(groove->GetBottomIndex());
+    if (!B || !W1) return 0;
+    const QVPosition w1End = PositionOf(W1->next), bStart = PositionOf(B->prev);
+    const double c1 = kPi - Angle(W1->GetProfileTangentAt(w1End), B->GetProfileTangentAt(bStart));
+    const bool acute1 = c1 < kHalfPi - t;
+    if (!W2) return 0;
+    const QVPosition bEnd = PositionOf(B->next), w2Start = PositionOf(W2->prev);
+    const double c2 = kPi - Angle(B->GetProfileTangentAt(bEnd), W2->GetProfileTangentAt(w2Start));
+    const bool acute2 = c2 < kHalfPi - t;
+    if (acute1 && acute2) return 1;
+    if (f == 0) {
+        if (std::fabs(c1 - c2) > t && std::fabs(c1 + c2 - kPi) > t) return 1;
+        const AaqvEntity* v0 = groove->GetVertex(0);
+        const AaqvEntity* vn = groove->GetVertex(groove->GetVertexCount() - 1);
+        const AaqvEdge* in = v0 && v0->prev && v0->prev->IsKind(1) ? static_cast<const AaqvEdge*>(v0->prev) : nullptr;
+        const AaqvEdge* out = vn && vn->next && vn->next->IsKind(1) ? static_cast<const AaqvEdge*>(vn->next) : nullptr;
+        if (!in || !out) return 0;
+        const QVVector na = in->GetFaceNormalAt(PositionOf(v0)), nb = out->GetFaceNormalAt(PositionOf(vn));
+        const QVVector cross = na * nb;
+        if (cross.len() > 0.0 && normalise(cross).z() > t && Angle(na, nb) * 180.0 / kPi > 45.0 + t) return 1;
+        int plain = 0;
+        for (int i = 0; i < n; ++i)
+            if (groove->GetEdge(i) && !groove->GetEdge(i)->isCornerBlend) ++plain;
+        if (plain > 3) return 1;
+    }
+    const QVPosition m1 = W1->GetCoEdge().GetMidPos(), m2 = W2->GetCoEdge().GetMidPos();
+    const QVVector M1 = QVVector(0.0, 0.0, 0.0) - QVVector(W1->GetProfileTangentAt(m1));
+    const QVVector M2 = W2->GetProfileTangentAt(m2);
+    const bool lines = IsLine(W1) || IsLine(W2);
+    if (lines && Angle(M2, M1) > kHalfPi + t) return 1;
+    if (f != 0) return 0;
+    if (lines) {
+        const QVVector x(1.0, 0.0, 0.0);
+        const auto axial = [&](const AaqvEdge* w, const QVVector& m) {
+            const double a = Angle(m, x);
+            return IsLine(w) && (std::fabs(a) < t || std::fabs(a - kPi) < t);
+        };
+        if (axial(W1, M1) != axial(W2, M2)) return 1;
+    }
+    return 0;
+}
+
+int CheckWallFacesMapped(const AaqvFeature* groove, const AQVOrderedMap<int, int>& faceMap,
+                         const AQVList<int>& regionFaces) {
+    if (!groove) return 0;
+    for (int i = 0; i < groove->GetEdgeCount(); ++i) {
+        if (i == groove->GetBottomIndex()) continue;
+        const AaqvEdge* edge = groove->GetEdge(i);
+        if (!edge) continue;
+        const QVFace linked = edge->GetLinkedPartFace();
+        const int face = linked.IsNull() ? edge->GetAdjacentFace().GetTag() : linked.GetTag();
+        int mapped = 0;
+        if (faceMap.Lookup(face, mapped)) {
+            if (regionFaces.Find(mapped)) return 0;
+            continue;
+        }
+        if (edge->sameSurfaceFaces.num_entry() == 0 || !faceMap.Contains(edge->sameSurfaceFaces[0])) return 0;
+    }
+    return 1;
+}
+
+void RecordBoundaryElements(AaqvFeature* groove) {
+    if (!groove || groove->GetEdgeCount() == 0) return;
+    const AaqvEdge* after = EdgeAfter(groove->GetEdge(groove->GetEdgeCount() - 1));
+    const AaqvEdge* before = EdgeBefore(groove->GetEdge(0));
+    if (!after || !before) return;
+    AQVList<TqvEdgeElement*> a, b;
+    after->GetElements(a);
+    before->GetElements(b);
+    if (a.GetCount() == 0) return;
+    groove->SetLastElement(a[0]);
+    groove->SetFirstElement(b.GetCount() > 0 ? b[b.GetCount() - 1] : nullptr);
+}
+
+}  // namespace aaqv
+
+int AaqvGrooveRecogniser::CheckGrooveWidthLimit(AaqvFeature* groove) const {
+    if (!groove || groove->IsDoveTailGroove()) return 1;
+    aaqv::SetGrooveSideCode(groove);
+    const double w = groove->GetBottomWidth();
+    const auto within = [w](int on, double limit, int& decided) {
+        decided = on == 1;
+        return !decided || w <= limit + 1e-8;
+    };
+    int decided = 0;
+    bool ok = true;
+    switch (groove->GetSubType()) {
+        case 0: ok = within(m_options.odWidthLimitOn, m_options.odWidthLimit, decided); break;
+        case 1:
+        case 2: ok = within(m_options.faceWidthLimitOn, m_options.faceWidthLimit, decided); break;
+        case 3:
+        case 4:
+        case 5: ok = within(m_options.idWidthLimitOn, m_options.idWidthLimit, decided); break;
+        default: break;
+    }
+    if (!decided) ok = within(m_options.widthLimitOn, m_options.widthLimit, decided);
+    return ok ? 1 : 0;
+}
+
+int AaqvGrooveRecogniser::CheckVGrooveAngle(AaqvFeature* groove) const {
+    if (!groove || !groove->IsVGroove()) return 1;
+    const AaqvVertex* root = groove->GetVertex(1);
+    if (!root) return 0;
+    const double angle = root->GetAngle();
+    if (angle > m_options.maxVGrooveAngle + 1e-8) return 0;
+    groove->SetVAngle(angle);
+    const AaqvEdge* leftWall = groove->GetEdge(groove->GetFirstWallIndex());
+    const AaqvEdge* rightWall = groove->GetEdge(groove->GetLastWallIndex());
+    const AaqvEdge* x = aaqv::EdgeAfter(leftWall);
+    if (!x) return 0;
+    if (x == rightWall) return 1;
+    if (x->isCornerBlend && aaqv::EdgeAfter(x) == rightWall) return x->GetKind() == 4 ? 1 : 0;
+    return 0;
+}
