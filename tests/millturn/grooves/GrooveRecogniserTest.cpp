@@ -9,6 +9,7 @@
 #include "GrooveFixtures.h"
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "geometry/QVTransf.h"
 #include "containers/AQVLinList.h"
 #include "millturn/grooves/AaqvEntity.h"
 #include "millturn/grooves/AaqvFeature.h"
@@ -35,13 +36,13 @@ struct FoundGroove {
 };
 
 // The grooves that the recognizer accepts on the part turned about X, in the order found.
-std::vector<FoundGroove> RecognizeGrooves(int body, int* profiled = nullptr) {
+std::vector<FoundGroove> RecognizeGrooves(int body, int* profiled = nullptr, const QVPosition& origin = QVPosition(),
+                                          const QVUnitVector& axis = QVUnitVector(1, 0, 0)) {
     std::vector<FoundGroove> found;
     TurnCallbackScope scope(LibraryCallback);
     {
         AaqvGrooveRecogniser recogniser{QVBody(body)};
-        const int framed = recogniser.SetupFrameFromAxis(QVPosition(0, 0, 0), QVUnitVector(1, 0, 0),
-                                                         QVUnitVector(0, 0, 1));
+        const int framed = recogniser.SetupFrameFromAxis(origin, axis, QVUnitVector(0, 0, 1));
         const int built = framed && recogniser.BuildProfile() && recogniser.ApplyProfileOptions();
         if (profiled) *profiled = built;
         if (!built) return found;
@@ -108,6 +109,39 @@ TEST_P(GrooveRecogniserRun, APlainSteppedShaftHasNoGroove) {
     EXPECT_TRUE(RecognizeGrooves(body, &profiled).empty());
     EXPECT_EQ(profiled, 1);
     QVBody(body).DeleteBody();
+}
+
+// The part placed on other axes (along Z, where the reference direction is the axis itself, and an
+// oblique one off the origin) gives the same groove: the frame brings every axis onto X.
+TEST_P(GrooveRecogniserRun, TheFrameBringsAnyAxisOntoX) {
+    struct Placement {
+        QVPosition origin;
+        QVUnitVector axis;
+    };
+    const Placement placements[] = {{QVPosition(0, 0, 0), QVUnitVector(0, 0, 1)},
+                                    {QVPosition(0.1, -0.2, 0.05), normalise(QVVector(1, 2, -2))},
+                                    {QVPosition(0, 0, 0), QVUnitVector(-1, 0, 0)}};
+    for (const Placement& p : placements) {
+        const int body = MakeTurnedSolid(ORingGrooveShaft(), GetParam());
+        ASSERT_NE(body, 0);
+        // The rotation that takes X onto the axis, then the shift to the origin.
+        const QVVector x(1, 0, 0), a(p.axis.x(), p.axis.y(), p.axis.z());
+        const QVVector turn = x * a;
+        const double angle = turn.len() > 1e-12 ? std::atan2(turn.len(), x % a) : (x % a < 0.0 ? 3.14159265358979323846 : 0.0);
+        const QVVector about = turn.len() > 1e-12 ? turn : QVVector(0, 0, 1);
+        // Whichever sense of the rotation takes X onto the axis.
+        QVTransf placement = GetRotateTransf(angle, about);
+        if (((x * placement) - a).len() > 1e-9) placement = GetRotateTransf(-angle, about);
+        ASSERT_LT(((x * placement) - a).len(), 1e-9);
+        placement *= GetTranslateTransf(p.origin - QVPosition(0, 0, 0));
+        QVBody(body).Transform(placement);
+        const std::vector<FoundGroove> found = RecognizeGrooves(body, nullptr, p.origin, p.axis);
+        ASSERT_EQ(found.size(), 1u) << a.x() << " " << a.y() << " " << a.z();
+        EXPECT_EQ(found[0].name, "OD Square Groove");
+        EXPECT_NEAR(found[0].width, 0.0036, kSizeTol);
+        EXPECT_NEAR(found[0].maxDepth, 0.0015, kSizeTol);
+        QVBody(body).DeleteBody();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserRun, ::testing::Values(false, true));

@@ -122,6 +122,9 @@ public:
     AaqvProfile* GetProfile() const { return m_profile; }
 
 private:
+    // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
+    // exactly one piece is left, -1 when the kernel could not cut.
+    int CutQuarter();
     // Stand-in for the groove volume and commit: 1, and the candidate gives up its entities up to
     // the groove's last vertex, so that the scan goes on behind the groove.
     int CommitGroove(AaqvFeature* candidate, int start, AaqvFeature* groove);

@@ -100,14 +100,33 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
     m_toProfile = to;
     m_fromProfile = from;
     m_workingBody.Transform(m_toProfile);
+    // A turned part has the same half section at every angle about its axis. Where the kernel
+    // cannot cut the part in the plane z = 0 (an edge lying in that plane can make it fail), the
+    // part is turned about the axis by a small angle and cut again.
+    static const double kTurns[] = {0.0, 0.0174533, 0.0523599, 0.122173};
+    double turned = 0.0;
+    for (double angle : kTurns) {
+        if (angle != turned) {
+            const QVTransf step = GetRotateTransf(angle - turned, xAxis);
+            m_workingBody.Transform(step);
+            m_toProfile *= step;
+            m_fromProfile = GetRotateTransf(turned - angle, xAxis) * m_fromProfile;
+            turned = angle;
+        }
+        const int cut = CutQuarter();
+        if (cut >= 0) return cut;
+    }
+    return 0;
+}
 
+int AaqvGrooveRecogniser::CutQuarter() {
     // The half z <= 0, then of it the quarter y >= 0.
     const QVPosition o(0.0, 0.0, 0.0);
     QVTagList front, back;
     if (!m_workingBody.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
         DeleteBodies(front);
         DeleteBodies(back);
-        return 0;
+        return -1;
     }
     DeleteBodies(front);
     if (back.num_entry() != 1) {
@@ -119,7 +138,11 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
     const int cut = half.Section(o, QVVector(0.0, -1.0, 0.0), front2, back2);
     half.DeleteBody();
     DeleteBodies(front2);
-    if (!cut || back2.num_entry() != 1) {
+    if (!cut) {
+        DeleteBodies(back2);
+        return -1;
+    }
+    if (back2.num_entry() != 1) {
         DeleteBodies(back2);
         return 0;
     }
