@@ -99,6 +99,20 @@ public:
     // Sets the element lists of the result features; the list's count.
     int FinishFeatures(AQV_Lin_List& features);
 
+    // ---- Mill-turn road ------------------------------------------------------------------------
+    // The turned body of the region through the mill-turn profile recognizer, from the region's
+    // outer coaxial face of revolution (or a bore face), or over the region's faces when none of
+    // them is coaxial; 1 with the turned body in resultBody and the face map, the feature faces,
+    // the result faces and the profile segments kept here. regionFaces and regionValues (three
+    // values) may be null.
+    int RunMillTurn(const QVPosition& origin, const QVUnitVector& axis, QVBody& resultBody,
+                    const AQVList<int>* regionFaces, const int* regionValues, int option1, int option2, int option3,
+                    double tolerance1, double tolerance2, int secondFaceSearch);
+    void GetResultBody(QVBody& out) const;
+    void GetFeatureFaceLists(AQVOrderedMap<int, AQVList<int>>& out) const { out = m_featureFaces; }
+    void GetResultFaces(AQVList<int>& out) const;
+    const AQVList<QVProfileSegment*>& GetProfileSegments() const { return m_segments; }
+
     // ---- Preparation and face tests --------------------------------------------------------------
     TqvEdgeElement* MakeEdgeElement(const AaqvEdge* edge) const;
     int BuildEdgeElementMap();
@@ -151,4 +165,7 @@ private:
     AQVOrderedMap<int, TqvEdgeElement*> m_elementsByFace;
     AQVList<TqvEdgeElement*> m_splicedElements;
     AQVList<int> m_regionFaces;
+    QVBody m_resultBody;
+    AQVOrderedMap<int, AQVList<int>> m_featureFaces;
+    AQVList<int> m_resultFaces;
 };

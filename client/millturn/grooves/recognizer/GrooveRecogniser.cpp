@@ -62,6 +62,7 @@ AaqvGrooveRecogniser::~AaqvGrooveRecogniser() {
         m_workingBody.DeleteBody();
     }
     if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
+    if (!m_resultBody.IsNull()) m_resultBody.DeleteBody();
     AQVOrderedMap<int, TqvEdgeElement*>::POSITION pos = m_elementsByFace.GetStartPosition();
     while (pos) {
         int key = 0;
