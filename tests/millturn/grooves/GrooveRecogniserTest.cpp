@@ -36,19 +36,30 @@ struct FoundGroove {
 };
 
 // The grooves that the recognizer accepts on the part turned about X, in the order found.
+// Replies 0 to the first groove report when set: the run is cancelled there.
+int g_cancelAtGroove = 0;
+int g_matchAnswer = -1;
+
+int CancellingCallback(int request, void* argument) {
+    if (request == 12) return g_cancelAtGroove ? 0 : 1;
+    return LibraryCallback(request, argument);
+}
+
 std::vector<FoundGroove> RecognizeGrooves(int body, int* profiled = nullptr, const QVPosition& origin = QVPosition(),
-                                          const QVUnitVector& axis = QVUnitVector(1, 0, 0)) {
+                                          const QVUnitVector& axis = QVUnitVector(1, 0, 0),
+                                          void (*configure)(AaqvGrooveOptions&) = nullptr) {
     std::vector<FoundGroove> found;
-    TurnCallbackScope scope(LibraryCallback);
+    TurnCallbackScope scope(CancellingCallback);
     {
         AaqvGrooveRecogniser recogniser{QVBody(body)};
+        if (configure) configure(recogniser.Options());
         const int framed = recogniser.SetupFrameFromAxis(origin, axis, QVUnitVector(0, 0, 1));
         const int built = framed && recogniser.BuildProfile() && recogniser.ApplyProfileOptions();
         if (profiled) *profiled = built;
         if (!built) return found;
         AQV_Lin_List candidates, accepted;
         EXPECT_EQ(recogniser.BuildCandidates(candidates), 1);
-        recogniser.MatchGrooves(candidates, accepted);
+        g_matchAnswer = recogniser.MatchGrooves(candidates, accepted);
         recogniser.FinishFeatures(accepted);
         for (int i = 0; i < accepted.num_entry(); ++i) {
             auto* g = static_cast<AaqvFeature*>(accepted[i]);
@@ -109,6 +120,70 @@ TEST_P(GrooveRecogniserRun, APlainSteppedShaftHasNoGroove) {
     EXPECT_TRUE(RecognizeGrooves(body, &profiled).empty());
     EXPECT_EQ(profiled, 1);
     QVBody(body).DeleteBody();
+}
+
+// Settings and the turn callback decide what is kept: two grooves on one shaft are both found, a
+// width limit below a groove's width drops it, a V groove is found with its angle when V grooves
+// are asked for, and a cancelled run keeps the groove it had accepted and answers 0.
+TEST_P(GrooveRecogniserRun, SettingsAndCancellationDecideWhatIsKept) {
+    const std::vector<ProfileCorner> twoGrooves = {{0, 0},          {0.05, 0},        {0.05, 0.010},  {0.040, 0.010},
+                                                   {0.040, 0.008},  {0.036, 0.008},   {0.036, 0.010}, {0.020, 0.010},
+                                                   {0.020, 0.0085}, {0.0164, 0.0085}, {0.0164, 0.010}, {0, 0.010}};
+    const std::vector<ProfileCorner> vGroove = {{0, 0},         {0.04, 0},       {0.04, 0.010},
+                                                {0.021, 0.010}, {0.020, 0.008},  {0.019, 0.010}, {0, 0.010}};
+    const std::vector<ProfileCorner> wideV = {{0, 0},         {0.04, 0},       {0.04, 0.010},
+                                              {0.022, 0.010}, {0.020, 0.008},  {0.018, 0.010}, {0, 0.010}};
+    struct Case {
+        const char* what;
+        const std::vector<ProfileCorner>* corners;
+        void (*configure)(AaqvGrooveOptions&);
+        int cancel;
+        std::vector<std::string> names;
+        std::vector<double> widths;
+        int answer;
+    };
+    const Case cases[] = {
+        {"two grooves", &twoGrooves, nullptr, 0, {"OD Square Groove", "OD Square Groove"}, {0.004, 0.0036}, 1},
+        // The generic pass takes up the wider groove: its side is undecided while matching, so only
+        // the general limit applies to it.
+        {"OD width limit between the grooves", &twoGrooves,
+         [](AaqvGrooveOptions& o) {
+             o.odWidthLimitOn = 1;
+             o.odWidthLimit = 0.0037;
+         },
+         0, {"OD Square Groove", "Generic Groove"}, {0.0036, 0.004}, 1},
+        {"OD width limit between the grooves, no generic pass", &twoGrooves,
+         [](AaqvGrooveOptions& o) {
+             o.odWidthLimitOn = 1;
+             o.odWidthLimit = 0.0037;
+             o.genericPass = 0;
+         },
+         0, {"OD Square Groove"}, {0.0036}, 1},
+        {"general width limit under both", &twoGrooves,
+         [](AaqvGrooveOptions& o) {
+             o.widthLimitOn = 1;
+             o.widthLimit = 0.003;
+         },
+         0, {}, {}, 1},
+        {"cancelled at the first groove", &twoGrooves, nullptr, 1, {"OD Square Groove"}, {0.004}, 0},
+        {"V groove of 53 degrees", &vGroove, [](AaqvGrooveOptions& o) { o.vGrooves = 1; }, 0, {"OD V Groove"}, {0.002}, 1},
+        {"V groove of 90 degrees, over the largest V angle", &wideV, [](AaqvGrooveOptions& o) { o.vGrooves = 1; }, 0,
+         {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        const int body = MakeTurnedSolid(*c.corners, GetParam());
+        ASSERT_NE(body, 0) << c.what;
+        g_cancelAtGroove = c.cancel;
+        const std::vector<FoundGroove> found = RecognizeGrooves(body, nullptr, QVPosition(), QVUnitVector(1, 0, 0), c.configure);
+        g_cancelAtGroove = 0;
+        EXPECT_EQ(g_matchAnswer, c.answer) << c.what;
+        ASSERT_EQ(found.size(), c.names.size()) << c.what;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].name, c.names[i]) << c.what;
+            EXPECT_NEAR(found[i].width, c.widths[i], kSizeTol) << c.what;
+        }
+        QVBody(body).DeleteBody();
+    }
 }
 
 // The part placed on other axes (along Z, where the reference direction is the axis itself, and an

@@ -146,6 +146,10 @@ private:
     int AcceptGroove(AaqvFeature* groove, AaqvFeature* candidate, int generic);
     int CheckGrooveWidthLimit(AaqvFeature* groove) const;
     int CheckVGrooveAngle(AaqvFeature* groove) const;
+    int CheckInclinedWallAngles(AaqvFeature* groove) const;
+    int CheckRadiusGrooveConvexity(AaqvFeature* groove) const;
+    int CheckDoveTailSymmetry(AaqvFeature* groove) const;
+    int CheckVirtualInclinedWalls(AaqvFeature* groove) const;
     // 1 when the groove's shoulders lie on different surfaces (a neighbour is then preferred).
     static int ShoulderTest(AaqvFeature* groove);
 

@@ -210,6 +210,14 @@ void RecordBoundaryElements(AaqvFeature* groove) {
 
 }  // namespace aaqv
 
+namespace {
+
+// The vertex angle of the acceptance tests: 180 degrees less the angle between the incoming and
+// the outgoing direction, whichever way the profile turns (180 where it runs straight).
+double CornerAngle(const AaqvVertex* v) { return 180.0 - std::fabs(180.0 - v->GetAngle()); }
+
+}  // namespace
+
 int AaqvGrooveRecogniser::CheckGrooveWidthLimit(AaqvFeature* groove) const {
     if (!groove || groove->IsDoveTailGroove()) return 1;
     aaqv::SetGrooveSideCode(groove);
@@ -237,7 +245,7 @@ int AaqvGrooveRecogniser::CheckVGrooveAngle(AaqvFeature* groove) const {
     if (!groove || !groove->IsVGroove()) return 1;
     const AaqvVertex* root = groove->GetVertex(1);
     if (!root) return 0;
-    const double angle = root->GetAngle();
+    const double angle = CornerAngle(root);
     if (angle > m_options.maxVGrooveAngle + 1e-8) return 0;
     groove->SetVAngle(angle);
     const AaqvEdge* leftWall = groove->GetEdge(groove->GetFirstWallIndex());
@@ -247,4 +255,92 @@ int AaqvGrooveRecogniser::CheckVGrooveAngle(AaqvFeature* groove) const {
     if (x == rightWall) return 1;
     if (x->isCornerBlend && aaqv::EdgeAfter(x) == rightWall) return x->GetKind() == 4 ? 1 : 0;
     return 0;
+}
+
+namespace {
+
+double Degrees(double radians) { return radians * 180.0 / 3.14159265358979; }
+
+double ClampedAcos(double c) { return std::acos(c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c)); }
+
+bool SameAsMinusZ(const QVVector& v) {
+    if (v.len() <= 0.0) return false;
+    const QVVector u = normalise(v);
+    return std::fabs(u.x()) < QV_RESABS && std::fabs(u.y()) < QV_RESABS && std::fabs(u.z() + 1.0) < QV_RESABS;
+}
+
+bool NameContains(const AaqvFeature* g, const char* what) { return g->GetName() && std::strstr(g->GetName(), what); }
+
+}  // namespace
+
+int AaqvGrooveRecogniser::CheckInclinedWallAngles(AaqvFeature* groove) const {
+    if (!groove) return 0;
+    if (m_options.minWallAngleOn == 0 || groove->IsVGroove() || groove->IsRadiusGroove()) return 1;
+    for (const char* n : {"OD Type1 Inclined Square Groove", "OD Type2 Inclined Square Groove",
+                          "ID Inclined Groove - Type 1", "ID Inclined Groove - Type 2"})
+        if (NameContains(groove, n)) return 1;
+    QVVector d;
+    switch (groove->GetSubType()) {
+        case 1: d = QVVector(1, 0, 0); break;
+        case 2: d = QVVector(-1, 0, 0); break;
+        case 0: d = QVVector(0, -1, 0); break;
+        case 5: d = QVVector(0, 1, 0); break;
+        default: return 1;
+    }
+    const AaqvEdge* left = groove->GetEdge(groove->GetFirstWallIndex());
+    const AaqvEdge* right = groove->GetEdge(groove->GetLastWallIndex());
+    if (!left || !right) return 0;
+    const QVVector t1 = left->GetProfileTangentAt(aaqv::PositionOf(left->prev));
+    const QVVector t2 = QVVector(0, 0, 0) - QVVector(right->GetProfileTangentAt(aaqv::PositionOf(right->next)));
+    const bool f1 = SameAsMinusZ(t1 * d), f2 = SameAsMinusZ(d * t2);
+    const double a1 = 90.0 - Degrees(ClampedAcos(d % t1)), a2 = 90.0 - Degrees(ClampedAcos(d % t2));
+    const double limit = m_options.minWallAngle + 1e-8;
+    return (a1 < limit && !f1) || (a2 < limit && !f2) ? 0 : 1;
+}
+
+int AaqvGrooveRecogniser::CheckRadiusGrooveConvexity(AaqvFeature* groove) const {
+    if (!groove) return 0;
+    if (!groove->IsRadiusGroove()) return 1;
+    if (!groove->IsTangentRadiusGroove() && ShoulderTest(groove)) return 0;
+    for (int i = 0; i < groove->GetEdgeCount(); ++i) {
+        const AaqvEdge* e = groove->GetEdge(i);
+        if (!e || e->GetCurveType() != 1 || e->isCornerBlend) continue;
+        const QVVector t1 = e->GetProfileTangentAt(aaqv::PositionOf(e->prev));
+        const QVVector t2 = e->GetProfileTangentAt(aaqv::PositionOf(e->next));
+        const QVVector c = t1 * t2;
+        return c.len() > 0.0 && normalise(c).z() > QV_RESABS ? 0 : 1;
+    }
+    return 0;
+}
+
+int AaqvGrooveRecogniser::CheckDoveTailSymmetry(AaqvFeature* groove) const {
+    if (!groove) return 0;
+    if (!groove->IsDoveTailGroove()) return 1;
+    if (ShoulderTest(groove)) return 0;
+    const int n = groove->GetEdgeCount();
+    for (int i = 0; i < (n - 1) / 2; ++i) {
+        const AaqvEdge* a = groove->GetEdge(i);
+        const AaqvEdge* b = groove->GetEdge(n - 1 - i);
+        if (!a || !b || std::fabs(a->GetLength() - b->GetLength()) >= QV_RESABS) return 0;
+    }
+    const int m = groove->GetVertexCount();
+    const bool chamferedTop = groove->FirstEdgeHasConvexEnds() != 0;
+    const AaqvVertex* first = groove->GetVertex(chamferedTop ? 1 : 0);
+    const AaqvVertex* second = groove->GetVertex(chamferedTop ? m - 2 : m - 1);
+    if (!first || !second) return 0;
+    const double mouth = first->GetPosition().x() - second->GetPosition().x();
+    return mouth > m_options.widthLimit + QV_RESABS ? 0 : 1;
+}
+
+int AaqvGrooveRecogniser::CheckVirtualInclinedWalls(AaqvFeature* groove) const {
+    if (!groove) return 0;
+    if (!groove->IsVirtualInclinedGroove()) return 1;
+    const AaqvEdge* bottom = groove->GetEdge(groove->GetBottomIndex());
+    if (!bottom) return 0;
+    if (m_options.dovetailGrooves == 0) return 1;
+    const auto* s = dynamic_cast<const AaqvVertex*>(bottom->prev);
+    const auto* e = dynamic_cast<const AaqvVertex*>(bottom->next);
+    if (!s || !e) return 0;
+    const double as = CornerAngle(s), ae = CornerAngle(e);
+    return as < 180.0 - QV_RESABS && ae < 180.0 - QV_RESABS && std::fabs(as - ae) < 1e-8 ? 0 : 1;
 }

@@ -153,8 +153,14 @@ int AaqvGrooveRecogniser::AcceptGroove(AaqvFeature* groove, AaqvFeature* candida
     groove->ComputeOpeningDirection();
     QVPosition closing;
     groove->ComputeClosingPoint(closing);
-    if (!CheckGrooveWidthLimit(groove)) return 0;
-    if (!CheckVGrooveAngle(groove)) return 0;
+    // Every test runs; any reject drops the groove.
+    int pass = CheckGrooveWidthLimit(groove);
+    pass &= CheckInclinedWallAngles(groove);
+    pass &= CheckVGrooveAngle(groove);
+    pass &= CheckRadiusGrooveConvexity(groove);
+    pass &= CheckDoveTailSymmetry(groove);
+    pass &= CheckVirtualInclinedWalls(groove);
+    if (!pass) return 0;
     aaqv::RecordBoundaryElements(groove);
     return 1;
 }
