@@ -222,3 +222,37 @@ TEST_P(GrooveRecogniserRun, TheFrameBringsAnyAxisOntoX) {
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserRun, ::testing::Values(false, true));
 
 }  // namespace
+
+namespace {
+
+// A groove whose mouth points lie on another groove's bottom edge is contained by it and takes it
+// as its parent; no groove contains itself, and a groove without a bottom contains none.
+TEST(GrooveNesting, AGrooveOnAnotherOnesBottomTakesItAsParent) {
+    auto part = MakeProfilePart(ORingGrooveShaft());
+    ASSERT_TRUE(part->profile);
+    AaqvVertex* mouth = VertexAt(*part->profile, 0.0196, 0.010);
+    AaqvVertex* floor = VertexAt(*part->profile, 0.0196, 0.0085);
+    ASSERT_TRUE(mouth && floor);
+    auto outer = MakeGrooveRecord("OD Square Groove", mouth, 3);
+    auto inner = MakeGrooveRecord("Generic Groove", floor, 1);
+    auto wall = MakeGrooveRecord("Generic Groove", mouth, 1);
+    ASSERT_EQ(outer->GetBottomIndex(), 1);
+    AQV_Lin_List all;
+    all.push(outer.get());
+    all.push(inner.get());
+    all.push(wall.get());
+    AQV_Lin_List containers;
+    AaqvGrooveRecogniser::FindContainingGrooves(inner.get(), all, containers);
+    ASSERT_EQ(containers.num_entry(), 1);
+    EXPECT_EQ(containers[0], outer.get());
+    AQV_Lin_List ofWall;
+    AaqvGrooveRecogniser::FindContainingGrooves(wall.get(), all, ofWall);
+    EXPECT_EQ(ofWall.num_entry(), 0);
+
+    AaqvGrooveRecogniser recogniser{QVBody()};
+    recogniser.ResolveGrooveNesting(all);
+    EXPECT_EQ(inner->GetPartner(), outer.get());
+    EXPECT_EQ(wall->GetPartner(), nullptr);
+}
+
+}  // namespace

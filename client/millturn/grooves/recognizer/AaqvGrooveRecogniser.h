@@ -95,7 +95,11 @@ public:
     // becomes where it begins, end where it ends. Null when none.
     AaqvFeature* MatchSignatureAt(AaqvFeature* candidate, const aaqv::AaqvSignature* signature, int& start,
                                   int& end);
+    // Parent links between accepted grooves: a groove's parent is a groove whose bottom edge holds
+    // both its mouth points.
     void ResolveGrooveNesting(AQV_Lin_List& accepted);
+    // Appends every groove of the list whose bottom edge holds both mouth points of the groove.
+    static void FindContainingGrooves(const AaqvFeature* groove, AQV_Lin_List& grooves, AQV_Lin_List& containers);
     // Sets the element lists of the result features; the list's count.
     int FinishFeatures(AQV_Lin_List& features);
 

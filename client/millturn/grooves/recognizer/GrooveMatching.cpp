@@ -161,6 +161,49 @@ int AaqvGrooveRecogniser::CommitGroove(AaqvFeature* candidate, int start, AaqvFe
     return 1;
 }
 
-void AaqvGrooveRecogniser::ResolveGrooveNesting(AQV_Lin_List&) {}
+void AaqvGrooveRecogniser::FindContainingGrooves(const AaqvFeature* groove, AQV_Lin_List& grooves,
+                                                 AQV_Lin_List& containers) {
+    if (!groove || groove->GetEdgeCount() == 0) return;
+    const AaqvEdge* first = groove->GetEdge(0);
+    const AaqvEdge* last = groove->GetEdge(groove->GetEdgeCount() - 1);
+    if (!first || !last || first->GetCoEdge().IsNull() || last->GetCoEdge().IsNull()) return;
+    const QVPosition m1 = first->GetCoEdge().GetEndPos().GetValue();
+    const QVPosition m2 = last->GetCoEdge().GetStartPos().GetValue();
+    for (int i = 0; i < grooves.num_entry(); ++i) {
+        auto* h = static_cast<AaqvFeature*>(grooves[i]);
+        if (!h || h == groove) continue;
+        const AaqvEdge* bottom = h->GetBottomIndex() < 0 ? nullptr : h->GetEdge(h->GetBottomIndex());
+        if (!bottom || bottom->GetCoEdge().IsNull()) continue;
+        const QVPosition s = bottom->GetCoEdge().GetStartPos().GetValue();
+        const QVPosition e = bottom->GetCoEdge().GetEndPos().GetValue();
+        const double length = bottom->GetLength();
+        const auto onBottom = [&](const QVPosition& m) {
+            return std::fabs(s.distance(m) + m.distance(e) - length) < QV_RESABS;
+        };
+        if (onBottom(m1) && onBottom(m2)) containers.push(h);
+    }
+}
+
+void AaqvGrooveRecogniser::ResolveGrooveNesting(AQV_Lin_List& accepted) {
+    for (int i = 0; i < accepted.num_entry(); ++i) {
+        auto* g = static_cast<AaqvFeature*>(accepted[i]);
+        if (!g) continue;
+        AQV_Lin_List containers;
+        FindContainingGrooves(g, accepted, containers);
+        // Of several containers the one with the shortest bottom holds the groove most closely;
+        // the parent links then form a tree from the outermost groove inwards.
+        AaqvFeature* parent = nullptr;
+        double shortest = 0.0;
+        for (int k = 0; k < containers.num_entry(); ++k) {
+            auto* h = static_cast<AaqvFeature*>(containers[k]);
+            const double length = h->GetEdge(h->GetBottomIndex())->GetLength();
+            if (!parent || length < shortest - QV_RESABS) {
+                parent = h;
+                shortest = length;
+            }
+        }
+        if (parent && parent->GetPartner() != g) g->SetPartner(parent);
+    }
+}
 
 int AaqvGrooveRecogniser::ShoulderTest(AaqvFeature* groove) { return groove ? groove->HasSeparateWalls() : 0; }
