@@ -33,6 +33,7 @@ struct FoundGroove {
     std::string name;
     double width, bottomWidth, minDepth, maxDepth, bottomRadius;
     int side;
+    int reference;
 };
 
 // The grooves that the recognizer accepts on the part turned about X, in the order found.
@@ -64,7 +65,7 @@ std::vector<FoundGroove> RecognizeGrooves(int body, int* profiled = nullptr, con
         for (int i = 0; i < accepted.num_entry(); ++i) {
             auto* g = static_cast<AaqvFeature*>(accepted[i]);
             found.push_back({g->GetName(), g->GetWidth(), g->GetBottomWidth(), g->GetMinDepth(), g->GetMaxDepth(),
-                             g->GetBottomRadius(), g->GetSubType()});
+                             g->GetBottomRadius(), g->GetSubType(), g->GetReferenceIndex()});
             EXPECT_GT(g->GetElementCount(), 0) << g->GetName();
             delete g;
         }
@@ -79,6 +80,8 @@ struct RecognizedGroove {
     const char* name;
     int side;
     double width, bottomWidth, minDepth, maxDepth, bottomRadius;
+    // At a shoulder the groove is measured from its higher wall; elsewhere the index stays open.
+    int reference;
 };
 
 class GrooveRecogniserRun : public ::testing::TestWithParam<bool> {};
@@ -86,12 +89,12 @@ class GrooveRecogniserRun : public ::testing::TestWithParam<bool> {};
 TEST_P(GrooveRecogniserRun, FindsEachGrooveOnceWithItsTemplateAndSizes) {
     const bool bsurface = GetParam();
     const std::vector<RecognizedGroove> cases = {
-        {"O-ring groove", ORingGrooveShaft, "OD Square Groove", 0, 0.0036, 0.0036, 0.0015, 0.0015, 0.0085},
+        {"O-ring groove", ORingGrooveShaft, "OD Square Groove", 0, 0.0036, 0.0036, 0.0015, 0.0015, 0.0085, -1},
         {"retaining-ring groove", RetainingRingGrooveShaft, "OD Square Groove", 0, 0.0012, 0.0012, 0.0006, 0.0006,
-         0.0074},
-        {"undercut at a shoulder", UndercutShaft, "OD Square Groove", 0, 0.0025, 0.0025, 0.0008, 0.0028, 0.0092},
-        {"face groove", FaceGrooveShaft, "RF Square Groove", 2, 0.002, 0.002, 0.004, 0.004, -1.0},
-        {"bore groove", BoreGrooveBushing, "ID Square Groove", 5, 0.005, 0.005, 0.0015, 0.0015, 0.0065},
+         0.0074, -1},
+        {"undercut at a shoulder", UndercutShaft, "OD Square Groove", 0, 0.0025, 0.0025, 0.0008, 0.0028, 0.0092, 0},
+        {"face groove", FaceGrooveShaft, "RF Square Groove", 2, 0.002, 0.002, 0.004, 0.004, -1.0, -1},
+        {"bore groove", BoreGrooveBushing, "ID Square Groove", 5, 0.005, 0.005, 0.0015, 0.0015, 0.0065, -1},
     };
     for (const RecognizedGroove& c : cases) {
         const int body = MakeTurnedSolid(c.corners(), bsurface);
@@ -107,6 +110,7 @@ TEST_P(GrooveRecogniserRun, FindsEachGrooveOnceWithItsTemplateAndSizes) {
         EXPECT_NEAR(found[0].minDepth, c.minDepth, kSizeTol) << c.what;
         EXPECT_NEAR(found[0].maxDepth, c.maxDepth, kSizeTol) << c.what;
         EXPECT_NEAR(found[0].bottomRadius, c.bottomRadius, kSizeTol) << c.what;
+        EXPECT_EQ(found[0].reference, c.reference) << c.what;
         QVBody(body).DeleteBody();
     }
 }

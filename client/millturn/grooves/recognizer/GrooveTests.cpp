@@ -8,6 +8,7 @@
 #include "millturn/grooves/AaqvFeature.h"
 #include "millturn/grooves/AaqvProfilePlane.h"
 #include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace aaqv {
 
@@ -199,6 +200,8 @@ void RecordBoundaryElements(AaqvFeature* groove) {
     if (!groove || groove->GetEdgeCount() == 0) return;
     const AaqvEdge* after = EdgeAfter(groove->GetEdge(groove->GetEdgeCount() - 1));
     const AaqvEdge* before = EdgeBefore(groove->GetEdge(0));
+    if (groove->GetLeadingExtraEdge()) before = EdgeAfter(before);
+    if (groove->GetTrailingExtraEdge()) after = EdgeBefore(after);
     if (!after || !before) return;
     AQVList<TqvEdgeElement*> a, b;
     after->GetElements(a);
@@ -206,6 +209,181 @@ void RecordBoundaryElements(AaqvFeature* groove) {
     if (a.GetCount() == 0) return;
     groove->SetLastElement(a[0]);
     groove->SetFirstElement(b.GetCount() > 0 ? b[b.GetCount() - 1] : nullptr);
+}
+
+namespace {
+
+double RadiusOf(const QVPosition& p) { return std::sqrt(p.y() * p.y() + p.z() * p.z()); }
+
+bool IsBlend(const AaqvEdge* e) { return e && e->isCornerBlend; }
+
+// The nearer-end rule of the reference index: a when the first measure is larger, b when the
+// second is; on a tie b when a is not 1 and b is the edge before last, else a.
+int PickByMeasure(double da, double db, int a, int b, int n) {
+    if (da > db + QV_RESABS) return a;
+    if (da < db - QV_RESABS) return b;
+    return a != 1 && b == n - 2 ? b : a;
+}
+
+int EndFaceReferenceIndex(const AaqvFeature* g, int b, int c) {
+    const AaqvEdge* P = g->GetEdge(b);
+    const AaqvEdge* Q = g->GetEdge(c);
+    if (!P || !Q) return -1;
+    const QVBox box = P->GetCoEdge().GetFace().GetBox();
+    const double fl = box.low().x(), fh = box.high().x();
+    const double ps = P->GetCoEdge().GetStartPos().GetValue().x(), qe = Q->GetCoEdge().GetEndPos().GetValue().x();
+    double d1 = 0.0, d2 = 0.0;
+    if (g->GetSubType() == 2) {
+        d1 = std::fabs(ps - fl);
+        d2 = std::fabs(qe - fl);
+    } else if (g->GetSubType() == 1) {
+        d1 = std::fabs(ps - fh);
+        d2 = std::fabs(qe - fh);
+    }
+    return PickByMeasure(d1, d2, b, c, g->GetEdgeCount());
+}
+
+int WidthSideIndex(AaqvFeature* g, int a, int b, int f, int record) {
+    const AaqvEdge* P = g->GetEdge(a);
+    const AaqvEdge* Q = g->GetEdge(b);
+    if (!P || !Q) return -1;
+    const int n = g->GetEdgeCount(), m = g->GetVertexCount();
+    const AaqvVertex* S = g->GetVertex(IsBlend(EdgeBefore(P)) ? 1 : 0);
+    const AaqvVertex* T = g->GetVertex(b == n - 1 ? m - 1 : (IsBlend(EdgeAfter(Q)) ? m - 2 : m - 1));
+    if (!S || !T) return -1;
+    const double h = RadiusOf(S->GetPosition()), k = RadiusOf(T->GetPosition());
+    int r;
+    if (h > k + QV_RESABS)
+        r = f ? a : b;
+    else if (h < k - QV_RESABS)
+        r = f ? b : a;
+    else
+        r = a != 1 && b == n - 2 ? b : a;
+    if (record == 1) {
+        if (r == b && IsBlend(EdgeAfter(Q)) && b == n - 2) g->SetTrailingExtraEdge(1);
+        if (r == a && IsBlend(EdgeBefore(P))) g->SetLeadingExtraEdge(1);
+    }
+    return r;
+}
+
+int FamilyOf(const char* name) {
+    static const char* const f1[] = {"OD Square Groove", "OD Type1 Inclined Square Groove",
+                                     "OD Type2 Inclined Square Groove", "OD Virtual Inclined Groove - Type 1",
+                                     "OD Virtual Inclined Groove - Type 2", "OD Virtual Inclined Groove - Type 3"};
+    static const char* const f2[] = {"ID Square Groove", "ID Inclined Groove - Type 1", "ID Inclined Groove - Type 2",
+                                     "ID Inclined Groove - Type 3", "ID Inclined Groove - Type 4",
+                                     "ID Inclined Groove - Type 5"};
+    static const char* const f3[] = {"RF Square Groove", "RF Inclined Face Groove - Type 1",
+                                     "RF Inclined Face Groove - Type 2", "RF Inclined Face Groove - Type 3"};
+    static const char* const f4[] = {"LF Square Groove", "LF Inclined Face Groove - Type 1",
+                                     "LF Inclined Face Groove - Type 2", "LF Inclined Face Groove - Type 3"};
+    for (const char* n : f1)
+        if (std::strcmp(name, n) == 0) return 1;
+    for (const char* n : f2)
+        if (std::strcmp(name, n) == 0) return 2;
+    for (const char* n : f3)
+        if (std::strcmp(name, n) == 0) return 3;
+    for (const char* n : f4)
+        if (std::strcmp(name, n) == 0) return 4;
+    return 0;
+}
+
+QVFace ModelFace(const AaqvEdge* e) {
+    const QVFace linked = e->GetLinkedPartFace();
+    return linked.IsNull() ? e->GetAdjacentFace() : linked;
+}
+
+}  // namespace
+
+int TestFacePairAlignment(const QVFace& a, const QVFace& b, AaqvFeature* groove) {
+    int answer = 0;
+    int ka = 7, kb = 7, aa = 0, ab = 0;
+    if (!a.IsNull() && !b.IsNull()) {
+        GetFaceSurfaceKindAndApprox(a, ka, aa);
+        GetFaceSurfaceKindAndApprox(b, kb, ab);
+    }
+    if (!a.IsNull() && !b.IsNull() && !aa && !ab) {
+        if (ka == 1 && kb == 1) {
+            QVPosition pa, pb;
+            QVUnitVector xa, xb;
+            double f = 0.0, s = 0.0;
+            GetFaceSurfaceData(a, ka, aa, pa, xa, f, s);
+            GetFaceSurfaceData(b, kb, ab, pb, xb, f, s);
+            answer = std::fabs(xa.x() - xb.x()) < QV_RESABS && std::fabs(xa.y() - xb.y()) < QV_RESABS &&
+                             std::fabs(xa.z() - xb.z()) < QV_RESABS
+                         ? 1
+                         : 0;
+        } else {
+            const QVUnitVector na = a.GetNormalAtPos(GetFaceInteriorPoint(a));
+            const QVUnitVector nb = b.GetNormalAtPos(GetFaceInteriorPoint(b));
+            answer = std::fabs(std::fabs(na % nb) - 1.0) < QV_RESABS ? 1 : 0;
+        }
+    }
+    if (groove) groove->SetFaceAlignment(answer);
+    return answer;
+}
+
+void SetGrooveReferenceIndex(AaqvFeature* g, int& vGrooveSide) {
+    if (!g || !g->GetName() || g->GetEdgeCount() == 0) return;
+    const char* name = g->GetName();
+    const int n = g->GetEdgeCount();
+    if (std::strstr(name, "Tangent Radius")) {
+        if (n == 2) g->SetReferenceIndex(!g->GetEdge(0) || !IsLine(g->GetEdge(0)) ? 1 : 0);
+        return;
+    }
+    if (!g->HasSeparateWalls()) return;
+    const int first = IsBlend(g->GetEdge(0)) ? 1 : 0;
+    const int last = IsBlend(g->GetEdge(n - 1)) ? n - 2 : n - 1;
+    if (!g->GetEdge(0) || !g->GetEdge(n - 1) || !g->GetEdge(first + 1)) return;
+    int r = -1;
+    vGrooveSide = std::strcmp(name, "OD V Groove") == 0 ? 1 : (std::strcmp(name, "ID V Groove") == 0 ? 0 : -1);
+    if (std::strcmp(name, "Generic Groove") == 0 && (g->GetSubType() == 1 || g->GetSubType() == 2)) {
+        r = EndFaceReferenceIndex(g, first, last);
+    } else if (vGrooveSide != -1) {
+        r = WidthSideIndex(g, first, last, vGrooveSide, 1);
+    } else {
+        const int second = first + 1 + (IsBlend(g->GetEdge(first + 1)) ? 1 : 0);
+        const AaqvEdge* W = g->GetEdge(second);
+        const int family = FamilyOf(name);
+        bool flat = false;
+        if (W && IsLine(W)) {
+            const QVPosition S = W->GetCoEdge().GetStartPos().GetValue(), E = W->GetCoEdge().GetEndPos().GetValue();
+            const QVPosition M = W->GetCoEdge().GetMidPos();
+            if (family == 1 || family == 2)
+                flat = std::fabs(RadiusOf(S) - RadiusOf(M)) < kFineTolerance &&
+                       std::fabs(RadiusOf(M) - RadiusOf(E)) < kFineTolerance;
+            else if (family == 3 || family == 4)
+                flat = std::fabs(S.x() - M.x()) < kFineTolerance && std::fabs(M.x() - E.x()) < kFineTolerance;
+        }
+        if (flat && (family == 1 || family == 2)) {
+            vGrooveSide = family == 1 ? 1 : 0;
+            r = WidthSideIndex(g, first, last, vGrooveSide, 0);
+        } else {
+            const AaqvEdge* P = g->GetEdge(first);
+            const AaqvEdge* Q = g->GetEdge(last);
+            if (P && Q) {
+                const QVPosition ps = P->GetCoEdge().GetStartPos().GetValue(), pe = P->GetCoEdge().GetEndPos().GetValue();
+                const QVPosition qs = Q->GetCoEdge().GetStartPos().GetValue(), qe = Q->GetCoEdge().GetEndPos().GetValue();
+                double dP, dQ;
+                if (!flat) {
+                    const bool endContour =
+                        std::strcmp(name, "RF Contour Groove") == 0 || std::strcmp(name, "LF Contour Groove") == 0;
+                    if (!TestFacePairAlignment(ModelFace(P), ModelFace(Q), g) && !endContour) {
+                        dP = RadiusOf(ps);
+                        dQ = RadiusOf(qe);
+                    } else {
+                        dP = P->GetLength();
+                        dQ = Q->GetLength();
+                    }
+                } else {
+                    dP = std::fabs(ps.x() - pe.x());
+                    dQ = std::fabs(qs.x() - qe.x());
+                }
+                r = PickByMeasure(dP, dQ, first, last, n);
+            }
+        }
+    }
+    g->SetReferenceIndex(r);
 }
 
 }  // namespace aaqv

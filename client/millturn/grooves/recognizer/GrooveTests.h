@@ -3,6 +3,7 @@
 #pragma once
 
 #include "containers/AQVList.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVOrderedMap.h"
 
 class AaqvFeature;
@@ -21,6 +22,12 @@ int IsGenericGrooveShapeRejected(const AaqvFeature* groove, int endSide);
 // 1 when none of the groove's walls lies on a face that the face map sends into the region.
 int CheckWallFacesMapped(const AaqvFeature* groove, const AQVOrderedMap<int, int>& faceMap,
                          const AQVList<int>& regionFaces);
+// The edge at which the groove is measured and closed (its reference index); may set the extra
+// edge flags and the V groove side (1 outer, 0 inner, -1 none).
+void SetGrooveReferenceIndex(AaqvFeature* groove, int& vGrooveSide);
+// 1 when the two faces are aligned: coaxial cones or cylinders, or faces whose normals inside
+// them are equal or opposite; the answer is kept on the groove.
+int TestFacePairAlignment(const QVFace& a, const QVFace& b, AaqvFeature* groove);
 // The edge elements of the profile edges beside the groove's two ends.
 void RecordBoundaryElements(AaqvFeature* groove);
 

@@ -150,6 +150,7 @@ int AaqvGrooveRecogniser::AcceptGroove(AaqvFeature* groove, AaqvFeature* candida
     if (m_faceMap.GetCount() > 0 && !aaqv::CheckWallFacesMapped(groove, m_faceMap, m_regionFaces)) reject = 1;
     if (reject) return 0;
     aaqv::SetGrooveSideCode(groove);
+    aaqv::SetGrooveReferenceIndex(groove, m_vGrooveSide);
     groove->ComputeOpeningDirection();
     QVPosition closing;
     groove->ComputeClosingPoint(closing);
