@@ -9,6 +9,8 @@
 // and every face of the working copy a face-link attribute; the destructor removes both.
 #pragma once
 
+#include <string>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -24,6 +26,7 @@ class AaqvEdge;
 class AaqvEntity;
 class AaqvFeature;
 class AaqvProfile;
+class QVTurnProfileDef;
 class TqvEdgeElement;
 
 namespace aaqv {
@@ -103,6 +106,14 @@ public:
     // Sets the element lists of the result features; the list's count.
     int FinishFeatures(AQV_Lin_List& features);
 
+    // ---- User turn profiles --------------------------------------------------------------------
+    // The definitions of the turn profile definition file of the options, appended to the list
+    // (the caller owns them); the list's count. A malformed file adds none and reports one line
+    // naming the file and the line (through the message hook as a progress text, else to standard
+    // error); the matching goes on with the built-in templates.
+    int ReadProfileDefinitions(AQVList<QVTurnProfileDef*>& definitions);
+    const std::string& GetDefinitionFileMessage() const { return m_definitionMessage; }
+
     // ---- Mill-turn road ------------------------------------------------------------------------
     // The turned body of the region through the mill-turn profile recognizer, from the region's
     // outer coaxial face of revolution (or a bore face), or over the region's faces when none of
@@ -176,4 +187,5 @@ private:
     QVBody m_resultBody;
     AQVOrderedMap<int, AQVList<int>> m_featureFaces;
     AQVList<int> m_resultFaces;
+    std::string m_definitionMessage;
 };
