@@ -26,13 +26,46 @@ char ArcLetter(char startDirection, bool counterClockwise) {
 
 // 1 for a circular coedge that turns clockwise about +Z.
 bool ArcTurnsClockwise(const QVCoEdge& coedge) {
-    if (coedge.GetCurveCircleParams(nullptr, nullptr) != 1) return false;
+    if (AaqvCurveKind(coedge, nullptr, nullptr) != 1) return false;
     const QVPosition s = StartOf(coedge), m = coedge.GetMidPos(), t = EndOf(coedge);
     const QVVector n = (m - s) * (t - m);
     return n.len() > 0.0 && normalise(n).z() < -QV_RESABS;
 }
 
 }  // namespace
+
+int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius) {
+    if (coedge.IsNull()) return 8;
+    const int type = coedge.GetCurveCircleParams(centre, radius);
+    if (type == 0 || type == 1) return type;
+    constexpr double tol = 1e-7;
+    double t0 = 0.0, t1 = 0.0;
+    QVPosition s, e;
+    coedge.GetStartEndParamsPos(&t0, &t1, &s, &e);
+    constexpr int n = 5;
+    double ts[n];
+    QVPosition p[n];
+    for (int k = 0; k < n; ++k) ts[k] = t0 + (t1 - t0) * (k + 1) / (n + 1);
+    if (coedge.GetPositionsAtParams(ts, n, p).GetStatus() != 0) return type;
+    const QVVector d = e - s;
+    if (d.len() <= tol) return type;
+    const QVVector u = d * (1.0 / d.len());
+    bool line = true;
+    for (int k = 0; k < n && line; ++k) line = ((p[k] - s) * u).len() < tol;
+    if (line) return 0;
+    // The circle through the start, the middle sample and the end.
+    const QVVector a = p[n / 2] - s, b = e - s, w = a * b;
+    const double w2 = w % w;
+    if (w2 <= 0.0) return type;
+    const QVVector offset = ((a * (b % b) - b * (a % a)) * w) * (1.0 / (2.0 * w2));
+    const QVPosition c = s + offset;
+    const double r = offset.len();
+    for (int k = 0; k < n; ++k)
+        if (std::fabs(p[k].distance(c) - r) >= tol) return type;
+    if (centre) *centre = c;
+    if (radius) *radius = r;
+    return 1;
+}
 
 char AaqvDirectionCode(const QVVector& v) {
     double theta = std::atan2(v.y(), v.x());
@@ -140,7 +173,7 @@ int AaqvEdge::ArcPoints(QVPosition& s, QVPosition& m, QVPosition& t) const {
 }
 
 void AaqvEdge::Classify() {
-    curveType = coEdge.IsNull() ? 8 : coEdge.GetCurveCircleParams(nullptr, nullptr);
+    curveType = AaqvCurveKind(coEdge, nullptr, nullptr);
     if (curveType == 0) {
         convexity = 1;
     } else if (curveType == 1) {
@@ -174,7 +207,7 @@ void AaqvArc::Classify() {
     AaqvEdge::Classify();
     QVPosition c;
     double r = 0.0;
-    if (!coEdge.IsNull() && coEdge.GetCurveCircleParams(&c, &r) == 1) {
+    if (!coEdge.IsNull() && AaqvCurveKind(coEdge, &c, &r) == 1) {
         centre = c;
         radius = r;
         const QVPosition s = StartOf(coEdge), m = coEdge.GetMidPos(), t = EndOf(coEdge);
@@ -189,7 +222,9 @@ void AaqvArc::Classify() {
 void AaqvLine::Classify() {
     AaqvEdge::Classify();
     const QVVector d = EndOf(coEdge) - StartOf(coEdge);
-    if (d.len() > 0.0) directionCode = AaqvDirectionCode(normalise(d));
+    if (d.len() <= 0.0) return;
+    direction = normalise(d);
+    directionCode = AaqvDirectionCode(direction);
 }
 
 AaqvChamfer::AaqvChamfer(const AaqvLine& line, int cornerConvexity) : AaqvLine(line) {
@@ -206,6 +241,7 @@ void AaqvChamfer::Classify() {
 
 AaqvFillet::AaqvFillet(const AaqvArc& arc) : AaqvArc(arc) {
     isCornerBlend = 1;
+    nonTangent = 0;
     blendKind = 1;
 }
 
@@ -245,56 +281,143 @@ void AaqvVertex::Classify() {
 
 int AaqvVertex::Matches(const AaqvConstraint* constraint) const {
     if (!constraint) return 0;
-    if (constraint->GetType() == 1 && static_cast<const AaqvVertexConstraint*>(constraint)->GetStraightOnly())
-        return std::fabs(m_angle - 180.0) < QV_RESABS ? 1 : 0;
-    if (AaqvEntity::Matches(constraint)) return 1;
-    if (constraint->GetType() == 1 && constraint->GetValue() == 1 && aaqv::GetVertexAngleLimitOn() == 1 &&
-        m_angle > aaqv::GetVertexAngleLimit() - QV_RESABS)
-        return 1;
-    return 0;
+    int r = AaqvEntity::Matches(constraint);
+    if (constraint->GetType() != 1) return r;
+    if (!r && constraint->GetValue() != 0 && aaqv::GetVertexAngleLimitOn() == 1)
+        r = m_angle > aaqv::GetVertexAngleLimit() - QV_RESABS ? 1 : 0;
+    if (static_cast<const AaqvVertexConstraint*>(constraint)->GetStraightOnly() &&
+        std::fabs(m_angle - 180.0) >= QV_RESABS)
+        r = 0;
+    return r;
 }
 
-AaqvProfile::AaqvProfile(const QVFace& face, const QVCoEdge& start) {
+namespace {
+
+bool SamePosition(const QVPosition& a, const QVPosition& b) {
+    return std::fabs(a.x() - b.x()) < QV_RESABS && std::fabs(a.y() - b.y()) < QV_RESABS &&
+           std::fabs(a.z() - b.z()) < QV_RESABS;
+}
+
+}  // namespace
+
+AaqvProfile::AaqvProfile(const QVFace& face) {
     if (face.IsNull()) return;
     const QVLoop loop = face.GetOuterLoop();
     if (loop.IsNull()) return;
     QVTagList coedges;
     loop.GetCoEdges(coedges);
     const int n = coedges.num_entry();
-    int first = 0;
-    for (int i = 0; i < n; ++i)
-        if (!start.IsNull() && coedges[i] == start.GetTag()) first = i;
-    AaqvEntity* last = nullptr;
+    if (n == 0) return;
+    // The leftmost and the rightmost start point, the lower one of equal x, by the fine tolerance.
+    constexpr double t = 1e-8;
+    QVPosition left = StartOf(QVCoEdge(coedges[0])), right = left;
+    for (int i = 1; i < n; ++i) {
+        const QVPosition p = StartOf(QVCoEdge(coedges[i]));
+        if (p.x() < left.x() - t || (std::fabs(p.x() - left.x()) < t && p.y() < left.y() - t))
+            left = p;
+        else if (p.x() > right.x() + t || (std::fabs(p.x() - right.x()) < t && p.y() < right.y() - t))
+            right = p;
+    }
+    int first = -1, begin = -1;
+    for (int i = 0; i < n; ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        if (first < 0 && SamePosition(EndOf(coedge), left)) first = i;
+        if (begin < 0 && SamePosition(StartOf(coedge), right)) begin = i;
+    }
+    if (begin < 0) begin = 0;
+    AaqvVertex* firstVertex = nullptr;
+    AaqvEdge* last = nullptr;
     for (int k = 0; k < n; ++k) {
-        const QVCoEdge coedge(coedges[(first + k) % n]);
+        const int index = (begin + k) % n;
+        const QVCoEdge coedge(coedges[index]);
+        m_coedgeTags.push(coedge.GetTag());
         auto* vertex = new AaqvVertex(StartOf(coedge));
-        const int type = coedge.GetCurveCircleParams(nullptr, nullptr);
+        const int type = AaqvCurveKind(coedge, nullptr, nullptr);
         AaqvEdge* edge = type == 0 ? static_cast<AaqvEdge*>(new AaqvLine(coedge))
                          : type == 1 ? new AaqvArc(coedge)
                                      : new AaqvEdge(coedge);
         m_entities.Append(vertex);
         m_entities.Append(edge);
         vertex->PrevRef() = last;
-        if (last) last->next = vertex;
+        if (last) last->NextRef() = vertex;
         vertex->NextRef() = edge;
         edge->PrevRef() = vertex;
         last = edge;
-        if (!m_first) m_first = vertex;
+        if (!firstVertex) firstVertex = vertex;
+        if (index == first) m_startEdge = edge;
     }
-    if (m_first && last) {
-        last->next = m_first;
-        m_first->PrevRef() = last;
-    }
+    last->NextRef() = firstVertex;
+    firstVertex->PrevRef() = last;
+    if (!m_startEdge) m_startEdge = static_cast<AaqvEdge*>(m_entities[1]);
 }
 
 AaqvProfile::~AaqvProfile() {
+    m_coedgeTags.clear();
     for (int i = 0; i < m_entities.GetCount(); ++i) delete m_entities[i];
     m_entities.RemoveAll();
 }
 
-void AaqvProfile::ClassifyAll() {
-    for (int i = 0; i < m_entities.GetCount(); ++i)
+AaqvEntity* AaqvProfile::GetEntity(int index) const {
+    if (index < 0 || index >= m_entities.GetCount()) return nullptr;
+    return m_entities[index];
+}
+
+AaqvVertex* AaqvProfile::GetFirst() const {
+    AaqvEntity* e = GetEntity(0);
+    return e && e->IsKind(2) ? static_cast<AaqvVertex*>(e) : nullptr;
+}
+
+void AaqvProfile::ResetStartEdge() {
+    AaqvEntity* best = GetEntity(0);
+    if (!best || !best->IsKind(2)) return;
+    for (int i = 2; i < m_entities.GetCount(); i += 2) {
+        AaqvEntity* e = m_entities[i];
+        if (!e->IsKind(2)) continue;
+        const QVPosition p = static_cast<AaqvVertex*>(e)->GetPosition();
+        const QVPosition b = static_cast<AaqvVertex*>(best)->GetPosition();
+        if (p.x() < b.x() - QV_RESABS || (std::fabs(p.x() - b.x()) < QV_RESABS && p.y() < b.y() - QV_RESABS))
+            best = e;
+    }
+    if (best->prev && best->prev->IsKind(1)) m_startEdge = static_cast<AaqvEdge*>(best->prev);
+}
+
+double AaqvProfile::GetLongestEdgeLength() const {
+    double longest = 0.0;
+    for (int i = 1; i < m_entities.GetCount(); i += 2) {
+        if (!m_entities[i]->IsKind(1)) continue;
+        const double length = static_cast<AaqvEdge*>(m_entities[i])->GetLength();
+        if (length > longest + QV_RESABS) longest = length;
+    }
+    return longest;
+}
+
+int AaqvProfile::Update() {
+    for (int i = 1; i < m_entities.GetCount(); i += 2)
         if (m_entities[i]->IsKind(1)) m_entities[i]->Classify();
-    for (int i = 0; i < m_entities.GetCount(); ++i)
+    for (int i = 0; i < m_entities.GetCount(); i += 2)
         if (m_entities[i]->IsKind(2)) m_entities[i]->Classify();
+    return m_entities.GetCount() > 0 ? 1 : 0;
+}
+
+int AaqvProfile::InsertBefore(AaqvEntity* entity, AaqvVertex* vertex) {
+    if (!entity) return 0;
+    for (int i = 0; i < m_entities.GetCount(); ++i) {
+        if (m_entities[i] != vertex) continue;
+        if (i == 0)
+            m_entities.Append(entity);
+        else
+            m_entities.InsertAt(entity, i);
+        return 0;
+    }
+    return 0;
+}
+
+int AaqvProfile::Remove(AaqvEntity* entity) {
+    if (!entity || !m_entities.Find(entity)) return 0;
+    if (entity == m_startEdge) {
+        AaqvEntity* after = m_startEdge->next ? m_startEdge->next->next : nullptr;
+        m_startEdge = after && after->IsKind(1) ? static_cast<AaqvEdge*>(after) : nullptr;
+        m_startMoved = 1;
+    }
+    return m_entities.Remove(entity) ? 1 : 0;
 }

@@ -19,6 +19,11 @@ class TqvEdgeElement;
 // QV_RESABS radians) and "B", "D", "F", "H" the open quadrants between them.
 char AaqvDirectionCode(const QVVector& v);
 
+// The curve kind of a profile coedge: 0 line, 1 circle (centre and radius written to the outputs
+// given), else the kernel's kind. A free-form curve that runs on a line or a circle within 1e-7
+// (a B-curve copy of one) answers 0 or 1 with the circle it runs on.
+int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius);
+
 class AaqvEntity {
 public:
     AaqvEntity() = default;
@@ -107,11 +112,13 @@ public:
 
 class AaqvLine : public AaqvEdge {
 public:
-    explicit AaqvLine(const QVCoEdge& coedge) : AaqvEdge(coedge) {}
+    explicit AaqvLine(const QVCoEdge& coedge) : AaqvEdge(coedge), direction(QVVector(0.0, 0.0, 0.0)) { curveType = 0; }
     AaqvLine(const AaqvLine& other) = default;
-    // The edge's classification, then the letter of the direction from start to end.
+    // The edge's classification, then the direction from start to end and its letter.
     void Classify() override;
     int GetKind() const override { return 3; }
+
+    QVUnitVector direction;
 };
 
 // A line standing in place of a corner of the profile: a copy of the line entity with the
@@ -120,12 +127,18 @@ class AaqvChamfer : public AaqvLine {
 public:
     AaqvChamfer(const AaqvLine& line, int cornerConvexity);
     void Classify() override;
+
+    double chamferAngle = 0.0;  // radians
+    double chamferLength = 0.0;
 };
 
 // An arc standing in place of a corner of the profile: a copy of the arc entity.
 class AaqvFillet : public AaqvArc {
 public:
     explicit AaqvFillet(const AaqvArc& arc);
+
+    int nonTangent = 0;       // 0 when tangent to both neighbours
+    double sweepAngle = 0.0;  // radians: arc length over radius
 };
 
 namespace aaqv {
@@ -168,23 +181,51 @@ private:
     double m_angle = 180.0;
 };
 
-// The closed chain of a planar profile face's outer loop, from a chosen coedge (the loop's first
-// when none is given): a vertex at the start of each coedge and an edge entity for it (a line, an
-// arc for a circle, a plain edge otherwise), linked. The profile owns its entities.
+// The closed chain of a planar profile face's outer loop: a vertex at the start of each coedge and
+// an edge entity for it (a line, an arc for a circle, a plain edge otherwise), linked, in the list
+// V0 E0 V1 E1 ... The chain begins at the lowest point of the profile's right end, so that along
+// the outer side of a part it runs from larger to smaller x; the start edge is the one that ends at
+// the leftmost point. The profile owns the entities in its list.
 class AaqvProfile {
 public:
-    explicit AaqvProfile(const QVFace& face, const QVCoEdge& start = QVCoEdge());
+    explicit AaqvProfile(const QVFace& face);
     ~AaqvProfile();
     AaqvProfile(const AaqvProfile&) = delete;
     AaqvProfile& operator=(const AaqvProfile&) = delete;
 
-    // The vertex at the start coedge's start; null for a face without an outer loop.
-    AaqvVertex* GetFirst() const { return m_first; }
+    // The entity at a list position; null outside the list.
+    AaqvEntity* GetEntity(int index) const;
+    // The vertex at list position 0; null for a face without an outer loop.
+    AaqvVertex* GetFirst() const;
     int GetEntityCount() const { return static_cast<int>(m_entities.GetCount()); }
-    // Runs Classify on every edge, then on every vertex.
-    void ClassifyAll();
+    AaqvEdge* GetStartEdge() const { return m_startEdge; }
+    int GetStartMoved() const { return m_startMoved; }
+    const QVTagList& GetCoEdgeTags() const { return m_coedgeTags; }
+    // Makes the start edge the incoming edge of the leftmost, then lowest vertex (QV_RESABS).
+    void ResetStartEdge();
+    // The largest coedge length among the edges; 0 without edges.
+    double GetLongestEdgeLength() const;
+    // Classifies every edge, then every vertex (vertex convexity needs the edges' curve kinds);
+    // 1 when the profile has entities.
+    int Update();
+    // The same classification without the answer, for callers that only need the chain read.
+    void ClassifyAll() { Update(); }
+    // Puts the entity into the list just before the vertex; at the end when the vertex is the first
+    // entry; nothing when it is not in the list. Always 0.
+    int InsertBefore(AaqvEntity* entity, AaqvVertex* vertex);
+    // Takes the entity out of the list without deleting it (the caller owns it then); removing the
+    // start edge moves the start to the next edge. 1 when removed, 0 when not in the list.
+    int Remove(AaqvEntity* entity);
+
+    // Blend settings, stored by the recognizer before Update.
+    double largestFilletRadius = 0.0;
+    double chamferLengthRatio = 0.0;
+    int chamferAngleMode = 0;
+    int skipShapeTests = 0;
 
 private:
-    AaqvVertex* m_first = nullptr;
+    AaqvEdge* m_startEdge = nullptr;
+    int m_startMoved = 0;
+    QVTagList m_coedgeTags;
     AQVList<AaqvEntity*> m_entities;
 };

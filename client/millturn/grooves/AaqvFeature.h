@@ -95,6 +95,16 @@ public:
     void SetToolBody(const QVBody& body) { m_toolBody = body; }
     AaqvFeature* GetPartner() const { return m_partner; }
     void SetPartner(AaqvFeature* partner) { m_partner = partner; }
+    // The edge index at which the groove is measured and closed; -1 undecided.
+    int GetReferenceIndex() const { return m_referenceIndex; }
+    void SetReferenceIndex(int index) { m_referenceIndex = index; }
+    // Set when the blend before the first wall (after the last wall) belongs to the groove's side.
+    int GetLeadingExtraEdge() const { return m_leadingExtraEdge; }
+    void SetLeadingExtraEdge(int flag) { m_leadingExtraEdge = flag; }
+    int GetTrailingExtraEdge() const { return m_trailingExtraEdge; }
+    void SetTrailingExtraEdge(int flag) { m_trailingExtraEdge = flag; }
+    int GetFaceAlignment() const { return m_faceAlignment; }
+    void SetFaceAlignment(int flag) { m_faceAlignment = flag; }
     int GetParallelWalls() const { return m_parallelWalls; }
     void SetParallelWalls(int flag) { m_parallelWalls = flag; }
     int GetRimOnArcApex() const { return m_rimOnArcApex; }
@@ -227,6 +237,10 @@ private:
     AaqvFeature* m_partner = nullptr;
     int m_separateWallsKnown = 0;
     int m_rimOnArcApex = 0;
+    int m_referenceIndex = -1;
+    int m_leadingExtraEdge = 0;
+    int m_trailingExtraEdge = 0;
+    int m_faceAlignment = 0;
     int m_parallelWalls = 0;
     QVTransf m_placement;
     TqvEdgeElement* m_firstElement = nullptr;

@@ -98,6 +98,7 @@ void AaqvFeature::TrimOversizedEndBlends(int& trimmedFirst, int& trimmedLast, do
         RemoveEntity(Q);
         trimmedLast = 1;
         m_trimEnd = 0;
+        m_trailingExtraEdge = 0;
     }
     AaqvEdge* S = GetEdge(0);
     if (!S) return;
@@ -109,6 +110,7 @@ void AaqvFeature::TrimOversizedEndBlends(int& trimmedFirst, int& trimmedLast, do
         --m_lastWallIndex;
         --m_bottomIndex;
         --m_virtualSideIndex;
+        if (m_referenceIndex >= 0) --m_referenceIndex;
         trimmedFirst = 1;
     }
 }

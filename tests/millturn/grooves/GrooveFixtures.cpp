@@ -36,7 +36,9 @@ bool Satisfies(const AaqvEntity* entity, const AaqvConstraint* constraint) {
 
 }  // namespace
 
-int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
+namespace {
+
+TopoDS_Face ProfileFace(const std::vector<ProfileCorner>& corners) {
     BRepBuilderAPI_MakeWire wire;
     const std::size_t n = corners.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -49,10 +51,10 @@ int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
             wire.Add(BRepBuilderAPI_MakeEdge(At(a.x, a.y), At(b.x, b.y)).Edge());
         }
     }
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
-    // Toward -Z: the solid lies below the profile, whose outward normal is then +Z.
-    BRepPrimAPI_MakeRevol revol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), -std::numbers::pi / 2.0);
-    TopoDS_Shape shape = revol.Shape();
+    return BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+}
+
+int BodyOfShape(TopoDS_Shape shape, bool bsurface) {
     if (bsurface) {
         BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
         EXPECT_TRUE(convert.IsDone());
@@ -65,6 +67,20 @@ int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
         bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, bridge::FromShapeOptions(), body);
     EXPECT_TRUE(status.ok()) << status.message;
     return status.ok() ? static_cast<int>(body) : 0;
+}
+
+}  // namespace
+
+int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
+    // Toward -Z: the solid lies below the profile, whose outward normal is then +Z.
+    BRepPrimAPI_MakeRevol revol(ProfileFace(corners), gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)),
+                                -std::numbers::pi / 2.0);
+    return BodyOfShape(revol.Shape(), bsurface);
+}
+
+int MakeTurnedSolid(const std::vector<ProfileCorner>& corners, bool bsurface) {
+    BRepPrimAPI_MakeRevol revol(ProfileFace(corners), gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)));
+    return BodyOfShape(revol.Shape(), bsurface);
 }
 
 QVFace ProfileFaceOf(int body) {

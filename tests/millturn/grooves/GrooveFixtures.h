@@ -28,6 +28,8 @@ struct ProfileCorner {
 // The solid of the profile revolved a quarter turn, with bsurface on B-surfaces and B-curves only;
 // 0 when OCCT or the bridge fails.
 int MakeProfileSolid(const std::vector<ProfileCorner>& corners, bool bsurface = false);
+// The solid of the profile revolved a full turn about X: the turned part itself.
+int MakeTurnedSolid(const std::vector<ProfileCorner>& corners, bool bsurface = false);
 // The solid's face in z = 0 (the profile); null when there is none.
 QVFace ProfileFaceOf(int body);
 

@@ -119,17 +119,16 @@ TEST(GrooveRecord, TemplateMatchesOnGroovedPartsGetTheirGeometryAndMeasures) {
 }
 
 // On B-surfaces the groove still opens along its bottom face's normal, its shoulders still lie on
-// one surface and its widths and depths come from its vertices; its profile edges are B-curves,
-// which are neither lines nor arcs, so the wall distance and bottom radius of straight edges are
-// not taken.
-TEST(GrooveRecord, AGrooveOnBSurfacesKeepsTheMeasuresThatNeedNoStraightEdges) {
+// one surface; its profile edges are B-curves that run on lines, read as lines, so that every
+// measure is the one of the analytic part.
+TEST(GrooveRecord, AGrooveOnBSurfacesKeepsItsMeasures) {
     for (bool bsurface : {false, true}) {
         auto part = MakeProfilePart(ORingGrooveShaft(), bsurface);
         ASSERT_TRUE(part->profile) << bsurface;
         AaqvVertex* start = VertexAt(*part->profile, 0.0196, 0.010);
         ASSERT_TRUE(start) << bsurface;
         auto record = MakeGrooveRecord("OD Square Groove", start, 3);
-        EXPECT_EQ(record->GetEdge(1)->GetCurveType(), bsurface ? 4 : 0);
+        EXPECT_EQ(record->GetEdge(1)->GetCurveType(), 0) << bsurface;
         EXPECT_EQ(record->GetBottomIndex(), 1) << bsurface;
         ExpectNear(record->GetOpeningDirection(), QVUnitVector(0, 1, 0), bsurface ? "b-surface opening" : "opening");
         EXPECT_EQ(record->HasSeparateWalls(), 0) << bsurface;
@@ -138,8 +137,8 @@ TEST(GrooveRecord, AGrooveOnBSurfacesKeepsTheMeasuresThatNeedNoStraightEdges) {
         EXPECT_NEAR(record->GetBottomWidth(), 0.0036, kTol) << bsurface;
         EXPECT_NEAR(record->GetMinDepth(), 0.0015, kTol) << bsurface;
         EXPECT_NEAR(record->GetMaxDepth(), 0.0015, kTol) << bsurface;
-        EXPECT_NEAR(record->GetWallDistance(), bsurface ? -1.0 : 0.0036, kTol) << bsurface;
-        EXPECT_NEAR(record->GetBottomRadius(), bsurface ? -1.0 : 0.0085, kTol) << bsurface;
+        EXPECT_NEAR(record->GetWallDistance(), 0.0036, kTol) << bsurface;
+        EXPECT_NEAR(record->GetBottomRadius(), 0.0085, kTol) << bsurface;
     }
 }
 

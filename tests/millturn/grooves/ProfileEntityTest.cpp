@@ -212,3 +212,59 @@ TEST(AaqvProfile, EdgesOnTrimmedCurvesAreClassifiedByTheirBasis) {
 }
 
 }  // namespace
+
+namespace {
+
+QVPosition StartOfEdge(const AaqvEdge* edge) { return static_cast<const AaqvVertex*>(edge->prev)->GetPosition(); }
+QVPosition EndOfEdge(const AaqvEdge* edge) { return static_cast<const AaqvVertex*>(edge->next)->GetPosition(); }
+
+TEST(AaqvProfile, BeginsAtTheLowestRightPointAndStartsAtTheEdgeIntoTheLeftmost) {
+    mdltest::StartKernel();
+    // A stepped shaft with a groove; the right end face runs from (30, 0) to (30, 8).
+    QVBody sheet = MakeSheet({{0, 10}, {0, 0}, {30, 0}, {30, 8}, {20, 8}, {20, 10}});
+    ASSERT_FALSE(sheet.IsNull());
+    AaqvProfile profile(sheet.GetFirstFace());
+    ASSERT_EQ(profile.Update(), 1);
+    ASSERT_EQ(profile.GetEntityCount(), 12);
+    EXPECT_EQ(profile.GetCoEdgeTags().num_entry(), 6);
+    EXPECT_LT(profile.GetFirst()->GetPosition().distance(QVPosition(30, 0, 0)), 1e-9);
+    ASSERT_NE(profile.GetStartEdge(), nullptr);
+    EXPECT_LT(EndOfEdge(profile.GetStartEdge()).distance(QVPosition(0, 0, 0)), 1e-9);
+    EXPECT_NEAR(profile.GetLongestEdgeLength(), 30.0, 1e-9);
+    // The chain closes: six edges round from the start edge.
+    AaqvEntity* e = profile.GetStartEdge();
+    for (int i = 0; i < 6; ++i) e = e->next->next;
+    EXPECT_EQ(e, profile.GetStartEdge());
+    // Every vertex sits at its outgoing edge's coedge start.
+    for (int i = 0; i < profile.GetEntityCount(); i += 2) {
+        auto* v = static_cast<AaqvVertex*>(profile.GetEntity(i));
+        auto* out = static_cast<AaqvEdge*>(v->next);
+        EXPECT_LT(v->GetPosition().distance(out->GetCoEdge().GetStartPos().GetValue()), 1e-9);
+    }
+    EXPECT_EQ(profile.GetEntity(-1), nullptr);
+    EXPECT_EQ(profile.GetEntity(12), nullptr);
+
+    // Resetting finds the edge into the leftmost, lowest vertex; removing the start edge moves the
+    // start along.
+    AaqvEdge* start = profile.GetStartEdge();
+    profile.ResetStartEdge();
+    EXPECT_EQ(profile.GetStartEdge(), start);
+    AaqvEntity* after = start->next->next;
+    EXPECT_EQ(profile.Remove(start), 1);
+    EXPECT_EQ(profile.GetStartEdge(), after);
+    EXPECT_EQ(profile.GetStartMoved(), 1);
+    EXPECT_EQ(profile.Remove(start), 0);
+    profile.InsertBefore(start, profile.GetFirst());
+    EXPECT_EQ(profile.GetEntity(profile.GetEntityCount() - 1), start);
+    sheet.DeleteBody();
+}
+
+TEST(AaqvProfile, AFaceWithoutALoopGivesAnEmptyProfile) {
+    AaqvProfile profile{QVFace()};
+    EXPECT_EQ(profile.Update(), 0);
+    EXPECT_EQ(profile.GetFirst(), nullptr);
+    EXPECT_EQ(profile.GetStartEdge(), nullptr);
+    EXPECT_EQ(profile.GetLongestEdgeLength(), 0.0);
+}
+
+}  // namespace

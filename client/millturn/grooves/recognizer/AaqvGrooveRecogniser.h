@@ -1,0 +1,191 @@
+// The groove recognizer of one turned region. It works in a profile frame of its own: the turning
+// axis is the X axis through the origin, the profile half-plane's radial direction +Y, and the
+// turned profile the outer loop of a planar section face in z = 0 (Y >= 0). From that loop it
+// builds an AaqvProfile, cuts it into candidate chains, lays the groove signatures that the turn
+// callback supplies along them and reports the grooves it accepts as AaqvFeature records, which
+// the caller moves back to the part frame with the from-profile transform.
+//
+// While a recognizer lives, every face of the part carries a part-link attribute holding itself
+// and every face of the working copy a face-link attribute; the destructor removes both.
+#pragma once
+
+#include <string>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVTransf.h"
+#include "geometry/QVVector.h"
+
+class AaqvEdge;
+class AaqvEntity;
+class AaqvFeature;
+class AaqvProfile;
+class QVTurnProfileDef;
+class TqvEdgeElement;
+
+namespace aaqv {
+class AaqvSignature;
+}
+
+// The settings of one recognizer, copied from the turn recognition settings by the region worker;
+// a limit given as a flag and a value applies only when its flag is 1.
+struct AaqvGrooveOptions {
+    AaqvGrooveOptions() = default;
+    ~AaqvGrooveOptions();
+    AaqvGrooveOptions(const AaqvGrooveOptions&) = delete;
+    AaqvGrooveOptions& operator=(const AaqvGrooveOptions&) = delete;
+
+    double largestFilletRadius = 0.01;
+    int contourStepGrooveVolume = 1;
+    int genericPass = 1;
+    double chamferLengthRatio = 0.1;
+    int interruptionTestOff = 1;
+    int chamferAngleMode = 0;
+    int widthLimitOn = 0;
+    double widthLimit = 0.0;
+    int idWidthLimitOn = 0;
+    double idWidthLimit = 0.0;
+    int odWidthLimitOn = 0;
+    double odWidthLimit = 0.0;
+    int faceWidthLimitOn = 0;
+    double faceWidthLimit = 0.0;
+    int minWallAngleOn = 0;
+    double minWallAngle = 0.0;  // degrees
+    int vGrooves = 0;
+    double maxVGrooveAngle = 60.0;  // degrees
+    int contourGrooves = 1;
+    int radiusGrooves = 0;
+    int dovetailGrooves = 0;
+
+    // The path of the turn profile definition file (a copy; null for none).
+    void SetProfileDefinitionFile(const char* path);
+    const char* GetProfileDefinitionFile() const { return m_profileFile; }
+
+private:
+    char* m_profileFile = nullptr;
+};
+
+class AaqvGrooveRecogniser {
+public:
+    explicit AaqvGrooveRecogniser(const QVBody& part);
+    ~AaqvGrooveRecogniser();
+    AaqvGrooveRecogniser(const AaqvGrooveRecogniser&) = delete;
+    AaqvGrooveRecogniser& operator=(const AaqvGrooveRecogniser&) = delete;
+
+    // ---- Frame and section -------------------------------------------------------------------
+    int SetupFrameFromAxis(const QVPosition& origin, const QVUnitVector& axis, const QVUnitVector& reference);
+    // Moves the working body into the profile frame and cuts it to the quarter z <= 0, y >= 0;
+    // 1 when exactly one piece is left there (the section body), else 0.
+    int SetProfileFrame(const QVPosition& origin, const QVUnitVector& axis, const QVUnitVector& reference);
+    // The profile from the section face (planar, outward normal +Z; the largest of several).
+    int BuildProfile();
+    // Hands the blend settings to the profile, classifies it, then makes the edge elements.
+    int ApplyProfileOptions();
+
+    // ---- Matching ------------------------------------------------------------------------------
+    // Candidate chains of the profile (owned by the caller); 0 without a profile.
+    int BuildCandidates(AQV_Lin_List& candidates);
+    // Both signature passes; 1 when every pass finished, 0 on cancellation or failure.
+    int MatchGrooves(AQV_Lin_List& candidates, AQV_Lin_List& accepted);
+    int MatchSignatures(AQV_Lin_List& candidates, AQV_Lin_List& accepted, int& proceed, int genericFirst);
+    // The first acceptable groove of the signature on the candidate from position start on; start
+    // becomes where it begins, end where it ends. Null when none.
+    AaqvFeature* MatchSignatureAt(AaqvFeature* candidate, const aaqv::AaqvSignature* signature, int& start,
+                                  int& end);
+    // Parent links between accepted grooves: a groove's parent is a groove whose bottom edge holds
+    // both its mouth points.
+    void ResolveGrooveNesting(AQV_Lin_List& accepted);
+    // Appends every groove of the list whose bottom edge holds both mouth points of the groove.
+    static void FindContainingGrooves(const AaqvFeature* groove, AQV_Lin_List& grooves, AQV_Lin_List& containers);
+    // Sets the element lists of the result features; the list's count.
+    int FinishFeatures(AQV_Lin_List& features);
+
+    // ---- User turn profiles --------------------------------------------------------------------
+    // The definitions of the turn profile definition file of the options, appended to the list
+    // (the caller owns them); the list's count. A malformed file adds none and reports one line
+    // naming the file and the line (through the message hook as a progress text, else to standard
+    // error); the matching goes on with the built-in templates.
+    int ReadProfileDefinitions(AQVList<QVTurnProfileDef*>& definitions);
+    const std::string& GetDefinitionFileMessage() const { return m_definitionMessage; }
+
+    // ---- Mill-turn road ------------------------------------------------------------------------
+    // The turned body of the region through the mill-turn profile recognizer, from the region's
+    // outer coaxial face of revolution (or a bore face), or over the region's faces when none of
+    // them is coaxial; 1 with the turned body in resultBody and the face map, the feature faces,
+    // the result faces and the profile segments kept here. regionFaces and regionValues (three
+    // values) may be null.
+    int RunMillTurn(const QVPosition& origin, const QVUnitVector& axis, QVBody& resultBody,
+                    const AQVList<int>* regionFaces, const int* regionValues, int option1, int option2, int option3,
+                    double tolerance1, double tolerance2, int secondFaceSearch);
+    void GetResultBody(QVBody& out) const;
+    void GetFeatureFaceLists(AQVOrderedMap<int, AQVList<int>>& out) const { out = m_featureFaces; }
+    void GetResultFaces(AQVList<int>& out) const;
+    const AQVList<QVProfileSegment*>& GetProfileSegments() const { return m_segments; }
+
+    // ---- Preparation and face tests --------------------------------------------------------------
+    TqvEdgeElement* MakeEdgeElement(const AaqvEdge* edge) const;
+    int BuildEdgeElementMap();
+    void AttachEdgeElements();
+    void CollectFeatureEdgeElements(AaqvFeature* feature) const;
+    static int HasNoCoaxialRevolutionFace(const AQVList<int>& faces, const QVUnitVector& axis, const QVPosition& point);
+    static int TouchesPlanarInnerLoop(const QVFace& face);
+    static QVFace& FindLargestFace(QVFace& out, const QVTagList& faces);
+
+    // ---- Settings and accessors ----------------------------------------------------------------
+    AaqvGrooveOptions& Options() { return m_options; }
+    void SetFaceMap(const AQVOrderedMap<int, int>& map) { m_faceMap = map; }
+    void GetFaceMap(AQVOrderedMap<int, int>& map) const { map = m_faceMap; }
+    void SetEndBlendRatio(double ratio) { m_endBlendRatio = ratio; }
+    void SetNearStraightAngle(double angle) { m_nearStraightAngle = angle; }
+    void SetRegionFaces(const AQVList<int>& faces);
+    void GetFromProfileTransf(QVTransf& out) const { out = m_fromProfile; }
+    const QVTransf& GetToProfileTransf() const { return m_toProfile; }
+    QVBody& GetSectionBody() { return m_sectionBody; }
+    QVBody GetWorkingBody() const { return m_workingBody; }
+    AaqvProfile* GetProfile() const { return m_profile; }
+
+private:
+    // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
+    // exactly one piece is left, -1 when the kernel could not cut.
+    int CutQuarter();
+    // Stand-in for the groove volume and commit: 1, and the candidate gives up its entities up to
+    // the groove's last vertex, so that the scan goes on behind the groove.
+    int CommitGroove(AaqvFeature* candidate, int start, AaqvFeature* groove);
+    // 1 when the groove passes the acceptance tests run after its match.
+    int AcceptGroove(AaqvFeature* groove, AaqvFeature* candidate, int generic);
+    int CheckGrooveWidthLimit(AaqvFeature* groove) const;
+    int CheckVGrooveAngle(AaqvFeature* groove) const;
+    int CheckInclinedWallAngles(AaqvFeature* groove) const;
+    int CheckRadiusGrooveConvexity(AaqvFeature* groove) const;
+    int CheckDoveTailSymmetry(AaqvFeature* groove) const;
+    int CheckVirtualInclinedWalls(AaqvFeature* groove) const;
+    // 1 when the groove's shoulders lie on different surfaces (a neighbour is then preferred).
+    static int ShoulderTest(AaqvFeature* groove);
+
+    QVBody m_part;
+    QVBody m_workingBody;
+    QVBody m_sectionBody;
+    AaqvProfile* m_profile = nullptr;
+    QVTransf m_toProfile;
+    QVTransf m_fromProfile;
+    int m_vGrooveSide = -1;
+    int m_skipShapeTests = 0;
+    AaqvGrooveOptions m_options;
+    AQVList<QVProfileSegment*> m_segments;
+    AQVOrderedMap<int, int> m_faceMap;
+    double m_endBlendRatio = 1.0;
+    double m_nearStraightAngle = 0.0;
+    AQVOrderedMap<int, TqvEdgeElement*> m_elementsByFace;
+    AQVList<TqvEdgeElement*> m_splicedElements;
+    AQVList<int> m_regionFaces;
+    QVBody m_resultBody;
+    AQVOrderedMap<int, AQVList<int>> m_featureFaces;
+    AQVList<int> m_resultFaces;
+    std::string m_definitionMessage;
+};
