@@ -1,11 +1,13 @@
 // The graph grammar on hand-made graphs: numbering of symbols and rules, the rule's maps and node
 // order, the saved-state stack, starting a match, applying a rule, verification with rematching
-// after a backtracking rule, and the step bound reaching the caller as a refusal.
+// after a backtracking rule, the step bound reaching the caller as a refusal, and the faceset
+// grammar's choice of its clue node.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "HandGraphs.h"
+#include "udf/graph/UdfFacesetGrammar.h"
 #include "udf/graph/UdfGrammar.h"
 #include "udf/graph/UdfPrototypes.h"
 
@@ -276,6 +278,78 @@ TEST_F(UdfGrammarOnHandGraphs, StepBoundReachesTheCallerAsARefusal) {
         EXPECT_EQ(grammar.WasExhausted(), bound < 1000 ? 1 : 0);
         EXPECT_EQ(grammar.asked, bound < 1000 ? 0 : 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace udfgraphtest;
+
+// The clue among two feature nodes: each criterion decides only when the ones before it tie.
+TEST(UdfFacesetClueNode, FirstDifferingCriterionDecides) {
+    struct Values {
+        int dts[14];
+        int surfaceType;
+        double length;
+    };
+    struct Case {
+        const char* what;
+        Values first, second;
+        int secondNeighbours;  // extra arcs at the second node
+        int expected;          // index of the clue
+    };
+    const Values plain{{0, 4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}, 0, 40};
+    auto with = [&](int k, int v) {
+        Values x = plain;
+        x.dts[k - 1] = v;
+        return x;
+    };
+    Values longer = plain;
+    longer.length = 40 + 1e-3;
+    Values barely = plain;
+    barely.length = 40 + 1e-8;
+    Values cylinder = plain;
+    cylinder.surfaceType = 2;
+    const Case cases[] = {
+        {"all tie: the first listed", plain, plain, 0, 0},
+        {"more loops", plain, with(8, 1), 0, 1},
+        {"more tangent runs", with(8, 1), with(13, 1), 0, 0},
+        {"tangent runs", plain, with(13, 1), 0, 1},
+        {"more convexity counts", plain, with(1, 1), 0, 1},
+        {"higher degree", plain, plain, 1, 1},
+        {"fewer convexity changes", with(11, 2), plain, 0, 1},
+        {"fewer changes first", plain, with(11, 2), 0, 0},
+        {"surface type", plain, cylinder, 0, 1},
+        {"longer outer loop", plain, longer, 0, 1},
+        {"lengths within the tolerance tie", plain, barely, 0, 0},
+    };
+    InitUdfGraphVocabulary();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UdfFeatureGraph g;
+        std::vector<udf_node*> nodes;
+        for (const Values* v : {&c.first, &c.second}) {
+            udf_node* n = AddNode(g, {v->surfaceType, kZ, {0, 0, 0}, 0, 0});
+            udf_face_values* values = n->GetEntry().GetValues();
+            for (int k = 0; k < 14; ++k)
+                values->dts[k] = v->dts[k];
+            values->outerLoopLength = v->length;
+            g.SetNodeMark(n->GetKitNode(), 1);
+            nodes.push_back(n);
+        }
+        AddArc(g, nodes[0], nodes[1], {});
+        for (int i = 0; i < c.secondNeighbours; ++i) {
+            udf_node* base = AddNode(g, {});
+            base->GetEntry().GetValues()->outerLoopLength = 1;
+            AddArc(g, nodes[1], base, {});
+        }
+        EXPECT_EQ(UdfFacesetGrammar::ChooseClueNode(&g, 0), nodes[static_cast<std::size_t>(c.expected)]->GetKitNode());
+    }
+    UdfFeatureGraph empty;
+    EXPECT_TRUE(UdfFacesetGrammar::ChooseClueNode(&empty, 0).is_null());
+    EXPECT_TRUE(UdfFacesetGrammar::ChooseClueNode(nullptr, 0).is_null());
+    TermUdfGraphVocabulary();
 }
 
 }  // namespace
