@@ -53,7 +53,7 @@ public:
     UdfFacesetGrammar() = default;
     // Null data, or data without feature faces, gives the empty grammar (Begin then answers 0).
     explicit UdfFacesetGrammar(UdfFacesetGrammarData* data);
-    ~UdfFacesetGrammar();
+    ~UdfFacesetGrammar() override;
 
     int IsAccepted() override;
     // The target graph's report and the clue node's id in it; nothing without both symbols and the rule.

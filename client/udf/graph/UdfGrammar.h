@@ -117,8 +117,7 @@ public:
     static constexpr int kMaxApplications = 1000;
 
     UdfGrammar() = default;
-    // Not virtual: a grammar is destroyed through its own type.
-    ~UdfGrammar();
+    virtual ~UdfGrammar();
     UdfGrammar(const UdfGrammar&) = delete;
     UdfGrammar& operator=(const UdfGrammar&) = delete;
 

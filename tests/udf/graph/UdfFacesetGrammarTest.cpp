@@ -148,6 +148,13 @@ TEST_P(UdfFacesetGrammarOnPlate, FindsEveryPocketOnceFromThePartGraph) {
     const udf_node* start = grammar.GetSymbol(0)->GetGraph()->GetNodes().front();
     EXPECT_EQ(start->GetAttribs().size(), target.GetNode(clue)->GetAttribs().size());
 
+    // The report ends with the clue node's id in the target graph.
+    std::ostringstream report;
+    grammar.WriteReport(report);
+    const std::string ending = "\nClue Face Number : " + std::to_string(clue.id()) + " \n";
+    ASSERT_GE(report.str().size(), ending.size());
+    EXPECT_EQ(report.str().substr(report.str().size() - ending.size()), ending);
+
     UdfPart part(plate.body, 0);
     const Found found = FindAll(grammar, part);
     ExpectThreePockets(found);

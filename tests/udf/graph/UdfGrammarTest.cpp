@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 #include "HandGraphs.h"
 #include "udf/graph/UdfFacesetGrammar.h"
@@ -179,6 +180,17 @@ TEST_F(UdfGrammarOnHandGraphs, SavedStatesReturnExactlyToTheSavedState) {
     // And the rule applies again from there, to the same match.
     ASSERT_EQ(grammar.ApplyRule(rule), 1);
     EXPECT_EQ(SecondImage(grammar), 1);
+
+    // The generic text: both symbols with their graphs, the rule with its symbols and maps.
+    std::ostringstream text;
+    grammar.Write(text);
+    const std::string t = text.str();
+    EXPECT_EQ(t.rfind("<marker_list>\n</marker_list>\n<feature_grammar_symbols>\n<symbol id=\"0\">\n", 0), 0u);
+    for (const char* part : {"<symbol id=\"1\">\n", "<rule id=\"0\">\n<name>edge</name>\n<start_symbol>1</start_symbol>\n"
+                             "<target_symbol>2</target_symbol>\n<next_symbol>2</next_symbol>\n",
+                             "<arc_match_map>\n<map>\n<from>0</from>\n<to>1</to>\n</map>\n</arc_match_map>\n",
+                             "<backtrack>0</backtrack>\n</rule>\n</feature_grammar_rules>\n"})
+        EXPECT_NE(t.find(part), std::string::npos) << part;
 }
 
 TEST_F(UdfGrammarOnHandGraphs, VerifyRematchesAfterABacktrackingRule) {
