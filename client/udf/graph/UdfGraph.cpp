@@ -307,6 +307,9 @@ void UdfNodeMarks::ClearNodeMarks(const GTL::graph& g) {
 
 UdfPartGraph::UdfPartGraph(const QVBody& body, int addVertexArcs) {
     set_add_vertex_arcs(addVertexArcs);
+    // A part without a body has an empty graph; asking the kernel for its faces would only fail.
+    if (body.GetTag() == 0)
+        return;
     std::vector<udf_face_entry> faces;
     QVTagList tags;
     body.GetAllFaces(tags);

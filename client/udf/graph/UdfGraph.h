@@ -155,7 +155,7 @@ public:
     UdfPartGraph(const QVBody& body, int addVertexArcs);
 };
 
-// A body with its part graph.
+// A body with its part graph; body 0 gives an empty graph for a caller to fill.
 class UdfPart {
 public:
     UdfPart(int bodyTag, int addVertexArcs);
