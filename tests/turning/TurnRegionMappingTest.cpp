@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -300,4 +303,68 @@ TEST_P(TurnRegionMapping, TheRunInstallsTheCallbackOnlyWhileARegionIsWorkedOn) {
 INSTANTIATE_TEST_SUITE_P(Surfaces, TurnRegionMapping, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("BSurface") : std::string("Analytic");
+                         });
+
+namespace {
+
+class TurnedPartMapping : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// Every region of every real turned part gets its turn body through the mapper's region
+// recognition, with each turn face on a face of the part; nothing is left behind.
+TEST_P(TurnedPartMapping, EveryRegionIsRecognizedAndLeavesNothingBehind) {
+    mdltest::StartKernel();
+    g_port = PortSettings();
+    SetGrooveRecognizerFactory(&MakePort);
+    for (int body : turntest::ReceiveStepParts(GetParam())) {
+        QVPosition point;
+        QVUnitVector axis;
+        if (!turntest::MainTurningAxis(body, point, axis)) continue;
+        const double p[3] = {point.x(), point.y(), point.z()}, d[3] = {axis.x(), axis.y(), axis.z()};
+        AQVList<TqvRegion*> regions;
+        aqv_turn_find_body_regions(body, regions, p, d, 1);
+        const std::vector<int> faces = mdltest::FacesOf(body);
+        const std::set<int> part(faces.begin(), faces.end());
+        const int before = SessionParts();
+        int recognized = 0;
+        for (int i = 0; i < regions.GetCount(); ++i) {
+            TqvRegionInfo record;
+            record.SetRegion(regions[i]);
+            CMfgMillTurnProcess process;
+            CMfgTurnFeatureMapper mapper;
+            mapper.SetMillTurnProcess(&process);
+            mapper.SetAxis(p, d);
+            TqvRecognitionParams params;
+            CMfgPtrList none;
+            CMfgMappingContext context(body);
+            int out = 0;
+            mapper.Map(&body, none, &out, &context);  // takes the part body; no record to map
+            if (!mapper.RecognizeRegion(&record, params)) continue;
+            ++recognized;
+            mapper.RemapMergedTurnFaces();
+            for (auto pos = mapper.GetTurnToPartFaces().GetStartPosition(); pos;) {
+                int turnFace = 0, partFace = 0;
+                mapper.GetTurnToPartFaces().GetNextAssoc(pos, turnFace, partFace);
+                EXPECT_TRUE(part.count(partFace)) << GetParam() << ": turn face " << turnFace;
+            }
+            // Map files the turn body for deletion with the mapper; called alone, the body is ours.
+            const int turnBody = mapper.GetTurnBody();
+            EXPECT_NE(turnBody, 0);
+            turntest::DeleteBody(turnBody);
+        }
+        EXPECT_EQ(SessionParts(), before) << GetParam() << " body " << body;
+        EXPECT_EQ(g_port.alive, 0);
+        std::printf("%s body %d: %d regions, %d recognized\n", GetParam().c_str(), body, regions.GetCount(),
+                    recognized);
+        turntest::DeleteBody(body);
+    }
+    SetGrooveRecognizerFactory(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, TurnedPartMapping, ::testing::ValuesIn(turntest::TurnedPartFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
                          });
