@@ -20,7 +20,9 @@
 #include "geometry/QVVector.h"
 #include "turning/callback/TqvRecognitionParams.h"
 
+class CMfgTurnFeature;
 class TqvEdge;
+class TqvEdgeElement;
 class TqvFeature;
 class TqvRegionInfo;
 class TqvRegionWorker;
@@ -104,6 +106,23 @@ public:
     void JoinSegmentsWithLines(AQVList<QVProfileSegment*>& segments) const;
     static int ArePointsEqual(const QVPosition& a, const QVPosition& b);
 
+    // Outer and inner elements: one element per turned face of a profile stretch, appended to the
+    // result list, which is then sorted along the axis.
+    static int FeatureLocationOf(const TqvFeature* feature);
+    void FindEndFaceTags(const AQVList<TqvFeature*>& features);
+    static int FaceNormalChangesSide(int face);
+    void FindChainEndFaces(const AQVList<TqvEdgeElement*>& elements, const QVTransf& frame, int& startFace,
+                           int& endFace) const;
+    void GetChainEndPoints(const TqvFeature* feature, QVPosition& start, QVPosition& end) const;
+    void MapElements(TqvFeature* feature, CMfgPtrList& result);
+    void SetElementParameters(const TqvFeature* feature, CMfgTurnFeature* element,
+                              const TqvEdgeElement* edgeElement) const;
+    void SetElementSegment(const QVTransf& frame, const TqvEdgeElement* edgeElement, CMfgTurnFeature* element) const;
+    // By the upper, then the lower end of each feature's first profile segment; nulls dropped.
+    void SortAlongAxis(CMfgPtrList& features) const;
+    const CMfgPtrList& GetExternalElements() const { return externalElements; }
+    const CMfgPtrList& GetInternalElements() const { return internalElements; }
+
     // Read-back of the region recognition.
     int GetTurnBody() const { return turnBody; }
     const AQVOrderedMap<int, int>& GetTurnToPartFaces() const { return turnToPartFaces; }
@@ -138,6 +157,7 @@ protected:
     int rightEndFace = 0;
     AQVList<int> leftEndNeighbourFaces, rightEndNeighbourFaces;
     QVPosition leftEndPoint, rightEndPoint;
+    QVPosition chainStartPoint, chainEndPoint;
     // Outer (type 20) and inner (type 19) element features of the region, and their faces.
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;

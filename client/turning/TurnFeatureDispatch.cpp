@@ -59,6 +59,7 @@ void CMfgTurnFeatureMapper::MapEndFace(TqvFeature* feature, int location) {
 
 int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result) {
     if (!m_millTurnProcess) return 0;
+    FindEndFaceTags(features);
     for (int i = 0; i < features.GetCount(); ++i) {
         TqvFeature* feature = features[i];
         if (!feature || feature->GetFeatureClass() != kProfileKind) continue;
@@ -66,10 +67,22 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
         // give the elements and the segments of their location.
         const int location = feature->GetSubType();
         switch (location) {
-        case kOuter: MapProfileSegments(feature, outerSegments); break;
-        case kInner: MapProfileSegments(feature, innerSegments); break;
-        case kInnerRight: MapProfileSegments(feature, rightSegments); break;
-        case kInnerLeft: MapProfileSegments(feature, leftSegments); break;
+        case kOuter:
+            MapElements(feature, result);
+            MapProfileSegments(feature, outerSegments);
+            break;
+        case kInner:
+            MapElements(feature, result);
+            MapProfileSegments(feature, innerSegments);
+            break;
+        case kInnerRight:
+            MapElements(feature, result);
+            MapProfileSegments(feature, rightSegments);
+            break;
+        case kInnerLeft:
+            MapElements(feature, result);
+            MapProfileSegments(feature, leftSegments);
+            break;
         case kLeftFace:
         case kRightFace: MapEndFace(feature, location); break;
         default: break;
