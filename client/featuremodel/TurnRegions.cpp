@@ -76,4 +76,3 @@ void DeleteTurnRegionInfos(CMfgPtrList& records) {
 
 int DeleteTurnBody(int body) { return aqv_status_ok(aqv_turn_delete_body(body)); }
 
-int TurnApiPlaceholder(void*, void*, void*) { return 0; }

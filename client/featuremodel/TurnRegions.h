@@ -153,5 +153,3 @@ void DeleteTurnRegionInfos(CMfgPtrList& records);
 
 // 1 when the body was deleted.
 int DeleteTurnBody(int body);
-// Does nothing; 0.
-int TurnApiPlaceholder(void*, void*, void*);

@@ -11,6 +11,9 @@
 #include "modelutil/GeometryRecordCaches.h"
 #include "process/CMfgMappingContext.h"
 #include "profiles/QVFaceUtil.h"
+#include "millturn/grooves/TqvTurnedProfile.h"
+#include "turning/TqvRegionWorker.h"
+#include "turning/TurnInterface.h"
 
 CMfgTurnFeatureMapper::~CMfgTurnFeatureMapper() {
     for (AQVList<QVProfileSegment*>* list :
@@ -26,6 +29,7 @@ CMfgTurnFeatureMapper::~CMfgTurnFeatureMapper() {
     for (int i = 0; i < turnBodies.GetCount(); ++i)
         if (turnBodies[i]) QVBody(turnBodies[i]).DeleteBody();
     turnBodies.RemoveAll();
+    if (m_resultBody) QVBody(m_resultBody).DeleteBody();
     aqv_clear_face_property_cache();
     aqv_clear_entity_list_cache();
     aqv_clear_entity_map_cache();
@@ -48,11 +52,22 @@ int CMfgTurnFeatureMapper::NeedsAxisReversal(const double direction[3]) {
     return direction && direction[0] + direction[1] + direction[2] < -QV_RESABS ? 1 : 0;
 }
 
+void CMfgTurnFeatureMapper::SetAxis(const double point[3], const double direction[3]) {
+    for (int i = 0; i < 3; ++i) {
+        axisPoint[i] = point ? point[i] : 0.0;
+        axisDirection[i] = direction ? direction[i] : 0.0;
+    }
+}
+
 int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) {
     if (!workBody || *workBody == 0 || !context) return 0;
     partBody = *workBody;
     if (outBody) *outBody = 0;
     partToInputFaces = context->GetFaceMap();
+    const AQVOrderedMap<int, int> contextCopy = partToInputFaces;
+    // Turn faces are known by their part faces once a region is recognized; until then the map
+    // brings part faces (which the turn body's faces stand for) to the input body.
+    turnToInputFaces = partToInputFaces;
     if (!m_millTurnProcess) return 0;
     // The user's turn choices for the groove recognition of the regions, once per run.
     recognitionParams = TqvRecognitionParams();
@@ -61,34 +76,96 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
         options->GetTurnOptions(turn);
         FillRecognitionParams(turn, recognitionParams);
     }
-    {
-        QVTagList all;
-        QVBody(partBody).GetAllFaces(all);
-        AQVList<int> unmapped;
-        for (int i = 0; i < all.GetCount(); ++i) {
-            int mapped = 0;
-            if (!partToInputFaces.Lookup(all[i], mapped)) unmapped.Append(all[i]);
-        }
-        recognitionParams.SetFaces(unmapped);
-    }
+    CMfgPtrList result;
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
         auto* record = static_cast<TqvRegionInfo*>(regionRecords.GetNext(pos));
         if (!record || !record->GetRegion()) continue;
         CMfgProgressRecord progress(25, nullptr);
-        if (aqv_invoke_progress_callback(&progress) == 0) return 0;
-        record->GetAxisDirection(axisDirection);
-        record->GetAxisPosition(axisPoint);
-        if (NeedsAxisReversal(axisDirection))
-            for (double& c : axisDirection) c = -c;
-        // The turn recognizers of the region report to the application through the mapper's
-        // callback for as long as the region is worked on, and no longer.
-        TurnCallbackScope callback(&CMfgTurnFeatureMapper::TurnCallback);
-        // The region's turn body and its turned features would be made here; without the turned
-        // feature recognizer in this build the region yields no feature.
+        if (aqv_invoke_progress_callback(&progress) == 0) {
+            // Nothing of this run reaches the caller; what was mapped so far is deleted.
+            for (CMfgPtrList::POSITION p = result.GetHeadPosition(); p;)
+                delete static_cast<CMfgFeature*>(result.GetNext(p));
+            mappedFeatures.RemoveAll();
+            return 0;
+        }
+        MapRegionRecord(record, result, contextCopy);
+        if (outBody && *outBody == 0 && m_resultBody != 0) {
+            *outBody = m_resultBody;
+            m_resultBody = 0;
+        }
+    }
+    if (m_resultBody != 0) {
+        QVBody(m_resultBody).DeleteBody();
+        m_resultBody = 0;
     }
     if (mappedFeatures.IsEmpty()) return 0;
-    features.AddTailList(&mappedFeatures);
+    context->TranslateTurnFeatures(turnToPartFaces, mappedFeatures);
+    AddCoincidentFacesToAll(mappedFeatures);
+    context->TranslateTurnFeatures(partToInputFaces, mappedFeatures);
+    for (AQVList<int>* list : {&externalElementFaces, &internalElementFaces, &outerGrooveFaces, &innerGrooveFaces}) {
+        AQVList<int> translated;
+        context->MapFaceTags(turnToInputFaces, *list, translated, 0);
+        *list = translated;
+    }
+    features.AddTailList(&result);
     return 1;
+}
+
+void CMfgTurnFeatureMapper::MapRegionRecord(TqvRegionInfo* record, CMfgPtrList& result,
+                                            const AQVOrderedMap<int, int>&) {
+    AQVList<TqvFeature*> turned;
+    // The turn recognizers of the region report to the application through the mapper's
+    // callback for as long as the region is worked on, and no longer (also on an early way out).
+    TurnCallbackScope callback(&CMfgTurnFeatureMapper::TurnCallback);
+    record->GetAxisDirection(axisDirection);
+    record->GetAxisPosition(axisPoint);
+    if (NeedsAxisReversal(axisDirection))
+        for (double& c : axisDirection) c = -c;
+    aqv_turn_create_worker();
+    TqvRegionWorker* worker = aqv_turn_get_worker();
+    if (!worker) return;
+    turnBody = 0;
+    TqvRecognitionParams params = recognitionParams;
+    if (!RecognizeRegion(record, params)) {
+        aqv_turn_release_features(turned);
+        return;
+    }
+    RemapMergedTurnFaces();
+    QVTagList all;
+    QVBody(turnBody).GetAllFaces(all);
+    AQVList<int> faces;
+    for (int i = 0; i < all.GetCount(); ++i) faces.Append(all[i]);
+    TqvRegion region(faces, 1);
+    region.SetAxisPosition(axisPoint);
+    region.SetAxisDirection(axisDirection);
+    region.SetIndex(0);
+    region.SetRegionCount(1);
+    SetUnmatchedTurnFaces(params);
+    const int ran = worker->Run(turnBody, &region, turned, &params);
+    TqvGrooveRecognizerPort* recognizer = worker->GetRecogniser();
+    if (!ran || !recognizer) {
+        aqv_turn_release_features(turned);
+        if (turnBody) turnBodies.Append(turnBody);
+        return;
+    }
+    BuildTurnFaceSegments(worker);
+    QVBody copy = QVBody(recognizer->GetWorkingBody()).Copy();
+    if (!copy.IsNull()) {
+        if (copy.MILBody::Transform(recognizer->GetFromProfileTransf()).IsOk()) {
+            if (m_resultBody) QVBody(m_resultBody).DeleteBody();
+            m_resultBody = copy.GetTag();
+        } else {
+            copy.DeleteBody();
+        }
+    }
+    CMfgProgressRecord done(26, nullptr);
+    aqv_invoke_progress_callback(&done);
+    CMfgPtrList mapped;
+    if (turned.GetCount() > 0) MapTurnedFeatures(turned, mapped);
+    mappedFeatures.AddTailList(&mapped);
+    result.AddTailList(&mapped);
+    aqv_turn_free_features(turned);
+    turnBodies.Append(turnBody);
 }
 
 const AQVList<QVProfileSegment*>* CMfgTurnFeatureMapper::LocationSegments(int location) const {

@@ -3,11 +3,11 @@
 // profile segments, the turning axis, the profile segment and the coincident faces of each
 // input-body face, and deletes it.
 //
-// Turned-feature recognition itself (the turn body of a region, the region feature worker and
-// the groove recognizer) is not part of this build: Map checks its inputs, takes the region's
-// axis and asks the application whether to go on, and then maps no feature (it returns 0 and
-// leaves the caller's list as it was). The read-back operations answer what the mapper holds,
-// which after such a run is nothing.
+// For each region Map has the region's turn body made through the turn interface, with the part
+// face of each turn face; the region worker then runs the groove recognizer on that body and the
+// turned features it reports are dispatched to the mapping operations by kind and location. The
+// mapped features' faces are finally brought back to the caller's input body. A region whose turn
+// body cannot be made (also when no groove recognizer is at hand) is skipped.
 #pragma once
 
 #include "MIL/para/MDL/QVProfileSegment.h"
@@ -15,7 +15,18 @@
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 #include "process/CMfgModuleMapper.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVTransf.h"
+#include "geometry/QVVector.h"
 #include "turning/callback/TqvRecognitionParams.h"
+
+class CMfgTurnFeature;
+class TqvEdge;
+class TqvEdgeElement;
+class TqvFeature;
+class TqvRegionInfo;
+class TqvRegionWorker;
+class QVFace;
 
 class CMfgTurnFeatureMapper : public CMfgModuleMapper {
 public:
@@ -57,6 +68,70 @@ public:
     // 1 when the axis sum rule turns the direction around (sum of components below -QV_RESABS).
     static int NeedsAxisReversal(const double direction[3]);
 
+    // Region recognition: the region's turn body and the part face of each turn face through the
+    // turn interface, retried once about the reversed axis. 1 when the body was made.
+    int RecognizeRegion(TqvRegionInfo* record, TqvRecognitionParams& params);
+    // Removes redundant topology from the turn body; a turn face merged away hands its part face to
+    // the face that took its place when that part face spans more of the axis.
+    void RemapMergedTurnFaces();
+    // The turn faces without a part face become the parameters' faces.
+    void SetUnmatchedTurnFaces(TqvRecognitionParams& params) const;
+    // Each feature (and its members) gets the part faces that share its turn faces.
+    void AddCoincidentFacesToAll(CMfgPtrList& features) const;
+    // Turn face -> profile segment of the recognizer's edge element on it, in the part's frame.
+    void BuildTurnFaceSegments(TqvRegionWorker* worker);
+    // 1 convex, 2 concave for an arc whose face normal points away from, or to, its centre; else 0.
+    static void SetSegmentConvexity(QVProfileSegment* segment, int face);
+
+    // The dispatch of one region's turned features; 1 when the result list is not empty.
+    int MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result);
+
+    // Profile segments in model coordinates, ordered along the axis.
+    double AxialCoordinate(const QVPosition& point) const;
+    // Turns the segment so that it runs from its larger to its smaller axial coordinate.
+    void OrientSegmentAlongAxis(QVProfileSegment* segment) const;
+    // A new segment on the curve between the points (in the curve's frame) moved by the transform;
+    // the points come back moved (and swapped when the curve was turned). Null on failure.
+    static QVProfileSegment* MakeSegmentFromCurve(int curve, QVPosition& start, QVPosition& end,
+                                                  const QVTransf& transform);
+    static QVProfileSegment* MakeSegmentFromEdge(const TqvEdge& edge, const QVTransf& transform);
+    // A segment per profile edge of the feature appended to the list, oriented along the axis.
+    void MapProfileSegments(const TqvFeature* feature, AQVList<QVProfileSegment*>& segments);
+    void MapEdgeFacesToSegment(const TqvEdge& edge, QVProfileSegment* segment);
+    // Descending by the axial coordinate of the chord midpoints; near-equal ones keep their order.
+    int SortSegmentsAlongAxis(AQVList<QVProfileSegment*>& segments) const;
+    // Turns neighbours so that each segment starts where the one before it ends.
+    void ChainSegments(AQVList<QVProfileSegment*>& segments) const;
+    // Closes the gaps between neighbours with straight segments (owned by the list's owner).
+    void JoinSegmentsWithLines(AQVList<QVProfileSegment*>& segments) const;
+    static int ArePointsEqual(const QVPosition& a, const QVPosition& b);
+
+    // Outer and inner elements: one element per turned face of a profile stretch, appended to the
+    // result list, which is then sorted along the axis.
+    static int FeatureLocationOf(const TqvFeature* feature);
+    void FindEndFaceTags(const AQVList<TqvFeature*>& features);
+    static int FaceNormalChangesSide(int face);
+    void FindChainEndFaces(const AQVList<TqvEdgeElement*>& elements, const QVTransf& frame, int& startFace,
+                           int& endFace) const;
+    void GetChainEndPoints(const TqvFeature* feature, QVPosition& start, QVPosition& end) const;
+    void MapElements(TqvFeature* feature, CMfgPtrList& result);
+    void SetElementParameters(const TqvFeature* feature, CMfgTurnFeature* element,
+                              const TqvEdgeElement* edgeElement) const;
+    void SetElementSegment(const QVTransf& frame, const TqvEdgeElement* edgeElement, CMfgTurnFeature* element) const;
+    // By the upper, then the lower end of each feature's first profile segment; nulls dropped.
+    void SortAlongAxis(CMfgPtrList& features) const;
+    const CMfgPtrList& GetExternalElements() const { return externalElements; }
+    const CMfgPtrList& GetInternalElements() const { return internalElements; }
+
+    // Read-back of the region recognition.
+    int GetTurnBody() const { return turnBody; }
+    const AQVOrderedMap<int, int>& GetTurnToPartFaces() const { return turnToPartFaces; }
+    const AQVOrderedMap<int, AQVList<int>>& GetCoincidentPartFaces() const { return coincidentPartFaces; }
+    const AQVOrderedMap<int, QVProfileSegment*>& GetElementFaceSegments() const { return elementFaceSegments; }
+    int GetLeftEndFace() const { return leftEndFace; }
+    int GetRightEndFace() const { return rightEndFace; }
+    void SetAxis(const double point[3], const double direction[3]);
+
 protected:
     CMfgPtrList mappedFeatures;
     CMfgPtrList regionRecords;
@@ -72,6 +147,26 @@ protected:
     AQVOrderedMap<int, int> turnToPartFaces;
     AQVOrderedMap<int, AQVList<int>> coincidentPartFaces;
     AQVOrderedMap<int, int> partToInputFaces;
+    AQVOrderedMap<int, int> turnToInputFaces;
+    AQVList<int> recognizerFaces;
     AQVList<int> turnBodies;
+    // Face of a profile edge element -> the segment made from that edge (not owning).
+    AQVOrderedMap<int, QVProfileSegment*> elementFaceSegments;
+    int turnBody = 0;
+    int leftEndFace = 0;
+    int rightEndFace = 0;
+    AQVList<int> leftEndNeighbourFaces, rightEndNeighbourFaces;
+    QVPosition leftEndPoint, rightEndPoint;
+    QVPosition chainStartPoint, chainEndPoint;
+    // Outer (type 20) and inner (type 19) element features of the region, and their faces.
+    CMfgPtrList externalElements, internalElements;
+    AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
     TqvRecognitionParams recognitionParams;
+
+private:
+    // One region record of Map: recognition, the worker's run and the dispatch of what it found.
+    void MapRegionRecord(TqvRegionInfo* record, CMfgPtrList& result, const AQVOrderedMap<int, int>& context);
+    void MapEndFace(TqvFeature* feature, int location);
+    // The latest region's result body until Map hands it out.
+    int m_resultBody = 0;
 };
