@@ -35,7 +35,9 @@
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/FlatBSurface.h"
+#include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/PlaneSection.h"
 #include "pk/store/TagCaches.h"
@@ -702,8 +704,28 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
         } else if (IsCurvedAnalytic(s1->Kind())) {
           if (const std::optional<gp_Pln> flat = FlatBSurfacePlane(*s2, sc2)) g2 = new Geom_Plane(*flat);
         }
-        GeomInt_IntSS inter;
-        inter.Perform(g1, g2, tol, Standard_True, Standard_False, Standard_False);
+        // OCCT's intersector asks no indicator and may march without end on some pairs (a cone
+        // across a plane near tangency): it runs as a guarded call on surfaces it only reads, into
+        // an intersector of its own that is dropped when the call is given up.
+        struct Meeting {
+          opencascade::handle<Geom_Surface> g1, g2;
+          GeomInt_IntSS inter;
+        };
+        auto run = std::make_shared<Meeting>();
+        run->g1 = g1;
+        run->g2 = g2;
+        // Two planes meet in closed form at once: only other pairs pay for the worker thread.
+        const auto meet = [run, tol](const Message_ProgressRange&) {
+          run->inter.Perform(run->g1, run->g2, tol, Standard_True, Standard_False, Standard_False);
+        };
+        if (!g1->IsKind(STANDARD_TYPE(Geom_Plane)) || !g2->IsKind(STANDARD_TYPE(Geom_Plane))) {
+          OperationBudget budget("surface intersection");
+          if (RunGuarded(budget, "surface intersection", meet) != GuardedEnd::kFinished)
+            return Fail(fn, PK_ERROR_operation_failed, 0, kBudgetSpentMessage);
+        } else {
+          meet(Message_ProgressRange());
+        }
+        const GeomInt_IntSS& inter = run->inter;
         if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
         for (int i = 1; i <= inter.NbLines(); ++i) {
           opencascade::handle<Geom_Curve> c = inter.Line(i);

@@ -283,6 +283,53 @@ TEST(OpsGuardedCall, EachGuardedOperationStuckIsCutOffWithTheBodiesAsTheyWere) {
   }
 }
 
+// A cylinder across a plane made to never meet: the intersection is cut off within its budget and the
+// grace second and fails as a budget that fired; once nothing is stuck it gives the two lines.
+TEST(OpsGuardedCall, ASurfaceIntersectionThatNeverEndsIsCutOff) {
+  storetest::FreshSession();
+  PK_CYL_sf_t cyl{};
+  cyl.basis_set.location = {{0, 0, 0}};
+  cyl.basis_set.axis = {{0, 0, 1}};
+  cyl.basis_set.ref_direction = {{1, 0, 0}};
+  cyl.radius = 2.0;
+  PK_PLANE_sf_t plane{};
+  plane.basis_set.location = {{0, 0, 0}};
+  plane.basis_set.axis = {{1, 0, 0}};
+  plane.basis_set.ref_direction = {{0, 1, 0}};
+  PK_CYL_t c = 0;
+  PK_PLANE_t p = 0;
+  ASSERT_EQ(PK_CYL_create(&cyl, &c), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_PLANE_create(&plane, &p), PK_ERROR_no_errors);
+  const auto meet = [&](int& lines) {
+    int nv = 0;
+    PK_VECTOR_t* vectors = nullptr;
+    PK_CURVE_t* curves = nullptr;
+    PK_INTERVAL_t* bounds = nullptr;
+    PK_intersect_curve_t* types = nullptr;
+    lines = 0;
+    const PK_ERROR_code_t e = PK_SURF_intersect_surf(c, p, nullptr, &nv, &vectors, &lines, &curves, &bounds, &types);
+    PK_MEMORY_free(vectors);
+    PK_MEMORY_free(curves);
+    PK_MEMORY_free(bounds);
+    PK_MEMORY_free(types);
+    return e;
+  };
+  int lines = 0;
+  const long fired = ops::OperationBudgetsFired();
+  {
+    StuckCalls stuck("surface intersection");
+    ops::ScopedOperationBudget scoped(kBudget);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(meet(lines), PK_ERROR_operation_failed);
+    EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+    EXPECT_GT(ops::OperationBudgetsFired(), fired);
+    EXPECT_EQ(lines, 0);
+  }
+  EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
+  EXPECT_EQ(meet(lines), PK_ERROR_no_errors);
+  EXPECT_EQ(lines, 2);
+}
+
 // The same block written as a STEP file and as a part file; each read made to never end is refused
 // within the run's deadline and the grace second, with one line, and no part is left behind; once
 // nothing is stuck the files read.
