@@ -215,7 +215,6 @@ TEST(AaqvProfile, EdgesOnTrimmedCurvesAreClassifiedByTheirBasis) {
 
 namespace {
 
-QVPosition StartOfEdge(const AaqvEdge* edge) { return static_cast<const AaqvVertex*>(edge->prev)->GetPosition(); }
 QVPosition EndOfEdge(const AaqvEdge* edge) { return static_cast<const AaqvVertex*>(edge->next)->GetPosition(); }
 
 TEST(AaqvProfile, BeginsAtTheLowestRightPointAndStartsAtTheEdgeIntoTheLeftmost) {

@@ -196,12 +196,16 @@ TEST_P(CrossedEdges, TheCutEdgeIsJoinedAgain) {
       if (std::find(holes.begin(), holes.end(), f) == holes.end()) kept.push_back(f);
     const Deleted d = Delete(holes);
     ASSERT_TRUE(d.done);
-    if (!nurbs) EXPECT_EQ(d.runs, 0) << "closed without the healing";
+    if (!nurbs) {
+      EXPECT_EQ(d.runs, 0) << "closed without the healing";
+    }
     EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
     EXPECT_NEAR(deletetest::Volume(body), volume, 1e-6 * volume);
     const TagList now = store::TheSession().Get<store::Body>(body)->faces;
     EXPECT_EQ(now.size(), faces);
-    if (!nurbs) EXPECT_EQ(now, kept) << "the faces that stay keep their tags";
+    if (!nurbs) {
+      EXPECT_EQ(now, kept) << "the faces that stay keep their tags";
+    }
   }
   store::TheSession().Stop();
 }

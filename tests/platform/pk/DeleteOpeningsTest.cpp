@@ -1038,7 +1038,9 @@ TEST(DeleteOpenings, AStepWhoseRoundStaysIsRefusedAtOnce) {
       } else {
         EXPECT_GT(ops::deleting::FaceHealingRuns(), runs) << "handed to the healing";
       }
-      if (e != PK_ERROR_no_errors) EXPECT_TRUE(deletetest::Snapshot(body) == before);
+      if (e != PK_ERROR_no_errors) {
+        EXPECT_TRUE(deletetest::Snapshot(body) == before);
+      }
       EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
     }
 }

@@ -109,7 +109,9 @@ TEST(FaceProfileCurves, ABandsEndCoEdgesLieOnItsTwoCircles) {
     QVTagList faces;
     QVBody(body).GetAllFaces(faces);
     for (int i = 0; i < faces.GetCount(); ++i)
-        if (QVFace(faces[i]).GetTag() != face.GetTag()) EXPECT_EQ(GetProfileEndCoEdges(QVFace(faces[i]), low, high), 0);
+        if (QVFace(faces[i]).GetTag() != face.GetTag()) {
+            EXPECT_EQ(GetProfileEndCoEdges(QVFace(faces[i]), low, high), 0);
+        }
     EXPECT_EQ(low.GetCount(), 0);
     turntest::DeleteBody(body);
 }
