@@ -40,10 +40,9 @@ QVOutcome aqv_sweep_recognize_pair(const AQVList<int>& faces, WQCSweepFeature** 
     return Run(settings, [&](WQCSweepRecognizer& r) {
         if (feature) *feature = nullptr;
         if (faces.GetCount() < 2 || !feature) return 0;
-        AQVList<int> pair;
-        pair.Append(faces[0]);
-        pair.Append(faces[1]);
-        return r.RecognizeFacePair(pair, feature);
+        // The side faces are walked from the end faces and the section path runs on them; the
+        // two-face path answers when that builds nothing.
+        return r.RecognizeFromEndFaces(faces, feature);
     });
 }
 

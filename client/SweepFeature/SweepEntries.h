@@ -18,7 +18,8 @@ QVOutcome aqv_sweep_recognize(const AQVList<int>& faces, WQCSweepFeature** featu
 // The faces that border the picked end face `*entity` seed the recognition.
 QVOutcome aqv_sweep_recognize_with_entity(const AQVList<int>& faces, const int* entity, WQCSweepFeature** feature,
                                           const SweepRecognizerSettings* settings);
-// The first two faces are the end faces; the faces between them are recognized.
+// The first two faces are the end faces: the side faces between them are collected and the section
+// path runs on them; when it builds nothing, the two-face path runs on the given faces.
 QVOutcome aqv_sweep_recognize_pair(const AQVList<int>& faces, WQCSweepFeature** feature,
                                    const SweepRecognizerSettings* settings);
 // The first two faces bound bands of faces between them; each band's sweep is appended to the list

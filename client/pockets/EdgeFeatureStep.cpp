@@ -1,12 +1,15 @@
 #include "pockets/EdgeFeatureStep.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "genmill/EdgeFeatures.h"
+#include "genmill/QVFaceProjector.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVVector.h"
 #include "modelutil/TopologyAccessors.h"
@@ -29,29 +32,32 @@ int EdgeFeatureStep::FindEdgesOfBody(const QVBody& body, CMfgPtrList& features) 
 
 int EdgeFeatureStep::FindVisibleEdges(const QVBody& body, const QVVector& direction, CMfgPtrList& features) {
     if (body.IsNull() || direction.len() < QV_RESABS) return 0;
-    // The eye looks along the direction from the side opposite to it.
-    const QVVector r = -direction;
-    const QVUnitVector toEye(r.x() / r.len(), r.y() / r.len(), r.z() / r.len());
-    QVTagList all;
-    body.GetAllEdges(all);
-    AQVList<int> seen, accepted;
-    for (int i = 0; i < all.GetCount(); ++i)
-        if (IsEdgeSeenFrom(QVEdge(all[i]), toEye)) seen.AddUnique(all[i]);
+    // The eye looks along the direction from beyond the part on the side opposite to it: the body
+    // is projected onto a plane there, and only what no nearer face covers is seen.
+    const QVVector back = -direction;
+    const double length = back.len();
+    const QVUnitVector toEye(back.x() / length, back.y() / length, back.z() / length);
+    const QVBox box = body.GetBox();
+    if (box.empty()) return 0;
+    const double extent = (box % toEye).length() * 1.1;
+    const QVPosition farthest = GetFarthestPointOnBoxAlongDirection(box, toEye);
+    const QVPosition eye = farthest + QVVector(toEye) * extent;
+    QVTagList allFaces;
+    body.GetAllFaces(allFaces);
+    AQVList<int> faces;
+    for (int i = 0; i < allFaces.GetCount(); ++i) faces.Append(allFaces[i]);
+    AQVList<int> seen;
+    genmill::QVVisibilityInfo* info = nullptr;
+    genmill::QVFaceProjector projector;
+    projector.Analyse(body, faces, eye, toEye, info);
+    if (!info) return 0;
+    std::unique_ptr<genmill::QVVisibilityInfo> owned(info);
+    const AQVList<genmill::QVVisibleEdge*>& visible = info->GetVisibleEdges();
+    for (int i = 0; i < visible.GetCount(); ++i)
+        if (visible[i]) seen.AddAllUnique(visible[i]->m_modelEdges);
+    AQVList<int> accepted;
     if (!FilterConvexEdges(seen, accepted)) return 0;
     return BuildEdgeFeatures(nullptr, accepted, features) ? 1 : 0;
-}
-
-int EdgeFeatureStep::IsEdgeSeenFrom(const QVEdge& edge, const QVUnitVector& toEye) {
-    if (edge.IsNull()) return 0;
-    QVFace first, second;
-    GetEdgeFaces(edge, first, second);
-    const QVPosition mid = edge.GetMidPos();
-    for (const QVFace* face : {&first, &second}) {
-        if (face->IsNull()) continue;
-        const QVUnitVector n = face->GetNormalAtPos(mid);
-        if (n.x() * toEye.x() + n.y() * toEye.y() + n.z() * toEye.z() > QV_RESABS) return 1;
-    }
-    return 0;
 }
 
 int EdgeFeatureStep::FilterConvexEdges(const AQVList<int>& edges, AQVList<int>& accepted) {

@@ -6,8 +6,6 @@
 #include "containers/CMfgPtrList.h"
 
 class QVBody;
-class QVEdge;
-class QVUnitVector;
 class QVVector;
 
 class EdgeFeatureStep {
@@ -17,14 +15,12 @@ public:
     int Run(const QVBody& body, const QVVector& direction, CMfgPtrList& features);
     // Every edge of the body through the convexity filter; 1 when edge features were made.
     int FindEdgesOfBody(const QVBody& body, CMfgPtrList& features);
-    // The edges seen from the set-up side (the eye looks along the direction) through the convexity
-    // filter; 1 when edge features were made, 0 for a null body or direction or none made. An edge
-    // counts as seen when a face it bounds is turned toward the eye at the edge's middle; faces of
-    // the part that stand between the eye and the edge are not looked at.
+    // The edges seen from the set-up side through the convexity filter: the whole body is projected
+    // onto a plane beyond it against the direction (the eye looks along the direction), and the
+    // model edges behind the edges of that view are taken, so that an edge that nearer faces of the
+    // part cover is left out. 1 when edge features were made, 0 for a null body or direction, an
+    // analysis without a result, or none made.
     int FindVisibleEdges(const QVBody& body, const QVVector& direction, CMfgPtrList& features);
-    // 1 when one of the edge's faces has its outward normal at the edge's middle turned toward the
-    // eye (a positive share along toEye).
-    static int IsEdgeSeenFrom(const QVEdge& edge, const QVUnitVector& toEye);
     // Adds, without repeats, each edge whose first co-edge is convex with faces meeting at a right
     // angle or sharper (the angle between the face normals at least a right angle); 0 for an empty
     // input, else 1.

@@ -82,6 +82,19 @@ int MakeChannelBlock() {
     return ToBody(BRepAlgoAPI_Cut(block, pipe.Shape()).Shape());
 }
 
+int MakeBentSlotBlock() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(60, 60, 10)).Shape();
+    const TopoDS_Wire path = LineArcLine(gp_Pnt(5, 15, 8), gp_Pnt(30, 15, 8), gp_Pnt(30, 30, 8),
+                                         gp_Pnt(45, 30, 8), gp_Pnt(45, 50, 8));
+    BRepBuilderAPI_MakeWire rectangle;
+    const gp_Pnt p[4] = {gp_Pnt(5, 12, 6), gp_Pnt(5, 18, 6), gp_Pnt(5, 18, 14), gp_Pnt(5, 12, 14)};
+    for (int i = 0; i < 4; ++i) rectangle.Add(BRepBuilderAPI_MakeEdge(p[i], p[(i + 1) % 4]).Edge());
+    const TopoDS_Face profile = BRepBuilderAPI_MakeFace(rectangle.Wire()).Face();
+    BRepOffsetAPI_MakePipe pipe(path, profile);
+    EXPECT_TRUE(pipe.IsDone());
+    return ToBody(BRepAlgoAPI_Cut(block, pipe.Shape()).Shape());
+}
+
 int MakeBentTube() {
     const TopoDS_Wire path =
         LineArcLine(gp_Pnt(0, 0, 0), gp_Pnt(20, 0, 0), gp_Pnt(20, 10, 0), gp_Pnt(30, 10, 0), gp_Pnt(30, 30, 0));

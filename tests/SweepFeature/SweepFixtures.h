@@ -19,6 +19,9 @@ int MakeTaperedSlotBlock();
 // A 60 x 60 x 10 block with a channel 6 wide and 4 deep sunk from its top along the path (-1, 15)
 // to (30, 15), a quarter circle about (30, 30) to (45, 30), and on to (45, 61).
 int MakeChannelBlock();
+// The channel block's slot with closed ends: sunk 4 deep from the top along (5, 15) to (30, 15), a
+// quarter circle about (30, 30) to (45, 30), and on to (45, 50); its end walls lie at x = 5 and y = 50.
+int MakeBentSlotBlock();
 // A solid rod of radius 2 bent along (0, 0, 0) to (20, 0, 0), a quarter circle about (20, 10, 0)
 // to (30, 10, 0), and on to (30, 30, 0): two cylinders, a torus and two planar caps.
 int MakeBentTube();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -55,8 +57,8 @@ void ExpectJoined(const WQCSweepFeature& f) {
     EXPECT_TRUE(QVPosition(s[s.GetCount() - 1]->GetEnd()) == QVPosition(f.GetEndPointAddress()));
 }
 
-// The slot and the bar are recognized by the region road and the two-end-face request; their
-// copies on B-surfaces take the same road.
+// The slot is recognized by the region road and the bar by the pair entry from its two end faces;
+// their copies on B-surfaces take the same road.
 TEST_F(SweepRecognition, StraightSweepsAlongOneEdge) {
     struct Case {
         std::string name;
@@ -81,7 +83,8 @@ TEST_F(SweepRecognition, StraightSweepsAlongOneEdge) {
         EXPECT_NEAR(SheetArea(f->GetStartSheet()), 24.0, 1e-3);
         EXPECT_NEAR(SheetArea(f->GetEndSheet()), 24.0, 1e-3);
         EXPECT_EQ(f->GetRemainderKind(), 1);
-        EXPECT_EQ(f->GetSweepKind(), 0);
+        // The section path from the end faces builds it, and marks its path straight.
+        EXPECT_EQ(f->GetSweepKind(), 1);
         ExpectJoined(*f);
         delete f;
 
@@ -244,6 +247,10 @@ TEST_F(SweepRecognition, FailedRecognitionsLeaveNoBodies) {
         delete f;
         f = nullptr;
         aqv_sweep_recognize_pair(sweeptest::PlanarFaces(tube), &f, nullptr);
+        if (f) {
+            for (const int sheet : {f->GetStartSheet(), f->GetEndSheet()})
+                if (sheet) QVBody(sheet).DeleteBody();
+        }
         delete f;
         f = nullptr;
         aqv_sweep_recognize_pair(BarEnds(bar), &f, nullptr);
@@ -329,6 +336,62 @@ TEST_F(SweepRecognition, FacePairTests) {
     EXPECT_EQ(sweeptest::BodyCount(), before);
     AQVList<int> out;
     EXPECT_EQ(recognizer.OrderFacePairBySweptArea(list({ends[0]}), out), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> SortedFaces(const AQVList<int>& faces) {
+    std::vector<int> out;
+    for (int i = 0; i < faces.GetCount(); ++i) out.push_back(faces[i]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void DeleteWithSheets(WQCSweepFeature* f) {
+    if (!f) return;
+    for (const int sheet : {f->GetStartSheet(), f->GetEndSheet()})
+        if (sheet) QVBody(sheet).DeleteBody();
+    delete f;
+}
+
+// The pair entry walks the side faces from the first end face to the other and runs the section
+// path on them before the two-face path. The bent rod's two caps give the sweep of its three side
+// faces along a line, a quarter circle and a line, with the profile sheets on the caps; the same
+// caps given to the two-face path alone give nothing. The bent slot sunk into a block, whose side
+// faces make one open band, is refused by both roads: the outcome fails, nothing is written, and no
+// body is left behind. Each also on its B-surface copy.
+TEST_F(SweepRecognition, PairEntryRunsTheSectionPathOnTheSideFacesOfTheEndFaces) {
+    for (int nurbs = 0; nurbs < 2; ++nurbs) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int tube = Made(nurbs, sweeptest::MakeBentTube);
+        const AQVList<int> caps = sweeptest::PlanarFaces(tube);
+        ASSERT_EQ(caps.GetCount(), 2);
+        WQCSweepFeature* f = nullptr;
+        ASSERT_EQ(aqv_sweep_recognize_pair(caps, &f, nullptr).GetCode(), 0);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(SortedFaces(f->GetFaces()), SortedFaces(sweeptest::CurvedFaces(tube)));
+        EXPECT_EQ(f->GetSketches().GetCount(), 3);
+        ExpectJoined(*f);
+        EXPECT_NE(f->GetStartSheet(), 0);
+        EXPECT_NE(f->GetEndSheet(), 0);
+        DeleteWithSheets(f);
+        WQCSweepRecognizer alone(nullptr);
+        WQCSweepFeature* g = nullptr;
+        EXPECT_EQ(alone.RecognizeFacePair(caps, &g), 0);
+        EXPECT_EQ(g, nullptr);
+
+        const int slot = Made(nurbs, sweeptest::MakeBentSlotBlock);
+        const AQVList<int> walls = sweeptest::FacesWhere(
+            slot, [](double x, double y, double z) { return (Near(x, 5) || Near(y, 50)) && z > 6; });
+        ASSERT_EQ(walls.GetCount(), 2);
+        const int before = sweeptest::BodyCount();
+        WQCSweepFeature* h = nullptr;
+        EXPECT_NE(aqv_sweep_recognize_pair(walls, &h, nullptr).GetCode(), 0);
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(sweeptest::BodyCount(), before);
+    }
 }
 
 }  // namespace

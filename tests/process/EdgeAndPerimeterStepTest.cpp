@@ -2,6 +2,7 @@
 // features they make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +137,64 @@ TEST(EdgeFeatureStep, ASetupDirectionKeepsTheEdgesSeenFromItsSide) {
     EXPECT_EQ(EdgeFeatureStep().FindVisibleEdges(QVBody(), QVVector(0, 0, 1), none), 0);
     EXPECT_EQ(EdgeFeatureStep().FindVisibleEdges(QVBody(plain), QVVector(), none), 0);
     EXPECT_TRUE(none.IsEmpty());
+}
+
+// The 10 x 10 x 10 block less a box across its +x side over x in [2, 6] and z in [low, high].
+int NotchedBlock(double low, double high) {
+    MDLBody body(Block(0, 0, 0, 10, 10, 10));
+    AqvLinkList<int> pieces;
+    EXPECT_EQ(body.Subtract(MDLBody(Block(4, 0, low, 4, 12, high - low)), pieces).GetStatus(), MIL_OK);
+    return body.GetTag();
+}
+
+// A step and a notch on the block's +x side. The step (cut to the top) shows its floor at z = 5 from
+// above: its three convex edges are seen beside the top's four. The notch (z in [3, 7]) has the same
+// floor with the same three convex edges, turned toward the eye too, but the overhang above it
+// covers them, so from above (and from below) only the four edges of the nearest face are seen.
+// Each part also as a copy whose faces lie on B-surfaces.
+TEST(EdgeFeatureStep, EdgesCoveredByNearerFacesAreNotSeen) {
+    struct Case {
+        const char* name;
+        int body;
+        QVVector direction;
+        size_t features;
+        // The lowest middle height (along -direction) of an edge made into a feature.
+        double lowest;
+    };
+    const int step = NotchedBlock(5, 11);
+    const int notch = NotchedBlock(3, 7);
+    std::vector<Case> cases;
+    for (int nurbs = 0; nurbs < 2; ++nurbs) {
+        const int s = nurbs ? regiontest::NurbsCopyOf(step) : step;
+        const int n = nurbs ? regiontest::NurbsCopyOf(notch) : notch;
+        ASSERT_NE(s, 0);
+        ASSERT_NE(n, 0);
+        cases.push_back({nurbs ? "B-surface step from above" : "step from above", s, QVVector(0, 0, -1), 7, 5.0});
+        cases.push_back({nurbs ? "B-surface notch from above" : "notch from above", n, QVVector(0, 0, -1), 4, 10.0});
+        cases.push_back({nurbs ? "B-surface notch from below" : "notch from below", n, QVVector(0, 0, 1), 4, 0.0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgPtrList features;
+        EXPECT_EQ(EdgeFeatureStep().Run(QVBody(c.body), c.direction, features), 1);
+        const std::vector<CMfgEdgeFeature*> made = EdgeFeatures(features);
+        EXPECT_EQ(made.size(), c.features);
+        const QVVector back = -c.direction;
+        double lowest = 1e9;
+        for (CMfgEdgeFeature* e : made) {
+            const QVPosition m = QVEdge(e->GetEdge()).GetMidPos();
+            lowest = std::min(lowest, m.x() * back.x() + m.y() * back.y() + m.z() * back.z());
+        }
+        EXPECT_NEAR(lowest, c.lowest, 1e-6);
+        DeleteAll(features);
+    }
+    // Without a direction every convex edge counts, the covered ones too: the block's edges (the two
+    // upright ones at x = 5 each cut in two) and the notch's eight along its floor, its ceiling and
+    // its back wall's upright sides.
+    CMfgPtrList all;
+    EXPECT_EQ(EdgeFeatureStep().Run(QVBody(notch), QVVector(), all), 1);
+    EXPECT_EQ(EdgeFeatures(all).size(), 22u);
+    DeleteAll(all);
 }
 
 TEST(EdgeFeatureStep, TheAngleTestAdmitsRightAnglesAndSharper) {
