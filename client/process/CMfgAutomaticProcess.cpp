@@ -297,7 +297,11 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
 
     // 17-18: edge features and perimeter features along the set-up direction (null when none).
     const QVUnitVector setupDirection(setup[0], setup[1], setup[2]);
-    if (run.GetRecognizeEdgeFeatures() != 0 && !stop.aborted())
+    // Along a set-up direction the edges seen come from a projection of the whole body, an outline
+    // analysis that the run's deadline may cut as it does the perimeter's.
+    const bool alongDirection = setup[0] != 0.0 || setup[1] != 0.0 || setup[2] != 0.0;
+    if (run.GetRecognizeEdgeFeatures() != 0 && !stop.aborted() &&
+        !(alongDirection && MDLSkipPastDeadline("edge features along the set-up direction")))
         EdgeFeatureStep().Run(QVBody(reference), setupDirection, features);
     // The perimeter outline is a projection of the whole body, the longest of the analyses.
     if (run.GetRecognizePerimeterFeatures() == 1 && !MDLSkipPastDeadline("perimeter features"))
