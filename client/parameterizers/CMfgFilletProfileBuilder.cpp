@@ -20,6 +20,7 @@
 #include "geometry/QVInterval.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
@@ -519,41 +520,36 @@ int CMfgFilletProfileBuilder::OrderWallFaces(const AQVList<int>& faces, AQVList<
     return loop.GetCount() == faces.GetCount() ? 1 : 0;
 }
 
-int CMfgFilletProfileBuilder::OrderWallFacesAcross(const AQVList<int>& faces, const QVFace& measured,
-                                                   AQVList<int>& loop) {
-    const int n = faces.GetCount();
-    if (n == 0) return 0;
-    const QVUnitVector normal = measured.IsNull() ? QVUnitVector() : measured.GetPlaneNormal();
-    auto along = [&normal](const QVCoEdge& c) { return (c.GetMidTangent() % normal) > 0.0 ? 1 : 0; };
-    if (n == 1) {
-        loop.Append(faces[0]);
-        return 1;
-    }
-    if (n == 2) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(faces[0]), QVFace(faces[1]), nullptr);
-        if (!c.IsNull()) {
-            const int swap = !along(c);
-            loop.Append(faces[swap ? 1 : 0]);
-            loop.Append(faces[swap ? 0 : 1]);
-            return 1;
-        }
-    }
-    AQVList<int> placed;
-    placed.Append(faces[0]);
-    for (int step = 1; step < n; ++step) {
-        const QVFace last(placed[placed.GetCount() - 1]);
+int CMfgFilletProfileBuilder::OrderFacesAround(CMfgMillingFeature* feature, const AQVList<int>& faces,
+                                               AQVList<int>& ordered, int useFillets) {
+    if (!feature || faces.GetCount() == 0) return 0;
+    auto adjacent = [](const QVFace& a, const QVFace& b) {
+        return !a.IsNull() && !b.IsNull() && AreFacesAdjacentOrTouching(a, b, 0) != 0;
+    };
+    AQVList<int> rest = faces;
+    QVFace cur(faces[0]);
+    ordered.Add(cur.GetTag());
+    rest.Remove(cur.GetTag());
+    QVFace ref;
+    if (useFillets) GetFilletSideTwoFace(FindFillet(cur), ref);
+    while (rest.GetCount() > 0) {
         int next = 0;
-        for (int i = 0; i < n && !next; ++i) {
-            if (placed.Find(faces[i])) continue;
-            const QVCoEdge c = GetCoEdgeBetweenFaces(last, QVFace(faces[i]), nullptr);
-            if (c.IsNull() || (step == 1 && !along(c))) continue;
-            next = faces[i];
+        for (int i = 0; i < rest.GetCount() && !next; ++i)
+            if (adjacent(cur, QVFace(rest[i]))) next = rest[i];
+        QVFace q;
+        // Two walls that meet only through a fillet: the fillet's side-two faces bridge them.
+        for (int i = 0; !next && useFillets && i < rest.GetCount(); ++i) {
+            const QVFace r(rest[i]);
+            GetFilletSideTwoFace(FindFillet(r), q);
+            if (adjacent(ref, q) || adjacent(r, q) || adjacent(ref, cur)) next = rest[i];
         }
-        if (!next) break;
-        placed.Append(next);
+        if (!next) return 0;
+        ordered.Add(next);
+        rest.Remove(next);
+        ref = q;
+        cur = QVFace(next);
     }
-    for (int i = 0; i < placed.GetCount(); ++i) loop.Append(placed[i]);
-    return placed.GetCount() == n ? 1 : 0;
+    return 1;
 }
 
 int CMfgFilletProfileBuilder::BuildProfileSheets(CMfgMillingFeature* feature) {
@@ -578,9 +574,7 @@ int CMfgFilletProfileBuilder::BuildProfileSheets(CMfgMillingFeature* feature) {
     AQVList<int> loop;
     if (!OrderWallFaces(walls, loop)) {
         loop.RemoveAll();
-        AQVList<int> floors;
-        feature->GetCEFs(floors);
-        if (!OrderWallFacesAcross(walls, floors.GetCount() > 0 ? QVFace(floors[0]) : QVFace(), loop)) return 0;
+        if (!OrderFacesAround(feature, walls, loop, 1)) return 0;
     }
     AQVList<QVProfileSegment*> top, bottom;
     BuildEndSheets(feature, loop, top, bottom);

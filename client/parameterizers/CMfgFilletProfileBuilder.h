@@ -94,9 +94,14 @@ public:
     int CreateEndShapes(CMfgMillingFeature* feature);
     // The faces chained face to face from the first one; 1 when every face was placed.
     int OrderWallFaces(const AQVList<int>& faces, AQVList<int>& loop);
-    // The second ordering: from the first face, each next face shares an edge with the last one
-    // placed (the first step running with the edge's tangent along the measured face's normal).
-    int OrderWallFacesAcross(const AQVList<int>& faces, const QVFace& measured, AQVList<int>& loop);
+    // The second ordering, bridging across fillets: from the first face, each next face is the first
+    // remaining one that shares an edge with the last placed; when none does (and useFillets is set),
+    // the first remaining one whose fillet's side-two face meets it or the last placed face's
+    // side-two face, or that follows a last placed face whose side-two face meets it. 1 when every
+    // face was placed; 0 without a feature or faces, or when a step finds none (ordered keeps the
+    // faces placed so far).
+    int OrderFacesAround(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& ordered,
+                         int useFillets);
 
 private:
     AQVOrderedMap<int, CMfgFilletFeature*> m_fillets;

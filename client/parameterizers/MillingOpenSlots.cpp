@@ -14,6 +14,7 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/MillingWallRoutines.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
@@ -135,26 +136,12 @@ int CMfgMillingFeatureParameterizer::ComputeIslandHeight(CMfgMillingFeature* fea
         for (int b = 0; b < 2; ++b) GetFinCoEdgeTags(*regions[0]->GetBoundaryList()[b], coedges);
     DeleteRegionList(regions);
     if (!ok) return 0;
-    for (int i = 0; i < islandFloors.GetCount(); ++i) {
-        QVTagList loopCoEdges;
-        GetFaceLoopEdges(QVFace(islandFloors[i]), &loopCoEdges, &loopCoEdges);
-        for (int k = 0; k < loopCoEdges.num_entry(); ++k)
-            coedges.AddUnique(MILCoEdge(loopCoEdges[k]).GetPartner().GetTag());
-    }
-    // The island's extent over the slot floor: the farthest point of its boundary coedges from the
-    // floor's plane.
-    QVFaceUtil util;
-    const QVUnitVector n = util.GetFacePlaneNormalCached(floors[0]);
-    if (n == QVNullVector || coedges.GetCount() == 0) return 0;
-    const QVPosition base = util.GetFaceInnerPointCached(floors[0]);
-    double best = 0.0;
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        const QVCoEdge c(coedges[i]);
-        const MILResult<QVPosition> s = c.GetStartPos(), e = c.GetEndPos();
-        for (const QVPosition& p : {s.GetValue(), e.GetValue(), c.GetMidPos()})
-            best = std::max(best, std::fabs((p - base) % n));
-    }
-    height = best;
+    // The island's extent over the slot floor: the spread along the floor's normal of the floor's
+    // outer loops and of those boundary and island co-edges that rise above the floor.
+    GetFacePartnerCoEdges(islandFloors, coedges);
+    double depth = 0.0;
+    if (!GetCoEdgeDepthFromFloor(coedges, floors, depth)) return 0;
+    height = depth;
     return 1;
 }
 

@@ -225,6 +225,61 @@ TEST(FilletProfileBuilder, WallsThatDoNotFormAChainAreNotOrdered) {
     EXPECT_EQ(builder.OrderWallFaces(AQVList<int>(), none), 0);
 }
 
+// Walls that the plain ordering cannot chain are ordered across fillets: after the wall x = 10 of
+// the filleted pocket comes the floor blend along the opposite wall x = 30, which touches it nowhere
+// but whose supported fillet's second side, the floor, it borders. A fillet without support enters
+// no side face, and the walls stay unordered.
+TEST(FilletProfileBuilder, WallsThatMeetOnlyThroughAFilletAreOrderedAcrossIt) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+        const paramtest::OcctPocket part = paramtest::MakeFilletedPocket(nurbs);
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.floors.size(), 1u);
+        int wall = 0, blend = 0;
+        for (int w : part.walls) {
+            const QVBox box = QVFace(w).GetBox();
+            if (std::fabs(box.low().x() - 10.0) < 1e-3 && std::fabs(box.high().x() - 10.0) < 1e-3) wall = w;
+        }
+        for (int b : part.floorBlends) {
+            const QVBox box = QVFace(b).GetBox();
+            if (box.low().x() > 28.0 && std::fabs(box.high().x() - 30.0) < 1e-3) blend = b;
+        }
+        ASSERT_NE(wall, 0);
+        ASSERT_NE(blend, 0);
+        for (int support : {1, 0}) {
+            SCOPED_TRACE(support ? "supported fillet" : "fillet without support");
+            CMfgFilletFeature fillet;
+            AQVList<int> faces = FilletTestList({blend}), side = FilletTestList(part.floors);
+            fillet.SetBlendFaces(faces);
+            fillet.SetSideTwoFaces(side);
+            fillet.SetSupportFlag(support);
+            // No end faces: the ordering alone decides, no sheet is cut.
+            CMfgPocketFeature feature;
+            const double d[3] = {0, 0, -1};
+            feature.SetAxis(d);
+            feature.SetCSFs(FilletTestList({wall}));
+            CMfgPtrList blends;
+            blends.AddTail(&fillet);
+            feature.SetBottomFilletFeatures(blends);
+            CMfgFilletProfileBuilder builder;
+            AQVList<int> plain;
+            EXPECT_EQ(builder.OrderWallFaces(FilletTestList({wall, blend}), plain), 0);
+            EXPECT_EQ(builder.BuildProfileSheets(&feature), support);
+            AQVList<int> around;
+            EXPECT_EQ(builder.OrderFacesAround(&feature, FilletTestList({wall, blend}), around, 1), support);
+            ASSERT_EQ(around.GetCount(), support ? 2 : 1);
+            EXPECT_EQ(around[0], wall);
+            if (support) EXPECT_EQ(around[1], blend);
+            // Without the fillets the walls are not bridged.
+            AQVList<int> direct;
+            EXPECT_EQ(builder.OrderFacesAround(&feature, FilletTestList({wall, blend}), direct, 0), 0);
+            EXPECT_EQ(feature.GetBottomProfileSheet(), 0);
+            EXPECT_EQ(feature.GetTopProfileSheet(), 0);
+            feature.SetBottomFilletFeatures(CMfgPtrList());
+        }
+    }
+}
+
 TEST(FilletProfileBuilder, OnlySupportedFilletsGiveASweptSurface) {
     const paramtest::OcctPocket part = paramtest::MakeFilletedPocket(false);
     ASSERT_NE(part.body, 0);

@@ -527,6 +527,47 @@ TEST(OpenSlotsWithIslands, ExtensionMovesTheTopSheetWithTheDepth) {
     held.RemoveIsland(&island);
 }
 
+// The height of an island over a slot floor is the spread along the floor's normal of the floor's
+// outer loops and of the island's co-edges that rise above the floor: a post standing 6 over the
+// floor measures 6, and a post whose foot lies 5 below the floor in a ring groove measures the 2 it
+// rises over it, its foot rim being left out.
+class IslandHeight : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IslandHeight, MeasuredFromTheFloorOverTheCoEdgesAboveIt) {
+    struct Case {
+        paramtest::OcctPocket (*make)(bool);
+        double height;
+    };
+    for (const Case& c : {Case{paramtest::MakeRoundPost, 6.0}, Case{paramtest::MakeRecessedPost, 2.0}}) {
+        const paramtest::OcctPocket part = c.make(GetParam());
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.floors.size(), 1u);
+        ASSERT_EQ(part.walls.size(), 1u);
+        ASSERT_NE(part.top, 0);
+        CMfgSlotFeature slot;
+        slot.SetCEFs(Tags({part.floors[0]}));
+        CMfgBossFeature island;
+        island.SetCEFs(Tags({part.top}));
+        island.SetCSFs(Tags({part.walls[0]}));
+        CMfgMillingFeatureParameterizer p;
+        double height = -1.0;
+        ASSERT_EQ(p.ComputeIslandHeight(&slot, &island, height), 1);
+        EXPECT_NEAR(height, c.height, 1e-6);
+
+        // The highest island of the slot gives its height and its floor faces.
+        slot.AddIsland(&island);
+        double highest = 0.0;
+        AQVList<int> faces;
+        EXPECT_EQ(p.FindHighestIsland(&slot, highest, faces), 1);
+        EXPECT_NEAR(highest, c.height, 1e-6);
+        ASSERT_EQ(faces.GetCount(), 1);
+        EXPECT_EQ(faces[0], part.top);
+        slot.RemoveIsland(&island);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, IslandHeight, ::testing::Bool());
+
 TEST(MillingFeatureReversal, FlippingTwiceRestoresEveryEnd) {
     CMfgPocketFeature f;
     SetDirection(f, 0, 0, 1);

@@ -216,6 +216,22 @@ OcctPocket MakeRoundPost(bool nurbs) {
     return part;
 }
 
+OcctPocket MakeRecessedPost(bool nurbs) {
+    OcctPocket part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 15), gp_Dir(0, 0, 1)), 8, 6).Shape()))
+        return part;
+    BRepAlgoAPI_Fuse fuse(shape, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 15), gp_Dir(0, 0, 1)), 5, 7).Shape());
+    if (!fuse.IsDone()) return part;
+    part.body = ToBody(fuse.Shape(), nurbs);
+    SortFaces(part.body, [&](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) part.floors.push_back(face);
+        if (Near(lo.z(), 22) && Near(hi.z(), 22)) part.top = face;
+        if (Near(lo.z(), 15) && Near(hi.z(), 22)) part.walls.push_back(face);
+    });
+    return part;
+}
+
 OcctPocket MakeRoundBottomGroove(bool overhang, bool nurbs) {
     OcctPocket part;
     // The profile in the plane y = -1, run from the top of the left wall round to the opening.

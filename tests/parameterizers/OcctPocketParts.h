@@ -35,6 +35,11 @@ OcctPocket MakeArcSlot(bool nurbs);
 // post's cylinder, bounded by its two rims}, floors = {the block's top face}, top = the post's top.
 OcctPocket MakeRoundPost(bool nurbs);
 
+// A round post of radius 5 about (20, 15) that rises from the floor z = 15 of the ring groove between
+// radii 5 and 8 around it up to z = 22, 2 above the block's top face: walls = {the post's cylinder,
+// from z = 15 to z = 22}, floors = {the block's top face}, top = the post's top.
+OcctPocket MakeRecessedPost(bool nurbs);
+
 // A groove through the block along y whose floor is the arc about (x, z) = (20, 16) of radius 10
 // from (14, 8) down to (20, 6) and up to (26, 8). Its left wall is the plane x = 14. The right wall
 // is the plane x = 26 or, when `overhang`, the plane from (26, 8) back up to (18, 14) that leans over

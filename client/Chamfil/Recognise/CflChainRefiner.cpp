@@ -79,9 +79,10 @@ void CflChainRefiner::SplitAtVertices(AQVList<CflChain*>& chains) const {
     std::map<int, std::vector<int>> edgesAt;            // vertex -> edges, in the order met
     std::vector<int> vertices;
     for (int f = 0; f < all.GetCount(); ++f) {
-        const AQVList<CflEdgeFeature*>* records = all[f]->GetEdgeFeatures();
-        for (int r = 0; records && r < records->GetCount(); ++r) {
-            const int edge = (*records)[r] ? (*records)[r]->m_edge : 0;
+        const AQVList<int> edgeTags =
+            all[f]->GetEdgeFeatures() ? all[f]->GetEdgeFeatures()->GetEdgeTags() : AQVList<int>();
+        for (int r = 0; r < edgeTags.GetCount(); ++r) {
+            const int edge = edgeTags[r];
             if (edge == 0 || !featureOfEdge.emplace(edge, all[f]).second)
                 continue;
             const MDLEdge e(edge);

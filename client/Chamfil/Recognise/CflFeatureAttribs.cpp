@@ -270,12 +270,12 @@ void RemoveFeatureEdgeAttrib(const QVEdge& edge) {
 
 int RemoveFeatureEdgeAttribsOfList(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
-        AQVList<CflEdgeFeature*>* records = features[i] ? features[i]->GetEdgeFeatures() : nullptr;
+        const CflEdgeFeatureList* records = features[i] ? features[i]->GetEdgeFeatures() : nullptr;
         if (!records)
             continue;
-        for (int k = 0; k < records->GetCount(); ++k)
-            if ((*records)[k])
-                RemoveFeatureEdgeAttrib(QVEdge((*records)[k]->m_edge));
+        const AQVList<int> edges = records->GetEdgeTags();
+        for (int k = 0; k < edges.GetCount(); ++k)
+            RemoveFeatureEdgeAttrib(QVEdge(edges[k]));
     }
     return features.GetCount();
 }

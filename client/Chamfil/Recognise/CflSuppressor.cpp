@@ -56,18 +56,6 @@ template <class Fn> void SupEachSuppressedFeature(const AQVList<CflChain*>& chai
     }
 }
 
-// Calls `fn` with each created-edge record of the suppressed features of the chains.
-template <class Fn> void SupEachCreatedEdgeRecord(const AQVList<CflChain*>& chains, Fn fn) {
-    SupEachSuppressedFeature(chains, [&fn](CflFeature* feature) {
-        if (!feature->GetEdgeFeatures())
-            return;
-        AQVList<CflEdgeFeature*>& records = *feature->GetEdgeFeatures();
-        for (int r = 0; r < records.GetCount(); ++r)
-            if (records[r])
-                fn(records[r]);
-    });
-}
-
 // What an attempt may change outside the body, kept so that a refused or failed attempt can be
 // undone together with the body's roll-back.
 struct SupAttemptState {
@@ -274,7 +262,10 @@ void CflSuppressor::SuppressChains(int body, AQVList<CflChain*>& chains, int) {
     SupNotify(kSupChainsToProcess, &count);
 
     AQVList<int> oldCreated;
-    SupEachCreatedEdgeRecord(chains, [&](CflEdgeFeature* record) { oldCreated.AddUnique(record->m_edge); });
+    SupEachSuppressedFeature(chains, [&](CflFeature* feature) {
+        if (feature->GetEdgeFeatures())
+            oldCreated.AddAllUnique(feature->GetEdgeFeatures()->GetEdgeTags());
+    });
     for (int i = 0; i < chains.GetCount(); ++i)
         if (chains[i])
             chains[i]->SetSuppressed(chains[i]->IsSuppressed());
@@ -312,21 +303,28 @@ void CflSuppressor::SuppressChains(int body, AQVList<CflChain*>& chains, int) {
     chains = done;
 
     const AQVList<int> present = CflBodyEdges(body);
-    SupEachCreatedEdgeRecord(chains, [&](CflEdgeFeature* record) {
-        const int t = record->m_edge;
-        if (t == 0 || oldCreated.Find(t))
+    // The created edges that the suppressions left on the body keep their records, which follow a
+    // shortened edge's mid position; the records of the edges that went are cleared in place.
+    SupEachSuppressedFeature(chains, [&](CflFeature* feature) {
+        CflEdgeFeatureList* records = feature->GetEdgeFeatures();
+        if (!records)
             return;
-        if (!present.Find(t)) {
-            claimedEdges.Remove(t);
-            knownEdges.Remove(t);
-            record->m_edge = 0;
-            record->m_face1 = 0;
-            record->m_face2 = 0;
-            return;
+        const AQVList<int> edges = records->GetEdgeTags();
+        for (int i = 0; i < edges.GetCount(); ++i) {
+            const int t = edges[i];
+            if (t == 0 || oldCreated.Find(t))
+                continue;
+            if (!present.Find(t)) {
+                claimedEdges.Remove(t);
+                knownEdges.Remove(t);
+                records->ResetEdgeFeature(t);
+                continue;
+            }
+            CflEdgeFeature* record = records->FindByEdge(t);
+            const QVEdge edge(t);
+            if (record && edge.GetLength() < record->m_length)
+                record->SetMidPosition(edge.GetMidPos());
         }
-        const QVEdge edge(t);
-        if (edge.GetLength() < record->m_length)
-            record->SetMidPosition(edge.GetMidPos());
     });
     const AQVList<CflFeature*> noGroup;
     SupEachSuppressedFeature(chains,

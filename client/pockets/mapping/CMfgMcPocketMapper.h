@@ -248,11 +248,7 @@ public:
     void CreateMergedSlotFeature(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
     void MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& body);
     static void MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
-    static void DropBlendedEndFaces(AQVList<int>& faces);
     static QVCoEdge FindMostTiltedCoEdge(int face, const QVVector& axis);
-    static void CollectCoEdgeChain(const AQVList<int>& faces, const QVVector& axis, const QVCoEdge& start,
-                                   AQVList<int>& chain);
-    static int CoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b);
 
     // ---- Record collection ----
     void CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records);

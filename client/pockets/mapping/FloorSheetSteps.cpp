@@ -19,6 +19,7 @@
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/mapping/FaceEdgeRoutines.h"
 #include "profiles/QVRegion.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -163,23 +164,9 @@ int CMfgMcPocketInfo::MakeBottomSheetFromFilletBoundary(int& body, AQVOrderedMap
         return 0;
     if (m_ninthFaces.GetCount() == 0)
         return 0;
-    QVRegion region(m_ninthFaces, 1);
-    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    if (boundaries.GetCount() != 2 || !boundaries[0] || !boundaries[1])
-        return 0;
-    // The loop along the bottom fillets: its first edge lies on a BFF.
-    auto onBff = [&](const QVBoundary& loop) {
-        if (loop.GetCount() == 0 || !loop[0])
-            return false;
-        const QVCoEdge c = loop[0]->GetCoEdge();
-        return m_bffFaces.Find(c.GetFace().GetTag()) || m_bffFaces.Find(c.GetAdjacentFace().GetTag());
-    };
-    const QVBoundary& loop = onBff(*boundaries[0]) ? *boundaries[0] : *boundaries[1];
+    // The boundary along the bottom fillets: the one whose first edge lies on a BFF.
     QVTagList edges;
-    for (int i = 0; i < loop.GetCount(); ++i)
-        if (loop[i])
-            edges.push(loop[i]->GetCoEdge().GetEdge().GetTag());
-    if (edges.GetCount() == 0)
+    if (!PickBoundaryEdgesTouchingFaces(m_bffFaces, m_ninthFaces, edges))
         return 0;
     const QVUnitVector axis = normalise(QVVector(m_axis[0], m_axis[1], m_axis[2]));
     QVBody sheet = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, axis, 0);

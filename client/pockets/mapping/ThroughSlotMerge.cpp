@@ -18,6 +18,7 @@
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/FaceEdgeRoutines.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "profiles/QVFaceUtil.h"
@@ -547,15 +548,15 @@ void CMfgMcPocketMapper::MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& bo
     faces.RemoveList(record->m_ssfFaces);
     if (faces.GetCount() == 0)
         return;
-    DropBlendedEndFaces(faces);
+    DropEndBlendFaces(faces);
     if (faces.GetCount() == 0)
         return;
     const QVVector axis(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     const QVCoEdge s = FindMostTiltedCoEdge(faces[0], axis);
     if (s.IsNull())
         return;
-    AQVList<int> chain1, chain2;
-    CollectCoEdgeChain(faces, axis, s, chain1);
+    QVTagList chain1, chain2;
+    ChainCoEdgesAcrossFaces(faces, axis, s, chain1);
     McPocketRecognitionContext context;
     init_pocket_recognition_context(&context);
     CflFeature* crossed = nullptr;
@@ -563,8 +564,8 @@ void CMfgMcPocketMapper::MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& bo
     const QVCoEdge r = context.GetCoEdgeAcrossBlend(s, crossed, n);
     free_pocket_recognition_context(&context);
     if (!r.IsNull())
-        CollectCoEdgeChain(faces, axis, r, chain2);
-    const AQVList<int>& chain = chain2.GetCount() < chain1.GetCount() ? chain1 : chain2;
+        ChainCoEdgesAcrossFaces(faces, axis, r, chain2);
+    const QVTagList& chain = chain2.GetCount() < chain1.GetCount() ? chain1 : chain2;
     if (chain.GetCount() != faces.GetCount())
         return;
     QVTagList edges;
@@ -594,26 +595,6 @@ void CMfgMcPocketMapper::MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int shee
     }
 }
 
-void CMfgMcPocketMapper::DropBlendedEndFaces(AQVList<int>& faces) {
-    if (faces.GetCount() == 0 || IsPlanar(faces[0]))
-        return;
-    McPocketRecognitionContext context;
-    init_pocket_recognition_context(&context);
-    auto isConvexBlend = [&](int face) {
-        CflFeature* blend = nullptr;
-        context.GetFaceCflFeature(face, blend);
-        return blend && blend->GetGeom() && blend->GetGeom()->GetAngleType() == 2;
-    };
-    if (isConvexBlend(faces[0]))
-        faces.remove(0);
-    if (faces.GetCount() > 0) {
-        const int last = faces[faces.GetCount() - 1];
-        if (!IsPlanar(last) && isConvexBlend(last))
-            faces.remove(faces.GetCount() - 1);
-    }
-    free_pocket_recognition_context(&context);
-}
-
 QVCoEdge CMfgMcPocketMapper::FindMostTiltedCoEdge(int face, const QVVector& axis) {
     const QVTagList coedges = OuterCoEdges(face);
     const QVUnitVector a = normalise(axis);
@@ -635,30 +616,3 @@ QVCoEdge CMfgMcPocketMapper::FindMostTiltedCoEdge(int face, const QVVector& axis
     return best;
 }
 
-void CMfgMcPocketMapper::CollectCoEdgeChain(const AQVList<int>& faces, const QVVector& axis, const QVCoEdge& start,
-                                            AQVList<int>& chain) {
-    if (start.IsNull())
-        return;
-    chain.Add(start.GetTag());
-    for (int f = 1; f < faces.GetCount(); ++f) {
-        const QVCoEdge last(chain[chain.GetCount() - 1]);
-        const QVTagList coedges = OuterCoEdges(faces[f]);
-        int found = 0;
-        for (int c = 0; c < coedges.GetCount() && found == 0; ++c) {
-            const QVCoEdge candidate(coedges[c]);
-            if (parallel(QVVector(candidate.GetMidTangent()), axis) != 0)
-                continue;
-            if (CoEdgesTouch(candidate, last) == 1)
-                found = coedges[c];
-        }
-        if (found == 0)
-            return;
-        chain.Add(found);
-    }
-}
-
-int CMfgMcPocketMapper::CoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b) {
-    const QVPosition as = GetCoEdgeStartPos(a), ae = GetCoEdgeEndPos(a);
-    const QVPosition bs = GetCoEdgeStartPos(b), be = GetCoEdgeEndPos(b);
-    return as == bs || as == be || ae == bs || ae == be ? 1 : 0;
-}

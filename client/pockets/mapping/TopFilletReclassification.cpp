@@ -10,6 +10,7 @@
 #include "geometry/QVUnitVector.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/mapping/FaceEdgeRoutines.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/revolution/RevolvedFaceSets.h"
 
@@ -29,31 +30,6 @@ QVTagList OuterCoEdgesOf(int face) {
     QVTagList outer;
     util.GetFaceOuterInnerEdges(face, &outer, nullptr);
     return outer;
-}
-
-// 1 when a loop of the face passes through the vertex.
-int FaceHasVertex(int face, int vertex) {
-    if (face == 0 || vertex == 0) return 0;
-    QVFaceUtil util;
-    QVTagList outer, inner;
-    util.GetFaceOuterInnerEdges(face, &outer, &inner);
-    for (const QVTagList* list : {&outer, &inner})
-        for (int i = 0; i < list->GetCount(); ++i) {
-            const QVEdge edge = QVCoEdge((*list)[i]).GetEdge();
-            if (edge.GetStartVertex().GetTag() == vertex || edge.GetEndVertex().GetTag() == vertex) return 1;
-        }
-    return 0;
-}
-
-// 1 when a face of the list meets an end vertex of an edge of the co-edges.
-int CoEdgeEdgesTouchFaces(const AQVList<int>& coedges, const AQVList<int>& faces) {
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
-        const int ends[2] = {edge.GetStartVertex().GetTag(), edge.GetEndVertex().GetTag()};
-        for (int f = 0; f < faces.GetCount(); ++f)
-            if (FaceHasVertex(faces[f], ends[0]) || FaceHasVertex(faces[f], ends[1])) return 1;
-    }
-    return 0;
 }
 
 // 1 when a co-edge lies on a smooth edge (convexity codes 2 to 4).
@@ -224,6 +200,6 @@ int CMfgMcPocketMapper::TopFilletBelongsToBottom(CflFeature* feature, CMfgMcPock
     if (first == 0 || second == 0 || CoEdgesTangentContinuous(first, second)) return 0;
     if (!AnyCoEdgeOnSmoothEdge(coedges) && feature->GetType() == 2) return 0;
     if (coedges.GetCount() != 2) return 0;
-    if (CoEdgeEdgesTouchFaces(coedges, record->m_cefFaces)) return 1;
-    return CoEdgeEdgesTouchFaces(coedges, record->m_csfFaces);
+    if (CoEdgeEndsTouchFaces(coedges, record->m_cefFaces)) return 1;
+    return CoEdgeEndsTouchFaces(coedges, record->m_csfFaces);
 }

@@ -29,24 +29,12 @@ McPocketSheetFeatureInfo::~McPocketSheetFeatureInfo() {
 }
 
 QVVisibilityRecord::~QVVisibilityRecord() {
-    for (int i = 0; i < m_visibleEdges.GetCount(); ++i) {
-        QVVisibleEdge* visible = m_visibleEdges[i];
-        if (!visible)
-            continue;
-        for (int k = 0; k < visible->Edges.GetCount(); ++k)
-            if (GetMcPocketVisibleEdge(visible->Edges[k]) == visible)
-                RemoveMcPocketVisibleEdge(visible->Edges[k]);
-        delete visible;
-    }
+    DetachVisibleEdgeAttribs(m_visibleEdges);
+    for (int i = 0; i < m_visibleEdges.GetCount(); ++i)
+        delete m_visibleEdges[i];
     m_visibleEdges.RemoveAll();
-    for (int i = 0; i < m_visibleFaces.GetCount(); ++i) {
-        QVVisibleFace* visible = m_visibleFaces[i];
-        if (!visible)
-            continue;
-        for (int k = 0; k < visible->Faces.GetCount(); ++k)
-            if (GetMcPocketVisibleFace(visible->Faces[k]) == visible)
-                RemoveMcPocketVisibleFace(visible->Faces[k]);
-        delete visible;
-    }
+    DetachVisibleFaceAttribs(m_visibleFaces);
+    for (int i = 0; i < m_visibleFaces.GetCount(); ++i)
+        delete m_visibleFaces[i];
     m_visibleFaces.RemoveAll();
 }

@@ -113,8 +113,8 @@ public:
 
 // --- The face projection record of a second-generation run ---------------------------------------
 // The visible faces and edges that the projection along one direction found; the record owns them.
-// Deleting it takes off the visible-face and visible-edge marks that name its records, then deletes
-// the records.
+// Deleting it takes the visible-face and visible-edge marks off the faces and edges of its records,
+// then deletes the records.
 class QVVisibilityRecord {
 public:
     QVVisibilityRecord() = default;

@@ -70,29 +70,19 @@ McPocketVisibilityRecord2::McPocketVisibilityRecord2(genmill::QVVisibilityInfo* 
     }
     if (!body.IsNull())
         AbsorbGaps(body, direction);
-    for (int i = 0; i < m_visibleFaces.GetCount(); ++i)
-        AttachMcPocketVisibleFaceAttribs(m_visibleFaces[i]);
-    for (int i = 0; i < m_visibleEdges.GetCount(); ++i)
-        AttachMcPocketVisibleEdgeAttribs(m_visibleEdges[i]);
+    AttachVisibleFaceAttribs(m_visibleFaces);
+    AttachVisibleEdgeAttribs(m_visibleEdges);
 }
 
 McPocketVisibilityRecord2::~McPocketVisibilityRecord2() {
     // The marks sit on the projection sheet: they come off while it still stands.
-    for (int i = 0; i < m_visibleEdges.GetCount(); ++i) {
-        QVVisibleEdge* visible = m_visibleEdges[i];
-        for (int k = 0; visible && k < visible->Edges.GetCount(); ++k)
-            if (GetMcPocketVisibleEdge(visible->Edges[k]) == visible)
-                RemoveMcPocketVisibleEdge(visible->Edges[k]);
-        delete visible;
-    }
+    DetachVisibleEdgeAttribs(m_visibleEdges);
+    for (int i = 0; i < m_visibleEdges.GetCount(); ++i)
+        delete m_visibleEdges[i];
     m_visibleEdges.RemoveAll();
-    for (int i = 0; i < m_visibleFaces.GetCount(); ++i) {
-        QVVisibleFace* visible = m_visibleFaces[i];
-        for (int k = 0; visible && k < visible->Faces.GetCount(); ++k)
-            if (GetMcPocketVisibleFace(visible->Faces[k]) == visible)
-                RemoveMcPocketVisibleFace(visible->Faces[k]);
-        delete visible;
-    }
+    DetachVisibleFaceAttribs(m_visibleFaces);
+    for (int i = 0; i < m_visibleFaces.GetCount(); ++i)
+        delete m_visibleFaces[i];
     m_visibleFaces.RemoveAll();
     delete m_projection;
     m_projection = nullptr;

@@ -288,8 +288,11 @@ protected:
         return 0;
     }
     // Every suppressed edge blend with springs on both sides has a created edge of the body between
-    // its two support faces.
+    // its two support faces; a record whose created edge a later suppression took off the body is
+    // cleared, its faces with it.
     void ExpectCreatedEdges() {
+        QVTagList bodyEdges;
+        QVBody(body).GetAllEdges(bodyEdges);
         for (int i = 0; i < features.GetCount(); ++i) {
             CflFeature* f = features[i];
             if (!f || f->GetTopologicalType() != 1 || !f->IsSuppressed())
@@ -307,8 +310,12 @@ protected:
             for (int k = 0; k < f->GetEdgeFeatures()->GetCount(); ++k) {
                 const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
                 ASSERT_NE(r, nullptr);
-                if (r->m_edge == 0)
+                if (r->m_edge == 0) {
+                    EXPECT_EQ(r->m_face1, 0);
+                    EXPECT_EQ(r->m_face2, 0);
                     continue;
+                }
+                EXPECT_TRUE(bodyEdges.find(r->m_edge)) << "feature " << i;
                 const AQVList<int>& s1 = f->GetData()->GetSide1Faces();
                 const AQVList<int>& s2 = f->GetData()->GetSide2Faces();
                 EXPECT_TRUE((s1.Find(r->m_face1) && s2.Find(r->m_face2)) ||

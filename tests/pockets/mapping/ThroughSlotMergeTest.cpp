@@ -14,6 +14,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVBox.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
@@ -284,6 +285,48 @@ TEST(ThroughSlotMerge, EverySheetTheMergeMakesIsTheMergedSlotsOrDeleted) {
             DeleteAll(features);
             EXPECT_EQ(KernelBodyCount(), before);
         }
+    }
+}
+
+// The merged bottom sheet is made over the chain of coedges across the wall ring; a convex rim
+// round at the start of the ring is trimmed from it first, so that the ring with its round gives the
+// same sheet as the bare ring, on the rim of the round-free walls.
+TEST(ThroughSlotMerge, TheBottomSheetSkipsAConvexRoundAtTheStartOfTheWallRing) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = blindtest::MakeThroughOpening(blindtest::Opening::BlendedRim, nurbs);
+        ASSERT_NE(part.body, 0);
+        const std::vector<int> walls = blindtest::PocketWalls(part, 5.0);
+        ASSERT_EQ(walls.size(), 4u);
+        int topRound = 0;
+        for (int f : blindtest::CurvedFaces(part)) {
+            const QVBox box = QVFace(f).GetBox();
+            if (box.low().z() > 8.5 && box.low().y() < 4.5 && box.high().y() < 5.5 && box.low().x() < 10.0 &&
+                box.high().x() > 10.0)
+                topRound = f;
+        }
+        ASSERT_NE(topRound, 0);
+        for (int w : walls)
+            ASSERT_NE(w, 0);
+        std::vector<QVBox> sheets;
+        for (const std::vector<int>& ring : {walls, std::vector<int>{topRound, walls[0], walls[1], walls[2], walls[3]}}) {
+            CMfgMcPocketInfo record;
+            record.m_ninthFaces = Ints(ring);
+            record.m_axis[2] = 1.0;
+            int body = 0;
+            CMfgMcPocketMapper().MakeMergedBottomSheet(&record, body);
+            ASSERT_NE(body, 0);
+            sheets.push_back(QVBody(body).GetBox());
+            QVBody(body).DeleteBody();
+        }
+        for (const QVBox& box : sheets) {
+            EXPECT_NEAR(box.low().x(), 5.0, 1e-6);
+            EXPECT_NEAR(box.high().x(), 15.0, 1e-6);
+            EXPECT_NEAR(box.low().y(), 5.0, 1e-6);
+            EXPECT_NEAR(box.high().y(), 15.0, 1e-6);
+            EXPECT_NEAR(box.high().z() - box.low().z(), 0.0, 1e-6);
+        }
+        EXPECT_NEAR(sheets[0].low().z(), sheets[1].low().z(), 1e-6);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
 #include "pk/api/pk.h"
+#include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -183,6 +184,43 @@ TEST_F(SecondGenerationRoadTest, AStepInAPocketGivesTwoSheetsBelowTheTopAndTwoPo
         EXPECT_NEAR(inner->GetReferencePoint().z(), 2.0, 1e-6);
         EXPECT_NEAR(outer->GetReferencePoint().z(), 5.0, 1e-6);
         EXPECT_NEAR(inner->GetAxis().z(), -1.0, 1e-9);
+    }
+}
+
+// The projection record marks every face and edge of its visible faces and edges with the first
+// record in list order that holds it, and its deletion takes the marks off before the projection
+// sheet goes, leaving no body behind.
+TEST_F(SecondGenerationRoadTest, TheProjectionMarksEachVisibleFaceAndEdgeWithItsFirstRecord) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const Part part = MakeThroughAndBlind(nurbs);
+        ASSERT_NE(part.body, 0);
+        const int before = KernelBodyCount();
+        {
+            RoadRun run(part, false);
+            ASSERT_EQ(run.recognized, 1);
+            ASSERT_NE(run.record, nullptr);
+            const AQVList<QVVisibleFace*>& faces = run.record->m_visibleFaces;
+            const AQVList<QVVisibleEdge*>& edges = run.record->m_visibleEdges;
+            ASSERT_GT(faces.GetCount(), 0);
+            ASSERT_GT(edges.GetCount(), 0);
+            std::set<int> seen;
+            for (int i = 0; i < faces.GetCount(); ++i)
+                for (int k = 0; faces[i] && k < faces[i]->Faces.GetCount(); ++k)
+                    if (seen.insert(faces[i]->Faces[k]).second)
+                        EXPECT_EQ(GetMcPocketVisibleFace(faces[i]->Faces[k]), faces[i]);
+            EXPECT_FALSE(seen.empty());
+            seen.clear();
+            for (int i = 0; i < edges.GetCount(); ++i)
+                for (int k = 0; edges[i] && k < edges[i]->Edges.GetCount(); ++k)
+                    if (seen.insert(edges[i]->Edges[k]).second)
+                        EXPECT_EQ(GetMcPocketVisibleEdge(edges[i]->Edges[k]), edges[i]);
+            EXPECT_FALSE(seen.empty());
+            // The part's own faces carry no mark.
+            for (int f : part.faces)
+                EXPECT_EQ(GetMcPocketVisibleFace(f), nullptr);
+        }
+        EXPECT_EQ(KernelBodyCount(), before);
     }
 }
 
