@@ -269,7 +269,9 @@ TEST(FilletProfileBuilder, WallsThatMeetOnlyThroughAFilletAreOrderedAcrossIt) {
             EXPECT_EQ(builder.OrderFacesAround(&feature, FilletTestList({wall, blend}), around, 1), support);
             ASSERT_EQ(around.GetCount(), support ? 2 : 1);
             EXPECT_EQ(around[0], wall);
-            if (support) EXPECT_EQ(around[1], blend);
+            if (support) {
+                EXPECT_EQ(around[1], blend);
+            }
             // Without the fillets the walls are not bridged.
             AQVList<int> direct;
             EXPECT_EQ(builder.OrderFacesAround(&feature, FilletTestList({wall, blend}), direct, 0), 0);

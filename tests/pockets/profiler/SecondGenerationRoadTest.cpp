@@ -207,14 +207,16 @@ TEST_F(SecondGenerationRoadTest, TheProjectionMarksEachVisibleFaceAndEdgeWithIts
             std::set<int> seen;
             for (int i = 0; i < faces.GetCount(); ++i)
                 for (int k = 0; faces[i] && k < faces[i]->Faces.GetCount(); ++k)
-                    if (seen.insert(faces[i]->Faces[k]).second)
+                    if (seen.insert(faces[i]->Faces[k]).second) {
                         EXPECT_EQ(GetMcPocketVisibleFace(faces[i]->Faces[k]), faces[i]);
+                    }
             EXPECT_FALSE(seen.empty());
             seen.clear();
             for (int i = 0; i < edges.GetCount(); ++i)
                 for (int k = 0; edges[i] && k < edges[i]->Edges.GetCount(); ++k)
-                    if (seen.insert(edges[i]->Edges[k]).second)
+                    if (seen.insert(edges[i]->Edges[k]).second) {
                         EXPECT_EQ(GetMcPocketVisibleEdge(edges[i]->Edges[k]), edges[i]);
+                    }
             EXPECT_FALSE(seen.empty());
             // The part's own faces carry no mark.
             for (int f : part.faces)
