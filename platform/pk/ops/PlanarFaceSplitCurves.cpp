@@ -54,7 +54,9 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
     if (out.v0.IsNull() || out.v1.IsNull())
         return false;
     out.tolerance = BRep_Tool::Tolerance(edge);
-    tol = std::max({tol, out.tolerance, BRep_Tool::Tolerance(out.v0), BRep_Tool::Tolerance(out.v1)});
+    out.tolerance_v0 = BRep_Tool::Tolerance(out.v0);
+    out.tolerance_v1 = BRep_Tool::Tolerance(out.v1);
+    tol = std::max({tol, out.tolerance, out.tolerance_v0, out.tolerance_v1});
     out.curve = curve;
     out.first = first;
     out.last = last;
@@ -89,17 +91,20 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
 }
 
 bool Split::Meet(int i, int j) {
-    const Edge2 &e = curves_[i].g, &g = curves_[j].g;
-    if (!EndOn(e.a, j) || !EndOn(e.b, j) || !EndOn(g.a, i) || !EndOn(g.b, i))
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    const Edge2 &e = ci.g, &g = cj.g;
+    if (!EndOn(e.a, ci.tolerance_v0, j) || !EndOn(e.b, ci.tolerance_v1, j) || !EndOn(g.a, cj.tolerance_v0, i) ||
+        !EndOn(g.b, cj.tolerance_v1, i))
         return false;
     if (!e.arc && !g.arc) {
         P2 x;
         if (!LinesCross(e, g, x)) {
             // Parallel lines meet only along a common stretch, whose ends are ends of the edges (found
-            // above), unless they lie near one another without being on one line.
+            // above): lines surely within the sum of their tolerances are one line there, as the
+            // splitter makes them; lines nearly that near are doubtful.
             const P2 de = (e.b - e.a) * (1.0 / e.length);
             const double apart = std::abs(Cross(g.a - e.a, de));
-            if (apart > tol_ && apart <= near_) {
+            if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) && apart <= near_) {
                 const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
                 if (std::max(s0, s1) >= -near_ && std::min(s0, s1) <= e.length + near_)
                     return false;

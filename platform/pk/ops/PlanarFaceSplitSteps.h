@@ -59,6 +59,11 @@ using planar_sheet::TwiceArea;
 constexpr double kDoubtfulBand = 4.0;
 // Directions leaving one vertex closer than this (radians) cannot be told apart surely.
 constexpr double kAngleApart = 1e-7;
+// The splitter puts a vertex on an edge, and two lines on one another, when they lie within the sum
+// of their tolerances; within this share of the sum they surely do, whatever the rounding of the
+// plane's coordinates. Farther, within the doubtful band, the judgement stays the splitter's, whose
+// tolerances grow as it joins shapes.
+constexpr double kSurelyWithinSum = 0.9;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
@@ -76,6 +81,7 @@ struct Curve {
     bool forward_in_face = true; // a target edge's sense in the (forward) face
     double tolerance = 0.0;
     TopoDS_Vertex v0, v1;
+    double tolerance_v0 = 0.0, tolerance_v1 = 0.0;
     Edge2 g;
     double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // box, grown by the doubtful band
 };
@@ -158,28 +164,30 @@ private:
         return !(x.hi_x + grow < y.lo_x || y.hi_x + grow < x.lo_x || x.hi_y + grow < y.lo_y ||
                  y.hi_y + grow < x.lo_y);
     }
-    // Adds a cut of curve i at the point x when x lies on both curves; false when it lies near both but
-    // not surely on both.
+    // Adds a cut of curve i at the point x when x lies on both curves, or the curves surely come within
+    // the sum of their tolerances there; false when it lies near both but not surely on both.
     bool Contact(int i, int j, P2 x) {
         double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
         Nearest(curves_[i].g, x, si, di);
         Nearest(curves_[j].g, x, sj, dj);
         if (di > near_ || dj > near_)
             return true;
-        if (di <= tol_ && dj <= tol_) {
+        if ((di <= tol_ && dj <= tol_) ||
+            di + dj <= kSurelyWithinSum * (curves_[i].tolerance + curves_[j].tolerance)) {
             AddCut(i, si, x);
             AddCut(j, sj, x);
             return true;
         }
         return false;
     }
-    // An end of curve i on or near curve j: a cut of j where it touches; false when near but not on it.
-    bool EndOn(P2 end, int j) {
+    // An end of curve i, of tolerance `end_tol`, on or near curve j: a cut of j where it touches; false
+    // when near but not surely on it.
+    bool EndOn(P2 end, double end_tol, int j) {
         double s = 0.0, d = 0.0;
         Nearest(curves_[j].g, end, s, d);
         if (d > near_)
             return true;
-        if (d > tol_)
+        if (d > tol_ && d > kSurelyWithinSum * (end_tol + curves_[j].tolerance))
             return false;
         AddCut(j, s, end);
         return true;

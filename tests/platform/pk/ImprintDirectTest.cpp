@@ -2060,6 +2060,121 @@ TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
 }
 
 
+// Outlines of neighbouring faces projected onto a sheet lie along one another a little apart: an
+// edge of one beside an edge of the other, or beside the sheet's own edge, over the whole edge or a
+// common stretch of it. Surely within the sum of the edges' tolerances (1e-7 each) they are one edge
+// there, split in the plane as the splitter splits them; a little farther, where the splitter's
+// growing tolerances decide, they go to the splitter; beyond the doubtful band they stay apart in the
+// plane too. On a B-surface plane the splitter splits them all.
+TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
+  auto rect = [](double x0, double y0, double x1, double y1) {
+    const auto line = [](double a, double b, double c, double d) { return CurveCase{false, {a, b, 0}, {c, d, 0}}; };
+    return std::vector<CurveCase>{line(x0, y0, x1, y0), line(x1, y0, x1, y1), line(x1, y1, x0, y1),
+                                  line(x0, y1, x0, y0)};
+  };
+  auto join = [](std::vector<CurveCase> a, const std::vector<CurveCase>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Layout {
+    const char* name;
+    std::function<std::vector<CurveCase>(double)> curves;
+  };
+  const std::vector<Layout> layouts = {
+      {"two outlines side by side", [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 30, 90, 60)); }},
+      {"an outline beside a stretch of another",
+       [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 40, 80, 50)); }},
+      {"an outline beside a stretch of the sheet's edge", [&](double d) { return rect(70, 20, 100 - d, 50); }},
+  };
+  struct Apart {
+    double d;
+    bool planar;  // split in the plane
+  };
+  // Within 0.9 of the sum of the tolerances surely on one another; up to four tolerances doubtful.
+  const std::vector<Apart> aparts = {{0.0, true},     {5e-8, true},    {1.6e-7, true}, {1.75e-7, true},
+                                     {1.9e-7, false}, {3e-7, false},   {6e-7, true},   {2e-6, true}};
+  for (const bool nurbs : {false, true}) {
+    auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+    for (const Layout& l : layouts)
+      for (const Apart& a : aparts) {
+        char trace[160];
+        std::snprintf(trace, sizeof trace, "%s%s, apart %g", l.name, nurbs ? " on a B-surface" : "", a.d);
+        SCOPED_TRACE(trace);
+        const SplitSheet planar = SplitInPlane(square, l.curves(a.d), true);
+        const SplitSheet splitter = SplitInPlane(square, l.curves(a.d), false);
+        EXPECT_EQ(planar.planar, a.planar && !nurbs);
+        EXPECT_EQ(planar.error, splitter.error);
+        EXPECT_EQ(planar.faces, splitter.faces);
+        EXPECT_EQ(planar.areas, splitter.areas);
+        EXPECT_EQ(planar.edges, splitter.edges);
+        EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+        EXPECT_EQ(planar.products, splitter.products);
+      }
+  }
+}
+
+
+// Lines and arcs running on from one another: an outline with rounded corners, arcs in an S, arcs
+// leaving one end inside one another, a line of a polygon traced along an arc touching it or nearly
+// so. Curves tangent where they meet come within the doubtful band of one another near the meeting,
+// and go to the splitter (the first two meet at their ends alone, but the meetings of tangent curves
+// are not told apart from touching in the plane); a traced line that surely crosses the arc or stays
+// apart from it is split in the plane. On a B-surface plane all go to the splitter; the faces are the
+// splitter's either way.
+TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), false};
+  };
+  const double q = M_PI / 2;
+  // A rounded rectangle from (20, 20) to (80, 60), corners of radius 5.
+  const std::vector<CurveCase> rounded = {
+      line(25, 20, 75, 20), arc(75, 25, 5, -q, 0),     line(80, 25, 80, 55), arc(75, 55, 5, 0, q),
+      line(75, 60, 25, 60), arc(25, 55, 5, q, 2 * q), line(20, 55, 20, 25), arc(25, 25, 5, 2 * q, 3 * q)};
+  // An S of two quarter arcs running on from one another, closed by lines.
+  const std::vector<CurveCase> s_bend = {arc(30, 50, 10, -q, 0), arc(50, 50, 10, q, 2 * q), line(50, 60, 50, 30),
+                                         line(50, 30, 30, 30), line(30, 30, 30, 40)};
+  // A semicircle of radius 10 about (50, 50) over a line along its diameter, and a line of a traced
+  // polygon touching its top at (50, 60) from `h` outside (inside when negative).
+  auto traced = [&](double h) {
+    return std::vector<CurveCase>{arc(50, 50, 10, 0, 2 * q), line(40, 50, 60, 50), line(45, 60 + h, 55, 60 + h)};
+  };
+  // Arcs of radius 10 and 5 leaving (40, 50) upwards on one side, inside one another, closed by lines.
+  const std::vector<CurveCase> inside = {arc(50, 50, 10, q, 2 * q), arc(45, 50, 5, q, 2 * q), line(45, 55, 50, 60)};
+  struct RunCase {
+    const char* name;
+    std::vector<CurveCase> curves;
+    bool planar;  // split in the plane
+  };
+  const std::vector<RunCase> cases = {
+      {"a rounded rectangle", rounded, false},
+      {"arcs in an S", s_bend, false},
+      {"arcs inside one another from one end", inside, false},
+      {"a traced line 1e-5 off an arc", traced(1e-5), true},
+      {"a traced line 3e-7 off an arc", traced(3e-7), false},
+      {"a traced line 1.6e-7 off an arc", traced(1.6e-7), false},
+      {"a traced line touching an arc", traced(0), false},
+      {"a traced line 1.6e-7 into an arc", traced(-1.6e-7), false},
+      {"a traced line 1e-5 into an arc", traced(-1e-5), true},
+  };
+  for (const bool nurbs : {false, true}) {
+    auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+    for (const RunCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const SplitSheet planar = SplitInPlane(square, c.curves, true);
+      const SplitSheet splitter = SplitInPlane(square, c.curves, false);
+      EXPECT_EQ(planar.planar, c.planar && !nurbs);
+      EXPECT_EQ(planar.error, splitter.error);
+      EXPECT_EQ(planar.faces, splitter.faces);
+      EXPECT_EQ(planar.areas, splitter.areas);
+      EXPECT_EQ(planar.edges, splitter.edges);
+      EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+      EXPECT_EQ(planar.products, splitter.products);
+    }
+  }
+}
+
+
 // The comparison the verify mode makes: the plane split of a square sheet along a line across agrees
 // with the splitter's on the same shapes, and tells a split along another line, or a split left
 // undone, apart from it, face by face.
