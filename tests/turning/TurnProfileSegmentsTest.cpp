@@ -123,8 +123,9 @@ TEST_P(TurnProfileSegments, SegmentsOfTheSteppedShaftComeOutOrderedAlongTheAxisI
     for (int i = 0; i < list.GetCount(); ++i) {
         const QVPosition a = Start(list[i]), b = End(list[i]);
         EXPECT_NEAR((a.z() + b.z()) / 2, mids[i], 1e-6) << "segment " << i;
-        if (i + 1 < list.GetCount())
+        if (i + 1 < list.GetCount()) {
             EXPECT_TRUE(CMfgTurnFeatureMapper::ArePointsEqual(b, Start(list[i + 1]))) << "segment " << i;
+        }
     }
     // From the top end face down: the profile starts on the axis at z = 60 and ends there at z = 0.
     EXPECT_NEAR(Radius(Start(list[0])), 0.0, 1e-6);
