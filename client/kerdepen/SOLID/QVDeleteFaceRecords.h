@@ -43,7 +43,7 @@ struct QVExternalFace;
 // A kept edge that meets the opening at one of its vertices, seen through its coedge in the kept
 // face before it around the opening.
 struct QVExternalEdge {
-    QVCoEdge coedge;                    // null only in the placeholder of a hole that no kept edge meets
+    QVCoEdge coedge;                    // null only in the edgeless record of a hole that no kept edge meets
     QVExternalFace* leftFace = nullptr;
     QVExternalFace* rightFace = nullptr;
     int isTrail = 0;

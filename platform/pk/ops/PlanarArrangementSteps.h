@@ -98,7 +98,7 @@ class Arranger {
   bool Run();
 
  private:
-  // The steps of Run, in order (PlanarArrangementPieces.cpp, then PlanarArrangementLoops.cpp).
+  // The steps of Run, in order (PlanarArrangementCuts.cpp, then PlanarArrangementLoops.cpp).
   bool ReadInputs();
   bool CutWhereEdgesMeet();
   bool CutPieces();

@@ -196,14 +196,14 @@ TEST(FeatureRemovalOptions, ChecksAndCleanUpOnRequest) {
     }
 }
 
-// The loop holes of the openings: a pocket's rim meets no kept edge (one placeholder external
+// The loop holes of the openings: a pocket's rim meets no kept edge (one edgeless external
 // edge without coedge, the top face around it); a through slot's opening is met by the four kept
 // edges where the top meets the ends, each between the faces it separates.
 TEST(LoopHoles, DescribeTheOpenings) {
     struct Expect {
         Feature feature;
         size_t edges;
-        bool placeholder;
+        bool edgeless;
     };
     for (const Expect& e : {Expect{Feature::BlindPocket, 1, true}, Expect{Feature::ThroughSlot, 4, false},
                             Expect{Feature::Step, 4, false}}) {
@@ -220,7 +220,7 @@ TEST(LoopHoles, DescribeTheOpenings) {
         EXPECT_EQ(hole->face.GetTag(), rubber.front());
         ASSERT_EQ(hole->externalEdges.size(), e.edges);
         EXPECT_EQ(hole->externalFaces.size(), e.edges);
-        EXPECT_EQ(hole->externalEdges.front()->coedge.GetTag() == 0, e.placeholder);
+        EXPECT_EQ(hole->externalEdges.front()->coedge.GetTag() == 0, e.edgeless);
         for (size_t k = 0; k < e.edges; ++k) {
             const QVExternalEdge& edge = *hole->externalEdges[k];
             EXPECT_EQ(edge.rightFace, hole->externalEdges[(k + 1) % e.edges]->leftFace);
@@ -228,7 +228,7 @@ TEST(LoopHoles, DescribeTheOpenings) {
         }
         EXPECT_TRUE(hole->degenerateVertices.empty());
         EXPECT_EQ(problem.PrepareLoopHole(*hole), 1);
-        EXPECT_EQ(hole->startEdge == nullptr, e.placeholder);
+        EXPECT_EQ(hole->startEdge == nullptr, e.edgeless);
         QVBody(part.body).DeleteBody();
         QVBody(part.base).DeleteBody();
     }

@@ -1,6 +1,6 @@
-// The first steps of the arrangement of plane faces: the input edges cut where they meet, the pieces
-// between the cuts with their ends merged into vertices, pieces along one another taken once, the
-// target faces nothing touches set aside, and every piece judged by a point either side of it.
+// The first steps of the arrangement of plane faces: the input edges cut where they meet, the spans
+// between the cuts with their ends merged into vertices, spans along one another taken once, the
+// target faces nothing touches set aside, and every span judged by a point either side of it.
 #include "pk/ops/PlanarArrangementSteps.h"
 
 #include <algorithm>
