@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "udf/UdfAttribute.h"
 #include "udf/UdfTextSource.h"
 
@@ -87,20 +88,21 @@ QVOutcome udf_create_template(UdfFacesetTemplateData* selection, UdfFacesetTempl
         if (!selection) return UdfError(UDF_ERROR_invalid_part);
         AQVList<int> faces;
         selection->GetFeatureFaces(faces);
+        // A selection that makes no template leaves its faces as they were.
+        if (!selection->IsConnected()) return UdfError(UDF_ERROR_invalid_part);
         const int mark = selection->GetMarkFaces() == 1;
-        const int connected = selection->IsConnected();
         if (mark)
-            for (int i = 0; i < faces.GetCount(); ++i)
+            for (int i = 0; i < faces.GetCount(); ++i) {
+                // A face carries one mark: a template made later from it takes it over, so that no
+                // mark is left without the face that holds it.
+                if (faces[i] != 0) RemoveUdfAttribute(QVFace(faces[i]).MILFace::GetEntity(), 1);
                 if (UdfFaceAttribute* attribute = CreateUdfFaceAttribute(faces[i])) attribute->SetOrdinal(i + 1);
-        UdfFacesetTemplate* created = connected ? new UdfFacesetTemplate(*selection) : nullptr;
-        if (created && !created->GetFacesetData()) {
+            }
+        auto* created = new UdfFacesetTemplate(*selection);
+        if (!created->GetFacesetData()) {
             delete created;
             if (mark) RemoveUdfFaceAttributes(faces, 1);
             return UdfError(UDF_ERROR_cannot_create_template);
-        }
-        if (!created) {
-            if (mark) RemoveUdfFaceAttributes(faces, 1);
-            return UdfError(UDF_ERROR_invalid_part);
         }
         if (mark) {
             const char* name = created->GetFeatureName();
