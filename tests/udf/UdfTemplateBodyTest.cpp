@@ -333,6 +333,23 @@ TEST_P(UdfPlate, DisconnectedPicksMakeNoTemplate) {
     RemoveUdfAttribute(QVFace(part.slots[1][0]).MILFace::GetEntity(), 1);
 }
 
+// The walls of a pocket cut into a feature face lie across an inner loop of convex edges: they are
+// base faces unless inner-loop pockets are ignored.
+TEST_P(UdfPlate, PocketWallsAreBaseFacesUnlessInnerLoopPocketsAreIgnored) {
+    const udftest::PocketPlate plate = udftest::MakePocketPlate(GetParam());
+    ASSERT_NE(plate.top, 0);
+    for (int ignore : {0, 1}) {
+        SCOPED_TRACE(ignore);
+        UdfFacesetTemplateOptions options;
+        options.SetIgnoreInnerLoopPockets(ignore);
+        UdfFacesetTemplateData selection(plate.body, ListOf({plate.top}), "Top", &options, nullptr);
+        AQVList<int> base;
+        selection.GetBaseFaces(base);
+        EXPECT_EQ(base.GetCount(), ignore ? 4 : 8);
+    }
+    QVBody(plate.body).DeleteBody();
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfPlate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "BSurface" : "Analytic";
