@@ -1,0 +1,97 @@
+#include "udf/UdfRecognitionEntries.h"
+
+#include "MIL/para/MDL/QVBody.h"
+#include "udf/UdfFacesetRecognizer.h"
+#include "udf/UdfFeature.h"
+#include "udf/UdfLibrary.h"
+#include "udf/UdfTemplate.h"
+
+namespace {
+
+QVOutcome ReportException(UdfErrorEntry entry) { return UdfReportException(entry); }
+
+constexpr UdfErrorEntry kUdfException = UDF_ERROR_exception;
+
+void RunTemplates(UdfRecognitionContext& context, const UdfTemplateList& templates, UdfFeatureList& features,
+                  const AQVList<int>* selection) {
+    for (int i = 0; i < templates.GetCount(); ++i) {
+        UdfFacesetTemplate* source = templates[i];
+        UdfFacesetRecognizer* recognizer = source ? source->GetFacesetRecognizer() : nullptr;
+        if (!recognizer) continue;
+        AQVList<UdfFeatureBase*> local;
+        if (selection)
+            recognizer->RecognizeInFaces(&context, *selection, local);
+        else
+            recognizer->RecognizeAll(&context, local);
+        for (int j = 0; j < local.GetCount(); ++j)
+            if (auto* feature = dynamic_cast<UdfFacesetFeature*>(local[j])) features.Append(feature);
+    }
+}
+
+}  // namespace
+
+QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, UdfFeatureList& features) {
+    try {
+        UdfRecognitionContext context;
+        context.body = body;
+        RunTemplates(context, templates, features, nullptr);
+        return QVOutcome();
+    } catch (...) {
+        return ReportException(kUdfException);
+    }
+}
+
+QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, const UdfTemplateList& templates,
+                                        UdfFeatureList& features) {
+    try {
+        UdfRecognitionContext context;
+        context.body = body;
+        // Every face outside the selection counts as used, so only selected faces are matched.
+        QVTagList all;
+        if (body != 0 && QVBody(body).MILBody::GetAllFaces(all).IsOk())
+            for (int i = 0; i < all.GetCount(); ++i)
+                if (!faces.Find(all[i])) context.used.Append(all[i]);
+        RunTemplates(context, templates, features, &faces);
+        return QVOutcome();
+    } catch (...) {
+        return ReportException(kUdfException);
+    }
+}
+
+QVOutcome udf_compute_feature_orientations(UdfFeatureList& features) {
+    try {
+        for (int i = 0; i < features.GetCount(); ++i) {
+            UdfFacesetFeature* feature = features[i];
+            auto* source = feature ? dynamic_cast<UdfFacesetTemplate*>(feature->GetTemplate()) : nullptr;
+            UdfFacesetTemplateData* data = source ? source->GetFacesetData() : nullptr;
+            if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0)
+                continue;
+            feature->SetPlacementFromTransf(QVTransf());
+        }
+        return QVOutcome();
+    } catch (...) {
+        return ReportException(kUdfException);
+    }
+}
+
+QVOutcome udf_delete_features(UdfFeatureList& features) {
+    for (int i = 0; i < features.GetCount(); ++i) udf_delete_feature(features[i]);
+    features.RemoveAll();
+    return QVOutcome();
+}
+
+QVOutcome udf_delete_templates(UdfTemplateList& templates) {
+    for (int i = 0; i < templates.GetCount(); ++i) udf_delete_template(templates[i]);
+    templates.RemoveAll();
+    return QVOutcome();
+}
+
+int udf_compare_templates(UdfFacesetTemplate* a, UdfFacesetTemplate* b) {
+    if (!a || !b) return 0;
+    return a->GetFeatureFaceCount() < b->GetFeatureFaceCount() ? -1 : 1;
+}
+
+QVOutcome udf_sort_templates(UdfTemplateList& templates) {
+    templates.Sort(udf_compare_templates);
+    return QVOutcome();
+}
