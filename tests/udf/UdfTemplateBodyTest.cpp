@@ -328,7 +328,9 @@ TEST_P(UdfPlate, DisconnectedPicksMakeNoTemplate) {
         EXPECT_STREQ(outcome.GetEntry().name, "UDF_ERROR_invalid_part");
         EXPECT_EQ(made, nullptr);
         for (int face : part.faces)
-            if (face != part.slots[1][0]) EXPECT_EQ(FindUdfFaceAttribute(face), nullptr);
+            if (face != part.slots[1][0]) {
+                EXPECT_EQ(FindUdfFaceAttribute(face), nullptr);
+            }
     }
     RemoveUdfAttribute(QVFace(part.slots[1][0]).MILFace::GetEntity(), 1);
 }

@@ -193,7 +193,9 @@ TEST_F(UdfText, HostileFeatureFilesGiveOneLineAndNoTemplate) {
             EXPECT_EQ(read, nullptr);
             EXPECT_EQ(message.rfind(path + ":", 0), 0u) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-            if (c.line) EXPECT_EQ(message.rfind(path + ":" + std::to_string(c.line) + ":", 0), 0u) << message;
+            if (c.line) {
+                EXPECT_EQ(message.rfind(path + ":" + std::to_string(c.line) + ":", 0), 0u) << message;
+            }
         } else {
             EXPECT_TRUE(outcome.IsOk()) << message;
             EXPECT_EQ(read, nullptr);
