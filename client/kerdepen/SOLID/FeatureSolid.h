@@ -101,6 +101,10 @@ protected:
     int m_endCap = 0;    // kept 0
 };
 
+// 1 when the entry exists, the mode is not 1 and the entry's role is not 1 (the second argument
+// is not read).
+int IsNonRoleOneFace(const AQV_AFF_FACE* entry, const void* unused, int mode);
+
 // The entries of the first list, then of the second, in list order, without the excluded ones
 // (those left out of the solid).
 void CollectUnskippedFaces(const AQV_AFF* aff, std::vector<AQV_AFF_FACE*>& out);

@@ -317,6 +317,14 @@ TEST(FeatureSolidDispatcher, TheFallbackEndsWithTheGenericMethod) {
     EXPECT_EQ(CreateFeatureSolidFallback(nullptr, nullptr), 0);
 }
 
+TEST(FeatureSolidDispatcher, NonRoleOneFaces) {
+    AQV_AFF_FACE wall(1, 0), end(2, 1);
+    EXPECT_EQ(IsNonRoleOneFace(&wall, nullptr, 0), 1);
+    EXPECT_EQ(IsNonRoleOneFace(&wall, nullptr, 1), 0);
+    EXPECT_EQ(IsNonRoleOneFace(&end, nullptr, 0), 0);
+    EXPECT_EQ(IsNonRoleOneFace(nullptr, nullptr, 0), 0);
+}
+
 TEST(FeatureSolidDispatcher, RefusesRecordsItCannotStartFrom) {
     EXPECT_EQ(CreateFeatureSolid(nullptr), 0);
     int solid = -1;
