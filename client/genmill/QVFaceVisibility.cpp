@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
@@ -233,7 +234,9 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     if (outer == 0) return 0;
     regions.Remove(outer);
 
-    // One record per region with the projection nearest behind it.
+    // One record per region with the projection nearest behind it. The regions of one face share
+    // its projection while they are grouped; a group is given a copy of its own only where an
+    // earlier group holds the projection already (below).
     AQVList<QVVisibleFace*> perRegion;
     AQVList<QVFaceProjection*> taken;
     for (int i = 0; i < regions.GetCount(); ++i) {
@@ -242,16 +245,12 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         perRegion.Add(v);
         QVFaceProjection* best = BestProjectionForRegion(regions[i], projections);
         if (!best) continue;
-        QVFaceProjection* used = best;
-        if (taken.Find(best))
-            used = new QVFaceProjection(*best);
-        else
-            taken.Add(best);
-        v->m_projections.AddUnique(used);
-        v->m_modelFaces.AddUnique(used->m_face);
-        v->m_depth = used->m_nearDepth;
-        v->m_isFlat = used->m_isFlat;
-        v->m_method = used->m_method;
+        taken.AddUnique(best);
+        v->m_projections.AddUnique(best);
+        v->m_modelFaces.AddUnique(best->m_face);
+        v->m_depth = best->m_nearDepth;
+        v->m_isFlat = best->m_isFlat;
+        v->m_method = best->m_method;
     }
     for (int i = 0; i < taken.GetCount(); ++i) set->m_projections.Remove(taken[i]);
 
@@ -304,11 +303,23 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         visibleFaces.Add(g);
         for (int r = 0; r < groupRegions.GetCount(); ++r) groupOfRegion.emplace(groupRegions[r], g);
     }
-    // A projection the grouping met twice is owned by the first group only.
+    // Each group owns its projections: the first group to hold a projection owns it, and a later
+    // group that shows the same face (regions of it that lie apart) is given a copy. Regions of one
+    // group that show the same face hold it once: copies of one sheet find the same model edges.
+    std::unordered_set<const QVFaceProjection*> owned;
+    for (int i = 0; i < visibleFaces.GetCount(); ++i) {
+        AQVList<QVFaceProjection*>& ps = visibleFaces[i]->m_projections;
+        for (int p = 0; p < ps.GetCount(); ++p)
+            if (!owned.insert(ps[p]).second) ps[p] = new QVFaceProjection(*ps[p]);
+    }
+    // A projection left with a record that joined no group (one that was already merged) is given
+    // up, once, unless a group holds it.
     for (int i = 0; i < perRegion.GetCount(); ++i) {
         for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) {
-            set->TakeOverPending(perRegion[i]->m_projections[p]->m_projectedBody);
-            delete perRegion[i]->m_projections[p];
+            QVFaceProjection* left = perRegion[i]->m_projections[p];
+            if (!owned.insert(left).second) continue;
+            set->TakeOverPending(left->m_projectedBody);
+            delete left;
         }
         perRegion[i]->m_projections.RemoveAll();
         delete perRegion[i];
