@@ -234,9 +234,8 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     if (outer == 0) return 0;
     regions.Remove(outer);
 
-    // One record per region with the projection nearest behind it. The regions of one face share
-    // its projection while they are grouped; a group is given a copy of its own only where an
-    // earlier group holds the projection already (below).
+    // One record per region with the projection nearest behind it. The regions that show one face
+    // share its projection: the result owns each once (below).
     AQVList<QVVisibleFace*> perRegion;
     AQVList<QVFaceProjection*> taken;
     for (int i = 0; i < regions.GetCount(); ++i) {
@@ -303,21 +302,20 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         visibleFaces.Add(g);
         for (int r = 0; r < groupRegions.GetCount(); ++r) groupOfRegion.emplace(groupRegions[r], g);
     }
-    // Each group owns its projections: the first group to hold a projection owns it, and a later
-    // group that shows the same face (regions of it that lie apart) is given a copy. Regions of one
-    // group that show the same face hold it once: copies of one sheet find the same model edges.
-    std::unordered_set<const QVFaceProjection*> owned;
+    // The result owns the projections the groups hold, each once; one left with a record that joined
+    // no group (one already merged) is given up.
+    std::unordered_set<const QVFaceProjection*> held;
+    AQVList<QVFaceProjection*> owned;
     for (int i = 0; i < visibleFaces.GetCount(); ++i) {
-        AQVList<QVFaceProjection*>& ps = visibleFaces[i]->m_projections;
+        const AQVList<QVFaceProjection*>& ps = visibleFaces[i]->m_projections;
         for (int p = 0; p < ps.GetCount(); ++p)
-            if (!owned.insert(ps[p]).second) ps[p] = new QVFaceProjection(*ps[p]);
+            if (held.insert(ps[p]).second) owned.Add(ps[p]);
     }
-    // A projection left with a record that joined no group (one that was already merged) is given
-    // up, once, unless a group holds it.
+    info->SetProjections(owned);
     for (int i = 0; i < perRegion.GetCount(); ++i) {
         for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) {
             QVFaceProjection* left = perRegion[i]->m_projections[p];
-            if (!owned.insert(left).second) continue;
+            if (!held.insert(left).second) continue;
             set->TakeOverPending(left->m_projectedBody);
             delete left;
         }

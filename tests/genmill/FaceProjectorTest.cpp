@@ -542,10 +542,9 @@ TEST(FaceProjector, AProjectionCopyOwnsItsSheetAndMapsItsOwnEdges) {
 // lower plate alone (hidden under the upper one) and a window through the upper plate alone onto the
 // lower one. Seen from above, each hidden circle splits the upper plate's top into one more region
 // showing that face, and the lower plate's top shows in every window, regions apart from one
-// another. Each group of regions holds the projection of a face it shows once, no two groups share
-// one (each owns and deletes its own), and every circle of the view still finds the model circle
-// behind it.
-TEST(FaceProjector, RegionsShowingOneFaceShareItsProjectionWithinTheirGroupOnly) {
+// another. Every region and group that shows a face holds the one projection of it (the result owns
+// it once), and every circle of the view still finds the model circle behind it.
+TEST(FaceProjector, RegionsAndGroupsShowingOneFaceShareItsProjection) {
     const QVUnitVector z(0, 0, 1);
     for (const Variant& v : kVariants)
         for (const int side : {1, 2}) {
@@ -573,17 +572,16 @@ TEST(FaceProjector, RegionsShowingOneFaceShareItsProjectionWithinTheirGroupOnly)
             ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
             ASSERT_NE(info, nullptr);
             const int upperTop = FaceFacing(body, z, 14.0), lowerTop = FaceFacing(body, z, 4.0);
-            std::set<const QVFaceProjection*> held;
-            std::set<int> sheets;
+            std::map<int, const QVFaceProjection*> projectionOf;
             int windows = 0, upperRegions = 0;
             for (int i = 0; i < info->GetVisibleFaces().GetCount(); ++i) {
                 const QVVisibleFace* f = info->GetVisibleFaces()[i];
                 std::set<int> faces;
                 for (int p = 0; p < f->m_projections.GetCount(); ++p) {
                     const QVFaceProjection* projection = f->m_projections[p];
-                    EXPECT_TRUE(held.insert(projection).second) << "a projection held twice";
-                    EXPECT_TRUE(sheets.insert(projection->m_projectedBody).second) << "a sheet held twice";
                     EXPECT_TRUE(faces.insert(projection->m_face).second) << "a face's projection held twice";
+                    const auto known = projectionOf.emplace(projection->m_face, projection).first;
+                    EXPECT_EQ(known->second, projection) << "two projections of one face";
                 }
                 if (f->m_modelFaces.Find(lowerTop)) ++windows;
                 if (f->m_modelFaces.Find(upperTop)) upperRegions += f->m_regions.GetCount();
