@@ -84,18 +84,22 @@ double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double rea
 }
 
 // The region's visible model face: the nearest planar face behind its inner point, or the first
-// non-planar face met before any planar one.
+// non-planar face met before any planar one. Whether the point lies on a projected sheet (a search
+// along the sheet's edges) is asked only of a sheet that would change the answer: a planar face no
+// nearer than the best so far is passed by unasked, as it would be passed by once found on.
 QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjection*>& projections) {
     QVFaceUtil util;
     const QVPosition r = RegionPoint(region);
     const QVUnitVector m = util.GetFacePlaneNormalCached(region);
     QVFaceProjection* best = nullptr;
     double bestDistance = 0.0;
+    const auto onSheet = [&r](const QVFaceProjection& j) {
+        const QVFace first = QVBody(j.m_projectedBody).GetFirstFace();
+        return !first.IsNull() && IsPointOnFace(first, r, 0) != 0;
+    };
     for (int i = 0; i < projections.GetCount(); ++i) {
         QVFaceProjection* j = projections[i];
         if (!(j->m_projectedBox >> r)) continue;
-        const QVFace first = QVBody(j->m_projectedBody).GetFirstFace();
-        if (first.IsNull() || IsPointOnFace(first, r, 0) == 0) continue;
         const int f = j->m_face;
         if (util.GetFaceKindCached(f) == 0) {
             const QVUnitVector n = util.GetFacePlaneNormalCached(f);
@@ -103,11 +107,11 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
             double d = rp.distance(r);
             const double c = VisDot(QVVector(n[0], n[1], n[2]), QVVector(m[0], m[1], m[2]));
             if (!(c > 1.0 - QV_RESABS && c < 1.0 + QV_RESABS) && c != 0.0) d = std::fabs(d / c);
-            if (!best || bestDistance - QV_RESABS > d) {
+            if ((!best || bestDistance - QV_RESABS > d) && onSheet(*j)) {
                 best = j;
                 bestDistance = d;
             }
-        } else if (!best) {
+        } else if (!best && onSheet(*j)) {
             best = j;
             break;
         }
