@@ -14,8 +14,8 @@
 // alone and with no family (the file's read and the run's set-up), once per iteration. Seen from
 // above, the outline of every hidden hole splits the upper plate's top face into one more region
 // showing that face, and the visibility pass maps every outline edge of the view (along the notched
-// sides) onto the model edge behind it by searching the projections of its visible face: one per
-// region, each with every hole's circle. Counters:
+// sides) onto the model edge behind it by searching the projections of its visible face, which the
+// regions of one group share (held once, however many regions show the face). Counters:
 //   - faces, features:   the body's faces and the features the perimeter run describes;
 //   - perimeter_ms:      the perimeter run less the run with no family;
 //   - us_per_face:       perimeter_ms per face, in microseconds (flat while the step grows linearly).

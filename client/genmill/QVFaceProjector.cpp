@@ -2395,11 +2395,6 @@ QVFaceProjection::~QVFaceProjection() {
     m_projectedBody = 0;
 }
 
-QVVisibleFace::~QVVisibleFace() {
-    for (int i = 0; i < m_projections.GetCount(); ++i) delete m_projections[i];
-    m_projections.RemoveAll();
-}
-
 QVVisibilityInfo::~QVVisibilityInfo() { Destroy(); }
 
 void QVVisibilityInfo::Destroy() {
@@ -2408,8 +2403,10 @@ void QVVisibilityInfo::Destroy() {
     m_projectionSheet = m_silhouette = 0;
     for (int i = 0; i < m_visibleFaces.GetCount(); ++i) delete m_visibleFaces[i];
     for (int i = 0; i < m_visibleEdges.GetCount(); ++i) delete m_visibleEdges[i];
+    for (int i = 0; i < m_projections.GetCount(); ++i) delete m_projections[i];
     m_visibleFaces.RemoveAll();
     m_visibleEdges.RemoveAll();
+    m_projections.RemoveAll();
 }
 
 void QVVisibilityInfo::MoveTo(QVVisibilityInfo& to) {
@@ -2419,9 +2416,11 @@ void QVVisibilityInfo::MoveTo(QVVisibilityInfo& to) {
     to.m_silhouette = m_silhouette;
     to.m_visibleFaces = m_visibleFaces;
     to.m_visibleEdges = m_visibleEdges;
+    to.m_projections = m_projections;
     m_projectionSheet = m_silhouette = 0;
     m_visibleFaces.RemoveAll();
     m_visibleEdges.RemoveAll();
+    m_projections.RemoveAll();
 }
 
 int QVVisibilityInfo::IsOnSilhouette(int edge) const {

@@ -99,14 +99,15 @@ public:
     QVVisibleFace() = default;
     QVVisibleFace(const QVVisibleFace&) = delete;
     QVVisibleFace& operator=(const QVVisibleFace&) = delete;
-    ~QVVisibleFace();
 
     AQVList<int> m_regions;      // seed region first
     AQVList<int> m_modelFaces;   // empty when nothing covers the regions
     double m_depth = 0.0;        // -1: a per-region record merged into another group
     int m_isFlat = 1;
     AQVList<QVVisibleEdge*> m_edges;            // not owned
-    AQVList<QVFaceProjection*> m_projections;   // owned
+    // Not owned: the visibility result owns them. Groups that show one face (regions of it that lie
+    // apart) share its projection.
+    AQVList<QVFaceProjection*> m_projections;
     int m_method = 0;
 };
 
@@ -137,6 +138,8 @@ public:
     int GetSilhouetteBody() const { return m_silhouette; }
     void SetVisibleFaces(const AQVList<QVVisibleFace*>& faces) { m_visibleFaces = faces; }
     void SetVisibleEdges(const AQVList<QVVisibleEdge*>& edges) { m_visibleEdges = edges; }
+    // The projections the visible faces hold, each once; owned from here on.
+    void SetProjections(const AQVList<QVFaceProjection*>& projections) { m_projections = projections; }
     void SetProjectionSheet(int sheet) { m_projectionSheet = sheet; }
     void SetSilhouetteBody(int sheet) { m_silhouette = sheet; }
     // 1 when the middle of the edge lies on an edge of the silhouette.
@@ -148,6 +151,7 @@ private:
     int m_projectionSheet = 0;
     AQVList<QVVisibleFace*> m_visibleFaces;
     AQVList<QVVisibleEdge*> m_visibleEdges;
+    AQVList<QVFaceProjection*> m_projections;
     int m_silhouette = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
@@ -83,18 +84,22 @@ double NearestToBoundary(const QVTagList& edges, const QVPosition& p, double rea
 }
 
 // The region's visible model face: the nearest planar face behind its inner point, or the first
-// non-planar face met before any planar one.
+// non-planar face met before any planar one. Whether the point lies on a projected sheet (a search
+// along the sheet's edges) is asked only of a sheet that would change the answer: a planar face no
+// nearer than the best so far is passed by unasked, as it would be passed by once found on.
 QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjection*>& projections) {
     QVFaceUtil util;
     const QVPosition r = RegionPoint(region);
     const QVUnitVector m = util.GetFacePlaneNormalCached(region);
     QVFaceProjection* best = nullptr;
     double bestDistance = 0.0;
+    const auto onSheet = [&r](const QVFaceProjection& j) {
+        const QVFace first = QVBody(j.m_projectedBody).GetFirstFace();
+        return !first.IsNull() && IsPointOnFace(first, r, 0) != 0;
+    };
     for (int i = 0; i < projections.GetCount(); ++i) {
         QVFaceProjection* j = projections[i];
         if (!(j->m_projectedBox >> r)) continue;
-        const QVFace first = QVBody(j->m_projectedBody).GetFirstFace();
-        if (first.IsNull() || IsPointOnFace(first, r, 0) == 0) continue;
         const int f = j->m_face;
         if (util.GetFaceKindCached(f) == 0) {
             const QVUnitVector n = util.GetFacePlaneNormalCached(f);
@@ -102,11 +107,11 @@ QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjec
             double d = rp.distance(r);
             const double c = VisDot(QVVector(n[0], n[1], n[2]), QVVector(m[0], m[1], m[2]));
             if (!(c > 1.0 - QV_RESABS && c < 1.0 + QV_RESABS) && c != 0.0) d = std::fabs(d / c);
-            if (!best || bestDistance - QV_RESABS > d) {
+            if ((!best || bestDistance - QV_RESABS > d) && onSheet(*j)) {
                 best = j;
                 bestDistance = d;
             }
-        } else if (!best) {
+        } else if (!best && onSheet(*j)) {
             best = j;
             break;
         }
@@ -233,7 +238,8 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     if (outer == 0) return 0;
     regions.Remove(outer);
 
-    // One record per region with the projection nearest behind it.
+    // One record per region with the projection nearest behind it. The regions that show one face
+    // share its projection: the result owns each once (below).
     AQVList<QVVisibleFace*> perRegion;
     AQVList<QVFaceProjection*> taken;
     for (int i = 0; i < regions.GetCount(); ++i) {
@@ -242,16 +248,12 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         perRegion.Add(v);
         QVFaceProjection* best = BestProjectionForRegion(regions[i], projections);
         if (!best) continue;
-        QVFaceProjection* used = best;
-        if (taken.Find(best))
-            used = new QVFaceProjection(*best);
-        else
-            taken.Add(best);
-        v->m_projections.AddUnique(used);
-        v->m_modelFaces.AddUnique(used->m_face);
-        v->m_depth = used->m_nearDepth;
-        v->m_isFlat = used->m_isFlat;
-        v->m_method = used->m_method;
+        taken.AddUnique(best);
+        v->m_projections.AddUnique(best);
+        v->m_modelFaces.AddUnique(best->m_face);
+        v->m_depth = best->m_nearDepth;
+        v->m_isFlat = best->m_isFlat;
+        v->m_method = best->m_method;
     }
     for (int i = 0; i < taken.GetCount(); ++i) set->m_projections.Remove(taken[i]);
 
@@ -304,11 +306,22 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         visibleFaces.Add(g);
         for (int r = 0; r < groupRegions.GetCount(); ++r) groupOfRegion.emplace(groupRegions[r], g);
     }
-    // A projection the grouping met twice is owned by the first group only.
+    // The result owns the projections the groups hold, each once; one left with a record that joined
+    // no group (one already merged) is given up.
+    std::unordered_set<const QVFaceProjection*> held;
+    AQVList<QVFaceProjection*> owned;
+    for (int i = 0; i < visibleFaces.GetCount(); ++i) {
+        const AQVList<QVFaceProjection*>& ps = visibleFaces[i]->m_projections;
+        for (int p = 0; p < ps.GetCount(); ++p)
+            if (held.insert(ps[p]).second) owned.Add(ps[p]);
+    }
+    info->SetProjections(owned);
     for (int i = 0; i < perRegion.GetCount(); ++i) {
         for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) {
-            set->TakeOverPending(perRegion[i]->m_projections[p]->m_projectedBody);
-            delete perRegion[i]->m_projections[p];
+            QVFaceProjection* left = perRegion[i]->m_projections[p];
+            if (!held.insert(left).second) continue;
+            set->TakeOverPending(left->m_projectedBody);
+            delete left;
         }
         perRegion[i]->m_projections.RemoveAll();
         delete perRegion[i];

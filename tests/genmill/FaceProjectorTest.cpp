@@ -538,6 +538,73 @@ TEST(FaceProjector, AProjectionCopyOwnsItsSheetAndMapsItsOwnEdges) {
     PK_ENTITY_delete(1, &body);
 }
 
+// Two plates joined by a wall, side x side cells: in each a hole through both, a hole through the
+// lower plate alone (hidden under the upper one) and a window through the upper plate alone onto the
+// lower one. Seen from above, each hidden circle splits the upper plate's top into one more region
+// showing that face, and the lower plate's top shows in every window, regions apart from one
+// another. Every region and group that shows a face holds the one projection of it (the result owns
+// it once), and every circle of the view still finds the model circle behind it.
+TEST(FaceProjector, RegionsAndGroupsShowingOneFaceShareItsProjection) {
+    const QVUnitVector z(0, 0, 1);
+    for (const Variant& v : kVariants)
+        for (const int side : {1, 2}) {
+            SCOPED_TRACE(std::string(v.name) + ", " + std::to_string(side) + " x " + std::to_string(side));
+            const double width = 20.0 * side;
+            const int body = MakeVariant(
+                [side, width] {
+                    int b = gmtest::Unite(gmtest::Unite(gmtest::Block(0, 0, 0, width, width, 4),
+                                                        gmtest::Block(-4, 0, 0, 0, width, 14)),
+                                          gmtest::Block(0, 0, 10, width, width, 14));
+                    for (int i = 0; i < side; ++i)
+                        for (int j = 0; j < side; ++j) {
+                            const double x = 20.0 * i + 10.0, y = 20.0 * j + 10.0;
+                            b = gmtest::Subtract(b, gmtest::Cylinder(x, y, 3.0, -1, 15));
+                            b = gmtest::Subtract(b, gmtest::Cylinder(x + 5.0, y + 5.0, 2.0, -1, 5));
+                            b = gmtest::Subtract(b, gmtest::Cylinder(x - 5.0, y - 5.0, 2.0, 9, 15));
+                        }
+                    return b;
+                },
+                v);
+            ASSERT_NE(body, 0);
+            const mdltest::FailureRecorder recorder;
+            QVFaceProjector projector;
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            const int upperTop = FaceFacing(body, z, 14.0), lowerTop = FaceFacing(body, z, 4.0);
+            std::map<int, const QVFaceProjection*> projectionOf;
+            int windows = 0, upperRegions = 0;
+            for (int i = 0; i < info->GetVisibleFaces().GetCount(); ++i) {
+                const QVVisibleFace* f = info->GetVisibleFaces()[i];
+                std::set<int> faces;
+                for (int p = 0; p < f->m_projections.GetCount(); ++p) {
+                    const QVFaceProjection* projection = f->m_projections[p];
+                    EXPECT_TRUE(faces.insert(projection->m_face).second) << "a face's projection held twice";
+                    const auto known = projectionOf.emplace(projection->m_face, projection).first;
+                    EXPECT_EQ(known->second, projection) << "two projections of one face";
+                }
+                if (f->m_modelFaces.Find(lowerTop)) ++windows;
+                if (f->m_modelFaces.Find(upperTop)) upperRegions += f->m_regions.GetCount();
+            }
+            EXPECT_EQ(windows, side * side);
+            EXPECT_GE(upperRegions, 1 + side * side);
+            // Every circle of the view between a face and what lies below maps to a model circle.
+            int circles = 0;
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+                const QVVisibleEdge* e = info->GetVisibleEdges()[i];
+                if (!e->m_upperFace || !e->m_lowerFace) continue;
+                ++circles;
+                ASSERT_GT(e->m_modelEdges.GetCount(), 0)
+                    << "sheet edge at " << QVEdge(e->m_sheetEdges[0]).GetMidPos()[0] << ", "
+                    << QVEdge(e->m_sheetEdges[0]).GetMidPos()[1];
+            }
+            EXPECT_GE(circles, 2 * side * side);
+            delete info;
+            EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+            PK_ENTITY_delete(1, &body);
+        }
+}
+
 // A flat face on a B-surface projects onto a sheet on the plane itself, so that the silhouette's
 // booleans meet planes, not B-surfaces: the sheet keeps the face's outline, area and side.
 TEST(FaceProjector, AFlatFaceProjectsOntoASheetOnThePlaneInEitherForm) {
