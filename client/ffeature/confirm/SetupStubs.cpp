@@ -25,5 +25,3 @@ int extract_record(AQV_FACE*, AQV_BODY*, WQCAffUpdate*& record, AQV_AFF**) {
     return record ? 0 : kExtractNoUpdate;
 }
 
-int is_planar_face(AQV_FACE* face) { return face && face->m_surfaceKind == 0 ? 1 : 0; }
-int loop_has_single_partner(AQV_LOOP*) { return 0; }
