@@ -21,7 +21,4 @@ int setup_through_slot_volume(AQV_FACE*, WQCAffUpdate*&) { return 0; }
 int setup_virtual_through_slot_volume(AQV_FACE*, WQCAffUpdate*&) { return 0; }
 int setup_generic_through_volume(AQV_FACE*, WQCAffUpdate*&) { return 0; }
 
-int extract_record(AQV_FACE*, AQV_BODY*, WQCAffUpdate*& record, AQV_AFF**) {
-    return record ? 0 : kExtractNoUpdate;
-}
 
