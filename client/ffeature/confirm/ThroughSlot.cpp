@@ -624,3 +624,7 @@ int setup_through_slot_volume(AQV_FACE* face, WQCAffUpdate*& record) {
 int setup_virtual_through_slot_volume(AQV_FACE* face, WQCAffUpdate*& record) {
     return face ? split_runs_and_walk(face, record, ThroughCandidateBuilder{plain_builder, 1}) : 0;
 }
+
+// The generic through-feature builder is not part of this library yet: the generic route sets up
+// nothing, and its faces pass on to the clues before it.
+int setup_generic_through_volume(AQV_FACE*, WQCAffUpdate*&) { return 0; }
