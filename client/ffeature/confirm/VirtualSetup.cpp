@@ -13,7 +13,7 @@ using C = aqv_controls;
 
 namespace {
 
-int adjacent_to_any(AQV_FACE* face, AQV_Lin_List& faces) {
+int touches_any_through_blends(AQV_FACE* face, AQV_Lin_List& faces) {
     for (int i = 0; i < faces.num_entry(); ++i)
         if (faces_adjacent_through_blends(face, list_face(faces, i))) return 1;
     return 0;
@@ -23,7 +23,7 @@ int adjacent_to_any(AQV_FACE* face, AQV_Lin_List& faces) {
 void move_loose_walls(AQV_Lin_List& walls, AQV_Lin_List& bottoms, AQV_Lin_List& sides) {
     for (int i = 0; i < walls.num_entry();) {
         AQV_FACE* w = list_face(walls, i);
-        if (w && !adjacent_to_any(w, bottoms)) {
+        if (w && !touches_any_through_blends(w, bottoms)) {
             w->m_faceType = 10;
             sides.add(w);
             walls.remove(i);
