@@ -62,7 +62,7 @@ AffFaceListSorter GetAffFaceListSorter() { return g_sorter; }
 int aff_chain_accepts(feature_clue* clue, AQV_FACE* face) {
     if (!face) return 0;
     int guard = 0;
-    for (feature_clue* c = clue; c && guard < kMaxSteps; c = c->m_previous, ++guard)
+    for (feature_clue* c = clue; c && guard < kMaxSteps; c = c->fallback_clue, ++guard)
         if (c->accepts(face, nullptr)) return 1;
     return 0;
 }
