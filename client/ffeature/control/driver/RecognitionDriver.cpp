@@ -40,10 +40,13 @@ int InnerLoopCount(int face) {
     return inner.GetCount();
 }
 
+AqvPostRecognitionHook g_postRecognition = nullptr;
+
 // The tail of a run: the post-recognition notice, the base feature, the part links off the result
 // body, the chain freed.
 void FinishRun(int* cell, AQV_Lin_List* affs, feature_clue** chain) {
     (void)aqv_notify_application(aqv_common_code("POST_RECOGNITION"), cell);
+    if (g_postRecognition) (void)g_postRecognition(cell);
     if (aqv_controls::getRecogniseBaseFeature() != 0) {
         int copy = QVBody(*cell).Copy().GetTag();
         if (copy != 0) {
@@ -59,6 +62,8 @@ void FinishRun(int* cell, AQV_Lin_List* affs, feature_clue** chain) {
 // ---------------------------------------------------------------------------------------------
 // Drivers
 // ---------------------------------------------------------------------------------------------
+
+void SetAqvPostRecognitionHook(AqvPostRecognitionHook hook) { g_postRecognition = hook; }
 
 int aqv_potential_feature_count(AQV_BODY* body) {
     int n = 0, m = 0;

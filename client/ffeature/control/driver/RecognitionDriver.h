@@ -23,6 +23,12 @@ int aqv_recognize_body(int* body, AQV_Lin_List* affs, int** resultBody);
 int aqv_recognize_local(int* body, AQV_Lin_List* faces, int localMode, int extensionKind, AQV_Lin_List* affs,
                         int** resultBody);
 
+// Called with the result-body cell right after the post-recognition notice of a run, while the
+// faces of the result body still carry their part links; the core-pocket mapper builds its face
+// map there. Null clears it.
+typedef int (*AqvPostRecognitionHook)(int* resultBody);
+void SetAqvPostRecognitionHook(AqvPostRecognitionHook hook);
+
 // The potential feature counts sent before extraction when control 4 is on.
 class AQV_BODY;
 class AQV_LBODY;
