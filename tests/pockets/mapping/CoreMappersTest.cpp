@@ -89,7 +89,7 @@ public:
 protected:
     int RecognizeFeatures(int body, const AQVList<int>*, int, int& resultBody, int& shapes) override {
         resultBody = made = QVBody(body).Copy().GetTag();
-        shapes = 0;
+        shapes = ran;
         return ran;
     }
 };
@@ -206,8 +206,8 @@ TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures
         EXPECT_EQ(out, part);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart}));
         // A run that goes through asks twice and leaves the body the caller's. The recognition
-        // core's extraction does not run in this build: the run has no result, and the application
-        // is told so in words rather than handed an empty success.
+        // core finds no feature volume on a plain block: the run has no result, and the
+        // application is told so in words rather than handed an empty success.
         g_coreAnswer = 1;
         aqv_set_continue_flag(1);
         g_coreCodes.clear();
@@ -216,7 +216,7 @@ TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures
         EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
         aqv_register_notifications(nullptr, nullptr);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
-        EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNotRunText}));
+        EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNothingFoundText}));
         EXPECT_EQ(out, part);
     }
     EXPECT_TRUE(features.IsEmpty());
@@ -249,7 +249,12 @@ TEST_F(CoreMappers, TheRecognizersResultBodyIsHandedOnOrDeletedAndTheGivenBodySt
             CopyingCoreMapper failing;
             failing.ran = 0;
             failing.SetAutomaticProcess(&process);
+            // A recognizer that failed is said to have found nothing because it did not run.
+            g_failureTexts.clear();
+            aqv_register_notifications(&CatchFailures, nullptr);
             EXPECT_EQ(failing.Map(&body, features, &out, &context), 0);
+            aqv_register_notifications(nullptr, nullptr);
+            EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNotRunText}));
             EXPECT_EQ(out, part);
             EXPECT_FALSE(MDLIsEntity(failing.made));
         }

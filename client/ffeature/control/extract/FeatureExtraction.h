@@ -37,6 +37,12 @@ constexpr int EXTR_FAILED_AND_STOPPED = EXTR_UPDATE_FAILED | EXTR_STOPPED;
 // EXTR_STOPPED, and freed here otherwise.
 int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update, AQV_AFF** aff);
 
+// The splitting of a chain AFF into its pieces: on success the pieces are appended to the list
+// and the chain AFF is deleted (1); on failure the chain AFF stays and nothing is appended (0). The
+// feature-solid creation registers it; without one every break fails.
+typedef int (*AffChainBreaker)(AQV_AFF* chain, AQV_Lin_List* pieces);
+void SetAffChainBreaker(AffChainBreaker breaker);
+
 // Appends the AFF to the list; with break-chain control 1 a breakable chain goes in as its pieces,
 // each reported to the application. EXTR_DONE, with EXTR_STOPPED when the application said stop
 // while the pieces were reported; EXTR_DONE for a null AFF.
