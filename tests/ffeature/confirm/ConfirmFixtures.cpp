@@ -17,6 +17,7 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax2.hxx>
 
 namespace cftest {
@@ -58,6 +59,8 @@ int ThroughSlot() { return Cut(Box(15, -1, 10, 25, 41, 21)); }
 int ThroughSquareHole() { return Cut(Box(10, 10, -1, 30, 30, 21)); }
 int ThroughRoundHole() { return Cut(Rod(-1, 21)); }
 int BlindRoundHole() { return Cut(Rod(10, 21)); }
+
+int Ball() { return FromShape(BRepPrimAPI_MakeSphere(5).Shape()); }
 
 int MakeVariant(const std::function<int()>& make, const Variant& v) {
     const int body = make();

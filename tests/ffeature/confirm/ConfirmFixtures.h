@@ -22,6 +22,9 @@ int ThroughRoundHole();
 // A round hole of radius 5 about (20, 20) from z = 10 up through the top.
 int BlindRoundHole();
 
+// A ball of radius 5 about the origin (one spherical face).
+int Ball();
+
 // The block as made, or its B-surface copy (the analytic one is deleted once copied).
 struct Variant {
     const char* name;
