@@ -56,6 +56,9 @@ int BlindPocket() { return Cut(Box(10, 10, 10, 30, 30, 21)); }
 int BlindSlot() { return Cut(Box(15, -1, 10, 25, 30, 21)); }
 int CornerSlot() { return Cut(Box(-1, -1, 10, 15, 15, 21)); }
 int ThroughSlot() { return Cut(Box(15, -1, 10, 25, 41, 21)); }
+int RoundGroove() {
+    return Cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp::DY()), 5, 42).Shape());
+}
 int ThroughSquareHole() { return Cut(Box(10, 10, -1, 30, 30, 21)); }
 int ThroughRoundHole() { return Cut(Rod(-1, 21)); }
 int BlindRoundHole() { return Cut(Rod(10, 21)); }

@@ -15,6 +15,8 @@ int BlindSlot();
 int CornerSlot();
 // A slot x in [15, 25] from z = 10 right through along y.
 int ThroughSlot();
+// A round groove of radius 5 along y whose axis lies in the top face at x = 20.
+int RoundGroove();
 // A square hole [10, 30]^2 right through along z.
 int ThroughSquareHole();
 // A round hole of radius 5 about (20, 20) right through along z.
