@@ -36,6 +36,11 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
         {"square through hole", cftest::ThroughSquareHole, 1},
         {"round through hole", cftest::ThroughRoundHole, 1},
         {"blind round hole", cftest::BlindRoundHole, 1},
+        {"two square holes", cftest::TwoSquareHoles, 2},
+        {"counterbore", cftest::Counterbore, 1},
+        {"round groove", cftest::RoundGroove, 0},
+        {"blind slot", cftest::BlindSlot, 0},
+        {"through slot", cftest::ThroughSlot, 0},
     };
     for (const auto& v : cftest::kVariants) {
         for (const ExtractionCase& c : cases) {
