@@ -12,6 +12,7 @@
 #include "ffeature/control/AqvAff.h"
 #include "ffeature/control/AqvControls.h"
 #include "ffeature/topology/AqvBody.h"
+#include "ffeature/update/WQCAffUpdate.h"
 
 using C = aqv_controls;
 
@@ -127,6 +128,9 @@ int compare_thunk(const void* x, const void* y) {
     return tl_compare(*static_cast<AQV_FACE* const*>(x), *static_cast<AQV_FACE* const*>(y));
 }
 
+// The order in which the feature-volume update re-queues faces.
+void sort_by_clue_order(AQV_Lin_List& faces, feature_clue*) { sort_face_list(&faces, nullptr); }
+
 }  // namespace
 
 // ---- accept tests ----
@@ -191,7 +195,7 @@ int v_groove_clue::accepts(AQV_FACE* face, int* kindOut) {
 int blind_fea_clue::extract(AQV_FACE* face, AQV_BODY* body, AQV_AFF** volumeOut) {
     if (!face) return 0;
     int kind = 0;
-    if (!accepts(face, &kind)) return kExtractNoUpdate;
+    if (!accepts(face, &kind)) return EXTR_NO_UPDATE;
     WQCAffUpdate* record = nullptr;
     if (kind == 0) {
         if (face->face_kind() == 2) {
@@ -471,6 +475,7 @@ feature_clue* build_feature_clue_chain() {
     const int through = anySubtype || C::getThroughType();
     const int throughBlind = anySubtype || (C::getThroughType() && blindSubtypes);
 
+    SetAffFaceListSorter(sort_by_clue_order);
     feature_clue* first = nullptr;
     feature_clue* last = nullptr;
     auto append = [&](feature_clue* clue) {

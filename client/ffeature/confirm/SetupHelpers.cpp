@@ -201,9 +201,6 @@ int loop_has_single_partner(AQV_LOOP* loop) {
     return aqvk::FaceSurfaceKindAndApprox(partner->m_tag, kind, approx) && kind != 0 ? 1 : 0;
 }
 
-namespace {
-
-// The blend faces among x's neighbours (outer loop) whose blend data names y on one side.
 void blends_between(AQV_FACE* x, AQV_FACE* y, AQV_Lin_List& out) {
     if (!x || !y) return;
     AQV_Lin_List around;
@@ -215,6 +212,8 @@ void blends_between(AQV_FACE* x, AQV_FACE* y, AQV_Lin_List& out) {
         if (data->m_list1.find(y) || data->m_list2.find(y)) out.add(b);
     }
 }
+
+namespace {
 
 // The blend faces among the neighbours with corners of the face that pass the test.
 template <class Test>
@@ -577,4 +576,26 @@ int edge_between_along_axis(AQV_COEDGE* a, AQV_COEDGE* b, int skipKind, int chec
         }
     }
     return 0;
+}
+
+int conv(AQV_FACE* x, AQV_FACE* y) { return x && y ? convexity_between_through_blends(x, y) : 2; }
+
+AQV_COEDGE* coedge_between(AQV_FACE* a, AQV_FACE* b, AQV_LOOP** loopOut) {
+    AQV_COEDGE* coedge = nullptr;
+    AQV_LOOP* loop = nullptr;
+    if (a && b) find_coedge_to_through_blends(a, b, coedge, loop);
+    if (loopOut) *loopOut = loop;
+    return coedge;
+}
+
+AQV_Lin_List single(AQV_FACE* face) {
+    AQV_Lin_List list;
+    list.push(face);
+    return list;
+}
+
+int on_same_surface(AQV_FACE* a, AQV_FACE* b) {
+    if (!a || !b) return 0;
+    const QVFace fa(a->m_tag), fb(b->m_tag);
+    return AreFacesOnSameSurface(fa, fb) || AreFacesOnSameSurfaceEx(fa, fb) ? 1 : 0;
 }

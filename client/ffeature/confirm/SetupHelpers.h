@@ -33,6 +33,18 @@ int common_partner_convexity_resolved(AQV_FACE* face, AQV_Lin_List& faces, int a
 int no_smooth_convexity_change(AQV_COEDGE* coedge, int everyNeighbour);
 int edge_between_along_axis(AQV_COEDGE* a, AQV_COEDGE* b, int skipKind, int checkOuter, int useFaceCentre);
 
+// The convexity between two faces through blends (2 for a null face).
+int conv(AQV_FACE* x, AQV_FACE* y);
+// The first coedge of a bordering b (through blends), with its loop when asked for.
+AQV_COEDGE* coedge_between(AQV_FACE* a, AQV_FACE* b, AQV_LOOP** loopOut = nullptr);
+// A list of the one face.
+AQV_Lin_List single(AQV_FACE* face);
+// The two faces lie on one surface (also extrusions and surfaces of revolution).
+int on_same_surface(AQV_FACE* a, AQV_FACE* b);
+
+// The blend faces among x's neighbours (outer loop) whose blend data names y on one side, added to out.
+void blends_between(AQV_FACE* x, AQV_FACE* y, AQV_Lin_List& out);
+
 // The preference gates.
 int volume_type_allowed(int volumeType);
 int blind_allowed();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "containers/AQVLinList.h"
+#include "ffeature/control/extract/FeatureExtraction.h"
 
 class AQV_AFF;
 class AQV_BODY;
@@ -26,11 +27,8 @@ void discard_record(WQCAffUpdate*& record);
 // The record's principal cap face (the far end of the volume), or null.
 AQV_FACE* record_far_end_face(WQCAffUpdate* record);
 
-// Result bits of the extraction step.
-constexpr int kExtractDone = 0xF;
-constexpr int kExtractNoUpdate = 0xF0;
 // A result with any of these bits ends a face's way through the chain.
-constexpr int kExtractFinal = 0x0FF0000F;
+constexpr int kExtractFinal = EXTR_DONE | EXTR_UPDATE_FAILED | EXTR_STOPPED;
 
 // Runs the extraction step on the record (which it consumes) and frees a record still set after it.
 int extract_record(AQV_FACE* face, AQV_BODY* body, WQCAffUpdate*& record, AQV_AFF** volumeOut);

@@ -448,8 +448,14 @@ class Checker {
     const K kind = sf.Kind();
     if (kind == K::Sphere || kind == K::Torus || kind == K::Spun) return;  // complements are faces too
     const geom::SurfaceParamInfo pi = sf.Param();
-    const bool up = pi.u.periodic && std::isfinite(pi.u.range.Length()) && pi.u.range.Length() > 0.0;
-    const bool vp = pi.v.periodic && std::isfinite(pi.v.range.Length()) && pi.v.range.Length() > 0.0;
+    // A surface closed in a direction without being periodic in it (a B-surface made from a
+    // cylinder) is laid out as a periodic one: a loop round it jumps by the whole range where it
+    // crosses the closure, and unwrapped it winds once like a loop round a periodic surface.
+    const auto wraps = [](const geom::ParamInfo& p) {
+      return (p.periodic || p.closed) && std::isfinite(p.range.Length()) && p.range.Length() > 0.0;
+    };
+    const bool up = wraps(pi.u);
+    const bool vp = wraps(pi.v);
     if (up && vp) return;
     const double pu = up ? pi.u.range.Length() : 0.0;
     const double pv = vp ? pi.v.range.Length() : 0.0;

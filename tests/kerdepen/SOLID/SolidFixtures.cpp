@@ -3,13 +3,20 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -32,6 +39,31 @@ TopoDS_Shape Block(double x, double y, double z) { return BRepPrimAPI_MakeBox(gp
 TopoDS_Shape Cuboid(gp_Pnt a, gp_Pnt b) { return BRepPrimAPI_MakeBox(a, b).Shape(); }
 TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlgoAPI_Cut(a, b).Shape(); }
 TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlgoAPI_Fuse(a, b).Shape(); }
+
+// A frustum between the rectangle [x0, x1] x [y0, y1] at z0 and the same rectangle grown by
+// `grow` on every side at z1, bounded by planes.
+TopoDS_Shape Frustum(double x0, double y0, double x1, double y1, double z0, double z1, double grow) {
+    const gp_Pnt low[4] = {gp_Pnt(x0, y0, z0), gp_Pnt(x1, y0, z0), gp_Pnt(x1, y1, z0), gp_Pnt(x0, y1, z0)};
+    const gp_Pnt high[4] = {gp_Pnt(x0 - grow, y0 - grow, z1), gp_Pnt(x1 + grow, y0 - grow, z1),
+                            gp_Pnt(x1 + grow, y1 + grow, z1), gp_Pnt(x0 - grow, y1 + grow, z1)};
+    BRepBuilderAPI_Sewing sew(1e-7);
+    sew.Add(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(low[0], low[1], low[2], low[3], true).Wire(), true).Face());
+    sew.Add(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(high[0], high[1], high[2], high[3], true).Wire(), true).Face());
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        sew.Add(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(low[i], low[j], high[j], high[i], true).Wire(), true)
+                    .Face());
+    }
+    sew.Perform();
+    TopoDS_Shell shell;
+    for (TopExp_Explorer it(sew.SewedShape(), TopAbs_SHELL); it.More(); it.Next()) shell = TopoDS::Shell(it.Current());
+    if (shell.IsNull()) return TopoDS_Shape();
+    BRepBuilderAPI_MakeSolid make(shell);
+    if (!make.IsDone()) return TopoDS_Shape();
+    TopoDS_Solid solid = make.Solid();
+    BRepLib::OrientClosedSolid(solid);
+    return solid;
+}
 
 // Rounds the edges whose boxes the test picks.
 TopoDS_Shape Round(const TopoDS_Shape& shape, double radius, const Box& pick) {
@@ -133,6 +165,26 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface) {
             return Make("hole_through_fillet", rounded, Cut(rounded, drill), bsurface,
                         [](double x0, double y0, double, double x1, double y1, double) {
                             return x0 > 18 - 1e-4 && x1 < 22 + 1e-4 && y0 > 24 - 1e-4 && y1 < 28 + 1e-4;
+                        });
+        }
+        case Feature::BlindHole:
+            return Make("blind_hole", block,
+                        Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 12), gp_Dir(0, 0, 1)), 3.0, 10.0).Shape()),
+                        bsurface, [](double x0, double y0, double z0, double x1, double y1, double) {
+                            return x0 > 17 - 1e-4 && x1 < 23 + 1e-4 && y0 > 12 - 1e-4 && y1 < 18 + 1e-4 && z0 > 12 - 1e-4;
+                        });
+        case Feature::ThroughHole:
+            return Make("through_hole", block,
+                        Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, -1), gp_Dir(0, 0, 1)), 3.0, 22.0).Shape()),
+                        bsurface, [](double x0, double y0, double, double x1, double y1, double) {
+                            return x0 > 17 - 1e-4 && x1 < 23 + 1e-4 && y0 > 12 - 1e-4 && y1 < 18 + 1e-4;
+                        });
+        case Feature::TaperedPocket: {
+            const double grow = 13.0 * std::tan(kTaperDegrees * M_PI / 180.0);
+            return Make("tapered_pocket", block, Cut(block, Frustum(12, 10, 24, 20, 12, 25, grow)), bsurface,
+                        [grow](double x0, double y0, double z0, double x1, double y1, double z1) {
+                            return x0 > 12 - grow - 1e-4 && x1 < 24 + grow + 1e-4 && y0 > 10 - grow - 1e-4 &&
+                                   y1 < 20 + grow + 1e-4 && z0 > 12 - 1e-4 && !(Near(z0, 20) && Near(z1, 20));
                         });
         }
     }

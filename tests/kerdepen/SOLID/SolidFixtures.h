@@ -16,7 +16,20 @@ struct FeaturePart {
     std::vector<int> feature;    // the feature's faces on body
 };
 
-enum class Feature { BlindPocket, ThroughSlot, Boss, FilletedPocket, Step, HoleThroughFillet };
+enum class Feature {
+    BlindPocket,
+    ThroughSlot,
+    Boss,
+    FilletedPocket,
+    Step,
+    HoleThroughFillet,
+    BlindHole,       // a flat-bottomed drill from the top, radius 3, depth 8, at (20, 15)
+    ThroughHole,     // a drill through the block, radius 3, at (20, 15)
+    TaperedPocket,   // a pocket whose four walls lean out by kTaperDegrees from its floor at z = 12
+};
+
+// The lean of the walls of the tapered pocket from the vertical.
+inline constexpr double kTaperDegrees = 10.0;
 
 FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
 // A drill through the block of the hole-through-fillet part that crosses the line where the

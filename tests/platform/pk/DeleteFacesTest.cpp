@@ -5,6 +5,11 @@
 // sheets and solids made from faces.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
+
 #include <cmath>
 #include <functional>
 #include <set>
@@ -554,6 +559,20 @@ TEST(DeleteFaces, SolidsFromFacesCapTheOpenings) {
          faces = pb.pocket;
          v = 20.0 * 20 * 8 - Volume(pb.body);
        }, PK_FACE_heal_yes_c},
+      // A B-surface copy: the drill's wall lies on a surface closed round the axis but not periodic,
+      // and the ring edges of the solid made from it start away from that surface's closure.
+      {"bsurface blind hole", [](Tag& body, TagList& faces, double& v) {
+         const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 20)).Shape();
+         const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 12), gp_Dir(0, 0, 1)), 3, 10).Shape();
+         body = occttest::ShapeIntoStore(BRepAlgoAPI_Cut(block, drill).Shape(), true);
+         for (Tag f : FacesOf(body)) {
+           PK_BOX_t box;
+           if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[0] > 16.9 && box.coord[3] < 23.1 &&
+               box.coord[2] > 11.9)
+             faces.push_back(f);
+         }
+         v = kPi * 9 * 8;
+       }, PK_FACE_heal_grow_c},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -574,6 +593,13 @@ TEST(DeleteFaces, SolidsFromFacesCapTheOpenings) {
     EXPECT_EQ(checks[0], PK_local_check_ok_c);
     EXPECT_NEAR(Volume(bodies[0]), volume, 1e-5 * volume);
     EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), bodies[0]), "");
+    PK_BODY_check_o_t check;
+    PK_BODY_check_o_m(check);
+    int n_faults = -1;
+    PK_check_fault_t* faults = nullptr;
+    ASSERT_EQ(PK_BODY_check(bodies[0], &check, &n_faults, &faults), PK_ERROR_no_errors);
+    EXPECT_EQ(n_faults, 0);
+    PK_MEMORY_free(faults);
     EXPECT_EQ(Snapshot(body), before);  // the faces themselves are unchanged
     int named = 0;
     for (Tag f : FacesOf(bodies[0])) named += NameOf(f) == "feature";

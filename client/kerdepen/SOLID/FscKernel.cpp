@@ -1,0 +1,39 @@
+// The kernel method: the kernel closes copies of the feature's own faces into a solid, healing
+// the openings, and the solid is kept only when it passes the body check.
+#include "ffeature/control/AqvAff.h"
+#include "kerdepen/SOLID/FeatureSolid.h"
+#include "kerdepen/SOLID/FscFaceMatch.h"
+#include "kerdepen/SOLID/FscTrace.h"
+#include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVBody.h"
+
+int FSC_KERNL::create_solid() {
+    FSC_TRACE("FSC_KERNL::create_solid()");
+    if (!m_aff) return 0;
+    QVTagList faces;
+    int i = 0;
+    for (const AQV_AFF_FACE* e = m_aff->firstFaces; e && i < m_aff->firstCount && i < kFscMaxEntries; e = e->next, ++i)
+        if (e->face) faces.push(e->face);
+    QVBody solid = QVBody::CreateBodyFromFaces(faces, 1);
+    m_solid = solid.GetTag();
+    if (!m_solid) {
+        FSC_TRACE("\tFAILURE : null feasolid");
+        return 0;
+    }
+    if (MDLBody(m_solid).CheckValid().GetValue() == 1) {
+        FSC_TRACE("\tSUCCESS");
+        return 1;
+    }
+    solid.DeleteBody();
+    m_solid = 0;
+    FSC_TRACE("\tFAILURE : null feasolid");
+    return 0;
+}
+
+int FSC_KERNL::map_faces() {
+    FscMatchRules rules;
+    rules.interiorPoint = 1;
+    rules.absentLinksEqual = 0;
+    rules.unmatchedByControl = 1;
+    return MatchSolidFaces(m_aff, m_solid, rules);
+}

@@ -1,0 +1,38 @@
+// Small machined blocks for the clue and set-up tests, made with OCCT, and their copies whose faces
+// all lie on B-surfaces. Every block is 40 x 40 x 20 on the origin.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace cftest {
+
+// A pocket [10, 30]^2 from z = 10 up through the top.
+int BlindPocket();
+// A slot x in [15, 25] from z = 10, open at y = 0 and ending at y = 30.
+int BlindSlot();
+// A corner notch [0, 15]^2 from z = 10: open on two sides.
+int CornerSlot();
+// A slot x in [15, 25] from z = 10 right through along y.
+int ThroughSlot();
+// A square hole [10, 30]^2 right through along z.
+int ThroughSquareHole();
+// A round hole of radius 5 about (20, 20) right through along z.
+int ThroughRoundHole();
+// A round hole of radius 5 about (20, 20) from z = 10 up through the top.
+int BlindRoundHole();
+
+// The block as made, or its B-surface copy (the analytic one is deleted once copied).
+struct Variant {
+    const char* name;
+    bool nurbs;
+};
+inline constexpr Variant kVariants[] = {{"analytic", false}, {"B-surface", true}};
+int MakeVariant(const std::function<int()>& make, const Variant& v);
+
+// The face whose box centre is nearest the point.
+int FaceNear(int body, double x, double y, double z);
+// The volume of a solid body.
+double VolumeOf(int body);
+
+}  // namespace cftest

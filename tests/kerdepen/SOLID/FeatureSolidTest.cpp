@@ -1,0 +1,278 @@
+// The feature-solid methods and their dispatcher on hand-made feature volumes: the solid is valid,
+// holds the volume the feature took from the part, its faces are matched to the record's faces,
+// the dispatcher falls back in its order, and a failed attempt leaves no body behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FeatureSolidFixtures.h"
+#include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "ffeature/control/AqvAff.h"
+#include "ffeature/control/AqvControls.h"
+#include "geometry/QVTolerance.h"
+#include "kerdepen/SOLID/FeatureSolid.h"
+#include "modelutil/FaceComparisons.h"
+
+namespace solidtest {
+namespace {
+
+constexpr double kPi = 3.1415926535898;
+
+// The trace texts sent while a recorder lives.
+std::vector<std::string>* g_traces = nullptr;
+
+int RecordNotification(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    const char* text = static_cast<const char*>(va_arg(args, void*));
+    va_end(args);
+    if (g_traces && text) g_traces->emplace_back(text);
+    return 1;
+}
+
+struct TraceRecorder {
+    TraceRecorder() {
+        g_traces = &texts;
+        aqv_register_notifications(&RecordNotification, nullptr);
+    }
+    ~TraceRecorder() {
+        aqv_register_notifications(nullptr, nullptr);
+        g_traces = nullptr;
+    }
+    int Count(const std::string& part) const {
+        int n = 0;
+        for (const std::string& t : texts) n += t.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> texts;
+};
+
+// The relative tolerance of a solid's volume: sewing B-surfaces approximates.
+double Tolerance(bool bsurface) { return bsurface ? 1e-6 : 1e-9; }
+
+void ExpectSolidOf(const FeatureVolume& v, int solid, bool bsurface) {
+    ASSERT_NE(solid, 0);
+    EXPECT_TRUE(IsValid(solid));
+    ASSERT_GT(v.removed, 0.0);
+    EXPECT_NEAR(VolumeOf(solid), v.removed, v.removed * Tolerance(bsurface));
+}
+
+// Every entry names a face of the solid on its own face's surface.
+void ExpectFacesMatched(const FeatureVolume& v, int solid) {
+    const std::set<int> faces = FaceSet(solid);
+    for (const AQV_AFF_FACE* lists[2] = {v.aff.firstFaces, v.aff.secondFaces}; const AQV_AFF_FACE* head : lists) {
+        for (const AQV_AFF_FACE* e = head; e; e = e->next) {
+            ASSERT_NE(e->otherFace, 0) << "entry of type " << e->type;
+            EXPECT_EQ(faces.count(e->otherFace), 1u);
+            EXPECT_TRUE(AreFacesOnSameSurface(QVFace(e->face), QVFace(e->otherFace))) << "entry of type " << e->type;
+        }
+    }
+}
+
+void DeleteSolid(int solid) {
+    QVBody body(solid);
+    if (solid) body.DeleteBody();
+}
+
+struct MethodCase {
+    const char* name;
+    Feature feature;
+    VolumeSpec spec;
+};
+
+VolumeSpec Spec(int kind, int category, int sense) {
+    VolumeSpec s;
+    s.kind = kind;
+    s.category = category;
+    s.sense = sense;
+    return s;
+}
+
+VolumeSpec Through(int kind, const QVVector& axis) {
+    VolumeSpec s = Spec(kind, 2, 0);
+    s.axis = axis;
+    return s;
+}
+
+const MethodCase kKernelCases[] = {
+    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"through_hole", Feature::ThroughHole, Through(1, QVVector(0, 0, 1))},
+    {"boss", Feature::Boss, Spec(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
+    {"tapered_pocket", Feature::TaperedPocket, Spec(1, 0, 0)},
+};
+
+const MethodCase kDeleteCases[] = {
+    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"through_slot", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0))},
+    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"through_hole", Feature::ThroughHole, Through(1, QVVector(0, 0, 1))},
+    {"boss", Feature::Boss, Spec(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
+    {"tapered_pocket", Feature::TaperedPocket, Spec(1, 0, 0)},
+};
+
+// The method with a solid handed in, for the face matching of a solid made before.
+template <class Method>
+struct Matcher : Method {
+    Matcher(AQV_AFF* aff, int solid) : Method(aff) { this->m_solid = solid; }
+};
+
+template <class Method>
+void RunMethod(const MethodCase& c, bool bsurface) {
+    SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+    ASSERT_NE(v->working, 0);
+    const int before = PartCount();
+    Method method(&v->aff);
+    EXPECT_EQ(method.create_solid(), 1);
+    const int solid = method.TakeFeatureSolid();
+    ExpectSolidOf(*v, solid, bsurface);
+    if (solid) {
+        EXPECT_EQ(PartCount(), before + 1);
+        Matcher<Method> matcher(&v->aff, solid);
+        EXPECT_EQ(matcher.map_faces(), 1);
+        ExpectFacesMatched(*v, solid);
+    }
+    DeleteSolid(solid);
+    EXPECT_EQ(PartCount(), before);
+}
+
+TEST(FeatureSolidKernel, ClosesTheFeatureFacesIntoTheRemovedVolume) {
+    for (const MethodCase& c : kKernelCases)
+        for (bool bsurface : {false, true}) RunMethod<FSC_KERNL>(c, bsurface);
+}
+
+TEST(FeatureSolidDeleteFaces, TheBodyWithoutTheFeatureLessTheBody) {
+    for (const MethodCase& c : kDeleteCases)
+        for (bool bsurface : {false, true}) RunMethod<FSC_DELFS>(c, bsurface);
+}
+
+// ---- The dispatcher -------------------------------------------------------------------------------
+
+struct DispatchCase {
+    const char* name;
+    Feature feature;
+    VolumeSpec spec;
+    int method;                          // the method that makes the solid
+    std::vector<std::string> attempts;   // the methods' own traces in order
+};
+
+TEST(FeatureSolidDispatcher, TriesTheMethodsInTheirOrder) {
+    const DispatchCase cases[] = {
+        {"pocket: the kernel closes it", Feature::BlindPocket, Spec(1, 0, 0), FSC_KERNEL_METHOD,
+         {"FSC_KERNL::create_solid()"}},
+        // The slot's faces leave an opening round three sides that no plane caps: the kernel
+        // refuses and deleting the faces makes the solid.
+        {"through slot: kernel refused", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0)), FSC_DELFS_METHOD,
+         {"FSC_KERNL::create_solid()", "ATTEMPT2: FSC_DELFAS_METHOD.", "FSC_DELFS::create_solid()"}},
+        // A corner slot without ends goes to the delete-faces method first.
+        {"step: corner slot", Feature::Step, Spec(3, 0, 0), FSC_DELFS_METHOD, {"FSC_DELFS::create_solid()"}},
+        {"boss", Feature::Boss, Spec(1, 0, 1), FSC_KERNEL_METHOD, {"FSC_KERNL::create_solid()"}},
+    };
+    for (const DispatchCase& c : cases) {
+        for (bool bsurface : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
+            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+            ASSERT_NE(v->working, 0);
+            const int before = PartCount();
+            int mode = -1;
+            ASSERT_TRUE(GetQVGlobalMode(1, &mode));
+            int solid = -1;
+            TraceRecorder traces;
+            EXPECT_EQ(CreateFeatureSolid(&solid, &v->aff), solid);
+            ExpectSolidOf(*v, solid, bsurface);
+            ExpectFacesMatched(*v, solid);
+            EXPECT_EQ(v->aff.solidMethod, c.method);
+            std::vector<std::string> own;
+            for (const std::string& t : traces.texts)
+                for (const char* mark : {"::create_solid()", "ATTEMPT"})
+                    if (t.find(mark) != std::string::npos) own.push_back(t.substr(6, t.find('\n') - 6));
+            EXPECT_EQ(own, c.attempts);
+            int after = -1;
+            GetQVGlobalMode(1, &after);
+            EXPECT_EQ(after, mode);
+            EXPECT_EQ(PartCount(), before + 1);
+            DeleteSolid(solid);
+            EXPECT_EQ(PartCount(), before);
+        }
+    }
+}
+
+TEST(FeatureSolidDispatcher, GivesNothingAndLeavesNoBodyWhenEveryMethodFails) {
+    // Two opposite sides of a block: the kernel caps none of their openings, and without them the
+    // block's faces close nothing.
+    FeaturePart part = MakeSplittingPart();
+    ASSERT_GE(part.feature.size(), 4u);
+    std::vector<int> opposite;
+    for (int face : part.feature) {
+        const QVBox box = QVFace(face).GetBox();
+        if (std::fabs(box.high().x() - box.low().x()) < 1e-6) opposite.push_back(face);
+    }
+    ASSERT_EQ(opposite.size(), 2u);
+    part.feature = opposite;
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(part, Spec(1, 0, 0));
+    ASSERT_NE(v->working, 0);
+    // The first side stands as the end face the dispatcher starts from.
+    v->aff.firstFaces->type = 1;
+    const int before = PartCount();
+    TraceRecorder traces;
+    int solid = -1;
+    EXPECT_EQ(CreateFeatureSolid(&solid, &v->aff), 0);
+    EXPECT_EQ(solid, 0);
+    EXPECT_EQ(PartCount(), before);
+    EXPECT_EQ(traces.Count("FSC_KERNL::create_solid()"), 1);
+    EXPECT_EQ(traces.Count("FSC_DELFS::create_solid()"), 1);
+    EXPECT_EQ(traces.Count("ATTEMPT3"), 1);
+}
+
+TEST(FeatureSolidDispatcher, RefusesRecordsItCannotStartFrom) {
+    EXPECT_EQ(CreateFeatureSolid(nullptr), 0);
+    int solid = -1;
+    EXPECT_EQ(CreateFeatureSolid(&solid, nullptr), 0);
+    EXPECT_EQ(solid, 0);
+    // A virtual hole whose end face is not planar cannot be swept, and nothing else is tried.
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindHole, false, Spec(5, 0, 0));
+    ASSERT_NE(v->working, 0);
+    for (AQV_AFF_FACE* e = v->aff.firstFaces; e; e = e->next) e->type = e->type == 1 ? 0 : 1;
+    v->aff.solidMethod = 0;
+    TraceRecorder traces;
+    EXPECT_EQ(CreateFeatureSolid(&v->aff), 0);
+    EXPECT_EQ(v->aff.solidMethod, 0);
+    EXPECT_EQ(traces.texts.size(), 0u);
+}
+
+TEST(FeatureSolidDispatcher, ASolidWhoseFacesCannotBeMatchedIsNotHandedOut) {
+    for (int check : {1, 0}) {
+        SCOPED_TRACE(check ? "control 404 on" : "control 404 off");
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindPocket, false, Spec(1, 0, 0));
+        ASSERT_NE(v->working, 0);
+        // The block's bottom, far from the pocket, as a closing face that must lie on the solid.
+        QVTagList faces;
+        QVBody(v->working).GetAllFaces(faces);
+        for (int i = 0; i < faces.num_entry(); ++i) {
+            const QVBox box = QVFace(faces[i]).GetBox();
+            if (box.high().z() < 1e-6) v->aff.AddSecondFace(faces[i], 1);
+        }
+        int saved = 1;
+        aqv_get_control_state(AQV_CTRL_SolidFaceNotFoundCheck, saved);
+        aqv_set_control_state(AQV_CTRL_SolidFaceNotFoundCheck, check);
+        const int before = PartCount();
+        const int solid = CreateFeatureSolid(&v->aff);
+        aqv_set_control_state(AQV_CTRL_SolidFaceNotFoundCheck, saved);
+        EXPECT_EQ(solid != 0, check == 0);
+        EXPECT_EQ(PartCount(), before + (solid ? 1 : 0));
+        DeleteSolid(solid);
+    }
+}
+
+}  // namespace
+}  // namespace solidtest
