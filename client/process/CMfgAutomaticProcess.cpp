@@ -94,7 +94,8 @@ std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappe
 
     if (recognizeHoles == 1 || recognizeCompoundHoles == 1) plan.push_back({CMfgMapperKind::Hole, 1});
     if (recognizeMcVolumes || recognizeMcVolumeSlabs) plan.push_back({CMfgMapperKind::McVolume, 1});
-    if (pockets && fast == 0 && SetupMode(options) == 0 && orientation.GetBodySense() != 0) {
+    if ((pockets || recognizeCorePockets == 1) && fast == 0 && SetupMode(options) == 0 &&
+        orientation.GetBodySense() != 0) {
         plan.push_back({CMfgMapperKind::CorePocket, 1});
         if (ci == 2) plan.push_back({CMfgMapperKind::CorePocket, 1});
     }

@@ -687,3 +687,4 @@ void WQCAffUpdate::refresh_after_update(AQV_BODY* body, feature_clue* firstClue,
         if (aqv_current_clue_accepts(f)) queue->add(f);
     }
 }
+

@@ -145,6 +145,9 @@ int CMfgCorePocketMapper::RecognizeFeatures(int body, const AQVList<int>* faces,
                                             int& shapes) {
     resultBody = 0;
     shapes = 0;
+    // The core's extraction runs only when the process asks for it.
+    CMfgProcess* process = faces ? m_localProcess : m_automaticProcess;
+    if (!process || process->GetRecognizeCorePockets() != 1) return 0;
     aqv_delete_feature_tree(m_tree);
     m_tree = nullptr;
     m_copyFaces.RemoveAll();

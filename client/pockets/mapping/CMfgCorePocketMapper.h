@@ -24,7 +24,7 @@ struct FTree;
 constexpr int kCorePocketProgressStart = 11;
 constexpr int kCorePocketProgressEnd = 15;
 // The words of the failure record a run posts (QV_FAILED, through the notification hook) when its
-// recognizer did not run, so that a run that finds nothing for that reason does not pass as a run
+// recognizer did not run (not asked for by the process, or failed), so that a run that finds nothing for that reason does not pass as a run
 // that looked and found no pocket.
 constexpr const char* kCorePocketNotRunText =
     "core pocket recognition found nothing: the recognition core's feature extraction did not run";
@@ -70,8 +70,9 @@ public:
     const AQVOrderedMap<int, int>& GetRecognitionFaceMap() const;
 
 protected:
-    // The recognition core's automatic recognizer: on the body (faces null; with hole faces
-    // excluded, on the body's other faces) or on the listed faces with both switches as given. It
+    // The recognition core's automatic recognizer, when the process asks for it (else 0, nothing
+    // run): on the body (faces null; with hole faces excluded, on the body's other faces) or on
+    // the listed faces with both switches as given. It
     // keeps the feature tree, writes a copy of the tree's result body (0 for none; the caller owns
     // it) and the number of shapes found, and gives 1 when it ran, 0 when it failed.
     virtual int RecognizeFeatures(int body, const AQVList<int>* faces, int switches, int& resultBody,

@@ -205,19 +205,25 @@ TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures
         EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
         EXPECT_EQ(out, part);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart}));
-        // A run that goes through asks twice and leaves the body the caller's. The recognition
-        // core finds no feature volume on a plain block: the run has no result, and the
-        // application is told so in words rather than handed an empty success.
+        // A run that goes through asks twice and leaves the body the caller's. A process that
+        // does not ask for the core's extraction gets no result, and the application is told so
+        // in words rather than handed an empty success.
         g_coreAnswer = 1;
         aqv_set_continue_flag(1);
-        g_coreCodes.clear();
-        g_failureTexts.clear();
-        aqv_register_notifications(&CatchFailures, nullptr);
-        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
-        aqv_register_notifications(nullptr, nullptr);
-        EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
-        EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNothingFoundText}));
-        EXPECT_EQ(out, part);
+        for (int asked : {0, 1}) {
+            SCOPED_TRACE(asked ? "core pockets asked for" : "core pockets not asked for");
+            process.SetRecognizeCorePockets(asked);
+            g_coreCodes.clear();
+            g_failureTexts.clear();
+            aqv_register_notifications(&CatchFailures, nullptr);
+            EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
+            aqv_register_notifications(nullptr, nullptr);
+            EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
+            // The core finds no feature volume on a plain block.
+            EXPECT_EQ(g_failureTexts,
+                      (std::vector<std::string>{asked ? kCorePocketNothingFoundText : kCorePocketNotRunText}));
+            EXPECT_EQ(out, part);
+        }
     }
     EXPECT_TRUE(features.IsEmpty());
     EXPECT_TRUE(MDLIsEntity(part));
