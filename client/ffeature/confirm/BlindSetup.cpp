@@ -167,9 +167,23 @@ int side_holds_wall_inside(AQV_FACE* s0, AQV_Lin_List& walls) {
 
 }  // namespace
 
+namespace {
+
+// Moving to a better slot face goes down the convexity changes, so the depth stays small; the
+// guard bounds it whatever the faces say.
+thread_local int tl_slotDepth = 0;
+
+struct SlotDepthGuard {
+    SlotDepthGuard() { ++tl_slotDepth; }
+    ~SlotDepthGuard() { --tl_slotDepth; }
+};
+
+}  // namespace
+
 int setup_slot_volume(AQV_FACE* face, WQCAffUpdate*& record) {
     record = nullptr;
-    if (!face) return 0;
+    if (!face || tl_slotDepth > 16) return 0;
+    SlotDepthGuard guard;
     AQV_Lin_List walls;
     collect_wall_faces(face, walls);
     AQV_Lin_List ends;

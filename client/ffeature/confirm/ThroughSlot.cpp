@@ -166,11 +166,11 @@ AQV_FACE* first_wall_neighbour(AQV_FACE* w, AQV_Lin_List& walls) {
     return nullptr;
 }
 
-thread_local int tl_slotDepth = 0;
+thread_local int tl_throughDepth = 0;
 
-struct SlotDepthGuard {
-    SlotDepthGuard() { ++tl_slotDepth; }
-    ~SlotDepthGuard() { --tl_slotDepth; }
+struct ThroughDepthGuard {
+    ThroughDepthGuard() { ++tl_throughDepth; }
+    ~ThroughDepthGuard() { --tl_throughDepth; }
 };
 
 }  // namespace
@@ -439,8 +439,8 @@ void add_through_slot_blend_faces(AQV_Lin_List& keys, AQV_Lin_List& caps, AQV_Li
 }
 
 int build_through_slot_volume(AQV_COEDGE* s, AQV_COEDGE* e, int rnc, WQCAffUpdate*& record, int virt) {
-    if (!s || !e || tl_slotDepth > 16) return 0;
-    SlotDepthGuard guard;
+    if (!s || !e || tl_throughDepth > 16) return 0;
+    ThroughDepthGuard guard;
     const int typed = C::getFeatureTypePreference();
     const int slotOk = !typed || (C::getSlotFeatureTypePreference() && C::getSlotFeatureType());
     const int cornerOk = !typed || (C::getSlotFeatureTypePreference() && C::getCornerSlotFeatureType());

@@ -67,6 +67,9 @@ TEST(SetupRecord, EachSetupDescribesItsVolume) {
          kSquareHoleWalls, {}, {1, 2, 0, 0, 0, 0, 0, 0}, 5},
         {"round through hole", cftest::ThroughRoundHole, {20, 20, 20}, ThroughHoleSetup, kTop, kBottom,
          {{20, 20, 10}}, {}, {1, 2, 0, 0, 0, 0, 1, 0}, 5},
+        // The hole under a counterbore, from the bottom: it ends at the counterbore's floor.
+        {"hole under a counterbore", cftest::Counterbore, {20, 20, 0}, ThroughHoleSetup, kBottom, {{20, 20, 15}},
+         {{20, 20, 7.5}}, {}, {1, 2, 0, 0, 0, 0, 1, 0}, 5},
         {"blind round hole", cftest::BlindRoundHole, {20, 20, 10}, setup_blind_volume, {{20, 20, 10}}, kTop,
          {{20, 20, 15}}, {}, {1, 0, 0, 0, 0, 0, 1, 0}, 5},
         {"virtual blind hole", cftest::BlindPocket, {20, 20, 10},
@@ -129,6 +132,8 @@ TEST(SetupRecord, PreferenceGatesLeaveTheRecordUnmade) {
         {"round hole without round holes", cftest::ThroughRoundHole, {20, 20, 20}, ThroughHoleSetup, noRoundHoles},
         {"blind round hole without round holes", cftest::BlindRoundHole, {20, 20, 10}, setup_blind_volume,
          noRoundHoles},
+        // From the top the walk along the counterbore meets its floor, which is no closed face.
+        {"counterbore from the top", cftest::Counterbore, {20, 20, 20}, ThroughHoleSetup, {}},
         {"not a slot face", cftest::BlindPocket, {20, 20, 20}, setup_slot_volume, {}},
         {"not a blind face", cftest::ThroughSlot, {20, 20, 10}, setup_blind_volume, {}},
     };
