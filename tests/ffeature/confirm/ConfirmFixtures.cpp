@@ -121,3 +121,15 @@ double VolumeOf(int body) {
 }
 
 }  // namespace cftest
+
+namespace cftest {
+
+int Faults(int body) {
+    int n = -1;
+    PK_check_fault_t* faults = nullptr;
+    EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), PK_ERROR_no_errors);
+    PK_MEMORY_free(faults);
+    return n;
+}
+
+}  // namespace cftest

@@ -41,6 +41,8 @@ int MakeVariant(const std::function<int()>& make, const Variant& v);
 
 // The face whose box centre is nearest the point.
 int FaceNear(int body, double x, double y, double z);
+// The number of faults the body check finds (-1 when it could not run).
+int Faults(int body);
 // The volume of a solid body.
 double VolumeOf(int body);
 

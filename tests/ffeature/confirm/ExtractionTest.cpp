@@ -16,14 +16,6 @@ namespace {
 
 using cftest::Switches;
 
-int Faults(int body) {
-    int n = -1;
-    PK_check_fault_t* faults = nullptr;
-    EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), PK_ERROR_no_errors);
-    PK_MEMORY_free(faults);
-    return n;
-}
-
 struct ExtractionCase {
     const char* name;
     std::function<int()> make;
@@ -57,14 +49,14 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
             ASSERT_EQ(aqv_recognize_body(&body, &affs, &result), 1) << c.name << " " << v.name;
             ASSERT_NE(result, nullptr);
             ASSERT_NE(*result, 0);
-            EXPECT_EQ(Faults(*result), 0) << c.name << " " << v.name;
+            EXPECT_EQ(cftest::Faults(*result), 0) << c.name << " " << v.name;
             const int expected = c.features[v.nurbs ? 1 : 0];
             EXPECT_EQ(affs.num_entry(), expected) << c.name << " " << v.name;
             double removed = 0.0;
             for (int i = 0; i < affs.num_entry(); ++i) {
                 auto* aff = static_cast<AQV_AFF*>(affs[i]);
                 ASSERT_NE(aff->solid, 0) << c.name << " " << v.name;
-                EXPECT_EQ(Faults(aff->solid), 0) << c.name << " " << v.name << ": feature solid";
+                EXPECT_EQ(cftest::Faults(aff->solid), 0) << c.name << " " << v.name << ": feature solid";
                 const double volume = cftest::VolumeOf(aff->solid);
                 removed += aff->sense == 0 ? volume : -volume;
             }
