@@ -9,6 +9,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "ffeature/control/extract/FeatureExtraction.h"
 #include "ffeature/topology/AqvReport.h"
 #include "parameterizers/QVOutlineShape.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
 
 namespace {
 
@@ -122,6 +125,48 @@ TEST_F(Driver, TheFeatureVolumesAddUpToTheChangeOfTheWorkingCopy) {
             ReleaseRecognitionAttribDefs();
         }
     }
+}
+
+TEST_F(Driver, OnRealPartsEverySolidIsValidAndTheVolumesAddUp) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    const fs::path dir = fs::path(KIVU_DATA_DIR) / "mfcad";
+    int features = 0, run = 0;
+    for (const char* name : {"0-0-0-3-4-23", "0-0-0-7-14-23", "0-0-1-4-12-23", "0-0-2-15-21-23", "0-0-4-6-7-23"}) {
+        const fs::path file = dir / (std::string(name) + ".step");
+        if (!fs::exists(file)) continue;
+        SCOPED_TRACE(name);
+        std::vector<PK_PART_t> parts;
+        ASSERT_TRUE(kivu::pk::ReceivePartFile(file.string(), &parts).ok());
+        for (PK_BODY_t b : kivu::pk::BodiesOfParts(parts)) {
+            int input = b;
+            RegisterRecognitionAttribDefs(MILEntity(input));
+            const double before = Volume(input);
+            AQV_Lin_List affs;
+            int* cell = nullptr;
+            ASSERT_EQ(aqv_recognize_body(&input, &affs, &cell), 1);
+            const int result = *cell;
+            delete cell;
+            ++run;
+            EXPECT_TRUE(QVBody(result).IsClean());
+            double change = 0.0;
+            for (int i = 0; i < affs.num_entry(); ++i) {
+                auto* aff = static_cast<AQV_AFF*>(affs[i]);
+                ASSERT_NE(aff->solid, 0);
+                EXPECT_TRUE(QVBody(aff->solid).IsClean());
+                change += aff->sense == 0 ? Volume(aff->solid) : -Volume(aff->solid);
+                ++features;
+            }
+            EXPECT_NEAR(Volume(result) - before, change, 1e-9 * Volume(result));
+            EXPECT_NEAR(Volume(input), before, 1e-9 * before);
+            for (int i = 0; i < affs.num_entry(); ++i) aqv_free_aff(static_cast<AQV_AFF*>(affs[i]));
+            QVBody(result).DeleteBody();
+            ReleaseRecognitionAttribDefs();
+        }
+        for (PK_PART_t p : parts) PK_ENTITY_delete(1, &p);
+    }
+    if (run == 0) GTEST_SKIP() << "no sample parts in " << dir;
+    EXPECT_GT(features, 0);
 }
 
 TEST(DriverLinks, SharedFacesGivePairedCodesAndTheHigherRankStays) {
