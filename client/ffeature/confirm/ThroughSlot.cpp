@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "ffeature/confirm/FeatureVolumeSetup.h"
+#include "ffeature/confirm/GenThruBuilder.h"
 #include "ffeature/confirm/SetupHelpers.h"
 #include "ffeature/confirm/VolumeRecord.h"
 #include "ffeature/control/AqvControls.h"
@@ -625,6 +626,14 @@ int setup_virtual_through_slot_volume(AQV_FACE* face, WQCAffUpdate*& record) {
     return face ? split_runs_and_walk(face, record, ThroughCandidateBuilder{plain_builder, 1}) : 0;
 }
 
-// The generic through-feature builder is not part of this library yet: the generic route sets up
-// nothing, and its faces pass on to the clues before it.
-int setup_generic_through_volume(AQV_FACE*, WQCAffUpdate*&) { return 0; }
+namespace {
+
+int generic_builder(AQV_COEDGE* first, AQV_COEDGE* last, int rnc, WQCAffUpdate*& record, int) {
+    return generic_through_candidate(first, last, rnc, record);
+}
+
+}  // namespace
+
+int setup_generic_through_volume(AQV_FACE* face, WQCAffUpdate*& record) {
+    return face ? split_runs_and_walk(face, record, ThroughCandidateBuilder{generic_builder, 0}) : 0;
+}

@@ -1,5 +1,8 @@
 #include "profiles/millsets/FaceDeletionRequest.h"
 
+#include "kerdepen/SOLID/Scribe/FaceSetScribe.h"
+#include "turning/callback/QVFeatureFaceSet.h"
+
 FaceDeletionRequest::FaceDeletionRequest(const AQVList<int>& faces, const AQVList<int>& boundingFaces,
                                          int kind)
     : m_kind(kind) {
@@ -7,8 +10,18 @@ FaceDeletionRequest::FaceDeletionRequest(const AQVList<int>& faces, const AQVLis
     m_bounding.AddAllUnique(boundingFaces);
 }
 
-int PrepareRequestScribes(const FaceDeletionRequest&, const int*) {
-    return 1;
+void FaceDeletionRequest::SetFaces(const AQVList<int>& faces) {
+    m_faces.RemoveAll();
+    m_faces.AddAllUnique(faces);
+}
+
+int PrepareRequestScribes(FaceDeletionRequest& request, const int*) {
+    QVFeatureFaceSet set(request.GetFaces(), request.GetBoundingFaces(), request.GetKind());
+    QVScribeOptions options;
+    const int flags[2] = {1, 1};
+    const int closed = ScribeFaceSet(options, &set, flags);
+    if (closed == 1 && set.GetFaces().GetCount() > 0) request.SetFaces(set.GetFaces());
+    return closed;
 }
 
 int DeleteRequestFaces(QVBody& body, const FaceDeletionRequest& request, const int* option, int* volume) {

@@ -11,6 +11,8 @@ public:
     FaceDeletionRequest(const AQVList<int>& faces, const AQVList<int>& boundingFaces, int kind);
 
     const AQVList<int>& GetFaces() const { return m_faces; }
+    // The faces become the distinct tags of the list, in its order.
+    void SetFaces(const AQVList<int>& faces);
     const AQVList<int>& GetBoundingFaces() const { return m_bounding; }
     int GetKind() const { return m_kind; }
 
@@ -20,9 +22,12 @@ private:
     int m_kind = 0;
 };
 
-// Applies to the body the scribe sets that the request's faces need before their deletion. This
-// system keeps no scribe sets on faces, so there is nothing to apply: 1.
-int PrepareRequestScribes(const FaceDeletionRequest& request, const int* option);
+// Scribes the request's faces against their bounding faces before their deletion (the bounding
+// faces extended over the feature faces where the boundary passes between them and other faces,
+// or at tangent junctions), and takes the scribed pieces that close against the bounding faces as
+// the faces to delete. 1 when there was nothing to scribe or the scribed faces close; 0 leaves the
+// request's faces as they were (the body may hold scribe edges then).
+int PrepareRequestScribes(FaceDeletionRequest& request, const int* option);
 
 // Deletes the request's faces from the body and heals it, with the kernel's local check when the
 // option reads 1. Non-zero on success; a refused deletion leaves the body as it was. volume is set

@@ -49,7 +49,7 @@ bool MakeGenericMillFeatureVolume(QVBody& body, const GenericMillFaceSet& record
 
     bool ok = false;
     {
-        const FaceDeletionRequest request(faces, bounding, sense == 1 ? 2 : 1);
+        FaceDeletionRequest request(faces, bounding, sense == 1 ? 2 : 1);
         const int withCheck = 1, withoutCheck = 0;
         const int scribed = PrepareRequestScribes(request, &withCheck);
         int unused = 0;

@@ -17,6 +17,7 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax2.hxx>
 
 namespace cftest {
@@ -45,8 +46,8 @@ TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z
     return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
 }
 
-TopoDS_Shape Rod(double z0, double z1) {
-    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, z0), gp::DZ()), 5, z1 - z0).Shape();
+TopoDS_Shape Rod(double z0, double z1, double radius = 5) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, z0), gp::DZ()), radius, z1 - z0).Shape();
 }
 
 }  // namespace
@@ -55,9 +56,24 @@ int BlindPocket() { return Cut(Box(10, 10, 10, 30, 30, 21)); }
 int BlindSlot() { return Cut(Box(15, -1, 10, 25, 30, 21)); }
 int CornerSlot() { return Cut(Box(-1, -1, 10, 15, 15, 21)); }
 int ThroughSlot() { return Cut(Box(15, -1, 10, 25, 41, 21)); }
+int RoundGroove() {
+    return Cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp::DY()), 5, 42).Shape());
+}
 int ThroughSquareHole() { return Cut(Box(10, 10, -1, 30, 30, 21)); }
+int TwoSquareHoles() {
+    BRepAlgoAPI_Cut first(Block(), Box(5, 10, -1, 15, 30, 21));
+    BRepAlgoAPI_Cut second(first.Shape(), Box(25, 10, -1, 35, 30, 21));
+    return second.IsDone() ? FromShape(second.Shape()) : 0;
+}
+int Counterbore() {
+    BRepAlgoAPI_Cut hole(Block(), Rod(-1, 21, 3));
+    BRepAlgoAPI_Cut bore(hole.Shape(), Rod(15, 21));
+    return bore.IsDone() ? FromShape(bore.Shape()) : 0;
+}
 int ThroughRoundHole() { return Cut(Rod(-1, 21)); }
 int BlindRoundHole() { return Cut(Rod(10, 21)); }
+
+int Ball() { return FromShape(BRepPrimAPI_MakeSphere(5).Shape()); }
 
 int MakeVariant(const std::function<int()>& make, const Variant& v) {
     const int body = make();

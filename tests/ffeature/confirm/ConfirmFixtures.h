@@ -15,12 +15,21 @@ int BlindSlot();
 int CornerSlot();
 // A slot x in [15, 25] from z = 10 right through along y.
 int ThroughSlot();
+// A round groove of radius 5 along y whose axis lies in the top face at x = 20.
+int RoundGroove();
 // A square hole [10, 30]^2 right through along z.
 int ThroughSquareHole();
+// Two square holes [5, 15] x [10, 30] and [25, 35] x [10, 30] right through along z.
+int TwoSquareHoles();
 // A round hole of radius 5 about (20, 20) right through along z.
 int ThroughRoundHole();
 // A round hole of radius 5 about (20, 20) from z = 10 up through the top.
 int BlindRoundHole();
+// A round hole of radius 3 about (20, 20) right through, under a counterbore of radius 5 from z = 15.
+int Counterbore();
+
+// A ball of radius 5 about the origin (one spherical face).
+int Ball();
 
 // The block as made, or its B-surface copy (the analytic one is deleted once copied).
 struct Variant {

@@ -75,11 +75,13 @@ std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const Volum
             if (spec.category == 2) {
                 const double level = Along(point, spec.axis);
                 if (ends == 0) firstLevel = level;
-                role = ends == 0 ? 4 : 5;
+                // Virtual holes and slots name their far end by role 7.
+                const int far = spec.kind >= 5 && spec.kind <= 7 ? 7 : 5;
+                role = ends == 0 ? 4 : far;
                 // The start is the lower end along the axis.
                 if (ends == 1 && level < firstLevel) {
                     for (auto& r : roles)
-                        if (r.second == 4) r.second = 5;
+                        if (r.second == 4) r.second = far;
                     role = 4;
                 }
                 ++ends;

@@ -35,7 +35,8 @@ struct FeatureVolume {
 
 // Roles: a planar feature face square to the axis is an end (1), any other feature face a wall
 // (0); a planar neighbour square to the axis is a cap (5), or for a through volume the first such
-// along the axis the start (4) and the other the far end (5); other neighbours are sides (3).
+// along the axis the start (4) and the other the far end (5, or 7 for the virtual
+// kinds 5 to 7); other neighbours are sides (3).
 std::unique_ptr<FeatureVolume> MakeFeatureVolume(Feature feature, bool bsurface, const VolumeSpec& spec);
 // The same for a part made otherwise; the volume takes the part over.
 std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const VolumeSpec& spec);

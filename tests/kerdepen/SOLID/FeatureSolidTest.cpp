@@ -121,6 +121,27 @@ const MethodCase kDeleteCases[] = {
 };
 
 // The method with a solid handed in, for the face matching of a solid made before.
+VolumeSpec Tapered(double degrees) {
+    VolumeSpec s = Spec(1, 0, 0);
+    s.angle = kPi / 2 + degrees * kPi / 180.0;
+    return s;
+}
+
+const MethodCase kSweepCases[] = {
+    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"through_hole", Feature::ThroughHole, Through(5, QVVector(0, 0, 1))},
+    {"boss", Feature::Boss, Spec(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
+    {"tapered_pocket", Feature::TaperedPocket, Tapered(kTaperDegrees)},
+};
+// B-surface copies whose profiles are straight: the side faces swept from closed B-curves are not
+// laid out exactly for the volume yet, and swept B-curve sides are not tapered.
+const MethodCase kSweepBSurfaceCases[] = {
+    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"boss", Feature::Boss, Spec(1, 0, 1)},
+};
+
 template <class Method>
 struct Matcher : Method {
     Matcher(AQV_AFF* aff, int solid) : Method(aff) { this->m_solid = solid; }
@@ -154,6 +175,11 @@ TEST(FeatureSolidKernel, ClosesTheFeatureFacesIntoTheRemovedVolume) {
 TEST(FeatureSolidDeleteFaces, TheBodyWithoutTheFeatureLessTheBody) {
     for (const MethodCase& c : kDeleteCases)
         for (bool bsurface : {false, true}) RunMethod<FSC_DELFS>(c, bsurface);
+}
+
+TEST(FeatureSolidSweep, SweepsTheEndFaceToTheFarEndWithItsTaper) {
+    for (const MethodCase& c : kSweepCases) RunMethod<FSC_SWEEP>(c, false);
+    for (const MethodCase& c : kSweepBSurfaceCases) RunMethod<FSC_SWEEP>(c, true);
 }
 
 // ---- The dispatcher -------------------------------------------------------------------------------

@@ -35,9 +35,17 @@ std::vector<int> ListEntries(int list, int n) {
 // the chain does not reach its start. The closed face's list is written; the failure code returned.
 int ScribeEdge(int body, const QVEdge& edge, int& faces) {
     PK_CURVE_t curve = 0;
-    if (PK_EDGE_ask_curve(edge.GetTag(), &curve) != PK_ERROR_no_errors || curve == 0) return PK_ERROR_bad_value;
+    PK_LOGICAL_t along = PK_LOGICAL_true;
+    if (PK_EDGE_ask_oriented_curve(edge.GetTag(), &curve, &along) != PK_ERROR_no_errors || curve == 0)
+        return PK_ERROR_bad_value;
+    // The scribe runs along its curve, which on a circle decides which of the two arcs between the
+    // ends it draws: an edge that runs against its curve is drawn on a reversed copy.
     int copy = 0, ifail = 0;
-    COPYEN(&curve, &copy, &ifail);
+    if (along) {
+        COPYEN(&curve, &copy, &ifail);
+    } else if (PK_CURVE_make_curve_reversed(curve, &copy) != PK_ERROR_no_errors || copy == 0) {
+        ifail = PK_ERROR_unsupported_operation;
+    }
     if (ifail != 0) return ifail;
     const MILResult<QVPosition> start = edge.MILEdge::GetStartPos(), end = edge.MILEdge::GetEndPos();
     if (!start.IsOk() || !end.IsOk()) {
@@ -47,7 +55,18 @@ int ScribeEdge(int body, const QVEdge& edge, int& faces) {
     const double a[3] = {start.Value().x(), start.Value().y(), start.Value().z()};
     const double b[3] = {end.Value().x(), end.Value().y(), end.Value().z()};
     SCRIBE(&body, &copy, a, b, &faces, &ifail);
-    if (ifail == KI_scribe_not_connected) SCRIBE(&body, &copy, b, a, &faces, &ifail);
+    if (ifail == KI_scribe_not_connected) {
+        // Drawn from its end, the edge needs its curve the other way round too, or a circle's
+        // other arc between the two ends is drawn.
+        int reversed = 0;
+        if (PK_CURVE_make_curve_reversed(copy, &reversed) != PK_ERROR_no_errors || reversed == 0) {
+            DeleteQuietly(copy);
+            return PK_ERROR_unsupported_operation;
+        }
+        DeleteQuietly(copy);
+        copy = reversed;
+        SCRIBE(&body, &copy, b, a, &faces, &ifail);
+    }
     // A scribe that failed did not take the copy over.
     if (ifail != 0) DeleteQuietly(copy);
     return ifail;
