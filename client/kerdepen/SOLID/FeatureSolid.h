@@ -13,7 +13,10 @@
 // IsExtend, IsReverse, IsEndFace (fixed) and IsExcluded (skipped).
 #pragma once
 
+#include <vector>
+
 class AQV_AFF;
+class AQV_AFF_FACE;
 
 // The method codes written into the record's solidMethod.
 enum FscMethodCode {
@@ -85,7 +88,8 @@ protected:
     int m_endCap = 0;    // face of the solid: the other cap
 };
 
-// The last resort: sheets of every face, imprinted on one another, trimmed and sewn.
+// The last resort: the volume's region cut by the planes of the closing faces, less (or, for a
+// protrusion, within) the part, the piece bounded by the feature's faces.
 class FSC_GENERIC : public FSC_METHOD {
 public:
     using FSC_METHOD::FSC_METHOD;
@@ -96,6 +100,14 @@ protected:
     int m_startCap = 0;  // kept 0
     int m_endCap = 0;    // kept 0
 };
+
+// 1 when the entry exists, the mode is not 1 and the entry's role is not 1 (the second argument
+// is not read).
+int IsNonRoleOneFace(const AQV_AFF_FACE* entry, const void* unused, int mode);
+
+// The entries of the first list, then of the second, in list order, without the excluded ones
+// (those left out of the solid).
+void CollectUnskippedFaces(const AQV_AFF* aff, std::vector<AQV_AFF_FACE*>& out);
 
 // The feature solid of the record (the caller owns it), also written to *solid when solid is not
 // null; 0 when every method tried failed, the face matching failed or the record is null. The

@@ -136,6 +136,10 @@ int Fallback(AQV_AFF* aff) {
 
 }  // namespace
 
+int IsNonRoleOneFace(const AQV_AFF_FACE* entry, const void*, int mode) {
+    return entry && mode != 1 && entry->type != 1 ? 1 : 0;
+}
+
 int CreateFeatureSolid(int* solid, AQV_AFF* aff) {
     const int made = aff ? Dispatch(aff) : 0;
     if (solid) *solid = made;

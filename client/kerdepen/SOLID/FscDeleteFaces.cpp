@@ -10,15 +10,6 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "modelutil/TopologyAccessors.h"
 
-namespace {
-
-void DeleteIfAlive(QVBody& body) {
-    if (body.GetTag() && MDLIsEntity(body.GetTag())) body.DeleteBody();
-    body = QVBody();
-}
-
-}  // namespace
-
 int FSC_DELFS::create_solid() {
     FSC_TRACE("FSC_DELFS::create_solid()");
     if (!m_aff || !m_aff->firstFaces || m_aff->firstCount <= 0) return 0;
@@ -47,7 +38,7 @@ int FSC_DELFS::create_solid() {
     }
     m_solid = 0;
     if (without.IsNull() || doomed.num_entry() == 0 || !without.DeleteFaces(doomed)) {
-        DeleteIfAlive(without);
+        FscDeleteIfAlive(without);
     } else {
         QVBody target, tool;
         if (m_aff->sense == 1) {
@@ -59,10 +50,10 @@ int FSC_DELFS::create_solid() {
         }
         if (!target.IsNull() && !tool.IsNull() && target.TrySubtract(tool)) {
             m_solid = target.GetTag();
-            DeleteIfAlive(tool);
+            FscDeleteIfAlive(tool);
         } else {
-            DeleteIfAlive(target);
-            DeleteIfAlive(tool);
+            FscDeleteIfAlive(target);
+            FscDeleteIfAlive(tool);
         }
     }
     if (m_solid) {

@@ -4,6 +4,7 @@
 
 #include "ffeature/control/AqvAff.h"
 #include "ffeature/control/AqvControls.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -45,6 +46,11 @@ void CollectClosingThenFeatureEntries(const AQV_AFF* aff, std::vector<AQV_AFF_FA
     if (!aff) return;
     AddChain(aff->secondFaces, aff->secondCount, out);
     AddChain(aff->firstFaces, aff->firstCount, out);
+}
+
+void FscDeleteIfAlive(QVBody& body) {
+    if (body.GetTag() && MDLIsEntity(body.GetTag())) body.DeleteBody();
+    body = QVBody();
 }
 
 int PartLinkTag(int face) { return face ? GetPartLinkOfFace(QVFace(face)).GetTag() : 0; }

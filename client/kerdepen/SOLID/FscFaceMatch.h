@@ -10,6 +10,10 @@ inline constexpr int kFscMaxEntries = 1000000;
 
 class AQV_AFF;
 class AQV_AFF_FACE;
+class QVBody;
+
+// Deletes the body when it is still a kernel entity; the handle becomes null.
+void FscDeleteIfAlive(QVBody& body);
 
 // The entries of the second list, then of the first, each once.
 void CollectClosingThenFeatureEntries(const AQV_AFF* aff, std::vector<AQV_AFF_FACE*>& out);

@@ -92,6 +92,9 @@ protected:
     void MapSlot(AQS* shape, CMfgMillingFeature* feature);
     void MapBoss(AQS* shape, CMfgMillingFeature* feature);
     FTree* GetFeatureTree() const { return m_tree; }
+    // Takes over the tree (a tree held before is deleted).
+    void AdoptFeatureTree(FTree* tree);
+    CMfgPtrList& MappedFeatures() { return m_features; }
 
 private:
     int Run(AQVList<int>* faces, int* workBody, CMfgPtrList& features, int* outBody,

@@ -39,6 +39,12 @@ void Withdraw(int face, std::initializer_list<AQVList<int>*> lists) {
 
 }  // namespace
 
+void CMfgCorePocketMapper::AdoptFeatureTree(FTree* tree) {
+    if (tree == m_tree) return;
+    aqv_delete_feature_tree(m_tree);
+    m_tree = tree;
+}
+
 int CMfgCorePocketMapper::MapFeatureTree() {
     if (!m_tree) return 0;
     AQV_Lin_List& shapes = m_tree->shapes;

@@ -3,7 +3,9 @@
 // with its constant-angle test, and the remapping of entries to the part's faces.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <gp_Trsf.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <cmath>
@@ -155,6 +157,65 @@ TEST(AffRecord, TheFarEndFaceIsTheNearestParallelPlaneThatIsNotCoplanar) {
         EXPECT_NEAR(QVFace(chosen->m_tag).GetBox().mid().z(), r.chosen, 1e-9);
         for (int b : bodies) QVBody(b).DeleteBody();
     }
+}
+
+// The top face of a plate tilted by the angle (degrees) about the x axis.
+int TiltedTop(double degrees, std::vector<int>& bodies) {
+    gp_Trsf tilt;
+    tilt.SetRotation(gp::OX(), degrees * 3.14159265358979 / 180.0);
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(20, 0, 0), gp_Pnt(22, 2, 1)).Shape();
+    const int body = pockettest::ToBody(BRepBuilderAPI_Transform(plate, tilt).Shape(), false);
+    bodies.push_back(body);
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    // The face farthest along the tilted z axis.
+    int best = 0;
+    double height = -1e9;
+    for (int k = 0; k < faces.GetCount(); ++k) {
+        const QVPosition c = QVFace(faces[k]).GetBox().mid();
+        const double h = -std::sin(degrees * 3.14159265358979 / 180.0) * c.y() + std::cos(degrees * 3.14159265358979 / 180.0) * c.z();
+        if (h > height) height = h, best = faces[k];
+    }
+    return best;
+}
+
+TEST(AffRecord, TheParallelEndFaceLiesWithinTenDegreesOfTheStartFacesDirection) {
+    const int part = pockettest::ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10, 10, 4)).Shape(), false);
+    ASSERT_NE(part, 0);
+    aqv_globals globals;
+    AQV_BODY body(part);
+    ASSERT_EQ(body.init_dts(), 1);
+    AQV_FACE* bottom = nullptr;
+    AQV_Lin_List sides;
+    for (int i = 0; i < body.face_count(); ++i) {
+        const double z = QVFace(body.face(i)->m_tag).GetBox().mid().z();
+        if (std::fabs(z) < 1e-9) bottom = body.face(i);
+        else if (std::fabs(z - 2) < 1e-9) sides.push(body.face(i));
+    }
+    ASSERT_TRUE(bottom);
+    struct Row {
+        std::vector<double> tilts;  // of the end faces, in list order
+        int chosen;                 // index of the end face chosen, -1 for none
+    };
+    for (const Row& r : {Row{{11, 9}, 1}, Row{{9, 11}, 0}, Row{{11, 12}, -1}, Row{{9}, -1}}) {
+        SCOPED_TRACE(testing::Message() << "first end face tilted " << r.tilts[0]);
+        std::vector<int> bodies;
+        std::vector<std::unique_ptr<AQV_FACE>> ends;
+        AQV_Lin_List start, end, none;
+        start.push(bottom);
+        for (double t : r.tilts) {
+            ends.push_back(std::make_unique<AQV_FACE>(TiltedTop(t, bodies), 0, 0));
+            end.push(ends.back().get());
+        }
+        WQCAffUpdate update(start, end, sides, none, Type(1, 0), 0);
+        update.mode = 3;
+        update.classify_faces();
+        // Fewer than two end faces: none is picked.
+        if (r.chosen < 0) EXPECT_EQ(update.end_face, nullptr);
+        else EXPECT_EQ(update.end_face, ends[r.chosen].get());
+        for (int b : bodies) QVBody(b).DeleteBody();
+    }
+    QVBody(part).DeleteBody();
 }
 
 TEST(AffRecord, TheDescriptionTakesTheChainValueOnlyForPlainKindOneFeatures) {

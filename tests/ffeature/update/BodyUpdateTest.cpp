@@ -7,6 +7,7 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <TopoDS_Shape.hxx>
@@ -256,6 +257,53 @@ TEST_F(BodyUpdate, ARefusedOrFailedUpdateLeavesBodyAndFacesAsTheyWere) {
         if (r.words) EXPECT_TRUE(recorder.Said(r.words));
         if (toolTag) QVBody(toolTag).DeleteBody();
         QVBody(part).DeleteBody();
+    }
+}
+
+TEST_F(BodyUpdate, AFailedBooleanIsRescuedByFaceDeletionOnlyWhereTheModeAllowsIt) {
+    // A boss on a block and a tool away from the part: the subtraction leaves the volume as it
+    // was, which is a failure. Mode 0 (category 0, solid method 1) deletes the boss's faces and
+    // lets the kernel close the block; mode 2 refuses.
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        recorder.texts.clear();
+        const TopoDS_Shape block = Box(0, 0, 0, 20, 20, 10);
+        const int part = pockettest::ToBody(BRepAlgoAPI_Fuse(block, Box(5, 5, 10, 10, 10, 14)).Shape(), false);
+        const int tool = pockettest::ToBody(Box(50, 50, 50, 51, 51, 51), false);
+        ASSERT_TRUE(part && tool);
+        RegisterRecognitionAttribDefs(MILEntity(part));
+        const double before = Volume(part);
+        aqv_globals globals;
+        AQV_BODY body(part);
+        ASSERT_EQ(body.init_dts(), 1);
+        Roles roles;
+        for (int i = 0; i < body.face_count(); ++i) {
+            const int f = body.face(i)->m_tag;
+            const QVPosition c = Centre(f);
+            if (Near(c.z(), 14.0)) roles.start.push_back(f);
+            else if (c.z() > 10.0 && c.z() < 14.0) roles.side.push_back(f);
+            else if (Near(c.z(), 10.0)) roles.end.push_back(f);
+        }
+        ASSERT_EQ(roles.side.size(), 4u);
+        AQV_Lin_List start = FacesOf(body, roles.start), end = FacesOf(body, roles.end),
+                     side = FacesOf(body, roles.side), none;
+        SolidTypeRecord type;
+        type.kind = 1;
+        type.sense = 1;
+        type.solid_method = 1;
+        WQCAffUpdate update(start, end, side, none, type, 0);
+        update.mode = mode;
+        update.classify_faces();
+        int toolTag = tool;
+        const int updated = update.update_body(toolTag, &body);
+        EXPECT_EQ(updated, mode == 0 ? 1 : 0);
+        EXPECT_EQ(recorder.Said("WQCAffUpdate : boolean failed, delfas attempt successful"), mode == 0);
+        EXPECT_TRUE(QVBody(part).IsClean());
+        EXPECT_NEAR(Volume(part), mode == 0 ? before - 100.0 : before, 1e-9 * before);
+        if (updated) ExpectInStep(body);
+        EXPECT_EQ(toolTag, 0);  // the tool is gone either way
+        QVBody(part).DeleteBody();
+        ReleaseRecognitionAttribDefs();
     }
 }
 

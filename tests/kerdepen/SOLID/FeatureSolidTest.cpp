@@ -182,6 +182,33 @@ TEST(FeatureSolidSweep, SweepsTheEndFaceToTheFarEndWithItsTaper) {
     for (const MethodCase& c : kSweepBSurfaceCases) RunMethod<FSC_SWEEP>(c, true);
 }
 
+// The generic method makes its solid from sheets; its matching is not run by the dispatcher.
+const MethodCase kGenericCases[] = {
+    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"through_slot", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0))},
+    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"boss", Feature::Boss, Spec(1, 0, 1)},
+};
+
+TEST(FeatureSolidGeneric, SewsTheSheetsOfTheVolumeIntoItsSolid) {
+    for (const MethodCase& c : kGenericCases) {
+        for (bool bsurface : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
+            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+            ASSERT_NE(v->working, 0);
+            const int before = PartCount();
+            FSC_GENERIC method(&v->aff);
+            TraceRecorder traces;
+            EXPECT_EQ(method.create_solid(), 1);
+            EXPECT_EQ(traces.Count("SUCCESS"), 1);
+            const int solid = method.TakeFeatureSolid();
+            ExpectSolidOf(*v, solid, bsurface);
+            EXPECT_EQ(PartCount(), before + (solid ? 1 : 0));
+            DeleteSolid(solid);
+        }
+    }
+}
+
 // ---- The dispatcher -------------------------------------------------------------------------------
 
 struct DispatchCase {
@@ -258,6 +285,44 @@ TEST(FeatureSolidDispatcher, GivesNothingAndLeavesNoBodyWhenEveryMethodFails) {
     EXPECT_EQ(traces.Count("FSC_KERNL::create_solid()"), 1);
     EXPECT_EQ(traces.Count("FSC_DELFS::create_solid()"), 1);
     EXPECT_EQ(traces.Count("ATTEMPT3"), 1);
+}
+
+TEST(FeatureSolidDispatcher, TheFallbackEndsWithTheGenericMethod) {
+    struct FallbackCase {
+        const char* name;
+        Feature feature;
+        VolumeSpec spec;
+        int method;
+        int announced;  // the kernel method failed and the generic one was announced
+    } cases[] = {
+        {"pocket: the kernel closes it", Feature::BlindPocket, Spec(1, 0, 0), FSC_KERNEL_METHOD, 0},
+        {"through slot: the kernel refuses", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0)), FSC_GENERIC_METHOD,
+         1},
+        {"corner slot: straight to the generic method", Feature::Step, Spec(3, 0, 0), FSC_GENERIC_METHOD, 0},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, false, c.spec);
+        ASSERT_NE(v->working, 0);
+        const int before = PartCount();
+        TraceRecorder traces;
+        int solid = -1;
+        EXPECT_EQ(CreateFeatureSolidFallback(&solid, &v->aff), solid);
+        ExpectSolidOf(*v, solid, false);
+        EXPECT_EQ(v->aff.solidMethod, c.method);
+        EXPECT_EQ(traces.Count("Non FSC_GENERIC_METHOD failed"), c.announced);
+        EXPECT_EQ(PartCount(), before + 1);
+        DeleteSolid(solid);
+    }
+    EXPECT_EQ(CreateFeatureSolidFallback(nullptr, nullptr), 0);
+}
+
+TEST(FeatureSolidDispatcher, NonRoleOneFaces) {
+    AQV_AFF_FACE wall(1, 0), end(2, 1);
+    EXPECT_EQ(IsNonRoleOneFace(&wall, nullptr, 0), 1);
+    EXPECT_EQ(IsNonRoleOneFace(&wall, nullptr, 1), 0);
+    EXPECT_EQ(IsNonRoleOneFace(&end, nullptr, 0), 0);
+    EXPECT_EQ(IsNonRoleOneFace(nullptr, nullptr, 0), 0);
 }
 
 TEST(FeatureSolidDispatcher, RefusesRecordsItCannotStartFrom) {
