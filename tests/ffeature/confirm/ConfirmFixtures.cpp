@@ -53,6 +53,11 @@ TopoDS_Shape Rod(double z0, double z1, double radius = 5) {
 }  // namespace
 
 int BlindPocket() { return Cut(Box(10, 10, 10, 30, 30, 21)); }
+int SteppedPocket() {
+    BRepAlgoAPI_Cut step(Block(), Box(-1, 20, 15, 41, 41, 21));
+    BRepAlgoAPI_Cut pocket(step.Shape(), Box(10, 10, 10, 30, 30, 21));
+    return pocket.IsDone() ? FromShape(pocket.Shape()) : 0;
+}
 int BlindSlot() { return Cut(Box(15, -1, 10, 25, 30, 21)); }
 int CornerSlot() { return Cut(Box(-1, -1, 10, 15, 15, 21)); }
 int ThroughSlot() { return Cut(Box(15, -1, 10, 25, 41, 21)); }

@@ -9,6 +9,9 @@ namespace cftest {
 
 // A pocket [10, 30]^2 from z = 10 up through the top.
 int BlindPocket();
+// The block stepped down to z = 15 for y above 20, with the pocket [10, 30]^2 from z = 10 up
+// through both levels.
+int SteppedPocket();
 // A slot x in [15, 25] from z = 10, open at y = 0 and ending at y = 30.
 int BlindSlot();
 // A corner notch [0, 15]^2 from z = 10: open on two sides.

@@ -222,4 +222,23 @@ TEST(SetupRecord, BottomPlaneOfAPocketFloor) {
     }
 }
 
+// Beyond a pocket floor under two levels of the part the nearer level is the bottom.
+TEST(SetupRecord, TheNearerOfTwoParallelLevelsIsTheBottom) {
+    Switches s;
+    for (const auto& v : cftest::kVariants) {
+        Classified part(cftest::MakeVariant(cftest::SteppedPocket, v));
+        AQV_FACE* floor = part.At(20, 20, 10);
+        AQV_Lin_List around;
+        floor->collect_partner_faces(&around, 0, 0, nullptr);
+        ASSERT_EQ(around.num_entry(), 4) << v.name;
+        VolumeBottomPlane plane(floor, &around, 0);
+        ASSERT_EQ(plane.m_valid, 1) << v.name;
+        ASSERT_EQ(plane.CollectFarFaces(1, nullptr), 1) << v.name;
+        EXPECT_NE(plane.m_far.find(part.At(20, 10, 20)), 0) << v.name << ": the upper level lies beyond too";
+        AQV_Lin_List bottoms;
+        EXPECT_EQ(plane.SelectBottomFaces(bottoms), 1) << v.name;
+        EXPECT_EQ(AsSet(bottoms), (std::set<AQV_FACE*>{part.At(20, 30, 15)})) << v.name;
+    }
+}
+
 }  // namespace
