@@ -94,7 +94,8 @@ std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappe
 
     if (recognizeHoles == 1 || recognizeCompoundHoles == 1) plan.push_back({CMfgMapperKind::Hole, 1});
     if (recognizeMcVolumes || recognizeMcVolumeSlabs) plan.push_back({CMfgMapperKind::McVolume, 1});
-    if (pockets && fast == 0 && SetupMode(options) == 0 && orientation.GetBodySense() != 0) {
+    if ((pockets || recognizeCorePockets == 1) && fast == 0 && SetupMode(options) == 0 &&
+        orientation.GetBodySense() != 0) {
         plan.push_back({CMfgMapperKind::CorePocket, 1});
         if (ci == 2) plan.push_back({CMfgMapperKind::CorePocket, 1});
     }
@@ -192,6 +193,10 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         }
         mappers[i]->SetAutomaticProcess(this);
         if (mappers[i]->Map(&body, mapped, &outBody, &context)) {
+            // A mapper that hands on a new body (the core pocket mapper's result) owns nothing of
+            // the one it was given: a body made during the run goes when the next one comes, the
+            // entry body at the end of the run.
+            if (outBody != 0 && outBody != body && body != entryBody && body != reference) QVBody(body).DeleteBody();
             if (outBody != 0) body = outBody;
             ReconcileMappedFeatures(mapped);
             accumulated.AddTailList(&mapped);
@@ -349,6 +354,11 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     ClearBodySimGeomCache(MILBody(reference));
     const int worked = workBody ? *workBody : 0;
     if (worked != 0 && worked != reference) ClearBodySimGeomCache(MILBody(worked));
+    // The caller gets the last body back; the entry body that a mapper replaced is the run's to free.
+    if (worked != 0 && worked != entryBody && entryBody != 0 && entryBody != reference) {
+        ClearBodySimGeomCache(MILBody(entryBody));
+        QVBody(entryBody).DeleteBody();
+    }
 
     return features.GetCount();
 }

@@ -34,6 +34,9 @@ public:
     void SetRecognizeGenericMilling(int value) { recognizeGenericMilling = value; }
     void SetRecognizeCAxisFeatures(int value) { recognizeCAxisFeatures = value; }
     void SetBossPocketPass(int value) { bossPocketPass = value; }
+    // The recognition core's feature extraction in the core pocket pass; off unless asked for.
+    void SetRecognizeCorePockets(int value) { recognizeCorePockets = value; }
+    int GetRecognizeCorePockets() const { return recognizeCorePockets; }
     int GetRecognizeHoles() const { return recognizeHoles; }
     int GetRecognizeCompoundHoles() const { return recognizeCompoundHoles; }
     int GetRecognizePockets() const { return recognizePockets; }
@@ -126,6 +129,7 @@ protected:
     int recognizeGenericMilling = 0;
     int recognizeCAxisFeatures = 0;
     int bossPocketPass = 1;
+    int recognizeCorePockets = 0;
 
 private:
     void MarkOneFeature(CMfgFeature* feature);

@@ -64,6 +64,7 @@ public:
         recognizeMcVolumes = 0;
         recognizeMcVolumeSlabs = 0;
         recognizeUserFeatures = 0;
+        recognizeCorePockets = 0;
         options.SetRecognizeChamfers(0);
         options.SetRecognizeFillets(0);
         options.SetRecognizeCAxisFeatures(0);
@@ -84,6 +85,7 @@ public:
         else if (family == "fillets") options.SetRecognizeFillets(1);
         else if (family == "edge-features") options.SetRecognizeEdgeFeatures(1);
         else if (family == "perimeter-features") options.SetRecognizePerimeterFeatures(1);
+        else if (family == "core-pockets") recognizeCorePockets = 1;
     }
 };
 
@@ -751,6 +753,11 @@ const std::vector<std::string>& FamilyNames() {
     return names;
 }
 
+const std::vector<std::string>& OptInFamilyNames() {
+    static const std::vector<std::string> names = {"core-pockets"};
+    return names;
+}
+
 bool ParseFamilies(const std::string& list, std::vector<std::string>& families, std::string& bad) {
     families.clear();
     size_t start = 0;
@@ -759,6 +766,7 @@ bool ParseFamilies(const std::string& list, std::vector<std::string>& families, 
         const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
         for (const std::string& f : FamilyNames()) known = known || f == name;
+        for (const std::string& f : OptInFamilyNames()) known = known || f == name;
         if (!known) {
             bad = name;
             return false;
@@ -1060,6 +1068,8 @@ std::string HelpText() {
            "  --families LIST  only these feature families, comma-separated: " +
            names +
            "\n"
+           "                   and, only when named, core-pockets: the pockets, slots and bosses that the\n"
+           "                   recognition core takes off the part one feature volume after another\n"
            "  --verbose        also the kernel's failure reports during the run, and its own words when a file\n"
            "                   cannot be read\n"
            "  --help           this text\n"

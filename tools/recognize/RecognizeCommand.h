@@ -18,6 +18,9 @@ namespace kivu::recognize {
 
 // The family names --families accepts, in the order the usage message lists them.
 const std::vector<std::string>& FamilyNames();
+// Families that a run has only when they are named: "core-pockets", the recognition core's feature
+// extraction in the core pocket pass.
+const std::vector<std::string>& OptInFamilyNames();
 
 // Splits a comma-separated list of family names; false with the first unknown (or empty) name in
 // `bad` when a name is not a family.

@@ -1,6 +1,7 @@
 #include "ffeature/topology/AqvGlobals.h"
 
 #include "MIL/para/MDL/MDLAttribDef.h"
+#include "ffeature/topology/AqvLBody.h"
 
 aqv_globals* aqv_glob_ptr = nullptr;
 feature_clue* aqv_current_clue = nullptr;
@@ -61,8 +62,58 @@ int aqv_globals::aqv_get_fea_id() { return ++m_feaId; }
 
 int aqv_current_clue_accepts(AQV_FACE* face) {
     int guard = 0;
-    for (feature_clue* clue = aqv_current_clue; clue && guard < 1000; clue = clue->m_previous, ++guard) {
+    for (feature_clue* clue = aqv_current_clue; clue && guard < 1000; clue = clue->fallback_clue, ++guard) {
         if (clue->accepts(face, nullptr)) return 1;
     }
     return 0;
+}
+
+feature_clue::feature_clue(feature_clue* earlier) : fallback_clue(earlier) {
+    if (earlier) earlier->next_clue = this;
+}
+
+void feature_clue::collect_from_list(AQV_Lin_List* in, AQV_Lin_List* out) {
+    if (!out) return;
+    out->clear();
+    const int n = in ? in->num_entry() : 0;
+    for (int i = 0; i < n; ++i) {
+        auto* face = static_cast<AQV_FACE*>((*in)[i]);
+        if (accepts(face, nullptr)) out->add(face);
+    }
+    if (out->num_entry() > 0) order_candidates(out);
+}
+
+void feature_clue::collect_from_body(AQV_BODY* body, AQV_Lin_List* out) {
+    if (!out) return;
+    out->clear();
+    const int n = body ? body->face_count() : 0;
+    for (int i = 0; i < n; ++i) {
+        AQV_FACE* face = body->face(i);
+        if (accepts(face, nullptr)) out->push(face);
+    }
+    if (out->num_entry() > 0) order_candidates(out);
+}
+
+void feature_clue::order_candidates(AQV_Lin_List*) {}
+
+void feature_clue::collect_from_local_body(AQV_LBODY* localBody, AQV_Lin_List* out) {
+    if (!out) return;
+    out->clear();
+    const int n = localBody ? localBody->candidate_count() : 0;
+    for (int i = 0; i < n; ++i) {
+        auto* face = static_cast<AQV_FACE*>(localBody->m_candidateFaces[i]);
+        if (accepts(face, nullptr)) out->push(face);
+    }
+    if (out->num_entry() > 0) order_candidates(out);
+}
+
+void feature_clue::collect_from_local_list(AQV_LBODY* localBody, AQV_Lin_List* in, AQV_Lin_List* out) {
+    if (!out) return;
+    out->clear();
+    const int n = in && localBody ? in->num_entry() : 0;
+    for (int i = 0; i < n; ++i) {
+        auto* face = static_cast<AQV_FACE*>((*in)[i]);
+        if (localBody->is_candidate_face(face) && accepts(face, nullptr)) out->add(face);
+    }
+    if (out->num_entry() > 0) order_candidates(out);
 }

@@ -50,16 +50,40 @@ extern aqv_globals* aqv_glob_ptr;
 extern feature_clue* aqv_current_clue;
 extern int aqv_local_run;
 
-// The part of a feature clue that the recognition core itself calls.
+class AQV_AFF;
+class AQV_BODY;
+class AQV_LBODY;
+
+// A feature clue: one rule of the chain that proposes seed faces and sets up their feature volumes.
+// A clue is constructed after the clue created before it: that one becomes its fallback, and the
+// new clue becomes the earlier one's next. The extraction walks the chain along next_clue; a face a
+// clue cannot extract goes to its fallback_clue. The concrete clues live with the feature set-ups.
 class feature_clue {
 public:
+    explicit feature_clue(feature_clue* earlier = nullptr);
     virtual ~feature_clue() = default;
-    virtual int kind() const = 0;
-    // 1 when the clue takes the face as a seed; out, when given, receives the clue's detail.
-    virtual int accepts(AQV_FACE* face, int* out) = 0;
+    feature_clue(const feature_clue&) = delete;
+    feature_clue& operator=(const feature_clue&) = delete;
 
-    feature_clue* m_next = nullptr;
-    feature_clue* m_previous = nullptr;
+    virtual int clue_kind() const = 0;
+    // 1 when the clue takes the face as a seed; kindOut, when given, receives the clue's kind.
+    virtual int accepts(AQV_FACE* face, int* kindOut) = 0;
+    // Sets up and extracts the face's feature volume; the result bits of the extraction step. The
+    // volume made goes to volumeOut and belongs to the caller.
+    virtual int extract(AQV_FACE* face, AQV_BODY* body, AQV_AFF** volumeOut) = 0;
+    // Clear out, then add (from a list) or push (from a body) every face the clue accepts, and
+    // order the result when it is not empty.
+    virtual void collect_from_list(AQV_Lin_List* in, AQV_Lin_List* out);
+    virtual void collect_from_body(AQV_BODY* body, AQV_Lin_List* out);
+    // Prunes and orders a candidate list in place; the base leaves it as it is.
+    virtual void order_candidates(AQV_Lin_List* list);
+
+    // As the two collectors, over the local body's candidate faces only.
+    void collect_from_local_body(AQV_LBODY* localBody, AQV_Lin_List* out);
+    void collect_from_local_list(AQV_LBODY* localBody, AQV_Lin_List* in, AQV_Lin_List* out);
+
+    feature_clue* fallback_clue = nullptr;
+    feature_clue* next_clue = nullptr;
 };
 
 // 1 when the current clue or one before it in the chain accepts the face; 0 without a clue.

@@ -9,6 +9,9 @@
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvControls.h"
+#include "ffeature/control/driver/RecognitionDriver.h"
+#include "holes/HoleEntryPoints.h"
+#include "kerdepen/API/FeatureTree.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
 
@@ -32,6 +35,19 @@ void ReportCorePocketNotRun() {
     QVOutcome notice(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"),
                      new QVTextErrorInfo(kCorePocketNotRunText));
     (void)aqv_notify_application(notice.GetCode(), &notice);
+}
+
+// Tells the application that the recognizer ran and extracted nothing.
+void ReportCorePocketNothingFound() {
+    QVOutcome notice(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"), new QVTextErrorInfo(kCorePocketNothingFoundText));
+    (void)aqv_notify_application(notice.GetCode(), &notice);
+}
+
+// The mapper whose recognizer runs: the recognizer's post-recognition notice reaches it.
+CMfgCorePocketMapper* g_runningCoreMapper = nullptr;
+
+int RelayPostRecognition(int* body) {
+    return g_runningCoreMapper ? g_runningCoreMapper->OnPostRecognition(body) : 0;
 }
 
 void DeleteCoreBodyIfAny(int tag) {
@@ -83,6 +99,9 @@ CMfgCorePocketMapper::CMfgCorePocketMapper() {
 }
 
 CMfgCorePocketMapper::~CMfgCorePocketMapper() {
+    aqv_delete_feature_tree(m_tree);
+    m_tree = nullptr;
+    if (g_runningCoreMapper == this) g_runningCoreMapper = nullptr;
     (void)aqv_cfl_terminate();
     g_aqvRecognitionFaceMap.RemoveAll();
     g_aqvMappingContext = nullptr;
@@ -122,11 +141,61 @@ int CMfgCorePocketMapper::OnPostRecognition(int* body) {
     return 1;
 }
 
-int CMfgCorePocketMapper::RecognizeFeatures(int, const AQVList<int>*, int, int& resultBody, int& shapes) {
+int CMfgCorePocketMapper::RecognizeFeatures(int body, const AQVList<int>* faces, int switches, int& resultBody,
+                                            int& shapes) {
     resultBody = 0;
     shapes = 0;
-    // The recognition core's feature extraction is not part of this build: nothing ran.
-    return 0;
+    // The core's extraction runs only when the process asks for it.
+    CMfgProcess* process = faces ? m_localProcess : m_automaticProcess;
+    if (!process || process->GetRecognizeCorePockets() != 1) return 0;
+    aqv_delete_feature_tree(m_tree);
+    m_tree = nullptr;
+    m_copyFaces.RemoveAll();
+    AQVList<int> selection;
+    const bool local = faces != nullptr || m_excludeHoleFaces != 0;
+    if (faces) {
+        selection = *faces;
+    } else if (m_excludeHoleFaces) {
+        const AQVList<int> holes = CollectHoleFaces(body);
+        QVTagList all;
+        QVBody(body).GetAllFaces(all);
+        for (int i = 0; i < all.GetCount(); ++i)
+            if (!holes.Find(all[i])) selection.Add(all[i]);
+    }
+    int treeBody = 0;
+    g_runningCoreMapper = this;
+    SetAqvPostRecognitionHook(&RelayPostRecognition);
+    shapes = local ? aqv_create_local_feature_tree(body, &selection, &treeBody, &m_tree, switches, switches)
+                   : aqv_create_feature_tree(body, &treeBody, &m_tree);
+    SetAqvPostRecognitionHook(nullptr);
+    g_runningCoreMapper = nullptr;
+    if (!m_tree) {
+        shapes = 0;
+        return 1;
+    }
+    // The next mapper works on a copy of the result body; the face map follows the copy, whose
+    // faces come in the same order.
+    const QVBody copy = QVBody(m_tree->body).Copy();
+    resultBody = copy.GetTag();
+    QVTagList from, to;
+    QVBody(m_tree->body).GetAllFaces(from);
+    if (resultBody != 0) copy.GetAllFaces(to);
+    for (int i = 0; i < from.GetCount() && i < to.GetCount(); ++i) m_copyFaces.SetAt(from[i], to[i]);
+    return 1;
+}
+
+AQVList<int> CMfgCorePocketMapper::CollectHoleFaces(int body) {
+    AQVList<int> faces;
+    AQVList<QVHoleFeature*> holes;
+    (void)aqv_recognize_holes(body, &holes, nullptr);
+    for (int i = 0; i < holes.GetCount(); ++i) {
+        if (!holes[i]) continue;
+        AQVList<int> own;
+        holes[i]->GetAllFaces(own, 0);
+        faces.AddAllUnique(own);
+    }
+    (void)aqv_delete_hole_features(&holes);
+    return faces;
 }
 
 int CMfgCorePocketMapper::Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) {
@@ -178,6 +247,25 @@ int CMfgCorePocketMapper::Run(AQVList<int>* faces, int* workBody, CMfgPtrList& f
         if (resultBody != body) DeleteCoreBodyIfAny(resultBody);
         ReportCorePocketNotRun();
         return 0;
+    }
+    if (shapes == 0) {
+        // Nothing extracted is no result either, and is said so.
+        if (resultBody != body) DeleteCoreBodyIfAny(resultBody);
+        ReportCorePocketNothingFound();
+        return 0;
+    }
+    MapFeatureTree();
+    // The recognizer's face map is keyed by the faces of its result body; the next mapper works on
+    // the copy.
+    if (!m_copyFaces.IsEmpty()) {
+        AQVOrderedMap<int, int> rekeyed;
+        auto pos = g_aqvRecognitionFaceMap.GetStartPosition();
+        while (pos) {
+            int from = 0, to = 0, copied = 0;
+            g_aqvRecognitionFaceMap.GetNextAssoc(pos, from, to);
+            if (m_copyFaces.Lookup(from, copied)) rekeyed.SetAt(copied, to);
+        }
+        g_aqvRecognitionFaceMap = rekeyed;
     }
 
     // The result body is handed on as the working body of the next mapper; the faces of the

@@ -14,16 +14,23 @@
 #include "containers/CMfgPtrList.h"
 #include "process/CMfgModuleMapper.h"
 
+class AQS;
+class CMfgFeature;
+class CMfgMillingFeature;
 class CMfgRecognitionOptions;
+struct FTree;
 
 // The progress codes of the core pocket mapper: before recognition (0 percent) and after it (100).
 constexpr int kCorePocketProgressStart = 11;
 constexpr int kCorePocketProgressEnd = 15;
 // The words of the failure record a run posts (QV_FAILED, through the notification hook) when its
-// recognizer did not run, so that a run that finds nothing for that reason does not pass as a run
+// recognizer did not run (not asked for by the process, or failed), so that a run that finds nothing for that reason does not pass as a run
 // that looked and found no pocket.
 constexpr const char* kCorePocketNotRunText =
     "core pocket recognition found nothing: the recognition core's feature extraction did not run";
+// The words of the record a run posts when the recognizer ran and extracted no feature volume.
+constexpr const char* kCorePocketNothingFoundText =
+    "core pocket recognition found nothing: the recognition core extracted no feature volume";
 
 // The feature type code a recognized shape becomes: 0 none (also a double-blind shape, end kind
 // 1), 8 a boss (a protrusion), else by shape kind: 1, 5, 9 a pocket (4); 2, 3, 6, 7 a slot (6);
@@ -63,18 +70,39 @@ public:
     const AQVOrderedMap<int, int>& GetRecognitionFaceMap() const;
 
 protected:
-    // The recognition core's automatic recognizer: on the body (faces null) or on the listed faces
-    // with both switches as given. It writes its result body (0 for none) and the number of shapes
-    // found, and gives 1 when it ran, 0 when it failed. The recognition core's feature extraction
-    // is not part of this build: the recognizer does not run (0), makes no shape and no body.
+    // The recognition core's automatic recognizer, when the process asks for it (else 0, nothing
+    // run): on the body (faces null; with hole faces excluded, on the body's other faces) or on
+    // the listed faces with both switches as given. It
+    // keeps the feature tree, writes a copy of the tree's result body (0 for none; the caller owns
+    // it) and the number of shapes found, and gives 1 when it ran, 0 when it failed.
     virtual int RecognizeFeatures(int body, const AQVList<int>* faces, int switches, int& resultBody,
                                   int& shapes);
+
+    // The hole faces of the body: every face of every hole the hole recognizer finds on it.
+    AQVList<int> CollectHoleFaces(int body);
+    // Turns the shapes of the feature tree into features of m_features, each shape at most once,
+    // relating them by the links between their feature volumes; 1 when any feature was made.
+    int MapFeatureTree();
+    // The feature of one shape (category 1): a pocket, slot or boss; null for any other shape.
+    CMfgFeature* CreateFeature(AQS* shape);
+    void FillMillingFeature(AQS* shape, CMfgMillingFeature* feature);
+    // The feature's face lists from the shape's face set by role; the blend faces of the shape's
+    // chamfer and fillet features are taken out of them.
+    void AssignFaceLists(AQS* shape, CMfgMillingFeature* feature);
+    void MapSlot(AQS* shape, CMfgMillingFeature* feature);
+    void MapBoss(AQS* shape, CMfgMillingFeature* feature);
+    FTree* GetFeatureTree() const { return m_tree; }
+    // Takes over the tree (a tree held before is deleted).
+    void AdoptFeatureTree(FTree* tree);
+    CMfgPtrList& MappedFeatures() { return m_features; }
 
 private:
     int Run(AQVList<int>* faces, int* workBody, CMfgPtrList& features, int* outBody,
             CMfgMappingContext* context);
 
     CMfgPtrList m_features;
+    FTree* m_tree = nullptr;  // the recognizer's result, owned
+    AQVOrderedMap<int, int> m_copyFaces;  // faces of the tree's result body to those of its copy
     int m_filletedFeatures = 0;
     int m_local = 0;
     int m_excludeHoleFaces = 0;

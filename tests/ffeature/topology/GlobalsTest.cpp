@@ -87,19 +87,21 @@ TEST_F(RecognitionGlobals, AssignmentCopiesListItemsSoEachInstanceFreesItsOwn) {
 
 class AcceptTag : public feature_clue {
 public:
-    explicit AcceptTag(int tag) : m_accept(tag) {}
-    int kind() const override { return 0; }
+    explicit AcceptTag(int tag, feature_clue* earlier = nullptr) : feature_clue(earlier), m_accept(tag) {}
+    int clue_kind() const override { return 0; }
     int accepts(AQV_FACE* face, int* out) override {
         EXPECT_EQ(out, nullptr);
         return reinterpret_cast<intptr_t>(face) == m_accept ? 1 : 0;
     }
+    int extract(AQV_FACE*, AQV_BODY*, AQV_AFF**) override { return 0; }
     int m_accept;
 };
 
 TEST(CurrentClue, AcceptsThroughItselfOrAnEarlierClue) {
-    AcceptTag first(1), second(2);
-    second.m_previous = &first;
-    first.m_next = &second;
+    AcceptTag first(1);
+    AcceptTag second(2, &first);
+    EXPECT_EQ(first.next_clue, &second);
+    EXPECT_EQ(second.fallback_clue, &first);
     aqv_current_clue = nullptr;
     EXPECT_EQ(aqv_current_clue_accepts(reinterpret_cast<AQV_FACE*>(1)), 0);
     aqv_current_clue = &second;

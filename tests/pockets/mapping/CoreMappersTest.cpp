@@ -24,6 +24,9 @@
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvControls.h"
+#include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "kerdepen/API/FeatureTree.h"
+#include "parameterizers/descriptors/AQS.h"
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgCorePocketMapper.h"
 #include "pockets/mapping/CMfgMcVolMapper.h"
@@ -89,7 +92,7 @@ public:
 protected:
     int RecognizeFeatures(int body, const AQVList<int>*, int, int& resultBody, int& shapes) override {
         resultBody = made = QVBody(body).Copy().GetTag();
-        shapes = 0;
+        shapes = ran;
         return ran;
     }
 };
@@ -205,19 +208,25 @@ TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures
         EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
         EXPECT_EQ(out, part);
         EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart}));
-        // A run that goes through asks twice and leaves the body the caller's. The recognition
-        // core's extraction does not run in this build: the run has no result, and the application
-        // is told so in words rather than handed an empty success.
+        // A run that goes through asks twice and leaves the body the caller's. A process that
+        // does not ask for the core's extraction gets no result, and the application is told so
+        // in words rather than handed an empty success.
         g_coreAnswer = 1;
         aqv_set_continue_flag(1);
-        g_coreCodes.clear();
-        g_failureTexts.clear();
-        aqv_register_notifications(&CatchFailures, nullptr);
-        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
-        aqv_register_notifications(nullptr, nullptr);
-        EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
-        EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNotRunText}));
-        EXPECT_EQ(out, part);
+        for (int asked : {0, 1}) {
+            SCOPED_TRACE(asked ? "core pockets asked for" : "core pockets not asked for");
+            process.SetRecognizeCorePockets(asked);
+            g_coreCodes.clear();
+            g_failureTexts.clear();
+            aqv_register_notifications(&CatchFailures, nullptr);
+            EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
+            aqv_register_notifications(nullptr, nullptr);
+            EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
+            // The core finds no feature volume on a plain block.
+            EXPECT_EQ(g_failureTexts,
+                      (std::vector<std::string>{asked ? kCorePocketNothingFoundText : kCorePocketNotRunText}));
+            EXPECT_EQ(out, part);
+        }
     }
     EXPECT_TRUE(features.IsEmpty());
     EXPECT_TRUE(MDLIsEntity(part));
@@ -249,7 +258,12 @@ TEST_F(CoreMappers, TheRecognizersResultBodyIsHandedOnOrDeletedAndTheGivenBodySt
             CopyingCoreMapper failing;
             failing.ran = 0;
             failing.SetAutomaticProcess(&process);
+            // A recognizer that failed is said to have found nothing because it did not run.
+            g_failureTexts.clear();
+            aqv_register_notifications(&CatchFailures, nullptr);
             EXPECT_EQ(failing.Map(&body, features, &out, &context), 0);
+            aqv_register_notifications(nullptr, nullptr);
+            EXPECT_EQ(g_failureTexts, (std::vector<std::string>{kCorePocketNotRunText}));
             EXPECT_EQ(out, part);
             EXPECT_FALSE(MDLIsEntity(failing.made));
         }
@@ -477,3 +491,62 @@ TEST(CorePocketMapperFactories, MappersAreSetFromTheProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The core pocket mapper's tree step on hand-made shapes, whose face sets name no face.
+class TreeMapper : public CMfgCorePocketMapper {
+public:
+    using CMfgCorePocketMapper::AdoptFeatureTree;
+    using CMfgCorePocketMapper::MapFeatureTree;
+    using CMfgCorePocketMapper::MappedFeatures;
+};
+
+AQS* Shape(int id, int kind, int endCode, int material) {
+    auto* set = new AQVFeatureFaceSet;
+    set->SetId(id);
+    set->SetKind(kind);
+    set->SetEndCode(endCode);
+    set->SetMaterialFlag(material);
+    auto* shape = new AQS(id, nullptr, nullptr);
+    shape->SetFaceSet(set);
+    return shape;
+}
+
+} // namespace
+
+TEST(CorePocketTree, ShapesBecomeFeaturesOnceAndABossRelatedToAPocketIsItsIsland) {
+    auto* tree = new FTree;
+    AQS* pocket = Shape(1, 1, 0, 0);
+    AQS* boss = Shape(2, 1, 0, 1);
+    AQS* doubleBlind = Shape(3, 1, 1, 0);
+    AQS* slot = Shape(4, 3, 2, 0);
+    // The boss's shared faces bound it and are volume faces of the pocket.
+    boss->GetFaceSet()->AddRelation(pocket->GetFaceSet(), 0);
+    pocket->GetFaceSet()->AddRelation(boss->GetFaceSet(), 4);
+    for (AQS* s : {pocket, boss, doubleBlind, slot}) tree->shapes.push(s);
+    TreeMapper mapper;
+    mapper.AdoptFeatureTree(tree);
+    EXPECT_EQ(mapper.MapFeatureTree(), 1);
+    CMfgPtrList& features = mapper.MappedFeatures();
+    // The pocket and the slot stand at the top; the boss only as the pocket's island; the
+    // double-blind shape gives nothing.
+    ASSERT_EQ(features.GetCount(), 2);
+    auto* first = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
+    auto* second = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetTailPosition()));
+    EXPECT_EQ(first->GetType(), 4);
+    EXPECT_EQ(second->GetType(), 6);
+    EXPECT_EQ(second->GetSlotType(), 2);  // shape kind 3: a corner slot
+    EXPECT_EQ(second->GetEndType(), 3);   // through
+    CMfgPtrList islands;
+    first->GetIslands(islands);
+    ASSERT_EQ(islands.GetCount(), 1);
+    auto* island = static_cast<CMfgMillingFeature*>(islands.GetAt(islands.GetHeadPosition()));
+    EXPECT_EQ(island->GetType(), 8);
+    EXPECT_EQ(island->GetVolumeType(), 2);
+    EXPECT_EQ(first->GetVolumeType(), 1);
+    EXPECT_EQ(first->GetEndType(), 1);
+    // A host takes its islands with it.
+    for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    features.RemoveAll();
+}

@@ -1,0 +1,179 @@
+#include "ffeature/control/extract/FeatureExtraction.h"
+
+#include <cstdio>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "ffeature/control/AqvAff.h"
+#include "ffeature/control/AqvControls.h"
+#include "ffeature/control/AqvNotification.h"
+#include "ffeature/topology/AqvBody.h"
+#include "ffeature/topology/AqvGlobals.h"
+#include "ffeature/topology/AqvReport.h"
+#include "ffeature/update/WQCAffUpdate.h"
+#include "kerdepen/SOLID/FeatureSolid.h"
+
+namespace {
+
+const char* const kSource = "..\\..\\..\\..\\..\\Src\\AQV\\ffeature\\control\\ExtrCnt.cpp";
+
+AffChainBreaker g_breaker = nullptr;
+
+void FreeUpdate(WQCAffUpdate** update) {
+    delete *update;
+    *update = nullptr;
+}
+
+void FreeAff(AQV_AFF** aff) {
+    aqv_free_aff(*aff);
+    *aff = nullptr;
+}
+
+}  // namespace
+
+void SetAffChainBreaker(AffChainBreaker breaker) { g_breaker = breaker; }
+
+void aqv_free_aff(AQV_AFF* aff) {
+    if (!aff) return;
+    aff->FreeContents();
+    delete aff;
+}
+
+int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update, AQV_AFF** aff) {
+    AQV_AFF* local = nullptr;
+    if (!aff) aff = &local;
+    *aff = nullptr;
+    int r = 0;
+    if (!update || !*update) return EXTR_NO_UPDATE;
+    if (!body) {
+        FreeUpdate(update);
+        return r | EXTR_NO_RECORD;
+    }
+
+    // 1. The description.
+    (*update)->classify_faces();
+    *aff = (*update)->create_aff();
+    if (!*aff) {
+        FreeUpdate(update);
+        return r | EXTR_NO_RECORD;
+    }
+
+    // 2. A local run asks the local body whether the feature stays near the picked faces.
+    if (aqv_local_run) {
+        if (!body->accept_feature_faces(*aff, r)) {
+            FreeAff(aff);
+            FreeUpdate(update);
+            return r;
+        }
+        if (body->is_extract_only()) {
+            FreeUpdate(update);
+            if (body->is_clear_of_excluded(*aff)) {
+                body->consume_feature_faces(*aff);
+                return r | EXTR_DONE;
+            }
+            FreeAff(aff);
+            return r | EXTR_NO_RECORD;
+        }
+    }
+
+    // 3. The feature solid.
+    int solid = 0;
+    CreateFeatureSolid(&solid, *aff);
+    (*update)->solid_method = (*aff)->solidMethod;
+    if (solid == 0) {
+        FreeAff(aff);
+        FreeUpdate(update);
+        return r | EXTR_NO_SOLID;
+    }
+    (*aff)->SetSolid(&solid);
+    if (!(*update)->remap_aff_faces(*aff)) {
+        FreeAff(aff);
+        FreeUpdate(update);
+        return r | EXTR_UPDATE_FAILED;
+    }
+    if (aqv_notify_application(aqv_event_code("PRESUPPRESS_ATOMIC_FORM_FEATURE"), *aff) == 0) {
+        // The application refused this one feature: the record stays with the caller.
+        FreeAff(aff);
+        return r;
+    }
+
+    // 4. The tool: a copy of the solid, or for a periodic hole with partial interaction the
+    // solid of the fallback method.
+    int tool = 0;
+    if ((*update)->partial_interaction != 0 && (*update)->wall_loops != 0) {
+        aqv_report("PERIODIC HOLE WITH PARTIAL INTERACTION\n", kSource, 661);
+        CreateFeatureSolidFallback(&tool, *aff);
+    }
+    if (tool == 0) tool = QVBody((*aff)->solid).Copy().GetTag();
+
+    const int updated = tool != 0 && (*update)->update_body(tool, body);
+    if (tool != 0) QVBody(tool).DeleteBody();
+    if (updated) {
+        (*update)->refresh_after_update(body, aqv_current_clue, seed);
+        if (aqv_controls::getChamfilAttribMigration() != 1)
+            aqv_report("CHAMFIL_ATTRIB_MIGRATION_CTRL[OFF] : Chamfil Attribute Migration Not Attempted\n", kSource,
+                       714);
+    }
+    FreeUpdate(update);
+
+    int solidTag = (*aff)->solid;
+    if (updated) {
+        const int answer = aqv_notify_application(aqv_common_code("POST_ONE_FEATURE_EXTRACT"), &solidTag);
+        return r | EXTR_DONE | (answer == 0 ? EXTR_STOPPED : 0);
+    }
+    const int answer = aqv_notify_application(aqv_event_code("AQV_UPDATION_FAILURE"), &solidTag);
+    char text[200];
+    std::snprintf(text, sizeof text, "Update failed! Solid was created using method #%d", (*aff)->solidMethod);
+    aqv_report(text, kSource, 730);
+    if (answer == 0) {
+        FreeAff(aff);
+        return r | EXTR_FAILED_AND_STOPPED;
+    }
+    return r | EXTR_UPDATE_FAILED;
+}
+
+int aqv_hand_over_aff(AQV_AFF* aff, AQV_Lin_List* list) {
+    if (!aff) return EXTR_DONE;
+    if (!list) {
+        aqv_free_aff(aff);
+        return EXTR_DONE;
+    }
+    const int control = aqv_controls::getBreakChain();
+    if (control == 1 && aff->kind == 1 && aff->chainValue != 0) {
+        AQV_Lin_List pieces;
+        if (!g_breaker || !g_breaker(aff, &pieces)) {
+            aqv_report("BREAKCHAIN Failed", kSource, 909);
+            aff->chainId = -1;
+            list->push(aff);
+            return EXTR_DONE;
+        }
+        int result = EXTR_DONE;
+        for (int i = 0; i < pieces.num_entry(); ++i) {
+            auto* piece = static_cast<AQV_AFF*>(pieces[i]);
+            if (!(result & EXTR_STOPPED) && piece) {
+                int solid = piece->solid;
+                if (aqv_notify_application(aqv_common_code("POST_ONE_FEATURE_EXTRACT"), &solid) == 0)
+                    result |= EXTR_STOPPED;
+            }
+            if (piece) list->push(piece);
+        }
+        return result;
+    }
+    if (control == 0) aqv_report("BREAKCHAIN_CTRL[OFF] : Break Chain Not Attempted\n", kSource, 924);
+    list->push(aff);
+    return EXTR_DONE;
+}
+
+int aqv_check_extraction_loop(int* body, int* lastCount, int* newCount, int* repeats) {
+    if (!body || !lastCount || !newCount || !repeats) return 0;
+    *newCount = QVBody(*body).GetNumFaces();
+    if (*newCount == *lastCount) {
+        ++*repeats;
+        if (*repeats > 5) {
+            aqv_report("Loop detected during extraction", kSource, 116);
+            return 1;
+        }
+        return 0;
+    }
+    *lastCount = *newCount;
+    return 0;
+}

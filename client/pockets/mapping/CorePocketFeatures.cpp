@@ -1,0 +1,248 @@
+// The core pocket mapper's features: one pocket, slot or boss per shape of the recognizer's
+// feature tree, with face lists by role, axis, depth, end and volume types and profile sheets,
+// related to one another by the links between their feature volumes.
+#include <map>
+
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "kerdepen/API/FeatureTree.h"
+#include "parameterizers/descriptors/AQS.h"
+#include "parameterizers/descriptors/CMfgAQSAnalyzer.h"
+#include "pockets/mapping/CMfgCorePocketMapper.h"
+
+namespace {
+
+// The relation between the features of two related shapes: 1 when the shared faces bound the
+// first shape's volume and are volume faces of the second's, else none (-1).
+int RelationCode(AQS* shape, AQS* other) {
+    AQVFeatureFaceSet* a = shape ? shape->GetFaceSet() : nullptr;
+    AQVFeatureFaceSet* b = other ? other->GetFaceSet() : nullptr;
+    if (!a || !b) return -1;
+    int i = 0;
+    for (AQVFeatureRelation* r = a->GetRelations(); r && i < 1000000; r = r->next, ++i)
+        if (r->related == b) return IsForwardRelation(r->code) ? 1 : -1;
+    return -1;
+}
+
+// Removes a face from the first of the lists that holds it.
+void Withdraw(int face, std::initializer_list<AQVList<int>*> lists) {
+    for (AQVList<int>* list : lists) {
+        if (!list->Find(face)) continue;
+        list->remove(face, nullptr);
+        return;
+    }
+}
+
+}  // namespace
+
+void CMfgCorePocketMapper::AdoptFeatureTree(FTree* tree) {
+    if (tree == m_tree) return;
+    aqv_delete_feature_tree(m_tree);
+    m_tree = tree;
+}
+
+int CMfgCorePocketMapper::MapFeatureTree() {
+    if (!m_tree) return 0;
+    AQV_Lin_List& shapes = m_tree->shapes;
+    std::map<AQS*, CMfgFeature*> memo;
+    // The feature of a shape, made on first sight; fresh tells whether it was made now.
+    auto featureOf = [&](AQS* shape, bool& fresh) -> CMfgFeature* {
+        fresh = false;
+        const auto seen = memo.find(shape);
+        if (seen != memo.end()) return seen->second;
+        CMfgFeature* feature = CreateFeature(shape);
+        memo[shape] = feature;
+        fresh = feature != nullptr;
+        return feature;
+    };
+    auto append = [&](CMfgFeature* f) {
+        if (f && !m_features.Find(f)) m_features.AddTail(f);
+    };
+    for (int i = 0; i < shapes.num_entry(); ++i) {
+        auto* shape = static_cast<AQS*>(shapes[i]);
+        bool freshF = false;
+        CMfgFeature* f = featureOf(shape, freshF);
+        if (!f) continue;
+        AQV_Lin_List related;
+        const int n = aqv_tree_related_shapes(&shapes, shape, related);
+        if (freshF && n == 0) append(f);
+        for (int j = 0; j < n; ++j) {
+            auto* other = static_cast<AQS*>(related[j]);
+            bool freshG = false;
+            CMfgFeature* g = featureOf(other, freshG);
+            if (!g) {
+                if (freshF && j == 0) append(f);
+                continue;
+            }
+            const int code = RelationCode(shape, other);
+            if (f->GetType() != 8) {
+                if (code >= 0) {
+                    f->AddParentFeature(g, code);
+                    g->AddChildFeature(f);
+                }
+                if (freshF && j == 0) append(f);
+            } else {
+                auto* host = dynamic_cast<CMfgMillingFeature*>(g);
+                if (code >= 0 && host && host->AddIsland(f)) {
+                    f->AddParentFeature(g, code);
+                    // An island is reached through its host only.
+                    CMfgPtrList islands;
+                    if (auto* boss = dynamic_cast<CMfgMillingFeature*>(f)) boss->GetIslands(islands);
+                    for (auto pos = islands.GetHeadPosition(); pos;) {
+                        void* island = islands.GetNext(pos);
+                        if (auto at = m_features.Find(island)) m_features.RemoveAt(at);
+                    }
+                    if (auto at = m_features.Find(f)) m_features.RemoveAt(at);
+                } else if (freshF && j == 0) {
+                    append(f);
+                }
+            }
+            if (freshG) append(g);
+        }
+    }
+    return m_features.IsEmpty() ? 0 : 1;
+}
+
+CMfgFeature* CMfgCorePocketMapper::CreateFeature(AQS* shape) {
+    if (!m_tree || !shape) return nullptr;
+    CMfgAQSAnalyzer analyzer;
+    const int type = analyzer.GetFeatureTypeCode(shape, &m_tree->shapes, m_local);
+    if (type != 4 && type != 6 && type != 8) return nullptr;
+    CMfgFeatureFactory factory;
+    auto* feature = dynamic_cast<CMfgMillingFeature*>(factory.CreateFeature(type, nullptr));
+    if (!feature) return nullptr;
+    feature->SetCategory(1);
+    if (type == 4) FillMillingFeature(shape, feature);
+    else if (type == 6) MapSlot(shape, feature);
+    else MapBoss(shape, feature);
+    return feature;
+}
+
+void CMfgCorePocketMapper::FillMillingFeature(AQS* shape, CMfgMillingFeature* feature) {
+    const QVVector direction = shape->GetDirection();
+    const double axis[3] = {direction.x(), direction.y(), direction.z()};
+    feature->SetAxis(axis);
+    feature->SetMaxDepth(shape->GetDepth());
+    const AQVFeatureFaceSet* set = shape->GetFaceSet();
+    feature->SetEndType(CorePocketEndType(set ? set->GetEndCode() : 3));
+    feature->SetVolumeType(set ? CorePocketVolumeType(set->GetMaterialFlag()) : 0);
+    AssignFaceLists(shape, feature);
+    CMfgAQSAnalyzer analyzer;
+    (void)analyzer.ComputeProfileSheets(shape, feature);
+}
+
+void CMfgCorePocketMapper::AssignFaceLists(AQS* shape, CMfgMillingFeature* feature) {
+    AQVList<int> csf, ssf, cef, sef, vsf, ids5, ids6;
+    const AQVFeatureFaceSet* set = shape->GetFaceSet();
+    if (!set) return;
+    for (const AQVFeatureFaceNode* n = set->FirstChain().GetHead(); n; n = n->GetNext()) {
+        const int face = n->GetFace().GetTag();
+        if (face == 0) continue;
+        switch (n->GetKind()) {
+        case 0:
+            csf.AddUnique(face);
+            break;
+        case 1:
+            cef.AddUnique(face);
+            ids5.AddUnique(face);
+            break;
+        case 11:
+            cef.AddUnique(face);
+            ids6.AddUnique(face);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const AQVFeatureFaceNode* n = set->SecondChain().GetHead(); n; n = n->GetNext()) {
+        const int face = n->GetFace().GetTag();
+        if (face == 0) continue;
+        switch (n->GetKind()) {
+        case 3:
+        case 8:
+            ssf.AddUnique(face);
+            break;
+        case 10:
+            vsf.AddUnique(face);
+            break;
+        case 4:
+        case 6:
+            sef.AddUnique(face);
+            ids5.AddUnique(face);
+            break;
+        case 2:
+        case 5:
+        case 7:
+        case 9:
+            sef.AddUnique(face);
+            ids6.AddUnique(face);
+            break;
+        default:
+            break;
+        }
+    }
+    AQVList<int> withdrawn;
+    for (const AQVFeatureFaceNode* n = set->BlendChain().GetHead(); n; n = n->GetNext()) {
+        const int face = n->GetFace().GetTag();
+        if (face == 0 || n->GetKind() == 2 || n->GetKind() < 0 || n->GetKind() > 11) continue;
+        if (withdrawn.AddUnique(face)) Withdraw(face, {&csf, &cef, &ssf, &sef, &vsf});
+    }
+    const AQVList<CflFeature*>& blends = shape->GetBlendFeatures();
+    for (int i = 0; i < blends.GetCount(); ++i) {
+        CflFeatureData* data = blends[i] ? blends[i]->GetData() : nullptr;
+        if (data && data->GetBlendFaces().GetCount() > 0)
+            Withdraw(data->GetBlendFaces()[0], {&csf, &cef, &ssf, &sef, &vsf});
+    }
+    feature->SetCSFs(csf);
+    feature->SetSSFs(ssf);
+    feature->SetCEFs(cef);
+    feature->SetSEFs(sef);
+    feature->SetVSFs(vsf);
+    feature->SetFaceIds5(ids5);
+    feature->SetFaceIds6(ids6);
+}
+
+void CMfgCorePocketMapper::MapSlot(AQS* shape, CMfgMillingFeature* feature) {
+    FillMillingFeature(shape, feature);
+    const AQVFeatureFaceSet* set = shape->GetFaceSet();
+    switch (set ? set->GetKind() : 0) {
+    case 3:
+        feature->SetSlotType(2);
+        break;
+    case 6:
+        feature->SetSlotType(3);
+        break;
+    case 7:
+        feature->SetSlotType(4);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMfgCorePocketMapper::MapBoss(AQS* shape, CMfgMillingFeature* feature) {
+    FillMillingFeature(shape, feature);
+    const AQVFeatureFaceSet* set = shape->GetFaceSet();
+    switch (set ? set->GetKind() : 0) {
+    case 2:
+        feature->SetSlotType(1);
+        break;
+    case 3:
+        feature->SetSlotType(2);
+        break;
+    case 5:
+    case 6:
+        feature->SetSlotType(3);
+        break;
+    case 7:
+        feature->SetSlotType(4);
+        break;
+    default:
+        feature->SetSlotType(0);
+        break;
+    }
+}

@@ -1,0 +1,83 @@
+// Extraction end to end on machined blocks: the recognition driver walks the clue chain, each
+// extracted volume is taken off the working body, the body stays valid, and the removed volumes add
+// up to the change of the body's volume.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "ConfirmSupport.h"
+#include "ffeature/control/AqvAff.h"
+#include "ffeature/control/driver/RecognitionDriver.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_ops.h"
+
+namespace {
+
+using cftest::Switches;
+
+struct ExtractionCase {
+    const char* name;
+    std::function<int()> make;
+    int features[2];  // the volumes extracted from the analytic block and from its B-surface copy
+};
+
+TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
+    const ExtractionCase cases[] = {
+        {"blind pocket", cftest::BlindPocket, {1, 1}},
+        {"square through hole", cftest::ThroughSquareHole, {1, 1}},
+        {"round through hole", cftest::ThroughRoundHole, {1, 1}},
+        {"blind round hole", cftest::BlindRoundHole, {1, 1}},
+        {"two square holes", cftest::TwoSquareHoles, {2, 2}},
+        {"blind slot", cftest::BlindSlot, {1, 1}},
+        {"corner slot", cftest::CornerSlot, {1, 1}},
+        // On the B-surface copy the counterbore's floor, made anew when the hole under it is filled,
+        // is left for a later run.
+        {"counterbore", cftest::Counterbore, {2, 1}},
+        // Through slots and grooves across the part are described, but no solid method closes them
+        // yet: nothing is taken off and the body stays as it was.
+        {"through slot", cftest::ThroughSlot, {0, 0}},
+        {"round groove", cftest::RoundGroove, {0, 0}},
+    };
+    for (const auto& v : cftest::kVariants) {
+        for (const ExtractionCase& c : cases) {
+            Switches s;
+            int body = cftest::MakeVariant(c.make, v);
+            const double before = cftest::VolumeOf(body);
+            AQV_Lin_List affs;
+            int* result = nullptr;
+            ASSERT_EQ(aqv_recognize_body(&body, &affs, &result), 1) << c.name << " " << v.name;
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(*result, 0);
+            EXPECT_EQ(cftest::Faults(*result), 0) << c.name << " " << v.name;
+            const int expected = c.features[v.nurbs ? 1 : 0];
+            EXPECT_EQ(affs.num_entry(), expected) << c.name << " " << v.name;
+            double removed = 0.0;
+            for (int i = 0; i < affs.num_entry(); ++i) {
+                auto* aff = static_cast<AQV_AFF*>(affs[i]);
+                ASSERT_NE(aff->solid, 0) << c.name << " " << v.name;
+                EXPECT_EQ(cftest::Faults(aff->solid), 0) << c.name << " " << v.name << ": feature solid";
+                const double volume = cftest::VolumeOf(aff->solid);
+                removed += aff->sense == 0 ? volume : -volume;
+            }
+            const double change = cftest::VolumeOf(*result) - before;
+            EXPECT_NEAR(removed, change, 1e-9 * before) << c.name << " " << v.name;
+            // Every feature of these blocks is a depression: with all of them extracted the block is
+            // whole again.
+            if (expected == c.features[0] && expected > 0) {
+                EXPECT_NEAR(cftest::VolumeOf(*result), 40.0 * 40.0 * 20.0, 1e-6 * before) << c.name << " " << v.name;
+            }
+            if (expected == 0) {
+                EXPECT_NEAR(cftest::VolumeOf(*result), before, 1e-9 * before) << c.name << " " << v.name;
+            }
+            for (int i = 0; i < affs.num_entry(); ++i) {
+                auto* aff = static_cast<AQV_AFF*>(affs[i]);
+                aff->FreeContents();
+                delete aff;
+            }
+            delete result;
+        }
+    }
+}
+
+}  // namespace

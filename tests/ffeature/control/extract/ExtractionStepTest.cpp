@@ -1,0 +1,212 @@
+// The extraction step: a blind pocket's record becomes a feature whose solid fills the pocket
+// (analytic and B-surface blocks), records that give no feature are consumed, extracted features
+// are handed over whole or broken into their pieces as the break-chain control says, and the
+// loop check reports the sixth extraction that leaves the body's face count unchanged.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MIL/para/MDL/MILEntity.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
+#include "PocketFixtures.h"
+#include "ffeature/control/AqvAff.h"
+#include "ffeature/control/AqvControls.h"
+#include "ffeature/control/AqvNotification.h"
+#include "ffeature/control/extract/FeatureExtraction.h"
+#include "ffeature/topology/AqvBody.h"
+#include "ffeature/topology/AqvGlobals.h"
+#include "ffeature/topology/AqvReport.h"
+#include "ffeature/update/WQCAffUpdate.h"
+#include "geometry/QVBox.h"
+
+namespace {
+
+struct Recorder : CQVCallBackFunc {
+    int OnNotify(QVCallBackRecord* record) override {
+        if (record->code == aqv_common_code("AQV_CALLBACK_MESSAGE") && record->info && record->info->GetData())
+            texts.emplace_back(static_cast<const char*>(record->info->GetData()));
+        if (record->code == aqv_common_code("POST_ONE_FEATURE_EXTRACT")) return ++extracted > stopAfter ? 0 : 1;
+        return 1;
+    }
+    int Said(const std::string& words) const {
+        int n = 0;
+        for (const std::string& t : texts) n += t.find(words) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> texts;
+    int extracted = 0;
+    int stopAfter = 1 << 30;
+};
+
+class ExtractionStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        aqv_register_callback_object(&recorder);
+        aqv_set_control_state(AQV_CTRL_BreakChain, 1);
+    }
+    void TearDown() override {
+        aqv_set_control_state(AQV_CTRL_BreakChain, 1);
+        SetAffChainBreaker(nullptr);
+        aqv_register_callback_object(nullptr);
+    }
+    Recorder recorder;
+};
+
+double Volume(int body) {
+    double v = 0.0;
+    QVBody(body).GetVolume(v);
+    return v;
+}
+
+TEST_F(ExtractionStep, ABlindPocketsRecordTakesThePocketOffTheBody) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+        const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+        const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        // The working copy's faces lead back to the input's, as in a recognition run.
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        const double before = Volume(work.GetTag());
+        aqv_globals globals;
+        AQV_BODY body(work.GetTag());
+        ASSERT_EQ(body.init_dts(), 1);
+        AQV_Lin_List start, end, side, none;
+        for (int i = 0; i < body.face_count(); ++i) {
+            AQV_FACE* f = body.face(i);
+            const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+            const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+            if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+            else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+            else if (inside && c.z() > 5 && c.z() < 10) side.push(f);
+        }
+        ASSERT_EQ(start.num_entry(), 1);
+        ASSERT_EQ(side.num_entry(), 4);
+        SolidTypeRecord type;
+        auto* update = new WQCAffUpdate(start, end, side, none, type, 0);
+        AQV_AFF* aff = nullptr;
+        const int r = extract_feature_volume(nullptr, &body, &update, &aff);
+        EXPECT_EQ(update, nullptr);
+        ASSERT_TRUE(r & EXTR_DONE) << std::hex << r;
+        ASSERT_NE(aff, nullptr);
+        ASSERT_NE(aff->solid, 0);
+        EXPECT_TRUE(QVBody(aff->solid).IsClean());
+        EXPECT_TRUE(QVBody(work.GetTag()).IsClean());
+        // The volume removed from the feature (filled into the body) is the solid's.
+        EXPECT_NEAR(Volume(work.GetTag()) - before, Volume(aff->solid), 1e-9 * Volume(work.GetTag()));
+        EXPECT_NEAR(Volume(aff->solid), 500.0, 1e-9 * 500.0);
+        // The entries name the input's faces.
+        QVTagList inputFaces;
+        QVBody(input).GetAllFaces(inputFaces);
+        for (AQV_AFF_FACE* e = aff->firstFaces; e; e = e->next) EXPECT_TRUE(inputFaces.find(e->face));
+        aqv_free_aff(aff);
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+TEST_F(ExtractionStep, ARecordThatGivesNoFeatureIsConsumed) {
+    AQV_AFF* aff = reinterpret_cast<AQV_AFF*>(1);
+    WQCAffUpdate* none = nullptr;
+    EXPECT_EQ(extract_feature_volume(nullptr, nullptr, &none, &aff), EXTR_NO_UPDATE);
+    EXPECT_EQ(aff, nullptr);
+    // A null face in a list: no description, and the record is gone.
+    aqv_globals globals;
+    AQV_Lin_List lists[4];
+    lists[2].push(nullptr);
+    AQV_BODY body(0);
+    auto* update = new WQCAffUpdate(lists[0], lists[1], lists[2], lists[3], SolidTypeRecord(), 0);
+    update->mode = 1;
+    EXPECT_EQ(extract_feature_volume(nullptr, &body, &update, &aff), EXTR_NO_RECORD);
+    EXPECT_EQ(update, nullptr);
+    EXPECT_EQ(aff, nullptr);
+}
+
+// A chain feature (kind 1 with a chain value) without faces or solid.
+AQV_AFF* Chain() {
+    auto* aff = new AQV_AFF;
+    aff->Init(1);
+    aff->kind = 1;
+    aff->chainValue = 3;
+    return aff;
+}
+
+int TwoPieces(AQV_AFF* chain, AQV_Lin_List* pieces) {
+    for (int i = 0; i < 2; ++i) {
+        auto* piece = new AQV_AFF;
+        piece->Init(10 + i);
+        piece->chainId = chain->id;
+        pieces->push(piece);
+    }
+    delete chain;
+    return 1;
+}
+
+void FreeAll(AQV_Lin_List& list) {
+    for (int i = 0; i < list.num_entry(); ++i) aqv_free_aff(static_cast<AQV_AFF*>(list[i]));
+}
+
+TEST_F(ExtractionStep, TheBreakChainControlDecidesHowAFeatureIsHandedOver) {
+    struct Row {
+        const char* name;
+        int control;
+        bool breaker;
+        int stopAfter;
+        int result, listed, chainId;
+        const char* words;
+    };
+    const std::vector<Row> rows = {
+        {"control off", 0, true, 99, EXTR_DONE, 1, 0, "BREAKCHAIN_CTRL[OFF]"},
+        {"control 2: neither breaking nor a message", 2, true, 99, EXTR_DONE, 1, 0, nullptr},
+        {"no way to break", 1, false, 99, EXTR_DONE, 1, -1, "BREAKCHAIN Failed"},
+        {"broken into two pieces", 1, true, 99, EXTR_DONE, 2, 1, nullptr},
+        {"stop after the first piece: both listed", 1, true, 0, EXTR_DONE | EXTR_STOPPED, 2, 1, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        recorder.texts.clear();
+        recorder.extracted = 0;
+        recorder.stopAfter = r.stopAfter;
+        aqv_set_control_state(AQV_CTRL_BreakChain, r.control);
+        SetAffChainBreaker(r.breaker ? &TwoPieces : nullptr);
+        AQV_Lin_List list;
+        EXPECT_EQ(aqv_hand_over_aff(Chain(), &list), r.result);
+        ASSERT_EQ(list.num_entry(), r.listed);
+        EXPECT_EQ(static_cast<AQV_AFF*>(list[0])->chainId, r.chainId);
+        if (r.words) EXPECT_EQ(recorder.Said(r.words), 1);
+        // A stop answered to the first piece's notice ends the notices.
+        if (r.stopAfter == 0) EXPECT_EQ(recorder.extracted, 1);
+        FreeAll(list);
+    }
+    AQV_Lin_List list;
+    EXPECT_EQ(aqv_hand_over_aff(nullptr, &list), EXTR_DONE);
+    EXPECT_EQ(list.num_entry(), 0);
+}
+
+TEST_F(ExtractionStep, TheSixthUnchangedFaceCountIsALoop) {
+    const int part = pockettest::ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(1, 1, 1)).Shape(), false);
+    ASSERT_NE(part, 0);
+    int body = part, last = 6, now = 0, repeats = 0;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(aqv_check_extraction_loop(&body, &last, &now, &repeats), 0) << i;
+    EXPECT_EQ(recorder.Said("Loop detected during extraction"), 0);
+    EXPECT_EQ(aqv_check_extraction_loop(&body, &last, &now, &repeats), 1);
+    EXPECT_EQ(recorder.Said("Loop detected during extraction"), 1);
+    // A changed count is stored; the repeats are not reset by it.
+    last = 4;
+    EXPECT_EQ(aqv_check_extraction_loop(&body, &last, &now, &repeats), 0);
+    EXPECT_EQ(last, 6);
+    EXPECT_EQ(repeats, 6);
+    QVBody(part).DeleteBody();
+}
+
+}  // namespace
