@@ -254,7 +254,9 @@ TEST_F(BodyUpdate, ARefusedOrFailedUpdateLeavesBodyAndFacesAsTheyWere) {
         EXPECT_EQ(update.update_body(toolTag, &body), 0);
         EXPECT_NEAR(Volume(part), before, 1e-9 * before);
         EXPECT_EQ(body.face_count(), faces);
-        if (r.words) EXPECT_TRUE(recorder.Said(r.words));
+        if (r.words) {
+            EXPECT_TRUE(recorder.Said(r.words));
+        }
         if (toolTag) QVBody(toolTag).DeleteBody();
         QVBody(part).DeleteBody();
     }

@@ -183,9 +183,13 @@ TEST_F(ExtractionStep, TheBreakChainControlDecidesHowAFeatureIsHandedOver) {
         EXPECT_EQ(aqv_hand_over_aff(Chain(), &list), r.result);
         ASSERT_EQ(list.num_entry(), r.listed);
         EXPECT_EQ(static_cast<AQV_AFF*>(list[0])->chainId, r.chainId);
-        if (r.words) EXPECT_EQ(recorder.Said(r.words), 1);
+        if (r.words) {
+            EXPECT_EQ(recorder.Said(r.words), 1);
+        }
         // A stop answered to the first piece's notice ends the notices.
-        if (r.stopAfter == 0) EXPECT_EQ(recorder.extracted, 1);
+        if (r.stopAfter == 0) {
+            EXPECT_EQ(recorder.extracted, 1);
+        }
         FreeAll(list);
     }
     AQV_Lin_List list;
