@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MIL/para/MDL/QVVertex.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
@@ -51,11 +52,35 @@ int TqvTurnProfileGenerator::HasEccentricRevolvedFace() const {
     return 0;
 }
 
+int TqvTurnProfileGenerator::VerticesLieInRegion(const QVBody& region) const {
+    const QVFace face = region.GetFirstFace();
+    if (face.GetTag() == 0) return 0;
+    QVTagList vertices;
+    m_partBody.GetAllVertices(vertices);
+    const double tolerance = 10.0 * CornerTolerance();
+    for (int i = 0; i < vertices.GetCount(); ++i) {
+        const QVPosition p = QVVertex(vertices[i]).GetPoint().GetValue();
+        const QVVector off = p - p.project(m_axisPoint, m_axisDirection);
+        const QVPosition image(p.x(), off.len(), 0.0);
+        const double d = face.GetDistanceTo(image);
+        if (d > tolerance) return 0;
+    }
+    return 1;
+}
+
 int TqvTurnProfileGenerator::MatchesRevolvedSection() {
     if (HasEccentricRevolvedFace()) return 0;
     AQVList<int> sheets;
     if (!CollectSectionRegionSheets(m_partBody, m_canvasSheet, sheets) || sheets.GetCount() == 0) {
         DeleteListBodies(sheets);
+        return 0;
+    }
+    // A vertex of the part whose image in the half plane lies off the region does not lie in the
+    // region's revolved body: no match, and the revolution and the boolean that would tell it are
+    // not made.
+    if (!VerticesLieInRegion(QVBody(sheets[0]))) {
+        DeleteListBodies(sheets);
+        Report(20);
         return 0;
     }
     DeleteQuietly(m_cachedTurnedBody);

@@ -127,6 +127,10 @@ public:
     int HasEccentricRevolvedFace() const;
     // 1 when the revolved first section region (kept in cachedTurnedBody) envelops the part.
     int MatchesRevolvedSection();
+    // 1 when every vertex of partBody, turned about the axis into the upper half of the XY plane,
+    // lies on the region (a planar sheet in that plane): what the region's revolved body needs to
+    // hold the part.
+    int VerticesLieInRegion(const QVBody& region) const;
     // The turned body of the aligned part; the pieces of the part left outside it in remainders.
     int MakeFirstTurnedBody(QVBody& turned, QVTagList& remainders);
     int BuildTurnedBody(QVBody& turned, int firstBySections);
