@@ -1,4 +1,5 @@
 #include "turning/generator/TqvTurnProfileGenerator.h"
+#include "turning/generator/GeneratorSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using namespace turngen;
+
 AQVList<int>& DebugBodies() {
     static AQVList<int> bodies;
     return bodies;
@@ -24,25 +27,47 @@ std::vector<TqvTurnProfileGenerator::NamedBody>& NamedDebugBodies() {
     return bodies;
 }
 
-void DeleteQuietly(QVBody& body) {
-    if (body.GetTag()) body.DeleteBody();
-}
-
 }  // namespace
 
 TqvTurnProfileGenerator::TqvTurnProfileGenerator()
-    : m_axisPoint(0.01, 0.0, 0.0), m_axisDirection(1.0, 0.0, 0.0), m_profileNormal(0.0, 0.0, 1.0) {
+    : m_axisPoint(0.0, 0.0, 0.0), m_axisDirection(0.0, 0.0, 0.0), m_profileNormal(0.0, 0.0, 0.0) {
     m_shortEdgeLength = 0.3 * m_modelUnit;
 }
 
 TqvTurnProfileGenerator::~TqvTurnProfileGenerator() {
     DeleteQuietly(m_partBody);
+    DeleteQuietly(m_canvasSheet);
+    DeleteQuietly(m_turnedCanvasSheet);
+    // The lists hand their bodies on or have them deleted by the step that filled them; what is
+    // left in them when the run ends is the generator's and goes with it.
+    for (AQVList<int>* list : {&m_turnedBodies, &m_unturnedPieces, &m_turnedRegions}) {
+        for (int i = 0; i < list->GetCount(); ++i) {
+            QVBody body((*list)[i]);
+            DeleteQuietly(body);
+        }
+        list->RemoveAll();
+    }
+    DeleteQuietly(m_wideCanvasSheet);
+    DeleteQuietly(m_profileSheet);
+    DeleteQuietly(m_cachedTurnedBody);
+    AQVOrderedMap<int, int>::POSITION pos = m_pieceMap.GetStartPosition();
+    while (pos) {
+        int key = 0, value = 0;
+        m_pieceMap.GetNextAssoc(pos, key, value);
+        QVBody body(value);
+        DeleteQuietly(body);
+    }
+    m_pieceMap.RemoveAll();
     ReleaseDebugBodies();
 }
 
 int TqvTurnProfileGenerator::Report(int code) const {
     TurnProfileProgress().SetCode(code);
     return ReportTurnProfileProgress();
+}
+
+QVTransf TqvTurnProfileGenerator::Rotation(double angle) const {
+    return GetRotateTransf(angle, m_axisPoint, m_axisDirection);
 }
 
 int TqvTurnProfileGenerator::AlignPart(const QVBody& part, const QVUnitVector& direction, const QVPosition& point) {
@@ -67,7 +92,46 @@ int TqvTurnProfileGenerator::AlignPart(const QVBody& part, const QVUnitVector& d
     return 1;
 }
 
-int TqvTurnProfileGenerator::MakeOutputBodies(QVBody& profileSheet, QVBody& turnedBody) {
+int TqvTurnProfileGenerator::TurnedBodyHoldsPart(const QVBody& turned) const {
+    if (turned.GetTag() == 0) return 0;
+    // The revolved section that matched the part has been measured against it already.
+    if (m_cachedTurnedBodyUsed) return 1;
+    double volume = 0.0;
+    if (!turned.GetVolume(volume) || volume < m_partVolume * (1.0 - 1e-6) - 1e-14) return 0;
+    QVBody part = m_partBody.Copy(), tool = turned.Copy();
+    QVTagList pieces;
+    int ran = part.GetTag() && tool.GetTag() ? part.SubtractIntoPieces(tool, pieces) : 0;
+    double outside = 0.0;
+    for (int i = 0; i < pieces.GetCount(); ++i) {
+        double v = 0.0;
+        if (QVBody(pieces[i]).GetVolume(v)) outside += v;
+    }
+    DeleteTagBodies(pieces);
+    if (!ran) {
+        DeleteQuietly(part);
+        DeleteQuietly(tool);
+        // Where the subtraction fails (faces of the two bodies lying on one another), the common
+        // part tells: it is the whole part when the turned body holds it.
+        part = m_partBody.Copy();
+        tool = turned.Copy();
+        QVTagList common;
+        ran = part.GetTag() && tool.GetTag() && part.Intersect(tool, common) ? 1 : 0;
+        double inside = 0.0;
+        for (int i = 0; i < common.GetCount(); ++i) {
+            double v = 0.0;
+            if (QVBody(common[i]).GetVolume(v)) inside += v;
+        }
+        if (!common.find(part.GetTag())) DeleteQuietly(part);
+        if (!common.find(tool.GetTag())) DeleteQuietly(tool);
+        DeleteTagBodies(common);
+        if (!ran) return 0;
+        outside = m_partVolume - inside;
+    }
+    DeleteQuietly(tool);
+    return outside <= std::max(m_minPieceVolume, 1e-7 * m_partVolume) ? 1 : 0;
+}
+
+int TqvTurnProfileGenerator::MakeOutputsFromProfile(QVBody& profileSheet, QVBody& turnedBody) {
     const int n = static_cast<int>(m_profile.size());
     std::vector<QVPosition> points, centres;
     std::vector<int> kinds;
@@ -79,7 +143,7 @@ int TqvTurnProfileGenerator::MakeOutputBodies(QVBody& profileSheet, QVBody& turn
         centres.push_back(s.centre);
     }
     QVModelOps ops;
-    profileSheet = ops.MakeSheetFromProfile(n, points.data(), m_profileNormal, kinds.data(), radii.data(),
+    profileSheet = ops.MakeSheetFromProfile(n, points.data(), QVUnitVector(0.0, 0.0, 1.0), kinds.data(), radii.data(),
                                             centres.data());
     if (profileSheet.GetTag() == 0) return 0;
     const QVFace face = profileSheet.GetFirstFace();
@@ -93,55 +157,91 @@ int TqvTurnProfileGenerator::MakeOutputBodies(QVBody& profileSheet, QVBody& turn
     return 1;
 }
 
-int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, QVBody& turnedBody,
-                                      const QVUnitVector& axisDirection, const QVPosition& axisPoint) {
-    m_profile.clear();
-    if (profileSheet.GetTag() != 0 || part.GetTag() == 0) return 0;
-    // An axis without a direction turns nothing.
-    if (!(QVVector(axisDirection).len() > 0.5)) return 0;
-    if (!AlignPart(part, axisDirection, axisPoint)) return 0;
-    // Holes off the axis are no faces of revolution: the outline passes over them.
-    if (!Report(5) || !Report(10) || !Report(15)) return 0;
-    m_partBody.GetVolume(m_partVolume);
+double TqvTurnProfileGenerator::CornerTolerance() const {
     // Corners of one profile coincide far below the linear tolerance; the matching tolerance
     // follows the part's size, so that the small steps of small parts stay apart.
     const QVBox box = m_partBody.GetBox();
     const double size = (box.high() - box.low()).len();
-    const double tolerance = std::min(QV_RESABS, std::max(1e-6 * size, 1e-9));
-    // The outline of the faces of revolution is the envelope when it holds the part; otherwise
-    // (teeth, flats or corners reaching past it, or an outline that does not close) the slabs'
-    // bounds give it.
-    QVBody sheet, turned;
+    return std::min(QV_RESABS, std::max(1e-6 * size, 1e-9));
+}
+
+int TqvTurnProfileGenerator::OutlineHoldsPart() const {
+    const double tolerance = CornerTolerance();
+    std::vector<HalfProfileSegment> loop;
+    return BuildHalfProfile(m_partBody, tolerance, loop) && HalfProfileHoldsBody(m_partBody, loop, tolerance) ? 1 : 0;
+}
+
+int TqvTurnProfileGenerator::MakeFaceEnvelope(QVBody& sheet, QVBody& turned) {
+    const double tolerance = CornerTolerance();
+    m_road = kOutlineRoad;
     int made = BuildHalfProfile(m_partBody, tolerance, m_profile) &&
-               HalfProfileHoldsBody(m_partBody, m_profile, tolerance) && MakeOutputBodies(sheet, turned);
+               HalfProfileHoldsBody(m_partBody, m_profile, tolerance) && MakeOutputsFromProfile(sheet, turned);
     if (!made) {
         DeleteQuietly(sheet);
         DeleteQuietly(turned);
-        made = BuildSlabHalfProfile(m_partBody, tolerance, m_profile) && MakeOutputBodies(sheet, turned);
+        m_road = kSlabRoad;
+        made = BuildSlabHalfProfile(m_partBody, tolerance, m_profile) && MakeOutputsFromProfile(sheet, turned);
     }
-    if (!made || !Report(75) || !Report(85)) {
+    if (!made) {
         DeleteQuietly(sheet);
         DeleteQuietly(turned);
+        m_road = kNoRoad;
+    }
+    return made;
+}
+
+int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, QVBody& turnedBody,
+                                      const QVUnitVector& axisDirection, const QVPosition& axisPoint) {
+    m_profile.clear();
+    m_road = kNoRoad;
+    if (profileSheet.GetTag() != 0 || part.GetTag() == 0) return 0;
+    // An axis without a direction turns nothing.
+    if (!(QVVector(axisDirection).len() > 0.5)) return 0;
+    if (!AlignPart(part, axisDirection, axisPoint)) return 0;
+    AdaptToPartSize(m_partBody);
+    if (!RemoveOffAxisHoles()) return 0;
+    if (!Report(15)) return 0;
+    if (!PrepareCanvases()) return 0;
+    m_partBody.GetVolume(m_partVolume);
+
+    QVBody sheet, turned;
+    QVBody first;
+    const int built = BuildTurnedBody(first, 1);
+    if (!GetTurnProfileGoOn()) {
+        DeleteQuietly(first);
+        TransformDebugBodies(m_fromAligned);
         return 0;
     }
-    if (!Report(90)) {
-        DeleteQuietly(sheet);
-        DeleteQuietly(turned);
+    // The sections' turned body is the envelope when it holds the part; the profile sheet cut
+    // from it is read back into the profile records.
+    if (built && first.GetTag() && TurnedBodyHoldsPart(first)) {
+        RemoveBodyRedundantTopology(first);
+        if (MakeOutputBodies(first, sheet, turned) && turned.GetTag() && ReadHalfProfile(sheet, m_profile))
+            m_road = kSectionRoad;
+        else {
+            DeleteQuietly(sheet);
+            DeleteQuietly(turned);
+            m_profile.clear();
+        }
+    }
+    DeleteQuietly(first);
+    if (m_road != kSectionRoad && !MakeFaceEnvelope(sheet, turned)) {
+        TransformDebugBodies(m_fromAligned);
         return 0;
     }
+    if (turned.GetTag()) RemoveBodyRedundantTopology(turned);
     // The envelope holds the part: its volume is at least the part's.
     double turnedVolume = 0.0;
     turned.GetVolume(turnedVolume);
     if (turnedVolume < m_partVolume * (1.0 - 1e-6) - 1e-14 || !sheet.IsClean()) {
         DeleteQuietly(sheet);
         DeleteQuietly(turned);
+        m_road = kNoRoad;
+        TransformDebugBodies(m_fromAligned);
         return 0;
     }
-    Report(92);
-    Report(95);
     sheet.Transform(m_fromAligned);
     turned.Transform(m_fromAligned);
-    Report(98);
     NoOpBodyHook(sheet);
     NoOpBodyHook(turned);
     profileSheet = sheet;
@@ -151,7 +251,9 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
     return 1;
 }
 
-AQVList<int>& TqvTurnProfileGenerator::GetDebugBodyList() { return DebugBodies(); }
+AQVList<int>& TqvTurnProfileGenerator::GetDebugBodyList() {
+    return DebugBodies();
+}
 
 void TqvTurnProfileGenerator::AddDebugBody(QVBody body) {
     if (body.GetTag() == 0) return;

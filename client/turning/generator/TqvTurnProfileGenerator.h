@@ -4,13 +4,15 @@
 //
 // The generator works on a copy of the part in an aligned frame: the turn axis is the X axis
 // through (0.01, 0, 0), the profile lies in the upper half of the XY plane, and the part is moved
-// along the axis so that it starts at or after the axis point. The profile is the outline of the
-// part's faces of revolution about the axis; faces that are not of revolution (flats, keyways,
-// holes off the axis) lie inside it. A part whose faces of revolution do not close into one
-// outline, or whose turned solid would not hold the part, gives no result.
+// along the axis so that it starts at or after the axis point. Holes off the axis are removed from
+// the copy; the copy is then sectioned by planar canvases through the axis, the sections revolved
+// into a turned body, and the profile sheet cut from that body in the XY plane and rebuilt from
+// lines and arcs. Where the sections leave pieces of the part outside the turned body, or give no
+// turned body at all, the envelope is made from the part's faces instead (the outline of its faces
+// of revolution when it holds the part, else the slab bounds along the axis).
 //
-// The generator reports its stages (5, 10, 15, 75, 85, 90, 92, 95, 98, 100) through the turn
-// profile progress report; a zero reply before the outputs are made stops it with no result.
+// The generator reports its stages (5, 10, 15, 20, 30, 75, 85, 90, 92, 95, 98, 100) through the
+// turn profile progress report; a zero reply before the outputs are made stops it with no result.
 #pragma once
 
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
@@ -39,16 +42,108 @@ public:
     double GetMinEdgeLength() const { return m_minEdgeLength; }
     double GetMinPieceVolume() const { return m_minPieceVolume; }
     double GetShortEdgeLength() const { return m_shortEdgeLength; }
+    // With 1, a part that its revolved first section does not envelop is sectioned at a sequence of
+    // angles about the axis (CollectAngularSections) before the envelope is made from its faces.
+    // 0 by default: where the sweep gives an envelope, the outline of the part's faces of
+    // revolution is that envelope, made at a fraction of the cost.
+    void SetSectionSweep(int on) { m_sectionSweep = on; }
 
     // Nonzero on success: profileSheet and turnedBody receive new bodies that the caller owns. The
     // profile sheet output must be empty when called. The part is not changed.
     int Generate(const QVBody& part, QVBody& profileSheet, QVBody& turnedBody, const QVUnitVector& axisDirection,
                  const QVPosition& axisPoint);
 
-    // The half profile of the last run in the aligned frame, and the frame's transforms.
+    // The half profile of the last run in the aligned frame (the profile sheet's loop, counter-
+    // clockwise), and the frame's transforms.
     const std::vector<HalfProfileSegment>& GetHalfProfile() const { return m_profile; }
     const QVTransf& GetAlignment() const { return m_toAligned; }
     double GetPartVolume() const { return m_partVolume; }
+    // How the last run made its envelope: 1 by the sections of the part, 2 by the outline of its
+    // faces of revolution, 3 by the slab bounds; 0 before a run or after a failed one.
+    enum Road { kNoRoad = 0, kSectionRoad = 1, kOutlineRoad = 2, kSlabRoad = 3 };
+    int GetRoad() const { return m_road; }
+
+    // ---- Part preparation -------------------------------------------------------------------
+    // Lowers shortEdgeLength and minPieceVolume for parts smaller than 23 model units.
+    void AdaptToPartSize(const QVBody& body);
+    // Removes the hole chains whose axis is not the turn axis from partBody; 0 when the progress
+    // reply asks to stop.
+    int RemoveOffAxisHoles();
+
+    // ---- Canvases and sheets (aligned frame) -------------------------------------------------
+    // A planar rectangle through the turn axis containing the direction (or the direction to a
+    // face coaxial with the axis when none is given), the part's box grown by the margin; sets
+    // profileNormal. Empty for a margin within QV_RESABS of 0 or a direction along the axis.
+    QVBody MakeAxialPlaneSheet(const QVUnitVector* direction, double margin);
+    // 1 with the first face of partBody that is a cylinder, cone, torus or surface of revolution
+    // about the turn axis.
+    int FindCoaxialFace(QVFace& face) const;
+    // canvasSheet, wideCanvasSheet, turnedCanvasSheet, profileSheet and their corners, once.
+    int PrepareCanvases();
+    // The tool's faces imprinted on the target's faces; the tool stays as it was.
+    static int ImprintBodies(const QVBody& tool, const QVBody& target);
+    // ImprintBodies, through a fresh canvas turned by the rotation when the target has grown past
+    // 1200 edges.
+    int ImprintAtAngle(const QVTransf& rotation, const QVBody& tool, const QVBody& target) const;
+    // The face among the faces whose outer loop has a vertex at the point (and the edge count when
+    // it is above 0); a one-face list gives its face.
+    static int FindFaceAtCorner(const QVTagList& faces, const QVPosition& point, QVFace& face, int edgeCount);
+    // The region of the body's section in the XY plane above the axis, as a new one-face sheet.
+    QVBody MakeSectionProfileSheet(const QVBody& body) const;
+    // One sheet per region of the body's section by the canvas, appended to sheets; 1 when the
+    // list holds any.
+    int CollectSectionRegionSheets(const QVBody& body, const QVBody& canvas, AQVList<int>& sheets) const;
+    // The part of the face at y >= 0, as a new one-face sheet.
+    QVBody GetUpperHalfFaceSheet(const QVFace& face) const;
+    // One new sheet per region that the sheet's outside face encloses, appended to regions.
+    int GetProfileRegionSheets(const QVBody& sheet, AQVList<int>& regions) const;
+
+    // ---- Turning -------------------------------------------------------------------------------
+    // The loop revolved a whole turn about the axis (either sense), or two 5-radian turns united.
+    QVBody RevolveLoopAboutAxis(const QVLoop& loop) const;
+    // The cleaned solid of the sheet's first outer loop.
+    QVBody RevolveSheetProfile(const QVBody& sheet) const;
+    // The turned solid of a copy of the sheet split along the axis; the sheet is not changed.
+    QVBody MakeTurnedBody(const QVBody& sheet, int unused = 0) const;
+    void RevolveImprintedSheet(const QVBody& sheet, QVBody& result) const;
+    // The index of the body of largest volume above the floor; -1 when none.
+    static int FindLargestBody(const AQVList<int>& bodies, double floor);
+    // The sheet or body reduced to its connected set of faces of largest amount.
+    static int KeepLargestFaceRegion(QVBody& body);
+    // The union of the list's bodies (from the largest when largestFirst); united bodies leave the
+    // list, bodies that would not unite stay.
+    QVBody UniteTurnedBodies(AQVList<int>& bodies, int largestFirst) const;
+    // Sheets lying wholly below the axis turned by half a turn about it.
+    int FlipSheetsBelowAxis(const AQVList<int>& input, AQVList<int>& output) const;
+    // One turned body from the section sheets (consumed): folded above the axis, united, revolved,
+    // checked.
+    int MakeTurnedBodyFromSections(AQVList<int>& sections, QVBody& result, int largestFirst) const;
+    // Sections of the part by the canvas turned to each angle, cut from one canvas per pass and
+    // revolved.
+    int CollectAngularSections(const QVBody& part, const std::vector<double>& angles, QVBody& turned,
+                               int regroup) const;
+    // 1 when partBody has a face of revolution about a line parallel to the axis that is off it
+    // by less than its radius.
+    int HasEccentricRevolvedFace() const;
+    // 1 when the revolved first section region (kept in cachedTurnedBody) envelops the part.
+    int MatchesRevolvedSection();
+    // 1 when every vertex of partBody, turned about the axis into the upper half of the XY plane,
+    // lies on the region (a planar sheet in that plane): what the region's revolved body needs to
+    // hold the part.
+    int VerticesLieInRegion(const QVBody& region) const;
+    // The turned body of the aligned part; the pieces of the part left outside it in remainders.
+    int MakeFirstTurnedBody(QVBody& turned, QVTagList& remainders);
+    int BuildTurnedBody(QVBody& turned, int firstBySections);
+    // The profile sheet cut from the turned body and rebuilt from lines and arcs, and the turned
+    // body revolved from it.
+    int MakeOutputBodies(QVBody& turned, QVBody& sheetOut, QVBody& bodyOut);
+    void RebuildHalfProfile(QVBody& profileSheet, QVBody& turnedBody) const;
+    // A new planar sheet of the face's loops with every free-form edge that reads as a line or a
+    // circle (or lies beside a plane, cone, cylinder or torus) made a line or an arc; empty, with
+    // replaced 0, when no edge needed it or the sheet cannot be built.
+    QVBody RebuildFaceFromLinesAndArcs(const QVFace& face, int& replaced) const;
+    // The records of the sheet's outer loop: one segment per coedge, lines and arcs in loop order.
+    static int ReadHalfProfile(const QVBody& sheet, std::vector<HalfProfileSegment>& loop);
 
     // The debug bodies: copies of intermediate bodies kept for inspection. The store belongs to the
     // generator that runs: its destructor deletes the copies and empties the store.
@@ -70,9 +165,26 @@ public:
 private:
     int Report(int code) const;
     int AlignPart(const QVBody& part, const QVUnitVector& direction, const QVPosition& point);
-    int MakeOutputBodies(QVBody& profileSheet, QVBody& turnedBody);
+    QVTransf Rotation(double angle) const;
+    // The envelope made from the part's faces when the sections give none that holds the part.
+    int MakeFaceEnvelope(QVBody& sheet, QVBody& turned);
+    int MakeOutputsFromProfile(QVBody& profileSheet, QVBody& turnedBody);
+    // 1 when the turned body holds the part: nothing of the part above the piece floor lies
+    // outside it.
+    int TurnedBodyHoldsPart(const QVBody& turned) const;
+    // The matching tolerance of profile corners for the part's size, and whether the outline of the
+    // part's faces of revolution closes and holds every point of the part's faces and edges.
+    double CornerTolerance() const;
+    int OutlineHoldsPart() const;
 
     QVBody m_partBody;
+    QVBody m_canvasSheet;
+    QVBody m_wideCanvasSheet;
+    QVBody m_turnedCanvasSheet;
+    QVBody m_profileSheet;
+    QVPosition m_canvasCorner;
+    QVPosition m_wideCanvasCorner;
+    QVPosition m_profileCorner;
     QVPosition m_axisPoint;
     QVUnitVector m_axisDirection;
     QVUnitVector m_profileNormal;
@@ -82,8 +194,18 @@ private:
     double m_modelUnit = 0.001;
     double m_shortEdgeLength = 0.0003;
     int m_setting4 = 1;
+    AQVList<int> m_turnedBodies;
+    AQVList<int> m_unturnedPieces;
+    AQVList<int> m_turnedRegions;
+    double m_minRegionArea = 0.0;
     double m_partVolume = 0.0;
+    QVBody m_cachedTurnedBody;
+    int m_cachedTurnedBodyUsed = 0;
+    double m_angleStep = 5.0;
+    int m_sectionSweep = 0;
+    AQVOrderedMap<int, int> m_pieceMap;
     QVTransf m_toAligned;
     QVTransf m_fromAligned;
     std::vector<HalfProfileSegment> m_profile;
+    int m_road = kNoRoad;
 };

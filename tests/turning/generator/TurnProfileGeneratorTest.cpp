@@ -70,6 +70,9 @@ TEST_P(FixtureProfile, TheHalfProfileSweepsTheTurnedEnvelope) {
         {
             TqvTurnProfileGenerator generator;
             ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition(0, 0, 0)), 1);
+            // The envelope comes from the part's sections (the revolved first section holds
+            // each of these parts, the keyway's too).
+            EXPECT_EQ(generator.GetRoad(), TqvTurnProfileGenerator::kSectionRoad);
             // The segments in order: one per corner of the profile, arcs where the profile has
             // them.
             EXPECT_TRUE(SameCycle(Corners(generator), fixture.profile));
@@ -138,28 +141,55 @@ TEST(TurnProfileEntry, MakesBothBodiesInTheCallersFrame) {
 }
 
 int g_stopAt = 0;
-int StopAt(TqvProfileProgress* progress) { return progress->code == g_stopAt ? 0 : 1; }
+std::vector<int> g_codes;
+int StopAt(TqvProfileProgress* progress) {
+    g_codes.push_back(progress->code);
+    return progress->code == g_stopAt ? 0 : 1;
+}
 
+// The stages of a run, in order: the hole removal (5, 10) only for a part with holes off the axis,
+// 15, the revolved section's test (20), the first turned body (75 when the revolved section
+// matched), 30, the outputs (92, 95, 98) and 100; a zero reply to any stage up to 90 but the
+// revolved section's test, whose reply is not read, stops the run with nothing made and nothing
+// left behind.
 TEST(TurnProfileGenerator, AZeroProgressReplyStopsTheRunWithNothingMade) {
-    const Fixture& shaft = turntest::Fixtures().front();
-    const int body = turntest::MakeFixtureBody(shaft, false);
     SetTurnProfileProgressCallback(&StopAt);
-    for (int code : {5, 10, 15, 75, 85, 90}) {
-        g_stopAt = code;
-        const int before = CountSessionParts();
+    const std::vector<std::vector<int>> expected = {{15, 20, 75, 30, 92, 95, 98, 100},
+                                                    {5, 10, 15, 20, 75, 30, 92, 95, 98, 100}};
+    for (const int index : {0, 8}) {
+        const Fixture& fixture = turntest::Fixtures()[static_cast<std::size_t>(index)];
+        SCOPED_TRACE(fixture.name);
+        const int body = turntest::MakeFixtureBody(fixture, false);
+        g_stopAt = -1;
+        g_codes.clear();
         {
             TqvTurnProfileGenerator generator;
             QVBody sheet, turned;
-            EXPECT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 0) << code;
-            EXPECT_EQ(sheet.GetTag(), 0);
-            EXPECT_EQ(turned.GetTag(), 0);
+            ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 1);
+            turntest::DeleteBody(sheet.GetTag());
+            turntest::DeleteBody(turned.GetTag());
         }
-        EXPECT_EQ(CountSessionParts(), before) << code;
+        const std::vector<int> codes = g_codes;
+        EXPECT_EQ(codes, expected[index == 0 ? 0 : 1]);
+        for (const int code : codes) {
+            if (code > 90 || code == 20) continue;
+            g_stopAt = code;
+            const int before = CountSessionParts();
+            {
+                TqvTurnProfileGenerator generator;
+                QVBody sheet, turned;
+                EXPECT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 0)
+                    << code;
+                EXPECT_EQ(sheet.GetTag(), 0);
+                EXPECT_EQ(turned.GetTag(), 0);
+            }
+            EXPECT_EQ(CountSessionParts(), before) << code;
+        }
+        turntest::DeleteBody(body);
     }
     SetTurnProfileProgressCallback(nullptr);
     ReportTurnProfileProgress();
     EXPECT_EQ(GetTurnProfileGoOn(), 1);
-    turntest::DeleteBody(body);
 }
 
 TEST(TurnProfileGenerator, DebugBodiesLeaveWithTheirGenerator) {

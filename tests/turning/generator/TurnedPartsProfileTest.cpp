@@ -87,11 +87,13 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
             QVBody sheet, turned;
             const long fired = kivu::pk::ops::OperationBudgetsFired();
             double pappus = 0.0, envelope = 0.0, volume = 0.0, outside = 0.0;
+            int road = 0;
             const QVBox box = QVBody(body).GetBox();
             const double size = (box.high() - box.low()).len();
             {
                 TqvTurnProfileGenerator generator;
                 ASSERT_EQ(generator.Generate(QVBody(part), sheet, turned, axis, point), 1);
+                road = generator.GetRoad();
                 pappus = 2.0 * std::numbers::pi * HalfProfileSweptVolumeFactor(generator.GetHalfProfile());
                 outside = FarthestNodeOutside(body, generator.GetHalfProfile(), generator.GetAlignment(), 1e-4 * size);
             }
@@ -105,8 +107,9 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
             // mesh's deflection and the part's own tolerance (an edge of a read part may stray
             // from its faces by its tolerance, and the mesh runs along the edge).
             EXPECT_LE(outside, 1e-4 * size + turntest::LargestTolerance(body));
-            std::printf("%s body %d%s: envelope %.6g of part %.6g, farthest node outside %.3g of size %.3g\n",
-                        GetParam().c_str(), body, part == body ? "" : " (B-surfaces)", envelope, volume, outside, size);
+            std::printf("%s body %d%s: envelope %.6g of part %.6g by road %d, farthest node outside %.3g of size %.3g\n",
+                        GetParam().c_str(), body, part == body ? "" : " (B-surfaces)", envelope, volume, road, outside,
+                        size);
             turntest::DeleteBody(sheet.GetTag());
             turntest::DeleteBody(turned.GetTag());
         }
