@@ -9,33 +9,9 @@ namespace {
 
 int g_initialized = 0;
 
-constexpr int kUdfException = 0;
 constexpr int kUdfInitializeFailed = 1;
-constexpr int kAqvException = 6;
 
 QVOutcome UdfError(int index) { return QVOutcome(make_category_error_code(UDF_ERROR_CATEGORY, index)); }
-
-QVOutcome ReportException(int index) {
-    int data = 0;
-    aqv_notify_application(make_category_error_code(COMMON_EVENT_CATEGORY, kAqvException), &data);
-    return UdfError(index);
-}
-
-void RunTemplates(UdfRecognitionContext& context, const UdfTemplateList& templates, UdfFeatureList& features,
-                  const AQVList<int>* selection) {
-    for (int i = 0; i < templates.GetCount(); ++i) {
-        UdfFacesetTemplate* source = templates[i];
-        UdfFacesetRecognizer* recognizer = source ? source->GetFacesetRecognizer() : nullptr;
-        if (!recognizer) continue;
-        AQVList<UdfFeatureBase*> local;
-        if (selection)
-            recognizer->RecognizeInFaces(&context, *selection, local);
-        else
-            recognizer->RecognizeAll(&context, local);
-        for (int j = 0; j < local.GetCount(); ++j)
-            if (auto* feature = dynamic_cast<UdfFacesetFeature*>(local[j])) features.Append(feature);
-    }
-}
 
 }  // namespace
 
@@ -51,50 +27,6 @@ QVOutcome udf_terminate() {
 }
 
 int udf_is_initialized() { return g_initialized; }
-
-QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, UdfFeatureList& features) {
-    try {
-        UdfRecognitionContext context;
-        context.body = body;
-        RunTemplates(context, templates, features, nullptr);
-        return QVOutcome();
-    } catch (...) {
-        return ReportException(kUdfException);
-    }
-}
-
-QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, const UdfTemplateList& templates,
-                                        UdfFeatureList& features) {
-    try {
-        UdfRecognitionContext context;
-        context.body = body;
-        // Every face outside the selection counts as used, so only selected faces are matched.
-        QVTagList all;
-        if (body != 0 && QVBody(body).MILBody::GetAllFaces(all).IsOk())
-            for (int i = 0; i < all.GetCount(); ++i)
-                if (!faces.Find(all[i])) context.used.Append(all[i]);
-        RunTemplates(context, templates, features, &faces);
-        return QVOutcome();
-    } catch (...) {
-        return ReportException(kUdfException);
-    }
-}
-
-QVOutcome udf_compute_feature_orientations(UdfFeatureList& features) {
-    try {
-        for (int i = 0; i < features.GetCount(); ++i) {
-            UdfFacesetFeature* feature = features[i];
-            auto* source = feature ? dynamic_cast<UdfFacesetTemplate*>(feature->GetTemplate()) : nullptr;
-            UdfFacesetTemplateData* data = source ? source->GetFacesetData() : nullptr;
-            if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0)
-                continue;
-            feature->SetPlacementFromTransf(QVTransf());
-        }
-        return QVOutcome();
-    } catch (...) {
-        return ReportException(kUdfException);
-    }
-}
 
 QVOutcome udf_delete_feature(UdfFacesetFeature* feature) {
     delete feature;

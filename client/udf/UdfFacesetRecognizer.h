@@ -1,0 +1,145 @@
+// The recognizer of a faceset template: finds every instance of the template on a part.
+//
+// Recognition works on the part graph of a recognition context (one node per face, with a used
+// mark per node) and on the template's grammar, whose one rule grows an occurrence of the
+// template's clue face into an occurrence of the whole template. Every accepted match becomes a
+// UdfFacesetFeature with the matched feature and base faces and an entity map from the template's
+// entity ids to the part's faces and edges. Before the grammar runs, the template's own faces (its
+// seed, when the template was made on this very part) are looked for directly.
+//
+// The recognizer belongs to its template, owns the grammar (built from the template data on first
+// use, or read from the template text) and the template's angle-constraint table.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "containers/AQVList.h"
+#include "featuremodel/QVOutcome.h"
+#include "geometry/QVPosition.h"
+#include "udf/UdfTemplateData.h"
+#include "udf/graph/UdfFacesetGrammar.h"
+#include "udf/graph/UdfGraph.h"
+
+class UdfAngleConstraintTable;
+class UdfFeatureBase;
+class UdfFacesetFeature;
+class UdfFacesetTemplate;
+
+// A body with its part graph. The flag asks for vertex arcs in the part graph (0 from the
+// recognition entries).
+class UdfRecognitionContext : public UdfPart {
+public:
+    UdfRecognitionContext(int body, int flag) : UdfPart(body, flag) {}
+    UdfPartGraph* GetPartGraph() { return &GetGraph(); }
+};
+
+// One accepted match: its feature (not owned), the part nodes matched to the target graph's feature
+// nodes and base nodes (in target order) and the part node the match started from.
+struct UdfMatchRecord {
+    UdfFacesetFeature* feature = nullptr;
+    std::vector<GTL::node> feature_nodes;
+    std::vector<GTL::node> base_nodes;
+    GTL::node start_node;
+};
+
+class UdfRecognizerBase {
+public:
+    UdfRecognizerBase() = default;
+    UdfRecognizerBase(const UdfRecognizerBase&) = delete;
+    UdfRecognizerBase& operator=(const UdfRecognizerBase&) = delete;
+    virtual ~UdfRecognizerBase() = default;
+
+    virtual int GetRecognizerType() = 0;
+    virtual int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record) = 0;
+    virtual QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found) = 0;
+    virtual QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
+                                       AQVList<UdfFeatureBase*>& found) = 0;
+    virtual void PrintGrammar(std::ostream&) {}
+    virtual void WriteText(std::ostream&) {}
+    // 0 when the end of the recognizer section was read; else a non-zero value (end of input).
+    virtual int ReadText(std::istream&) { return 1; }
+    // The base finds no seed.
+    virtual int FindTemplateInstance(UdfRecognitionContext*, UdfFacesetFeature*& feature) {
+        feature = nullptr;
+        return 0;
+    }
+};
+
+class UdfFacesetRecognizer : public UdfRecognizerBase {
+public:
+    explicit UdfFacesetRecognizer(UdfFacesetTemplate* owner);
+    ~UdfFacesetRecognizer() override;
+
+    int GetRecognizerType() override { return 1; }
+    UdfFacesetTemplate* GetTemplate() const { return m_template; }
+
+    // Appends the seed (when found) and then every grammar match, in part-node order, to the
+    // caller's list (the caller owns them) and leaves the feature nodes of each marked used.
+    // QV_BASE's QV_FAILED without a context. Before every start node the application is asked to go
+    // on (UDF_CALLBACK); a reply of 0 ends the call with success, and only the seed is handed over.
+    QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found) override;
+    // The same; the restriction to a selection comes from the nodes the caller marked used.
+    QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
+                               AQVList<UdfFeatureBase*>& found) override;
+    // 1 with the record filled when the grammar, started at the node, gives an accepted feature.
+    int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record) override;
+    // 1 with a new feature when the template's own faces are free faces of the context's part.
+    int FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature) override;
+
+    // The recognizer section of the template text: "<feature_grammar>", the grammar's graphs,
+    // "</feature_grammar>". Reading stops after "</feature_recognizer>".
+    void WriteText(std::ostream& out) override;
+    int ReadText(std::istream& in) override;
+    // The grammar's summary; nothing without a grammar.
+    void PrintGrammar(std::ostream& out) override;
+
+    // The grammar, built from the template data on first use; null without template data.
+    UdfFacesetGrammar* GetGrammar();
+    // Builds the grammar again from the template data (so that changed options take effect).
+    void ResetGrammar();
+    // The target graph of the grammar (built or read); null without one.
+    UdfFeatureGraph* GetTargetGraph();
+    // Template entity id -> template entity of the target graph, as the grammar recorded them.
+    const UdfEntityIdMap& GetTargetGraphIds() const { return m_targetGraphIds; }
+    const std::vector<int>& GetTargetGraphEdges() const { return m_targetGraphEdges; }
+
+    int ValidateCandidate(UdfFacesetFeature* feature);
+    // The face-pair angles of the template held on the feature (seeds always pass).
+    int CheckFaceAngles(UdfFacesetFeature* feature);
+    UdfAngleConstraintTable* GetAngleTable() const { return m_angleTable.get(); }
+
+    // Re-matches every non-seed feature with the same-size grammar; a re-match that covers as many
+    // nodes replaces the feature (and carries the same-size mark).
+    void MarkSameSizeFeatures(UdfRecognitionContext* context, std::vector<UdfMatchRecord>& records);
+
+    int GetEdgeMidPosition(int edge, QVPosition& position);
+    int FindEdgeAtSamePosition(int edge, const AQVList<int>& edges, int& found);
+
+private:
+    UdfFacesetTemplateData* Data() const;
+    void BuildGrammar();
+    // Entity map of the last match: template entity id -> part face or edge. Null without ids.
+    UdfEntityIdMap* BuildCorrespondenceMap(const UdfSymbolInstance& match, UdfPartGraph& part);
+    int CollectTemplateInstance(UdfPartGraph& part, AQVList<int>& featureFaces, AQVList<int>& baseFaces,
+                                UdfEntityIdMap& map, std::vector<GTL::node>& nodes);
+    void CollectSeedEdges(const AQVList<int>& featureFaces, AQVList<int>& baseFaces, UdfEntityIdMap& map);
+    // The template face that a face of the context's body stands for: the face itself on the
+    // template's body; on another body the face its part link names, or, on a copy without part
+    // links, the face at the same place of the face list. 0 when none.
+    int TemplateFaceOf(int face) const;
+    void MapTemplateFacesOnto(const QVBody& body);
+    int NotifyContinue();
+
+    UdfFacesetTemplate* m_template;  // not owned
+    std::unique_ptr<UdfFacesetGrammar> m_grammar;
+    UdfFacesetGrammarData m_grammarData;
+    UdfSymbolInstance m_ruleMatch;
+    UdfEntityIdMap m_targetGraphIds;
+    std::vector<int> m_targetGraphEdges;
+    std::unordered_map<int, QVPosition> m_edgePositions;
+    std::unordered_map<int, int> m_templateFaceOf;
+    std::unique_ptr<UdfAngleConstraintTable> m_angleTable;
+};
