@@ -349,14 +349,22 @@ void UdfFacesetRecognizer::MarkSameSizeFeatures(UdfRecognitionContext* context, 
     for (UdfMatchRecord& record : records) {
         if (!record.feature || record.feature->IsSeedFeature()) continue;
         part->MarkNodes(record.feature_nodes, 0);
-        UdfMatchRecord again;
-        if (MatchFromNode(context, record.start_node, &again) == 1 && again.feature) {
-            if (again.feature_nodes.size() == record.feature_nodes.size()) {
-                delete record.feature;
-                record.feature = again.feature;
-            } else {
+        // The relaxed match may have placed the template on the instance turned or mirrored, so
+        // that its start node is not where the same-size clue stands: the re-match starts from
+        // the record's start node first, then from its other feature nodes.
+        std::vector<GTL::node> starts{record.start_node};
+        for (const GTL::node n : record.feature_nodes)
+            if (n != record.start_node) starts.push_back(n);
+        for (const GTL::node start : starts) {
+            UdfMatchRecord again;
+            if (MatchFromNode(context, start, &again) != 1 || !again.feature) continue;
+            if (again.feature_nodes.size() != record.feature_nodes.size()) {
                 delete again.feature;
+                continue;
             }
+            delete record.feature;
+            record.feature = again.feature;
+            break;
         }
         part->MarkNodes(record.feature_nodes, 1);
     }
