@@ -29,9 +29,6 @@ std::unique_ptr<AQV_Lin_List> g_activeFeatures;
 constexpr int kCannotCreateTemplate = 1;
 constexpr int kDisconnectedTemplate = 2;
 constexpr int kZeroFaceTemplate = 3;
-// Entries of the UDF error category.
-constexpr int kUdfDisconnectedFaces = 10;
-constexpr int kUdfZeroFaces = 11;
 
 QVOutcome Corvane(int index) { return QVOutcome(make_category_error_code(CORVANE_ERROR_CATEGORY, index)); }
 
@@ -132,22 +129,17 @@ QVOutcome CMfgProcess::CreateUserFeatureTemplate(const UdfTemplateDefinition& de
     UdfRecognitionOptions udf;
     if (!definition.GetOptions(udf)) options.GetUdfOptions(udf);
 
-    UdfFacesetTemplateOptions templateOptions;
-    templateOptions.SetShape(udf.GetRelaxGeometry());
-    templateOptions.SetBase(udf.GetRelaxSurroundingGeometry());
-    templateOptions.SetIgnoreInnerLoopPockets(udf.GetIgnoreInnerLoopPockets());
-    templateOptions.SetSameSize(udf.GetRecognizeSameSizeFeatures());
-    templateOptions.SetComputeOrientation(udf.GetComputeFeatureOrientation());
-    templateOptions.SetMarkSameSized(udf.GetMarkSameSizedSimilarFeatures());
-    templateOptions.SetShapeAngleTolerance(udf.GetAngle(2) * QV_DEGREE_TO_RADIAN);
-    templateOptions.SetVariableAngleTolerance(udf.GetAngle(1) * QV_DEGREE_TO_RADIAN);
-    templateOptions.SetReferenceAngleTolerance(udf.GetAngle(0) * QV_DEGREE_TO_RADIAN);
+    const UdfFacesetTemplateOptions templateOptions = UdfFacesetTemplateOptions::FromSettings(udf);
 
     const char* name = definition.GetName()[0] ? definition.GetName() : nullptr;
     UdfFacesetTemplateData data(definition.GetBody(), definition.GetFaces(), name, &templateOptions, nullptr);
     data.SetMarkFaces(1);
     data.SetAngleFaceSets(definition.GetFirstFurtherFaces(), definition.GetSecondFurtherFaces());
 
+    // The library reports an empty or disconnected selection as an invalid part; the user is told
+    // which of the two it was.
+    if (data.GetFeatureFaceCount() == 0) return Corvane(kZeroFaceTemplate);
+    if (!data.IsConnected()) return Corvane(kDisconnectedTemplate);
     UdfFacesetTemplate* made = nullptr;
     const QVOutcome created = udf_create_template(&data, &made);
     if (created.IsOk() && made) {
@@ -155,10 +147,6 @@ QVOutcome CMfgProcess::CreateUserFeatureTemplate(const UdfTemplateDefinition& de
         return QVOutcome();
     }
     delete made;
-    if (created.GetCode() == make_category_error_code(UDF_ERROR_CATEGORY, kUdfDisconnectedFaces))
-        return Corvane(kDisconnectedTemplate);
-    if (created.GetCode() == make_category_error_code(UDF_ERROR_CATEGORY, kUdfZeroFaces))
-        return Corvane(kZeroFaceTemplate);
     return Corvane(kCannotCreateTemplate);
 }
 

@@ -8,11 +8,12 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
-#include "MIL/para/MDL/RecognitionAttribs.h"
 #include "modelutil/TopologyAccessors.h"
 #include "udf/UdfAngleConstraints.h"
+#include "udf/UdfAttribute.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfTemplate.h"
+#include "udf/UdfTextSource.h"
 #include "udf/graph/UdfPrototypes.h"
 
 namespace {
@@ -116,6 +117,13 @@ void UdfFacesetRecognizer::BuildGrammar() {
     m_targetGraphIds = UdfEntityIdMap();
     m_targetGraphEdges = m_grammarData.graphEdgeTags;
     for (const auto& [id, tag] : m_grammarData.graphEntityMap) m_targetGraphIds.Set(id, tag);
+    // What the grammar found out goes back into the template's data.
+    data->SetStartFace(m_grammarData.clueFace);
+    delete data->GetIdMap(1);
+    data->SetTargetGraphIds(new UdfEntityIdMap(m_targetGraphIds));
+    AQVList<int> edges;
+    for (const int edge : m_targetGraphEdges) edges.Append(edge);
+    data->SetTargetGraphEdges(edges);
     // A template numbered by its faces only gets ids for the edges of its target graph too, after
     // its largest id, so that matches map edges and edge clues can be found on features.
     UdfEntityIdMap* ids = data->GetIdMap(0);
@@ -149,27 +157,37 @@ UdfFeatureGraph* UdfFacesetRecognizer::GetTargetGraph() {
     return target ? target->GetGraph() : nullptr;
 }
 
-void UdfFacesetRecognizer::WriteText(std::ostream& out) {
-    out << "<feature_grammar>\n";
-    if (UdfFacesetGrammar* grammar = GetGrammar()) grammar->Write(out);
-    out << "</feature_grammar>\n";
+void UdfFacesetRecognizer::WriteText(std::ostream* out) {
+    if (!out) return;
+    *out << "<feature_grammar>\n";
+    if (UdfFacesetGrammar* grammar = GetGrammar()) grammar->Write(*out);
+    *out << "</feature_grammar>\n";
 }
 
-int UdfFacesetRecognizer::ReadText(std::istream& in) {
+int UdfFacesetRecognizer::ReadText(UdfTextSource* source) {
+    if (!source) return 1;
     std::string token;
-    while (in >> token) {
-        if (token == "</feature_recognizer>") return 0;
+    while (source->Next(token, 31) && token != "</feature_recognizer>") {
         if (token != "<feature_grammar>") continue;
+        // An empty section: the template had no grammar to write.
+        const std::streampos inside = source->Stream().tellg();
+        if (source->Next(token, 31) && token == "</feature_grammar>") continue;
+        if (source->Failed()) return 0;
+        source->Stream().clear();
+        source->Stream().seekg(inside);
         EnsureVocabulary();
-        if (!m_grammar) m_grammar = std::make_unique<UdfFacesetGrammar>();
+        auto grammar = std::make_unique<UdfFacesetGrammar>();
         std::string error;
-        m_grammar->Read(in, error);
+        if (!grammar->Read(source->Stream(), error)) return source->Fail(error);
+        m_grammar = std::move(grammar);
+        m_angleTable.reset();
     }
-    return 1;
+    return source->Failed() ? 0 : 1;
 }
 
-void UdfFacesetRecognizer::PrintGrammar(std::ostream& out) {
-    if (UdfFacesetGrammar* grammar = GetGrammar()) grammar->WriteReport(out);
+void UdfFacesetRecognizer::PrintGrammar(std::ostream* out) {
+    if (!out) return;
+    if (UdfFacesetGrammar* grammar = GetGrammar()) grammar->WriteReport(*out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,36 +297,26 @@ UdfEntityIdMap* UdfFacesetRecognizer::BuildCorrespondenceMap(const UdfSymbolInst
     return map;
 }
 
-void UdfFacesetRecognizer::MapTemplateFacesOnto(const QVBody& body) {
-    m_templateFaceOf.clear();
+void UdfFacesetRecognizer::CollectTemplateOrdinals() {
+    m_templateFaceOfOrdinal.clear();
     UdfFacesetTemplateData* data = Data();
-    if (!data) return;
+    if (!data || !data->GetFeatureName()) return;
     AQVList<int> own;
     data->GetFeatureFaces(own);
-    QVTagList faces, templateFaces;
-    body.MILBody::GetAllFaces(faces);
-    if (body.GetTag() == data->GetBody()) {
-        for (int i = 0; i < own.GetCount(); ++i) m_templateFaceOf[own[i]] = own[i];
-        return;
+    for (int i = 0; i < own.GetCount(); ++i) {
+        const UdfAttribute* mark = own[i] ? FindUdfFaceAttribute(own[i]) : nullptr;
+        if (mark && mark->GetOrdinal() > 0) m_templateFaceOfOrdinal[mark->GetOrdinal()] = own[i];
     }
-    int linked = 0;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const int source = GetPartLinkOfFace(QVFace(faces[i])).GetTag();
-        if (source != 0 && own.Find(source)) {
-            m_templateFaceOf[faces[i]] = source;
-            ++linked;
-        }
-    }
-    if (linked > 0 || data->GetBody() == 0) return;
-    QVBody(data->GetBody()).MILBody::GetAllFaces(templateFaces);
-    if (templateFaces.GetCount() != faces.GetCount()) return;
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (own.Find(templateFaces[i])) m_templateFaceOf[faces[i]] = templateFaces[i];
+    if (static_cast<int>(m_templateFaceOfOrdinal.size()) != own.GetCount()) m_templateFaceOfOrdinal.clear();
 }
 
 int UdfFacesetRecognizer::TemplateFaceOf(int face) const {
-    const auto it = m_templateFaceOf.find(face);
-    return it == m_templateFaceOf.end() ? 0 : it->second;
+    UdfFacesetTemplateData* data = Data();
+    const UdfAttribute* mark = face && data ? FindUdfFaceAttribute(face) : nullptr;
+    // The owner is told by the identity of the feature-name text, not by its characters.
+    if (!mark || mark->GetOwnerMark() != data->GetFeatureName()) return 0;
+    const auto it = m_templateFaceOfOrdinal.find(mark->GetOrdinal());
+    return it == m_templateFaceOfOrdinal.end() ? 0 : it->second;
 }
 
 int UdfFacesetRecognizer::ValidateCandidate(UdfFacesetFeature* feature) {
@@ -316,12 +324,7 @@ int UdfFacesetRecognizer::ValidateCandidate(UdfFacesetFeature* feature) {
     UdfFacesetTemplateData* data = Data();
     AQVList<int> faces;
     feature->GetFeatureFaces(faces);
-    // The template's own faces make the seed.
-    if (data && data->GetMarkFaces() == 1 && faces.GetCount() == data->GetFeatureFaceCount()) {
-        int own = faces.GetCount() > 0;
-        for (int i = 0; i < faces.GetCount() && own; ++i) own = TemplateFaceOf(faces[i]) != 0;
-        if (own) feature->ClaimSeedFaces();
-    }
+    feature->ClaimSeedFaces();
     if (!data || faces.GetCount() == 0) return 0;
     return CheckFaceAngles(feature);
 }
@@ -379,9 +382,8 @@ int UdfFacesetRecognizer::FindTemplateInstance(UdfRecognitionContext* context, U
     feature = nullptr;
     UdfFacesetTemplateData* data = Data();
     UdfPartGraph* part = context ? context->GetPartGraph() : nullptr;
-    m_templateFaceOf.clear();
     if (!part || !GetGrammar() || !data || data->GetMarkFaces() == 0 || data->GetMarksReleased() == 1) return 0;
-    MapTemplateFacesOnto(context->GetBody());
+    CollectTemplateOrdinals();
     AQVList<int> featureFaces, baseFaces;
     UdfEntityIdMap map;
     std::vector<GTL::node> nodes;

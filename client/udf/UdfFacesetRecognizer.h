@@ -19,6 +19,7 @@
 #include "containers/AQVList.h"
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVPosition.h"
+#include "udf/UdfRecognizerBase.h"
 #include "udf/UdfTemplateData.h"
 #include "udf/graph/UdfFacesetGrammar.h"
 #include "udf/graph/UdfGraph.h"
@@ -27,11 +28,11 @@ class UdfAngleConstraintTable;
 class UdfFeatureBase;
 class UdfFacesetFeature;
 class UdfFacesetTemplate;
+class UdfTextSource;
 
 // A body with its part graph. The flag asks for vertex arcs in the part graph (0 from the
 // recognition entries).
-class UdfRecognitionContext : public UdfPart {
-public:
+struct UdfRecognitionContext : public UdfPart {
     UdfRecognitionContext(int body, int flag) : UdfPart(body, flag) {}
     UdfPartGraph* GetPartGraph() { return &GetGraph(); }
 };
@@ -43,29 +44,6 @@ struct UdfMatchRecord {
     std::vector<GTL::node> feature_nodes;
     std::vector<GTL::node> base_nodes;
     GTL::node start_node;
-};
-
-class UdfRecognizerBase {
-public:
-    UdfRecognizerBase() = default;
-    UdfRecognizerBase(const UdfRecognizerBase&) = delete;
-    UdfRecognizerBase& operator=(const UdfRecognizerBase&) = delete;
-    virtual ~UdfRecognizerBase() = default;
-
-    virtual int GetRecognizerType() = 0;
-    virtual int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record) = 0;
-    virtual QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found) = 0;
-    virtual QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
-                                       AQVList<UdfFeatureBase*>& found) = 0;
-    virtual void PrintGrammar(std::ostream&) {}
-    virtual void WriteText(std::ostream&) {}
-    // 0 when the end of the recognizer section was read; else a non-zero value (end of input).
-    virtual int ReadText(std::istream&) { return 1; }
-    // The base finds no seed.
-    virtual int FindTemplateInstance(UdfRecognitionContext*, UdfFacesetFeature*& feature) {
-        feature = nullptr;
-        return 0;
-    }
 };
 
 class UdfFacesetRecognizer : public UdfRecognizerBase {
@@ -80,21 +58,22 @@ public:
     // caller's list (the caller owns them) and leaves the feature nodes of each marked used.
     // QV_BASE's QV_FAILED without a context. Before every start node the application is asked to go
     // on (UDF_CALLBACK); a reply of 0 ends the call with success, and only the seed is handed over.
-    QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found) override;
+    QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found);
     // The same; the restriction to a selection comes from the nodes the caller marked used.
     QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
-                               AQVList<UdfFeatureBase*>& found) override;
+                               AQVList<UdfFeatureBase*>& found);
     // 1 with the record filled when the grammar, started at the node, gives an accepted feature.
-    int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record) override;
+    int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record);
     // 1 with a new feature when the template's own faces are free faces of the context's part.
-    int FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature) override;
+    int FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature);
 
     // The recognizer section of the template text: "<feature_grammar>", the grammar's graphs,
-    // "</feature_grammar>". Reading stops after "</feature_recognizer>".
-    void WriteText(std::ostream& out) override;
-    int ReadText(std::istream& in) override;
-    // The grammar's summary; nothing without a grammar.
-    void PrintGrammar(std::ostream& out) override;
+    // "</feature_grammar>"; nothing for a null stream. Reading goes up to and including
+    // "</feature_recognizer>", 0 with the source's error recorded when the section does not read.
+    void WriteText(std::ostream* out) override;
+    int ReadText(UdfTextSource* source) override;
+    // The grammar's summary; nothing without a grammar or for a null stream.
+    void PrintGrammar(std::ostream* out) override;
 
     // The grammar, built from the template data on first use; null without template data.
     UdfFacesetGrammar* GetGrammar();
@@ -126,11 +105,10 @@ private:
     int CollectTemplateInstance(UdfPartGraph& part, AQVList<int>& featureFaces, AQVList<int>& baseFaces,
                                 UdfEntityIdMap& map, std::vector<GTL::node>& nodes);
     void CollectSeedEdges(const AQVList<int>& featureFaces, AQVList<int>& baseFaces, UdfEntityIdMap& map);
-    // The template face that a face of the context's body stands for: the face itself on the
-    // template's body; on another body the face its part link names, or, on a copy without part
-    // links, the face at the same place of the face list. 0 when none.
+    // The template face that a face of the part stands for: the template face of the same
+    // ordinal when the part face carries this template's mark; 0 otherwise.
     int TemplateFaceOf(int face) const;
-    void MapTemplateFacesOnto(const QVBody& body);
+    void CollectTemplateOrdinals();
     int NotifyContinue();
 
     UdfFacesetTemplate* m_template;  // not owned
@@ -140,6 +118,6 @@ private:
     UdfEntityIdMap m_targetGraphIds;
     std::vector<int> m_targetGraphEdges;
     std::unordered_map<int, QVPosition> m_edgePositions;
-    std::unordered_map<int, int> m_templateFaceOf;
+    std::unordered_map<int, int> m_templateFaceOfOrdinal;
     std::unique_ptr<UdfAngleConstraintTable> m_angleTable;
 };

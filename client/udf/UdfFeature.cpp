@@ -1,7 +1,12 @@
 #include "udf/UdfFeature.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "MIL/para/MDL/MILBody.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "featuremodel/CflRecords.h"
+#include "udf/UdfAttribute.h"
 #include "udf/UdfTemplate.h"
 
 void UdfFeaturePlacement::SetTransform(const double t[3], const double r[9]) {
@@ -47,6 +52,25 @@ int UdfFeaturePlacement::GetAxes(double first[3], double second[3], double third
 
 const char* UdfFeatureBase::GetFeatureName() const { return m_template ? m_template->GetFeatureName() : nullptr; }
 
+UdfFeatureBase::~UdfFeatureBase() { m_blendFeatures.DeleteAll(); }
+
+void UdfFeatureBase::SetBlendFeatures(const AQVList<CflFeature*>& features) {
+    for (int i = 0; i < m_blendFeatures.GetCount(); ++i)
+        if (!features.Find(m_blendFeatures[i])) delete m_blendFeatures[i];
+    m_blendFeatures.RemoveAll();
+    for (int i = 0; i < features.GetCount(); ++i) m_blendFeatures.AddUnique(features[i]);
+}
+
+int UdfFeatureBase::WriteReport(const char* path) {
+    std::FILE* file = path ? std::fopen(path, "a") : nullptr;
+    if (!file) return 0;
+    const char* name = GetFeatureName();
+    std::fprintf(file, "\nFeature : %s\n", name ? name : "(no template)");
+    std::fputs(m_solidBody != 0 ? "Feature Solid : Success\n" : "Feature Solid : Failed\n", file);
+    std::fputs(m_suppressed != 0 ? "Suppresion : Success\n" : "Suppression : Failed\n", file);
+    return std::fclose(file);
+}
+
 UdfFacesetFeature::UdfFacesetFeature(UdfFacesetTemplate* source, const AQVList<int>& featureFaces,
                                      const AQVList<int>& baseFaces, UdfEntityIdMap* entityMap)
     : m_featureFaces(featureFaces), m_baseFaces(baseFaces), m_entityMap(entityMap) {
@@ -89,7 +113,25 @@ int UdfFacesetFeature::ClaimSeedFaces() {
     if (m_seed == 1) return 1;
     UdfFacesetTemplateData* data = TemplateData();
     if (!data || data->GetMarksReleased() == 1) return m_seed;
+    const void* owner = data->GetFeatureName();
+    if (m_featureFaces.GetCount() == 0 || !owner) return m_seed;
+    for (int i = 0; i < m_featureFaces.GetCount(); ++i) {
+        const UdfAttribute* mark = FindUdfFaceAttribute(m_featureFaces[i]);
+        if (!mark || mark->GetOwnerMark() != owner) return m_seed;
+    }
     m_seed = 1;
+    // On a copy of the part the marks stay with the part's faces, which outlive the copy and delete
+    // them with the template; on the part itself nothing else holds them, so they go now.
+    auto* source = dynamic_cast<UdfFacesetTemplate*>(m_template);
+    const int partBody = source ? source->GetPartBody() : 0;
+    for (int i = 0; i < m_featureFaces.GetCount(); ++i) {
+        const MILFace face(m_featureFaces[i]);
+        const int onPart = partBody != 0 && face.GetBody().GetTag() == partBody;
+        RemoveUdfAttribute(face.GetEntity(), onPart ? 1 : 0);
+    }
+    AQVList<int> own;
+    data->GetFeatureFaces(own);
+    RemoveUdfFaceAttributes(own, 1);
     data->SetMarksReleased(1);
     m_sameSized = 1;
     return 1;

@@ -8,6 +8,7 @@
 #include "geometry/QVTransf.h"
 #include "udf/UdfTemplateData.h"
 
+class CflFeature;
 class UdfTemplateBase;
 class UdfFacesetTemplate;
 
@@ -32,12 +33,19 @@ struct UdfFeaturePlacement {
 class UdfFeatureBase : public QVFeature {
 public:
     UdfFeatureBase() = default;
-    ~UdfFeatureBase() override = default;
+    UdfFeatureBase(const UdfFeatureBase&) = delete;
+    UdfFeatureBase& operator=(const UdfFeatureBase&) = delete;
+    // Deletes the blend features.
+    ~UdfFeatureBase() override;
 
     virtual void GetFeatureFaces(AQVList<int>& faces) = 0;
     virtual void GetBaseFaces(AQVList<int>& faces) = 0;
     // Faces that count as base faces rather than feature faces: none for the faceset feature.
     virtual void GetFacesMovedToBase(AQVList<int>&) {}
+    // Appends "\nFeature : %s\n", "Feature Solid : Success|Failed\n" and
+    // "Suppresion : Success\n" or "Suppression : Failed\n" to the file at `path`; 0 when it cannot be
+    // opened, else the result of closing it (0 on success).
+    virtual int WriteReport(const char* path);
     virtual int IsFacesetFeature() { return 0; }
 
     UdfTemplateBase* GetTemplate() const { return m_template; }
@@ -47,6 +55,10 @@ public:
     int IsSuppressed() const { return m_suppressed; }
     void SetSolidBody(int body) { m_solidBody = body; }
     int GetSolidBody() const { return m_solidBody; }
+    // Replaces the blend features by the given ones, which the feature then owns (the ones it had
+    // are deleted unless they are among the new ones).
+    void SetBlendFeatures(const AQVList<CflFeature*>& features);
+    const AQVList<CflFeature*>& GetBlendFeatures() const { return m_blendFeatures; }
 
 protected:
     UdfTemplateBase* m_template = nullptr;  // not owned
@@ -54,6 +66,7 @@ protected:
 private:
     int m_suppressed = 0;
     int m_solidBody = 0;
+    AQVList<CflFeature*> m_blendFeatures;  // owned
 };
 
 class UdfFacesetFeature : public UdfFeatureBase {
@@ -77,8 +90,11 @@ public:
     int IsFacesetFeature() override { return 1; }
     UdfEntityIdMap* GetEntityMap() const { return m_entityMap; }
     int IsSeedFeature() const { return m_seed; }
-    // Makes the feature its template's seed when the template has met none yet: the template data
-    // is then marked as released and the feature counts as same-sized. The seed flag.
+    // Makes the feature its template's seed when the template has met none yet and every feature
+    // face carries the template's mark (the identity of its name text): the marks then leave the
+    // feature faces (the objects are shared with the part's faces) and the template's own feature
+    // faces (deleted there), the template data counts as released and the feature as same-sized.
+    // The seed flag.
     int ClaimSeedFaces();
     void SetSameSized(int value) { m_sameSized = value; }
     int IsSameSized() const { return m_sameSized; }

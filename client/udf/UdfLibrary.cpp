@@ -1,61 +1,131 @@
 #include "udf/UdfLibrary.h"
 
-#include "MIL/para/MDL/QVBody.h"
-#include "ffeature/control/AqvNotification.h"
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
+#include "udf/UdfLibrarySetup.h"
 #include "udf/UdfTemplate.h"
+#include "udf/UdfTextSource.h"
+#include "udf/graph/UdfPrototypes.h"
 
 namespace {
 
 int g_initialized = 0;
 
-constexpr int kUdfInitializeFailed = 1;
-
-QVOutcome UdfError(int index) { return QVOutcome(make_category_error_code(UDF_ERROR_CATEGORY, index)); }
+constexpr int kMaxFileToken = 31;
 
 }  // namespace
 
 QVOutcome udf_initialize() {
-    if (g_initialized) return UdfError(kUdfInitializeFailed);
-    g_initialized = 1;
-    return QVOutcome();
+    if (g_initialized) return UdfError(UDF_ERROR_initialize_failed);
+    try {
+        InitUdfGraphVocabulary();
+        InitUdfAttributeDefinitions();
+        g_initialized = 1;
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_initialize_failed);
+    }
 }
 
 QVOutcome udf_terminate() {
-    g_initialized = 0;
-    return QVOutcome();
+    try {
+        TermUdfAttributeDefinitions();
+        TermUdfGraphVocabulary();
+        g_initialized = 0;
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_terminate_failed);
+    }
 }
 
 int udf_is_initialized() { return g_initialized; }
 
-QVOutcome udf_delete_feature(UdfFacesetFeature* feature) {
-    delete feature;
+QVOutcome udf_create_part_graph(int body, UdfRecognitionContext** context) {
+    try {
+        auto* made = new UdfRecognitionContext(body, 1);
+        if (context)
+            *context = made;
+        else
+            delete made;
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
+}
+
+QVOutcome udf_delete_part_graph(UdfRecognitionContext** context) {
+    if (context) {
+        delete *context;
+        *context = nullptr;
+    }
     return QVOutcome();
 }
 
-QVOutcome udf_delete_features(UdfFeatureList& features) {
-    for (int i = 0; i < features.GetCount(); ++i) udf_delete_feature(features[i]);
-    features.RemoveAll();
-    return QVOutcome();
+QVOutcome udf_delete_feature(UdfFacesetFeature* feature) {
+    try {
+        delete feature;
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
 }
 
 QVOutcome udf_delete_template(UdfFacesetTemplate* source) {
-    delete source;
-    return QVOutcome();
+    try {
+        delete source;
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
 }
 
-QVOutcome udf_delete_templates(UdfTemplateList& templates) {
-    for (int i = 0; i < templates.GetCount(); ++i) udf_delete_template(templates[i]);
-    templates.RemoveAll();
-    return QVOutcome();
+QVOutcome udf_write_feature_file(UdfTemplateBase* source, const char* path) {
+    try {
+        if (!source || !path) return QVOutcome();
+        std::ofstream file(path, std::ios::out | std::ios::trunc);
+        if (!file) return QVOutcome();
+        const char* type = source->GetTemplateType();
+        file << "  <udf_feature>\n     <feature_type> " << (type ? type : "") << " </feature_type>\n";
+        source->WriteTemplate(&file);
+        file << "  </udf_feature>\n";
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
 }
 
-int udf_compare_templates(UdfFacesetTemplate* a, UdfFacesetTemplate* b) {
-    if (!a || !b) return 0;
-    return a->GetFeatureFaceCount() < b->GetFeatureFaceCount() ? -1 : 1;
-}
-
-QVOutcome udf_sort_templates(UdfTemplateList& templates) {
-    templates.Sort(udf_compare_templates);
-    return QVOutcome();
+QVOutcome udf_read_feature_file(const char* path, UdfFacesetTemplate** made) {
+    try {
+        int opened = 0;
+        std::string error;
+        std::unique_ptr<UdfTextSource> source(UdfTextSource::Open(path, opened, error));
+        if (!source) {
+            if (!opened) return QVOutcome();
+            return QVOutcome(make_category_error_code(UDF_ERROR_CATEGORY, UDF_ERROR_cannot_create_template),
+                             new QVTextErrorInfo(error));
+        }
+        std::string token;
+        std::unique_ptr<UdfFacesetTemplate> read;
+        if (source->Next(token, kMaxFileToken) && token == "<udf_feature>") {
+            while (source->Next(token, kMaxFileToken) && token != "</udf_feature>") {
+                if (token != "<feature_type>") continue;
+                if (!source->Next(token, kMaxFileToken)) break;
+                if (token != "UdfFaceset") continue;
+                // A later section of the same block replaces the template read before.
+                read = std::make_unique<UdfFacesetTemplate>();
+                if (!read->ReadTemplate(source.get())) break;
+            }
+        }
+        if (source->Failed())
+            return QVOutcome(make_category_error_code(UDF_ERROR_CATEGORY, UDF_ERROR_cannot_create_template),
+                             new QVTextErrorInfo(source->Error()));
+        if (read && made) *made = read.release();
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
 }

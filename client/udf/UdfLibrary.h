@@ -1,45 +1,49 @@
-// The status-returning entries of the user-defined feature library that the recognition process
-// uses: start and end of the library, recognition of a list of templates on a body or on selected
-// faces of it, the orientation of the features found, and deletion of features and templates.
+// The status-returning interface of the user-defined feature library: its start and end, the
+// recognition contexts, the deletion of single templates and features, and the user-defined
+// feature file, which holds one template with its type:
 //
-// Every entry returns a QVOutcome. An exception escaping a recognition or orientation entry is
-// reported to the application (the "Common" AQV_EXCEPTION event with a pointer to an int 0) and
-// gives UDF_ERROR_exception.
+//     <udf_feature>
+//        <feature_type> UdfFaceset </feature_type>
+//   ... the template text ...
+//     </udf_feature>
+//
+// Every entry returns a QVOutcome: 0 for success, else a code of the "UDF" error category
+// (UdfTemplate.h). An exception escaping an entry sends the "Common" AQV_EXCEPTION event and gives
+// UDF_ERROR_exception unless the entry names another code.
 #pragma once
 
 #include "containers/AQVList.h"
 #include "featuremodel/QVOutcome.h"
+#include "udf/UdfRecognitionEntries.h"
 
 class UdfFacesetFeature;
 class UdfFacesetTemplate;
+class UdfTemplateBase;
+struct UdfRecognitionContext;
 
-typedef AQVList<UdfFacesetTemplate*> UdfTemplateList;
-typedef AQVList<UdfFacesetFeature*> UdfFeatureList;
-
-// UDF_ERROR_initialize_failed when the library is started already. The recognizer of this build
-// marks no faces, so starting sets up no attribute definitions: it only records the state.
+// UDF_ERROR_initialize_failed when the library is started already (nothing changes) or when its
+// set-up throws (it then stays unstarted). Sets up the graph vocabulary and the attribute
+// definitions.
 QVOutcome udf_initialize();
-// Runs whatever the state; the library is not started afterwards.
+// Runs whatever the state: releases the definitions and the vocabulary; the library is not
+// started afterwards. UDF_ERROR_terminate_failed when that throws.
 QVOutcome udf_terminate();
 int udf_is_initialized();
 
-// Appends every template's instances, templates in list order (null entries skipped), all found
-// on one part graph of the body: a face that an earlier template took as a feature face is not
-// matched again.
-QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, UdfFeatureList& features);
-// The same, only on the selected faces of the body.
-QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, const UdfTemplateList& templates,
-                                        UdfFeatureList& features);
-// Gives a placement to every feature whose template asks for orientation and for same-size
-// features (both options on): the frame its template's orientation clues give on its faces.
-QVOutcome udf_compute_feature_orientations(UdfFeatureList& features);
-// Deletes every feature of the list and empties it.
-QVOutcome udf_delete_features(UdfFeatureList& features);
+// A new recognition context on the body into `context`; udf_delete_part_graph deletes it (a null
+// context is fine) and nulls the pointer.
+QVOutcome udf_create_part_graph(int body, UdfRecognitionContext** context);
+QVOutcome udf_delete_part_graph(UdfRecognitionContext** context);
+
 QVOutcome udf_delete_feature(UdfFacesetFeature* feature);
 QVOutcome udf_delete_template(UdfFacesetTemplate* source);
-QVOutcome udf_delete_templates(UdfTemplateList& templates);
-// Templates with more feature faces first.
-QVOutcome udf_sort_templates(UdfTemplateList& templates);
-// The comparison of the sort: 0 when either is null, -1 when a has fewer feature faces than b,
-// else 1.
-int udf_compare_templates(UdfFacesetTemplate* a, UdfFacesetTemplate* b);
+
+// Writes the template's feature file at the path, replacing any file there. Nothing for a null
+// template; a path that cannot be opened is not an error.
+QVOutcome udf_write_feature_file(UdfTemplateBase* source, const char* path);
+// Reads the template of the feature file at the path into `made` (the caller owns it). A file that
+// cannot be opened, one that does not begin with "<udf_feature>" and a feature type other than
+// "UdfFaceset" give success and no template. A malformed file (a graph that does not read, a token
+// too long, binary data, a file beyond UdfTextSource::kMaxFileBytes) gives
+// UDF_ERROR_cannot_create_template, no template, and a text detail "path:line: what is wrong".
+QVOutcome udf_read_feature_file(const char* path, UdfFacesetTemplate** made);

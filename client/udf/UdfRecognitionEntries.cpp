@@ -1,8 +1,9 @@
 // The recognition entries of the user-defined feature library: every template of a list run on
 // one recognition context of the body (whole body, or the selected faces), the orientation pass,
-// and the exception convention of the library's entries.
-#include "MIL/para/MDL/AqvNotification.h"
-#include "MIL/para/MDL/QVCodeCategory.h"
+// and the deletion and sorting of features and templates.
+#include "udf/UdfRecognitionEntries.h"
+
+#include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfFeatureOrienter.h"
 #include "udf/UdfLibrary.h"
@@ -10,11 +11,9 @@
 
 namespace {
 
-QVOutcome RecognitionException() {
-    int data = 0;
-    aqv_notify_application(make_category_error_code(COMMON_EVENT_CATEGORY, 6), &data);
-    return QVOutcome(make_category_error_code(UDF_ERROR_CATEGORY, 0));
-}
+QVOutcome ReportException(UdfErrorEntry entry) { return UdfReportException(entry); }
+
+constexpr UdfErrorEntry kUdfException = UDF_ERROR_exception;
 
 void RecognizeTemplatesInContext(UdfRecognitionContext& context, const UdfTemplateList& templates,
                                  UdfFeatureList& features, const AQVList<int>* selection) {
@@ -44,7 +43,7 @@ QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, Ud
         RecognizeTemplatesInContext(context, templates, features, nullptr);
         return QVOutcome();
     } catch (...) {
-        return RecognitionException();
+        return ReportException(kUdfException);
     }
 }
 
@@ -60,7 +59,7 @@ QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, con
         RecognizeTemplatesInContext(context, templates, features, &faces);
         return QVOutcome();
     } catch (...) {
-        return RecognitionException();
+        return ReportException(kUdfException);
     }
 }
 
@@ -70,6 +69,28 @@ QVOutcome udf_compute_feature_orientations(UdfFeatureList& features) {
         orienter.Run(features);
         return QVOutcome();
     } catch (...) {
-        return RecognitionException();
+        return ReportException(kUdfException);
     }
+}
+
+QVOutcome udf_delete_features(UdfFeatureList& features) {
+    for (int i = 0; i < features.GetCount(); ++i) udf_delete_feature(features[i]);
+    features.RemoveAll();
+    return QVOutcome();
+}
+
+QVOutcome udf_delete_templates(UdfTemplateList& templates) {
+    for (int i = 0; i < templates.GetCount(); ++i) udf_delete_template(templates[i]);
+    templates.RemoveAll();
+    return QVOutcome();
+}
+
+int udf_compare_templates(UdfFacesetTemplate* a, UdfFacesetTemplate* b) {
+    if (!a || !b) return 0;
+    return a->GetFeatureFaceCount() < b->GetFeatureFaceCount() ? -1 : 1;
+}
+
+QVOutcome udf_sort_templates(UdfTemplateList& templates) {
+    templates.Sort(udf_compare_templates);
+    return QVOutcome();
 }

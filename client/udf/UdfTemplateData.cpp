@@ -4,8 +4,13 @@
 #include <vector>
 
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "modelutil/FaceLoops.h"
+#include "udf/UdfAttribute.h"
+#include "udf/UdfPartLink.h"
 
 // ---------------------------------------------------------------------------------------------
 // UdfEntityIdMap
@@ -90,26 +95,6 @@ int UdfEntityIdMap::GetTags(int* out) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// UdfTemplateDataBase
-// ---------------------------------------------------------------------------------------------
-
-UdfTemplateDataBase::UdfTemplateDataBase(const UdfTemplateDataBase& other) { SetFeatureName(other.m_name); }
-
-UdfTemplateDataBase::~UdfTemplateDataBase() {
-    delete[] m_name;
-    m_name = nullptr;
-}
-
-void UdfTemplateDataBase::SetFeatureName(const char* text) {
-    if (!text) return;
-    const std::size_t n = std::strlen(text);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, text, n + 1);
-    delete[] m_name;
-    m_name = copy;
-}
-
-// ---------------------------------------------------------------------------------------------
 // UdfFacesetTemplateData
 // ---------------------------------------------------------------------------------------------
 
@@ -158,13 +143,49 @@ UdfEntityIdMap* UdfFacesetTemplateData::GetIdMap(int kind) const {
     }
 }
 
+namespace {
+
+// 1 when a coedge of the loop lies on a concave edge (codes 1 and 3).
+int LoopHasConcaveEdge(const MILLoop& loop) {
+    AqvLinkList<int> coedges;
+    loop.GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        if (code == 1 || code == 3) return 1;
+    }
+    return 0;
+}
+
+// The faces across the inner loops of the face that have no concave edge: the walls of pockets
+// cut into it.
+QVTagList FacesAcrossPocketLoops(const MILFace& face) {
+    QVTagList out;
+    AqvLinkList<int> loops;
+    face.MDLFace::GetAllLoops(loops);
+    for (int i = 0; i < loops.num_entry(); ++i) {
+        const MILLoop loop(loops[i]);
+        if (loop.IsExternal().GetValue() == 1 || LoopHasConcaveEdge(loop)) continue;
+        AqvLinkList<int> across;
+        loop.GetAdjacentFaces(across);
+        for (int j = 0; j < across.num_entry(); ++j)
+            if (across[j] != face.GetTag() && !out.find(across[j])) out.push(across[j]);
+    }
+    return out;
+}
+
+}  // namespace
+
 void UdfFacesetTemplateData::ComputeBaseFaces() {
+    const int ignorePockets = m_options.GetIgnoreInnerLoopPockets() == 1;
     for (int i = 0; i < m_featureFaces.GetCount(); ++i) {
+        const MILFace feature(m_featureFaces[i]);
         QVTagList neighbours;
-        if (!GetAdjacentFaces(MILFace(m_featureFaces[i]), neighbours).IsOk()) continue;
+        if (!GetAdjacentFaces(feature, neighbours).IsOk()) continue;
+        const QVTagList pocketWalls = ignorePockets ? FacesAcrossPocketLoops(feature) : QVTagList();
         for (int j = 0; j < neighbours.GetCount(); ++j) {
             const int face = neighbours[j];
-            if (face != 0 && !m_featureFaces.Find(face)) m_baseFaces.AddUnique(face);
+            if (face == 0 || m_featureFaces.Find(face) || pocketWalls.find(face)) continue;
+            m_baseFaces.AddUnique(face);
         }
     }
 }
@@ -193,42 +214,110 @@ int UdfFacesetTemplateData::IsConnected() const {
     return count == n ? 1 : 0;
 }
 
-UdfFacesetTemplateData* UdfFacesetTemplateData::BuildTemplateBody() const {
+namespace {
+
+QVTagList CopyFacesOf(int body) {
+    QVTagList faces;
+    if (body != 0) QVBody(body).MDLBody::GetAllFaces(faces);
+    return faces;
+}
+
+// The id of a template entity: the next count when the selection brings no ids, else the id the
+// selection gives the source entity (0 for none).
+UdfEntityIdMap::Id NextId(const UdfEntityIdMap& given, UdfEntityIdMap::Id& counter, int source) {
+    return given.GetCount() == 0 ? ++counter : given.GetId(source);
+}
+
+}  // namespace
+
+UdfFacesetTemplateData* UdfFacesetTemplateData::BuildTemplateBody() {
     if (m_body == 0 || !m_templateIds) return nullptr;
-    QVTagList bodyFaces;
-    if (!QVBody(m_body).MILBody::GetAllFaces(bodyFaces).IsOk() || bodyFaces.GetCount() == 0) return nullptr;
+
+    // The part's own user-feature attributes step aside while the template faces are marked.
+    UdfSavedAttributes saved;
+    if (m_markFaces == 1) SaveUdfFaceAttributes(m_body, saved, 1);
+    AQVList<int> templateFaces(m_baseFaces);
+    templateFaces.AddAllUnique(m_featureFaces);
+    for (int i = 0; i < templateFaces.GetCount(); ++i)
+        if (UdfFaceAttribute* mark = CreateUdfFaceAttribute(templateFaces[i])) mark->SetOwnerMark(UdfSelectionMark());
+
+    const QVBody copy = CopyBodyWithPartLinks(QVBody(m_body));
+    if (copy.IsNull()) {
+        RemoveUdfFaceAttributes(templateFaces, 1);
+        RestoreUdfFaceAttributes(saved, 1);
+        return nullptr;
+    }
 
     auto* t = new UdfFacesetTemplateData;
-    t->m_body = m_body;
+    auto* ids = new UdfEntityIdMap;
+    UdfEntityIdMap part;
+    AQVOrderedMap<int, int> copyOf;  // part face -> template-body face
+    UdfEntityIdMap::Id counter = 0;
+    const QVTagList copyFaces = CopyFacesOf(copy.GetTag());
+    for (int i = 0; i < copyFaces.GetCount(); ++i) {
+        const QVFace copied(copyFaces[i]);
+        const UdfAttribute* mark = FindUdfFaceAttribute(copied.GetTag());
+        if (!mark || mark->GetOwnerMark() != UdfSelectionMark()) continue;
+        const int source = LinkedFace(copied).GetTag();
+        const UdfEntityIdMap::Id id = NextId(*m_templateIds, counter, source);
+        if (id > 0) {
+            ids->Set(id, copied.GetTag());
+            part.Set(id, source);
+        }
+        copyOf.SetAt(source, copied.GetTag());
+        (m_featureFaces.Find(source) ? t->m_featureFaces : t->m_baseFaces).Append(copied.GetTag());
+        AqvLinkList<int> edges;
+        copied.MDLFace::GetEdges(edges);
+        for (int j = 0; j < edges.num_entry(); ++j) {
+            const QVEdge edge(edges[j]);
+            const int sourceEdge = LinkedEdge(edge).GetTag();
+            const UdfEntityIdMap::Id edgeId = NextId(*m_templateIds, counter, sourceEdge);
+            if (edgeId <= 0) continue;
+            ids->Set(edgeId, edge.GetTag());
+            part.Set(edgeId, sourceEdge);
+        }
+        // The copy shares the mark object with the part face: off the copy first, then deleted once.
+        RemoveUdfAttribute(copied.MILFace::GetEntity(), 0);
+        RemoveUdfAttribute(QVFace(source).MILFace::GetEntity(), 1);
+    }
+    RemoveBodyPartLinks(copy);
+    // Marks on part faces whose copy was not found (none on a sound copy) leave too.
+    for (int i = 0; i < templateFaces.GetCount(); ++i) {
+        const UdfAttribute* mark = FindUdfFaceAttribute(templateFaces[i]);
+        if (mark && mark->GetOwnerMark() == UdfSelectionMark()) RemoveUdfAttribute(QVFace(templateFaces[i]).MILFace::GetEntity(), 1);
+    }
+
+    t->m_body = copy.GetTag();
     t->m_options = m_options;
     t->m_marksReleased = m_marksReleased;
     t->m_markFaces = m_markFaces;
+    t->m_templateIds = ids;
     t->CopyFeatureName(*this);
-    t->m_templateIds = new UdfEntityIdMap;
-    UdfEntityIdMap part;
-    // The template faces in the body's face order, numbered from 1 unless the selection brought
-    // its own ids.
-    UdfEntityIdMap::Id counter = 0;
-    const int numbered = m_templateIds->GetCount() == 0;
-    for (int i = 0; i < bodyFaces.GetCount(); ++i) {
-        const int face = bodyFaces[i];
-        const int isFeature = m_featureFaces.Find(face);
-        if (!isFeature && !m_baseFaces.Find(face)) continue;
-        const UdfEntityIdMap::Id id = numbered ? ++counter : m_templateIds->GetId(face);
-        if (id > 0) {
-            t->m_templateIds->Set(id, face);
-            part.Set(id, face);
-        }
-        (isFeature ? t->m_featureFaces : t->m_baseFaces).Append(face);
-    }
     t->m_partIds = new UdfEntityIdMap(m_partIds ? *m_partIds : part);
+
     for (int i = 0; i < m_featureFaces.GetCount(); ++i) {
         const int face = m_featureFaces[i];
-        if (face == 0) continue;
+        int copied = 0;
+        if (face == 0 || !copyOf.Lookup(face, copied) || copied == 0) continue;
+        if (m_markFaces == 1) {
+            UdfAttribute* before = nullptr;
+            if (!saved.Lookup(face, before) || !before) continue;
+            if (UdfFaceAttribute* mark = CreateUdfFaceAttribute(copied)) {
+                mark->SetOwnerMark(t->GetFeatureName());
+                mark->SetOrdinal(before->GetOrdinal());
+            }
+        }
         if (m_referenceFaces.Find(face))
-            t->m_referenceFaces.Append(face);
+            t->m_referenceFaces.Append(copied);
         else if (m_variableAngleFaces.Find(face))
-            t->m_variableAngleFaces.Append(face);
+            t->m_variableAngleFaces.Append(copied);
     }
+    RestoreUdfFaceAttributes(saved, 1);
     return t;
+}
+
+void UdfFacesetTemplateData::ReleaseTemplateBody() {
+    if (m_markFaces == 1 && m_marksReleased == 0) RemoveUdfFaceAttributes(m_featureFaces, 1);
+    if (m_body != 0) QVBody(m_body).DeleteBody();
+    m_body = 0;
 }

@@ -2,16 +2,18 @@
 // picked, the base faces around them, two face subsets with relaxed angles, the template options
 // and the maps that give every template face a numeric entity id.
 //
-// The template's own data is built from the selection data by BuildTemplateBody. It refers to the
-// part body the template was made on: no private copy of the body is made, so the template's faces
-// are the part's own faces and its id maps 0 (template entities) and 2 (part entities) hold the
-// same pairs. Only faces are numbered; edges get no ids.
+// Two kinds of data exist: the selection data, made on the user's part from the picked faces and
+// used once; and the template's own data, built from it by BuildTemplateBody on a private copy of
+// the part, the template body, whose template faces and their edges carry entity ids (map 0) and
+// whose feature faces are marked with the template's name. Map 2 gives the part entity of each id.
+// The template's own data owns the template body (ReleaseTemplateBody deletes it).
 #pragma once
 
 #include <cstdint>
 
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
+#include "udf/UdfTemplateBase.h"
 #include "udf/UdfTemplateOptions.h"
 
 // Owning handle of an insertion-ordered map from a positive 64-bit entity id to an entity tag; no
@@ -44,22 +46,6 @@ private:
     AQVOrderedMap<Id, int>* m_map = nullptr;
 };
 
-class UdfTemplateDataBase {
-public:
-    UdfTemplateDataBase() = default;
-    UdfTemplateDataBase(const UdfTemplateDataBase& other);
-    UdfTemplateDataBase& operator=(const UdfTemplateDataBase&) = delete;
-    virtual ~UdfTemplateDataBase();
-
-    // A new copy of the text; null changes nothing.
-    void SetFeatureName(const char* text);
-    void CopyFeatureName(const UdfTemplateDataBase& other) { SetFeatureName(other.m_name); }
-    const char* GetFeatureName() const { return m_name; }
-
-private:
-    char* m_name = nullptr;
-};
-
 class UdfFacesetTemplateData : public UdfTemplateDataBase {
 public:
     UdfFacesetTemplateData() = default;
@@ -74,6 +60,12 @@ public:
     int GetBody() const { return m_body; }
     void GetFeatureFaces(AQVList<int>& out) const { out = m_featureFaces; }
     void GetBaseFaces(AQVList<int>& out) const { out = m_baseFaces; }
+    void GetTargetGraphEdges(AQVList<int>& out) const { out = m_targetGraphEdges; }
+    void SetTargetGraphEdges(const AQVList<int>& edges) { m_targetGraphEdges = edges; }
+    // Takes the handle; the caller releases the one it replaces (GetIdMap(1) before the call).
+    void SetTargetGraphIds(UdfEntityIdMap* ids) { m_targetGraphIds = ids; }
+    void SetStartFace(int face) { m_startFace = face; }
+    int GetStartFace() const { return m_startFace; }
     int GetFeatureFaceCount() const { return m_featureFaces.GetCount(); }
     UdfFacesetTemplateOptions& GetOptions() { return m_options; }
     const UdfFacesetTemplateOptions& GetOptions() const { return m_options; }
@@ -96,23 +88,29 @@ public:
     // 1 when the feature faces form exactly one set connected through shared edges; 0 for an
     // empty list.
     int IsConnected() const;
-    // The template's own data (the caller owns it); null when the body is 0 or there is no
-    // template id map.
-    UdfFacesetTemplateData* BuildTemplateBody() const;
+    // The template's own data on a copy of the body (the caller owns both); null when the body is
+    // 0, there is no template id map or the copy fails. The part's faces keep the user-feature
+    // attributes they had.
+    UdfFacesetTemplateData* BuildTemplateBody();
+    // Takes the template's marks off its feature faces unless a recognized seed released them,
+    // then deletes the template body.
+    void ReleaseTemplateBody();
 
 private:
     // The faces adjacent to the feature faces across all their loops, each once, feature faces
-    // left out. The ignore-inner-loop-pockets option does not thin them out yet: faces across a
-    // pocket-like inner loop stay base faces.
+    // left out; with ignore-inner-loop-pockets, the faces across an inner loop without a concave
+    // edge are not taken from that feature face.
     void ComputeBaseFaces();
 
     int m_body = 0;
     AQVList<int> m_featureFaces;
     AQVList<int> m_baseFaces;
+    AQVList<int> m_targetGraphEdges;
     UdfFacesetTemplateOptions m_options;
     UdfEntityIdMap* m_templateIds = nullptr;
     UdfEntityIdMap* m_targetGraphIds = nullptr;
     UdfEntityIdMap* m_partIds = nullptr;
+    int m_startFace = 0;
     int m_marksReleased = 0;
     int m_markFaces = 0;
     AQVList<int> m_referenceFaces;

@@ -1,8 +1,11 @@
 // How strictly a faceset template's faces are matched on a part: which attribute kinds may be
 // relaxed, the angle allowances, whether the surrounding faces take part, whether only features of
 // the template's own size count and what is done after recognition. Plain values, copied into the
-// template's data when a template is made.
+// template's data when a template is made. The options are not written with a template's text: a
+// template read from text has the defaults.
 #pragma once
+
+class UdfRecognitionOptions;
 
 class UdfTemplateOptionsBase {
 public:
@@ -21,6 +24,11 @@ public:
     UdfFacesetTemplateOptions(const UdfFacesetTemplateOptions&) = default;
     UdfFacesetTemplateOptions& operator=(const UdfFacesetTemplateOptions&) = default;
     ~UdfFacesetTemplateOptions() override = default;
+
+    // The options of a template made from selected faces: the defaults, then the nine values that
+    // the user-feature settings give (their angles are in degrees). Relax-direction, direction
+    // tolerance, geom, topol and strict-angle keep their defaults.
+    static UdfFacesetTemplateOptions FromSettings(const UdfRecognitionOptions& settings);
 
     int GetRelaxDirection() const { return relaxDirection; }
     void SetRelaxDirection(int v) { relaxDirection = v; }

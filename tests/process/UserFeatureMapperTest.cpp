@@ -86,6 +86,10 @@ protected:
         definition.SetOptions(udf);
         if (!process.CreateUserFeatureTemplate(definition).IsOk()) return nullptr;
         process.ActivateUserFeatureTemplate(name);
+        // Recognition runs on a copy of the part made after its templates, which carries their
+        // marks.
+        QVBody(working).DeleteBody();
+        working = QVBody(body).Copy().GetTag();
         AQV_Lin_List* library = CMfgProcess::GetUserFeatureTemplateLibrary();
         return static_cast<UdfFacesetTemplate*>((*library)[library->num_entry() - 1]);
     }
@@ -238,8 +242,9 @@ TEST_F(UserFeatureMapping, InstancesGetFramesRelativeToTheSeedOfTheirRun) {
     for (const Case c : {Case{"one template", "Pocket", 1, 1}, Case{"same name in other letter case", "POCKET", 1, 1},
                          Case{"another name", "Slot", 1, 0}, Case{"no seed in the run", "Pocket", 0, 0}}) {
         SCOPED_TRACE(c.what);
-        UdfFacesetTemplate* first = Activate("Pocket", List({top, side}), 0);
+        // The faces carry the mark of the template made last: the one whose instance is the seed.
         UdfFacesetTemplate* second = Activate(c.secondName, List({top, side}), 0);
+        UdfFacesetTemplate* first = Activate("Pocket", List({top, side}), 0);
         ASSERT_TRUE(first && second);
         const double here[3] = {0, 0, 0}, there[3] = {10, 0, 0};
         // The seed comes second in the recognizer's order; the run puts it first.

@@ -208,8 +208,14 @@ TEST_F(UserTemplates, TemplateOptionsComeFromTheDefinitionOrElseFromTheProcess) 
     EXPECT_DOUBLE_EQ(b.GetShapeAngleTolerance(), 90.0 * QV_DEGREE_TO_RADIAN);
     AQVList<int> reference, variable;
     data->GetAngleFaceSets(reference, variable);
-    EXPECT_EQ(processtest::Items(reference), (std::vector<int>{top}));
-    EXPECT_EQ(processtest::Items(variable), (std::vector<int>{side}));
+    // The template's faces lie on its template body; the id maps lead back to the part's faces.
+    auto partFace = [&](const AQVList<int>& faces) {
+        std::vector<int> out;
+        for (int face : processtest::Items(faces)) out.push_back(data->GetIdMap(2)->GetTag(data->GetIdMap(0)->GetId(face)));
+        return out;
+    };
+    EXPECT_EQ(partFace(reference), (std::vector<int>{top}));
+    EXPECT_EQ(partFace(variable), (std::vector<int>{side}));
 }
 
 TEST_F(UserTemplates, FeatureTemplatesAreActivatedByNameAndSortedByFaceCount) {

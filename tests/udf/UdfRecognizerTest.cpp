@@ -13,11 +13,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <set>
-#include <sstream>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "UdfFixtures.h"
 #include "udf/UdfAngleConstraints.h"
@@ -32,7 +32,7 @@ using udftest::SlotPlate;
 
 namespace {
 
-AQVList<int> ListOf(const std::vector<int>& faces) {
+AQVList<int> SlotFaceList(const std::vector<int>& faces) {
     AQVList<int> list;
     for (const int f : faces) list.Append(f);
     return list;
@@ -56,11 +56,18 @@ int StopAtCallback(int code, ...) {
 
 class UdfRecognizer : public ::testing::TestWithParam<bool> {
 protected:
+    void SetUp() override {
+        // The library's attribute definitions live in the kernel session.
+        miltest::StartKernel();
+        udf_terminate();
+        ASSERT_TRUE(udf_initialize().IsOk());
+    }
     void TearDown() override {
         aqv_register_notifications(nullptr, nullptr);
         udf_delete_features(features);
         udf_delete_templates(templates);
         for (const int b : bodies) QVBody(b).DeleteBody();
+        udf_terminate();
     }
 
     SlotPlate Keep(SlotPlate plate) {
@@ -72,7 +79,7 @@ protected:
     // A template made on the plate from the faces of one slot; null when creation fails.
     UdfFacesetTemplate* Make(const SlotPlate& plate, int slot, const UdfFacesetTemplateOptions& options,
                              int markFaces = 1) {
-        UdfFacesetTemplateData selection(plate.body, ListOf(plate.slots[static_cast<std::size_t>(slot)]), "Dovetail",
+        UdfFacesetTemplateData selection(plate.body, SlotFaceList(plate.slots[static_cast<std::size_t>(slot)]), "Dovetail",
                                          &options, nullptr);
         selection.SetMarkFaces(markFaces);
         UdfFacesetTemplate* made = nullptr;
@@ -299,7 +306,7 @@ TEST_P(UdfRecognizer, LocalRecognitionKeepsToTheSelection) {
     // The faces of the middle slot and one wall of the last: only the middle slot.
     std::vector<int> picked = plate.slots[1];
     picked.push_back(plate.slots[2][0]);
-    ASSERT_TRUE(udf_recognize_templates_local(plate.body, ListOf(picked), templates, features).IsOk());
+    ASSERT_TRUE(udf_recognize_templates_local(plate.body, SlotFaceList(picked), templates, features).IsOk());
     ASSERT_EQ(features.GetCount(), 1);
     EXPECT_EQ(SlotOf(plate, features[0]), 1);
 }
@@ -324,8 +331,8 @@ TEST_P(UdfRecognizer, TheWallAngleConstraintKeepsOrRejectsACandidate) {
         const SlotPlate part = Keep(MakeSlotPlate(40, {leaning}, GetParam()));
         UdfFacesetTemplateOptions options;
         options.SetVariableAngleTolerance(c.allowance * 3.14159265358979 / 180);
-        UdfFacesetTemplateData selection(source.body, ListOf(source.slots[0]), "Dovetail", &options, nullptr);
-        selection.SetAngleFaceSets(AQVList<int>(), ListOf({source.slots[0][0], source.slots[0][2]}));
+        UdfFacesetTemplateData selection(source.body, SlotFaceList(source.slots[0]), "Dovetail", &options, nullptr);
+        selection.SetAngleFaceSets(AQVList<int>(), SlotFaceList({source.slots[0][0], source.slots[0][2]}));
         UdfFacesetTemplate* made = nullptr;
         ASSERT_TRUE(udf_create_template(&selection, &made).IsOk());
         templates.Append(made);
@@ -349,27 +356,6 @@ TEST_P(UdfRecognizer, TheWallAngleConstraintKeepsOrRejectsACandidate) {
         }
         udf_delete_features(found);
     }
-}
-
-TEST_P(UdfRecognizer, TheRecognizerSectionReadsBack) {
-    const SlotPlate plate = Keep(MakeThreeSlotPlate(GetParam()));
-    UdfFacesetTemplate* made = Make(plate, 0, UdfFacesetTemplateOptions());
-    ASSERT_NE(made, nullptr);
-    std::ostringstream text;
-    made->GetFacesetRecognizer()->WriteText(text);
-    EXPECT_EQ(text.str().rfind("<feature_grammar>\n<start_graph>\n", 0), 0u);
-    std::istringstream in(text.str() + "</feature_recognizer>\n</faceset_feature>\n");
-    UdfFacesetRecognizer read(nullptr);
-    EXPECT_EQ(read.ReadText(in), 0);
-    std::string rest;
-    in >> rest;
-    EXPECT_EQ(rest, "</faceset_feature>");
-    ASSERT_NE(read.GetTargetGraph(), nullptr);
-    EXPECT_EQ(read.GetTargetGraph()->number_of_nodes(), made->GetFacesetRecognizer()->GetTargetGraph()->number_of_nodes());
-    EXPECT_EQ(read.GetTargetGraph()->number_of_edges(), made->GetFacesetRecognizer()->GetTargetGraph()->number_of_edges());
-    std::ostringstream again;
-    read.WriteText(again);
-    EXPECT_EQ(again.str(), text.str());
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfRecognizer, ::testing::Bool());

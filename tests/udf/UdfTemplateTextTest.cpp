@@ -1,0 +1,313 @@
+// The template text and the user-defined feature file: a template written and read back writes the
+// same text; malformed, truncated or hostile files give one line naming the file and the line, and
+// no template; and the status codes of the library's interface.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "TestPaths.h"
+#include "UdfParts.h"
+#include "udf/UdfAttribute.h"
+#include "udf/UdfFacesetRecognizer.h"
+#include "udf/UdfLibrary.h"
+#include "udf/UdfLibrarySetup.h"
+#include "udf/UdfPartLink.h"
+#include "udf/UdfTemplate.h"
+#include "udf/UdfTextSource.h"
+
+namespace {
+
+std::string Path(const std::string& name) { return std::string(kivu::test::ProcessTempDir()) + "/" + name; }
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string TextOf(UdfTemplateBase& t) {
+    std::ostringstream out;
+    t.WriteTemplate(&out);
+    return out.str();
+}
+
+class UdfText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        part = udftest::MakeDovetailPlate(false);
+        ASSERT_NE(part.body, 0);
+        udf_terminate();
+        ASSERT_TRUE(udf_initialize().IsOk());
+        AQVList<int> faces;
+        for (int f : part.slots[1]) faces.Append(f);
+        UdfFacesetTemplateData selection(part.body, faces, "Dovetail", nullptr, nullptr);
+        selection.SetMarkFaces(1);
+        ASSERT_TRUE(udf_create_template(&selection, &made).IsOk());
+        ASSERT_NE(made, nullptr);
+    }
+    void TearDown() override {
+        udf_delete_template(made);
+        QVBody(part.body).DeleteBody();
+        udf_terminate();
+    }
+    udftest::DovetailPlate part;
+    UdfFacesetTemplate* made = nullptr;
+};
+
+TEST_F(UdfText, ATemplateWrittenAndReadBackIsTheSame) {
+    const std::string text = TextOf(*made);
+    // The sections in order, the name line with five leading blanks.
+    const std::vector<std::string> order = {"<faceset_feature>\n<feature_data>\n",
+                                            "     <feature_name> Dovetail </feature_name>\n",
+                                            "</feature_data>\n<feature_recognizer>\n<feature_grammar>\n",
+                                            "<start_graph>", "</start_graph>\n<target_graph>\n", "</target_graph>\n",
+                                            "</feature_grammar>\n</feature_recognizer>\n</faceset_feature>\n"};
+    size_t at = 0;
+    for (const std::string& piece : order) {
+        const size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece;
+        at = found + piece.size();
+    }
+    EXPECT_EQ(at, text.size());
+
+    UdfTextSource source(text, "template");
+    UdfFacesetTemplate read;
+    ASSERT_EQ(read.ReadTemplate(&source), 1) << source.Error();
+    EXPECT_STREQ(read.GetFeatureName(), "Dovetail");
+    EXPECT_EQ(read.GetPartBody(), 0);
+    ASSERT_NE(read.GetFacesetRecognizer(), nullptr);
+    EXPECT_EQ(TextOf(read), text);
+
+    // Through a feature file and back.
+    const std::string file = Path("dovetail.udf");
+    ASSERT_TRUE(udf_write_feature_file(made, file.c_str()).IsOk());
+    const std::string written = ReadAll(file);
+    EXPECT_EQ(written.rfind("  <udf_feature>\n     <feature_type> UdfFaceset </feature_type>\n", 0), 0u);
+    UdfFacesetTemplate* back = nullptr;
+    ASSERT_TRUE(udf_read_feature_file(file.c_str(), &back).IsOk());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(TextOf(*back), text);
+    const std::string again = Path("again.udf");
+    udf_write_feature_file(back, again.c_str());
+    EXPECT_EQ(ReadAll(again), written);
+    udf_delete_template(back);
+
+    // The dump names the feature and its options.
+    std::ostringstream dump;
+    made->Dump(&dump);
+    EXPECT_NE(dump.str().find("\nFeature : Dovetail\n\nOptions : Shape 1 : Geom 0 : Topol 0 : Base 0\n"),
+              std::string::npos);
+}
+
+TEST(UdfTemplateName, TheNameElementReadsItsFirstWordAndTheLastElementWins) {
+    struct Case {
+        const char* text;
+        const char* name;  // null: none
+        const char* rest;  // the next token after the read, "" for the end
+    };
+    const Case cases[] = {
+        {"<feature_name> Slot </feature_name> next", "Slot", "next"},
+        {"<feature_name> two words </feature_name> next", "two", "next"},
+        {"<feature_name> a </feature_name>", "a", ""},
+        {"<feature_name> first <feature_name> second </feature_name>", "second", ""},
+        {"</feature_name> <feature_name> late", nullptr, "<feature_name>"},
+        {"<feature_name>", "<feature_name>", ""},
+        {"", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UdfTextSource source(c.text, "names");
+        UdfFacesetTemplateData data;
+        EXPECT_EQ(data.ReadData(&source), 1);
+        if (c.name)
+            EXPECT_STREQ(data.GetFeatureName(), c.name);
+        else
+            EXPECT_EQ(data.GetFeatureName(), nullptr);
+        std::string token;
+        source.Next(token, 100);
+        EXPECT_EQ(source.Failed() ? std::string("error") : (token.empty() ? "" : token), c.rest);
+    }
+}
+
+// A file of each kind gives no template and, when it is malformed, one line that names the file
+// and the line where the read stopped.
+TEST_F(UdfText, HostileFeatureFilesGiveOneLineAndNoTemplate) {
+    const std::string good = Path("good.udf");
+    ASSERT_TRUE(udf_write_feature_file(made, good.c_str()).IsOk());
+    const std::string text = ReadAll(good);
+    const size_t nodeId = text.find("<id>");
+    ASSERT_NE(nodeId, std::string::npos);
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = text;
+        const size_t at = t.find(from);
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    std::string binary = text.substr(0, text.size() / 3);
+    binary += std::string("\0\x01\xff\xfe", 4);
+    std::string huge = "  <udf_feature>\n     <feature_type> UdfFaceset </feature_type>\n<faceset_feature>\n";
+    huge += "<feature_recognizer> <feature_grammar> <start_graph> ";
+    huge += std::string(UdfTextSource::kMaxFileBytes, ' ');
+    struct Case {
+        const char* what;
+        std::string text;
+        int error;  // 1: a malformed file, reported
+        int line;   // the line of the report; 0: not checked
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", 0, 0},
+        {"another first element", "<faceset_feature>\n" + text, 0, 0},
+        {"a type differing in case", replaced("UdfFaceset", "udffaceset"), 0, 0},
+        {"truncated inside a graph", text.substr(0, nodeId + 8), 1, 0},
+        {"a number that is none", replaced("<id> 0 </id>", "<id> zero </id>"), 1, 0},
+        {"a count beyond an int", replaced("<id> 0 </id>", "<id> 99999999999999999999 </id>"), 1, 0},
+        {"a huge node id", replaced("<id> 0 </id>", "<id> 2147483647 </id>"), 1, 0},
+        {"a wrong closing element", replaced("</graph>", "</start_graph>"), 1, 0},
+        {"a token beyond 31 characters",
+         "  <udf_feature>\n\n  <feature_type_that_goes_on_and_on_and_on> UdfFaceset\n", 1, 3},
+        {"binary data", binary, 1, 0},
+        {"a file beyond the limit", huge, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("hostile.udf");
+        WriteAll(path, c.text);
+        UdfFacesetTemplate* read = nullptr;
+        const QVOutcome outcome = udf_read_feature_file(path.c_str(), &read);
+        const std::string message = OutcomeText(outcome);
+        if (c.error) {
+            EXPECT_STREQ(outcome.GetEntry().name, "UDF_ERROR_cannot_create_template");
+            EXPECT_EQ(read, nullptr);
+            EXPECT_EQ(message.rfind(path + ":", 0), 0u) << message;
+            EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            if (c.line) EXPECT_EQ(message.rfind(path + ":" + std::to_string(c.line) + ":", 0), 0u) << message;
+        } else {
+            EXPECT_TRUE(outcome.IsOk()) << message;
+            EXPECT_EQ(read, nullptr);
+        }
+        udf_delete_template(read);
+    }
+    // A file that cannot be opened is no error and gives nothing.
+    UdfFacesetTemplate* none = nullptr;
+    EXPECT_TRUE(udf_read_feature_file(Path("missing.udf").c_str(), &none).IsOk());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(udf_write_feature_file(nullptr, good.c_str()).IsOk());
+    EXPECT_EQ(ReadAll(good), text);
+}
+
+// An attribute object shared by a face and the copies of its body is deleted once, by the removal
+// on the face that outlives the others.
+int g_deleted = 0;
+class CountedFaceAttribute : public UdfFaceAttribute {
+public:
+    using UdfFaceAttribute::UdfFaceAttribute;
+    ~CountedFaceAttribute() override { ++g_deleted; }
+};
+
+TEST_F(UdfText, AnAttributeSharedByCopiesIsDeletedOnce) {
+    const int face = part.slots[0][0];
+    auto* mark = new CountedFaceAttribute(QVFace(face).MILFace::GetEntity());
+    mark->SetOrdinal(4);
+    const QVBody copy = QVBody(part.body).Copy();
+    ASSERT_FALSE(copy.IsNull());
+    const int index = static_cast<int>(std::find(part.faces.begin(), part.faces.end(), face) - part.faces.begin());
+    const int copied = udftest::FacesOf(copy.GetTag())[static_cast<size_t>(index)];
+    EXPECT_EQ(FindUdfFaceAttribute(copied), mark);
+    g_deleted = 0;
+    RemoveUdfAttribute(QVFace(copied).MILFace::GetEntity(), 0);
+    EXPECT_EQ(FindUdfFaceAttribute(copied), nullptr);
+    EXPECT_EQ(FindUdfFaceAttribute(face), mark);
+    EXPECT_EQ(g_deleted, 0);
+    // Saved and restored, the face gets a new object with the values; the saved one goes once.
+    UdfSavedAttributes saved;
+    SaveUdfFaceAttributes(part.body, saved, 1);
+    EXPECT_EQ(FindUdfFaceAttribute(face), nullptr);
+    RestoreUdfFaceAttributes(saved, 1);
+    EXPECT_EQ(g_deleted, 1);
+    UdfAttribute* restored = FindUdfFaceAttribute(face);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_NE(restored, mark);
+    EXPECT_EQ(restored->GetOrdinal(), 4);
+    EXPECT_EQ(saved.GetCount(), 0);
+    // A face attribute takes nothing from an edge attribute.
+    UdfEdgeAttribute* edgeMark = CreateUdfEdgeAttribute(udftest::EdgesOf(part.body).front());
+    ASSERT_NE(edgeMark, nullptr);
+    edgeMark->SetOrdinal(9);
+    restored->CopyFrom(edgeMark);
+    EXPECT_EQ(restored->GetOrdinal(), 4);
+    RemoveBodyUdfAttributes(part.body, 1);
+    for (int f : part.faces) EXPECT_EQ(FindUdfFaceAttribute(f), nullptr);
+    QVBody(copy.GetTag()).DeleteBody();
+}
+
+TEST(UdfInterface, StatusCodesOfTheInterface) {
+    // The category's entries, name by name, with their codes.
+    const char* const names[] = {"UDF_ERROR_exception",
+                                 "UDF_ERROR_initialize_failed",
+                                 "UDF_ERROR_cannot_create_template",
+                                 "UDF_ERROR_invalid_part",
+                                 "UDF_ERROR_clue_finder_failed",
+                                 "UDF_ERROR_graph_matcher_failed",
+                                 "UDF_ERROR_interact_feature_failed",
+                                 "UDF_ERROR_create_feature_solid_failed",
+                                 "UDF_ERROR_feature_suppress_failed",
+                                 "UDF_ERROR_terminate_failed",
+                                 "UDF_ERROR_disconnected_face_template",
+                                 "UDF_ERROR_zero_face_template"};
+    for (int i = 0; i < 12; ++i) {
+        const QVOutcome o = UdfError(static_cast<UdfErrorEntry>(i));
+        EXPECT_STREQ(o.GetEntry().name, names[i]);
+        EXPECT_EQ(o.GetCode(), make_category_error_code(UDF_ERROR_CATEGORY, i));
+        EXPECT_FALSE(o.IsOk());
+    }
+
+    udf_terminate();
+    // Ending without a start deletes nothing.
+    EXPECT_TRUE(udf_terminate().IsOk());
+    EXPECT_EQ(GetUdfReferenceBody(), 0);
+    EXPECT_EQ(HasUdfAttributeDefinition(), 0);
+    ASSERT_TRUE(udf_initialize().IsOk());
+    EXPECT_NE(GetUdfReferenceBody(), 0);
+    EXPECT_EQ(HasUdfAttributeDefinition(), 1);
+    const int reference = GetUdfReferenceBody();
+    EXPECT_STREQ(udf_initialize().GetEntry().name, "UDF_ERROR_initialize_failed");
+    EXPECT_EQ(GetUdfReferenceBody(), reference);
+
+    UdfFacesetTemplate* made = nullptr;
+    EXPECT_STREQ(udf_create_template(nullptr, &made).GetEntry().name, "UDF_ERROR_invalid_part");
+    AQVList<int> none;
+    UdfFacesetTemplateData empty(0, none, "E", nullptr, nullptr);
+    EXPECT_STREQ(udf_create_template(&empty, &made).GetEntry().name, "UDF_ERROR_invalid_part");
+    EXPECT_EQ(made, nullptr);
+
+    UdfRecognitionContext* context = nullptr;
+    EXPECT_TRUE(udf_delete_part_graph(&context).IsOk());
+    EXPECT_EQ(context, nullptr);
+    EXPECT_TRUE(udf_create_part_graph(reference, &context).IsOk());
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(udf_delete_part_graph(&context).IsOk());
+    EXPECT_EQ(context, nullptr);
+    EXPECT_TRUE(udf_delete_template(nullptr).IsOk());
+    EXPECT_TRUE(udf_delete_feature(nullptr).IsOk());
+
+    EXPECT_TRUE(udf_terminate().IsOk());
+    EXPECT_EQ(GetUdfReferenceBody(), 0);
+    EXPECT_EQ(HasUdfAttributeDefinition(), 0);
+    EXPECT_EQ(HasUdfPartLinkDefinition(), 0);
+    EXPECT_TRUE(udf_initialize().IsOk());
+    udf_terminate();
+}
+
+}  // namespace
