@@ -11,6 +11,8 @@ namespace {
 
 MOD_ATTRIB_DEF* g_udfAttributeDef = nullptr;
 
+int g_liveAttributes = 0;
+
 // The value of the selection mark: an address no template name can have.
 const char kSelectionMark = 0;
 
@@ -47,7 +49,13 @@ void VisitSaved(const UdfSavedAttributes& map, Visit visit) {
 
 }  // namespace
 
-UdfAttribute::UdfAttribute(const MILEntity& owner, int kind) : MOD_ATTRIB(owner, g_udfAttributeDef), m_kind(kind) {}
+UdfAttribute::UdfAttribute(const MILEntity& owner, int kind) : MOD_ATTRIB(owner, g_udfAttributeDef), m_kind(kind) {
+    ++g_liveAttributes;
+}
+
+UdfAttribute::~UdfAttribute() { --g_liveAttributes; }
+
+int UdfAttribute::GetLiveCount() { return g_liveAttributes; }
 
 void UdfAttribute::CopyFrom(const UdfAttribute* other) {
     if (!other || other == this) return;

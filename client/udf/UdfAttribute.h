@@ -18,7 +18,9 @@ class UdfAttribute : public MOD_ATTRIB {
 public:
     // Kind: 0 edge, 1 face, 3 plain.
     UdfAttribute(const MILEntity& owner, int kind = 3);
-    ~UdfAttribute() override = default;
+    ~UdfAttribute() override;
+    // How many attribute objects are alive, so that a lost or twice-deleted one shows.
+    static int GetLiveCount();
 
     // Copies the owner mark and the ordinal from the other attribute unless it is null or this one.
     virtual void CopyFrom(const UdfAttribute* other);

@@ -86,8 +86,8 @@ protected:
         definition.SetOptions(udf);
         if (!process.CreateUserFeatureTemplate(definition).IsOk()) return nullptr;
         process.ActivateUserFeatureTemplate(name);
-        // Recognition runs on a copy of the part made after its templates, which carries their
-        // marks.
+        // A recognition run copies the part after its templates are made, so that the working copy
+        // carries the marks of the templates' faces.
         QVBody(working).DeleteBody();
         working = QVBody(body).Copy().GetTag();
         AQV_Lin_List* library = CMfgProcess::GetUserFeatureTemplateLibrary();
@@ -242,7 +242,7 @@ TEST_F(UserFeatureMapping, InstancesGetFramesRelativeToTheSeedOfTheirRun) {
     for (const Case c : {Case{"one template", "Pocket", 1, 1}, Case{"same name in other letter case", "POCKET", 1, 1},
                          Case{"another name", "Slot", 1, 0}, Case{"no seed in the run", "Pocket", 0, 0}}) {
         SCOPED_TRACE(c.what);
-        // The faces carry the mark of the template made last: the one whose instance is the seed.
+        // A face carries the mark of the last template made from it, so the seed's template comes last.
         UdfFacesetTemplate* second = Activate(c.secondName, List({top, side}), 0);
         UdfFacesetTemplate* first = Activate("Pocket", List({top, side}), 0);
         ASSERT_TRUE(first && second);

@@ -12,6 +12,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MilFixtures.h"
 #include "TestPaths.h"
 #include "UdfParts.h"
 #include "udf/UdfAttribute.h"
@@ -253,6 +254,7 @@ TEST_F(UdfText, AnAttributeSharedByCopiesIsDeletedOnce) {
 }
 
 TEST(UdfInterface, StatusCodesOfTheInterface) {
+    miltest::StartKernel();
     // The category's entries, name by name, with their codes.
     const char* const names[] = {"UDF_ERROR_exception",
                                  "UDF_ERROR_initialize_failed",
