@@ -207,6 +207,7 @@ QVOutcome UdfFacesetRecognizer::RecognizeAll(UdfRecognitionContext* context, AQV
         data->GetOptions().SetSameSize(0);
         ResetGrammar();
     }
+    if (IsReadWithoutBody() && data) ApplyReadGraphLevels(data->GetOptions());
     UdfFacesetFeature* seed = nullptr;
     if (FindTemplateInstance(context, seed) && seed) found.Append(seed);
     UdfPartGraph* part = context->GetPartGraph();
@@ -280,6 +281,7 @@ UdfEntityIdMap* UdfFacesetRecognizer::BuildCorrespondenceMap(const UdfSymbolInst
     UdfFacesetTemplateData* data = Data();
     UdfEntityIdMap* ids = data ? data->GetIdMap(0) : nullptr;
     UdfFeatureGraph* target = GetTargetGraph();
+    if (target && IsReadWithoutBody()) return BuildOrderMap(match, part, *target);
     if (!ids || ids->GetCount() == 0 || !target) return nullptr;
     auto* map = new UdfEntityIdMap;
     for (const udf_node* node : target->GetNodes()) {
@@ -329,9 +331,56 @@ int UdfFacesetRecognizer::ValidateCandidate(UdfFacesetFeature* feature) {
     return CheckFaceAngles(feature);
 }
 
+void UdfFacesetRecognizer::ApplyReadGraphLevels(const UdfFacesetTemplateOptions& options) {
+    UdfFeatureGraph* target = GetTargetGraph();
+    if (!target) return;
+    // The text keeps no edge lengths, and its values are rounded: lengths are not compared and
+    // angles are compared as the options say, within at least 0.01 degree.
+    const double fine = 0.01 * 3.14159265358979 / 180.0;
+    target->SetCategoryLevel(8, 0, -1);
+    if (options.GetShape() == 1)
+        target->SetCategoryLevel(1, 1, std::max(options.GetShapeAngleTolerance(), fine));
+    else if (options.GetStrictAngle() == 1)
+        target->SetCategoryLevel(1, 1, fine);
+    else
+        target->SetCategoryLevel(1, 5, -1);
+    if (options.GetRelaxDirection() == 1) target->SetCategoryLevel(2, 0, options.GetDirectionTolerance());
+    if (options.GetGeom() == 1) {
+        target->SetCategoryLevel(3, 0, -1);
+        target->SetCategoryLevel(2, -1, options.GetDirectionTolerance());
+    }
+    if (options.GetTopol() == 1) target->SetCategoryLevel(4, 0, -1);
+    if (options.GetIgnoreInnerLoopPockets() == 1) target->SetCategoryLevel(7, 0, -1);
+}
+
+int UdfFacesetRecognizer::IsReadWithoutBody() const {
+    UdfFacesetTemplateData* data = Data();
+    return m_grammar && !m_grammar->FeatureGraph() && (!data || !data->GetIdMap(0)) ? 1 : 0;
+}
+
+UdfEntityIdMap* UdfFacesetRecognizer::BuildOrderMap(const UdfSymbolInstance& match, UdfPartGraph& part,
+                                                    UdfFeatureGraph& target) {
+    auto* map = new UdfEntityIdMap;
+    UdfEntityIdMap::Id id = 0;
+    for (const udf_node* node : target.GetNodes()) {
+        ++id;
+        const GTL::node p = match.node_map[node->GetKitNode()];
+        if (const udf_node* image = p.is_null() ? nullptr : part.GetNode(p)) map->Set(id, image->GetFace().GetTag());
+    }
+    for (const udf_arc* arc : target.GetArcs()) {
+        ++id;
+        const GTL::edge p = match.arc_map[arc->GetKitEdge()];
+        if (const udf_arc* image = p.is_null() ? nullptr : part.GetArc(p))
+            map->Set(id, image->GetData().GetEdge().GetTag());
+    }
+    return map;
+}
+
 int UdfFacesetRecognizer::CheckFaceAngles(UdfFacesetFeature* feature) {
     if (!feature) return 0;
     if (feature->IsSeedFeature()) return 1;
+    // A template read from its text without a template body knows no face subsets to constrain.
+    if (IsReadWithoutBody()) return 1;
     if (!m_angleTable) m_angleTable = std::make_unique<UdfAngleConstraintTable>(Data(), GetTargetGraph());
     if (m_angleTable->HasFailed()) return 0;
     if (m_angleTable->GetPairCount() == 0) return 1;

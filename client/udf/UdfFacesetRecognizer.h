@@ -100,6 +100,13 @@ public:
 private:
     UdfFacesetTemplateData* Data() const;
     void BuildGrammar();
+    // 1 for a template read from its text without a template body: its graph has no template
+    // entities, and its features' entity maps number the target graph's nodes, then its arcs,
+    // from 1 in graph order.
+    int IsReadWithoutBody() const;
+    // The comparison levels of the template options on a target graph read from text.
+    void ApplyReadGraphLevels(const UdfFacesetTemplateOptions& options);
+    UdfEntityIdMap* BuildOrderMap(const UdfSymbolInstance& match, UdfPartGraph& part, UdfFeatureGraph& target);
     // Entity map of the last match: template entity id -> part face or edge. Null without ids.
     UdfEntityIdMap* BuildCorrespondenceMap(const UdfSymbolInstance& match, UdfPartGraph& part);
     int CollectTemplateInstance(UdfPartGraph& part, AQVList<int>& featureFaces, AQVList<int>& baseFaces,

@@ -1,5 +1,6 @@
 #include "udf/UdfFeatureOrienter.h"
 
+#include "modelutil/TopologyAccessors.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfOrientClueFinder.h"
 #include "udf/UdfTemplate.h"
@@ -53,7 +54,7 @@ UdfFacesetTemplateData* DataOf(UdfFacesetTemplate* source) { return source ? sou
 
 }  // namespace
 
-UdfOrientClueSet* UdfFeatureOrienter::FindOrBuildClueSet(UdfFacesetTemplate* source) {
+UdfOrientClueSet* UdfFeatureOrienter::FindOrBuildClueSet(UdfFacesetTemplate* source, UdfFacesetFeature* first) {
     UdfFacesetTemplateData* data = DataOf(source);
     const char* name = source ? source->GetFeatureName() : nullptr;
     if (!data || !name) return nullptr;
@@ -63,7 +64,18 @@ UdfOrientClueSet* UdfFeatureOrienter::FindOrBuildClueSet(UdfFacesetTemplate* sou
     if (UdfFacesetRecognizer* recognizer = source->GetFacesetRecognizer()) recognizer->GetGrammar();
     UdfOrientClueSet* made = nullptr;
     UdfOrientClueFinder finder;
-    finder.BuildOrientClueSet(data, made);
+    UdfFacesetTemplateData* on = data;
+    if (data->GetFeatureFaceCount() == 0 && first && first->GetEntityMap()) {
+        // A template read without its body: the clues are chosen on its first feature, whose
+        // entity map numbers the entities as every other feature's does.
+        AQVList<int> faces;
+        first->GetFeatureFaces(faces);
+        const int body = faces.GetCount() > 0 ? GetBodyOfFace(QVFace(faces[0])).GetTag() : 0;
+        m_firstInstances.push_back(std::make_unique<UdfFacesetTemplateData>(body, faces, name, &data->GetOptions(),
+                                                                             first->GetEntityMap()));
+        on = m_firstInstances.back().get();
+    }
+    finder.BuildOrientClueSet(on, made);
     if (!made) made = new UdfOrientClueSet;
     made->SetName(name);
     m_sets.emplace_back(made);
@@ -74,7 +86,7 @@ int UdfFeatureOrienter::OrientFeature(UdfFacesetFeature* feature) {
     auto* source = feature ? dynamic_cast<UdfFacesetTemplate*>(feature->GetTemplate()) : nullptr;
     UdfFacesetTemplateData* data = DataOf(source);
     if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0) return 0;
-    UdfOrientClueSet* set = FindOrBuildClueSet(source);
+    UdfOrientClueSet* set = FindOrBuildClueSet(source, feature);
     if (!set || !set->HasMethod()) return 0;
     const MappedClues clues(*set, feature->GetEntityMap());
     FeatureFrameTarget target(feature);
@@ -85,5 +97,6 @@ int UdfFeatureOrienter::Run(const AQVList<UdfFacesetFeature*>& features) {
     int oriented = 0;
     for (int i = 0; i < features.GetCount(); ++i) oriented += OrientFeature(features[i]);
     m_sets.clear();
+    m_firstInstances.clear();
     return oriented;
 }

@@ -10,6 +10,7 @@
 
 #include "containers/AQVList.h"
 #include "udf/UdfOrientClues.h"
+#include "udf/UdfTemplateData.h"
 
 class UdfFacesetFeature;
 class UdfFacesetTemplate;
@@ -19,10 +20,13 @@ public:
     // Orients each feature of the list; the number of features that got a placement.
     int Run(const AQVList<UdfFacesetFeature*>& features);
     // The clue set of the template (found or made); null when the template has no data or name.
-    UdfOrientClueSet* FindOrBuildClueSet(UdfFacesetTemplate* source);
+    // A template read without its body gets its clues on `first`, the first feature oriented.
+    UdfOrientClueSet* FindOrBuildClueSet(UdfFacesetTemplate* source, UdfFacesetFeature* first = nullptr);
     // 1 when the feature got its placement.
     int OrientFeature(UdfFacesetFeature* feature);
 
 private:
     std::vector<std::unique_ptr<UdfOrientClueSet>> m_sets;
+    // The data of the first features on which the clues of templates without a body were chosen.
+    std::vector<std::unique_ptr<UdfFacesetTemplateData>> m_firstInstances;
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <set>
+#include <string>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -355,6 +356,42 @@ TEST_P(UdfRecognizer, TheWallAngleConstraintKeepsOrRejectsACandidate) {
             EXPECT_EQ(table->GetPairCount(), 0);
         }
         udf_delete_features(found);
+    }
+}
+
+TEST_P(UdfRecognizer, ATemplateReadFromItsFeatureFileFindsAndPlacesEverySlot) {
+    const SlotPlate plate = Keep(MakeThreeSlotPlate(GetParam()));
+    UdfFacesetTemplate* made = Make(plate, 1, UdfFacesetTemplateOptions());
+    ASSERT_NE(made, nullptr);
+    const std::string path = ::testing::TempDir() + "dovetail.udf";
+    ASSERT_TRUE(udf_write_feature_file(made, path.c_str()).IsOk());
+    UdfFacesetTemplate* read = nullptr;
+    ASSERT_TRUE(udf_read_feature_file(path.c_str(), &read).IsOk());
+    ASSERT_NE(read, nullptr);
+    UdfTemplateList one;
+    one.Append(read);
+    templates.Append(read);
+    // The file holds no options: orientation is asked for here.
+    ASSERT_NE(read->GetFacesetData(), nullptr);
+    read->GetFacesetData()->GetOptions().SetSameSize(1);
+    read->GetFacesetData()->GetOptions().SetComputeOrientation(1);
+    ASSERT_TRUE(udf_recognize_templates(plate.body, one, features).IsOk());
+    ASSERT_EQ(features.GetCount(), 3);
+    ASSERT_TRUE(udf_compute_feature_orientations(features).IsOk());
+    double t[3][3] = {}, r[3][9] = {};
+    for (int i = 0; i < 3; ++i) {
+        const int slot = SlotOf(plate, features[i]);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(features[i]->IsSeedFeature(), 0);
+        ASSERT_NE(features[i]->GetPlacement(), nullptr);
+        ASSERT_EQ(features[i]->GetPlacement()->GetTranslation(t[slot]), 1);
+        ASSERT_EQ(features[i]->GetPlacement()->GetRotation(r[slot]), 1);
+    }
+    for (int slot = 1; slot < 3; ++slot) {
+        EXPECT_NEAR(t[slot][0] - t[0][0], 30.0 * slot, 1e-9);
+        EXPECT_NEAR(t[slot][1] - t[0][1], 0.0, 1e-9);
+        EXPECT_NEAR(t[slot][2] - t[0][2], 0.0, 1e-9);
+        for (int k = 0; k < 9; ++k) EXPECT_NEAR(r[slot][k], r[0][k], 1e-9);
     }
 }
 
