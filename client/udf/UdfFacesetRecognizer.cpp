@@ -98,7 +98,10 @@ void SplitRegionEdges(const AQVList<int>& faces, AQVList<int>& inner, AQVList<in
 
 UdfFacesetRecognizer::UdfFacesetRecognizer(UdfFacesetTemplate* owner) : m_template(owner) {}
 
-UdfFacesetRecognizer::~UdfFacesetRecognizer() = default;
+UdfFacesetRecognizer::~UdfFacesetRecognizer() {
+    if (m_templateSheet != 0) QVBody(m_templateSheet).DeleteBody();
+    if (m_templateSolid != 0) QVBody(m_templateSolid).DeleteBody();
+}
 
 UdfFacesetTemplateData* UdfFacesetRecognizer::Data() const {
     return m_template ? m_template->GetFacesetData() : nullptr;

@@ -18,7 +18,9 @@
 
 #include "containers/AQVList.h"
 #include "featuremodel/QVOutcome.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
+#include "geometry/QVTransf.h"
 #include "udf/UdfRecognizerBase.h"
 #include "udf/UdfTemplateData.h"
 #include "udf/graph/UdfFacesetGrammar.h"
@@ -94,6 +96,18 @@ public:
     // nodes replaces the feature (and carries the same-size mark).
     void MarkSameSizeFeatures(UdfRecognitionContext* context, std::vector<UdfMatchRecord>& records);
 
+    // The template faces as one thin solid, and a body compared with it under a transform (by
+    // centroid, box and a one-to-one pairing of faces). No recognition run uses them.
+    int PrepareTemplateSolid();
+    int BuildTemplateSheet(const AQVList<int>& faces, const UdfEntityIdMap* map, int& body);
+    int ThickenTemplateSheet(double thickness, int option);
+    int CompareWithTemplateSolid(int body, const QVTransf& transform);
+    int MatchFacesByBoxOrPoint(const QVTagList& a, const QVTagList& b);
+    int GetCachedFaceBox(int face, QVBox& box);
+    int GetTemplateSheet() const { return m_templateSheet; }
+    int GetTemplateSolid() const { return m_templateSolid; }
+    double GetSheetThickness() const { return m_sheetThickness; }
+
     int GetEdgeMidPosition(int edge, QVPosition& position);
     int FindEdgeAtSamePosition(int edge, const AQVList<int>& edges, int& found);
 
@@ -126,5 +140,10 @@ private:
     std::vector<int> m_targetGraphEdges;
     std::unordered_map<int, QVPosition> m_edgePositions;
     std::unordered_map<int, int> m_templateFaceOfOrdinal;
+    int m_templateSheet = 0;
+    int m_templateSolid = 0;
+    double m_sheetThickness = 0.0;
+    int m_thickenOption = 2;
+    std::unordered_map<int, QVBox> m_faceBoxes;
     std::unique_ptr<UdfAngleConstraintTable> m_angleTable;
 };

@@ -25,6 +25,7 @@
 #include "udf/UdfFeature.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
+#include "geometry/QVTransf.h"
 
 using udftest::MakeSlotPlate;
 using udftest::MakeThreeSlotPlate;
@@ -393,6 +394,41 @@ TEST_P(UdfRecognizer, ATemplateReadFromItsFeatureFileFindsAndPlacesEverySlot) {
         EXPECT_NEAR(t[slot][2] - t[0][2], 0.0, 1e-9);
         for (int k = 0; k < 9; ++k) EXPECT_NEAR(r[slot][k], r[0][k], 1e-9);
     }
+}
+
+// The template's faces as a thin solid, and a body compared with it: a copy of the solid moved by
+// the transform matches; one whose centroid lies 2e-4 off does not; a thickness within 1e-8 of 0
+// is refused; face lists of equal length with a face of no partner do not pair.
+TEST_P(UdfRecognizer, TheTemplateSolidMatchesItsMovedCopyOnly) {
+    const SlotPlate plate = Keep(MakeThreeSlotPlate(GetParam()));
+    UdfFacesetTemplate* made = Make(plate, 0, UdfFacesetTemplateOptions());
+    ASSERT_NE(made, nullptr);
+    UdfFacesetRecognizer* recognizer = made->GetFacesetRecognizer();
+    ASSERT_EQ(recognizer->PrepareTemplateSolid(), 1);
+    ASSERT_NE(recognizer->GetTemplateSheet(), 0);
+    ASSERT_NE(recognizer->GetTemplateSolid(), 0);
+    EXPECT_EQ(recognizer->ThickenTemplateSheet(5e-9, 2), 0);
+    EXPECT_EQ(recognizer->ThickenTemplateSheet(0.5, 2), 1);
+    EXPECT_EQ(recognizer->GetSheetThickness(), 0.5);
+
+    const QVTransf moved = GetTranslateTransf(QVVector(30, 0, 0));
+    QVBody copy = QVBody(recognizer->GetTemplateSolid()).Copy();
+    ASSERT_FALSE(copy.IsNull());
+    bodies.push_back(copy.GetTag());
+    ASSERT_TRUE(copy.MILBody::Transform(moved).IsOk());
+    EXPECT_EQ(recognizer->CompareWithTemplateSolid(copy.GetTag(), moved), 1);
+    EXPECT_EQ(recognizer->CompareWithTemplateSolid(copy.GetTag(), GetTranslateTransf(QVVector(30.0002, 0, 0))), 0);
+    EXPECT_EQ(recognizer->CompareWithTemplateSolid(0, moved), 0);
+
+    QVTagList faces, others;
+    QVBody(recognizer->GetTemplateSolid()).GetAllFaces(faces);
+    ASSERT_GT(faces.GetCount(), 1);
+    EXPECT_EQ(recognizer->MatchFacesByBoxOrPoint(faces, faces), 1);
+    for (int i = 0; i + 1 < faces.GetCount(); ++i) others.push(faces[i]);
+    others.push(plate.slots[2][0]);
+    EXPECT_EQ(recognizer->MatchFacesByBoxOrPoint(faces, others), 0);
+    others.push(faces[0]);
+    EXPECT_EQ(recognizer->MatchFacesByBoxOrPoint(faces, others), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfRecognizer, ::testing::Bool());
