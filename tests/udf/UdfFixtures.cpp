@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -33,7 +38,23 @@ TopoDS_Shape SlotTool(const Slot& s) {
 
 }  // namespace
 
-SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsurfaces) {
+// Rounds the edges along y where the slots' floors meet their walls.
+TopoDS_Shape FilletFloorEdges(const TopoDS_Shape& shape, const std::vector<Slot>& slots, double radius) {
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        for (const Slot& s : slots)
+            if (std::fabs(a.Z() - (20 - s.depth)) < 1e-6 && std::fabs(b.Z() - a.Z()) < 1e-6 &&
+                std::fabs(a.X() - b.X()) < 1e-6 && std::fabs(std::fabs(a.X() - s.x) - s.halfWidth) < 1e-6)
+                fillet.Add(radius, edge);
+    }
+    fillet.Build();
+    EXPECT_TRUE(fillet.IsDone());
+    return fillet.IsDone() ? fillet.Shape() : shape;
+}
+
+SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsurfaces, double floorFillet) {
     SlotPlate plate;
     TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(length, 30, 20)).Shape();
     for (const Slot& s : slots) {
@@ -41,6 +62,7 @@ SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsur
         EXPECT_TRUE(cut.IsDone());
         shape = cut.Shape();
     }
+    if (floorFillet > 0) shape = FilletFloorEdges(shape, slots, floorFillet);
     plate.body = pockettest::ToBody(shape, bsurfaces);
     if (!plate.body) return plate;
     for (const Slot& s : slots) {
@@ -53,7 +75,9 @@ SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsur
                 continue;
             if (hi.z() < bottom + 1e-6)
                 faces[1] = f;
-            else if (lo.x() < s.x - s.halfWidth + 1e-6)
+            else if (floorFillet > 0 && hi.z() < bottom + 2 * floorFillet)
+                plate.fillets.push_back(f);
+            else if ((lo.x() + hi.x()) / 2 < s.x)
                 faces[0] = f;
             else
                 faces[2] = f;
@@ -64,10 +88,10 @@ SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsur
     return plate;
 }
 
-SlotPlate MakeThreeSlotPlate(bool bsurfaces) {
+SlotPlate MakeThreeSlotPlate(bool bsurfaces, double floorFillet) {
     std::vector<Slot> slots(3);
     for (int i = 0; i < 3; ++i) slots[static_cast<std::size_t>(i)].x = 15 + 30 * i;
-    return MakeSlotPlate(90, slots, bsurfaces);
+    return MakeSlotPlate(90, slots, bsurfaces, floorFillet);
 }
 
 }  // namespace udftest

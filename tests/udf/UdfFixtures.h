@@ -20,11 +20,14 @@ struct SlotPlate {
     int body = 0;
     // Per slot: the left wall, the floor and the right wall.
     std::vector<std::vector<int>> slots;
+    // The rounds between floors and walls, when asked for.
+    std::vector<int> fillets;
 };
 
 // The plate [0, length] x [0, 30] x [0, 20] with the slots cut from its top.
-SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsurfaces);
+// With floorFillet > 0 the edges between each floor and its walls are rounded with that radius.
+SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsurfaces, double floorFillet = 0);
 // Three identical slots at x = 15, 45 and 75 on a plate 90 long.
-SlotPlate MakeThreeSlotPlate(bool bsurfaces);
+SlotPlate MakeThreeSlotPlate(bool bsurfaces, double floorFillet = 0);
 
 }  // namespace udftest

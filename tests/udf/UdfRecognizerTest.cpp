@@ -25,6 +25,9 @@
 #include "udf/UdfFeature.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
+#include "udf/UdfRecognitionDrivers.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
 #include "geometry/QVTransf.h"
 
 using udftest::MakeSlotPlate;
@@ -429,6 +432,53 @@ TEST_P(UdfRecognizer, TheTemplateSolidMatchesItsMovedCopyOnly) {
     EXPECT_EQ(recognizer->MatchFacesByBoxOrPoint(faces, others), 0);
     others.push(faces[0]);
     EXPECT_EQ(recognizer->MatchFacesByBoxOrPoint(faces, others), 0);
+}
+
+// A template made on sharp rectangular slots, on a plate whose slot floors are rounded into their
+// walls: the part graph does not hold it, until the rounds are bridged; then each slot is found and
+// holds its two rounds.
+TEST_P(UdfRecognizer, BridgedRoundsLetASharpTemplateFindRoundedSlots) {
+    std::vector<Slot> slots(3);
+    for (int i = 0; i < 3; ++i) {
+        slots[static_cast<std::size_t>(i)].x = 15 + 30 * i;
+        slots[static_cast<std::size_t>(i)].leftLean = slots[static_cast<std::size_t>(i)].rightLean = 0;
+    }
+    const SlotPlate sharp = Keep(MakeSlotPlate(90, slots, GetParam()));
+    const SlotPlate rounded = Keep(MakeSlotPlate(90, slots, GetParam(), 1.0));
+    ASSERT_EQ(rounded.fillets.size(), 6u);
+    ASSERT_NE(Make(sharp, 0, UdfFacesetTemplateOptions(), 0), nullptr);
+    for (const int blends : {0, 1}) {
+        SCOPED_TRACE(blends ? "rounds bridged" : "rounds kept");
+        UdfRecognitionContext context(rounded.body, 0);
+        UdfFeatureList found;
+        ASSERT_TRUE(RunUdfRecognition(&context, templates, found, &blends).IsOk());
+        EXPECT_EQ(found.GetCount(), blends ? 3 : 0);
+        std::set<int> rounds;
+        for (int i = 0; i < found.GetCount(); ++i) {
+            const AQVList<CflFeature*>& attached = found[i]->GetBlendFeatures();
+            EXPECT_EQ(attached.GetCount(), 2) << i;
+            for (int k = 0; k < attached.GetCount(); ++k)
+                if (attached[k] && attached[k]->GetData() && attached[k]->GetData()->GetBlendFaces().GetCount() > 0)
+                    rounds.insert(attached[k]->GetData()->GetBlendFaces()[0]);
+        }
+        if (blends) {
+            EXPECT_EQ(rounds, std::set<int>(rounded.fillets.begin(), rounded.fillets.end()));
+        }
+        udf_delete_features(found);
+    }
+    // Around the faces of the middle slot only: that slot with its two rounds.
+    UdfRecognitionContext context(rounded.body, 0);
+    UdfPartGraph* graph = context.GetPartGraph();
+    const std::set<int> picked(rounded.slots[1].begin(), rounded.slots[1].end());
+    for (const udf_node* node : graph->GetNodes())
+        if (!picked.count(node->GetFace().GetTag())) graph->SetNodeMark(node->GetKitNode(), 1);
+    UdfFeatureList local;
+    const int bridge = 1;
+    ASSERT_TRUE(RunLocalUdfRecognition(&context, SlotFaceList(rounded.slots[1]), templates, local, &bridge).IsOk());
+    ASSERT_EQ(local.GetCount(), 1);
+    EXPECT_EQ(SlotOf(rounded, local[0]), 1);
+    EXPECT_EQ(local[0]->GetBlendFeatures().GetCount(), 2);
+    udf_delete_features(local);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfRecognizer, ::testing::Bool());
