@@ -49,7 +49,12 @@ void UdfFacesetTemplate::WriteTemplate(std::ostream* out) {
     *out << "<faceset_feature>\n<feature_data>\n";
     if (m_data) m_data->WriteData(out);
     *out << "</feature_data>\n<feature_recognizer>\n";
-    if (m_recognizer) m_recognizer->WriteText(out);
+    // Without a recognizer the section is that of a recognizer without a grammar, which is what
+    // reading it gives back.
+    if (m_recognizer)
+        m_recognizer->WriteText(out);
+    else
+        *out << "<feature_grammar>\n</feature_grammar>\n";
     *out << "</feature_recognizer>\n</faceset_feature>\n";
 }
 

@@ -26,7 +26,9 @@ int UdfTemplateDataBase::ReadData(UdfTextSource* source) {
     if (!source) return 1;
     std::string token;
     while (source->Next(token, kMaxNameToken)) {
-        if (token == "</feature_name>") break;
+        // The end of the data section ends a section without a name element too, so that the
+        // sections after it are not read as part of the name.
+        if (token == "</feature_name>" || token == "</feature_data>") break;
         if (token != "<feature_name>") continue;
         // With nothing after the tag, the tag itself stays the name.
         std::string name = token;

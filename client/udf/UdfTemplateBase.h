@@ -19,8 +19,9 @@ public:
     UdfTemplateDataBase& operator=(const UdfTemplateDataBase&) = delete;
     virtual ~UdfTemplateDataBase();
 
-    // Reads tokens up to and including "</feature_name>"; the token after "<feature_name>" becomes
-    // the name (a later element replaces an earlier one), other tokens are skipped. 0 when the source
+    // Reads tokens up to and including "</feature_name>" (or "</feature_data>", for data without a
+    // name); the token after "<feature_name>" becomes the name (a later element replaces an earlier
+    // one), other tokens are skipped. 0 when the source
     // reported an error (a token too long); the end of the text is no error.
     virtual int ReadData(UdfTextSource* source);
     // "     <feature_name> %s </feature_name>\n"; nothing for a null stream. A data object without a

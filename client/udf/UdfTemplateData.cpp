@@ -233,9 +233,11 @@ UdfEntityIdMap::Id NextId(const UdfEntityIdMap& given, UdfEntityIdMap::Id& count
 UdfFacesetTemplateData* UdfFacesetTemplateData::BuildTemplateBody() {
     if (m_body == 0 || !m_templateIds) return nullptr;
 
-    // The part's own user-feature attributes step aside while the template faces are marked.
+    // The part's own user-feature attributes step aside while the template faces are marked, also
+    // when the template does not mark faces: a face carries one attribute, and the selection's mark
+    // must be the one found on its copy.
     UdfSavedAttributes saved;
-    if (m_markFaces == 1) SaveUdfFaceAttributes(m_body, saved, 1);
+    SaveUdfFaceAttributes(m_body, saved, 1);
     AQVList<int> templateFaces(m_baseFaces);
     templateFaces.AddAllUnique(m_featureFaces);
     for (int i = 0; i < templateFaces.GetCount(); ++i)

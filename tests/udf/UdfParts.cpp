@@ -74,4 +74,16 @@ DovetailPlate MakeDovetailPlate(bool bsurfaces) {
     return part;
 }
 
+PocketPlate MakePocketPlate(bool bsurfaces) {
+    PocketPlate part;
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 10)).Shape();
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, 10, 6), gp_Pnt(30, 20, 12)).Shape();
+    part.body = pockettest::ToBody(BRepAlgoAPI_Cut(block, tool).Shape(), bsurfaces);
+    for (int face : part.body ? FacesOf(part.body) : std::vector<int>()) {
+        const QVBox box = MILFace(face).MDLFace::GetBox().GetValue();
+        if (box.z_range().low() > 9.99 && box.x_range().high() - box.x_range().low() > 39.9) part.top = face;
+    }
+    return part;
+}
+
 }  // namespace udftest

@@ -17,6 +17,14 @@ struct DovetailPlate {
 // 6 wide at their floor (z = 6).
 DovetailPlate MakeDovetailPlate(bool bsurfaces);
 
+// The block [0, 40] x [0, 30] x [0, 10] with the pocket [10, 30] x [10, 20] x [6, 10] cut from its
+// top; its top face (the pocket's rim its inner loop), or 0.
+struct PocketPlate {
+    int body = 0;
+    int top = 0;
+};
+PocketPlate MakePocketPlate(bool bsurfaces);
+
 std::vector<int> FacesOf(int body);
 std::vector<int> EdgesOf(int body);
 

@@ -239,6 +239,32 @@ TEST_P(UdfPlate, GivenIdsAreKeptAndOthersLeftOut) {
     delete t;
 }
 
+// A picked face that carries an attribute already is a template face all the same, and keeps its
+// attribute's values; no attribute object is lost.
+TEST_P(UdfPlate, AnEarlierAttributeStaysAndTheFaceIsTaken) {
+    const std::vector<int>& slot = part.slots[0];
+    const int live = UdfAttribute::GetLiveCount();
+    UdfFaceAttribute* earlier = CreateUdfFaceAttribute(slot[1]);
+    ASSERT_NE(earlier, nullptr);
+    earlier->SetOrdinal(5);
+    for (int mark : {0, 1}) {
+        SCOPED_TRACE(mark ? "marking faces" : "not marking faces");
+        UdfFacesetTemplateData selection(part.body, ListOf(slot), "Again", nullptr, nullptr);
+        selection.SetMarkFaces(mark);
+        UdfFacesetTemplateData* t = selection.BuildTemplateBody();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetFeatureFaceCount(), 3);
+        const UdfAttribute* now = FindUdfFaceAttribute(slot[1]);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetOrdinal(), 5);
+        t->ReleaseTemplateBody();
+        delete t;
+        EXPECT_EQ(UdfAttribute::GetLiveCount(), live + 1);
+    }
+    RemoveBodyUdfAttributes(part.body, 1);
+    EXPECT_EQ(UdfAttribute::GetLiveCount(), live);
+}
+
 // Creation marks the picked faces with their ordinals and the identity of the template's name;
 // the template body's feature faces carry marks of their own; destroying the template clears both.
 TEST_P(UdfPlate, CreationMarksThePicksAndTheTemplateClearsThem) {
@@ -305,6 +331,23 @@ TEST_P(UdfPlate, DisconnectedPicksMakeNoTemplate) {
             if (face != part.slots[1][0]) EXPECT_EQ(FindUdfFaceAttribute(face), nullptr);
     }
     RemoveUdfAttribute(QVFace(part.slots[1][0]).MILFace::GetEntity(), 1);
+}
+
+// The walls of a pocket cut into a feature face lie across an inner loop of convex edges: they are
+// base faces unless inner-loop pockets are ignored.
+TEST_P(UdfPlate, PocketWallsAreBaseFacesUnlessInnerLoopPocketsAreIgnored) {
+    const udftest::PocketPlate plate = udftest::MakePocketPlate(GetParam());
+    ASSERT_NE(plate.top, 0);
+    for (int ignore : {0, 1}) {
+        SCOPED_TRACE(ignore);
+        UdfFacesetTemplateOptions options;
+        options.SetIgnoreInnerLoopPockets(ignore);
+        UdfFacesetTemplateData selection(plate.body, ListOf({plate.top}), "Top", &options, nullptr);
+        AQVList<int> base;
+        selection.GetBaseFaces(base);
+        EXPECT_EQ(base.GetCount(), ignore ? 4 : 8);
+    }
+    QVBody(plate.body).DeleteBody();
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfPlate, ::testing::Values(false, true),

@@ -313,3 +313,79 @@ TEST(UdfInterface, StatusCodesOfTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader takes any first token as the opening tag, lets a later data section replace an
+// earlier one and reads a text without its end tag to its end.
+TEST(UdfTemplateReader, SectionsAndOpeningTag) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* name;  // null: no data
+        int recognizer;
+    };
+    const Case cases[] = {
+        {"the whole text", "<faceset_feature> <feature_data> <feature_name> A </feature_name> </feature_data> "
+                           "<feature_recognizer> </feature_recognizer> </faceset_feature>",
+         "A", 1},
+        {"a text that begins with its data loses the section tag",
+         "<feature_data> <feature_name> A </feature_name> </feature_data>", nullptr, 0},
+        {"a second data section replaces the first",
+         "<x> <feature_data> <feature_name> A </feature_name> <feature_data> <feature_name> B </feature_name>", "B",
+         0},
+        {"no end tag", "<faceset_feature> <feature_data> <feature_name> C", "C", 0},
+        {"an empty grammar section", "<faceset_feature> <feature_recognizer> <feature_grammar> </feature_grammar> "
+                                     "</feature_recognizer> </faceset_feature>",
+         nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UdfTextSource source(c.text, "t");
+        UdfFacesetTemplate t;
+        EXPECT_EQ(t.ReadTemplate(&source), 1) << source.Error();
+        if (c.name)
+            EXPECT_STREQ(t.GetFeatureName(), c.name);
+        else
+            EXPECT_EQ(t.GetFeatureName(), nullptr);
+        EXPECT_EQ(t.GetRecognizer() != nullptr, c.recognizer == 1);
+        // Written and read again, the text stays the same.
+        std::ostringstream once;
+        t.WriteTemplate(&once);
+        UdfTextSource again(once.str(), "again");
+        UdfFacesetTemplate u;
+        EXPECT_EQ(u.ReadTemplate(&again), 1) << again.Error();
+        std::ostringstream twice;
+        u.WriteTemplate(&twice);
+        EXPECT_EQ(twice.str(), once.str());
+    }
+}
+
+TEST_F(UdfText, TemplateMarkingAttributes) {
+    const int face = part.slots[0][0];
+    UdfFacesetTemplateOptions options;
+    options.SetSameSize(1);
+    UdfTemplateNameAttrib* name = CreateTemplateNameAttrib(part.body, "Named", options);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(FindTemplateNameAttrib(part.body), name);
+    EXPECT_STREQ(name->GetTemplateName(), "Named");
+    EXPECT_EQ(name->GetTemplateOptions().GetSameSize(), 1);
+    RemoveTemplateNameAttrib(part.body);
+    EXPECT_EQ(FindTemplateNameAttrib(part.body), nullptr);
+    delete name;
+
+    UdfTemplateFaceAttrib* mark = GetTemplateFaceAttrib(face);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(GetTemplateFaceAttrib(face), mark);
+    RemoveTemplateFaceAttrib(face);
+    delete mark;
+    UdfTemplateClueFaceAttrib* clue = GetTemplateClueFaceAttrib(face, "first");
+    ASSERT_NE(clue, nullptr);
+    EXPECT_EQ(GetTemplateClueFaceAttrib(face, "second"), clue);
+    EXPECT_STREQ(clue->GetClueText(), "first");
+    RemoveTemplateClueFaceAttrib(face);
+    delete clue;
+    EXPECT_EQ(GetTemplateFaceAttrib(0), nullptr);
+}
+
+}  // namespace
