@@ -4,8 +4,9 @@
 //                                  file), with a table of each body's faces when asked
 //   kivu-part convert IN OUT   writes the parts of IN to OUT in the format OUT's extension names
 //   kivu-part check FILE       the geometric consistency check of every body of FILE
-//   kivu-part recognize [--json] [--families LIST] [--verbose] FILE
-//                              the features the automatic recognition finds on every body of FILE
+//   kivu-part recognize [--json] [--families LIST | --template TEMPLATE] [--verbose] FILE
+//                              the features the automatic recognition finds on every body of FILE,
+//                              or the instances of a user-defined feature template
 //   kivu-part [COMMAND] --help the usage of every command, or of one, on standard output
 //
 // Exit status: 0 success; 1 an unreadable or damaged file, or output that could not be written (one

@@ -753,13 +753,19 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
             process.DeleteUserHoleTemplateLists();
             return 0;
         }
-    } else if (m_faceSelection.empty() && s.m_userFeatures) {
-        process.DeleteUserHoleTemplateLists();
-        return 0;
+    } else if (s.m_userFeatures) {
+        // Features similar to the picked one: a user template from its faces.
+        CYMDoc* part = GetActivePart();
+        if (m_faceSelection.empty() || !part || !MakeSimilarFeatureTemplate(process, part->GetBodyTag())) {
+            process.DeleteUserHoleTemplateLists();
+            return 0;
+        }
+        process.SelectUserFeaturesOnly();
     }
     int stopped = 0;
     if (!RecognizeUnderCancelDialog(process, stopped)) {
         process.DeleteUserHoleTemplateLists();
+        process.EndUserFeatureTemplates();
         return 0;
     }
     // Only features the list does not show yet get nodes, so a second selective run does not list
@@ -780,6 +786,39 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
     if (s.m_mcVolume || s.m_mcVolumeSlab)
         m_state.SetMcVolumeDone(1);
     return FinishRun(added, stopped, "Feature Recognition Over.Number of features recognized %d", 1);
+}
+
+int CYMModule::MakeSimilarFeatureTemplate(CMfgProcess& process, int body) {
+    if (m_faceSelection.empty())
+        return 0;
+    // Features like the one the first picked face belongs to: a user template from the connected
+    // set of picked faces that holds it.
+    AQVList<int> faces;
+    for (int face : m_faceSelection)
+        faces.Append(face);
+    char product[] = "Corvane";
+    QVInitialize(product);
+    AQVList<QVRegion*> regions;
+    if (!GroupFacesIntoRegions(faces, regions, 0)) {
+        QVUnInitialize();
+        return 0;
+    }
+    process.StartUserFeatureTemplates();
+    for (int j = 0; j < regions.GetCount(); ++j) {
+        const AQVList<int>& set = regions[j]->GetFaceList();
+        bool holdsFirst = false;
+        for (int i = 0; i < set.GetCount() && !holdsFirst; ++i)
+            holdsFirst = set[i] == m_faceSelection.front();
+        if (!holdsFirst)
+            continue;
+        const QVOutcome outcome = process.CreateUserFeatureTemplate(body, set, "temp");
+        if (outcome.IsOk())
+            process.ActivateUserFeatureTemplate("temp");
+        break;
+    }
+    DeleteRegionList(regions);
+    QVUnInitialize();
+    return 1;
 }
 
 int CYMModule::RunLocalAll() {
@@ -814,31 +853,9 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
             process.SetIncludeFilletedPockets(0);
         process.SetRecognizeGenericMilling(selection->GetGenericMilling() == 1 ? 1 : 0);
         if (selection->GetSimilarFeatures() == 1) {
-            // Features like the one the first picked face belongs to: a user template from the
-            // connected face set that holds it.
             process.SelectUserFeaturesOnly();
-            char product[] = "Corvane";
-            QVInitialize(product);
-            AQVList<QVRegion*> regions;
-            if (!GroupFacesIntoRegions(faces, regions, 0)) {
-                QVUnInitialize();
+            if (!MakeSimilarFeatureTemplate(process, part->GetBodyTag()))
                 return 0;
-            }
-            process.StartUserFeatureTemplates();
-            for (int j = 0; j < regions.GetCount(); ++j) {
-                const AQVList<int>& set = regions[j]->GetFaceList();
-                bool holdsFirst = false;
-                for (int i = 0; i < set.GetCount() && !holdsFirst; ++i)
-                    holdsFirst = set[i] == m_faceSelection.front();
-                if (!holdsFirst)
-                    continue;
-                const QVOutcome outcome = process.CreateUserFeatureTemplate(part->GetBodyTag(), set, "temp");
-                if (outcome.IsOk())
-                    process.ActivateUserFeatureTemplate("temp");
-                break;
-            }
-            DeleteRegionList(regions);
-            QVUnInitialize();
         }
         process.SetSelectionMode(selection->GetPickMode());
     }

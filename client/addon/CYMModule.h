@@ -190,6 +190,9 @@ private:
     int AppendNewFeatures();
     IKIVUEnt* MakeGroup(long long id, const float* highlight);
     int MakeUserHoleTemplates(class CMfgProcess& process, int activateAlways);
+    // A user feature template from the connected set of picked faces that holds the first one,
+    // made and activated in the process's template registry; 0 without picked faces.
+    int MakeSimilarFeatureTemplate(class CMfgProcess& process, int body);
     void RemoveFeatureNodes();
     // The run ended by Cancel or by a close of the document: what the user is told.
     int FinishStoppedRun(int added);

@@ -1,60 +1,149 @@
-// The recognizer of a faceset template: it owns the template's grammar, built from the template's
-// data when it is first needed or read from the recognizer section of the template text, and finds
-// the template's instances on a part.
+// The recognizer of a faceset template: finds every instance of the template on a part.
 //
-// The search of this build finds one instance of a template: its seed, the faces the template was
-// made from, on the part itself or on a copy of it (a body with as many faces, whose faces
-// correspond by their position in the face lists). Other instances are not searched for.
+// Recognition works on the part graph of a recognition context (one node per face, with a used
+// mark per node) and on the template's grammar, whose one rule grows an occurrence of the
+// template's clue face into an occurrence of the whole template. Every accepted match becomes a
+// UdfFacesetFeature with the matched feature and base faces and an entity map from the template's
+// entity ids to the part's faces and edges. Before the grammar runs, the template's own faces (its
+// seed, when the template was made on this very part) are looked for directly.
+//
+// The recognizer belongs to its template, owns the grammar (built from the template data on first
+// use, or read from the template text) and the template's angle-constraint table.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "containers/AQVList.h"
 #include "featuremodel/QVOutcome.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVTransf.h"
 #include "udf/UdfRecognizerBase.h"
+#include "udf/UdfTemplateData.h"
+#include "udf/graph/UdfFacesetGrammar.h"
+#include "udf/graph/UdfGraph.h"
 
+class UdfAngleConstraintTable;
 class UdfFeatureBase;
 class UdfFacesetFeature;
 class UdfFacesetTemplate;
-class UdfFacesetGrammar;
-struct UdfFacesetGrammarData;
+class UdfTextSource;
 
-// The body a recognition runs on and the faces that recognition has used up as feature faces;
-// a face in `used` is not matched again by a later template of the same run.
-struct UdfRecognitionContext {
-    int body = 0;
-    AQVList<int> used;
+// A body with its part graph. The flag asks for vertex arcs in the part graph (0 from the
+// recognition entries).
+struct UdfRecognitionContext : public UdfPart {
+    UdfRecognitionContext(int body, int flag) : UdfPart(body, flag) {}
+    UdfPartGraph* GetPartGraph() { return &GetGraph(); }
+};
+
+// One accepted match: its feature (not owned), the part nodes matched to the target graph's feature
+// nodes and base nodes (in target order) and the part node the match started from.
+struct UdfMatchRecord {
+    UdfFacesetFeature* feature = nullptr;
+    std::vector<GTL::node> feature_nodes;
+    std::vector<GTL::node> base_nodes;
+    GTL::node start_node;
 };
 
 class UdfFacesetRecognizer : public UdfRecognizerBase {
 public:
     explicit UdfFacesetRecognizer(UdfFacesetTemplate* owner);
     ~UdfFacesetRecognizer() override;
+
     int GetRecognizerType() override { return 1; }
     UdfFacesetTemplate* GetTemplate() const { return m_template; }
 
-    // "\nClue Face Number : %d \n" after the target graph's description.
-    void PrintGrammar(std::ostream* out) override;
-    // "<feature_grammar>\n", the start and target graphs, "</feature_grammar>\n"; the grammar is
-    // built from the template's data first when it has none.
-    void WriteText(std::ostream* out) override;
-    // The grammar from the "<feature_grammar>" section, up to and including
-    // "</feature_recognizer>".
-    int ReadText(UdfTextSource* source) override;
-    // The grammar, built from the template's data when there is none yet; null when it cannot be.
-    UdfFacesetGrammar* GetGrammar();
-
-    // Appends the template's instances on the context's body (the caller owns them) and marks
-    // their feature faces used. Failure (QV_BASE's QV_FAILED) without a context.
+    // Appends the seed (when found) and then every grammar match, in part-node order, to the
+    // caller's list (the caller owns them) and leaves the feature nodes of each marked used.
+    // QV_BASE's QV_FAILED without a context. Before every start node the application is asked to go
+    // on (UDF_CALLBACK); a reply of 0 ends the call with success, and only the seed is handed over.
     QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found);
-    // The same; restriction to a selection comes from the faces the caller marked used.
+    // The same; the restriction to a selection comes from the nodes the caller marked used.
     QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
                                AQVList<UdfFeatureBase*>& found);
-    // 1 with the new feature when the template's own faces are free faces of the context's body.
+    // 1 with the record filled when the grammar, started at the node, gives an accepted feature.
+    int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record);
+    // 1 with a new feature when the template's own faces are free faces of the context's part.
     int FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature);
 
+    // The recognizer section of the template text: "<feature_grammar>", the grammar's graphs,
+    // "</feature_grammar>"; nothing for a null stream. Reading goes up to and including
+    // "</feature_recognizer>", 0 with the source's error recorded when the section does not read.
+    void WriteText(std::ostream* out) override;
+    int ReadText(UdfTextSource* source) override;
+    // The grammar's summary; nothing without a grammar or for a null stream.
+    void PrintGrammar(std::ostream* out) override;
+
+    // The grammar, built from the template data on first use; null without template data.
+    UdfFacesetGrammar* GetGrammar();
+    // Builds the grammar again from the template data (so that changed options take effect).
+    void ResetGrammar();
+    // The target graph of the grammar (built or read); null without one.
+    UdfFeatureGraph* GetTargetGraph();
+    // Template entity id -> template entity of the target graph, as the grammar recorded them.
+    const UdfEntityIdMap& GetTargetGraphIds() const { return m_targetGraphIds; }
+    const std::vector<int>& GetTargetGraphEdges() const { return m_targetGraphEdges; }
+
+    int ValidateCandidate(UdfFacesetFeature* feature);
+    // The face-pair angles of the template held on the feature (seeds always pass).
+    int CheckFaceAngles(UdfFacesetFeature* feature);
+    UdfAngleConstraintTable* GetAngleTable() const { return m_angleTable.get(); }
+
+    // Re-matches every non-seed feature with the same-size grammar; a re-match that covers as many
+    // nodes replaces the feature (and carries the same-size mark).
+    void MarkSameSizeFeatures(UdfRecognitionContext* context, std::vector<UdfMatchRecord>& records);
+
+    // The template faces as one thin solid, and a body compared with it under a transform (by
+    // centroid, box and a one-to-one pairing of faces). No recognition run uses them.
+    int PrepareTemplateSolid();
+    int BuildTemplateSheet(const AQVList<int>& faces, const UdfEntityIdMap* map, int& body);
+    int ThickenTemplateSheet(double thickness, int option);
+    int CompareWithTemplateSolid(int body, const QVTransf& transform);
+    int MatchFacesByBoxOrPoint(const QVTagList& a, const QVTagList& b);
+    int GetCachedFaceBox(int face, QVBox& box);
+    int GetTemplateSheet() const { return m_templateSheet; }
+    int GetTemplateSolid() const { return m_templateSolid; }
+    double GetSheetThickness() const { return m_sheetThickness; }
+
+    int GetEdgeMidPosition(int edge, QVPosition& position);
+    int FindEdgeAtSamePosition(int edge, const AQVList<int>& edges, int& found);
+
 private:
+    UdfFacesetTemplateData* Data() const;
+    void BuildGrammar();
+    // 1 for a template read from its text without a template body: its graph has no template
+    // entities, and its features' entity maps number the target graph's nodes, then its arcs,
+    // from 1 in graph order.
+    int IsReadWithoutBody() const;
+    // The comparison levels of the template options on a target graph read from text.
+    void ApplyReadGraphLevels(const UdfFacesetTemplateOptions& options);
+    UdfEntityIdMap* BuildOrderMap(const UdfSymbolInstance& match, UdfPartGraph& part, UdfFeatureGraph& target);
+    // Entity map of the last match: template entity id -> part face or edge. Null without ids.
+    UdfEntityIdMap* BuildCorrespondenceMap(const UdfSymbolInstance& match, UdfPartGraph& part);
+    int CollectTemplateInstance(UdfPartGraph& part, AQVList<int>& featureFaces, AQVList<int>& baseFaces,
+                                UdfEntityIdMap& map, std::vector<GTL::node>& nodes);
+    void CollectSeedEdges(const AQVList<int>& featureFaces, AQVList<int>& baseFaces, UdfEntityIdMap& map);
+    // The template face that a face of the part stands for: the template face of the same
+    // ordinal when the part face carries this template's mark; 0 otherwise.
+    int TemplateFaceOf(int face) const;
+    void CollectTemplateOrdinals();
+    int NotifyContinue();
+
     UdfFacesetTemplate* m_template;  // not owned
-    std::unique_ptr<UdfFacesetGrammarData> m_grammarData;
     std::unique_ptr<UdfFacesetGrammar> m_grammar;
+    UdfFacesetGrammarData m_grammarData;
+    UdfSymbolInstance m_ruleMatch;
+    UdfEntityIdMap m_targetGraphIds;
+    std::vector<int> m_targetGraphEdges;
+    std::unordered_map<int, QVPosition> m_edgePositions;
+    std::unordered_map<int, int> m_templateFaceOfOrdinal;
+    int m_templateSheet = 0;
+    int m_templateSolid = 0;
+    double m_sheetThickness = 0.0;
+    int m_thickenOption = 2;
+    std::unordered_map<int, QVBox> m_faceBoxes;
+    std::unique_ptr<UdfAngleConstraintTable> m_angleTable;
 };

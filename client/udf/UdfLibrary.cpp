@@ -46,8 +46,7 @@ int udf_is_initialized() { return g_initialized; }
 
 QVOutcome udf_create_part_graph(int body, UdfRecognitionContext** context) {
     try {
-        auto* made = new UdfRecognitionContext;
-        made->body = body;
+        auto* made = new UdfRecognitionContext(body, 1);
         if (context)
             *context = made;
         else

@@ -1,8 +1,11 @@
+// The recognition entries of the user-defined feature library: every template of a list run on
+// one recognition context of the body (whole body, or the selected faces), the orientation pass,
+// and the deletion and sorting of features and templates.
 #include "udf/UdfRecognitionEntries.h"
 
-#include "MIL/para/MDL/QVBody.h"
 #include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
+#include "udf/UdfFeatureOrienter.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
 
@@ -12,8 +15,8 @@ QVOutcome ReportException(UdfErrorEntry entry) { return UdfReportException(entry
 
 constexpr UdfErrorEntry kUdfException = UDF_ERROR_exception;
 
-void RunTemplates(UdfRecognitionContext& context, const UdfTemplateList& templates, UdfFeatureList& features,
-                  const AQVList<int>* selection) {
+void RecognizeTemplatesInContext(UdfRecognitionContext& context, const UdfTemplateList& templates,
+                                 UdfFeatureList& features, const AQVList<int>* selection) {
     for (int i = 0; i < templates.GetCount(); ++i) {
         UdfFacesetTemplate* source = templates[i];
         UdfFacesetRecognizer* recognizer = source ? source->GetFacesetRecognizer() : nullptr;
@@ -23,8 +26,12 @@ void RunTemplates(UdfRecognitionContext& context, const UdfTemplateList& templat
             recognizer->RecognizeInFaces(&context, *selection, local);
         else
             recognizer->RecognizeAll(&context, local);
-        for (int j = 0; j < local.GetCount(); ++j)
-            if (auto* feature = dynamic_cast<UdfFacesetFeature*>(local[j])) features.Append(feature);
+        for (int j = 0; j < local.GetCount(); ++j) {
+            if (auto* feature = dynamic_cast<UdfFacesetFeature*>(local[j]))
+                features.Append(feature);
+            else
+                delete local[j];
+        }
     }
 }
 
@@ -32,9 +39,8 @@ void RunTemplates(UdfRecognitionContext& context, const UdfTemplateList& templat
 
 QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, UdfFeatureList& features) {
     try {
-        UdfRecognitionContext context;
-        context.body = body;
-        RunTemplates(context, templates, features, nullptr);
+        UdfRecognitionContext context(body, 0);
+        RecognizeTemplatesInContext(context, templates, features, nullptr);
         return QVOutcome();
     } catch (...) {
         return ReportException(kUdfException);
@@ -44,14 +50,13 @@ QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, Ud
 QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, const UdfTemplateList& templates,
                                         UdfFeatureList& features) {
     try {
-        UdfRecognitionContext context;
-        context.body = body;
-        // Every face outside the selection counts as used, so only selected faces are matched.
-        QVTagList all;
-        if (body != 0 && QVBody(body).MILBody::GetAllFaces(all).IsOk())
-            for (int i = 0; i < all.GetCount(); ++i)
-                if (!faces.Find(all[i])) context.used.Append(all[i]);
-        RunTemplates(context, templates, features, &faces);
+        UdfRecognitionContext context(body, 0);
+        // Every node outside the selection counts as used, so only selected faces are matched.
+        UdfPartGraph* graph = context.GetPartGraph();
+        for (const udf_node* node : graph->GetNodes())
+            if (graph->GetNodeMark(node->GetKitNode()) != 1 && !faces.Find(node->GetFace().GetTag()))
+                graph->SetNodeMark(node->GetKitNode(), 1);
+        RecognizeTemplatesInContext(context, templates, features, &faces);
         return QVOutcome();
     } catch (...) {
         return ReportException(kUdfException);
@@ -60,14 +65,8 @@ QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, con
 
 QVOutcome udf_compute_feature_orientations(UdfFeatureList& features) {
     try {
-        for (int i = 0; i < features.GetCount(); ++i) {
-            UdfFacesetFeature* feature = features[i];
-            auto* source = feature ? dynamic_cast<UdfFacesetTemplate*>(feature->GetTemplate()) : nullptr;
-            UdfFacesetTemplateData* data = source ? source->GetFacesetData() : nullptr;
-            if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0)
-                continue;
-            feature->SetPlacementFromTransf(QVTransf());
-        }
+        UdfFeatureOrienter orienter;
+        orienter.Run(features);
         return QVOutcome();
     } catch (...) {
         return ReportException(kUdfException);

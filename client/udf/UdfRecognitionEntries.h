@@ -15,15 +15,16 @@ class UdfFacesetTemplate;
 typedef AQVList<UdfFacesetTemplate*> UdfTemplateList;
 typedef AQVList<UdfFacesetFeature*> UdfFeatureList;
 
-// Appends every template's instances, templates in list order (null entries skipped); a face that
-// an earlier template took as a feature face is not matched again.
+// Appends every template's instances, templates in list order (null entries skipped), all found on
+// one part graph of the body: a face that an earlier template took as a feature face is not matched
+// again.
 QVOutcome udf_recognize_templates(int body, const UdfTemplateList& templates, UdfFeatureList& features);
 // The same, only on the selected faces of the body.
 QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, const UdfTemplateList& templates,
                                         UdfFeatureList& features);
 // Gives a placement to every feature whose template asks for orientation and for same-size
-// features (both options on). The instances found in this build lie where their template was
-// made, so their transform is the identity.
+// features (both options on): the frame its template's orientation clues give on its faces and
+// edges (the seed's placement is the identity).
 QVOutcome udf_compute_feature_orientations(UdfFeatureList& features);
 // Deletes every feature of the list and empties it.
 QVOutcome udf_delete_features(UdfFeatureList& features);

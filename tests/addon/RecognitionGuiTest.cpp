@@ -106,6 +106,15 @@ std::string WriteSlotBlock() {
                      "slot_block");
 }
 
+// The plate [0, 0.12] x [0, 0.04] x [0, 0.02] with three identical blind pockets 0.02 x 0.02 and
+// 0.009 deep in its top, at x = 0.01, 0.05 and 0.09.
+std::string WriteThreePocketPlate() {
+    TopoDS_Shape shape = Box(0, 0, 0, 0.12, 0.04, 0.02);
+    for (const double x : {0.01, 0.05, 0.09})
+        shape = BRepAlgoAPI_Cut(shape, Box(x, 0.01, 0.011, x + 0.02, 0.03, 0.021)).Shape();
+    return WritePart(shape, "three_pocket_plate");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The host's widgets
 
@@ -398,6 +407,40 @@ TEST_F(RecognitionGui, InteractiveSweepDialogMakesTheSlotsSweep) {
     EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_slot_sweep.png")));
     EXPECT_EQ(BluePixels(before), 0u);
     EXPECT_GT(BluePixels(chosen), 1000u);
+}
+
+// "Recognize Similar Features" from the menu with the walls and floor of one pocket picked in the
+// view: a template is made of them and all three pockets come out as user features under
+// "Manufacturing Features", each with five faces of its own.
+TEST_F(RecognitionGui, SimilarFeaturesOfOnePickedPocketFindAllThree) {
+    const std::string part = WriteThreePocketPlate();
+    ASSERT_FALSE(part.empty());
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(part.c_str()));
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CKIVUView* view = doc->View();
+    const std::vector<int> pocket = FacesWhere(doc, [](double x, double y, double z) {
+        return x > 0.009 && x < 0.031 && y > 0.009 && y < 0.031 && z < 0.0199;
+    });
+    ASSERT_EQ(pocket.size(), 5u);
+    view->SetMultiplePicking(1);
+    for (int face : pocket)
+        ASSERT_TRUE(view->SelectById(face));
+
+    QAction* similar = MillingAction("Recognize Similar Features");
+    ASSERT_NE(similar, nullptr);
+    similar->trigger();
+    ASSERT_TRUE(WaitForMessage("Feature Recognition Over")) << Message();
+    QTreeWidget* tree = doc->TreePane()->Tree();
+    QTreeWidgetItem* features = FindInTree(tree, "Manufacturing Features");
+    ASSERT_NE(features, nullptr) << Message();
+    tree->expandAll();
+    int found = 0;
+    for (int i = 0; i < features->childCount(); ++i)
+        found += features->child(i)->text(0).startsWith("User-Feature-temp-");
+    EXPECT_EQ(found, 3) << ChildTexts(features);
+    EXPECT_NE(Message().find("recognized 3"), std::string::npos) << Message();
+    EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_similar_features.png")));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -134,7 +136,18 @@ TEST_F(UserFeatureMapping, TheSeedOnTheWorkingCopyNamesReferenceFacesWithAnIdent
     int work = working, out = 0;
     ASSERT_EQ(mapper.Map(&work, features, &out, &context), 1);
     EXPECT_EQ(out, working);
-    ASSERT_EQ(features.GetCount(), 1);
+    // The seed first, then the block's other pairs of adjacent faces, every face in one of them.
+    ASSERT_EQ(features.GetCount(), 3);
+    std::vector<int> covered;
+    for (CMfgUserFeature* each : UserFeatures(features)) {
+        AQVList<int> faces;
+        each->GetFaces(faces);
+        EXPECT_EQ(faces.GetCount(), 2);
+        for (int i = 0; i < faces.GetCount(); ++i) covered.push_back(faces[i]);
+        EXPECT_NE(each->GetFrame(), nullptr);
+    }
+    std::sort(covered.begin(), covered.end());
+    EXPECT_EQ(std::unique(covered.begin(), covered.end()) - covered.begin(), 6);
     CMfgUserFeature* f = UserFeatures(features)[0];
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetType(), 35);
@@ -166,10 +179,12 @@ TEST_F(UserFeatureMapping, TheSeedOnTheWorkingCopyNamesReferenceFacesWithAnIdent
 
     // A second call hands over only what it made: the first feature is the caller's already.
     ASSERT_EQ(mapper.Map(&work, features, &out, &context), 1);
-    ASSERT_EQ(features.GetCount(), 2);
-    CMfgUserFeature* again = UserFeatures(features)[1];
-    EXPECT_NE(again, f);
-    EXPECT_EQ(again->GetSeedFlag(), 0);  // the template has met its seed
+    ASSERT_EQ(features.GetCount(), 6);
+    for (int i = 3; i < 6; ++i) {
+        CMfgUserFeature* again = UserFeatures(features)[static_cast<size_t>(i)];
+        EXPECT_NE(again, f);
+        EXPECT_EQ(again->GetSeedFlag(), 0);  // the template has met its seed
+    }
 }
 
 TEST_F(UserFeatureMapping, AZeroProgressReplyStopsBeforeRecognition) {
@@ -186,7 +201,7 @@ TEST_F(UserFeatureMapping, AZeroProgressReplyStopsBeforeRecognition) {
     aqv_set_progress_callback(nullptr);
     // The template's seed is still to be found.
     EXPECT_EQ(mapper.Map(&work, features, &out, &context), 1);
-    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(features.GetCount(), 3);
     EXPECT_EQ(UserFeatures(features)[0]->GetSeedFlag(), 1);
     EXPECT_EQ(UserFeatures(features)[0]->GetFrame(), nullptr);  // no orientation asked
 }
@@ -299,13 +314,18 @@ TEST_F(UserFeatureMapping, AnAutomaticRunForUserFeaturesFindsTheActiveTemplates)
     ASSERT_NE(Activate("Step", List({top, side}), 0), nullptr);
     process.SelectUserFeaturesOnly();
     int work = working, reference = body;
-    EXPECT_EQ(process.Run(&work, features, &reference), 1);
-    ASSERT_EQ(features.GetCount(), 1);
-    CMfgUserFeature* f = UserFeatures(features)[0];
-    ASSERT_NE(f, nullptr);
-    AQVList<int> own;
-    f->GetFaces(own);
-    EXPECT_TRUE(own.Find(top) && own.Find(side));
+    EXPECT_EQ(process.Run(&work, features, &reference), 3);
+    ASSERT_EQ(features.GetCount(), 3);
+    int seeds = 0;
+    for (CMfgUserFeature* f : UserFeatures(features)) {
+        ASSERT_NE(f, nullptr);
+        if (!f->GetSeedFlag()) continue;
+        ++seeds;
+        AQVList<int> own;
+        f->GetFaces(own);
+        EXPECT_TRUE(own.Find(top) && own.Find(side));
+    }
+    EXPECT_EQ(seeds, 1);
     EXPECT_EQ(aqv_body_recognition_depth(), 0);
 }
 

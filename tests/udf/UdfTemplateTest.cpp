@@ -26,6 +26,20 @@ std::string EntryName(const QVOutcome& outcome) {
     return name ? name : "";
 }
 
+// Every feature has its own faces: no face is a feature face of two features, and all together
+// hold the given number of faces.
+void ExpectDisjointFeatureFaces(const UdfFeatureList& features, int total) {
+    std::vector<int> all;
+    for (int i = 0; i < features.GetCount(); ++i) {
+        AQVList<int> faces;
+        features[i]->GetFeatureFaces(faces);
+        for (int j = 0; j < faces.GetCount(); ++j) all.push_back(faces[j]);
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(static_cast<int>(all.size()), total);
+}
+
 class UdfTemplates : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +126,9 @@ TEST_F(UdfTemplates, TheSeedIsFoundOnThePartAndOnACopyOfIt) {
     const std::vector<int> own = Faces(body), copied = Faces(copy);
 
     ASSERT_TRUE(udf_recognize_templates(copy, templates, features).IsOk());
-    ASSERT_EQ(features.GetCount(), 1);
+    // The seed first, then the cube's other pairs of adjacent faces, each face in one feature.
+    ASSERT_EQ(features.GetCount(), 3);
+    ExpectDisjointFeatureFaces(features, 6);
     UdfFacesetFeature* seed = features[0];
     EXPECT_EQ(seed->IsSeedFeature(), 1);
     EXPECT_EQ(seed->IsSameSized(), 1);
@@ -141,9 +157,12 @@ TEST_F(UdfTemplates, TheSeedIsFoundOnThePartAndOnACopyOfIt) {
     // The template has met its seed: on the part itself the instance is found again, not as seed.
     UdfFeatureList again;
     udf_recognize_templates(body, templates, again);
-    ASSERT_EQ(again.GetCount(), 1);
-    EXPECT_EQ(again[0]->IsSeedFeature(), 0);
-    EXPECT_EQ(again[0]->IsSameSized(), 0);
+    ASSERT_EQ(again.GetCount(), 3);
+    for (int i = 0; i < again.GetCount(); ++i) {
+        EXPECT_EQ(again[i]->IsSeedFeature(), 0);
+        EXPECT_EQ(again[i]->IsSameSized(), 0);
+    }
+    for (int i = 1; i < features.GetCount(); ++i) EXPECT_EQ(features[i]->IsSeedFeature(), 0);
     udf_delete_features(again);
     EXPECT_EQ(again.GetCount(), 0);
 }
@@ -159,10 +178,16 @@ TEST_F(UdfTemplates, RecognitionFindsNothingElsewhereAndEarlierTemplatesWin) {
     udf_recognize_templates(cylinder, run, features);
     EXPECT_EQ(features.GetCount(), 0);
 
+    // Every pair of adjacent cube faces is an instance of each template: the first template takes
+    // all six faces and leaves none to the others. Its own faces were marked again by the later
+    // templates, so none of its features is its seed.
     udf_recognize_templates(body, run, features);
-    ASSERT_EQ(features.GetCount(), 2);
-    EXPECT_STREQ(features[0]->GetFeatureName(), "First");
-    EXPECT_STREQ(features[1]->GetFeatureName(), "Third");
+    ASSERT_EQ(features.GetCount(), 3);
+    for (int i = 0; i < features.GetCount(); ++i) {
+        EXPECT_STREQ(features[i]->GetFeatureName(), "First");
+        EXPECT_EQ(features[i]->IsSeedFeature(), 0);
+    }
+    ExpectDisjointFeatureFaces(features, 6);
 }
 
 TEST_F(UdfTemplates, LocalRecognitionNeedsEveryTemplateFaceSelected) {
@@ -185,9 +210,12 @@ TEST_F(UdfTemplates, OnlyOrientedSameSizeTemplatesGiveTheirFeaturesAPlacement) {
         one.Append(Make(List({top, sides[0]}), "T", c.sameSize, c.orient));
         UdfFeatureList found;
         udf_recognize_templates(body, one, found);
-        ASSERT_EQ(found.GetCount(), 1);
+        ASSERT_EQ(found.GetCount(), 3);
         udf_compute_feature_orientations(found);
+        for (int i = 1; i < found.GetCount(); ++i) EXPECT_EQ(found[i]->GetPlacement() != nullptr, c.placed == 1);
+        // The seed's placement is the identity.
         UdfFeaturePlacement* placement = found[0]->GetPlacement();
+        ASSERT_EQ(found[0]->IsSeedFeature(), 1);
         EXPECT_EQ(placement != nullptr, c.placed == 1);
         if (placement) {
             double r[9], t[3];
@@ -245,9 +273,13 @@ TEST_F(UdfTemplates, TheAngleFaceSetsBecomeBottomAndContourFaces) {
     UdfFacesetTemplateData* data = made->GetFacesetData();
     EXPECT_EQ(data->GetIdMap(2)->GetTag(data->GetIdMap(0)->GetId(variable[0])), sides[0]);
 
+    // The seed and the opposite corner of the cube.
     udf_recognize_templates(body, templates, features);
-    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(features.GetCount(), 2);
     AQVList<int> bottomFaces, contour;
+    features[1]->GetBottomAndContourFaces(bottomFaces, contour);
+    EXPECT_EQ(bottomFaces.GetCount(), 2);
+    EXPECT_EQ(contour.GetCount(), 1);
     features[0]->GetBottomAndContourFaces(bottomFaces, contour);
     EXPECT_EQ(bottomFaces.GetCount(), 2);
     EXPECT_TRUE(bottomFaces.Find(top));

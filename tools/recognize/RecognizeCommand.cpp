@@ -45,6 +45,7 @@
 #include "pk/api/pk_deadline.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "recognize/TemplateRecognition.h"
 
 namespace kivu::recognize {
 namespace {
@@ -1055,7 +1056,9 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
     return out;
 }
 
-std::string UsageLine() { return "usage: kivu-part recognize [--json] [--families LIST] [--verbose] FILE"; }
+std::string UsageLine() {
+    return "usage: kivu-part recognize [--json] [--families LIST | --template TEMPLATE] [--verbose] FILE";
+}
 
 std::string HelpText() {
     std::string names;
@@ -1070,6 +1073,9 @@ std::string HelpText() {
            "\n"
            "                   and, only when named, core-pockets: the pockets, slots and bosses that the\n"
            "                   recognition core takes off the part one feature volume after another\n"
+           "  --template TEMPLATE  instead of the families, the instances of the user-defined feature template\n"
+           "                   in the feature file TEMPLATE: their faces (indices in the body's face order) and\n"
+           "                   their placements (origin and rotation of the frame the template gives them)\n"
            "  --verbose        also the kernel's failure reports during the run, and its own words when a file\n"
            "                   cannot be read\n"
            "  --help           this text\n"
@@ -1104,6 +1110,31 @@ private:
 
 }  // namespace
 
+namespace {
+
+int RunTemplateCommand(const std::string& templateFile, const std::string& file, bool json, bool verbose,
+                       std::FILE* out, std::FILE* err) {
+    TemplateOutcome outcome;
+    {
+        const FailureReports reports(verbose ? err : nullptr);
+        outcome = RecognizeTemplate(templateFile, file);
+    }
+    if (outcome.status != 0) {
+        std::fprintf(err, "kivu-part: %s: %s\n", file.c_str(), outcome.message.c_str());
+        return outcome.status;
+    }
+    const std::string text = json ? TemplateOutcomeJson(BaseName(file), BaseName(templateFile), outcome) + "\n"
+                                  : TemplateOutcomeTable(BaseName(file), outcome);
+    std::fputs(text.c_str(), out);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "kivu-part: %s: the results could not be written\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     auto usage = [&]() {
         std::string names;
@@ -1115,7 +1146,7 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     request.progress = err;
     bool json = false;
     bool verbose = false;
-    std::string file;
+    std::string file, templateFile;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::fputs(HelpText().c_str(), out);
@@ -1135,6 +1166,9 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
                 return usage();
             }
             request.familiesGiven = true;
+        } else if (args[i] == "--template") {
+            if (i + 1 >= args.size() || !templateFile.empty()) return usage();
+            templateFile = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-') {
             return usage();
         } else {
@@ -1142,7 +1176,8 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
             file = args[i];
         }
     }
-    if (file.empty()) return usage();
+    if (file.empty() || (!templateFile.empty() && request.familiesGiven)) return usage();
+    if (!templateFile.empty()) return RunTemplateCommand(templateFile, file, json, verbose, out, err);
     request.file = file;
     Outcome outcome;
     {
