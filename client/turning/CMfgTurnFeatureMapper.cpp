@@ -75,6 +75,7 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
         CMfgTurnOptions turn;
         options->GetTurnOptions(turn);
         FillRecognitionParams(turn, recognitionParams);
+        orderedGrooveProfile = turn.GetOrderedGrooveProfile();
     }
     CMfgPtrList result;
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
