@@ -20,6 +20,7 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -27,6 +28,8 @@
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
 #include "pk/api/pk_geom.h"
@@ -393,6 +396,39 @@ using namespace kivu::pk;
 using namespace kivu::pk::ops;
 using kivu::pk::geom::Vec3;
 
+namespace {
+
+// The two generator lines of a cone that lie in a plane through its axis (either surface may be
+// the cone); none for any other pair, or when the plane misses the axis by more than the tolerance
+// or leans to it.
+std::vector<opencascade::handle<Geom_Curve>> ConeGeneratorsInPlane(const opencascade::handle<Geom_Surface>& a,
+                                                                   const opencascade::handle<Geom_Surface>& b,
+                                                                   double tol) {
+  auto cone = opencascade::handle<Geom_ConicalSurface>::DownCast(a);
+  auto plane = opencascade::handle<Geom_Plane>::DownCast(b);
+  if (cone.IsNull() || plane.IsNull()) {
+    cone = opencascade::handle<Geom_ConicalSurface>::DownCast(b);
+    plane = opencascade::handle<Geom_Plane>::DownCast(a);
+  }
+  if (cone.IsNull() || plane.IsNull()) return {};
+  const gp_Cone c = cone->Cone();
+  const gp_Pln p = plane->Pln();
+  const gp_Dir axis = c.Axis().Direction();
+  const gp_Dir normal = p.Axis().Direction();
+  if (std::fabs(axis.Dot(normal)) > 1e-12 || p.Distance(c.Location()) > tol) return {};
+  const gp_Dir across = normal.Crossed(axis);
+  const double semi = c.SemiAngle();
+  const gp_Pnt apex = c.Apex();
+  std::vector<opencascade::handle<Geom_Curve>> out;
+  for (double side : {1.0, -1.0}) {
+    const gp_Vec d = gp_Vec(axis) * std::cos(semi) + gp_Vec(across) * (side * std::sin(semi));
+    out.push_back(new Geom_Line(gp_Lin(apex, gp_Dir(d))));
+  }
+  return out;
+}
+
+}  // namespace
+
 extern "C" {
 
 PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t bounds_1, PK_CURVE_t curve_2,
@@ -711,6 +747,10 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           opencascade::handle<Geom_Surface> g1, g2;
           GeomInt_IntSS inter;
         };
+        // A plane through a cone's axis meets the cone in its two generators through the apex. OCCT's
+        // intersector marches through the apex without end on such a pair (every section of a turned
+        // part across a coaxial cone is one), so the two lines are given in closed form.
+        const std::vector<opencascade::handle<Geom_Curve>> generators = ConeGeneratorsInPlane(g1, g2, tol);
         auto run = std::make_shared<Meeting>();
         run->g1 = g1;
         run->g2 = g2;
@@ -718,7 +758,8 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
         const auto meet = [run, tol](const Message_ProgressRange&) {
           run->inter.Perform(run->g1, run->g2, tol, Standard_True, Standard_False, Standard_False);
         };
-        if (!g1->IsKind(STANDARD_TYPE(Geom_Plane)) || !g2->IsKind(STANDARD_TYPE(Geom_Plane))) {
+        if (!generators.empty()) {
+        } else if (!g1->IsKind(STANDARD_TYPE(Geom_Plane)) || !g2->IsKind(STANDARD_TYPE(Geom_Plane))) {
           OperationBudget budget("surface intersection");
           if (RunGuarded(budget, "surface intersection", meet) != GuardedEnd::kFinished)
             return Fail(fn, PK_ERROR_operation_failed, 0, kBudgetSpentMessage);
@@ -726,9 +767,11 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           meet(Message_ProgressRange());
         }
         const GeomInt_IntSS& inter = run->inter;
-        if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
-        for (int i = 1; i <= inter.NbLines(); ++i) {
-          opencascade::handle<Geom_Curve> c = inter.Line(i);
+        if (generators.empty() && !inter.IsDone())
+          return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
+        const int lines = generators.empty() ? inter.NbLines() : static_cast<int>(generators.size());
+        for (int i = 1; i <= lines; ++i) {
+          opencascade::handle<Geom_Curve> c = generators.empty() ? inter.Line(i) : generators[i - 1];
           if (c.IsNull()) continue;
           double f = c->FirstParameter(), l = c->LastParameter();
           if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
@@ -744,7 +787,7 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           if (!bridge::CurveFromOcct(c, f, l, rg) || !rg.curve) continue;
           take(rg.curve, rg.curve_map.FromOcct(f), rg.curve_map.FromOcct(l));
         }
-        for (int i = 1; i <= inter.NbPoints(); ++i) {
+        for (int i = 1; generators.empty() && i <= inter.NbPoints(); ++i) {
           const Vec3 p = bridge::V3(inter.Point(i));
           if (o.have_box && !InBox(p, box, tol)) continue;
           if (!on_both_uvboxes(p)) continue;
