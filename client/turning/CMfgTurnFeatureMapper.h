@@ -160,6 +160,20 @@ public:
     int IsFartherAlongAxis(const QVPosition& a, const QVPosition& b) const;
     QVPosition PickByAxialOrder(const QVPosition& a, const QVPosition& b) const;
 
+    // Top and bottom: the elements and grooves of the side whose end face comes first along the
+    // axis have them exchanged. The side of an outer feature is that of the external end profile
+    // enclosing it, of an inner one that of the inner features enclosing it.
+    void OrientTopAndBottom(const CMfgPtrList& features) const;
+    int OuterLocationFromEndProfiles(CMfgTurnFeature* feature, const CMfgPtrList& features) const;
+    int InnerLocationFromEnclosures(CMfgTurnFeature* feature, const CMfgPtrList& features) const;
+    // The lowest and highest axial coordinate of the ends of the first and last profile segments;
+    // 0 (outputs untouched) without segments.
+    int GetAxialExtent(CMfgTurnFeature* feature, double& lowest, double& highest) const;
+    void ApplyEndFaceOrder(CMfgTurnFeature* feature, int side) const;
+    // Exchanges the radii, corner blends, reference positions and, of elements, end types, and of
+    // grooves the top-corner blends.
+    static void SwapTopAndBottom(CMfgTurnFeature* feature);
+
     // Read-back of the region recognition.
     int GetTurnBody() const { return turnBody; }
     const AQVOrderedMap<int, int>& GetTurnToPartFaces() const { return turnToPartFaces; }

@@ -96,6 +96,11 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
         default: break;
         }
     }
+    // Top and bottom by the order of the end faces, over the elements and the grooves.
+    CMfgPtrList oriented;
+    oriented.AddTailList(&result);
+    oriented.AddTailList(&grooves);
+    OrientTopAndBottom(oriented);
     // The grooves follow the elements and end-face features; then all lie in axial order.
     result.AddTailList(&grooves);
     RemoveAbsorbedElements(result);

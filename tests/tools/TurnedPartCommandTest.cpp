@@ -52,7 +52,7 @@ TEST(TurningFamily, GroovesAndElementsOfTurnedPartsWithTheirSizes) {
     };
     const Case cases[] = {
         {"OringGroove", "Groove", 4, 1.5, 8.5, 4, 0},
-        {"FaceGroove", "Face Groove", 2, 2, 6, 3, 0},
+        {"FaceGroove", "Face Groove", 2, 2, 4, 3, 0},
         {"BoredBushing", nullptr, 0, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {

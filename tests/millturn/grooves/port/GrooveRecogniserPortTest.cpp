@@ -137,8 +137,9 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
         {"Undercut", 1, 1, 3, 1, 1.5, 2.3, 2.8, 7.2, 7.2, 21.5, 20, {10, 8, 5}, {}},
         {"ChamferedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 9, 8, 5}, {}},
         {"FilletedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 8, 8, 5}, {}},
-        // A groove in the left end face: a face groove, its bottom ends level along the axis.
-        {"FaceGroove", 1, 2, 1, 3, 2, 2, 2, 4, 6, 2, 2, {10, 8, 5}, {}},
+        // A groove in the left end face: a face groove, its bottom ends level along the axis; the
+        // left side's top and bottom are exchanged, the right end lying farther along the axis.
+        {"FaceGroove", 1, 2, 1, 3, 2, 2, 2, 6, 4, 2, 2, {10, 8, 5}, {}},
         {"BoredBushing", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10}, {5}},
     };
     constexpr double kTol = 1e-9;
