@@ -120,6 +120,9 @@ public:
     void SetElementParameters(const TqvFeature* feature, CMfgTurnFeature* element,
                               const TqvEdgeElement* edgeElement) const;
     void SetElementSegment(const QVTransf& frame, const TqvEdgeElement* edgeElement, CMfgTurnFeature* element) const;
+    // With "Face Feature": the left (right) end face of the part as a left (right) face feature
+    // with the segments and faces of its profile edges, appended to the result.
+    void MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result);
     // Drops the elements that an end profile holds as members, and deletes those whose first face
     // belongs to an outer groove.
     void RemoveAbsorbedElements(CMfgPtrList& features);
@@ -213,8 +216,9 @@ protected:
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
     TqvRecognitionParams recognitionParams;
-    // The turn option "Ordered Groove Profile" of the run.
+    // The turn options "Ordered Groove Profile" and "Face Feature" of the run.
     int orderedGrooveProfile = 0;
+    int faceFeatures = 0;
 
 private:
     // One region record of Map: recognition, the worker's run and the dispatch of what it found.

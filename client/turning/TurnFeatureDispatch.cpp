@@ -1,6 +1,7 @@
 // The dispatch of a region's turned features: each goes to the mapping operation of its kind and
 // location, and what the later operations need of the part's two end faces is recorded.
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "millturn/grooves/AaqvEntity.h"
 #include "millturn/grooves/AaqvFeature.h"
@@ -92,7 +93,10 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
             MapProfileSegments(feature, leftSegments);
             break;
         case kLeftFace:
-        case kRightFace: MapEndFace(feature, location); break;
+        case kRightFace:
+            if (faceFeatures) MapFaceFeature(feature, result);
+            MapEndFace(feature, location);
+            break;
         default: break;
         }
     }
@@ -155,4 +159,36 @@ void CMfgTurnFeatureMapper::RemoveAbsorbedElements(CMfgPtrList& features) {
             if (CMfgPtrList::POSITION at = side->Find(feature)) side->RemoveAt(at);
         delete feature;
     }
+}
+
+void CMfgTurnFeatureMapper::MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result) {
+    if (!feature || !feature->GetFeature()) return;
+    const int location = feature->GetSubType();
+    if (location != kLeftFace && location != kRightFace) return;
+    const QVTransf transform = feature->GetFeature()->GetPlacement();
+    TurnSegmentList segments;
+    AQVList<int> faces;
+    for (int i = 0; i < feature->GetEdgeCount(); ++i) {
+        TqvEdge edge;
+        feature->GetEdge(edge, i);
+        const int face = FaceOfEdge(edge);
+        if (face) faces.AddUnique(face);
+        QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
+        if (!segment) continue;
+        OrientSegmentAlongAxis(segment);
+        SetSegmentConvexity(segment, face);
+        segments.Append(segment);
+    }
+    if (segments.GetCount() == 0) return;
+    CMfgFeatureFactory factory;
+    auto* made = dynamic_cast<CMfgTurnFeature*>(factory.CreateFeature(location == kLeftFace ? 30 : 31, nullptr));
+    if (!made) {
+        for (int i = 0; i < segments.GetCount(); ++i) delete segments[i];
+        return;
+    }
+    made->SetCategory(5);
+    made->SetFeatureLocation(location == kLeftFace ? 3 : 4);
+    made->SetProfile(segments);
+    made->SetPrimaryFaces(faces);
+    result.AddTail(made);
 }

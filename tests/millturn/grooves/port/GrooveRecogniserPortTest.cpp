@@ -11,6 +11,7 @@
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
 #include "containers/AQVLinList.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/TurnRegions.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
@@ -38,11 +39,12 @@ struct MappedFeature {
     double topWidth = 0, bottomWidth = 0, height = 0, topRadius = 0, bottomRadius = 0;
     double top[3] = {0, 0, 0}, bottom[3] = {0, 0, 0};
     int ownFaces = 0, wallFaces = 0, segments = 0, mouthFaces = 0, mouthSegments = 0;
+    double firstSegmentStart[3] = {0, 0, 0};
     std::vector<int> faces, bottomFaces;
 };
 
 // The features the mapper makes for the whole part as one region about the Z axis.
-std::vector<MappedFeature> MapPart(int body) {
+std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = nullptr) {
     std::vector<MappedFeature> out;
     CMfgMillTurnProcess process;
     CMfgTurnFeatureMapper mapper;
@@ -59,6 +61,7 @@ std::vector<MappedFeature> MapPart(int body) {
     CMfgMappingContext context(body);
     int working = body;
     context.SetFaceMap(context.BuildFaceMap(&working, &body));
+    context.SetOptions(options);
     CMfgPtrList records, features;
     records.AddTail(&record);
     mapper.SetRegionRecords(records);
@@ -87,6 +90,7 @@ std::vector<MappedFeature> MapPart(int body) {
             TurnSegmentList profile;
             t->CopyProfile(profile);
             m.segments = profile.GetCount();
+            if (profile.GetCount() > 0) profile[0]->GetStartPos(m.firstSegmentStart);
         }
         if (auto* g = dynamic_cast<CMfgGrooveFeature*>(f)) {
             m.kind = g->GetGrooveKind();
@@ -202,6 +206,37 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
         }
         turntest::DeleteBody(body);
     }
+}
+
+// With "Face Feature" on, the two end faces of the part become a left and a right face feature on
+// the end planes; with it off (the default) there are none.
+TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
+    const turntest::Fixture* shaft = nullptr;
+    for (const turntest::Fixture& f : turntest::Fixtures())
+        if (f.name == "StepShaft") shaft = &f;
+    ASSERT_NE(shaft, nullptr);
+    const int body = turntest::MakeFixtureBody(*shaft, GetParam());
+    ASSERT_NE(body, 0);
+    for (int on : {0, 1}) {
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetFaceFeature(on);
+        options.SetTurnOptions(turn);
+        std::vector<const MappedFeature*> faces;
+        const std::vector<MappedFeature> found = MapPart(body, &options);
+        for (const MappedFeature& m : found)
+            if (m.type == 30 || m.type == 31) faces.push_back(&m);
+        ASSERT_EQ(faces.size(), on ? 2u : 0u);
+        for (const MappedFeature* m : faces) {
+            EXPECT_EQ(m->location, m->type == 30 ? 3 : 4);
+            EXPECT_EQ(m->wallFaces, 1);
+            EXPECT_EQ(m->segments, 1);
+            // The left face lies at z = 0, the right one at z = 60.
+            EXPECT_NEAR(m->firstSegmentStart[2], m->type == 30 ? 0.0 : 60.0, 1e-9);
+        }
+    }
+    turntest::DeleteBody(body);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserPort, ::testing::Values(false, true));
