@@ -177,6 +177,9 @@ public:
     // grooves the top-corner blends.
     static void SwapTopAndBottom(CMfgTurnFeature* feature);
 
+    // A groove found inside another one (its partner) becomes its child; the lists run in parallel.
+    static void LinkNestedGrooves(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves);
+
     // Read-back of the region recognition.
     int GetTurnBody() const { return turnBody; }
     const AQVOrderedMap<int, int>& GetTurnToPartFaces() const { return turnToPartFaces; }

@@ -63,12 +63,16 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     if (!m_millTurnProcess) return 0;
     FindEndFaceTags(features);
     CMfgPtrList grooves;
+    AQVList<TqvFeature*> grooveFeatures;
     for (int i = 0; i < features.GetCount(); ++i) {
         TqvFeature* feature = features[i];
         if (feature && feature->GetFeatureClass() == kGrooveKind) {
             CMfgFeature* groove = nullptr;
             MapGroove(&features[i], &groove);
-            if (groove) grooves.AddTail(groove);
+            if (groove) {
+                grooves.AddTail(groove);
+                grooveFeatures.Append(features[i]);
+            }
             continue;
         }
         if (!feature || feature->GetFeatureClass() != kProfileKind) continue;
@@ -105,6 +109,7 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     oriented.AddTailList(&result);
     oriented.AddTailList(&grooves);
     OrientTopAndBottom(oriented);
+    LinkNestedGrooves(grooveFeatures, grooves);
     // The grooves follow the elements and end-face features; then all lie in axial order.
     result.AddTailList(&grooves);
     RemoveAbsorbedElements(result);

@@ -1,7 +1,9 @@
 // Grooves of a turned region as groove features: widths, depth, radii, reference positions, axes,
 // faces, location, kind and turn shape, the two mouth segments and the profile segments.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -442,5 +444,21 @@ void CMfgTurnFeatureMapper::AppendSegmentsOfFaces(const AQVList<int>& faces, con
     for (int i = 0; i < faces.GetCount(); ++i) {
         int j = 0;
         if (segmentFaces.Find(faces[i], &j) && j < segments.GetCount()) target.Append(segments[j]);
+    }
+}
+
+void CMfgTurnFeatureMapper::LinkNestedGrooves(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves) {
+    std::vector<CMfgFeature*> made;
+    for (CMfgPtrList::POSITION pos = grooves.GetHeadPosition(); pos;)
+        made.push_back(static_cast<CMfgFeature*>(grooves.GetNext(pos)));
+    const int n = std::min(turned.GetCount(), static_cast<int>(made.size()));
+    for (int i = 0; i < n; ++i) {
+        TqvFeature* parent = nullptr;
+        if (turned[i]) turned[i]->GetPartner(parent);
+        if (!parent) continue;
+        int j = 0;
+        if (!turned.Find(parent, &j) || j >= n || j == i || !made[i] || !made[j]) continue;
+        made[i]->AddParentFeature(made[j], 0);
+        made[j]->AddChildFeature(made[i]);
     }
 }
