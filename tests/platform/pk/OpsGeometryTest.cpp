@@ -539,6 +539,28 @@ TEST_F(OpsGeometry, APlaneThroughAConesAxisMeetsItInTwoGenerators) {
   }
 }
 
+// A plane along a cylinder's axis that leans to it by a rounding error, as a face's analytic copy
+// and a section plane do: the rulings at the plane's distance from the axis, one where it touches,
+// none where it misses.
+TEST_F(OpsGeometry, APlaneAlongACylindersAxisMeetsItInRulings) {
+  const PK_SURF_t cyl = Cyl(0.015875);
+  const struct {
+    double offset;
+    size_t lines;
+  } cases[] = {{0.0, 2}, {1e-14, 2}, {0.01, 2}, {0.015875, 1}, {0.02, 0}};
+  for (const auto& c : cases) {
+    SSCurves l;
+    ASSERT_EQ(SurfSurf(cyl, Plane(Vec(c.offset, 0, 0), Vec(1, 9.3e-15, 1e-15), Vec(0, 0, 1)), l), 0) << c.offset;
+    ASSERT_EQ(l.curves.size(), c.lines) << c.offset;
+    for (size_t k = 0; k < l.curves.size(); ++k) {
+      EXPECT_EQ(ClassOf(l.curves[k]), PK_CLASS_line);
+      const PK_VECTOR_t p = At(l.curves[k], l.bounds[k].value[0]);
+      EXPECT_NEAR(std::hypot(p.coord[0], p.coord[1]), 0.015875, 1e-9) << c.offset;
+      EXPECT_NEAR(p.coord[0], c.offset, 1e-9) << c.offset;
+    }
+  }
+}
+
 TEST_F(OpsGeometry, SplinesPassThroughTheirPositionsAtTheParametersGiven) {
   const PK_VECTOR_t pts[4] = {Vec(0, 0, 0), Vec(1, 2, 0), Vec(3, 3, 1), Vec(6, 1, 2)};
   for (bool periodic : {false, true}) {
