@@ -308,6 +308,9 @@ public:
     // The groove takes the segments over.
     void SetBoundarySegmentA(const TurnSegmentList& segments) { m_SegmentA = segments; }
     void SetBoundarySegmentB(const TurnSegmentList& segments) { m_SegmentB = segments; }
+    // The segments of the faces beside the groove's mouth (still the groove's).
+    const TurnSegmentList& GetBoundarySegmentA() const { return m_SegmentA; }
+    const TurnSegmentList& GetBoundarySegmentB() const { return m_SegmentB; }
 
 private:
     double m_dTopWidth = 0.0;

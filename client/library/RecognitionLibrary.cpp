@@ -6,6 +6,7 @@
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "kerdepen/SOLID/Sheet/McSheetDeleteFaceSolver.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
+#include "millturn/grooves/port/GrooveRecogniserPort.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -38,4 +39,7 @@ void StartRecognitionLibrary() {
     // The turn recognizers ask for the named groove templates through the turn callback module,
     // which stands below groove recognition.
     SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+    // The region worker of turn feature mapping makes its groove recognizers through the port of
+    // the turn callback module.
+    RegisterGrooveRecogniser();
 }

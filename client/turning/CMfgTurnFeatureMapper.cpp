@@ -71,10 +71,13 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     if (!m_millTurnProcess) return 0;
     // The user's turn choices for the groove recognition of the regions, once per run.
     recognitionParams = TqvRecognitionParams();
+    orderedGrooveProfile = faceFeatures = 0;
     if (const CMfgRecognitionOptions* options = context->GetOptions()) {
         CMfgTurnOptions turn;
         options->GetTurnOptions(turn);
         FillRecognitionParams(turn, recognitionParams);
+        orderedGrooveProfile = turn.GetOrderedGrooveProfile();
+        faceFeatures = turn.GetFaceFeature();
     }
     CMfgPtrList result;
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {

@@ -20,6 +20,8 @@
 #include "geometry/QVVector.h"
 #include "turning/callback/TqvRecognitionParams.h"
 
+class CMfgFeature;
+class CMfgGrooveFeature;
 class CMfgTurnFeature;
 class TqvEdge;
 class TqvEdgeElement;
@@ -118,10 +120,65 @@ public:
     void SetElementParameters(const TqvFeature* feature, CMfgTurnFeature* element,
                               const TqvEdgeElement* edgeElement) const;
     void SetElementSegment(const QVTransf& frame, const TqvEdgeElement* edgeElement, CMfgTurnFeature* element) const;
+    // With "Face Feature": the left (right) end face of the part as a left (right) face feature
+    // with the segments and faces of its profile edges, appended to the result.
+    void MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result);
+    // Drops the elements that an end profile holds as members, and deletes those whose first face
+    // belongs to an outer groove.
+    void RemoveAbsorbedElements(CMfgPtrList& features);
     // By the upper, then the lower end of each feature's first profile segment; nulls dropped.
     void SortAlongAxis(CMfgPtrList& features) const;
     const CMfgPtrList& GetExternalElements() const { return externalElements; }
     const CMfgPtrList& GetInternalElements() const { return internalElements; }
+
+    // Grooves: one groove feature (type 24) per groove of the region with its widths, depth, radii,
+    // reference positions, faces, location, kind and turn shape, mouth and profile segments; the
+    // out-parameter gets the new groove or null.
+    void MapGroove(TqvFeature** feature, CMfgFeature** out);
+    void SetGrooveParameters(TqvFeature* feature, CMfgGrooveFeature* groove);
+    // Kind by the groove's template name, else by the angles of its axis and walls to the turning
+    // axis; turn shape by its walls' curves.
+    void SetGrooveKindAndShape(const TqvFeature* feature, CMfgGrooveFeature* groove, const QVUnitVector& featureAxis,
+                               const int wallFace[2]) const;
+    // The segments of the two faces beside the groove's mouth; neither when one cannot be made.
+    void SetGrooveMouthSegments(TqvFeature* feature, CMfgGrooveFeature** groove);
+    // Replaces the feature's profile segments (and, with "Ordered Groove Profile", its ordered
+    // profile) by segments of the turned feature's edges.
+    void RebuildProfileSegments(TqvFeature** feature, CMfgTurnFeature** turn);
+    void BuildGrooveSegments(const TqvFeature* feature, CMfgTurnFeature* turn,
+                             AQVList<QVProfileSegment*>& segments, AQVList<QVProfileSegment*>* ordered);
+    // Other faces' segments, then the walls', then the bottom's (or of the first edge without a
+    // face); segments none of them picks are deleted.
+    void OrderGrooveSegments(AQVList<QVProfileSegment*>& segments, const AQVList<int>& faces,
+                             CMfgTurnFeature* groove) const;
+    static void AppendSegmentsOfFaces(const AQVList<int>& faces, const AQVList<int>& segmentFaces,
+                                      const AQVList<QVProfileSegment*>& segments, AQVList<QVProfileSegment*>& target);
+    // A face groove touching an outer (inner) element face, directly or across groove faces, lies
+    // on the outer (inner) side of its end face.
+    void ResolveFaceGrooveLocation(CMfgGrooveFeature* groove);
+    // From start across the groove faces of one side (23 outer, 22 inner, 0 by the start face)
+    // towards an element face of that side; start becomes the face where the walk stopped.
+    void WalkGrooveFaces(int& start, int stop, AQVList<int>& faces, int type) const;
+    // 1 when a lies farther along the turning axis than b (by more than QV_RESABS) or they coincide.
+    int IsFartherAlongAxis(const QVPosition& a, const QVPosition& b) const;
+    QVPosition PickByAxialOrder(const QVPosition& a, const QVPosition& b) const;
+
+    // Top and bottom: the elements and grooves of the side whose end face comes first along the
+    // axis have them exchanged. The side of an outer feature is that of the external end profile
+    // enclosing it, of an inner one that of the inner features enclosing it.
+    void OrientTopAndBottom(const CMfgPtrList& features) const;
+    int OuterLocationFromEndProfiles(CMfgTurnFeature* feature, const CMfgPtrList& features) const;
+    int InnerLocationFromEnclosures(CMfgTurnFeature* feature, const CMfgPtrList& features) const;
+    // The lowest and highest axial coordinate of the ends of the first and last profile segments;
+    // 0 (outputs untouched) without segments.
+    int GetAxialExtent(CMfgTurnFeature* feature, double& lowest, double& highest) const;
+    void ApplyEndFaceOrder(CMfgTurnFeature* feature, int side) const;
+    // Exchanges the radii, corner blends, reference positions and, of elements, end types, and of
+    // grooves the top-corner blends.
+    static void SwapTopAndBottom(CMfgTurnFeature* feature);
+
+    // A groove found inside another one (its partner) becomes its child; the lists run in parallel.
+    static void LinkNestedGrooves(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves);
 
     // Read-back of the region recognition.
     int GetTurnBody() const { return turnBody; }
@@ -162,6 +219,9 @@ protected:
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
     TqvRecognitionParams recognitionParams;
+    // The turn options "Ordered Groove Profile" and "Face Feature" of the run.
+    int orderedGrooveProfile = 0;
+    int faceFeatures = 0;
 
 private:
     // One region record of Map: recognition, the worker's run and the dispatch of what it found.

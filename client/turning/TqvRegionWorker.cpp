@@ -263,7 +263,7 @@ void TqvRegionWorker::MapFeatureFaces(AQVList<TqvFeature*>& features) {
     std::set<const void*> done;
     auto mapElement = [&](TqvEdgeElement* element) {
         if (!element || !done.insert(element).second) return;
-        const int second = Mapped(faceMap, element->secondFace.GetTag());
+        const int second = Mapped(faceMap, element->firstFace.GetTag());
         element->secondFace = QVFace(second);
         AQVList<int> coincident;
         if (featureFaces.Lookup(second, coincident)) element->faceTags = coincident;

@@ -1,6 +1,8 @@
 // The dispatch of a region's turned features: each goes to the mapping operation of its kind and
 // location, and what the later operations need of the part's two end faces is recorded.
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "millturn/grooves/AaqvEntity.h"
 #include "millturn/grooves/AaqvFeature.h"
 #include "millturn/grooves/TqvTurnedProfile.h"
@@ -9,7 +11,7 @@
 namespace {
 
 // Kinds of a turned feature and locations of a profile feature.
-constexpr int kProfileKind = 1;
+constexpr int kGrooveKind = 0, kProfileKind = 1;
 constexpr int kOuter = 0, kLeftFace = 1, kRightFace = 2, kInnerLeft = 3, kInnerRight = 4, kInner = 5;
 
 int FaceOfEdge(const TqvEdge& edge) {
@@ -60,8 +62,19 @@ void CMfgTurnFeatureMapper::MapEndFace(TqvFeature* feature, int location) {
 int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result) {
     if (!m_millTurnProcess) return 0;
     FindEndFaceTags(features);
+    CMfgPtrList grooves;
+    AQVList<TqvFeature*> grooveFeatures;
     for (int i = 0; i < features.GetCount(); ++i) {
         TqvFeature* feature = features[i];
+        if (feature && feature->GetFeatureClass() == kGrooveKind) {
+            CMfgFeature* groove = nullptr;
+            MapGroove(&features[i], &groove);
+            if (groove) {
+                grooves.AddTail(groove);
+                grooveFeatures.Append(features[i]);
+            }
+            continue;
+        }
         if (!feature || feature->GetFeatureClass() != kProfileKind) continue;
         // Grooves and user turn profiles are mapped by operations of their own; profile features
         // give the elements and the segments of their location.
@@ -84,9 +97,103 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
             MapProfileSegments(feature, leftSegments);
             break;
         case kLeftFace:
-        case kRightFace: MapEndFace(feature, location); break;
+        case kRightFace:
+            if (faceFeatures) MapFaceFeature(feature, result);
+            MapEndFace(feature, location);
+            break;
         default: break;
         }
     }
+    // Top and bottom by the order of the end faces, over the elements and the grooves.
+    CMfgPtrList oriented;
+    oriented.AddTailList(&result);
+    oriented.AddTailList(&grooves);
+    OrientTopAndBottom(oriented);
+    LinkNestedGrooves(grooveFeatures, grooves);
+    // The grooves follow the elements and end-face features; then all lie in axial order.
+    result.AddTailList(&grooves);
+    RemoveAbsorbedElements(result);
+    SortAlongAxis(result);
     return result.GetCount() > 0 ? 1 : 0;
+}
+
+void CMfgTurnFeatureMapper::RemoveAbsorbedElements(CMfgPtrList& features) {
+    // Members stay with their end profile; an element absorbed by a groove has no other owner and
+    // is deleted.
+    CMfgPtrList dropped, members;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!feature) continue;
+        const int type = feature->GetType();
+        // The elements an end profile is made of live on in it.
+        if (type == 22 || type == 23) {
+            CMfgPtrList own;
+            feature->CollectAggregateMembers(own);
+            for (CMfgPtrList::POSITION m = own.GetHeadPosition(); m;) {
+                auto* member = static_cast<CMfgFeature*>(own.GetNext(m));
+                if (member && (member->GetType() == 19 || member->GetType() == 20) && !dropped.Find(member)) {
+                    dropped.AddTail(member);
+                    members.AddTail(member);
+                }
+            }
+        }
+        // An element on a face of an outer groove is part of that groove.
+        auto* turn = dynamic_cast<CMfgTurnFeature*>(feature);
+        if ((type == 19 || type == 20) && turn) {
+            AQVList<int> faces, other;
+            turn->GetFaces(faces);
+            turn->GetOtherFaces(other);
+            int first = 0;
+            for (int i = 0; i < faces.GetCount() && !first; ++i)
+                if (!other.Find(faces[i])) first = faces[i];
+            if (first && outerGrooveFaces.Find(first) && !dropped.Find(feature)) dropped.AddTail(feature);
+        }
+    }
+    if (dropped.IsEmpty()) return;
+    CMfgPtrList kept;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!dropped.Find(feature)) kept.AddTail(feature);
+    }
+    features.RemoveAll();
+    features.AddTailList(&kept);
+    for (CMfgPtrList::POSITION pos = dropped.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(dropped.GetNext(pos));
+        if (members.Find(feature)) continue;
+        for (CMfgPtrList* side : {&externalElements, &internalElements})
+            if (CMfgPtrList::POSITION at = side->Find(feature)) side->RemoveAt(at);
+        delete feature;
+    }
+}
+
+void CMfgTurnFeatureMapper::MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result) {
+    if (!feature || !feature->GetFeature()) return;
+    const int location = feature->GetSubType();
+    if (location != kLeftFace && location != kRightFace) return;
+    const QVTransf transform = feature->GetFeature()->GetPlacement();
+    TurnSegmentList segments;
+    AQVList<int> faces;
+    for (int i = 0; i < feature->GetEdgeCount(); ++i) {
+        TqvEdge edge;
+        feature->GetEdge(edge, i);
+        const int face = FaceOfEdge(edge);
+        if (face) faces.AddUnique(face);
+        QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
+        if (!segment) continue;
+        OrientSegmentAlongAxis(segment);
+        SetSegmentConvexity(segment, face);
+        segments.Append(segment);
+    }
+    if (segments.GetCount() == 0) return;
+    CMfgFeatureFactory factory;
+    auto* made = dynamic_cast<CMfgTurnFeature*>(factory.CreateFeature(location == kLeftFace ? 30 : 31, nullptr));
+    if (!made) {
+        for (int i = 0; i < segments.GetCount(); ++i) delete segments[i];
+        return;
+    }
+    made->SetCategory(5);
+    made->SetFeatureLocation(location == kLeftFace ? 3 : 4);
+    made->SetProfile(segments);
+    made->SetPrimaryFaces(faces);
+    result.AddTail(made);
 }

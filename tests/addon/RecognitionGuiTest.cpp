@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
@@ -113,6 +114,19 @@ std::string WriteThreePocketPlate() {
     for (const double x : {0.01, 0.05, 0.09})
         shape = BRepAlgoAPI_Cut(shape, Box(x, 0.01, 0.011, x + 0.02, 0.03, 0.021)).Shape();
     return WritePart(shape, "three_pocket_plate");
+}
+
+// A stepped shaft about the z axis: radius 0.01 over z in [0, 0.02], radius 0.008 over [0.02, 0.04],
+// with an O-ring groove 0.004 wide and 0.0015 deep (bottom radius 0.0085) over z in [0.008, 0.012].
+std::string WriteGroovedShaft() {
+    const TopoDS_Shape big = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 0.01, 0.02).Shape();
+    const TopoDS_Shape small =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0.02), gp_Dir(0, 0, 1)), 0.008, 0.02).Shape();
+    const TopoDS_Shape ring = BRepAlgoAPI_Cut(
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0.008), gp_Dir(0, 0, 1)), 0.011, 0.004).Shape(),
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0.007), gp_Dir(0, 0, 1)), 0.0085, 0.006).Shape())
+                                  .Shape();
+    return WritePart(BRepAlgoAPI_Cut(BRepAlgoAPI_Fuse(big, small).Shape(), ring).Shape(), "grooved_shaft");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,6 +455,60 @@ TEST_F(RecognitionGui, SimilarFeaturesOfOnePickedPocketFindAllThree) {
     EXPECT_EQ(found, 3) << ChildTexts(features);
     EXPECT_NE(Message().find("recognized 3"), std::string::npos) << Message();
     EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_similar_features.png")));
+}
+
+// "Mill&Turn Features" / "Automatic All" with the shaft's large cylinder picked: the turn regions
+// about its axis are made and their turned features listed under "Manufacturing Features", the
+// O-ring groove among them with its rows; chosen in the tree, the groove is drawn.
+TEST_F(RecognitionGui, MillTurnRunShowsTheGrooveOfATurnedShaft) {
+    const std::string part = WriteGroovedShaft();
+    ASSERT_FALSE(part.empty());
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(part.c_str()));
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CKIVUView* view = doc->View();
+    // The cylinder of radius 0.01 below the groove: its box centre lies on the axis at z = 0.004.
+    const std::vector<int> seed =
+        FacesWhere(doc, [](double x, double y, double z) { return Near(x, 0) && Near(y, 0) && Near(z, 0.004); });
+    ASSERT_EQ(seed.size(), 1u);
+    view->SetMultiplePicking(0);
+    ASSERT_TRUE(view->SelectById(seed[0]));
+
+    QAction* millTurn = FindAction(app->Frame()->FindMenu("&Recognize Features"), "Mill&Turn Features");
+    ASSERT_NE(millTurn, nullptr);
+    QAction* all = FindAction(millTurn->menu(), "&Automatic All");
+    ASSERT_NE(all, nullptr);
+    all->trigger();
+    ASSERT_TRUE(WaitForMessage("Feature Recognition Over")) << Message();
+    view->ClearSelection();
+    const QImage before = Render(view);
+
+    QTreeWidget* tree = doc->TreePane()->Tree();
+    QTreeWidgetItem* features = FindInTree(tree, "Manufacturing Features");
+    ASSERT_NE(features, nullptr);
+    tree->expandAll();
+    QTreeWidgetItem* groove = nullptr;
+    for (QTreeWidgetItem* item : tree->findItems("Groove", Qt::MatchStartsWith | Qt::MatchRecursive))
+        if (!groove && !item->text(0).startsWith("Grooves")) groove = item;
+    ASSERT_NE(groove, nullptr) << ChildTexts(features);
+    EXPECT_FALSE(tree->findItems("External Element", Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty())
+        << ChildTexts(features);
+
+    tree->scrollToItem(groove);
+    tree->setCurrentItem(groove);
+    QApplication::processEvents();
+    QTableWidget* list = doc->GetPanelView()->GetListCtrl().GetTableWidget();
+    ASSERT_NE(list, nullptr);
+    std::map<QString, QString> rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 1))
+            rows[list->item(r, 0)->text()] = list->item(r, 1)->text();
+    EXPECT_NEAR(rows["Bottom Width"].toDouble(), 0.004, 1e-6) << rows["Bottom Width"].toStdString();
+    EXPECT_NEAR(rows["Height"].toDouble(), 0.0015, 1e-6) << rows["Height"].toStdString();
+    EXPECT_NEAR(rows["Bottom Radius"].toDouble(), 0.0085, 1e-6) << rows["Bottom Radius"].toStdString();
+    const QImage chosen = Render(view);
+    EXPECT_NE(chosen, before);
+    EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_turned_shaft_groove.png")));
 }
 
 } // namespace

@@ -602,6 +602,8 @@ TEST(RecognizeFamilies, ListsAreParsedStrictly) {
         const char* bad;
     } cases[] = {{"holes", true, ""},
                  {"holes,pockets,fillets", true, ""},
+                 {"holes,turning", true, ""},
+                 {"turning", true, ""},
                  {"holes,slotz", false, "slotz"},
                  {"", false, ""},
                  {"holes,", false, ""},

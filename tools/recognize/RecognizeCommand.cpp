@@ -46,6 +46,10 @@
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "recognize/TemplateRecognition.h"
+#include "process/RecognitionLibrary.h"
+#include "featuremodel/TurnRegions.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "turning/regions/TurnRegionEntries.h"
 
 namespace kivu::recognize {
 namespace {
@@ -87,6 +91,43 @@ public:
         else if (family == "edge-features") options.SetRecognizeEdgeFeatures(1);
         else if (family == "perimeter-features") options.SetRecognizePerimeterFeatures(1);
         else if (family == "core-pockets") recognizeCorePockets = 1;
+    }
+};
+
+// The mill-turn process of the turning family: the body's turn regions about its main turning
+// axis, their turned features, and in their milled faces the milling families given with it.
+class TurnCommandProcess : public CMfgMillTurnProcess {
+public:
+    void SwitchFamilies(const std::vector<std::string>& families) {
+        const auto given = [&](const char* name) {
+            return std::find(families.begin(), families.end(), name) != families.end() ? 1 : 0;
+        };
+        recognizeHoles = given("holes");
+        recognizeCompoundHoles = given("compound-holes");
+        recognizePockets = given("pockets");
+        includeFilletedPockets = given("filleted-pockets");
+        recognizeGenericMilling = given("generic-milling");
+        recognizeCAxisFeatures = given("c-axis");
+        options.SetRecognizeCAxisFeatures(recognizeCAxisFeatures);
+        options.SetRecognizeChamfers(given("chamfers"));
+        options.SetRecognizeFillets(given("fillets"));
+        options.SetRecognizeEdgeFeatures(0);
+        options.SetRecognizePerimeterFeatures(0);
+        SetRegroupAfterRun(0);
+    }
+};
+
+bool HasFamily(const std::vector<std::string>& families, const char* name) {
+    return std::find(families.begin(), families.end(), name) != families.end();
+}
+
+// Deletes the turn region records of a run (the features they list belong to the container).
+struct TurnRegionRecords {
+    CMfgPtrList records;
+    ~TurnRegionRecords() {
+        for (CMfgPtrList::POSITION pos = records.GetHeadPosition(); pos;)
+            delete static_cast<TqvRegionInfo*>(records.GetNext(pos));
+        records.RemoveAll();
     }
 };
 
@@ -215,6 +256,20 @@ std::vector<std::pair<std::string, double>> Parameters(CMfgFeature* feature) {
         p = PerimeterParameters(perimeter->GetDepth(), perimeter->GetLength(), perimeter->GetMinConcaveRadius());
     } else if (auto* open = dynamic_cast<CMfgOpenProfileFeature*>(feature)) {
         p = PerimeterParameters(open->GetDepth(), open->GetLength(), open->GetMinConcaveRadius());
+    } else if (auto* g = dynamic_cast<CMfgGrooveFeature*>(feature)) {
+        p = {{"BottomWidth", g->GetBottomWidth()},   {"TopWidth", g->GetTopWidth()},
+             {"Height", g->GetHeight()},             {"TopRadius", g->GetTopRadius()},
+             {"BottomRadius", g->GetBottomRadius()}, {"Location", g->GetFeatureLocation()},
+             {"TurnShape", g->GetTurnShape()}};
+        if (g->GetGrooveKind() == 4) {
+            double angle = 0.0;
+            g->GetVeeGrooveAngle(angle);
+            // Kept in degrees; the command gives angles in radians.
+            p.emplace_back("VeeAngle", angle * 3.14159265358979323846 / 180.0);
+        }
+    } else if (auto* t = dynamic_cast<CMfgTurnFeature*>(feature)) {
+        p = {{"TopRadius", t->GetTopRadius()}, {"BottomRadius", t->GetBottomRadius()},
+             {"Location", t->GetFeatureLocation()}};
     } else if (feature->GetNamedParameters(p) > 0) {
     } else if (auto* c = dynamic_cast<CMfgCflChain*>(feature)) {
         p = {{"ChainKind", c->GetChainKind()}};
@@ -357,6 +412,13 @@ std::optional<AxisRecord> AxisOf(CMfgFeature* feature) {
         QVPosition p(0.0, 0.0, 0.0);
         hole->GetAxisPosition(p);
         return AxisRecord{{p.x(), p.y(), p.z()}, {d[0], d[1], d[2]}};
+    }
+    // A turned feature lies about the part's turning axis, through its axis position.
+    if (auto* turn = dynamic_cast<CMfgTurnFeature*>(feature)) {
+        double d[3] = {0.0, 0.0, 0.0}, p[3] = {0.0, 0.0, 0.0};
+        turn->GetTurningAxis(d);
+        turn->GetAxisRefPos(p);
+        return AxisRecord{{p[0], p[1], p[2]}, {d[0], d[1], d[2]}};
     }
     return std::nullopt;
 }
@@ -597,8 +659,9 @@ std::string DisplayName(CMfgFeature* feature) {
 Quantity QuantityOf(const std::string& key) {
     static const std::set<std::string> lengths = {"HD", "HT", "AT", "BD", "BT", "DD", "DT", "CD", "CT", "SinkDepth",
                                                   "Radius", "Depth", "End1Radius", "End2Radius", "MaxDepth",
-                                                  "Length", "MinConcaveRadius"};
-    static const std::set<std::string> angles = {"AA", "BA", "SinkAngle", "ConeHalfAngle"};
+                                                  "Length", "MinConcaveRadius", "BottomWidth", "TopWidth",
+                                                  "Height", "TopRadius", "BottomRadius"};
+    static const std::set<std::string> angles = {"AA", "BA", "SinkAngle", "ConeHalfAngle", "VeeAngle"};
     if (lengths.count(key)) return Quantity::Length;
     if (angles.count(key)) return Quantity::Angle;
     return Quantity::None;
@@ -759,6 +822,17 @@ const std::vector<std::string>& OptInFamilyNames() {
     return names;
 }
 
+const char* const kTurningFamily = "turning";
+
+const std::vector<std::string>& AcceptedFamilyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = FamilyNames();
+        all.push_back(kTurningFamily);
+        return all;
+    }();
+    return names;
+}
+
 bool ParseFamilies(const std::string& list, std::vector<std::string>& families, std::string& bad) {
     families.clear();
     size_t start = 0;
@@ -766,7 +840,7 @@ bool ParseFamilies(const std::string& list, std::vector<std::string>& families, 
         const size_t comma = list.find(',', start);
         const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
-        for (const std::string& f : FamilyNames()) known = known || f == name;
+        for (const std::string& f : AcceptedFamilyNames()) known = known || f == name;
         for (const std::string& f : OptInFamilyNames()) known = known || f == name;
         if (!known) {
             bad = name;
@@ -845,7 +919,24 @@ Outcome Recognize(const Request& request) {
         // command's processes always start (no machining-volume family), so that status only
         // means an empty result.
         const auto runStart = std::chrono::steady_clock::now();
-        int ran = manager.Recognize(&process);
+        int ran = 0;
+        // The turning family runs the mill-turn process over the body's turn regions; a body
+        // without a turning axis has none and goes through the automatic process.
+        TurnRegionRecords regions;
+        TurnCommandProcess turnProcess;
+        const bool turning = request.familiesGiven && HasFamily(request.families, kTurningFamily);
+        if (turning) {
+            aqv_begin_body_recognition(QVBody(reference), "TRXL-AQV");
+            MakeMainAxisTurnRegions(&reference, regions.records);
+        }
+        if (turning && !regions.records.IsEmpty()) {
+            turnProcess.SwitchFamilies(request.families);
+            turnProcess.AddRegionRecords(regions.records);
+            ran = manager.Recognize(&turnProcess);
+        } else {
+            ran = manager.Recognize(&process);
+        }
+        if (turning) aqv_end_body_recognition(QVBody(reference));
         outcome.recognitionSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
         for (const kivu::pk::StoppedStep& stopped : kivu::pk::LastRunStoppedSteps())
@@ -1062,7 +1153,7 @@ std::string UsageLine() {
 
 std::string HelpText() {
     std::string names;
-    for (const std::string& f : FamilyNames()) names += (names.empty() ? "" : ",") + f;
+    for (const std::string& f : AcceptedFamilyNames()) names += (names.empty() ? "" : ",") + f;
     return UsageLine() +
            "\n"
            "Recognizes the machining features of every body of FILE (a .x_t or .x_b part file, or a STEP file)\n"
@@ -1071,6 +1162,10 @@ std::string HelpText() {
            "  --families LIST  only these feature families, comma-separated: " +
            names +
            "\n"
+           "                   (turning, never in the default run: the turned features of the turn regions about\n"
+           "                   the body's main turning axis, and in the regions' milled faces those of holes,\n"
+           "                   compound-holes, pockets, filleted-pockets, generic-milling, c-axis, chamfers and\n"
+           "                   fillets that the list names; a body without a turning axis runs as without it)\n"
            "                   and, only when named, core-pockets: the pockets, slots and bosses that the\n"
            "                   recognition core takes off the part one feature volume after another\n"
            "  --template TEMPLATE  instead of the families, the instances of the user-defined feature template\n"
@@ -1138,7 +1233,7 @@ int RunTemplateCommand(const std::string& templateFile, const std::string& file,
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     auto usage = [&]() {
         std::string names;
-        for (const std::string& f : FamilyNames()) names += (names.empty() ? "" : ",") + f;
+        for (const std::string& f : AcceptedFamilyNames()) names += (names.empty() ? "" : ",") + f;
         std::fprintf(err, "%s (families: %s)\n", UsageLine().c_str(), names.c_str());
         return 2;
     };

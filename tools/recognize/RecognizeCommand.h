@@ -16,11 +16,16 @@ class CMfgFeatureContainer;
 
 namespace kivu::recognize {
 
-// The family names --families accepts, in the order the usage message lists them.
+// The families of the whole-body process, in the order the usage message lists them: every
+// family of a run on a part that is not turned.
 const std::vector<std::string>& FamilyNames();
 // Families that a run has only when they are named: "core-pockets", the recognition core's feature
 // extraction in the core pocket pass.
 const std::vector<std::string>& OptInFamilyNames();
+// The family of turned features, which runs the mill-turn process instead ("turning").
+extern const char* const kTurningFamily;
+// The family names --families accepts: the whole-body process's and the turning family.
+const std::vector<std::string>& AcceptedFamilyNames();
 
 // Splits a comma-separated list of family names; false with the first unknown (or empty) name in
 // `bad` when a name is not a family.
@@ -85,7 +90,7 @@ struct FeatureRecord {
     std::optional<std::string> name;  // the kind's name, e.g. "HOLECTRBORE", when it has one
     std::vector<FaceRecord> faces;
     std::optional<std::array<double, 3>> direction;
-    std::optional<AxisRecord> axis;   // holes and compound holes
+    std::optional<AxisRecord> axis;   // holes, compound holes and turned features
     std::vector<std::pair<std::string, double>> parameters;
     std::optional<int> parent;
     std::vector<int> children;

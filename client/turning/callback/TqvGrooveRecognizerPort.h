@@ -54,7 +54,7 @@ struct TqvGrooveOptionValues {
     int contourGrooves = 1;
     int radiusGrooves = 0;
     const char* profileDefinitionPath = nullptr;  // the recognizer keeps its own copy
-    double endBlendRatio = 0.0;
+    double endBlendRatio = 1.0;
     double nearStraightAngle = 0.0;
 };
 

@@ -221,3 +221,45 @@ void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double
                               CMfgPtrList& records) {
     MakeTurnRegionsFromFaces(body, edges, axis, position, records);
 }
+
+int FindMainTurningAxis(int body, double point[3], double axis[3]) {
+    struct Axis {
+        QVPosition point;
+        QVUnitVector direction;
+        double area;
+    };
+    std::vector<Axis> axes;
+    QVTagList faces;
+    if (body == 0 || !QVBody(body).GetAllFaces(faces)) return 0;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        int kind = 7, approximated = 0;
+        QVPosition p;
+        QVUnitVector a;
+        double first = 0.0, second = 0.0;
+        GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, p, a, first, second);
+        if (kind != 1 && kind != 3) continue;
+        const double area = QVFace(faces[i]).GetArea();
+        auto same = std::find_if(axes.begin(), axes.end(),
+                                 [&](const Axis& x) { return AreAxesCollinear(x.direction, x.point, a, p); });
+        if (same == axes.end())
+            axes.push_back({p, a, area});
+        else
+            same->area += area;
+    }
+    if (axes.empty()) return 0;
+    const Axis& best =
+        *std::max_element(axes.begin(), axes.end(), [](const Axis& x, const Axis& y) { return x.area < y.area; });
+    CopyPositionToArray(best.point, point);
+    axis[0] = best.direction.x();
+    axis[1] = best.direction.y();
+    axis[2] = best.direction.z();
+    return 1;
+}
+
+int MakeMainAxisTurnRegions(int* body, CMfgPtrList& records) {
+    double point[3], axis[3];
+    if (!body || !FindMainTurningAxis(*body, point, axis)) return 0;
+    const int before = records.GetCount();
+    MakeBodyTurnRegions(body, axis, point, records);
+    return records.GetCount() - before;
+}

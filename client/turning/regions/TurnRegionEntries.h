@@ -38,6 +38,13 @@ void MakeTurnRegionsFromFaces(int* body, const AQVList<int>& sections, const dou
 void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const double axis[3],
                              const double position[3], CMfgPtrList& records);
 void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records);
+// The main turning axis of a body: of the axes of its cylinders and cones (faces of revolution
+// about coaxial lines counted as one axis), the one whose faces have the largest area; its point
+// and unit direction, 1, or 0 when the body has no such face.
+int FindMainTurningAxis(int body, double point[3], double axis[3]);
+// The body's turn regions about its main turning axis, as the records of MakeBodyTurnRegions; none
+// without a main axis. The records' count.
+int MakeMainAxisTurnRegions(int* body, CMfgPtrList& records);
 // The regions of the body between the picked edges as sections.
 void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double axis[3], const double position[3],
                               CMfgPtrList& records);

@@ -20,6 +20,8 @@
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
@@ -27,6 +29,9 @@
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
 #include "pk/api/pk_geom.h"
@@ -393,6 +398,64 @@ using namespace kivu::pk;
 using namespace kivu::pk::ops;
 using kivu::pk::geom::Vec3;
 
+namespace {
+
+// The lines in which a plane parallel to the axis of a cylinder, or through the axis of a cone,
+// meets it (either surface may be the plane): a cylinder's rulings at the plane's distance from
+// its axis (one when the plane touches it, none when it misses it), a cone's two generators
+// through its apex. Empty for any other pair, or when the plane leans to the axis.
+std::vector<opencascade::handle<Geom_Curve>> RulingsInPlane(const opencascade::handle<Geom_Surface>& a,
+                                                            const opencascade::handle<Geom_Surface>& b, double tol,
+                                                            bool& decided) {
+  decided = false;
+  auto plane = opencascade::handle<Geom_Plane>::DownCast(b);
+  opencascade::handle<Geom_Surface> other = a;
+  if (plane.IsNull()) {
+    plane = opencascade::handle<Geom_Plane>::DownCast(a);
+    other = b;
+  }
+  if (plane.IsNull()) return {};
+  const gp_Pln p = plane->Pln();
+  const gp_Dir normal = p.Axis().Direction();
+  std::vector<opencascade::handle<Geom_Curve>> out;
+  if (auto cone = opencascade::handle<Geom_ConicalSurface>::DownCast(other); !cone.IsNull()) {
+    const gp_Cone c = cone->Cone();
+    const gp_Dir axis = c.Axis().Direction();
+    if (std::fabs(axis.Dot(normal)) > 1e-12 || p.Distance(c.Location()) > tol) return {};
+    const gp_Dir across = normal.Crossed(axis);
+    const double semi = c.SemiAngle();
+    for (double side : {1.0, -1.0}) {
+      const gp_Vec d = gp_Vec(axis) * std::cos(semi) + gp_Vec(across) * (side * std::sin(semi));
+      out.push_back(new Geom_Line(gp_Lin(c.Apex(), gp_Dir(d))));
+    }
+    decided = true;
+    return out;
+  }
+  if (auto cylinder = opencascade::handle<Geom_CylindricalSurface>::DownCast(other); !cylinder.IsNull()) {
+    const gp_Cylinder c = cylinder->Cylinder();
+    const gp_Dir axis = c.Axis().Direction();
+    if (std::fabs(axis.Dot(normal)) > 1e-12) return {};
+    // The foot of the axis on the plane and the distance to it, signed along the normal.
+    const gp_Vec off(p.Location(), c.Location());
+    const double d = off.Dot(gp_Vec(normal));
+    const gp_Pnt foot = c.Location().Translated(gp_Vec(normal) * -d);
+    const double r = c.Radius();
+    decided = true;
+    if (std::fabs(d) > r + tol) return out;
+    const gp_Dir across = normal.Crossed(axis);
+    if (std::fabs(std::fabs(d) - r) <= tol) {
+      out.push_back(new Geom_Line(gp_Lin(foot, axis)));
+      return out;
+    }
+    const double h = std::sqrt(r * r - d * d);
+    for (double side : {-1.0, 1.0}) out.push_back(new Geom_Line(gp_Lin(foot.Translated(gp_Vec(across) * (side * h)), axis)));
+    return out;
+  }
+  return {};
+}
+
+}  // namespace
+
 extern "C" {
 
 PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t bounds_1, PK_CURVE_t curve_2,
@@ -711,6 +774,13 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           opencascade::handle<Geom_Surface> g1, g2;
           GeomInt_IntSS inter;
         };
+        // A plane through a cone's axis meets the cone in its two generators through the apex, a
+        // plane along a cylinder's axis the cylinder in rulings. OCCT's intersector marches without
+        // end on such pairs (through the apex, or along an ellipse of endless length when the plane
+        // leans to the axis by a rounding error); every section of a turned part across a coaxial
+        // cone or cylinder is one, so the lines are given in closed form.
+        bool ruled = false;
+        const std::vector<opencascade::handle<Geom_Curve>> generators = RulingsInPlane(g1, g2, tol, ruled);
         auto run = std::make_shared<Meeting>();
         run->g1 = g1;
         run->g2 = g2;
@@ -718,7 +788,8 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
         const auto meet = [run, tol](const Message_ProgressRange&) {
           run->inter.Perform(run->g1, run->g2, tol, Standard_True, Standard_False, Standard_False);
         };
-        if (!g1->IsKind(STANDARD_TYPE(Geom_Plane)) || !g2->IsKind(STANDARD_TYPE(Geom_Plane))) {
+        if (ruled) {
+        } else if (!g1->IsKind(STANDARD_TYPE(Geom_Plane)) || !g2->IsKind(STANDARD_TYPE(Geom_Plane))) {
           OperationBudget budget("surface intersection");
           if (RunGuarded(budget, "surface intersection", meet) != GuardedEnd::kFinished)
             return Fail(fn, PK_ERROR_operation_failed, 0, kBudgetSpentMessage);
@@ -726,9 +797,11 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           meet(Message_ProgressRange());
         }
         const GeomInt_IntSS& inter = run->inter;
-        if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
-        for (int i = 1; i <= inter.NbLines(); ++i) {
-          opencascade::handle<Geom_Curve> c = inter.Line(i);
+        if (!ruled && !inter.IsDone())
+          return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
+        const int lines = ruled ? static_cast<int>(generators.size()) : inter.NbLines();
+        for (int i = 1; i <= lines; ++i) {
+          opencascade::handle<Geom_Curve> c = ruled ? generators[i - 1] : inter.Line(i);
           if (c.IsNull()) continue;
           double f = c->FirstParameter(), l = c->LastParameter();
           if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
@@ -744,7 +817,7 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
           if (!bridge::CurveFromOcct(c, f, l, rg) || !rg.curve) continue;
           take(rg.curve, rg.curve_map.FromOcct(f), rg.curve_map.FromOcct(l));
         }
-        for (int i = 1; i <= inter.NbPoints(); ++i) {
+        for (int i = 1; !ruled && i <= inter.NbPoints(); ++i) {
           const Vec3 p = bridge::V3(inter.Point(i));
           if (o.have_box && !InBox(p, box, tol)) continue;
           if (!on_both_uvboxes(p)) continue;

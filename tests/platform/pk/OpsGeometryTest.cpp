@@ -490,6 +490,77 @@ TEST_F(OpsGeometry, SurfacesMeetInCurvesOfTheRightKindInAFixedOrder) {
   EXPECT_EQ(SurfSurf(cyl, Line(Vec(0, 0, 0), Vec(1, 0, 0)), none), PK_ERROR_wrong_entity);
 }
 
+// A plane through a cone's axis, as every section of a turned part cuts its coaxial cones: the two
+// generator lines through the apex, each on the cone (its distance from the axis grows with the
+// axial distance from the apex by the tangent of the half angle).
+TEST_F(OpsGeometry, APlaneThroughAConesAxisMeetsItInTwoGenerators) {
+  struct Case {
+    double radius, semi;
+    PK_VECTOR_t origin, axis, ref, normal;
+  } cases[] = {
+      {0.003, kPi / 4, Vec(0, 0.0805, 0), Vec(0, 1, 0), Vec(1, 0, 0), Vec(-0.783629, 0, -0.621229)},
+      {0.0015, kPi / 4, Vec(0, 0.0005, 0), Vec(0, 1, 0), Vec(1, 0, 0), Vec(1, 0, 0)},
+      {2.0, 0.3, Vec(1, 2, 3), Vec(0, 0, 1), Vec(1, 0, 0), Vec(0, 1, 0)},
+      {0.5, 1.2, Vec(0, 0, 0), Vec(0, 0, 1), Vec(1, 0, 0), Vec(0.6, 0.8, 0)},
+  };
+  for (const Case& c : cases) {
+    PK_CONE_sf_t sf{Axes(c.origin, c.axis, c.ref), c.radius, c.semi};
+    PK_CONE_t cone = 0;
+    ASSERT_EQ(PK_CONE_create(&sf, &cone), 0);
+    const double n = std::sqrt(c.normal.coord[0] * c.normal.coord[0] + c.normal.coord[1] * c.normal.coord[1] +
+                               c.normal.coord[2] * c.normal.coord[2]);
+    const PK_VECTOR_t unit = Vec(c.normal.coord[0] / n, c.normal.coord[1] / n, c.normal.coord[2] / n);
+    PK_VECTOR_t x = Vec(unit.coord[1] * c.axis.coord[2] - unit.coord[2] * c.axis.coord[1],
+                        unit.coord[2] * c.axis.coord[0] - unit.coord[0] * c.axis.coord[2],
+                        unit.coord[0] * c.axis.coord[1] - unit.coord[1] * c.axis.coord[0]);
+    SSCurves l;
+    ASSERT_EQ(SurfSurf(cone, Plane(c.origin, unit, x), l), 0) << c.radius;
+    ASSERT_EQ(l.curves.size(), 2u) << c.radius;
+    // The apex lies radius / tan(semi) back along the axis from the cone's origin.
+    const double back = c.radius / std::tan(c.semi);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(ClassOf(l.curves[k]), PK_CLASS_line);
+      for (double f : {0.1, 0.5, 0.9}) {
+        const double t = l.bounds[k].value[0] + f * (l.bounds[k].value[1] - l.bounds[k].value[0]);
+        const PK_VECTOR_t p = At(l.curves[k], t);
+        double d[3], along = 0.0;
+        for (int i = 0; i < 3; ++i) d[i] = p.coord[i] - c.origin.coord[i];
+        for (int i = 0; i < 3; ++i) along += d[i] * c.axis.coord[i];
+        double off = 0.0, inPlane = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          const double r = d[i] - along * c.axis.coord[i];
+          off += r * r;
+          inPlane += d[i] * unit.coord[i];
+        }
+        EXPECT_NEAR(std::sqrt(off), std::fabs(along + back) * std::tan(c.semi), 1e-7 * (1 + std::fabs(along)));
+        EXPECT_NEAR(inPlane, 0.0, 1e-9);
+      }
+    }
+  }
+}
+
+// A plane along a cylinder's axis that leans to it by a rounding error, as a face's analytic copy
+// and a section plane do: the rulings at the plane's distance from the axis, one where it touches,
+// none where it misses.
+TEST_F(OpsGeometry, APlaneAlongACylindersAxisMeetsItInRulings) {
+  const PK_SURF_t cyl = Cyl(0.015875);
+  const struct {
+    double offset;
+    size_t lines;
+  } cases[] = {{0.0, 2}, {1e-14, 2}, {0.01, 2}, {0.015875, 1}, {0.02, 0}};
+  for (const auto& c : cases) {
+    SSCurves l;
+    ASSERT_EQ(SurfSurf(cyl, Plane(Vec(c.offset, 0, 0), Vec(1, 9.3e-15, 1e-15), Vec(0, 0, 1)), l), 0) << c.offset;
+    ASSERT_EQ(l.curves.size(), c.lines) << c.offset;
+    for (size_t k = 0; k < l.curves.size(); ++k) {
+      EXPECT_EQ(ClassOf(l.curves[k]), PK_CLASS_line);
+      const PK_VECTOR_t p = At(l.curves[k], l.bounds[k].value[0]);
+      EXPECT_NEAR(std::hypot(p.coord[0], p.coord[1]), 0.015875, 1e-9) << c.offset;
+      EXPECT_NEAR(p.coord[0], c.offset, 1e-9) << c.offset;
+    }
+  }
+}
+
 TEST_F(OpsGeometry, SplinesPassThroughTheirPositionsAtTheParametersGiven) {
   const PK_VECTOR_t pts[4] = {Vec(0, 0, 0), Vec(1, 2, 0), Vec(3, 3, 1), Vec(6, 1, 2)};
   for (bool periodic : {false, true}) {

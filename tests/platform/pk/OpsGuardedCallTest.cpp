@@ -283,8 +283,9 @@ TEST(OpsGuardedCall, EachGuardedOperationStuckIsCutOffWithTheBodiesAsTheyWere) {
   }
 }
 
-// A cylinder across a plane made to never meet: the intersection is cut off within its budget and the
-// grace second and fails as a budget that fired; once nothing is stuck it gives the two lines.
+// A cylinder across an inclined plane made to never meet: the intersection is cut off within its
+// budget and the grace second and fails as a budget that fired; once nothing is stuck it gives the
+// ellipse. (A plane along the axis is met in closed form, without the intersector.)
 TEST(OpsGuardedCall, ASurfaceIntersectionThatNeverEndsIsCutOff) {
   storetest::FreshSession();
   PK_CYL_sf_t cyl{};
@@ -294,7 +295,7 @@ TEST(OpsGuardedCall, ASurfaceIntersectionThatNeverEndsIsCutOff) {
   cyl.radius = 2.0;
   PK_PLANE_sf_t plane{};
   plane.basis_set.location = {{0, 0, 0}};
-  plane.basis_set.axis = {{1, 0, 0}};
+  plane.basis_set.axis = {{0.6, 0, 0.8}};
   plane.basis_set.ref_direction = {{0, 1, 0}};
   PK_CYL_t c = 0;
   PK_PLANE_t p = 0;
@@ -327,7 +328,7 @@ TEST(OpsGuardedCall, ASurfaceIntersectionThatNeverEndsIsCutOff) {
   }
   EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
   EXPECT_EQ(meet(lines), PK_ERROR_no_errors);
-  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(lines, 1);
 }
 
 // The same block written as a STEP file and as a part file; each read made to never end is refused

@@ -26,6 +26,7 @@ class AaqvEdge;
 class AaqvEntity;
 class AaqvFeature;
 class AaqvProfile;
+class AaqvVertex;
 class QVTurnProfileDef;
 class TqvEdgeElement;
 
@@ -106,6 +107,15 @@ public:
     // Sets the element lists of the result features; the list's count.
     int FinishFeatures(AQV_Lin_List& features);
 
+    // ---- Profile features ------------------------------------------------------------------------
+    // The end faces, the outer profile and the inner profiles as profile features (class 1)
+    // appended to the list, then the side code of every groove of the list; 1 when every step ran,
+    // 0 without a profile or when the turn callback cancels.
+    int AddProfileFeatures(AQV_Lin_List& features);
+    int AddEndFaceFeatures(AQV_Lin_List& features, AaqvEdge*& rightFaceEdge, AaqvEdge*& leftFaceEdge);
+    int AddOuterProfileFeature(AQV_Lin_List& features);
+    int AddInnerProfileFeatures(AQV_Lin_List& features);
+
     // ---- User turn profiles --------------------------------------------------------------------
     // The definitions of the turn profile definition file of the options, appended to the list
     // (the caller owns them); the list's count. A malformed file adds none and reports one line
@@ -149,6 +159,8 @@ public:
     QVBody& GetSectionBody() { return m_sectionBody; }
     QVBody GetWorkingBody() const { return m_workingBody; }
     AaqvProfile* GetProfile() const { return m_profile; }
+    // Part face -> edge element of the profile edge on it (the recognizer's).
+    const AQVOrderedMap<int, TqvEdgeElement*>& GetEdgeElementMap() const { return m_elementsByFace; }
 
 private:
     // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
@@ -188,4 +200,9 @@ private:
     AQVOrderedMap<int, AQVList<int>> m_featureFaces;
     AQVList<int> m_resultFaces;
     std::string m_definitionMessage;
+    // The ends of the profile found by the profile features.
+    AaqvVertex* m_rightEndVertex = nullptr;
+    AaqvVertex* m_leftEndVertex = nullptr;
+    AaqvVertex* m_outerStart = nullptr;
+    AaqvVertex* m_outerEnd = nullptr;
 };

@@ -71,8 +71,12 @@ void AaqvGrooveRecogniser::AttachEdgeElements() {
         AaqvEntity* e = m_profile->GetEntity(i);
         if (!e || !e->IsKind(1)) continue;
         auto* edge = static_cast<AaqvEdge*>(e);
+        // The edge names the part face it stands for; the region worker carries that face over to
+        // the faces of the part the turned body was made from.
+        const QVFace model = ModelFaceOf(edge);
+        edge->SetModelFace(model);
         TqvEdgeElement* element = nullptr;
-        if (m_elementsByFace.Lookup(ModelFaceOf(edge).GetTag(), element)) edge->AddElement(element);
+        if (m_elementsByFace.Lookup(model.GetTag(), element)) edge->AddElement(element);
     }
 }
 

@@ -1,0 +1,242 @@
+// The groove recognizer handed to the region worker through its port: the turn feature mapper's run
+// over a turned part now maps the part's grooves, with their sizes, faces, kind and shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "TurnedFixtures.h"
+#include "containers/AQVLinList.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgTurnFeature.h"
+#include "featuremodel/TurnRegions.h"
+#include "millturn/grooves/AaqvGrooveTemplates.h"
+#include "millturn/grooves/port/GrooveRecogniserPort.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "pk/api/pk.h"
+#include "process/CMfgMappingContext.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/callback/AqvTurnCallback.h"
+#include "turning/callback/TqvGrooveRecognizerPort.h"
+
+namespace {
+
+int SessionParts() {
+    int n = 0;
+    PK_SESSION_ask_parts(&n, nullptr);
+    return n;
+}
+
+struct MappedFeature {
+    int type = 0;
+    int kind = 0, shape = 0, location = 0;
+    double topWidth = 0, bottomWidth = 0, height = 0, topRadius = 0, bottomRadius = 0;
+    double top[3] = {0, 0, 0}, bottom[3] = {0, 0, 0};
+    int ownFaces = 0, wallFaces = 0, segments = 0, mouthFaces = 0, mouthSegments = 0;
+    double firstSegmentStart[3] = {0, 0, 0};
+    std::vector<int> faces, bottomFaces;
+};
+
+// The features the mapper makes for the whole part as one region about the Z axis.
+std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = nullptr) {
+    std::vector<MappedFeature> out;
+    CMfgMillTurnProcess process;
+    CMfgTurnFeatureMapper mapper;
+    mapper.SetMillTurnProcess(&process);
+    TqvRegionInfo record;
+    AQVList<int> faces;
+    for (int face : mdltest::FacesOf(body)) faces.Append(face);
+    auto* region = new TqvRegion(faces, 1);
+    const double d[3] = {0, 0, 1}, p[3] = {0, 0, 0};
+    region->SetAxisDirection(d);
+    region->SetAxisPosition(p);
+    region->SetRegionCount(1);
+    record.SetRegion(region);
+    CMfgMappingContext context(body);
+    int working = body;
+    context.SetFaceMap(context.BuildFaceMap(&working, &body));
+    context.SetOptions(options);
+    CMfgPtrList records, features;
+    records.AddTail(&record);
+    mapper.SetRegionRecords(records);
+    int result = 0;
+    mapper.Map(&body, features, &result, &context);
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+        MappedFeature m;
+        m.type = f->GetType();
+        if (auto* t = dynamic_cast<CMfgTurnFeature*>(f)) {
+            m.shape = t->GetTurnShape();
+            m.location = t->GetFeatureLocation();
+            m.topRadius = t->GetTopRadius();
+            m.bottomRadius = t->GetBottomRadius();
+            t->GetTopRefPos(m.top);
+            t->GetBottomRefPos(m.bottom);
+            AQVList<int> own, walls;
+            t->GetOwnFaces(own);
+            t->GetPrimaryFaces(walls);
+            m.ownFaces = own.GetCount();
+            for (int i = 0; i < own.GetCount(); ++i) m.bottomFaces.push_back(own[i]);
+            AQVList<int> all;
+            t->GetFaces(all);
+            for (int i = 0; i < all.GetCount(); ++i) m.faces.push_back(all[i]);
+            m.wallFaces = walls.GetCount();
+            TurnSegmentList profile;
+            t->CopyProfile(profile);
+            m.segments = profile.GetCount();
+            if (profile.GetCount() > 0) profile[0]->GetStartPos(m.firstSegmentStart);
+        }
+        if (auto* g = dynamic_cast<CMfgGrooveFeature*>(f)) {
+            m.kind = g->GetGrooveKind();
+            m.topWidth = g->GetTopWidth();
+            m.bottomWidth = g->GetBottomWidth();
+            m.height = g->GetHeight();
+            AQVList<int> mouth;
+            g->GetBoundaryFaces(mouth);
+            m.mouthFaces = mouth.GetCount();
+            m.mouthSegments = (g->GetBoundarySegmentA().GetCount() == 1) + (g->GetBoundarySegmentB().GetCount() == 1);
+        }
+        out.push_back(m);
+        delete f;
+    }
+    if (result) turntest::DeleteBody(result);
+    return out;
+}
+
+class GrooveRecogniserPort : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mdltest::StartKernel();
+        SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+        RegisterGrooveRecogniser();
+    }
+    void TearDown() override { SetGrooveRecognizerFactory(nullptr); }
+};
+
+}  // namespace
+
+// What the mapper gives for each turned fixture: its grooves with their sizes, kind, turn shape and
+// location, and the elements of the faces that no groove takes.
+struct GrooveCase {
+    const char* fixture;
+    int grooves;               // 0 or 1
+    int kind, shape, location;
+    double bottomWidth, topWidth, height, topRadius, bottomRadius, topZ, bottomZ;
+    std::vector<double> outerElementRadii;  // top radius of each outer element, in axial order
+    std::vector<double> innerElementRadii;
+};
+
+TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
+    const std::vector<GrooveCase> cases = {
+        {"StepShaft", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 8, 5}, {}},
+        {"OringGroove", 1, 1, 1, 1, 4, 4, 1.5, 8.5, 8.5, 12, 8, {10, 10, 8, 5}, {}},
+        {"RetainingRingGroove", 1, 1, 1, 1, 1.2, 1.2, 0.6, 4.4, 4.4, 53.2, 52, {10, 8, 5, 5}, {}},
+        // The undercut's far wall is a cone: an inclined groove, measured from the higher shoulder.
+        {"Undercut", 1, 1, 3, 1, 1.5, 2.3, 2.8, 7.2, 7.2, 21.5, 20, {10, 8, 5}, {}},
+        {"ChamferedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 9, 8, 5}, {}},
+        {"FilletedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 8, 8, 5}, {}},
+        // A groove in the left end face: a face groove, its bottom ends level along the axis; the
+        // left side's top and bottom are exchanged, the right end lying farther along the axis.
+        {"FaceGroove", 1, 2, 1, 3, 2, 2, 2, 6, 4, 2, 2, {10, 8, 5}, {}},
+        {"BoredBushing", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10}, {5}},
+    };
+    constexpr double kTol = 1e-9;
+    for (const GrooveCase& c : cases) {
+        const turntest::Fixture* fixture = nullptr;
+        for (const turntest::Fixture& f : turntest::Fixtures())
+            if (f.name == c.fixture) fixture = &f;
+        ASSERT_NE(fixture, nullptr) << c.fixture;
+        const int body = turntest::MakeFixtureBody(*fixture, GetParam());
+        ASSERT_NE(body, 0) << c.fixture;
+        const int before = SessionParts();
+        const std::vector<int> faces = mdltest::FacesOf(body);
+        const std::vector<MappedFeature> found = MapPart(body);
+        EXPECT_EQ(SessionParts(), before) << c.fixture;
+        std::vector<const MappedFeature*> grooves;
+        std::vector<double> outer, inner;
+        for (const MappedFeature& m : found) {
+            if (m.type == 24) grooves.push_back(&m);
+            if (m.type == 20) outer.push_back(m.topRadius);
+            if (m.type == 19) inner.push_back(m.topRadius);
+            // Every face of a mapped feature is a face of the part the mapper was given.
+            for (int face : m.faces) EXPECT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << c.fixture;
+        }
+        ASSERT_EQ(static_cast<int>(grooves.size()), c.grooves) << c.fixture;
+        ASSERT_EQ(outer.size(), c.outerElementRadii.size()) << c.fixture;
+        for (size_t i = 0; i < outer.size(); ++i) EXPECT_NEAR(outer[i], c.outerElementRadii[i], kTol) << c.fixture;
+        ASSERT_EQ(inner.size(), c.innerElementRadii.size()) << c.fixture;
+        for (size_t i = 0; i < inner.size(); ++i) EXPECT_NEAR(inner[i], c.innerElementRadii[i], kTol) << c.fixture;
+        if (c.grooves == 1) {
+            const MappedFeature& g = *grooves[0];
+            EXPECT_EQ(g.kind, c.kind) << c.fixture;
+            EXPECT_EQ(g.shape, c.shape) << c.fixture;
+            EXPECT_EQ(g.location, c.location) << c.fixture;
+            EXPECT_NEAR(g.bottomWidth, c.bottomWidth, kTol) << c.fixture;
+            EXPECT_NEAR(g.topWidth, c.topWidth, kTol) << c.fixture;
+            EXPECT_NEAR(g.height, c.height, kTol) << c.fixture;
+            EXPECT_NEAR(g.topRadius, c.topRadius, kTol) << c.fixture;
+            EXPECT_NEAR(g.bottomRadius, c.bottomRadius, kTol) << c.fixture;
+            EXPECT_NEAR(g.top[2], c.topZ, kTol) << c.fixture;
+            EXPECT_NEAR(g.bottom[2], c.bottomZ, kTol) << c.fixture;
+            // One bottom face, two walls, the two faces beside the mouth, one segment per edge.
+            EXPECT_EQ(g.ownFaces, 1) << c.fixture;
+            EXPECT_EQ(g.wallFaces, 2) << c.fixture;
+            EXPECT_EQ(g.mouthFaces, 2) << c.fixture;
+            EXPECT_EQ(g.segments, 3) << c.fixture;
+            EXPECT_EQ(g.mouthSegments, 2) << c.fixture;
+            // Its bottom is the part's face of the groove's bottom radius (a plane for a face groove).
+            int kind = 7, approximated = 0;
+            QVPosition p;
+            QVUnitVector d;
+            double first = 0.0, second = 0.0;
+            ASSERT_FALSE(g.bottomFaces.empty()) << c.fixture;
+            GetFaceSurfaceParamsEx(QVFace(g.bottomFaces[0]), kind, approximated, p, d, first, second);
+            if (c.kind == 2) {
+                EXPECT_TRUE(kind == 0 || approximated) << c.fixture;
+            } else if (!GetParam()) {
+                EXPECT_EQ(kind, 1) << c.fixture;
+                EXPECT_NEAR(first, c.bottomRadius, kTol) << c.fixture;
+            }
+        }
+        turntest::DeleteBody(body);
+    }
+}
+
+// With "Face Feature" on, the two end faces of the part become a left and a right face feature on
+// the end planes; with it off (the default) there are none.
+TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
+    const turntest::Fixture* shaft = nullptr;
+    for (const turntest::Fixture& f : turntest::Fixtures())
+        if (f.name == "StepShaft") shaft = &f;
+    ASSERT_NE(shaft, nullptr);
+    const int body = turntest::MakeFixtureBody(*shaft, GetParam());
+    ASSERT_NE(body, 0);
+    for (int on : {0, 1}) {
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetFaceFeature(on);
+        options.SetTurnOptions(turn);
+        std::vector<const MappedFeature*> faces;
+        const std::vector<MappedFeature> found = MapPart(body, &options);
+        for (const MappedFeature& m : found)
+            if (m.type == 30 || m.type == 31) faces.push_back(&m);
+        ASSERT_EQ(faces.size(), on ? 2u : 0u);
+        for (const MappedFeature* m : faces) {
+            EXPECT_EQ(m->location, m->type == 30 ? 3 : 4);
+            EXPECT_EQ(m->wallFaces, 1);
+            EXPECT_EQ(m->segments, 1);
+            // The left face lies at z = 0, the right one at z = 60.
+            EXPECT_NEAR(m->firstSegmentStart[2], m->type == 30 ? 0.0 : 60.0, 1e-9);
+        }
+    }
+    turntest::DeleteBody(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserPort, ::testing::Values(false, true));
