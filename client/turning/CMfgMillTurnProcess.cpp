@@ -8,6 +8,7 @@
 #include "featuremodel/CMfgFeatureUnlink.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
+#include "featuremodel/MillTurnFeatureLists.h"
 #include "featuremodel/TurnRegions.h"
 #include "geometry/QVVector.h"
 #include "grouping/CMfgFeatureGrouper.h"
@@ -24,8 +25,6 @@
 #include "turning/TurnRegionResidualContext.h"
 
 namespace {
-
-int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
 
 void UnlinkAndDelete(CMfgFeature* feature) {
     if (!feature) return;
@@ -112,25 +111,7 @@ int CMfgMillTurnProcess::FindProfileStartPoint(CMfgPtrList& features, double poi
 }
 
 void CMfgMillTurnProcess::DropFeaturesWithoutProfile(CMfgPtrList& features) {
-    CMfgPtrList kept;
-    while (!features.IsEmpty()) {
-        auto* feature = static_cast<CMfgFeature*>(features.RemoveHead());
-        auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
-        if (!feature || !milling || !IsIslandOwner(feature->GetType()) ||
-            (milling->GetTopProfileSheet() != 0 && milling->GetBottomProfileSheet() != 0)) {
-            if (feature) kept.AddTail(feature);
-            continue;
-        }
-        CMfgPtrList islands;
-        feature->CollectIslandFeatures(islands);
-        UnlinkAndDelete(feature);
-        // Islands listed nowhere else would be lost: they are tested in their host's place.
-        for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
-            void* island = islands.GetNext(pos);
-            if (island && !kept.Find(island) && !features.Find(island)) features.AddTail(island);
-        }
-    }
-    features.AddTailList(&kept);
+    RemoveProfilelessMillingFeatures(features);
 }
 
 void CMfgMillTurnProcess::FilterFeaturesForRegionType(CMfgPtrList& features, int type) {

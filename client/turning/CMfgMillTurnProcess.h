@@ -49,7 +49,8 @@ public:
     // neither 3 nor 4; 1 when one was found.
     static int FindProfileStartPoint(CMfgPtrList& features, double point[3]);
     // Removes (unlinks and deletes) the pockets, slots and bosses without a top or a bottom
-    // profile sheet; their islands that the list does not hold join it.
+    // profile sheet with faces, and the islands without both sheet tags; the other islands of a
+    // removed feature join the list (RemoveProfilelessMillingFeatures).
     static void DropFeaturesWithoutProfile(CMfgPtrList& features);
     // Keeps of `features` the turned ones and the others that the tests of the region type accept
     // (CMfgMillTurnFeatureFilter: in a pocket, slot or boss chain a later interpretation that is

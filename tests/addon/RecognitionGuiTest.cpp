@@ -129,6 +129,17 @@ std::string WriteGroovedShaft() {
     return WritePart(BRepAlgoAPI_Cut(BRepAlgoAPI_Fuse(big, small).Shape(), ring).Shape(), "grooved_shaft");
 }
 
+// A stepped shaft about the z axis: radius 0.01 over z in [0, 0.02], 0.008 over [0.02, 0.04] and
+// 0.005 over [0.04, 0.06].
+std::string WriteSteppedShaft() {
+    auto cylinder = [](double r, double z0, double z1) {
+        return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, z0), gp_Dir(0, 0, 1)), r, z1 - z0).Shape();
+    };
+    TopoDS_Shape shape = BRepAlgoAPI_Fuse(cylinder(0.01, 0, 0.02), cylinder(0.008, 0.02, 0.04)).Shape();
+    shape = BRepAlgoAPI_Fuse(shape, cylinder(0.005, 0.04, 0.06)).Shape();
+    return WritePart(shape, "stepped_shaft");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The host's widgets
 
@@ -231,6 +242,19 @@ std::vector<int> FacesWhere(CKIVUDoc* doc, const std::function<bool(double x, do
         if (!entity || !entity->IsKindOf(3) || !doc->Session() || doc->Session()->GetEntityBox(entity, c) != 0)
             continue;
         if (test((c[0] + c[3]) / 2, (c[1] + c[4]) / 2, (c[2] + c[5]) / 2))
+            out.push_back(static_cast<int>(id));
+    }
+    return out;
+}
+
+// The entities of the kind (3 faces, 4 edges) whose box (x0, y0, z0, x1, y1, z1) passes the test.
+std::vector<int> EntitiesWhere(CKIVUDoc* doc, int kind, const std::function<bool(const double* box)>& test) {
+    std::vector<int> out;
+    for (const auto& [id, entity] : doc->Scene()->Ids()) {
+        double c[6];
+        if (!entity || !entity->IsKindOf(kind) || !doc->Session() || doc->Session()->GetEntityBox(entity, c) != 0)
+            continue;
+        if (test(c))
             out.push_back(static_cast<int>(id));
     }
     return out;
@@ -509,6 +533,71 @@ TEST_F(RecognitionGui, MillTurnRunShowsTheGrooveOfATurnedShaft) {
     const QImage chosen = Render(view);
     EXPECT_NE(chosen, before);
     EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_turned_shaft_groove.png")));
+}
+
+// "Make Regions" of the mill-turn menu with the shaft's cylinder picked for the axis and the circles
+// at z = 0, 0.04 and 0.06 picked as sections: two regions appear under "Regions" of the part's
+// features, one between each pair of neighbouring sections, and are drawn highlighted.
+TEST_F(RecognitionGui, MakeRegionsDividesTheShaftBetweenThePickedCircles) {
+    const std::string part = WriteSteppedShaft();
+    ASSERT_FALSE(part.empty());
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(part.c_str()));
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CKIVUView* view = doc->View();
+    const QImage before = Render(view);
+    auto width = [](const double* c) { return c[3] - c[0]; };
+    auto circleAt = [&](double z, double r) {
+        return EntitiesWhere(doc, 4, [&](const double* c) {
+            return Near(c[2], z) && Near(c[5], z) && std::abs(width(c) - 2 * r) < 1e-6;
+        });
+    };
+    const std::vector<int> cylinder = EntitiesWhere(doc, 3, [&](const double* c) {
+        return Near(c[2], 0) && Near(c[5], 0.02) && std::abs(width(c) - 0.02) < 1e-6;
+    });
+    ASSERT_EQ(cylinder.size(), 1u);
+    std::vector<int> sections;
+    for (const auto& [z, r] : {std::pair{0.0, 0.01}, std::pair{0.04, 0.005}, std::pair{0.06, 0.005}}) {
+        const std::vector<int> found = circleAt(z, r);
+        ASSERT_EQ(found.size(), 1u) << z;
+        sections.push_back(found.front());
+    }
+
+    QAction* millTurn = FindAction(app->Frame()->FindMenu("&Recognize Features"), "Mill&Turn Features");
+    ASSERT_NE(millTurn, nullptr);
+    QAction* makeRegions = FindAction(millTurn->menu(), "Make &Regions");
+    ASSERT_NE(makeRegions, nullptr);
+    view->SetMultiplePicking(1);
+    ASSERT_TRUE(view->SelectById(cylinder.front()));
+    for (int edge : sections)
+        ASSERT_TRUE(view->SelectById(edge));
+    makeRegions->trigger();
+    QApplication::processEvents();
+
+    QTreeWidget* tree = doc->TreePane()->Tree();
+    tree->expandAll();
+    QTreeWidgetItem* regions = FindInTree(tree, "Regions");
+    ASSERT_NE(regions, nullptr) << Message();
+    EXPECT_EQ(regions->parent(), FindInTree(tree, "Manufacturing Features"));
+    ASSERT_EQ(regions->childCount(), 2) << ChildTexts(regions);
+    EXPECT_TRUE(regions->child(0)->text(0).startsWith("Region 1")) << ChildTexts(regions);
+    EXPECT_TRUE(regions->child(1)->text(0).startsWith("Region 2")) << ChildTexts(regions);
+    view->ClearSelection();
+    tree->setCurrentItem(regions->child(0));
+    QApplication::processEvents();
+    // Chosen, the first region lists its five faces (the end disc, both steps' cylinders and
+    // shoulders) and the axis of the picked cylinder.
+    QTableWidget* list = doc->GetPanelView()->GetListCtrl().GetTableWidget();
+    ASSERT_NE(list, nullptr);
+    std::map<QString, QString> rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 1))
+            rows[list->item(r, 0)->text()] = list->item(r, 1)->text();
+    EXPECT_EQ(rows["Feature Type"], "Region");
+    EXPECT_EQ(rows["Number of Faces"], "5");
+    const QImage shown = Render(view);
+    EXPECT_NE(shown, before);
+    EXPECT_TRUE(app->Frame()->grab().toImage().save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_make_regions.png")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -25,10 +26,23 @@ int IsNullDirection(const double axis[3]) {
     return 1;
 }
 
-// Runs the build and hands the regions to the caller's list on success.
+// The checks every finding entry makes first: a null axis gives index 1, a null body index 9 and
+// a tag that is no kernel entity index 5; 0 when the request may go on.
+int CheckRequest(int body, const double position[3], const double axis[3]) {
+    if (IsNullDirection(axis) || !position) return 1;
+    if (body == 0) return 9;
+    if (!MDLIsEntity(body)) return 5;
+    return 0;
+}
+
+// Runs the build and hands the regions to the caller's list on success. The manager never frees
+// its regions, so a failed build frees what it made before the manager goes.
 template <class Build>
 QVOutcome TakeRegions(TqvRegionManager& manager, AQVList<TqvRegion*>& regions, Build build) {
-    if (!build(manager)) return TqvFailure(2);
+    if (!build(manager)) {
+        aqv_turn_delete_regions(manager.GetRegions());
+        return TqvFailure(2);
+    }
     regions.RemoveAll();
     regions.AddAll(manager.GetRegions());
     return QVOutcome(0);
@@ -103,14 +117,14 @@ int FaceBoundaryExtent(const TqvRegionManager& probe, const QVFace& face, const 
 
 QVOutcome aqv_turn_find_regions(int body, const AQVList<int>& sections, AQVList<TqvRegion*>& regions,
                                 const double position[3], const double axis[3], int option) {
-    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    if (const int refused = CheckRequest(body, position, axis)) return TqvFailure(refused);
     TqvRegionManager manager(QVBody(body), sections, normalise(QVVector(axis)), QVPosition(position), option);
     return TakeRegions(manager, regions, [](TqvRegionManager& m) { return m.BuildRegionsFromEdges(); });
 }
 
 QVOutcome aqv_turn_find_regions_at_points(int body, const AQVList<double*>& points, AQVList<TqvRegion*>& regions,
                                           const double position[3], const double axis[3], int option) {
-    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    if (const int refused = CheckRequest(body, position, axis)) return TqvFailure(refused);
     TqvRegionManager manager(QVBody(body), points, normalise(QVVector(axis)), QVPosition(position), option);
     return TakeRegions(manager, regions, [](TqvRegionManager& m) { return m.BuildRegionsFromPoints(); });
 }
@@ -167,7 +181,7 @@ void MakeBodySectionPoints(int body, const double position[3], const double axis
 
 QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, const double position[3],
                                      const double axis[3], int option) {
-    if (IsNullDirection(axis) || !position) return TqvFailure(1);
+    if (const int refused = CheckRequest(body, position, axis)) return TqvFailure(refused);
     AQVList<double*> points;
     AQVList<int> revolved;
     MakeBodySectionPoints(body, position, axis, points, revolved);

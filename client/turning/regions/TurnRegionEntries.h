@@ -8,8 +8,9 @@
 #include "featuremodel/TurnRegions.h"
 
 // The regions between consecutive section edges (the list holds edge tags). A null axis gives the
-// Tqv code 1401 and leaves the list alone; a failed build gives 1402. The regions become the
-// caller's. The option is the end-extension switch.
+// Tqv code 1401, a null body 1409 and a tag that is no kernel entity 1405, each leaving the list
+// alone; a failed build gives 1402 and frees what it made. The regions become the caller's. The
+// option is the end-extension switch.
 QVOutcome aqv_turn_find_regions(int body, const AQVList<int>& sections, AQVList<TqvRegion*>& regions,
                                 const double position[3], const double axis[3], int option);
 // The same with section points (three doubles each, the caller's).

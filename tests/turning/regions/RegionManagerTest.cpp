@@ -195,6 +195,51 @@ TEST(TurnRegionEntries, ANullAxisIsRefusedAndTheListKept) {
     aqv_turn_delete_regions(regions);
 }
 
+// A null body or a tag that names nothing is refused with its own code before any kernel call,
+// and the caller's list is kept; a failure is never reported as success.
+TEST(TurnRegionEntries, ANullBodyOrAStaleTagIsRefused) {
+    mdltest::StartKernel();
+    AQVList<TqvRegion*> regions;
+    TqvRegion* mine = new TqvRegion;
+    regions.Append(mine);
+    double a[3] = {0, 0, 0}, b[3] = {0, 0, 60};
+    AQVList<double*> points;
+    points.Append(a);
+    points.Append(b);
+    const int stale = turntest::MakeFixtureBody(turntest::Fixtures().front(), false);
+    AQVList<int> edges;
+    edges.Append(turntest::CircleEdgeAt(stale, 10, 0));
+    edges.Append(turntest::CircleEdgeAt(stale, 5, 60));
+    turntest::DeleteBody(stale);
+    for (const auto& [body, code] : {std::pair{0, 1409}, std::pair{stale, 1405}}) {
+        EXPECT_EQ(aqv_turn_find_regions(body, edges, regions, kOrigin, kAxis, 1).GetCode(), code);
+        EXPECT_EQ(aqv_turn_find_regions_at_points(body, points, regions, kOrigin, kAxis, 1).GetCode(), code);
+        EXPECT_EQ(aqv_turn_find_body_regions(body, regions, kOrigin, kAxis, 1).GetCode(), code);
+    }
+    ASSERT_EQ(regions.GetCount(), 1);
+    EXPECT_EQ(regions[0], mine);
+    aqv_turn_delete_regions(regions);
+}
+
+// A body without a face of revolution about the axis is one milling region of all its faces.
+TEST(TurnRegionEntries, ABodyWithoutATurnedFaceAboutTheAxisIsOneMillingRegion) {
+    const double x[3] = {1, 0, 0};
+    for (const bool bsurface : {false, true}) {
+        const int analytic = turntest::MakeConeOnBlock();
+        const int body = bsurface ? turntest::BSurfaceCopyOf(analytic) : analytic;
+        ASSERT_NE(body, 0);
+        AQVList<TqvRegion*> regions;
+        ASSERT_EQ(aqv_turn_find_body_regions(body, regions, kOrigin, x, 1).GetCode(), 0);
+        ASSERT_EQ(regions.GetCount(), 1) << bsurface;
+        const std::vector<int> all = mdltest::FacesOf(body);
+        EXPECT_EQ(FaceSet(regions[0]), std::set<int>(all.begin(), all.end()));
+        EXPECT_EQ(regions[0]->GetRegionType(), 0);
+        aqv_turn_delete_regions(regions);
+        if (bsurface) turntest::DeleteBody(body);
+        turntest::DeleteBody(analytic);
+    }
+}
+
 TEST(TurnRegionEntries, AMillTurnStockSplitsIntoItsMilledAndTurnedStretches) {
     for (const bool bsurface : {false, true}) {
         SCOPED_TRACE(bsurface ? "B-surfaces" : "analytic");

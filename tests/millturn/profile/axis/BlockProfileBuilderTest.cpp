@@ -32,6 +32,7 @@
 #include "holes/grooves/BlockProfileHoleFaces.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "millturn/profile/axis/BlockProfileEntries.h"
+#include "millturn/profile/axis/BlockProfileForms.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
@@ -647,3 +648,45 @@ TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
 }
 
 } // namespace
+
+
+// The boolean forms answer whether the entries made a profile, on the analytic fixture and its
+// B-surface copy, and never subtract the bore.
+TEST(BlockProfileForms, AnswerWhetherAProfileWasMade) {
+    for (const bool bsurface : {false, true}) {
+        const int body = turntest::MakeFixtureBody(FixtureNamed("BoredBushing"), bsurface);
+        ASSERT_NE(body, 0);
+        const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
+        AQVList<int> faces = AllFaces(body), none;
+        AQVOrderedMap<int, int> map;
+        int sheet = 0, start = 0;
+        EXPECT_EQ(BuildTurnAxisProfile(none, axis, point, nullptr, &start, &map, nullptr, nullptr), 0);
+        EXPECT_EQ(BuildTurnAxisProfile(none, axis, point, &sheet, &start, &map, nullptr, nullptr), 0);
+        EXPECT_EQ(sheet, 0);
+        ASSERT_EQ(BuildTurnAxisProfile(faces, axis, point, &sheet, &start, &map, nullptr, nullptr), 1) << bsurface;
+        ASSERT_NE(sheet, 0);
+        // The same as the entry without the bore step.
+        AQVList<int> again = AllFaces(body);
+        AQVOrderedMap<int, int> entryMap;
+        int entrySheet = 0, entryStart = 0;
+        ASSERT_TRUE(aqv_turn_make_block_profile(again, axis, point, &entrySheet, &entryStart, &entryMap, nullptr,
+                                                nullptr, 0)
+                        .IsOk());
+        EXPECT_EQ(mdltest::EdgesOf(sheet).size(), mdltest::EdgesOf(entrySheet).size());
+        EXPECT_EQ(map.GetCount(), entryMap.GetCount());
+        QVBody(entrySheet).DeleteBody();
+        QVBody(sheet).DeleteBody();
+
+        AQVList<int> simple = AllFaces(body);
+        sheet = 0;
+        EXPECT_EQ(BuildTurnAxisProfileWithValues(simple, axis, point, 0.5, 0.5, &sheet, &start, &map, nullptr,
+                                                 nullptr),
+                  1);
+        EXPECT_NE(sheet, 0);
+        if (sheet) QVBody(sheet).DeleteBody();
+        EXPECT_EQ(BuildTurnAxisProfileWithValues(none, axis, point, 0.5, 0.5, nullptr, &start, &map, nullptr,
+                                                 nullptr),
+                  0);
+        turntest::DeleteBody(body);
+    }
+}
