@@ -26,12 +26,6 @@
 
 namespace {
 
-void UnlinkAndDelete(CMfgFeature* feature) {
-    if (!feature) return;
-    UnlinkFeatureFromRelatives(feature);
-    delete feature;
-}
-
 // Faces of every listed feature, each once.
 AQVList<int> FacesOfFeatures(CMfgPtrList& features) {
     AQVList<int> faces;
