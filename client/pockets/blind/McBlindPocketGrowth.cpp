@@ -651,6 +651,8 @@ void McBlindPocketRecognizer::MarkPhaseOneFaces(const AQVList<McPocketBottomFace
 void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& records,
                                                 AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
                                                 int regrown) {
+    // Split the faces into covered and open ones first: the sort below puts the open ones first.
+    ClassifyBottomFacesByObstruction(records);
     {
         // Nothing changes a face's loops while the records are sorted.
         FaceAdjacencyMemo adjacency;
