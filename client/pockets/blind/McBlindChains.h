@@ -72,33 +72,6 @@ void CollectConvexEdgeCoEdgesAtVertex(const QVVertex& vertex, AQVList<int>& coed
 // 1 when at least two coordinates of the position lie in the box's ranges (within 1e-6).
 int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
 
-// --- Rim extent probes -----------------------------------------------------------------------
-// A segment along the measuring direction; its direction is the unit vector from first to second.
-struct McRimProbe {
-    QVPosition first;
-    QVPosition second;
-    QVUnitVector Direction() const;
-    double Length() const;
-    // 1 when the box's range along the probe overlaps the probe's own range (within QV_RESABS).
-    int MeetsBox(const QVBox& box) const;
-};
-// The faces across the convex (codes 0, 2, 5) outer-loop coedges of the faces, each once.
-AQVList<int> GetConvexNeighbourFaces(const AQVList<int>& faces);
-// The face's convex outer-loop coedges that belong to the chain.
-AQVList<int> GetChainConvexCoEdges(const QVFace& face, const AQVList<int>& chain);
-// 1 when the faces' box is thinner than a tenth of its diagonal plus 1e-8 in one axis; the two
-// probes then cross the box along that axis at its two ends.
-int MakeBoxProbes(const AQVList<int>& faces, const McRimProbe& probe, McRimProbe& across1, McRimProbe& across2);
-// 1 when the face's normal at its inner point points against the probe (a blend face only when it
-// is a concave blend).
-int FacesAgainstProbe(const QVFace& face, const McRimProbe& probe);
-// The smallest parameter along the probe of the face's outer boundary, from the probe's first end.
-int ProbeDistanceToFace(const QVFace& face, const McRimProbe& probe, double& distance);
-// 1 when the shared coedge meets one of the chain coedges at a point within the probe's range.
-int TouchesChainInProbe(const QVCoEdge& shared, const AQVList<int>& chainCoEdges, const McRimProbe& probe);
-// 1 when the coedge's range along the probe reaches into the probe's open range.
-int CrossesProbe(const QVCoEdge& coedge, const McRimProbe& probe);
-
 // --- Wall-loop walking tests ----------------------------------------------------------------
 // The nearest coedge before (or after) the coedge in the list, connected end to start (or start
 // to end) through the coedges passed over, whose ends project apart along the direction.

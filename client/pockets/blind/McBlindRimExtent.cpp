@@ -325,18 +325,18 @@ int McBlindPocketRecognizer::FindBlockingDistance(const QVPosition& first, const
     distance = -DBL_MAX;
     if (m_reprocessedFaces.GetCount() == 0)
         return 0;
-    AQVList<int> faces;
-    for (int i = 0; i < chain.GetCount(); ++i)
-        faces.AddUnique(QVCoEdge(chain[i]).GetFace().GetTag());
+    const AQVList<int> faces = GetFacesOfCoEdges(chain);
+    AQVList<int> chainFaces;
+    chainFaces.AddAllUnique(faces);
     AQVList<int> reprocessed;
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (m_reprocessedFaces.Find(faces[i]))
-            reprocessed.Add(faces[i]);
+    for (int i = 0; i < chainFaces.GetCount(); ++i)
+        if (m_reprocessedFaces.Find(chainFaces[i]))
+            reprocessed.Add(chainFaces[i]);
     if (reprocessed.GetCount() == 0)
         return 0;
-    // The faces standing on the reprocessed faces that are neither chain walls nor beyond their
+    // The faces standing on the reprocessed faces that are neither chain faces nor beyond their
     // convex edges: the faces that may stop the walls.
-    const AQVList<int> convexNeighbours = GetConvexNeighbourFaces(faces);
+    const AQVList<int> convexNeighbours = GetFacesAcrossConvexEdges(chainFaces);
     QVFaceUtil util;
     AQVList<int> standing;
     for (int i = 0; i < reprocessed.GetCount(); ++i) {
@@ -344,39 +344,33 @@ int McBlindPocketRecognizer::FindBlockingDistance(const QVPosition& first, const
         util.FilterFaceLoopEdgesByConvexity(reprocessed[i], &concave, nullptr);
         for (int k = 0; k < concave.num_entry(); ++k) {
             const int across = GetPartnerCoEdge(QVCoEdge(concave[k])).GetFace().GetTag();
-            if (across != 0 && !faces.Find(across) && !convexNeighbours.Find(across))
+            if (across != 0 && !chainFaces.Find(across) && !convexNeighbours.Find(across))
                 standing.AddUnique(across);
         }
     }
-    McRimProbe probe;
-    probe.first = first;
-    probe.second = second;
-    McRimProbe across1;
-    McRimProbe across2;
-    if (!MakeBoxProbes(faces, probe, across1, across2))
+    PositionPair axis1;
+    PositionPair axis2;
+    if (!GetFlatBoxAxes(chain, axis1, axis2))
         return 0;
+    const PositionPair probe(first, second);
     // Nearest first; equal distances keep the order in which the faces were met.
     std::multimap<double, int> kept;
     for (int i = 0; i < standing.GetCount(); ++i) {
         const QVFace face(standing[i]);
-        if (!FacesAgainstProbe(face, probe))
-            continue;
         double d = 0.0;
-        if (!ProbeDistanceToFace(face, probe, d))
-            continue;
-        const QVBox box = face.GetBox();
-        if (probe.MeetsBox(box) && across1.MeetsBox(box) && across2.MeetsBox(box))
+        if (FaceOpposesSegment(face, probe) && FaceBoxCornerInsideSegment(face, probe, &d) &&
+            FaceBoxCornerInsideSegment(face, axis1) && FaceBoxCornerInsideSegment(face, axis2))
             kept.emplace(d, standing[i]);
     }
     for (const auto& [d, blocker] : kept) {
-        for (int i = 0; i < faces.GetCount(); ++i) {
-            const QVFace wall(faces[i]);
+        for (int i = 0; i < chainFaces.GetCount(); ++i) {
+            const QVFace wall(chainFaces[i]);
             const QVTagList shared = McPocketRunCache::GetSharedEdges(wall, QVFace(blocker));
             if (shared.num_entry() == 0)
                 continue;
-            const AQVList<int> chainCoEdges = GetChainConvexCoEdges(wall, chain);
+            const AQVList<int> convex = GetFaceConvexCoEdgesInList(wall, chain);
             for (int k = 0; k < shared.num_entry(); ++k) {
-                if (TouchesChainInProbe(QVCoEdge(shared[k]), chainCoEdges, probe)) {
+                if (CoEdgeEndFacesAlongSegment(QVCoEdge(shared[k]), convex, probe)) {
                     distance = d;
                     return 1;
                 }
@@ -403,10 +397,7 @@ int McBlindPocketRecognizer::IsProbeBlockedAtCoEdge(const QVPosition& first, con
         const int code = ExtentCode(k);
         if (code != 1 && code != 3 && code != 6)
             continue;
-        McRimProbe probe;
-        probe.first = first;
-        probe.second = second;
-        if (!CrossesProbe(k, probe))
+        if (!CoEdgeTurnsAgainstSegment(k, PositionPair(first, second)))
             continue;
         const QVPosition points[3] = {GetCoEdgeStartPos(k), k.GetMidPos(), GetCoEdgeEndPos(k)};
         for (const QVPosition& x : points) {
