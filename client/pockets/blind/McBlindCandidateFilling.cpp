@@ -284,19 +284,13 @@ int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed) {
 }
 
 int McBlindPocketRecognizer::IsStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges) {
-    if (coedges.num_entry() == 0 || candidate->Kind != 1 || candidate->AuxFlag3 == 0 ||
-        candidate->IsOpen != 0)
-        return 0;
-    for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
-        if (code != 0 && code != 1)
-            return 0;
-    }
-    return 1;
+    return candidate ? IsSharpRimBoundary(*candidate, coedges) : 0;
 }
 
-void McBlindPocketRecognizer::AdjustStraightBlendedRim(McPocketRecord*, const QVTagList&) {
-    // The rim of a blended pocket along sharp straight edges is kept as collected.
+void McBlindPocketRecognizer::AdjustStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges) {
+    // A blended pocket along sharp edges: the faces beyond its chamfers join its rim.
+    if (candidate)
+        AddChamferedRimWalls(*candidate, coedges);
 }
 
 void McBlindPocketRecognizer::AddFilletNeighbourFaces(McPocketRecord* candidate) {

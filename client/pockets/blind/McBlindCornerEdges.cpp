@@ -110,7 +110,7 @@ void McBlindPocketRecognizer::FindCornerEdges(McPocketRecord* candidate) {
                 }
             }
         }
-        if (!edge && candidate->StopFlag == 0) {
+        if (!edge && candidate->FromBottomSheet == 0) {
             const QVFace w = candidate->WallFaces.Find(p.GetTag()) ? p : q;
             edge = FindVertexCornerEdge(p, q, w, previous, axis);
             if (edge)

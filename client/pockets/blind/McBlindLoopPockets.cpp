@@ -60,20 +60,11 @@ int McBlindPocketRecognizer::BuildLoopPocket(int loop, QVMcPocketFeature*& pocke
 }
 
 int McBlindPocketRecognizer::GetLoopWalls(int loop, AQVList<int>& walls) {
-    QVTagList coedges;
-    QVLoop(loop).GetCoEdges(coedges);
-    if (coedges.num_entry() == 0)
-        return 0;
+    // The faces across the loop's coedges through blends, in reverse loop order.
     AQVList<int> found;
-    for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int wall = ResolveLoopWall(m_context, QVCoEdge(coedges[i]));
-        if (wall == 0)
-            return 0;
-        found.AddUnique(wall);
-    }
-    found.Reverse();
-    for (int i = 0; i < found.GetCount(); ++i)
-        walls.Add(found[i]);
+    if (loop == 0 || !CollectLoopWallFaces(QVLoop(loop), found))
+        return 0;
+    walls.AddAll(found);
     return 1;
 }
 
@@ -109,40 +100,11 @@ int McBlindPocketRecognizer::GetPlanarFacesBeyondWalls(const AQVList<int>& walls
 }
 
 int McBlindPocketRecognizer::CheckLoopFloors(const AQVList<int>& floors, const AQVList<int>& walls) {
-    if (floors.GetCount() == 0 || walls.GetCount() == 0)
-        return 0;
-    for (int i = 0; i < floors.GetCount(); ++i) {
-        const QVFace floor(floors[i]);
-        if (floor.GetNumInnerLoops() > 0)
-            return 0;
-        QVTagList coedges;
-        GetFaceAllLoopEdges(floor, &coedges);
-        for (int k = 0; k < coedges.num_entry(); ++k) {
-            const int across = ResolveLoopWall(m_context, QVCoEdge(coedges[k]));
-            if (across != 0 && !walls.Find(across))
-                return 0;
-        }
-        QVPosition p;
-        QVUnitVector n;
-        QVPosition q;
-        QVUnitVector m;
-        const QVFace next(floors[(i + 1) % floors.GetCount()]);
-        if (!m_context.GetFacePlane(floor, p, n) || !m_context.GetFacePlane(next, q, m) || n.len() < 0.5 ||
-            !(QVVector(n) == QVVector(m)) || std::fabs((q - p) % n) > QV_RESABS)
-            return 0;
-    }
-    return 1;
+    return AreValidFloorFaces(floors, walls);
 }
 
 int McBlindPocketRecognizer::GetWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges) {
-    const int n = walls.GetCount();
-    for (int i = 0; i < n; ++i) {
-        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(walls[i]), QVFace(walls[(i + 1) % n]));
-        if (shared.num_entry() == 0)
-            return 0;
-        edges.AddUnique(QVCoEdge(shared[0]).GetEdge().GetTag());
-    }
-    return n > 0 ? 1 : 0;
+    return walls.GetCount() > 0 ? CollectWallCornerEdges(walls, edges) : 0;
 }
 
 void McBlindPocketRecognizer::CollectLoopBlends(int loop, const AQVList<int>& walls, McPocketRecord* candidate) {

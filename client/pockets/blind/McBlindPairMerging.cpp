@@ -63,19 +63,6 @@ double PairArea(int face) {
     return McPocketRunCache::GetFaceArea(QVFace(face));
 }
 
-// Every coedge of the face's outer loop is convex or smooth convex; an empty loop fails.
-int PairHasConvexOuterLoop(const QVFace& face) {
-    const QVTagList coedges = PairOuterCoEdges(face);
-    if (coedges.num_entry() == 0)
-        return 0;
-    for (int i = 0; i < coedges.num_entry(); ++i) {
-        const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[i]));
-        if (code != 0 && code != 2)
-            return 0;
-    }
-    return 1;
-}
-
 // The interval [lo, hi] of two ranges' overlap counts as empty when it is shorter than QV_RESABS
 // or inverted.
 int PairIsThinOverlap(double lowA, double highA, double lowB, double highB) {
@@ -290,102 +277,36 @@ int McBlindPocketRecognizer::IsPairBoxOccupied(const AQVList<int>& openings, QVM
     return 0;
 }
 
-int McBlindPocketRecognizer::CollectOpeningWalls(const QVFace& face, AQVList<int>& walls) {
-    const std::vector<QVTagList> loops = PairInnerLoopCoEdges(face);
-    if (loops.size() != 1)
-        return 0;
-    const QVTagList& loop = loops[0];
-    for (int i = 0; i < loop.num_entry(); ++i) {
-        const QVCoEdge c(loop[i]);
-        CflFeature* x = nullptr;
-        int mark = 0;
-        const QVCoEdge r = m_context.GetCoEdgeAcrossBlend(c, x, mark);
-        if (r.IsNull())
-            return 0;
-        if (x)
-            walls.AddUnique(GetPartnerCoEdge(c).GetFace().GetTag());
-        const QVFace wall = r.GetFace();
-        QVCoEdge opposite;
-        m_context.FindOppositeCoEdgeOnFace(r, opposite);
-        if (opposite.IsNull())
-            return 0;
-        CflFeature* y = nullptr;
-        const QVCoEdge far = m_context.GetCoEdgeAcrossBlend(opposite, y, mark);
-        if (far.IsNull())
-            return 0;
-        walls.AddUnique(wall.GetTag());
-        if (y)
-            walls.AddUnique(GetPartnerCoEdge(opposite).GetFace().GetTag());
-    }
-    return 1;
-}
-
 int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPocketFeature* q,
                                                     AQVList<QVMcPocketFeature*>& features) {
-    if (m_settings.GetRecognizeTeeGrooves() == 0 || !p || !q)
+    // A tee groove: the pair's smaller ring face is a floor whose single inner loop leads over
+    // walls and concave edges to a face that faces the floor.
+    if (m_settings.GetRecognizeTeeGrooves() == 0 || !p || !q || HasDirection() != 0)
         return 0;
-    QVVector axis;
-    QVVector axisPoint;
-    m_settings.GetTurnAxis(axis, axisPoint);
-    if (axis % axis != 0.0)
+    if (!ContainsPocketFaces(p, q))
         return 0;
-    if (!PairWallsAndBottoms(p).ContainsAll(PairWallsAndBottoms(q)))
+    QVFace floor;
+    QVFace other;
+    if (!FindSmallerRingFace(p, q, floor) || !FindOtherConvexFace(p, q, floor, other))
         return 0;
-    const AQVList<int> openP = PairOpeningFaces(p);
-    const AQVList<int> openQ = PairOpeningFaces(q);
-    if (openP.GetCount() == 0 || openQ.GetCount() == 0)
-        return 0;
-    const int a = openP[0];
-    const int b = openQ[0];
-    if (!PairIsPlanar(a) || !PairIsPlanar(b) || QVFace(a).GetNumInnerLoops() != 1 || QVFace(b).GetNumInnerLoops() != 1)
-        return 0;
-    const int smaller = PairArea(a) > PairArea(b) + QV_RESABS ? b : a;
-    if (!PairHasConvexOuterLoop(QVFace(smaller)))
-        return 0;
-    const int other = a != smaller ? a : (b != smaller ? b : 0);
-    if (other == 0 || !PairHasConvexOuterLoop(QVFace(other)))
-        return 0;
-    AQVList<int> walls;
-    if (!CollectOpeningWalls(QVFace(smaller), walls))
+    AQVList<int> groove;
+    if (!IsTeeGrooveFloor(floor, groove))
         return 0;
 
     McPocketRecord candidate;
     candidate.Kind = 9;
     candidate.TeeFlag = 1;
-    candidate.WallFaces = walls;
+    candidate.WallFaces = groove;
     candidate.CompletionMark = 1;
-    candidate.SetSecondAxisFromSmallerFace(QVFace(smaller), QVFace(other));
-    const int ends[2] = {smaller, other};
-    for (int k = 0; k < 2; ++k) {
-        // The blends along the inner loops that lead to a wall; the first loop with one ends the face.
-        for (const QVTagList& loop : PairInnerLoopCoEdges(QVFace(ends[k]))) {
-            int found = 0;
-            for (int i = 0; i < loop.num_entry(); ++i) {
-                CflFeature* x = nullptr;
-                int mark = 0;
-                const QVCoEdge r = m_context.GetCoEdgeAcrossBlend(QVCoEdge(loop[i]), x, mark);
-                if (x && !r.IsNull() && walls.Find(r.GetFace().GetTag())) {
-                    candidate.TeeBlendsB.AddUnique(x);
-                    found = 1;
-                }
-            }
-            if (found)
-                break;
-        }
-        // The blends along the outer loop and the faces reached across it.
-        const QVTagList outer = PairOuterCoEdges(QVFace(ends[k]));
-        for (int i = 0; i < outer.num_entry(); ++i) {
-            CflFeature* x = nullptr;
-            int mark = 0;
-            const QVCoEdge r = m_context.GetCoEdgeAcrossBlend(QVCoEdge(outer[i]), x, mark);
-            if (x)
-                candidate.TeeBlendsA.AddUnique(x);
-            if (!r.IsNull())
-                candidate.Faces3.AddUnique(r.GetFace().GetTag());
-        }
-    }
+    candidate.SetSecondAxisFromSmallerFace(floor, other);
+    CollectInnerLoopBlends(groove, floor, candidate.TeeBlendsB);
+    CollectInnerLoopBlends(groove, other, candidate.TeeBlendsB);
+    CollectOuterLoopBlends(floor, candidate.TeeBlendsA);
+    CollectOuterLoopBlends(other, candidate.TeeBlendsA);
+    CollectBlendFacesOf(candidate.TeeBlendsA, floor, candidate.Faces3);
+    CollectBlendFacesOf(candidate.TeeBlendsA, other, candidate.Faces3);
     candidate.Faces9 = candidate.Faces3;
-    candidate.Faces9.AddAllUnique(walls);
+    candidate.Faces9.AddAllUnique(groove);
 
     QVMcPocketFeature* feature = nullptr;
     m_context.BuildPocketFeature(candidate, feature);

@@ -14,11 +14,6 @@
 
 namespace {
 
-double BoxDiagonal(const QVFace& face) {
-    const QVBox box = face.GetBox();
-    return box.empty() ? 0.0 : (box.high() - box.low()).len();
-}
-
 // The face across the coedge, or the face beyond it when that face is a blend face.
 int FaceBeyondBlend(McPocketRecognitionContext& context, const QVCoEdge& coedge) {
     if (coedge.IsNull())
@@ -60,12 +55,13 @@ void McBlindPocketRecognizer::AnalysePartialBottomFaces(const AQVList<int>& core
             continue;
         AddOverlappingFaces(face.GetTag(), finished, walls);
         AQVList<int> cutWalls;
-        AQVList<int> sheets = CutPartialFloorSheet(face, position, walls, cutWalls, floorScan);
+        McPocketBottomFaceInfo info = MakePartialFloorInfo(floorScan);
+        AQVList<int> sheets = CutPartialFloorSheet(face, position, walls, cutWalls, floorScan, info);
         DropCoveredSheets(face.GetTag(), core, sheets);
         for (int s = 0; s < sheets.GetCount(); ++s) {
             QVBody copy = QVBody(sheets[s]).Copy();
             McPocketWallScan scan;
-            if (!copy.IsNull() && AnalysePartialSheet(face, copy, cutWalls, floorScan, scan)) {
+            if (!copy.IsNull() && AnalysePartialSheet(face, copy, cutWalls, floorScan, scan, info)) {
                 const int blendWall = scan.hasBlendedEdge == 0 && scan.hasBlendWall == 1 ? 1 : 0;
                 AddBottomFace(face, blendWall, 0, scan, work);
                 done.AddUnique(face.GetTag());
@@ -162,20 +158,26 @@ int McBlindPocketRecognizer::AnalyseBottomEdge(const QVCoEdge& c, int noDirectio
 }
 
 int McBlindPocketRecognizer::AnalysePartialSheet(const QVFace& face, const QVBody& sheet, const AQVList<int>& walls,
-                                                 McPocketWallScan& floorScan, McPocketWallScan& scan) {
+                                                 McPocketWallScan& floorScan, McPocketWallScan& scan,
+                                                 const McPocketBottomFaceInfo& candidate) {
     if (face.IsNull() || sheet.IsNull())
         return 0;
     scan.hasIsland = 0;
     scan.hasSheet = 1;
     scan.topFaces.AddAllUnique(walls);
-    if (!AnalyseSheetEdges(face, sheet, floorScan, scan))
+    // A whole floor is walked like a bottom face; a piece cut by covering faces has its edges tied
+    // to walls through the floor's edges and the walls around the covers.
+    const int whole = walls.GetCount() == 0 ? 1 : 0;
+    if (whole ? !AnalyseSheetEdges(face, sheet, floorScan, scan) : !AnalyseRegionSheet(face, sheet, candidate, scan))
         return 0;
     CheckWallAxes(face, scan);
     if (scan.wallAxesOk == 0)
         return 0;
     scan.sheetBody = sheet;
-    FillSheetMaps(face, sheet, floorScan, scan);
-    FillSheetEdgeMaps(face, sheet, floorScan, scan);
+    if (whole) {
+        FillSheetMaps(face, sheet, floorScan, scan);
+        FillSheetEdgeMaps(face, sheet, floorScan, scan);
+    }
     return 1;
 }
 
@@ -197,104 +199,105 @@ void McBlindPocketRecognizer::RecordFailedTopFace(const McPocketBottomEdge& edge
         scan.failedTopFaces.AddUnique(face);
 }
 
+// The services of the partly visible pass are those of the covered bottom faces: a floor face
+// whose failed edges stand under faces above it is a bottom face partly covered by them.
 int HasConcaveInnerCoEdge(int face) {
-    McPocketRecognitionContext plain;
-    QVTagList inner;
-    McPocketRunCache::GetFaceLoopEdges(QVFace(face), nullptr, &inner);
-    for (int i = 0; i < inner.num_entry(); ++i) {
-        QVCoEdge r;
-        if (plain.IsConcaveWallEdge(QVCoEdge(inner[i]), r))
-            return 1;
-    }
-    return 0;
+    return HasBlendedInnerLoopEdge(QVFace(face));
 }
 
 int IsWallOfLargeBottom(int face, const AQVList<int>& floors) {
-    const double diagonal = BoxDiagonal(QVFace(face));
-    const auto range = g_secondHalfRecords.equal_range(face);
-    for (auto it = range.first; it != range.second; ++it)
-        if (!floors.Find(it->second) && diagonal < 2.0 * BoxDiagonal(QVFace(it->second)))
-            return 1;
-    return 0;
+    return IsWallOfLargerBottomFace(QVFace(face), floors);
 }
 
 int FindFloorAboveEdge(const QVCoEdge& coedge, const AQVList<int>& faces, AQVList<int>& above) {
-    const QVUnitVector n = coedge.GetFace().GetPlaneNormal();
-    if (n.len() < 0.5)
-        return 0;
-    const QVPosition m = coedge.GetMidPos();
-    int best = 0;
-    double nearest = 0.0;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVFace f(faces[i]);
-        const QVUnitVector fn = f.GetPlaneNormal();
-        if (fn.len() < 0.5 || std::fabs(std::fabs(fn % n) - 1.0) > QV_RESABS)
-            continue;
-        const QVBox box = f.GetBox();
-        QVPosition p;
-        QVUnitVector normal;
-        if (!GetPlanarFaceParams(f, p, normal))
-            continue;
-        const double h = (p - m) % n;
-        if (!(h > QV_RESABS))
-            continue;
-        // The midpoint raised onto the face's plane lies in the face's box.
-        if (!(box >> (m + h * QVVector(n))))
-            continue;
-        if (best == 0 || h < nearest) {
-            best = faces[i];
-            nearest = h;
-        }
-    }
-    if (best != 0)
-        above.AddUnique(best);
-    return best != 0 ? 1 : 0;
+    AQVList<int> nearest;
+    FindNearestCoverFace(coedge, faces, nearest);
+    above.AddAllUnique(nearest);
+    return nearest.GetCount() > 0 ? 1 : 0;
 }
 
 int IsEdgeShadowed(const QVCoEdge& coedge, const AQVList<int>& faces, const AQVList<int>& above) {
-    if (above.GetCount() == 0)
-        return 0;
-    AQVList<int> found;
-    if (!FindFloorAboveEdge(coedge, faces, found))
-        return 0;
-    const QVUnitVector n = coedge.GetFace().GetPlaneNormal();
-    const QVPosition m = coedge.GetMidPos();
-    QVPosition p;
-    QVUnitVector normal;
-    QVPosition q;
-    if (!GetPlanarFaceParams(QVFace(found[0]), p, normal) || !GetPlanarFaceParams(QVFace(above[0]), q, normal))
-        return 0;
-    return (p - m) % n <= (q - m) % n + QV_RESABS ? 1 : 0;
+    return HasFaceBelowCover(coedge, faces, above);
 }
 
 void AddOverlappingFaces(int face, const AQVList<int>& faces, AQVList<int>& walls) {
-    const QVFace floor(face);
-    AQVList<int> none;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        if (faces[i] == face || walls.Find(faces[i]))
-            continue;
-        if (DoesFaceOverhangBottomFace(floor, QVFace(faces[i]), none))
-            walls.AddUnique(faces[i]);
-    }
+    CollectParallelFacesOver(QVFace(face), faces, walls);
+}
+
+McPocketBottomFaceInfo MakePartialFloorInfo(const McPocketWallScan& scan) {
+    McPocketBottomFaceInfo info;
+    info.WallFaces = scan.wallFaces;
+    info.WallFaceByEdge = scan.edgeFaces;
+    info.BottomBlendFaceByEdge = scan.edgeBlendFaces;
+    info.BottomBlendSizeByEdge = scan.edgeBlendSizes;
+    return info;
 }
 
 AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position, const AQVList<int>& walls,
-                                  AQVList<int>& cutWalls, McPocketWallScan& scan) {
-    (void)position;
-    (void)scan;
+                                  AQVList<int>& cutWalls, McPocketWallScan& scan, McPocketBottomFaceInfo& info) {
     AQVList<int> sheets;
-    cutWalls = walls;
-    // Only a floor with nothing standing over it is taken whole; cutting the sheet by walls is not
-    // done here, so a floor with walls over part of it gives no piece and stays a floor face.
-    if (walls.GetCount() > 0)
+    cutWalls.RemoveAll();
+    if (face.IsNull())
         return sheets;
-    const QVBody sheet = CreateFaceSheetBody(face);
-    if (!sheet.IsNull())
-        sheets.Add(sheet.GetTag());
+    if (walls.GetCount() == 0) {
+        // Nothing stands over the floor: it is taken whole.
+        const QVBody sheet = CreateFaceSheetBody(face);
+        if (!sheet.IsNull())
+            sheets.Add(sheet.GetTag());
+        return sheets;
+    }
+    // The shadows of the faces over the floor are cut out of its sheet at the floor's level; the
+    // walls around those faces become walls of the floor's pieces.
+    const QVTagList regions = SubtractCoverShadows(face, position, walls, cutWalls, info);
+    for (int i = 0; i < regions.num_entry(); ++i)
+        sheets.AddUnique(regions[i]);
+    scan.wallFaces.AddAllUnique(info.CoverWallFaces);
     return sheets;
 }
 
-void DropCoveredSheets(int, const AQVList<int>&, AQVList<int>&) {}
+void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets) {
+    QVTagList regions;
+    for (int i = 0; i < sheets.GetCount(); ++i)
+        regions.PushUnique(sheets[i]);
+    RemoveCoveredRegions(QVFace(face), core, regions);
+    sheets.RemoveAll();
+    for (int i = 0; i < regions.num_entry(); ++i)
+        sheets.Add(regions[i]);
+}
+
+int McBlindPocketRecognizer::AnalyseRegionSheet(const QVFace& face, const QVBody& sheet,
+                                                const McPocketBottomFaceInfo& candidate, McPocketWallScan& scan) {
+    scan.edgeCount = 0;
+    scan.openEdgeCount = 0;
+    if (face.IsNull() || sheet.IsNull())
+        return 0;
+    // A piece of the floor: each of its edges must be tied to a wall, the floor's own walls on the
+    // floor's edges and the walls around the covering faces on the cut edges.
+    McPocketBottomFaceInfo region;
+    region.IsRegion = 1;
+    region.SideFaces.AddAllUnique(scan.topFaces);
+    if (!AssignRegionWalls(face, sheet, candidate, region))
+        return 0;
+    scan.edgeCount = region.RegionWallEdgeCount + region.RegionBlendEdgeCount;
+    if (scan.edgeCount == 0)
+        return 0;
+    scan.wallFaces.AddAllUnique(region.WallFaces);
+    if (region.HasBlendWall)
+        scan.hasBlendWall = 1;
+    TransferBottomBlendData(face, sheet, candidate, region);
+    TransferSideFaceData(face, sheet, candidate, region);
+    if (region.HasBottomBlend)
+        scan.hasBlendedEdge = 1;
+    if (region.UniformBottomBlend == 0)
+        scan.uniformFilletRadius = 0;
+    scan.sheetEdgeWallFaces = region.RegionWallFaceByEdge;
+    scan.sheetEdgeSideFaces = region.RegionBlendFaceByEdge;
+    scan.sheetCoEdgeMap = region.CandidateCoEdgeByRegionCoEdge;
+    scan.edgeBlendFaces = region.BottomBlendFaceByEdge;
+    scan.edgeBlendSizes = region.BottomBlendSizeByEdge;
+    scan.partialFaces.AddAllUnique(region.SideFaces);
+    return 1;
+}
 
 int McBlindPocketRecognizer::AnalyseSheetEdges(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan,
                                                McPocketWallScan& scan) {

@@ -482,23 +482,9 @@ void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVM
     McPocketRecord candidate;
     if (!FillPocketCandidate(face.GetTag(), coedges, 1, 0, &candidate))
         return;
+    // The faces that stand apart from the rest: none of their vertices meets a concave edge.
     AQVList<int> kept;
-    for (int i = 0; i < candidate.WallFaces.GetCount(); ++i) {
-        const int wall = candidate.WallFaces[i];
-        QVTagList all;
-        McPocketRunCache::GetFaceLoopEdges(QVFace(wall), &all, nullptr);
-        QVTagList inner;
-        McPocketRunCache::GetFaceLoopEdges(QVFace(wall), nullptr, &inner);
-        for (int k = 0; k < inner.num_entry(); ++k)
-            all.push(inner[k]);
-        bool concave = false;
-        for (int k = 0; k < all.num_entry() && !concave; ++k) {
-            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(all[k]));
-            concave = code == 1 || code == 3;
-        }
-        if (!concave)
-            kept.Add(wall);
-    }
+    GetFacesWithoutConcaveVertices(candidate.WallFaces, kept);
     if (kept.GetCount() == 0)
         return;
     AQVList<QVRegion*> regions;
@@ -651,6 +637,8 @@ void McBlindPocketRecognizer::MarkPhaseOneFaces(const AQVList<McPocketBottomFace
 void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& records,
                                                 AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
                                                 int regrown) {
+    // Split the faces into covered and open ones first: the sort below puts the open ones first.
+    ClassifyBottomFacesByObstruction(records);
     {
         // Nothing changes a face's loops while the records are sorted.
         FaceAdjacencyMemo adjacency;

@@ -117,6 +117,8 @@ extern AQVOrderedMap<int, int> g_bottomFaceBlocked;
 extern AQVList<int> g_secondHalfFaces;
 extern std::multimap<int, int> g_secondHalfRecords;
 
+struct McPocketBottomFaceInfo;
+
 class McBlindPocketRecognizer : public McPocketRecognizer {
 public:
     McBlindPocketRecognizer();
@@ -437,8 +439,6 @@ public:
     // given; the caller deletes them).
     void DropFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features,
                          AQVList<QVMcPocketFeature*>* dropped = nullptr);
-    // The walls behind the face's single inner loop (and the blends crossed); 0 when a walk fails.
-    int CollectOpeningWalls(const QVFace& face, AQVList<int>& walls);
 
     // --- Services to the second half and the bottom-sheet pocket -----------------------------------
     // The wall steps of a kind-1 pocket from a rim chain with extra wall faces; the caller makes
@@ -492,8 +492,15 @@ public:
     // The rim coedges of the face through the position (emptied first).
     void CollectExtremeCoEdges(const QVFace& face, const QVUnitVector& direction, const QVPosition& position,
                                AQVList<int>& out);
+    // 1 with the distance along the probe (first to second) of the nearest face standing on a
+    // reprocessed chain face that stops the chain's walls; 0 when none does.
     int FindBlockingDistance(const QVPosition& first, const QVPosition& second, const AQVList<int>& chain,
                              double& distance);
+    // The length of the first run of edges shared by two consecutive faces that is not longer than
+    // the bound less QV_RESABS, with its end positions and the convex coedges there; else extent.
+    double MeasureBoundedEdgeRun(const AQVList<int>& faces, double bound, const QVUnitVector& direction,
+                                 QVPosition& low, QVPosition& high, AQVList<int>& lowEnds, AQVList<int>& highEnds,
+                                 double extent);
     // 1 when a concave edge of the coedge's face crosses the probe within the coedge's span.
     int IsProbeBlockedAtCoEdge(const QVPosition& first, const QVPosition& second, const QVCoEdge& coedge);
     // Takes the coedges of convex cylinder or cone faces at either end out of the chain.
@@ -564,8 +571,15 @@ public:
     // One outer coedge of a floor face walked to its wall and the face above: 1 when it is not
     // concave or passes, 0 when it fails.
     int AnalyseBottomEdge(const QVCoEdge& coedge, int noDirections, int throughSlot, McPocketWallScan& scan);
+    // A sheet piece of the floor face as a bottom face: a whole floor (no walls cut it) walked like a
+    // bottom face, a piece cut by covering faces tied to the walls of the candidate record.
     int AnalysePartialSheet(const QVFace& face, const QVBody& sheet, const AQVList<int>& walls,
-                            McPocketWallScan& floorScan, McPocketWallScan& scan);
+                            McPocketWallScan& floorScan, McPocketWallScan& scan,
+                            const McPocketBottomFaceInfo& candidate);
+    // A piece cut by covering faces: 1 when every edge of its outer loop is tied to a wall; the
+    // scan then holds the piece's wall, side, coedge and bottom-blend maps.
+    int AnalyseRegionSheet(const QVFace& face, const QVBody& sheet, const McPocketBottomFaceInfo& candidate,
+                           McPocketWallScan& scan);
     // The face above a failed edge (beyond a blend) joins the scan's failed top faces.
     void RecordFailedTopFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);
     // The sheet piece's edges walked like a bottom face's (edge counts reset first); 1 when some
@@ -1128,8 +1142,13 @@ int IsEdgeShadowed(const QVCoEdge& coedge, const AQVList<int>& faces, const AQVL
 void AddOverlappingFaces(int face, const AQVList<int>& faces, AQVList<int>& walls);
 // The sheet pieces of the floor face left by the walls (sheet body tags, owned by the caller);
 // the walls that cut them in cutWalls.
+// The floor's own walls and bottom blends as a candidate record of the covered-floor steps.
+McPocketBottomFaceInfo MakePartialFloorInfo(const McPocketWallScan& scan);
+// With no walls the whole sheet copy of the floor; else the pieces of it that the shadows of the
+// walls (the faces over the floor) leave, with the walls used in cutWalls and the walls around
+// them added to the record and the scan's walls.
 AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position, const AQVList<int>& walls,
-                                  AQVList<int>& cutWalls, McPocketWallScan& scan);
+                                  AQVList<int>& cutWalls, McPocketWallScan& scan, McPocketBottomFaceInfo& info);
 void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets);
 // --- Wall-chain pocket records ------------------------------------------------------------------------
 // A = the walk that shares a coedge with the chain (first tested first), B = the other; 0 when

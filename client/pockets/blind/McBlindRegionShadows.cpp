@@ -190,7 +190,8 @@ QVTagList SubtractCoverShadows(const QVFace& face, const QVPosition& position, c
             continue;
         MoveSheetToPlane(shadow, position, QVUnitVector(-1.0 * QVVector(cover.GetPlaneNormal())));
         QVTagList pieces;
-        const int done = target.Subtract(shadow, pieces);
+        // A shadow that covers the whole face leaves nothing of it: no failure, and no region.
+        const int done = target.SubtractIntoPieces(shadow, pieces);
         if (done == 1) {
             QVTagList regions = CopyUniqueBodyTags(pieces);
             if (regions.num_entry() > 1 && n > 1) {

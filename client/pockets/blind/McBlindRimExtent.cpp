@@ -2,6 +2,7 @@
 // and coedges at the two ends, and the trimming of convex round end faces from a chain.
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "MIL/para/MDL/QVEdge.h"
@@ -11,10 +12,12 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketPartBox.h"
 #include "pockets/model/McPocketRunCache.h"
+#include "profiles/QVFaceUtil.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace {
@@ -215,7 +218,48 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
         }
         measured.AddUnique(f.GetTag());
     }
-    return ExtentDistance(line.Project(high), line.Project(low));
+    double extent = ExtentDistance(line.Project(high), line.Project(low));
+    if (extent <= QV_RESABS && bound < DBL_MAX)
+        extent = MeasureBoundedEdgeRun(faces, bound, direction, low, high, lowEnds, highEnds, extent);
+    return extent;
+}
+
+double McBlindPocketRecognizer::MeasureBoundedEdgeRun(const AQVList<int>& faces, double bound,
+                                                      const QVUnitVector& direction, QVPosition& low,
+                                                      QVPosition& high, AQVList<int>& lowEnds,
+                                                      AQVList<int>& highEnds, double extent) {
+    // A wall stopped by a blocking face at once: the first run of edges shared by two consecutive
+    // chain faces that fits below the blocking distance gives the extent instead.
+    for (int i = 0; i + 1 < faces.GetCount(); ++i) {
+        const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[i + 1]));
+        if (shared.num_entry() == 0)
+            continue;
+        double total = 0.0;
+        for (int k = 0; k < shared.num_entry(); ++k)
+            total += QVCoEdge(shared[k]).GetLength();
+        if (total > bound - QV_RESABS)
+            continue;
+        extent = total;
+        lowEnds.RemoveAll();
+        highEnds.RemoveAll();
+        if (extent > QV_RESABS) {
+            const QVCoEdge o(shared[0]);
+            const QVCoEdge p(shared[shared.num_entry() - 1]);
+            if (o.GetMidTangent() % direction > QV_RESABS) {
+                low = GetCoEdgeStartPos(o);
+                high = GetCoEdgeEndPos(p);
+            } else {
+                low = GetCoEdgeStartPos(p);
+                high = GetCoEdgeEndPos(o);
+            }
+            const QVCoEdge lowCoEdge = (o.GetMidTangent() % direction > QV_RESABS) ? o : p;
+            const QVCoEdge highCoEdge = (o.GetMidTangent() % direction > QV_RESABS) ? p : o;
+            CollectConvexEdgeCoEdgesAtVertex(GetEdgeVertexAt(lowCoEdge, low), lowEnds);
+            CollectConvexEdgeCoEdgesAtVertex(GetEdgeVertexAt(highCoEdge, high), highEnds);
+        }
+        break;
+    }
+    return extent;
 }
 
 QVBox McBlindPocketRecognizer::GetExtentBodyBox(const QVBody& body) {
@@ -276,10 +320,63 @@ void McBlindPocketRecognizer::CollectExtremeCoEdges(const QVFace& face, const QV
     }
 }
 
-int McBlindPocketRecognizer::FindBlockingDistance(const QVPosition&, const QVPosition&, const AQVList<int>&,
-                                                  double& distance) {
+int McBlindPocketRecognizer::FindBlockingDistance(const QVPosition& first, const QVPosition& second,
+                                                  const AQVList<int>& chain, double& distance) {
     distance = -DBL_MAX;
-    // No face is known to block a reprocessed wall.
+    if (m_reprocessedFaces.GetCount() == 0)
+        return 0;
+    const AQVList<int> faces = GetFacesOfCoEdges(chain);
+    AQVList<int> chainFaces;
+    chainFaces.AddAllUnique(faces);
+    AQVList<int> reprocessed;
+    for (int i = 0; i < chainFaces.GetCount(); ++i)
+        if (m_reprocessedFaces.Find(chainFaces[i]))
+            reprocessed.Add(chainFaces[i]);
+    if (reprocessed.GetCount() == 0)
+        return 0;
+    // The faces standing on the reprocessed faces that are neither chain faces nor beyond their
+    // convex edges: the faces that may stop the walls.
+    const AQVList<int> convexNeighbours = GetFacesAcrossConvexEdges(chainFaces);
+    QVFaceUtil util;
+    AQVList<int> standing;
+    for (int i = 0; i < reprocessed.GetCount(); ++i) {
+        QVTagList concave;
+        util.FilterFaceLoopEdgesByConvexity(reprocessed[i], &concave, nullptr);
+        for (int k = 0; k < concave.num_entry(); ++k) {
+            const int across = GetPartnerCoEdge(QVCoEdge(concave[k])).GetFace().GetTag();
+            if (across != 0 && !chainFaces.Find(across) && !convexNeighbours.Find(across))
+                standing.AddUnique(across);
+        }
+    }
+    PositionPair axis1;
+    PositionPair axis2;
+    if (!GetFlatBoxAxes(chain, axis1, axis2))
+        return 0;
+    const PositionPair probe(first, second);
+    // Nearest first; equal distances keep the order in which the faces were met.
+    std::multimap<double, int> kept;
+    for (int i = 0; i < standing.GetCount(); ++i) {
+        const QVFace face(standing[i]);
+        double d = 0.0;
+        if (FaceOpposesSegment(face, probe) && FaceBoxCornerInsideSegment(face, probe, &d) &&
+            FaceBoxCornerInsideSegment(face, axis1) && FaceBoxCornerInsideSegment(face, axis2))
+            kept.emplace(d, standing[i]);
+    }
+    for (const auto& [d, blocker] : kept) {
+        for (int i = 0; i < chainFaces.GetCount(); ++i) {
+            const QVFace wall(chainFaces[i]);
+            const QVTagList shared = McPocketRunCache::GetSharedEdges(wall, QVFace(blocker));
+            if (shared.num_entry() == 0)
+                continue;
+            const AQVList<int> convex = GetFaceConvexCoEdgesInList(wall, chain);
+            for (int k = 0; k < shared.num_entry(); ++k) {
+                if (CoEdgeEndFacesAlongSegment(QVCoEdge(shared[k]), convex, probe)) {
+                    distance = d;
+                    return 1;
+                }
+            }
+        }
+    }
     return 0;
 }
 
@@ -299,6 +396,8 @@ int McBlindPocketRecognizer::IsProbeBlockedAtCoEdge(const QVPosition& first, con
         const QVCoEdge k(outer[i]);
         const int code = ExtentCode(k);
         if (code != 1 && code != 3 && code != 6)
+            continue;
+        if (!CoEdgeTurnsAgainstSegment(k, PositionPair(first, second)))
             continue;
         const QVPosition points[3] = {GetCoEdgeStartPos(k), k.GetMidPos(), GetCoEdgeEndPos(k)};
         for (const QVPosition& x : points) {

@@ -69,6 +69,7 @@ AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBo
         return result;
     McPocketRecord candidate;
     candidate.Kind = 1;
+    candidate.FromBottomSheet = 1;
     candidate.FloorFaces.Add(record->Face.GetTag());
     CollectSheetWalls(*record, candidate);
     CollectSheetRimBlends(*record, candidate);

@@ -72,7 +72,9 @@ public:
     AQVList<CflFeature*> TeeBlendsB;
     int AuxFlag8 = 0;
     AQVList<int> LastFaces;
-    int StopFlag = 0;
+    // 1 for a candidate filled from a bottom face's sheet copy: its corner edges are never searched
+    // at shared vertices.
+    int FromBottomSheet = 0;
     // The number the axis search gives with Axis (when HasDepth marks the axis as given).
     double AxisMeasure = 0.0;
     // 1 for a candidate built again from faces freed by merges.

@@ -311,6 +311,10 @@ Part MakeTeeGrooveAroundPost(bool nurbs) {
     return ToPart(Fuse(Fuse(pocket, Box(9, 9, 2, 11, 11, 6)), Box(7, 7, 6, 13, 13, 8)), nurbs);
 }
 
+Part MakeMushroomBoss(bool nurbs) {
+    return ToPart(Fuse(Fuse(Box(0, 0, 0, 20, 20, 10), Box(9, 9, 10, 11, 11, 13)), Box(7, 7, 13, 13, 13, 15)), nurbs);
+}
+
 Part MakeRoundStepThroughSide(bool nurbs) {
     const TopoDS_Shape block = Fuse(Box(0, 0, 0, 20, 20, 10), Box(0, 0, 10, 20, 3, 12));
     const TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 18, 5), gp_Dir(0, 0, 1)), 4.0, 8.0).Shape();

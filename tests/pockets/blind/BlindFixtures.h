@@ -101,6 +101,9 @@ Part MakeTeeGroove(bool nurbs);
 // A tee groove round a post: the pocket [3, 17]^2 down to z = 2 with the post [9, 11]^2 standing
 // on its floor up to z = 6 under the cap [7, 13]^2 x [6, 8], whose underside faces the floor.
 Part MakeTeeGrooveAroundPost(bool nurbs);
+// The block with a T-shaped boss on its top: the post [9, 11]^2 from z = 10 up to z = 13 under the
+// cap [7, 13]^2 x [13, 15], whose underside faces the block's top: a tee groove round the post.
+Part MakeMushroomBoss(bool nurbs);
 // A round pocket of radius 4 about (10, 18) down to z = 5 that breaks through the side y = 20, in
 // the block with the ledge [0, 20] x [0, 3] x [10, 12] on its top: the top face is a step floor.
 Part MakeRoundStepThroughSide(bool nurbs);

@@ -230,6 +230,10 @@ TEST_F(CompletionTest, LoopPocketNeedsMoreThanOneRecordedFloor) {
         EXPECT_EQ(recognizer.GetRecordedFloors(unrecorded, floors), 1);
         EXPECT_EQ(Items(floors), (std::vector<int>{lower}));
         EXPECT_EQ(unrecorded.GetCount(), 0);
+        // The deeper floor lies within the walls; the upper floor has the opening as a hole.
+        EXPECT_EQ(recognizer.CheckLoopFloors(Ints({lower}), walls), 1);
+        EXPECT_EQ(recognizer.CheckLoopFloors(Ints({lower, upper}), walls), 0);
+        EXPECT_EQ(recognizer.CheckLoopFloors(AQVList<int>(), walls), 0);
         QVMcPocketFeature* pocket = nullptr;
         EXPECT_EQ(recognizer.BuildLoopPocket(inner[0], pocket), 0);
         EXPECT_EQ(pocket, nullptr);

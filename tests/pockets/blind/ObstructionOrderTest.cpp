@@ -136,6 +136,40 @@ TEST_F(ObstructionOrderTest, ObstructionSplitsBottomFaces) {
     }
 }
 
+// The bottom-face pass splits its faces by obstruction before it sorts them when the switch is on:
+// the open floor is then grown before the floor under the bar; with the switch off nothing is
+// tested and the lists stay empty.
+TEST_F(ObstructionOrderTest, BottomFacePassSplitsItsFacesFirst) {
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        Reset();
+        const Part bridged = BridgedPocket(false);
+        const Part open = MakePart(Shape::Sharp, false);
+        const int covered = PlanarFace(bridged, kUp, QVPosition(10, 10, 5));
+        const int free = PlanarFace(open, kUp, QVPosition(10, 10, 5));
+        AQVList<McPocketBottomFace*> records;
+        records.Add(Record(covered));
+        records.Add(Record(free));
+        records[1]->Value1 = 9; // without the split the covered floor would come first
+        McBlindPocketRecognizer recognizer;
+        recognizer.GetSettings()->SetObstructedFeatures(on);
+        AQVList<QVMcPocketFeature*> features;
+        AQVList<int> isolated;
+        recognizer.RunBottomFacePass(records, features, isolated, 0);
+        if (on) {
+            EXPECT_EQ(Items(recognizer.m_coveredBottomFaces), std::vector<int>{covered});
+            EXPECT_EQ(Items(recognizer.m_openBottomFaces), std::vector<int>{free});
+            EXPECT_EQ(records[0]->Face.GetTag(), free);
+        } else {
+            EXPECT_EQ(recognizer.m_coveredBottomFaces.GetCount() + recognizer.m_openBottomFaces.GetCount(), 0);
+            EXPECT_EQ(g_bottomFaceRayHits.GetCount(), 0);
+        }
+        for (int i = 0; i < features.GetCount(); ++i)
+            delete features[i];
+        recognizer.DeleteBottomFaces(records);
+    }
+}
+
 // The published lists outlive the ray caches that the end of a run empties, so that the mapping
 // of the run's pockets reads them; the next run starts without them.
 TEST_F(ObstructionOrderTest, PublishedListsLastUntilTheNextRun) {

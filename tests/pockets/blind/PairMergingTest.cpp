@@ -5,6 +5,7 @@
 
 #include "BlindTestSupport.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketCompletionMarks.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 
@@ -97,17 +98,20 @@ McPocketRecognitionSettings PairMergeSettings(bool mergeOpposed, bool axis) {
     McPocketRecognitionSettings settings;
     settings.SetRecognizeTeeGrooves(mergeOpposed ? 1 : 0);
     if (axis)
-        settings.SetTurnAxis(QVVector(0, 0, 1), QVVector(10, 10, 0));
+        settings.SetMachiningDirection(QVVector(0, 0, -1));
     return settings;
 }
 
-// Without the merge option, and with it while a machining axis is set, the pair is a through pair:
-// both pockets leave the list and their faces, and the walls are freed for growth.
+// Without the tee groove option, with it while a machining direction is set, and with it alone
+// (the walls of a straight opening meet the far end at convex edges: no tee groove), the pair is
+// a through pair: both pockets leave the list and their faces, and the walls are freed for growth.
 TEST_F(PairMergingTest, ThroughPairIsDroppedAndItsWallsFreed) {
     struct Case {
         const char* name;
         bool mergeOpposed, axis;
-    } cases[] = {{"merge option off", false, false}, {"machining axis set", true, true}};
+    } cases[] = {{"merge option off", false, false},
+                 {"machining direction set", true, true},
+                 {"a straight opening is no tee groove", true, false}};
     for (bool nurbs : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
@@ -130,37 +134,68 @@ TEST_F(PairMergingTest, ThroughPairIsDroppedAndItsWallsFreed) {
     }
 }
 
-// With the merge option and no machining axis the pair becomes one kind-9 pocket: the walls of the
-// opening, the faces around both ends as side faces, the rim of both; no face is freed.
-TEST_F(PairMergingTest, OpposedPairBecomesOneKindNinePocket) {
+// With the tee groove option and no machining direction, the pair round a T-shaped boss becomes one
+// kind-9 pocket: the cap's underside is the smaller ring face, its inner loop climbs down the post
+// to the block's top, which faces it; the groove's faces are the walls, the faces across both
+// ends' outer edges the side faces. With a machining direction both pockets stay.
+TEST_F(PairMergingTest, TeeGroovePairBecomesOneKindNinePocket) {
     for (bool nurbs : {false, true}) {
-        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
-        const Part part = Make(Opening::Plain, nurbs);
-        const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
-        QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
-        QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
-        g_pairDeleted = 0;
-        Merge(PairMergeSettings(true, false), {p, q});
-        EXPECT_EQ(g_pairDeleted, 2);
-        ASSERT_EQ(features.GetCount(), 1);
-        QVMcPocketFeature* merged = features[0];
-        EXPECT_EQ(merged->GetKind(), 9);
-        EXPECT_EQ(PairSorted(Items(merged->GetFaceList1())), PairSorted(f.walls));
-        EXPECT_EQ(PairSorted(Items(merged->GetFaceList3())), PairSorted(f.sides));
-        std::vector<int> rim = f.sides;
-        rim.insert(rim.end(), f.walls.begin(), f.walls.end());
-        EXPECT_EQ(PairSorted(Items(merged->GetFaceList9())), PairSorted(rim));
-        QVVector direction;
-        merged->GetSecondDirection(direction);
-        EXPECT_NEAR(direction.z(), 1.0, 1e-9); // the top end: both ends are equally large
-        EXPECT_EQ(g_mergedPocketIds.Contains(merged->GetId()), 1);
-        EXPECT_EQ(freed.GetCount(), 0);
-        for (int i = 0; i < features.GetCount(); ++i)
-            delete features[i];
-        features.RemoveAll();
-        g_mergedPocketIds.RemoveAll();
-        aqv_mcpocket_terminate(part.body);
-        aqv_mcpocket_initialize();
+        for (bool axis : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (nurbs ? "B-surface copy" : "analytic") << (axis ? ", direction" : ""));
+            const Part part = MakeMushroomBoss(nurbs);
+            m_body = part.body;
+            const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+            const int underside = PlanarFace(part, kPairDown, QVPosition(8, 8, 13));
+            std::vector<int> post = {PlanarFace(part, QVVector(-1, 0, 0), QVPosition(9, 10, 11)),
+                                     PlanarFace(part, QVVector(1, 0, 0), QVPosition(11, 10, 11)),
+                                     PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 9, 11)),
+                                     PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 11, 11))};
+            std::vector<int> capSides = {PlanarFace(part, QVVector(-1, 0, 0), QVPosition(7, 10, 14)),
+                                         PlanarFace(part, QVVector(1, 0, 0), QVPosition(13, 10, 14)),
+                                         PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 7, 14)),
+                                         PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 13, 14))};
+            const PairOpeningFaces block = OpeningFacesOf(part, 5, 15);
+            ASSERT_TRUE(top && underside);
+            for (int f : post)
+                ASSERT_NE(f, 0);
+            std::vector<int> outer = post;
+            outer.push_back(underside);
+            QVMcPocketFeature* p = AddLoopPocket(outer, top);
+            QVMcPocketFeature* q = AddLoopPocket(post, underside);
+            g_pairDeleted = 0;
+            Merge(PairMergeSettings(true, axis), {p, q});
+            if (axis) {
+                EXPECT_EQ(features.GetCount(), 2);
+                EXPECT_EQ(g_pairDeleted, 0);
+            } else {
+                EXPECT_EQ(g_pairDeleted, 2);
+                ASSERT_EQ(features.GetCount(), 1);
+                QVMcPocketFeature* merged = features[0];
+                EXPECT_EQ(merged->GetKind(), 9);
+                std::vector<int> groove = post;
+                groove.push_back(underside);
+                groove.push_back(top);
+                EXPECT_EQ(PairSorted(Items(merged->GetFaceList1())), PairSorted(groove));
+                std::vector<int> sides = capSides;
+                sides.insert(sides.end(), block.sides.begin(), block.sides.end());
+                EXPECT_EQ(PairSorted(Items(merged->GetFaceList3())), PairSorted(sides));
+                std::vector<int> rim = sides;
+                rim.insert(rim.end(), groove.begin(), groove.end());
+                EXPECT_EQ(PairSorted(Items(merged->GetFaceList9())), PairSorted(rim));
+                QVVector direction;
+                merged->GetSecondDirection(direction);
+                EXPECT_NEAR(direction.z(), -1.0, 1e-9); // the cap's underside, the smaller end
+                EXPECT_EQ(g_mergedPocketIds.Contains(merged->GetId()), 1);
+                EXPECT_EQ(McPocketCompletionMarks::Get(merged->GetId()), 1);
+            }
+            EXPECT_EQ(freed.GetCount(), 0);
+            for (int i = 0; i < features.GetCount(); ++i)
+                delete features[i];
+            features.RemoveAll();
+            g_mergedPocketIds.RemoveAll();
+            aqv_mcpocket_terminate(part.body);
+            aqv_mcpocket_initialize();
+        }
     }
 }
 

@@ -124,3 +124,72 @@ TEST_F(PartialFloorsTest, FloorFacesBecomeBottomFacesWithSheets) {
 
 } // namespace partial
 } // namespace blindtest
+
+namespace blindtest {
+namespace partial {
+
+// A floor half covered by a slab standing out of its wall x = 5: with the switch on, the shadow of
+// the slab's top is cut out of the floor's sheet and the open half [10, 15] x [5, 15] becomes a
+// bottom face carrying that piece, its cut edge tied to the slab's front; the run then makes the
+// pocket under the overhang from the piece. With the switch off the floor gets no piece.
+TEST_F(PartialFloorsTest, FloorPartlyCoveredByAnOverhangGivesItsOpenPiece) {
+    for (bool nurbs : {false, true}) {
+        for (int on : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << (nurbs ? "B-surface copy" : "analytic") << ", switch " << on);
+            Reset();
+            const Part part = MakeOverhangPocket(nurbs);
+            const int floor = PlanarFace(part, kUp, QVPosition(12, 12, 5));
+            const int front = PlanarFace(part, QVVector(1, 0, 0), QVPosition(10, 10, 7.5));
+            const int east = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 7));
+            ASSERT_TRUE(floor && front && east);
+            McPocketRecognitionSettings settings;
+            settings.SetPartialVisibleFeatures(on);
+            McBlindPocketRecognizer recognizer(settings);
+            McBlindPocketRecognizer work;
+            AQVList<int> faces = Ints(part.faces);
+            AQVList<int> candidates;
+            recognizer.FindCandidateBottomFaces(faces, candidates);
+            recognizer.AnalyseBottomFaces(candidates, work);
+            McPocketBottomFace* piece = nullptr;
+            for (int i = 0; i < work.m_bottomFaces.GetCount(); ++i)
+                if (!work.m_bottomFaces[i]->Body.IsNull())
+                    piece = work.m_bottomFaces[i];
+            if (on == 0) {
+                EXPECT_EQ(piece, nullptr);
+            } else {
+                ASSERT_NE(piece, nullptr);
+                EXPECT_EQ(piece->Face.GetTag(), floor);
+                const QVBox box = piece->Body.GetBox();
+                EXPECT_NEAR(box.x_range().low(), 10.0, 1e-4);
+                EXPECT_NEAR(box.x_range().high(), 15.0, 1e-4);
+                EXPECT_NEAR(piece->Body.GetFirstFace().GetArea(0.1), 50.0, 0.5);
+                AQVList<int> walls;
+                CollectAnalysisMapValues(*piece, walls);
+                EXPECT_TRUE(walls.Find(front));
+                EXPECT_TRUE(walls.Find(east));
+                EXPECT_FALSE(work.m_floorFaces.Find(floor));
+            }
+            recognizer.DeleteBottomFaces(work.m_bottomFaces);
+
+            Reset();
+            AQVList<QVMcPocketFeature*> features;
+            McBlindPocketRecognizer run(settings);
+            AQVList<int> all = Ints(part.faces);
+            run.Recognize(&all, &features);
+            int underOverhang = 0;
+            for (int i = 0; i < features.GetCount(); ++i) {
+                QVMcPocketFeature* pocket = features[i];
+                if (pocket->GetSheetBodyTag() != 0 && pocket->GetFaceList4().Find(floor)) {
+                    ++underOverhang;
+                    EXPECT_TRUE(pocket->GetFaceList1().Find(front));
+                    EXPECT_TRUE(pocket->GetFaceList1().Find(east));
+                }
+                delete pocket;
+            }
+            EXPECT_EQ(underOverhang, on);
+        }
+    }
+}
+
+} // namespace partial
+} // namespace blindtest

@@ -66,7 +66,11 @@ TEST_F(RimRefinementsTest, WallsSquareOnTheFloorAndSharpRims) {
             r.AuxFlag3 = c.blends;
             r.IsOpen = c.wallLess;
             EXPECT_EQ(IsSharpRimBoundary(r, *c.loop), c.expected);
+            // The candidate filling asks the same of its candidate before adding chamfered walls.
+            McBlindPocketRecognizer recognizer;
+            EXPECT_EQ(recognizer.IsStraightBlendedRim(&r, *c.loop), c.expected);
         }
+        EXPECT_EQ(McBlindPocketRecognizer().IsStraightBlendedRim(nullptr, sharpLoop), 0);
         McPocketRecord r;
         r.Kind = 1;
         r.AuxFlag3 = 1;

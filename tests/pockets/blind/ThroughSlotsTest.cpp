@@ -211,7 +211,7 @@ QVMcPocketFeature* LoopPocket(const std::vector<int>& walls, int seed) {
 }
 
 // The tee groove round a post, seen from the top and from the cap's underside, merges into one
-// kind-9 pocket marked complete, its second axis the normal of the smaller ring face (the cap's
+// kind-9 pocket marked complete, holding the faces of the groove, its second axis the normal of the smaller ring face (the cap's
 // underside); the next run starts with no merged pair numbers.
 TEST_P(ThroughSlotsTest, TeeGroovePairBecomesOneMarkedKindNinePocket) {
     ResetMcPocketPipelineState();
@@ -238,7 +238,11 @@ TEST_P(ThroughSlotsTest, TeeGroovePairBecomesOneMarkedKindNinePocket) {
     ASSERT_EQ(features.GetCount(), 1);
     QVMcPocketFeature* groove = features[0];
     EXPECT_EQ(groove->GetKind(), 9);
-    EXPECT_EQ(Sorted(Items(groove->GetFaceList1())), Sorted(post));
+    // The groove's faces: the cap's underside, the post's sides and the floor the post stands on.
+    std::vector<int> grooveFaces = post;
+    grooveFaces.push_back(underside);
+    grooveFaces.push_back(PlanarFace(part, kUp, QVPosition(4, 4, 2)));
+    EXPECT_EQ(Sorted(Items(groove->GetFaceList1())), Sorted(grooveFaces));
     EXPECT_EQ(McPocketCompletionMarks::Get(groove->GetId()), 1);
     EXPECT_EQ(g_mergedPocketIds.Contains(groove->GetId()), 1);
     QVVector second;

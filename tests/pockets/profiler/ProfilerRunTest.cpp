@@ -620,3 +620,59 @@ TEST_F(ProfilerRunTest, RunOfTheBlindRecognizerKeepsTheSupportedPocketsOnly) {
 
 } // namespace
 } // namespace profilertest
+
+#include "pockets/profiler/McPocketProfileEntries.h"
+
+namespace profilertest {
+namespace {
+
+// The entries outside a run: the pockets of a list get their local profiles and switch 3 is 1 after;
+// a cluster gets its local profiles and its cluster info; a step that throws gives the exception
+// code.
+TEST_F(ProfilerRunTest, EntriesOutsideARun) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        int body = part.body;
+        McPocketRecognitionSettings settings;
+
+        QVMcPocketFeature* a = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketCluster* listed = AddCluster({a, b});
+        int mode = 0;
+        SetQVGlobalMode(3, 7);
+        EXPECT_EQ(aqv_mcpocket_profile_features(&body, listed->GetPockets(), &settings).GetCode(), 0);
+        EXPECT_NE(a->GetSheetBodyTag(), 0);
+        EXPECT_NE(b->GetSheetBodyTag(), 0);
+        GetQVGlobalMode(3, &mode);
+        EXPECT_EQ(mode, 1);
+
+        QVMcPocketFeature* c = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketCluster* cluster = AddCluster({c});
+        McPocketClusterInfo* info = nullptr;
+        EXPECT_EQ(aqv_mcpocket_local_profile(&body, cluster, &info, nullptr).GetCode(), 0);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(c->GetSheetBodyTag(), 0);
+        EXPECT_EQ(aqv_mcpocket_final_profile(cluster, nullptr, info, nullptr).GetCode(), 0);
+        delete info;
+
+        QVMcPocketFeature* d = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketCluster* failing = AddCluster({d});
+        g_throwOn = Code(QVMCPOCKET_LOCAL_PROFILE_DONE);
+        info = nullptr;
+        EXPECT_EQ(aqv_mcpocket_local_profile(&body, failing, &info, nullptr).GetCode(),
+                  McPocketErrorCode(MCPOCKET_ERROR_exception));
+        delete info;
+        SetQVGlobalMode(3, 7);
+        EXPECT_EQ(aqv_mcpocket_final_profile(nullptr, nullptr, nullptr, &settings).GetCode(), 0);
+        GetQVGlobalMode(3, &mode);
+        EXPECT_EQ(mode, 1);
+    }
+}
+
+} // namespace
+} // namespace profilertest
