@@ -6,6 +6,10 @@
 //   - outer_s, bore_s:       the outer block profile of every solid about the axis most of its faces
 //                            of revolution share, and the bore profile about the same axis;
 //   - outer_over_read:       outer_s over OCCT's read;
+//   - turned_s, turned_over_read: the mill-turn recognizer's turned-region run (half-plane section,
+//                            ordering, closing, revolution and face mapping) from the largest outer
+//                            face of revolution about the same axis, and its time over OCCT's read;
+//   - turned_built:          the solids whose run gave a result body;
 //   - built:                 the solids whose outer profile was made;
 //   - outer_us_per_face:     the cost per face, for the growth check on the grooved shafts
 //                            (BM_Grooves/<n>).
@@ -28,6 +32,8 @@
 #include "BenchParts.h"
 #include "BenchShafts.h"
 #include "holes/grooves/BlockProfileHoleFaces.h"
+#include "millturn/profile/MillTurnRuns.h"
+#include "millturn/profile/TurnedFaceTests.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
@@ -55,6 +61,55 @@ int Profile(int body, int inner, const QVPosition& point, const QVUnitVector& ax
   const int ok = builder.Build(faces, QVVector(axis), point, &sheet, &start, &map, nullptr, nullptr);
   if (sheet) QVBody(sheet).DeleteBody();
   return ok;
+}
+
+// The recognizer's run from the largest outer face of revolution about the axis (its own axis on the
+// part's main axis); 1 when it gave a
+// result body (which is deleted).
+int TurnedRun(int body, const QVPosition& point, const QVUnitVector& axis) {
+  int seed = 0;
+  double best = 0.0;
+  QVTagList all;
+  QVBody(body).GetAllFaces(all);
+  for (int i = 0; i < all.GetCount(); ++i) {
+    const QVFace face(all[i]);
+    const int kind = RecognizerSurfaceKind(face);
+    if (kind != 1 && kind != 3) continue;
+    int k = 7, approximated = 0;
+    QVPosition p;
+    QVUnitVector a;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(face, k, approximated, p, a, first, second);
+    if (!AreAxesCollinear(axis, point, a, p)) continue;
+    if (GetFaceSideAboutAxis(face, point, axis) != 1) continue;
+    const double area = face.GetArea();
+    if (area > best) {
+      best = area;
+      seed = all[i];
+    }
+  }
+  if (!seed) return 0;
+  MillTurnRunOptions options;
+  options.direction = &axis;
+  MillTurnRunResults results;
+  const int ok = RunTurnedRegion(QVFace(seed), options, results);
+  ReleaseMillTurnRunResults(results);
+  return ok;
+}
+
+// The recognizer's run on every solid; returns the solids that gave a result.
+int RunTurned(const std::vector<int>& bodies, double& seconds) {
+  int built = 0;
+  seconds = 0.0;
+  for (int body : bodies) {
+    QVPosition point;
+    QVUnitVector axis;
+    if (!MainAxis(body, point, axis)) continue;
+    const auto t = Clock::now();
+    built += TurnedRun(body, point, axis);
+    seconds += Since(t);
+  }
+  return built;
 }
 
 // Both profiles of every solid; returns the faces.
@@ -99,7 +154,13 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     double outer = 0.0, bore = 0.0;
     int built = 0;
     const int faces = RunProfiles(bodies, outer, bore, built);
+    double turned = 0.0;
+    const int turnedBuilt = RunTurned(bodies, turned);
     DeleteParts(parts);
+    state.counters["turned_s"] = turned;
+    state.counters["turned_built"] = turnedBuilt;
+    state.counters["turned_over_read"] = turned / ref.read_seconds;
+    Collected().Add("turned_over_read", turned / ref.read_seconds);
     state.counters["faces"] = faces;
     state.counters["built"] = built;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
@@ -129,6 +190,9 @@ void BM_Grooves(benchmark::State& state) {
     state.counters["built"] = built;
     state.counters["outer_us_per_face"] = 1e6 * outer / faces;
     state.counters["bore_us_per_face"] = 1e6 * bore / faces;
+    double turned = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned);
+    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
   }
   int tag = body;
   PK_ENTITY_delete(1, &tag);

@@ -262,4 +262,11 @@ void AAQVMillTurn::CollectUnmappedFaces() {
         m_resultBody.GetNearestFace(nearest, M, face);
         if (!face.IsNull() && IsPointOnFace(face, M, 0) == 1) m_newResultFaces.AddUnique(face.GetTag());
     }
+    // A gap that the sheet closed itself (two free ends of the profile joined by the sheet's own
+    // edge, as across a bore broken by a socket) has no segment; its face stands for no model face
+    // either.
+    QVTagList faces;
+    m_resultBody.GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (!m_resultFaceToModelFace.Contains(faces[i])) m_newResultFaces.AddUnique(faces[i]);
 }

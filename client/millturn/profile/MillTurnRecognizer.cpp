@@ -161,19 +161,35 @@ int AAQVMillTurn::Analyse(ProfileBuilder& builder) {
     if (!m_profile || m_profile->GetCount() == 0) return 0;
 
     RemoveDuplicateSegments();
+    // Faces that are no faces of revolution (a thread's helicoids, a knurl's facets) leave gaps in
+    // the section and stray pieces of the faces they cut; a profile that does not chain, or whose
+    // chain does not close into a sheet, is traced along its outline and closed through the axis or
+    // by an outer cap, as on the face-list road.
+    int assembled = m_useFaceList;
     if (m_useFaceList) {
         AssembleFaceListProfile();
     } else {
         AQV_Lin_List chain;
         const double tolerance = 1e-8;
-        if (!builder.ChainProfileSegments(m_profile, chain, &tolerance)) return 0;
-        m_profile->RemoveAll();
-        for (int i = 0; i < chain.num_entry(); ++i) m_profile->AddUnique(static_cast<QVProfileSegment*>(chain[i]));
+        const int chained = builder.ChainProfileSegments(m_profile, chain, &tolerance);
+        if (chained) {
+            m_profile->RemoveAll();
+            for (int i = 0; i < chain.num_entry(); ++i)
+                m_profile->AddUnique(static_cast<QVProfileSegment*>(chain[i]));
+        } else {
+            AssembleFaceListProfile();
+            assembled = 1;
+        }
     }
     if (aqv_call_turn_callback(24, nullptr) == 0) return 0;
 
     StraightenLineSegments();
-    const int R = OrientProfileIntoSheet(builder, N, 1e-6);
+    int R = OrientProfileIntoSheet(builder, N, 1e-6);
+    if (!R && !assembled && m_profile->GetCount() > 0) {
+        AssembleFaceListProfile();
+        StraightenLineSegments();
+        R = OrientProfileIntoSheet(builder, N, 1e-6);
+    }
     CopySegmentCurves();
     if (m_regionKind != 0 && R != 0) ApplyBlockProfiles();
     if (!m_profileBody.IsNull() && R != 0) {

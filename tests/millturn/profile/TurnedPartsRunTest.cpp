@@ -1,8 +1,7 @@
 // The turned-region run on the real turned parts: from the largest outer face of revolution and from
 // the largest inner one about each part's main axis, and from the outer one over the part's face
-// list (also with the neighbour faces and the block-profile correction), the run ends (with or
-// without a result), leaves no body behind, and a result it gives is a solid whose faces map to faces
-// of the part.
+// list (also with the neighbour faces and the block-profile correction), the run gives a result,
+// leaves no body behind, and the result is a solid whose faces map to faces of the part.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -76,6 +75,9 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
                 options.regionKind = 1;
             }
             const int ok = RunTurnedRegion(QVFace(seed), options, results);
+            // Every road of every part gives a result: a thread's helicoids or a knurl's facets,
+            // which leave stray pieces in the section, are traced past and closed.
+            EXPECT_EQ(ok, 1) << "no result from face " << seed << " (road " << road << ")";
             double volume = 0.0;
             int mapped = 0;
             if (ok) {
