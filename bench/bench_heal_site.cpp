@@ -89,8 +89,11 @@ Bnd_Box BoxOf(const TopoDS_Shape& s) {
 TopTools_ListOfShape SiteFaces(const TopoDS_Shape& shape, const Site& site) {
   TopTools_ListOfShape out;
   for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    // The tight box: a B-surface's poles reach past the face.
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(f.Current(), box, Standard_False, Standard_False);
     double x0, y0, z0, x1, y1, z1;
-    BoxOf(f.Current()).Get(x0, y0, z0, x1, y1, z1);
+    box.Get(x0, y0, z0, x1, y1, z1);
     if (x0 > site.x - site.h - 1e-6 && x1 < site.x + site.h + 1e-6 && y0 > site.y - site.h - 1e-6 &&
         y1 < site.y + site.h + 1e-6)
       out.Append(f.Current());
@@ -161,6 +164,10 @@ void BM_HealSite(benchmark::State& state) {
     // Each run on a copy of its own: the healing widens the tolerances of the shapes it is given.
     const TopoDS_Shape a = BRepBuilderAPI_Copy(plate).Shape();
     const TopTools_ListOfShape ra = SiteFaces(a, site);
+    if (ra.IsEmpty()) {
+      state.SkipWithError("the site was not found");
+      return;
+    }
     whole.push_back(Ms([&] { healed_whole = Defeature(a, ra); }));
     const TopoDS_Shape b = BRepBuilderAPI_Copy(plate).Shape();
     const TopTools_ListOfShape rb = SiteFaces(b, site);
