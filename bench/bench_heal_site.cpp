@@ -189,11 +189,18 @@ void BM_HealSite(benchmark::State& state) {
 }
 
 // kind (0 a hole cutting its neighbour, 1 countersunk, 2 holes cut by a slot), grid size, B-surfaces.
+// The B-surface copies heal tens of times slower than the analytic plates: they run once, on the two
+// smaller grids.
 BENCHMARK(BM_HealSite)
-    ->ArgsProduct({{0, 1, 2}, {8, 12, 16}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {8, 12, 16}, {0}})
     ->ArgNames({"kind", "grid", "bsurf"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_HealSite)
+    ->ArgsProduct({{0, 1, 2}, {8, 12}, {1}})
+    ->ArgNames({"kind", "grid", "bsurf"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 
