@@ -1,0 +1,207 @@
+// What the healing of one site costs on the whole solid and on the piece of the solid near it: OCCT's
+// defeaturing of a site in a plate drilled with a grid of holes, run on the plate and on the plate cut
+// down to a box round the site (with room for the faces next to it to grow by the length the healing
+// grows them, the site's diagonal). The sites are the classes face deletion hands to the healing on
+// real parts: a hole cutting its neighbour, the same hole countersunk, and two drilled holes cut by a
+// slot; on grids of several sizes, as analytic plates and as their B-surface copies. Reports, per
+// case, the median time of each run, the time of the cut alone, and the faces of the plate and of the
+// piece; it shows how much of a site's healing is spent away from the site.
+//
+// Run: build-*/bench/bench_heal_site; build it in a Release tree for real numbers.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Bnd_Box.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The plate [0, 6n] x [0, 6n] x [0, 10] with a through hole of radius 1 at every (6i, 6j) inside it
+// and the extra tools, cut in one run.
+TopoDS_Shape GridPlate(int n, const std::vector<TopoDS_Shape>& extra) {
+  TopTools_ListOfShape args, tools;
+  args.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 6.0 * n, 6.0 * n, 10).Shape());
+  for (int i = 1; i < n; ++i)
+    for (int j = 1; j < n; ++j)
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(6.0 * i, 6.0 * j, -1), gp::DZ()), 1.0, 12).Shape());
+  for (const TopoDS_Shape& t : extra) tools.Append(t);
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(args);
+  cut.SetTools(tools);
+  cut.Build();
+  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+TopoDS_Shape Drill(double x, double y, double r) {
+  return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp::DZ()), r, 12).Shape();
+}
+
+struct Site {
+  std::function<std::vector<TopoDS_Shape>()> tools;
+  double x, y, h;  // the site: the faces whose boxes lie within the square of half side h about (x, y)
+};
+
+// A hole of radius 1 at (7.5, 6) cutting the grid's hole at (6, 6); countersunk 0.4 deep when asked;
+// or two of the grid's holes, at (6, 6) and (12, 6), cut across by a slot 1 wide and 4 deep.
+Site SiteOf(int kind) {
+  switch (kind) {
+    case 0:
+      return {[] { return std::vector<TopoDS_Shape>{Drill(7.5, 6, 1)}; }, 7.5, 6, 1};
+    case 1:
+      return {[] {
+                return std::vector<TopoDS_Shape>{
+                    Drill(7.5, 6, 1),
+                    BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(7.5, 6, 9.6), gp::DZ()), 1, 2.4, 1.4).Shape()};
+              },
+              7.5, 6, 1.4};
+    default:
+      return {[] { return std::vector<TopoDS_Shape>{BRepPrimAPI_MakeBox(gp_Pnt(4, 5.5, 6), 10, 1, 5).Shape()}; },
+              9, 6, 5.01};
+  }
+}
+
+Bnd_Box BoxOf(const TopoDS_Shape& s) {
+  Bnd_Box b;
+  BRepBndLib::Add(s, b, Standard_False);
+  return b;
+}
+
+TopTools_ListOfShape SiteFaces(const TopoDS_Shape& shape, const Site& site) {
+  TopTools_ListOfShape out;
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    // The tight box: a B-surface's poles reach past the face.
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(f.Current(), box, Standard_False, Standard_False);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    if (x0 > site.x - site.h - 1e-6 && x1 < site.x + site.h + 1e-6 && y0 > site.y - site.h - 1e-6 &&
+        y1 < site.y + site.h + 1e-6)
+      out.Append(f.Current());
+  }
+  return out;
+}
+
+int Faces(const TopoDS_Shape& s) {
+  int n = 0;
+  for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next()) ++n;
+  return n;
+}
+
+bool Defeature(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  BRepAlgoAPI_Defeaturing d;
+  d.SetShape(shape);
+  d.AddFacesToRemove(remove);
+  d.SetToFillHistory(true);
+  d.Build();
+  return d.IsDone() && !d.HasErrors();
+}
+
+// The shape cut down to the box round the site.
+TopoDS_Shape Piece(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  Bnd_Box box;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) box.Add(BoxOf(it.Value()));
+  box.Enlarge(1.5 * std::sqrt(box.SquareExtent()));
+  double x0, y0, z0, x1, y1, z1;
+  box.Get(x0, y0, z0, x1, y1, z1);
+  BRepAlgoAPI_Common common;
+  TopTools_ListOfShape args, tools;
+  args.Append(shape);
+  tools.Append(BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape());
+  common.SetArguments(args);
+  common.SetTools(tools);
+  common.SetNonDestructive(Standard_True);
+  common.Build();
+  return common.IsDone() && !common.HasErrors() ? common.Shape() : TopoDS_Shape();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+template <class F>
+double Ms(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+void BM_HealSite(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(1));
+  const bool b_surfaces = state.range(2) != 0;
+  const Site site = SiteOf(kind);
+  TopoDS_Shape plate = GridPlate(n, site.tools());
+  if (plate.IsNull()) {
+    state.SkipWithError("the plate was not made");
+    return;
+  }
+  if (b_surfaces) plate = BRepBuilderAPI_NurbsConvert(plate, Standard_True).Shape();
+  std::vector<double> whole, cut, piece;
+  int piece_faces = 0;
+  bool healed_whole = false, healed_piece = false;
+  for (auto _ : state) try {
+    // Each run on a copy of its own: the healing widens the tolerances of the shapes it is given.
+    const TopoDS_Shape a = BRepBuilderAPI_Copy(plate).Shape();
+    const TopTools_ListOfShape ra = SiteFaces(a, site);
+    if (ra.IsEmpty()) {
+      state.SkipWithError("the site was not found");
+      return;
+    }
+    whole.push_back(Ms([&] { healed_whole = Defeature(a, ra); }));
+    const TopoDS_Shape b = BRepBuilderAPI_Copy(plate).Shape();
+    const TopTools_ListOfShape rb = SiteFaces(b, site);
+    TopoDS_Shape p;
+    cut.push_back(Ms([&] { p = Piece(b, rb); }));
+    piece_faces = Faces(p);
+    piece.push_back(p.IsNull() ? 0.0 : Ms([&] { healed_piece = Defeature(p, rb); }));
+  } catch (const Standard_Failure& e) {
+    state.SkipWithError(e.GetMessageString());
+    return;
+  }
+  state.counters["whole_ms"] = Median(whole);
+  state.counters["cut_ms"] = Median(cut);
+  state.counters["piece_ms"] = Median(piece);
+  state.counters["faces"] = Faces(plate);
+  state.counters["piece_faces"] = piece_faces;
+  state.counters["healed_whole"] = healed_whole;
+  state.counters["healed_piece"] = healed_piece;
+}
+
+// kind (0 a hole cutting its neighbour, 1 countersunk, 2 holes cut by a slot), grid size, B-surfaces.
+// The B-surface copies heal tens of times slower than the analytic plates: they run once, on the two
+// smaller grids.
+BENCHMARK(BM_HealSite)
+    ->ArgsProduct({{0, 1, 2}, {8, 12, 16}, {0}})
+    ->ArgNames({"kind", "grid", "bsurf"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_HealSite)
+    ->ArgsProduct({{0, 1, 2}, {8, 12}, {1}})
+    ->ArgNames({"kind", "grid", "bsurf"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
