@@ -38,6 +38,8 @@ AQV_FACE* make_face(int tag) {
 }
 
 AQV_BODY::AQV_BODY(int body) : m_tag(body) {
+    // A body made empty (a local body fills itself in later) has no faces to ask the kernel for.
+    if (body == 0) return;
     for (int tag : aqvk::BodyFaces(body)) {
         AQV_FACE* face = make_face(tag);
         add_face(face);

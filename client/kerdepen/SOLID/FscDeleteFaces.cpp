@@ -10,6 +10,17 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "modelutil/TopologyAccessors.h"
 
+namespace {
+
+// Subtracts the tool from the target; the one body that results, or 0 when the kernel refuses or
+// the result falls into pieces. Every body the subtraction gave is listed in `pieces`.
+int SubtractIntoOnePiece(QVBody& target, QVBody& tool, QVTagList& pieces) {
+    if (!target.Subtract(tool, pieces)) return 0;
+    return pieces.num_entry() == 1 && pieces[0] == target.GetTag() ? target.GetTag() : 0;
+}
+
+}  // namespace
+
 int FSC_DELFS::create_solid() {
     FSC_TRACE("FSC_DELFS::create_solid()");
     if (!m_aff || !m_aff->firstFaces || m_aff->firstCount <= 0) return 0;
@@ -22,6 +33,8 @@ int FSC_DELFS::create_solid() {
         m_solid = 0;
         return 0;
     }
+    // A deletion or subtraction the kernel refuses is this method's answer, not a failure to report.
+    const FscQuietRefusals quiet;
     const QVBody working = GetBodyOfFace(QVFace(m_aff->firstFaces->face));
     QVBody without = working.Copy();
     QVTagList copyFaces, doomed;
@@ -48,13 +61,19 @@ int FSC_DELFS::create_solid() {
             target = without;
             tool = working.Copy();
         }
-        if (!target.IsNull() && !tool.IsNull() && target.TrySubtract(tool)) {
-            m_solid = target.GetTag();
-            FscDeleteIfAlive(tool);
-        } else {
-            FscDeleteIfAlive(target);
-            FscDeleteIfAlive(tool);
+        // Both operands are this method's own copies, so the subtraction runs once on them: a
+        // rehearsal on further copies (as a subtraction that must leave its body as it was on a
+        // refusal would need) doubles the cost of two booleans on the whole body.
+        QVTagList pieces;
+        const int kept = target.IsNull() || tool.IsNull() ? 0 : SubtractIntoOnePiece(target, tool, pieces);
+        for (int j = 0; j < pieces.num_entry(); ++j) {
+            if (pieces[j] == kept) continue;
+            QVBody piece(pieces[j]);
+            FscDeleteIfAlive(piece);
         }
+        if (target.GetTag() != kept) FscDeleteIfAlive(target);
+        FscDeleteIfAlive(tool);
+        m_solid = kept;
     }
     if (m_solid) {
         FSC_TRACE("\tSUCCESS");

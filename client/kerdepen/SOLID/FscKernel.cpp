@@ -14,7 +14,13 @@ int FSC_KERNL::create_solid() {
     int i = 0;
     for (const AQV_AFF_FACE* e = m_aff->firstFaces; e && i < m_aff->firstCount && i < kFscMaxEntries; e = e->next, ++i)
         if (e->face) faces.push(e->face);
-    QVBody solid = QVBody::CreateBodyFromFaces(faces, 1);
+    // Faces that do not close up into one solid are this method's answer, and the next method is
+    // tried: the kernel's refusal is not reported as a failure.
+    QVBody solid;
+    {
+        const FscQuietRefusals quiet;
+        solid = QVBody::CreateBodyFromFaces(faces, 1);
+    }
     m_solid = solid.GetTag();
     if (!m_solid) {
         FSC_TRACE("\tFAILURE : null feasolid");

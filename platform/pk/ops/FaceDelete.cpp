@@ -50,6 +50,8 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepLib.hxx>
 #include <BRepOffsetAPI_MakeFilling.hxx>
 #include <BRepTools_ReShape.hxx>
@@ -1530,6 +1532,17 @@ PK_ERROR_code_t DeleteFromSheet(const char* fn, Tag body, const TagList& faces) 
 }
 
 // ---- Solids from copies of faces ---------------------------------------------------------------------
+// How far a patch filling a non-planar opening may stray from the opening's edges: a ten-thousandth
+// of the opening's size, and never less than ten sewing tolerances. Patches that meet a drill's rim
+// on a curved face stray by a few millionths of the rim's size; patches spanning a through slot's
+// whole outline, which close nothing, by a thousandth and more.
+double CapFillDeviation(const TopoDS_Wire& opening, double tol) {
+  Bnd_Box box;
+  BRepBndLib::Add(opening, box);
+  const double size = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+  return std::max(10.0 * tol, 1e-4 * size);
+}
+
 PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int heal, Tag& solid_body) {
   store::Session& s = store::TheSession();
   bridge::ShapeMap map;
@@ -1569,6 +1582,11 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
       fill.Build(fill_budget.Range());
       if (fill_budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!fill.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "an opening cannot be capped");
+      // A patch that strays from its opening is no cap: its edges would not lie on it, the solid
+      // would read back from the store self-intersecting or inside out, and judging it then projects
+      // every edge onto the stray patch, for seconds each.
+      if (fill.G0Error() > CapFillDeviation(w, tol))
+        return Fail(fn, PK_ERROR_operation_failed, body, "an opening cannot be capped by a patch that meets it");
       sew.Add(fill.Shape());
       ++caps;
     }

@@ -2,6 +2,7 @@
 // makes, and the acceptance tests of candidate features.
 #include <gtest/gtest.h>
 
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
@@ -131,9 +132,18 @@ TEST_F(LocalBody, PickedFacesAreFoundInTheWorkingCopyThroughTheirLinks) {
     }
     DefinePartLink(MILFace(Face(0)).GetEntity());
     QVBody copy;
+    // Making the local body asks the kernel about the working copy only, never about a null body:
+    // no failure is reported.
+    static int failures = 0;
+    failures = 0;
+    const MILMessageHook previous = GetMessageHook();
+    void* const previousData = GetMessageHookData();
+    SetMessageHook([](int code, void*) { return code == MIL_MESSAGE_FAILURE_TEXT ? ++failures, 1 : 1; }, nullptr);
     CopyBodyWithFaceLinks(copy, QVBody(part.body));
     ASSERT_NE(copy.GetTag(), 0);
     AQV_LBODY body(copy.GetTag(), picked, 0);
+    SetMessageHook(previous, previousData);
+    EXPECT_EQ(failures, 0);
     ASSERT_EQ(body.m_candidates.GetCount(), 1);
     EXPECT_NE(body.m_candidates[0], Face(1));
     EXPECT_EQ(GetPartLinkOfFace(QVFace(body.m_candidates[0])).GetTag(), Face(1));

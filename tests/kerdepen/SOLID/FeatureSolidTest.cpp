@@ -12,6 +12,7 @@
 
 #include "FeatureSolidFixtures.h"
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "ffeature/control/AqvAff.h"
@@ -52,6 +53,26 @@ struct TraceRecorder {
         return n;
     }
     std::vector<std::string> texts;
+};
+
+// The kernel interface's failure texts sent while a counter lives; its hook is the one in force
+// after it ends, as before.
+int g_failureTexts = 0;
+
+int CountFailureText(int code, void*) {
+    if (code == MIL_MESSAGE_FAILURE_TEXT) ++g_failureTexts;
+    return 1;
+}
+
+struct FailureTextCounter {
+    FailureTextCounter() : previous(GetMessageHook()), data(GetMessageHookData()) {
+        g_failureTexts = 0;
+        SetMessageHook(&CountFailureText, &g_failureTexts);
+    }
+    ~FailureTextCounter() { SetMessageHook(previous, data); }
+    int Count() const { return g_failureTexts; }
+    MILMessageHook previous;
+    void* data;
 };
 
 // The relative tolerance of a solid's volume: sewing B-surfaces approximates.
@@ -279,7 +300,15 @@ TEST(FeatureSolidDispatcher, GivesNothingAndLeavesNoBodyWhenEveryMethodFails) {
     const int before = PartCount();
     TraceRecorder traces;
     int solid = -1;
-    EXPECT_EQ(CreateFeatureSolid(&solid, &v->aff), 0);
+    {
+        // Each method's refusal is an ordinary answer: the kernel interface reports no failure,
+        // and its hook is the caller's again afterwards.
+        const FailureTextCounter failures;
+        EXPECT_EQ(CreateFeatureSolid(&solid, &v->aff), 0);
+        EXPECT_EQ(failures.Count(), 0);
+        EXPECT_EQ(GetMessageHook(), &CountFailureText);
+        EXPECT_EQ(GetMessageHookData(), &g_failureTexts);
+    }
     EXPECT_EQ(solid, 0);
     EXPECT_EQ(PartCount(), before);
     EXPECT_EQ(traces.Count("FSC_KERNL::create_solid()"), 1);

@@ -8,6 +8,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeWedge.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -606,6 +607,76 @@ TEST(DeleteFaces, SolidsFromFacesCapTheOpenings) {
     EXPECT_EQ(named, 1);
     PK_MEMORY_free(bodies);
     PK_MEMORY_free(checks);
+  }
+}
+
+// Faces whose one opening is not planar, for capping with a patch: the wall and floor of a drill
+// into a ridge (a rim bent at a right angle, which a patch misses by far more than a ten-thousandth
+// of its size, and which is refused at the patch) and of a drill into a cylinder's side (a
+// saddle-shaped rim that a patch meets, which makes a valid solid); analytic and B-surface copies.
+TEST(DeleteFaces, ASolidFromFacesCapsANonPlanarOpeningOnlyWithAPatchThatMeetsIt) {
+  struct Case {
+    const char* name;
+    bool ridge;
+    bool bsurface;
+  };
+  for (const Case c : {Case{"drill into a ridge", true, false}, Case{"drill into a ridge (B-surface)", true, true},
+                       Case{"drill into a cylinder", false, false}, Case{"drill into a cylinder (B-surface)", false, true}}) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    TopoDS_Shape shape;
+    if (c.ridge) {
+      // A ridge of two faces at a right angle, drilled from above on its crest.
+      const TopoDS_Shape roof = BRepPrimAPI_MakeWedge(40.0, 20.0, 30.0, 20.0, 0.0, 20.0, 30.0).Shape();
+      const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 8, 15), gp_Dir(0, 1, 0)), 6, 20).Shape();
+      shape = BRepAlgoAPI_Cut(roof, drill).Shape();
+    } else {
+      const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 20, 40).Shape();
+      const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 0, 12), gp_Dir(0, 0, 1)), 3, 10).Shape();
+      shape = BRepAlgoAPI_Cut(rod, drill).Shape();
+    }
+    const Tag body = occttest::ShapeIntoStore(shape, c.bsurface);
+    // The drill takes off its cylinder below the rod's surface: the rod less the drilled rod.
+    const double removed = c.ridge ? 0.0 : kPi * 20 * 20 * 40 - Volume(body);
+    TagList faces;
+    for (Tag f : FacesOf(body)) {
+      PK_BOX_t box;
+      if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+      const bool inside = c.ridge ? box.coord[0] > 13.9 && box.coord[3] < 26.1 && box.coord[2] > 8.9 && box.coord[5] < 21.1
+                                 : box.coord[0] > 16.9 && box.coord[3] < 23.1 && box.coord[5] < 20.1;
+      if (inside) faces.push_back(f);
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    int parts_before = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&parts_before, &parts);
+    PK_MEMORY_free(parts);
+    int n = -1;
+    PK_BODY_t* bodies = nullptr;
+    const PK_ERROR_code_t e = PK_FACE_make_solid_bodies(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                                        PK_LOGICAL_true, &n, &bodies, nullptr);
+    int parts_after = 0;
+    PK_SESSION_ask_parts(&parts_after, &parts);
+    PK_MEMORY_free(parts);
+    if (c.ridge) {
+      EXPECT_EQ(e, PK_ERROR_operation_failed);
+      EXPECT_EQ(parts_after, parts_before);
+      continue;
+    }
+    ASSERT_EQ(e, PK_ERROR_no_errors);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(parts_after, parts_before + 1);
+    // The patch spans the rim, not the rod's surface: the solid holds the drilled volume less the
+    // sliver between the two (the rod's sagitta over the drill is 0.23, the cap 28 in area).
+    EXPECT_NEAR(Volume(bodies[0]), removed, 0.02 * removed);
+    PK_BODY_check_o_t check;
+    PK_BODY_check_o_m(check);
+    int n_faults = -1;
+    PK_check_fault_t* faults = nullptr;
+    ASSERT_EQ(PK_BODY_check(bodies[0], &check, &n_faults, &faults), PK_ERROR_no_errors);
+    EXPECT_EQ(n_faults, 0);
+    PK_MEMORY_free(faults);
+    PK_MEMORY_free(bodies);
   }
 }
 
