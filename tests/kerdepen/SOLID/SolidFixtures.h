@@ -40,6 +40,14 @@ FeaturePart MakeSplittingPart();
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
 FeaturePart MakeFloorOnly(bool bsurface);
 
+// Openings whose closing needs surfaces that continue along curves.
+enum class CurvedOpening {
+    RoundBossOnCylinder,   // a round boss on the crown of a bar: its footprint lies inside the bar's face
+    PocketAcrossCylinder,  // a slot through a cylindrical crown: the end faces must close along arcs
+    FilletRing,            // the ring of a rounding between a round boss and its plate
+};
+FeaturePart MakeCurvedOpening(CurvedOpening kind, bool bsurface);
+
 // The body's faces, its volume, and whether it passes the kernel's check.
 std::set<int> FaceSet(int body);
 double VolumeOf(int body);
