@@ -260,6 +260,23 @@ FeaturePart MakeCurvedOpening(CurvedOpening kind, bool bsurface) {
     return {};
 }
 
+FeaturePart MakeCounterboredHole(bool bsurface) {
+    // A drill of radius 3 through the block under a counterbore of radius 6 down to z = 14; base
+    // holds the two stacked cylinders the block loses, the chain's feature solid.
+    const TopoDS_Shape block = Block(40, 30, 20);
+    const TopoDS_Shape tool =
+        Fuse(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 0), gp_Dir(0, 0, 1)), 3.0, 20.0).Shape(),
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 14), gp_Dir(0, 0, 1)), 6.0, 6.0).Shape());
+    return Make("counterbored_hole", tool, Cut(block, tool), bsurface,
+                [](double x0, double y0, double, double x1, double y1, double) {
+                    return x0 > 14 - 1e-4 && x1 < 26 + 1e-4 && y0 > 9 - 1e-4 && y1 < 21 + 1e-4;
+                });
+}
+
+std::vector<int> FacesWhere(int body, const std::function<bool(double, double, double, double, double, double)>& pick) {
+    return Faces(body, pick);
+}
+
 std::set<int> FaceSet(int body) {
     QVTagList faces;
     QVBody(body).GetAllFaces(faces);
