@@ -4,6 +4,8 @@
 #include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "genmill/structural/StructuralMapperRegistration.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "ffeature/control/extract/FeatureExtraction.h"
+#include "kerdepen/SOLID/FeatureSolid.h"
 #include "kerdepen/SOLID/Sheet/McSheetDeleteFaceSolver.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
 #include "millturn/grooves/port/GrooveRecogniserPort.h"
@@ -32,6 +34,8 @@ void StartRecognitionLibrary() {
     // The pocket sheet model's mergers in solver mode take sheet features out of the body through
     // the face-deletion solver.
     RegisterSheetDeleteFaceSolver();
+    // The feature extraction splits chain features into their segments through the break chain.
+    SetAffChainBreaker(&BreakAffChain);
     // The milling feature getters (edge contours, smallest fillet radii) reach the parameterizer.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

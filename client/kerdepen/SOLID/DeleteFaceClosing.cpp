@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/MILVertex.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVModelOps.h"
@@ -96,7 +97,51 @@ int QVDeleteFaceProblem::ExtendedSurface(int face) {
 }
 
 int QVDeleteFaceProblem::SolveLoopHole(QVLoopHole& hole) {
-    if (hole.startEdge == nullptr && m_trace) m_trace->Text("Inner Loop Hole Problem\n\n");
+    // The loop-hole problem first, under a mark of its own; where it finds no way (an opening that
+    // needs a face to grow along a curve towards an opposite face), the hole goes back to what it
+    // was and the surface-and-cut rules close it.
+    std::vector<int> edgeLoops;
+    for (int l : FaceLoops(hole.face))
+        if (!LoopCoEdges(QVLoop(l)).empty()) edgeLoops.push_back(l);
+    if (edgeLoops.size() > 1) {
+        // A face over several openings (the faces deleted run from one to the other, as a hole's
+        // wall does): one face per opening, each with its own loop hole.
+        std::vector<int> pieces{hole.face.GetTag()};
+        for (size_t i = 1; i < edgeLoops.size(); ++i) {
+            QVFace piece;
+            if (!QVEulerOps().MakeFaceFromLoop(QVLoop(edgeLoops[i]), piece)) return 0;
+            m_rubberFaces.push_back(piece.GetTag());
+            pieces.push_back(piece.GetTag());
+        }
+        for (int p : pieces) {
+            int ok = 1;
+            std::unique_ptr<QVLoopHole> sub = BuildLoopHole(QVFace(p), ok);
+            if (!ok || !sub || !PrepareLoopHole(*sub) || !SplitDegenerateVertices(*sub)) return 0;
+            sub->visited = 1;
+            if (!SolveLoopHole(*sub) || !FinishLoopHole(*sub)) return 0;
+        }
+        hole.solved = 1;
+        return 1;
+    }
+    MILPartitionMark mark;
+    if (mark.Make(m_body)) {
+        const std::vector<int> rubber = m_rubberFaces;
+        const std::vector<int> extended = m_extendedSurfaces;
+        if (SolveInnerLoopHole(hole)) {
+            mark.Delete(m_body);
+            ++m_holesByProblem;
+            return 1;
+        }
+        const int back = mark.GoTo(m_body);
+        mark.Delete(m_body);
+        if (!back) return 0;
+        m_rubberFaces = rubber;
+        m_extendedSurfaces = extended;
+        hole.newEdges.clear();
+        hole.closedEdges.clear();
+        hole.solved = 0;
+    }
+    ++m_holesByFallback;
     return CloseRubberFace(hole.face, 0);
 }
 

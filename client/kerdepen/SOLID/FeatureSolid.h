@@ -17,6 +17,9 @@
 
 class AQV_AFF;
 class AQV_AFF_FACE;
+class AQV_Lin_List;
+class QVLoop;
+class QVVector;
 
 // The method codes written into the record's solidMethod.
 enum FscMethodCode {
@@ -118,3 +121,14 @@ inline int CreateFeatureSolid(AQV_AFF* aff) { return CreateFeatureSolid(nullptr,
 // The solid of the kernel method (or, for kind 3 or side types that CheckSideTypes refuses, of the
 // generic method), falling back to the generic method; no face matching. 0 when none was made.
 int CreateFeatureSolidFallback(int* solid, AQV_AFF* aff);
+
+// The break chain. A chain record (kind 1, chain value set) with its feature solid and the solid
+// face of every entry is split into one record per segment, in chain order, each with the solid
+// cut from the chain's at the junctions by planes normal to the chain; the pieces are appended to
+// out and the chain record is freed (1). On failure nothing is appended and the chain record is
+// untouched (0). A chain that starts at a cone's apex is not broken.
+int IsBreakChainCandidate(const AQV_AFF* aff);
+int BreakAffChain(AQV_AFF* parent, AQV_Lin_List* out);
+// The normal of a loop that lies in one plane and turns one way (from five points on each
+// coedge): 1 with it in out, 0 for a loop of straight edges or one off a plane.
+int GetLoopNormal(const QVLoop& loop, QVVector& out);

@@ -40,6 +40,8 @@ int QVDeleteFaceProblem::Solve(QVBody body, const QVDeleteFaceInput* input, cons
     m_box = body.GetBox();
     m_input = input;
     m_steps = 0;
+    m_body = body;
+    m_holesByProblem = m_holesByFallback = m_backtracks = m_offeredSolutions = m_problemSteps = 0;
     m_extendedSurfaces.clear();
     const int verifyCopy = input->kind == 1 && m_options.verifyResult;
     if (verifyCopy) m_workBody = body.Copy();

@@ -7,12 +7,16 @@
 // back to exactly what it was. A solver object lives for one solve on its caller's stack.
 //
 // Closing an opening: the kernel's face deletion covers each opening with a face without surface
-// (a rubber face). A rubber face whose kept neighbours lie on one surface takes that surface. Any
-// other is cut in two by an edge between two of its vertices along the line where two of the
-// surfaces around it meet (two edges that continue each other across the opening give such a
-// line), or, where no such line exists, an external edge is carried on into the opening up to the
-// first surface around it that it meets, and the cutting goes on from there. Every piece ends up
-// on the surface of its kept neighbours; the clean-up then merges each with its neighbour.
+// (a rubber face), described as a loop hole. The loop-hole problem closes it first: a hole inside
+// one kept face takes that face's surface; a hole that kept straight edges meet is split along the
+// line of its start edge to the opposite edge on that line, the pieces that border one kept face
+// take its surface, and the holes left are solved the same way. Where that finds no way (an
+// opening whose faces must grow towards a face they meet), the hole goes back to what it was and
+// the surface-and-cut rules close it: a piece whose kept neighbours lie on one surface takes it,
+// any other is cut along a line where two surfaces around it meet, or a kept straight edge is
+// carried on into the opening up to the first surface it meets. Every piece ends up on the surface
+// of its kept neighbours; the clean-up then merges each with its neighbour. An opening that needs a
+// curved continuation is not closed and the solve fails.
 #pragma once
 
 #include <memory>
@@ -55,6 +59,30 @@ public:
     // Closes the hole's rubber face and the pieces it is cut into.
     int SolveLoopHole(QVLoopHole& hole);
 
+    // The loop-hole problem: a hole inside one face takes its surface; a hole with a start edge is
+    // split along the line of the start edge to the opposite external edge on it, and the pieces
+    // are solved in turn (backtracking over the opposite results with multipleSolutions).
+    int SolveInnerLoopHole(QVLoopHole& hole);
+    int SolveLoopHoleProblem(QVLoopHole& hole, QVLoopHoleProblem* problem);
+    int SolveCodefined(QVLoopHole& hole, QVLoopHoleProblem& problem);
+    int SplitCodefined(QVLoopHole& hole, QVLoopHoleProblem& problem);
+    int DissolveLoopHole(QVLoopHole& hole);
+    int CloseByNeighbourSurface(QVLoopHole& hole);
+    int AdoptNeighbourSurface(const QVFace& face, const QVFace& neighbour);
+    int MayAdoptSurface(const QVFace& face) const;
+    // The opposite results of the hole's start edge, best first: 1 when there is one.
+    int FindOppositeResults(QVLoopHole& hole, std::vector<std::unique_ptr<QVOppositeResult>>& out);
+    // The nearest external edge of the hole that the start edge's line runs into end to end.
+    int FindOppositeEdge(QVLoopHole& hole, QVExternalEdge& start, QVOppositeResult& result) const;
+
+    // How the last solve closed its holes: by the loop-hole problem, or (where that failed) by the
+    // surface-and-cut rules of CloseRubberFace; and how often it backtracked and offered a complete
+    // solution to the application.
+    int GetHolesClosedByProblem() const { return m_holesByProblem; }
+    int GetHolesClosedByFallback() const { return m_holesByFallback; }
+    int GetBacktracks() const { return m_backtracks; }
+    int GetOfferedSolutions() const { return m_offeredSolutions; }
+
     // Sheet copies of faces; DeleteSheets deletes those still alive.
     static int MakeFaceSheets(const std::vector<int>& faces, std::vector<int>& sheets);
     static void DeleteSheets(std::vector<int>& sheets);
@@ -89,5 +117,11 @@ private:
     QVBody m_workBody;
     std::vector<std::unique_ptr<QVLoopHole>> m_loopHoles;
     std::vector<int> m_extendedSurfaces;  // extended copies that kept faces took while closing
+    QVBody m_body;                   // the body of the current solve
+    int m_holesByProblem = 0;
+    int m_holesByFallback = 0;
+    int m_backtracks = 0;
+    int m_offeredSolutions = 0;
+    int m_problemSteps = 0;          // loop-hole problems of the current solve, bounded
     int m_steps = 0;                 // closing steps of the current solve, bounded
 };

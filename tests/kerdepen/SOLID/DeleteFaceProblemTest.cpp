@@ -12,6 +12,8 @@
 #include "../../MIL/para/MDL/MilFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "SolidFixtures.h"
+#include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
 #include "kerdepen/SOLID/QVDeleteFaceProblem.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/api/pk_types.h"
@@ -32,6 +34,7 @@ int BodiesSince(int from) {
 struct Case {
     Feature feature;
     bool bsurface;
+    int fallbackHoles = 0;  // holes that the surface-and-cut rules close
 };
 
 class FeatureRemoval : public ::testing::TestWithParam<Case> {};
@@ -61,6 +64,10 @@ TEST_P(FeatureRemoval, ClosesTheBodyAndSewsTheFeatureSolid) {
     EXPECT_TRUE(IsValid(part.body));
     EXPECT_NEAR(VolumeOf(part.body), expected, 1e-9 * expected);
     EXPECT_EQ(static_cast<int>(FaceSet(part.body).size()), expectedFaces);
+    // Every hole goes by the loop-hole problem but the step's, whose two faces must grow towards
+    // the side face they meet.
+    EXPECT_EQ(problem.GetHolesClosedByFallback(), GetParam().fallbackHoles);
+    EXPECT_GE(problem.GetHolesClosedByProblem(), GetParam().fallbackHoles ? 0 : 1);
     ASSERT_NE(solid.GetTag(), 0);
     EXPECT_TRUE(IsValid(solid.GetTag()));
     EXPECT_FALSE(solid.IsSheet());
@@ -78,9 +85,105 @@ INSTANTIATE_TEST_SUITE_P(Features, FeatureRemoval,
                                            Case{Feature::ThroughSlot, false}, Case{Feature::ThroughSlot, true},
                                            Case{Feature::Boss, false}, Case{Feature::Boss, true},
                                            Case{Feature::FilletedPocket, false}, Case{Feature::FilletedPocket, true},
-                                           Case{Feature::Step, false}, Case{Feature::Step, true},
+                                           Case{Feature::Step, false, 1}, Case{Feature::Step, true, 1},
                                            Case{Feature::HoleThroughFillet, false},
                                            Case{Feature::HoleThroughFillet, true}));
+
+// Openings whose closing needs a surface to grow along a curve: a boss footprint inside the bar's
+// cylindrical face is capped by that face's surface; a slot through a cylindrical crown, whose end
+// faces would have to close along arcs, fails and leaves the body as it was, and so does a
+// rounding ring whose removal would cut the boss off the plate.
+struct CurvedCase {
+    CurvedOpening kind;
+    bool bsurface;
+    int solved;
+};
+
+class CurvedContinuation : public ::testing::TestWithParam<CurvedCase> {};
+
+TEST_P(CurvedContinuation, ClosesExactlyOrRollsBack) {
+    const FeaturePart part = MakeCurvedOpening(GetParam().kind, GetParam().bsurface);
+    ASSERT_NE(part.body, 0);
+    ASSERT_NE(part.base, 0);
+    ASSERT_FALSE(part.feature.empty());
+    SCOPED_TRACE(part.name);
+    const double before = VolumeOf(part.body);
+    const std::set<int> facesBefore = FaceSet(part.body);
+    QVDeleteFaceInput input;
+    input.faces = part.feature;
+    input.kind = 2;
+    QVDeleteFaceOptions options;
+    options.verifyResult = 0;
+    QVDeleteFaceProblem problem;
+    QVBody solid;
+    const int from = miltest::NextTag();
+    EXPECT_EQ(problem.Solve(QVBody(part.body), &input, options, solid), GetParam().solved);
+    EXPECT_TRUE(IsValid(part.body));
+    if (GetParam().solved) {
+        const double expected = VolumeOf(part.base);
+        EXPECT_NEAR(VolumeOf(part.body), expected, (GetParam().bsurface ? 1e-6 : 1e-9) * expected);
+        EXPECT_EQ(FaceSet(part.body).size(), FaceSet(part.base).size());
+    } else {
+        EXPECT_EQ(VolumeOf(part.body), before);
+        EXPECT_EQ(FaceSet(part.body), facesBefore);
+        EXPECT_EQ(BodiesSince(from), 0);
+    }
+    if (solid.GetTag()) solid.DeleteBody();
+    QVBody(part.body).DeleteBody();
+    QVBody(part.base).DeleteBody();
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, CurvedContinuation,
+                         ::testing::Values(CurvedCase{CurvedOpening::RoundBossOnCylinder, false, 1},
+                                           CurvedCase{CurvedOpening::RoundBossOnCylinder, true, 1},
+                                           CurvedCase{CurvedOpening::PocketAcrossCylinder, false, 0},
+                                           CurvedCase{CurvedOpening::PocketAcrossCylinder, true, 0},
+                                           CurvedCase{CurvedOpening::FilletRing, false, 0},
+                                           CurvedCase{CurvedOpening::FilletRing, true, 0}));
+
+// With multipleSolutions on, each complete solution is offered to the application. The through
+// slot is closed by two codefined steps (front, then back); an application that declines the
+// first offer makes the back step fail, the front step dissolves its edges and, with no other
+// opposite edge to try, the hole goes back to what it was and the surface-and-cut rules close it.
+int g_offers = 0;
+int g_declines = 0;
+int CountingReply(int code, ...) {
+    if (code != CodeOf(QVUTIL_EVENT_CATEGORY, "QV_SUPPRESSION_POST_SUPPRESS")) return 1;
+    ++g_offers;
+    return g_offers <= g_declines ? 0 : 1;
+}
+
+TEST(MultipleSolutions, DeclinedSolutionBacktracks) {
+    for (int declines : {0, 1}) {
+        SCOPED_TRACE(declines);
+        const FeaturePart part = MakeFeaturePart(Feature::ThroughSlot, false);
+        ASSERT_NE(part.body, 0);
+        g_offers = 0;
+        g_declines = declines;
+        aqv_register_notifications(&CountingReply, nullptr);
+        QVDeleteFaceInput input;
+        input.faces = part.feature;
+        QVDeleteFaceOptions options;
+        options.multipleSolutions = 1;
+        options.verifyResult = 0;
+        QVDeleteFaceProblem problem;
+        QVBody solid;
+        const int solved = problem.Solve(QVBody(part.body), &input, options, solid);
+        aqv_register_notifications(nullptr, nullptr);
+        ASSERT_EQ(solved, 1);
+        EXPECT_EQ(g_offers, 1);
+        EXPECT_EQ(problem.GetOfferedSolutions(), 1);
+        EXPECT_EQ(problem.GetBacktracks(), declines ? 1 : 0);
+        EXPECT_EQ(problem.GetHolesClosedByProblem(), declines ? 0 : 1);
+        EXPECT_EQ(problem.GetHolesClosedByFallback(), declines ? 1 : 0);
+        EXPECT_TRUE(IsValid(part.body));
+        EXPECT_NEAR(VolumeOf(part.body), VolumeOf(part.base), 1e-9 * VolumeOf(part.base));
+        EXPECT_EQ(FaceSet(part.body).size(), FaceSet(part.base).size());
+        if (solid.GetTag()) solid.DeleteBody();
+        QVBody(part.body).DeleteBody();
+        QVBody(part.base).DeleteBody();
+    }
+}
 
 // The upper opening of a drill across the line where a fillet meets the top is cut along that line
 // (beside the rim arc between the same two vertices) into a piece on the top and one on the fillet:

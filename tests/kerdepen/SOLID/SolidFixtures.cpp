@@ -218,6 +218,65 @@ FeaturePart MakeFloorOnly(bool bsurface) {
                 [](double, double, double z0, double, double, double z1) { return Near(z0, 12) && Near(z1, 12); });
 }
 
+FeaturePart MakeCurvedOpening(CurvedOpening kind, bool bsurface) {
+    switch (kind) {
+        case CurvedOpening::RoundBossOnCylinder: {
+            // A bar of radius 20 along x with a round boss of radius 4 standing on its crown.
+            const TopoDS_Shape bar = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 20.0, 40.0).Shape();
+            const TopoDS_Shape boss =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 0, 10), gp_Dir(0, 0, 1)), 4.0, 16.0).Shape();
+            return Make("round_boss_on_cylinder", bar, Fuse(bar, boss), bsurface,
+                        [](double, double, double, double, double, double z1) { return z1 > 20 + 1e-3; });
+        }
+        case CurvedOpening::PocketAcrossCylinder: {
+            // A block whose top is a half cylinder along y, with a slot along y through it: the
+            // slot's walls meet the cylinder, and the front and back faces must close along arcs.
+            const TopoDS_Shape low = Block(40, 30, 10);
+            const TopoDS_Shape crown =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 0, 10), gp_Dir(0, 1, 0)), 20.0, 30.0).Shape();
+            const TopoDS_Shape base = Cut(Fuse(low, crown), Cuboid(gp_Pnt(-1, -1, -30), gp_Pnt(41, 31, 0)));
+            return Make("pocket_across_cylinder", base, Cut(base, Cuboid(gp_Pnt(16, -1, 20), gp_Pnt(24, 31, 40))),
+                        bsurface, [](double x0, double, double z0, double x1, double, double) {
+                            return x0 > 16 - 1e-4 && x1 < 24 + 1e-4 && z0 > 20 - 1e-4;
+                        });
+        }
+        case CurvedOpening::FilletRing: {
+            // A round boss of radius 6 on a plate, rounded into the plate with radius 2: the ring of
+            // the rounding alone.
+            const TopoDS_Shape plate = Block(40, 30, 10);
+            const TopoDS_Shape boss =
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 10), gp_Dir(0, 0, 1)), 6.0, 7.0).Shape();
+            const TopoDS_Shape joined = Fuse(plate, boss);
+            const TopoDS_Shape rounded =
+                Round(joined, 2.0, [](double x0, double, double z0, double x1, double, double z1) {
+                    return Near(z0, 10) && Near(z1, 10) && x0 > 13 && x1 < 27;
+                });
+            return Make("fillet_ring", joined, rounded, bsurface,
+                        [](double, double, double z0, double, double, double z1) {
+                            return Near(z0, 10) && Near(z1, 12);
+                        });
+        }
+    }
+    return {};
+}
+
+FeaturePart MakeCounterboredHole(bool bsurface) {
+    // A drill of radius 3 through the block under a counterbore of radius 6 down to z = 14; base
+    // holds the two stacked cylinders the block loses, the chain's feature solid.
+    const TopoDS_Shape block = Block(40, 30, 20);
+    const TopoDS_Shape tool =
+        Fuse(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 0), gp_Dir(0, 0, 1)), 3.0, 20.0).Shape(),
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 14), gp_Dir(0, 0, 1)), 6.0, 6.0).Shape());
+    return Make("counterbored_hole", tool, Cut(block, tool), bsurface,
+                [](double x0, double y0, double, double x1, double y1, double) {
+                    return x0 > 14 - 1e-4 && x1 < 26 + 1e-4 && y0 > 9 - 1e-4 && y1 < 21 + 1e-4;
+                });
+}
+
+std::vector<int> FacesWhere(int body, const std::function<bool(double, double, double, double, double, double)>& pick) {
+    return Faces(body, pick);
+}
+
 std::set<int> FaceSet(int body) {
     QVTagList faces;
     QVBody(body).GetAllFaces(faces);

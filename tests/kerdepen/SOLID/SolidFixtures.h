@@ -3,6 +3,7 @@
 // from (the same part without the feature) and the faces of the feature.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,20 @@ FeaturePart MakeHoleAcrossFilletEdge(bool bsurface);
 FeaturePart MakeSplittingPart();
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
 FeaturePart MakeFloorOnly(bool bsurface);
+
+// Openings whose closing needs surfaces that continue along curves.
+enum class CurvedOpening {
+    RoundBossOnCylinder,   // a round boss on the crown of a bar: its footprint lies inside the bar's face
+    PocketAcrossCylinder,  // a slot through a cylindrical crown: the end faces must close along arcs
+    FilletRing,            // the ring of a rounding between a round boss and its plate
+};
+FeaturePart MakeCurvedOpening(CurvedOpening kind, bool bsurface);
+
+// A through drill under a counterbore, a chain of two features: body the part, base the two
+// stacked cylinders it lost (the chain's solid), feature the faces of the drill and counterbore.
+FeaturePart MakeCounterboredHole(bool bsurface);
+// The faces of the body whose boxes (low x, y, z, high x, y, z) the picker takes.
+std::vector<int> FacesWhere(int body, const std::function<bool(double, double, double, double, double, double)>& pick);
 
 // The body's faces, its volume, and whether it passes the kernel's check.
 std::set<int> FaceSet(int body);
