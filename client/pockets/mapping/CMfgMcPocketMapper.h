@@ -183,6 +183,9 @@ public:
     void HandOverProfiles(CMfgFeature* feature, CMfgMcPocketInfo* record);
     // ---- Face sets for slot alternatives ----
     static void CollectNeighbourFaces(const AQVList<int>& faces, const AQVList<int>& candidates, AQVList<int>& result);
+    // For each face bordering a CEF face of the feature, the face across the coedge of its outer
+    // loop farthest from the face's tangent plane at the first CEF edge (the edge's neighbours left
+    // out when it is the only CEF edge; a lone coedge left is taken as it is, one in the plane never).
     static void CollectFacesOppositeFloor(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& result);
     static void CollectCornerBottomBlends(CMfgMcPocketInfo* record, AQVList<int>& result);
     static int CollectOpenEndFaces(CMfgMcPocketInfo* record, AQVList<int>& result);
@@ -829,9 +832,6 @@ public:
     // 1 when a concave outer edge of the faces, not at one of the end faces, is no joint edge.
     static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
                                             const AQVList<int>& ends);
-    // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
-    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces,
-                                        AQVList<int>& out);
 
 private:
     // The common road of the four entries.
