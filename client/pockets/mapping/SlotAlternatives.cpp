@@ -165,9 +165,11 @@ void CMfgMcPocketMapper::AddSideAlternatives(CMfgMillingFeature* slot, int state
             Chain(slot, a1);
     } else if (state == 3) {
         // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement:
-        // on the reference parts its through slots take over blend faces that stood as fillet
-        // features of their own, and slots with a slanted wall lead with a through reading along
-        // that wall; so the walls sub-feature is this state's only one.
+        // its through reading between the step faces takes the place of blind steps (a triangular
+        // blind step of the MFCAD sample becomes a through slot: 20 of its 128 faces keep their
+        // meaning), its through slots take over blend faces that stood as fillet features of their
+        // own, and slots with a slanted wall lead with a through reading along that wall; so the
+        // walls sub-feature is this state's only one.
         AQVList<CflFeature*> fillets;
         if (MakeSubFeatureFromWalls(slot, record, extra, fillets, a1) == 1)
             Chain(slot, a1);
