@@ -295,9 +295,6 @@ public:
                           AQVOrderedMap<int, int>& edgeFaceMap);
 
     // ---- Blend classification and refinement passes ----
-    // 1 when the blend (one with a support other than kinds 1 and 4, whose springs do not meet end
-    // to end) has a side of convex springs one of whose middles lies in the plane of the face.
-    static int IsBlendOnEndPlane(CflFeature* blend, int face);
     void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
     // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
     // and a top (or SEF) face; otherSupport then receives the first support face left.
