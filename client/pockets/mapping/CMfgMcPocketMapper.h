@@ -363,7 +363,6 @@ public:
     void DropLooseSideBlends(CMfgMillingFeature* slot, AQVList<int>& sideBlends);
     int FloorHasIslandLoop(const AQVList<int>& faces);
     int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
-    static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
     // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
     int MakeSubFeatureFromWallGroup(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
                                     const AQVList<int>& extra, AQVList<CflFeature*>& fillets,

@@ -45,16 +45,6 @@ void Chain(CMfgFeature* behind, CMfgFeature* made) {
 
 } // namespace
 
-int CMfgMcPocketMapper::HasLinkedKind4Pocket(CMfgMcPocketInfo* record) {
-    if (!record || !record->m_pocket)
-        return 0;
-    AQVList<QVMcPocketFeature*>& preceding = record->m_pocket->GetPrecedingPockets();
-    for (int i = 0; i < preceding.GetCount(); ++i)
-        if (preceding[i] && preceding[i]->GetKind() == 4)
-            return 1;
-    return 0;
-}
-
 void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record) {
     auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
     if (slotAlternativesSwitch == 0 || !slot || !record)
@@ -71,7 +61,7 @@ void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketI
 
 int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
                                                  AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces) {
-    if (!slot || !record || HasLinkedKind4Pocket(record) == 1 || record->m_cornerSlot == 1 ||
+    if (!slot || !record || PocketHasBossChild(record) == 1 || record->m_cornerSlot == 1 ||
         record->m_teeSlot == 1)
         return 0;
     QVFaceUtil util;

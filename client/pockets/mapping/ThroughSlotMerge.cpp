@@ -169,19 +169,9 @@ void CMfgMcPocketMapper::MergeParallelThroughSlots(CMfgPtrList& features, CMfgPt
             f = next;
         }
     }
-    // The slots whose direction is parallel to another one's, each once, in order of finding.
+    // The slots whose direction is parallel to another one's, each once, pair by pair.
     CMfgPtrList parallelSlots;
-    for (auto a = slots.GetHeadPosition(); a;) {
-        CMfgFeature* x = static_cast<CMfgFeature*>(slots.GetNext(a));
-        for (auto b = slots.GetHeadPosition(); b;) {
-            CMfgFeature* y = static_cast<CMfgFeature*>(slots.GetNext(b));
-            if (x != y && DirectionsParallel(x, y)) {
-                if (!parallelSlots.Find(x))
-                    parallelSlots.AddTail(x);
-                break;
-            }
-        }
-    }
+    CollectParallelDirectionFeatures(slots, parallelSlots);
     if (parallelSlots.GetCount() < 2)
         return;
     std::vector<CMfgPtrList> groups;
