@@ -133,6 +133,9 @@ public:
     void SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,
                                 McPocketInfoList& marked);
     void DropOverlappedRecords(McPocketInfoList& records);
+    // The parameter passes of feature creation run again over the features the flow appended from
+    // index start on, and over the features chained behind them.
+    void ComputeListParameters(CMfgPtrList& features, int start);
     // The create loop; 0 for no records. Records it does not keep are deleted; kept ones go to
     // the record map.
     int CreateFeatures(McPocketInfoList& records, CMfgPtrList& features);
