@@ -78,46 +78,7 @@ void DropBlendsOnEndFaces(AQVList<int>& faces, AQVList<CflFeature*>& features, c
     }
 }
 
-// 1 when the spring coedges of a blend side are there and all convex or smooth convex.
-int AllSpringsConvex(const AQVList<int>& springs) {
-    if (springs.GetCount() == 0)
-        return 0;
-    for (int i = 0; i < springs.GetCount(); ++i) {
-        const int code = QVCoEdge(springs[i]).GetConvexity();
-        if (code != 0 && code != 2)
-            return 0;
-    }
-    return 1;
-}
-
 } // namespace
-
-int CMfgMcPocketMapper::IsBlendOnEndPlane(CflFeature* blend, int face) {
-    if (!blend || face == 0 || !blend->GetData() || !blend->GetData()->HasSupportOtherThan1Or4())
-        return 0;
-    const AQVList<int>& one = blend->GetData()->GetSide1Edges();
-    const AQVList<int>& two = blend->GetData()->GetSide2Edges();
-    // A blend whose two springs meet end to end (a blend running round a corner) lies on no plane.
-    for (int i = 0; i < one.GetCount(); ++i) {
-        const QVCoEdge c(one[i]);
-        const int next = c.GetNext().GetTag();
-        const int previous = c.MILCoEdge::GetPrevious().GetTag();
-        if ((next != 0 && two.Find(next)) || (previous != 0 && two.Find(previous)))
-            return 0;
-    }
-    const AQVList<int>* convex = AllSpringsConvex(one) ? &one : AllSpringsConvex(two) ? &two : nullptr;
-    if (!convex)
-        return 0;
-    const QVFace f(face);
-    const QVPosition inside = GetFaceInteriorPoint(f);
-    const QVUnitVector normal = f.GetNormalAtPos(inside);
-    for (int i = 0; i < convex->GetCount(); ++i) {
-        const QVPosition middle = QVCoEdge((*convex)[i]).GetMidPos();
-        if (std::fabs((middle - inside) % normal) < QV_RESABS)
-            return 1;
-    }
-    return 0;
-}
 
 int CMfgMcPocketMapper::IsThroughSideBlend(const AQVList<int>& bottomFaces, const AQVList<int>& topFaces,
                                            AQVList<int> sef, const AQVList<int>& walls, AQVList<int> supports,
@@ -209,7 +170,7 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
                 onWalls += csf.Find(supports[s]) ? 1 : 0;
             // A blend with one wall side whose other, convex springs lie in the end plane.
             if (onWalls == 1)
-                bottom = IsBlendOnEndPlane(x, ids5[0]);
+                bottom = CflSpringEdgeOnFacePlane(x, ids5[0]);
         }
         if (bottom) {
             c.bottomFaces.AddUnique(p);

@@ -133,6 +133,9 @@ public:
     void SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,
                                 McPocketInfoList& marked);
     void DropOverlappedRecords(McPocketInfoList& records);
+    // The parameter passes of feature creation run again over the features the flow appended from
+    // index start on, and over the features chained behind them.
+    void ComputeListParameters(CMfgPtrList& features, int start);
     // The create loop; 0 for no records. Records it does not keep are deleted; kept ones go to
     // the record map.
     int CreateFeatures(McPocketInfoList& records, CMfgPtrList& features);
@@ -183,6 +186,9 @@ public:
     void HandOverProfiles(CMfgFeature* feature, CMfgMcPocketInfo* record);
     // ---- Face sets for slot alternatives ----
     static void CollectNeighbourFaces(const AQVList<int>& faces, const AQVList<int>& candidates, AQVList<int>& result);
+    // For each face bordering a CEF face of the feature, the face across the coedge of its outer
+    // loop farthest from the face's tangent plane at the first CEF edge (the edge's neighbours left
+    // out when it is the only CEF edge; a lone coedge left is taken as it is, one in the plane never).
     static void CollectFacesOppositeFloor(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& result);
     static void CollectCornerBottomBlends(CMfgMcPocketInfo* record, AQVList<int>& result);
     static int CollectOpenEndFaces(CMfgMcPocketInfo* record, AQVList<int>& result);
@@ -292,9 +298,6 @@ public:
                           AQVOrderedMap<int, int>& edgeFaceMap);
 
     // ---- Blend classification and refinement passes ----
-    // 1 when the blend (one with a support other than kinds 1 and 4, whose springs do not meet end
-    // to end) has a side of convex springs one of whose middles lies in the plane of the face.
-    static int IsBlendOnEndPlane(CflFeature* blend, int face);
     void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
     // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
     // and a top (or SEF) face; otherSupport then receives the first support face left.
@@ -363,7 +366,6 @@ public:
     void DropLooseSideBlends(CMfgMillingFeature* slot, AQVList<int>& sideBlends);
     int FloorHasIslandLoop(const AQVList<int>& faces);
     int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
-    static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
     // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
     int MakeSubFeatureFromWallGroup(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
                                     const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
@@ -829,9 +831,6 @@ public:
     // 1 when a concave outer edge of the faces, not at one of the end faces, is no joint edge.
     static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
                                             const AQVList<int>& ends);
-    // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
-    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces,
-                                        AQVList<int>& out);
 
 private:
     // The common road of the four entries.

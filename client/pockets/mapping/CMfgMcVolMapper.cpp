@@ -13,6 +13,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "geometry/QVVector.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
@@ -135,6 +136,7 @@ CMfgMcVolMapper::CMfgMcVolMapper() {
 CMfgMcVolMapper::~CMfgMcVolMapper() {
     (void)aqv_cfl_terminate();
     (void)aqv_mcpocket_terminate(m_part);
+    DeleteRecords();
     m_context = nullptr;
 }
 
@@ -179,34 +181,68 @@ int CMfgMcVolMapper::Map(int* workBody, CMfgPtrList& features, int* outBody, CMf
     return 1;
 }
 
-CMfgMillingFeature* CMfgMcVolMapper::CreateVolumeFeature(QVMcPocketFeature* pocket) {
-    const double depth = pocket->GetDepth();
-    if (depth == 0.0) return nullptr;
-    CMfgFeatureFactory factory;
-    auto* feature = dynamic_cast<CMfgMillingFeature*>(factory.CreateFeature(7, nullptr));
-    if (!feature) return nullptr;
-    feature->SetCategory(2);
-    feature->SetMaxDepth(depth);
-    feature->SetEndType(1);
-    feature->SetVolumeType(1);
-    AQVList<int> sef = pocket->GetFaceList5(), vsf = pocket->GetFaceList2(), ssf;
-    for (int i = 0; i < pocket->GetFaceList6().GetCount(); ++i) sef.Append(pocket->GetFaceList6()[i]);
-    for (int i = 0; i < pocket->GetFaceList7().GetCount(); ++i) vsf.Append(pocket->GetFaceList7()[i]);
+CMfgMillingFeature* CMfgMcVolMapper::CreateVolumeFeature(CMfgMcPocketInfo* record) {
+    if (!record)
+        return nullptr;
     // Only the walls on the volume's boundary faces stay walls.
-    for (int i = 0; i < pocket->GetFaceList3().GetCount(); ++i)
-        if (pocket->GetFaceList9().Find(pocket->GetFaceList3()[i])) ssf.Add(pocket->GetFaceList3()[i]);
-    feature->SetCSFs(pocket->GetFaceList1());
-    feature->SetSSFs(ssf);
-    feature->SetCEFs(pocket->GetFaceList4());
-    feature->SetSEFs(sef);
-    feature->SetVSFs(vsf);
-    feature->SetFaceIds5(pocket->GetFaceList4());
-    feature->SetFaceIds6(sef);
-    QVVector axis = pocket->GetAxis();
-    if (axis.len() > 0) axis /= axis.len();
-    const double a[3] = {axis.x(), axis.y(), axis.z()};
-    feature->SetAxis(a);
+    AQVList<int> ssf;
+    for (int i = 0; i < record->m_ssfFaces.GetCount(); ++i)
+        if (record->m_ninthFaces.Find(record->m_ssfFaces[i]))
+            ssf.Append(record->m_ssfFaces[i]);
+    record->m_ssfFaces = ssf;
+    CMfgFeatureFactory factory;
+    CMfgFeature* made = factory.CreateFeature(7, nullptr);
+    auto* feature = dynamic_cast<CMfgMillingFeature*>(made);
+    if (!feature) {
+        delete made;
+        return nullptr;
+    }
+    feature->SetCategory(2);
+    feature->SetMaxDepth(record->m_maxDepth);
+    feature->SetEndType(record->m_endType);
+    feature->SetVolumeType(record->m_volumeType);
+    feature->SetOpenSlotWithIslands(record->m_pocketIntD);
+    feature->SetMillTurnFlat(record->m_millTurnFlat);
+    // The feature holds fillet features of its own, each over a copy of the record's blend.
+    CMfgMillingFeatureParameterizer parameterizer;
+    CMfgPtrList top, bottom, side;
+    parameterizer.CreateBlendFeatures(record->m_topFillets, top);
+    parameterizer.CreateBlendFeatures(record->m_bottomFillets, bottom);
+    parameterizer.CreateBlendFeatures(record->m_sideFillets, side);
+    feature->SetTopFilletFeatures(top);
+    feature->SetBottomFilletFeatures(bottom);
+    feature->SetSideFilletFeatures(side);
+    feature->SetCSFs(record->m_csfFaces);
+    feature->SetSSFs(record->m_ssfFaces);
+    feature->SetCEFs(record->m_cefFaces);
+    feature->SetSEFs(record->m_sefFaces);
+    feature->SetVSFs(record->m_vsfFaces);
+    feature->SetSFFs(record->m_sffFaces);
+    feature->SetTFFs(record->m_tffFaces);
+    feature->SetBFFs(record->m_bffFaces);
+    feature->SetFaceIds5(record->m_faceIds5);
+    feature->SetFaceIds6(record->m_faceIds6);
+    feature->SetAxis(record->m_axis);
+    // The parameter passes of a mapped pocket: the walls' draft, the machining type and the
+    // sub-type (straight extrusion or curved sweep).
+    parameterizer.ComputeWallDraft(feature);
+    parameterizer.ComputeMachiningType(feature);
+    parameterizer.ComputeSweepSubType(feature);
+    record->m_draftType = feature->GetDraftType();
+    record->m_subType = feature->GetSubType();
+    record->m_draftAngle = feature->GetDraftAngle();
     return feature;
+}
+
+void CMfgMcVolMapper::DeleteRecords() {
+    auto pos = m_records.GetStartPosition();
+    while (pos) {
+        CMfgFeature* feature = nullptr;
+        CMfgMcPocketInfo* record = nullptr;
+        m_records.GetNextAssoc(pos, feature, record);
+        delete record;
+    }
+    m_records.RemoveAll();
 }
 
 int CMfgMcVolMapper::MapVolumes(AQVList<QVMcPocketCluster*>& clusters) {
@@ -220,7 +256,7 @@ int CMfgMcVolMapper::MapVolumes(AQVList<QVMcPocketCluster*>& clusters) {
             if (!pocket || pocket->GetKind() != 6) continue;
             std::unique_ptr<CMfgMcPocketInfo> record(MakeVolumeRecord(pocket));
             if (!record) continue;
-            CMfgMillingFeature* feature = CreateVolumeFeature(pocket);
+            CMfgMillingFeature* feature = CreateVolumeFeature(record.get());
             if (!feature) continue;
             MakeProfileShapes(record.get(), 1);
             // The feature owns copies of the pocket's sheet; the pocket keeps its own.
@@ -228,11 +264,10 @@ int CMfgMcVolMapper::MapVolumes(AQVList<QVMcPocketCluster*>& clusters) {
             if (own != 0 && record->m_bottomBody == own) CMfgMcPocketMapper::CopyBottomSheet(record.get());
             if (own != 0 && record->m_bottomBody == own) record->m_bottomBody = 0;
             HandProfilesToFeature(record.get(), feature);
-            const QVBody sheetCopy(feature->GetBottomProfileSheet());
-            QVVector axis = pocket->GetAxis();
-            if (axis.len() > 0) axis /= axis.len();
+            const QVBody sheet(feature->GetBottomProfileSheet());
+            QVVector axis(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
             QVBody solid;
-            if (!sheetCopy.IsNull() && sheetCopy.SweepWithTaper(-axis * pocket->GetDepth(), 0.0, solid) &&
+            if (!sheet.IsNull() && sheet.SweepWithTaper(-axis * record->m_maxDepth, 0.0, solid) &&
                 !solid.IsNull()) {
                 feature->SetFeatureSolid(solid.GetTag());
                 int next = 0;
@@ -248,8 +283,10 @@ int CMfgMcVolMapper::MapVolumes(AQVList<QVMcPocketCluster*>& clusters) {
                     stock = next;
                 }
             }
+            m_records.SetAt(feature, record.release());
             m_features.AddTail(feature);
         }
     }
+    DeleteRecords();
     return 1;
 }

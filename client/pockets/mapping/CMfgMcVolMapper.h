@@ -6,11 +6,13 @@
 #pragma once
 
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 #include "process/CMfgModuleMapper.h"
 
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class CMfgFeature;
 class CMfgMcPocketInfo;
 class CMfgMillingFeature;
 class QVPosition;
@@ -45,9 +47,12 @@ public:
     // The volume features of the clusters' volume pockets (kind 6), within a cluster from the last
     // pocket to the first, into the mapper's feature list; the stock starts as the blank.
     int MapVolumes(AQVList<QVMcPocketCluster*>& clusters);
-    // The volume feature of one pocket (null for a pocket of depth 0); its solid is the pocket's
-    // sheet swept along the axis by the depth.
-    CMfgMillingFeature* CreateVolumeFeature(QVMcPocketFeature* pocket);
+    // The volume feature (type 7, category 2) of a pocket's record: the record's walls kept only
+    // where they lie on the volume's boundary faces, its depth, end and volume types, fillet
+    // features, face lists and axis, then the draft, machining type and sub-type passes, whose
+    // draft type, sub-type and draft angle go back into the record (they decide its top sheet).
+    // Null for a null record or when the factory makes no milling feature.
+    CMfgMillingFeature* CreateVolumeFeature(CMfgMcPocketInfo* record);
     // ---- Per-pocket records and their profile sheets ----
     // The record of a volume pocket: its face lists, axis, depth, reference points (the top one
     // the depth against the axis from the bottom one), bottom sheet with its edge-face map and
@@ -72,11 +77,17 @@ public:
     void SetBlank(int blank) { m_blank = blank; }
     void SetPart(int part) { m_part = part; }
     CMfgPtrList& GetMappedFeatures() { return m_features; }
+    // The records of the features made by the running MapVolumes (empty between runs).
+    int GetRecordCount() const { return m_records.GetCount(); }
 
 private:
+    void DeleteRecords();
+
     CMfgPtrList m_features;
     int m_part = 0;
     CMfgMappingContext* m_context = nullptr;
+    // The record of each feature made, owned until the end of the run.
+    AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> m_records;
     int m_blank = 0;
     int m_slabMode = 0;
 };

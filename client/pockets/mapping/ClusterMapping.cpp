@@ -4,6 +4,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVUnitVector.h"
 #include "grouping/CMfgFeatureGrouper.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -79,10 +80,38 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
     SplitSteppedFeatures(features);
     CMfgPtrList merged;
     MergeParallelThroughSlots(features, merged);
+    ComputeListParameters(features, start);
     ReleaseRecordMap();
     if (!merged.IsEmpty())
         features.AddTailList(&merged);
     return 1;
+}
+
+void CMfgMcPocketMapper::ComputeListParameters(CMfgPtrList& features, int start) {
+    // The grouping and the step pass change features after their creation: every feature this
+    // flow appended, and each one chained behind it, gets its draft, machining type and sub-type
+    // again from its faces as they now stand.
+    CMfgMillingFeatureParameterizer parameterizer;
+    int index = 0;
+    for (auto pos = features.GetHeadPosition(); pos; ++index) {
+        auto* head = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (index < start)
+            continue;
+        CMfgFeature* f = head;
+        for (int guard = 0; f && guard < 10000; ++guard) {
+            auto* m = dynamic_cast<CMfgMillingFeature*>(f);
+            if (m) {
+                parameterizer.ComputeWallDraft(m);
+                if (m->GetVolumeType() != 4 && m->GetEndType() != 6) {
+                    parameterizer.ComputeMachiningType(m);
+                    parameterizer.ComputeSweepSubType(m);
+                }
+            }
+            CMfgFeature* next = nullptr;
+            f->GetNextFeature(next);
+            f = next;
+        }
+    }
 }
 
 void CMfgMcPocketMapper::SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,

@@ -28,6 +28,11 @@ int ChainSameDirection(const QVVector& a, const QVVector& b) {
                : 0;
 }
 
+// Parallel in either sense; a feature without a direction is parallel to none.
+bool ChainDirectionsParallel(const QVVector& a, const QVVector& b) {
+    return a.len() >= QV_RESABS && b.len() >= QV_RESABS && parallel(a, b) != 0;
+}
+
 } // namespace
 
 void CMfgMcPocketMapper::CollectCflBlendFaces(const AQVList<CflFeature*>& fillets, AQVList<int>& out) {
@@ -111,7 +116,7 @@ void CMfgMcPocketMapper::CollectParallelDirectionFeatures(const CMfgPtrList& fea
             continue;
         for (auto b = features.GetHeadPosition(); b;) {
             auto* fb = static_cast<CMfgFeature*>(features.GetNext(b));
-            if (!fb || fb == fa || parallel(ChainDirectionOf(fa), ChainDirectionOf(fb)) == 0)
+            if (!fb || fb == fa || !ChainDirectionsParallel(ChainDirectionOf(fa), ChainDirectionOf(fb)))
                 continue;
             if (!out.Find(fa))
                 out.AddTail(fa);

@@ -105,6 +105,8 @@ int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int axis
     int shapedBottom = 0;
     sheetReviewSwitch = record->m_pocketKind != 4 ? 1 : 0;
     if (record->m_pocketIntC == 0 || sheetReviewSwitch == 1) {
+        // The recognizer's bottom sheet goes unless it fits its edge-face map and may be kept.
+        ReleaseUnfitBottomSheet(record, keepSheet);
         if (MakeBottomProfileSheet(record, axisClass, keepSheet) != 0) {
             if (MakeBottomShape(record, bottom))
                 shapedBottom = bottom;

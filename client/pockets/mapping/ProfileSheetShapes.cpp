@@ -14,7 +14,8 @@ void CMfgMcPocketMapper::StoreAxisClass(CMfgMcPocketInfo* record, int axisClass)
 }
 
 void CMfgMcPocketMapper::ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int keep) {
-    if (!record || record->m_pocketIntE == 1 || record->m_builtFromFaces == 1) return;
+    // The profiler's mark keeps the sheet as the bottom-sheet step keeps it.
+    if (!record || record->m_pocketIntE == 1 || record->m_pocketIntA == 1 || record->m_builtFromFaces == 1) return;
     const int sheet = record->m_bottomBody;
     const int mapped = record->m_bottomEdgeFaceMap.GetCount();
     int edges = 0;
@@ -26,7 +27,9 @@ void CMfgMcPocketMapper::ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int k
     }
     const int kind = record->m_pocket ? record->m_pocket->GetKind() : 0;
     const int extend = GetExtendSlotProfileOption();
-    const int unfit = sheet == 0 || (edges != mapped && !(extend == 1 && kind == 1) && record->m_pocketIntC == 0);
+    // A sheet the recognizer marked as one to keep stays, as the bottom-sheet step keeps it.
+    const int unfit = sheet == 0 || (edges != mapped && !(extend == 1 && kind == 1) && record->m_pocketIntC == 0 &&
+                                     record->m_pocketIntB == 0);
     if (record->m_tiedTopFaces != 0 || !(keep == 0 || (kind != 7 && unfit))) return;
     record->m_bottomBody = 0;
     record->m_bottomEdgeFaceMap.RemoveAll();

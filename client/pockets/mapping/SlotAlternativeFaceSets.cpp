@@ -11,6 +11,7 @@
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -106,50 +107,32 @@ void CMfgMcPocketMapper::CollectFacesOppositeFloor(CMfgMillingFeature* feature, 
         return;
     AQVList<int> cefs;
     feature->GetCEFs(cefs);
-    McPocketRecognitionContext context;
+    QVFaceUtil util;
+    GeomUtil geom;
     for (int i = 0; i < faces.GetCount(); ++i) {
         const int f = faces[i];
-        const QVTagList outer = FaceSetOuterCoEdges(f);
-        AQVList<int> loop, shared;
-        for (int c = 0; c < outer.GetCount(); ++c) {
-            loop.Add(outer[c]);
-            if (cefs.Find(QVCoEdge(outer[c]).GetAdjacentFace().GetTag()))
-                shared.Add(outer[c]);
-        }
+        QVTagList loop, shared;
+        GetFaceLoopEdges(QVFace(f), &loop, nullptr);
+        util.CollectCommonEdgesWithFace(f, cefs, shared);
         if (shared.GetCount() == 0)
             continue;
-        const int s = shared[0];
-        const int n = loop.GetCount();
-        if (shared.GetCount() == 1) {
-            int at = 0;
-            while (at < n && loop[at] != s)
-                ++at;
-            const int before = loop[(at + n - 1) % n], after = loop[(at + 1) % n];
-            loop.Remove(s);
-            loop.Remove(before);
-            loop.Remove(after);
+        const QVCoEdge s(shared[0]);
+        QVTagList candidates;
+        const int previous = CoEdgePrevious(s).GetTag();
+        const int next = s.GetNext().GetTag();
+        for (int c = 0; c < loop.GetCount(); ++c) {
+            if (loop[c] == s.GetTag())
+                continue;
+            if (shared.GetCount() == 1 && (loop[c] == previous || loop[c] == next))
+                continue;
+            candidates.push(loop[c]);
         }
-        loop.Remove(s);
-        int chosen = 0;
-        if (loop.GetCount() == 1) {
-            chosen = loop[0];
-        } else {
-            const QVCoEdge sc(s);
-            const QVPosition ms = sc.GetMidPos();
-            const QVVector across =
-                QVVector(sc.GetMidTangent()) * QVVector(context.GetFaceNormalAtPosition(QVFace(f), ms));
-            const QVUnitVector plane = normalise(across);
-            double best = 0.0;
-            for (int k = 0; k < loop.GetCount(); ++k) {
-                const double d = std::fabs(QVVector(plane) % (QVCoEdge(loop[k]).GetMidPos() - ms));
-                if (d > best) {
-                    best = d;
-                    chosen = loop[k];
-                }
-            }
-        }
-        if (chosen != 0)
-            result.Add(QVCoEdge(chosen).GetAdjacentFace().GetTag());
+        // Measured from the face's tangent plane at the CEF edge: a planar face with more than
+        // one coedge left has no opposite face.
+        QVCoEdge opposite;
+        geom.FindFarthestCoEdgeFromPlane(s, candidates, opposite);
+        if (!opposite.IsNull() && opposite.GetAdjacentFace().GetTag() != 0)
+            result.Add(opposite.GetAdjacentFace().GetTag());
     }
 }
 

@@ -45,16 +45,6 @@ void Chain(CMfgFeature* behind, CMfgFeature* made) {
 
 } // namespace
 
-int CMfgMcPocketMapper::HasLinkedKind4Pocket(CMfgMcPocketInfo* record) {
-    if (!record || !record->m_pocket)
-        return 0;
-    AQVList<QVMcPocketFeature*>& preceding = record->m_pocket->GetPrecedingPockets();
-    for (int i = 0; i < preceding.GetCount(); ++i)
-        if (preceding[i] && preceding[i]->GetKind() == 4)
-            return 1;
-    return 0;
-}
-
 void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record) {
     auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
     if (slotAlternativesSwitch == 0 || !slot || !record)
@@ -71,7 +61,7 @@ void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketI
 
 int CMfgMcPocketMapper::FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
                                                  AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces) {
-    if (!slot || !record || HasLinkedKind4Pocket(record) == 1 || record->m_cornerSlot == 1 ||
+    if (!slot || !record || PocketHasBossChild(record) == 1 || record->m_cornerSlot == 1 ||
         record->m_teeSlot == 1)
         return 0;
     QVFaceUtil util;
@@ -165,9 +155,11 @@ void CMfgMcPocketMapper::AddSideAlternatives(CMfgMillingFeature* slot, int state
             Chain(slot, a1);
     } else if (state == 3) {
         // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement:
-        // on the reference parts its through slots take over blend faces that stood as fillet
-        // features of their own, and slots with a slanted wall lead with a through reading along
-        // that wall; so the walls sub-feature is this state's only one.
+        // its through reading between the step faces takes the place of blind steps (a triangular
+        // blind step of the MFCAD sample becomes a through slot: 20 of its 128 faces keep their
+        // meaning), its through slots take over blend faces that stood as fillet features of their
+        // own, and slots with a slanted wall lead with a through reading along that wall; so the
+        // walls sub-feature is this state's only one.
         AQVList<CflFeature*> fillets;
         if (MakeSubFeatureFromWalls(slot, record, extra, fillets, a1) == 1)
             Chain(slot, a1);

@@ -353,39 +353,6 @@ int CMfgMcPocketMapper::HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, 
     return 0;
 }
 
-void CMfgMcPocketMapper::SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces,
-                                                 AQVList<int>& out) {
-    if (!parent)
-        return;
-    AQVList<int> cefs;
-    parent->GetCEFs(cefs);
-    QVFaceUtil util;
-    GeomUtil geom;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const int f = faces[i];
-        QVTagList loop, shared;
-        GetFaceLoopEdges(QVFace(f), &loop, nullptr);
-        util.CollectCommonEdgesWithFace(f, cefs, shared);
-        if (shared.GetCount() == 0)
-            continue;
-        const QVCoEdge s(shared[0]);
-        QVTagList candidates;
-        const int previous = CoEdgePrevious(s).GetTag();
-        const int next = s.GetNext().GetTag();
-        for (int c = 0; c < loop.GetCount(); ++c) {
-            if (loop[c] == s.GetTag())
-                continue;
-            if (shared.GetCount() == 1 && (loop[c] == previous || loop[c] == next))
-                continue;
-            candidates.push(loop[c]);
-        }
-        QVCoEdge opposite;
-        geom.FindFarthestCoEdgeFromPlane(s, candidates, opposite);
-        if (!opposite.IsNull() && opposite.GetAdjacentFace().GetTag() != 0)
-            out.Add(opposite.GetAdjacentFace().GetTag());
-    }
-}
-
 int CMfgMcPocketMapper::MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
                                                        const AQVList<int>& extra, AQVList<AQVList<int>*>&,
                                                        CMfgFeature*& made) {
@@ -455,7 +422,7 @@ int CMfgMcPocketMapper::MakeSubFeatureFromSteppedWalls(CMfgMillingFeature* slot,
     sub->m_pocketIntA = record->m_pocketIntA;
     if (extra.GetCount() > 0) {
         AQVList<int> opposite;
-        SelectFacesOppositeCefs(slot, extra, opposite);
+        CollectFacesOppositeFloor(slot, extra, opposite);
         sub->m_ssfFaces.AddAllUnique(opposite);
     }
     AQVList<CflFeature*> fillets;

@@ -65,60 +65,6 @@ bool Meet(const QVPosition& a, const QVPosition& b) {
     return std::fabs(a.x() - b.x()) < kSame && std::fabs(a.y() - b.y()) < kSame && std::fabs(a.z() - b.z()) < kSame;
 }
 
-// The coedge an arc section starts from and the number of coedges of the face's outer loop: with a
-// single coedge and more than one outer loop, the one the face shares with another face of the
-// list; otherwise the coedge after the first straight coedge that a curved one follows, from the
-// loop's first coedge; else the loop's first coedge.
-QVCoEdge FindStartCoEdge(const AQVList<int>& faces, int face, int& count) {
-    QVTagList outer;
-    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    count = outer.num_entry();
-    if (count == 0)
-        return QVCoEdge();
-    QVTagList loops;
-    QVTagList holes;
-    GetFaceOuterInnerLoops(QVFace(face), &loops, &holes);
-    if (count == 1 && loops.num_entry() > 1) {
-        for (int i = 0; i < faces.GetCount(); ++i)
-            if (faces[i] != face) {
-                const QVCoEdge shared = GetCoEdgeBetweenFaces(QVFace(face), QVFace(faces[i]), nullptr);
-                if (!shared.IsNull())
-                    return shared;
-            }
-        return QVCoEdge(outer[0]);
-    }
-    for (int i = 0; i < count; ++i) {
-        const QVCoEdge c(outer[i]);
-        const QVCoEdge next(outer[(i + 1) % count]);
-        if (c.GetSimpleCurveKind(nullptr, nullptr) == 0 && next.GetSimpleCurveKind(nullptr, nullptr) != 0)
-            return next;
-    }
-    return QVCoEdge(outer[0]);
-}
-
-// Joins an arc piece that shares an end with the running arc: the end met moves to the piece's far
-// end when that lengthens the chord from the other end; the piece's middle replaces the running
-// one when the running middle no longer lies between the ends.
-void MergeArcPoints(const QVPosition& a, const QVPosition& b, const QVPosition& m, QVPosition& start,
-                    QVPosition& end, QVPosition& mid) {
-    auto extend = [](const QVPosition& far, QVPosition& met, const QVPosition& other) {
-        if ((far - other).len() > (met - other).len())
-            met = far;
-    };
-    if (Meet(a, end))
-        extend(b, end, start);
-    else if (Meet(b, end))
-        extend(a, end, start);
-    else if (Meet(a, start))
-        extend(b, start, end);
-    else if (Meet(b, start))
-        extend(a, start, end);
-    else
-        return;
-    if ((start - mid) % (end - mid) > QV_RESABS)
-        mid = m;
-}
-
 // 1 when an end of the segment meets no end of any other segment of the list.
 int HasFreeEnd(const AQVList<QVProfileSegment*>& segments, int index) {
     const QVProfileSegment* s = segments[index];
@@ -211,6 +157,8 @@ int CMfgMcPocketMapper::FindFaceExtent(const QVPosition& origin, const QVUnitVec
 
 void CMfgMcPocketMapper::FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces,
                                          QVPosition& far, QVPosition& near) {
+    // The extremes come from the faces' coedges: the face extreme query of the kernel fails on
+    // some faces of real parts (and reports it), where the coedges' extremes do not.
     if (FindFaceExtent(origin, d, faces, far, near) == 1)
         return;
     AQVList<int> edges;
@@ -311,7 +259,7 @@ QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const AQVList<int>&
     if (GetFaceSurfaceKind(f) == 1) {
         // The arc pieces of the face's outer loop, walked from its start coedge, joined into one.
         int count = 0;
-        QVCoEdge c = FindStartCoEdge(faces, face, count);
+        QVCoEdge c = FindFirstArcAfterLine(faces, face, count);
         QVPosition start(0, 0, 0), end(0, 0, 0), mid(0, 0, 0);
         int found = 0;
         for (int i = 0; i < count && !c.IsNull(); ++i, c = c.GetNext()) {
@@ -330,7 +278,8 @@ QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const AQVList<int>&
                 mid = m;
                 found = 1;
             } else {
-                MergeArcPoints(a, b, m, start, end, mid);
+                const QVPosition arc[3] = {a, b, m};
+                MergeArcIntoSegmentPoints(arc, start, end, mid);
             }
         }
         SetPos(s, start, end);

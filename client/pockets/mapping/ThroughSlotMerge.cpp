@@ -137,22 +137,6 @@ void ReleaseRecordSheets(CMfgMcPocketInfo* record) {
     record->m_bottomShape = nullptr;
 }
 
-// 1 when an interior point of the first face of the bottom sheet, or else of the top sheet, lies on
-// one of the record's SEF faces.
-int SheetLiesOnEndFace(const CMfgMcPocketInfo* record) {
-    const int sheet = record->m_bottomBody != 0 ? record->m_bottomBody : record->m_topBody;
-    if (sheet == 0)
-        return 0;
-    const QVFace first = QVBody(sheet).GetFirstFace();
-    if (first.IsNull())
-        return 0;
-    const QVPosition inside = GetFaceInteriorPoint(first);
-    for (int i = 0; i < record->m_sefFaces.GetCount(); ++i)
-        if (IsPointOnFace(QVFace(record->m_sefFaces[i]), inside, 0) == 1)
-            return 1;
-    return 0;
-}
-
 } // namespace
 
 void CMfgMcPocketMapper::MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged) {
@@ -169,19 +153,9 @@ void CMfgMcPocketMapper::MergeParallelThroughSlots(CMfgPtrList& features, CMfgPt
             f = next;
         }
     }
-    // The slots whose direction is parallel to another one's, each once, in order of finding.
+    // The slots whose direction is parallel to another one's, each once, pair by pair.
     CMfgPtrList parallelSlots;
-    for (auto a = slots.GetHeadPosition(); a;) {
-        CMfgFeature* x = static_cast<CMfgFeature*>(slots.GetNext(a));
-        for (auto b = slots.GetHeadPosition(); b;) {
-            CMfgFeature* y = static_cast<CMfgFeature*>(slots.GetNext(b));
-            if (x != y && DirectionsParallel(x, y)) {
-                if (!parallelSlots.Find(x))
-                    parallelSlots.AddTail(x);
-                break;
-            }
-        }
-    }
+    CollectParallelDirectionFeatures(slots, parallelSlots);
     if (parallelSlots.GetCount() < 2)
         return;
     std::vector<CMfgPtrList> groups;
@@ -499,7 +473,7 @@ void CMfgMcPocketMapper::CreateMergedSlotFeature(CMfgMcPocketInfo* record, const
     MapSheetEdgesToFaces(record, sheet, record->m_bottomEdgeFaceMap);
     CompleteProfileSheets(record, 1, 0);
     // A sheet that lies on an end face is no section of the slot; nobody else holds it.
-    if (SheetLiesOnEndFace(record) == 1 && record->m_bottomBody != 0) {
+    if (record->ProfileSheetTouchesSefs() == 1) {
         if (MDLIsEntity(record->m_bottomBody))
             QVBody(record->m_bottomBody).DeleteBody();
         record->m_bottomBody = 0;

@@ -273,17 +273,17 @@ TEST_F(BlendClassification, ARimChamferLiesOnThePlaneOfTheTop) {
         const AQVList<int>& one = data->GetSide1Edges();
         ASSERT_GT(one.GetCount(), 0);
         const bool firstSideOnTop = std::fabs(QVCoEdge(one[0]).GetMidPos().z() - 10.0) < 1e-6;
-        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.top), 0) << face;
+        EXPECT_EQ(CMfgMcPocketMapper::CflSpringEdgeOnFacePlane(blend, part.top), 0) << face;
         const int support = data->GetSide2Support();
         data->SetSide2Support(2);
-        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.top), firstSideOnTop ? 1 : 0) << face;
-        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, part.floor), 0) << face;
-        EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(blend, 0), 0);
+        EXPECT_EQ(CMfgMcPocketMapper::CflSpringEdgeOnFacePlane(blend, part.top), firstSideOnTop ? 1 : 0) << face;
+        EXPECT_EQ(CMfgMcPocketMapper::CflSpringEdgeOnFacePlane(blend, part.floor), 0) << face;
+        EXPECT_EQ(CMfgMcPocketMapper::CflSpringEdgeOnFacePlane(blend, 0), 0);
         data->SetSide2Support(support);
         onTop += firstSideOnTop ? 1 : 0;
     }
     // The fixture has chamfers of both orders of sides.
     EXPECT_GT(onTop, 0);
     EXPECT_LT(onTop, 4);
-    EXPECT_EQ(CMfgMcPocketMapper::IsBlendOnEndPlane(nullptr, part.top), 0);
+    EXPECT_EQ(CMfgMcPocketMapper::CflSpringEdgeOnFacePlane(nullptr, part.top), 0);
 }

@@ -10,7 +10,9 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
 
@@ -95,4 +97,63 @@ TEST(FeatureChains, AMissingChainChangesNothing) {
     CMfgMcPocketMapper::AppendFeaturesOfNewDirection(none, first);
     EXPECT_EQ(Names(first, names), "b");
     delete first;
+}
+
+// The features whose directions are parallel to another one's, in either sense, taken pair by
+// pair (the first of a pair, then its partner); a feature without a direction pairs with none.
+TEST(FeatureChains, ParallelFeaturesAreCollectedPairByPair) {
+    struct Case {
+        const char* name;
+        std::vector<ChainEntry> features;
+        std::string collected;
+    };
+    const ChainEntry aX{'a', {1, 0, 0}, 3}, bY{'b', {0, 1, 0}, 3}, cMinusX{'c', {-1, 0, 0}, 3};
+    const ChainEntry dY{'d', {0, 2, 0}, 3}, zero{'z', {0, 0, 0}, 3}, zero2{'y', {0, 0, 0}, 3};
+    const std::vector<Case> cases = {
+        {"a single feature", {aX}, ""},
+        {"perpendicular features", {aX, bY}, ""},
+        {"opposite features", {aX, cMinusX}, "ac"},
+        {"two pairs, each pair together", {aX, bY, cMinusX, dY}, "acbd"},
+        {"features without a direction", {zero, zero2, aX}, ""},
+    };
+    for (const Case& c : cases) {
+        std::map<CMfgFeature*, char> names;
+        CMfgPtrList list;
+        std::vector<CMfgFeature*> made;
+        for (const ChainEntry& e : c.features) {
+            CMfgFeature* f = MakeChain({e}, names);
+            made.push_back(f);
+            list.AddTail(f);
+        }
+        CMfgPtrList out;
+        CMfgMcPocketMapper::CollectParallelDirectionFeatures(list, out);
+        std::string got;
+        for (auto pos = out.GetHeadPosition(); pos;)
+            got += names[static_cast<CMfgFeature*>(out.GetNext(pos))];
+        EXPECT_EQ(got, c.collected) << c.name;
+        for (CMfgFeature* f : made)
+            delete f;
+    }
+}
+
+// A record holds a boss when a pocket standing in its pocket (a child) is of kind 4; a kind-4
+// pocket linked before it in the sequence is no child.
+TEST(FeatureChains, ABossChildIsAContainedPocketOfKind4) {
+    EXPECT_EQ(CMfgMcPocketMapper::PocketHasBossChild(nullptr), 0);
+    CMfgMcPocketInfo record;
+    EXPECT_EQ(CMfgMcPocketMapper::PocketHasBossChild(&record), 0);
+    QVMcPocketFeature pocket, island, boss, before;
+    island.SetKind(1);
+    boss.SetKind(4);
+    before.SetKind(4);
+    record.m_pocket = &pocket;
+    pocket.GetPrecedingPockets().Append(&before);
+    pocket.GetChildPockets().Append(nullptr);
+    pocket.GetChildPockets().Append(&island);
+    EXPECT_EQ(CMfgMcPocketMapper::PocketHasBossChild(&record), 0);
+    pocket.GetChildPockets().Append(&boss);
+    EXPECT_EQ(CMfgMcPocketMapper::PocketHasBossChild(&record), 1);
+    pocket.GetChildPockets().RemoveAll();
+    pocket.GetPrecedingPockets().RemoveAll();
+    record.m_pocket = nullptr;
 }

@@ -23,6 +23,7 @@ TEST(ProfileSheetRelease, UnfitBottomSheetsAreLetGoAndFreedUnlessThePocketHoldsT
         int intC = 0, tied = 0, merged = 0, extend = 0;
         bool pocketsOwn = false;
         bool released;
+        int keepMark = 0, profilerMark = 0;  // the recognizer's keep mark, the profiler's mark
     };
     const std::vector<Case> cases = {
         {"a fitting sheet of a mapped feature", 1, 1, 4, 0, 0, 0, 0, false, false},
@@ -35,6 +36,10 @@ TEST(ProfileSheetRelease, UnfitBottomSheetsAreLetGoAndFreedUnlessThePocketHoldsT
         {"a sub-feature's record tied to its top faces", 0, 1, 4, 0, 1, 0, 0, false, false},
         {"a merged record", 0, 1, 3, 0, 0, 1, 0, false, false},
         {"the pocket's own sheet", 0, 1, 4, 0, 0, 0, 0, true, true},
+        // As the bottom-sheet step keeps them: a sheet off its map that the recognizer marked to
+        // stay, and any sheet of a pocket the profiler marked.
+        {"off its map, marked to stay by the recognizer", 1, 1, 3, 0, 0, 0, 0, false, false, 1, 0},
+        {"a sub-feature's record, marked by the profiler", 0, 1, 3, 0, 0, 0, 0, false, false, 0, 1},
     };
     for (bool nurbs : {false, true}) {
         for (const Case& c : cases) {
@@ -52,6 +57,8 @@ TEST(ProfileSheetRelease, UnfitBottomSheetsAreLetGoAndFreedUnlessThePocketHoldsT
             record.m_pocketIntC = c.intC;
             record.m_tiedTopFaces = c.tied;
             record.m_builtFromFaces = c.merged;
+            record.m_pocketIntB = c.keepMark;
+            record.m_pocketIntA = c.profilerMark;
             CMfgAutomaticProcess process;
             CMfgRecognitionOptions options;
             process.GetOptions(options);

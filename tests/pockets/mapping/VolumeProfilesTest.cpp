@@ -6,6 +6,7 @@
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
+#include <memory>
 #include <vector>
 
 #include "BlindFixtures.h"
@@ -15,6 +16,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/mapping/CMfgMcVolMapper.h"
 #include "pockets/model/QVMcPocketCluster.h"
@@ -93,6 +95,8 @@ TEST_P(VolumeProfiles, PocketSheetCopiedWithItsMapAndTheTopSectionMade) {
     mapper.SetBlank(blank);
     mapper.SetPart(part.body);
     EXPECT_EQ(mapper.MapVolumes(clusters), 1);
+    // The run's records are freed at its end.
+    EXPECT_EQ(mapper.GetRecordCount(), 0);
     CMfgPtrList& made = mapper.GetMappedFeatures();
     ASSERT_EQ(made.GetCount(), 1);
     auto* volume = static_cast<CMfgMillingFeature*>(made.GetAt(made.GetHeadPosition()));
@@ -121,6 +125,58 @@ TEST_P(VolumeProfiles, PocketSheetCopiedWithItsMapAndTheTopSectionMade) {
     made.RemoveAll();
     aqv_mcpocket_delete_clusters(clusters);
     QVBody(blank).DeleteBody();
+}
+
+// The volume feature comes from the pocket's record: only the walls on the volume's boundary faces
+// stay walls, the record's values and face lists go over, and the parameter passes give the draft
+// type, sub-type and draft angle back to the record, where they decide how the top sheet is made
+// (straight undrafted walls: the bottom sheet moved up).
+TEST_P(VolumeProfiles, TheFeatureComesFromTheRecordAndGivesItsDraftBack) {
+    const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const std::vector<int> walls = blindtest::PocketWalls(part);
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    const int top = PlanarFace(part, blindtest::kUp, QVPosition(1, 1, 10));
+    ASSERT_TRUE(walls[0] && walls[1] && walls[2] && walls[3] && floor && top);
+    CMfgMcVolMapper mapper;
+    EXPECT_EQ(mapper.CreateVolumeFeature(nullptr), nullptr);
+
+    CMfgMcPocketInfo record;
+    record.m_csfFaces = Ints({walls[1], walls[2], walls[3]});
+    record.m_ssfFaces = Ints({walls[0], top});
+    record.m_ninthFaces = Ints(walls);
+    record.m_cefFaces = Ints({floor});
+    record.m_faceIds5 = Ints({floor});
+    record.m_sefFaces = Ints({top});
+    record.m_faceIds6 = Ints({top});
+    record.m_axis[2] = -1.0;
+    record.m_maxDepth = 5.0;
+    record.m_endType = 1;
+    record.m_volumeType = 1;
+    record.m_pocketIntD = 1;
+    // Values the passes must overwrite.
+    record.m_draftType = 7;
+    record.m_subType = 9;
+    record.m_draftAngle = 0.3;
+    std::unique_ptr<CMfgMillingFeature> feature(mapper.CreateVolumeFeature(&record));
+    ASSERT_NE(feature, nullptr);
+    EXPECT_EQ(feature->GetType(), 7);
+    EXPECT_EQ(feature->GetCategory(), 2);
+    EXPECT_DOUBLE_EQ(feature->GetMaxDepth(), 5.0);
+    EXPECT_EQ(feature->GetEndType(), 1);
+    EXPECT_EQ(feature->GetVolumeType(), 1);
+    EXPECT_EQ(feature->IsOpenSlotWithIslands(), 1);
+    EXPECT_EQ(pockettest::Items(record.m_ssfFaces), std::vector<int>{walls[0]});
+    AQVList<int> ssf, csf, cef, sef;
+    EXPECT_EQ(pockettest::Items(feature->GetSSFs(ssf)), std::vector<int>{walls[0]});
+    EXPECT_EQ(pockettest::Items(feature->GetCSFs(csf)), pockettest::Items(record.m_csfFaces));
+    EXPECT_EQ(pockettest::Items(feature->GetCEFs(cef)), std::vector<int>{floor});
+    EXPECT_EQ(pockettest::Items(feature->GetSEFs(sef)), std::vector<int>{top});
+    EXPECT_EQ(record.m_draftType, feature->GetDraftType());
+    EXPECT_EQ(record.m_subType, feature->GetSubType());
+    EXPECT_DOUBLE_EQ(record.m_draftAngle, feature->GetDraftAngle());
+    EXPECT_EQ(record.m_draftType, 1);
+    EXPECT_EQ(record.m_subType, 0);
+    EXPECT_NEAR(record.m_draftAngle, 0.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, VolumeProfiles, ::testing::Bool());
