@@ -852,6 +852,8 @@ bool ParseFamilies(const std::string& list, std::vector<std::string>& families, 
     }
 }
 
+std::string JsonString(const std::string& text) { return Quote(text); }
+
 std::string ReadFailureReason(const std::string& path, const std::string& kernelMessage) {
     namespace fs = std::filesystem;
     std::error_code ec;

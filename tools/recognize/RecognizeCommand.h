@@ -134,6 +134,9 @@ struct Request {
 // A file that could not be read, said for a person: the reason, without the kernel routine that
 // refused it or its error code (those are for --verbose).
 std::string ReadFailureReason(const std::string& path, const std::string& kernelMessage);
+
+// A text as a JSON string: quoted, with quotes, backslashes and control characters escaped.
+std::string JsonString(const std::string& text);
 // The kernel's message without the routines it names and its error code (a file that could not be
 // written, say).
 std::string PlainKernelMessage(const std::string& kernelMessage);

@@ -7,6 +7,7 @@
 #include "library/RecognitionLibrary.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
+#include "recognize/RecognizeCommand.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
@@ -14,23 +15,6 @@
 namespace kivu::recognize {
 
 namespace {
-
-std::string JsonText(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 // Placements keep every digit: instances are compared by them.
 std::string ExactNumber(double v) {
@@ -146,8 +130,8 @@ TemplateOutcome RecognizeTemplate(const std::string& templateFile, const std::st
 
 std::string TemplateOutcomeJson(const std::string& partName, const std::string& templateName,
                                 const TemplateOutcome& outcome) {
-    std::string out = "{\"file\": " + JsonText(partName) + ", \"template\": {\"file\": " + JsonText(templateName) +
-                      ", \"name\": " + JsonText(outcome.templateName) + "}, \"parts\": [";
+    std::string out = "{\"file\": " + JsonString(partName) + ", \"template\": {\"file\": " + JsonString(templateName) +
+                      ", \"name\": " + JsonString(outcome.templateName) + "}, \"parts\": [";
     for (std::size_t b = 0; b < outcome.bodies.size(); ++b) {
         const TemplateBody& body = outcome.bodies[b];
         out += (b ? ",\n  " : "\n  ");

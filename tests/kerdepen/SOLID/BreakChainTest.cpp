@@ -99,9 +99,13 @@ TEST_P(BreakChain, CutsAChainOfTwoFeaturesAtItsJunction) {
     // Each piece's wall entry names a face of its own solid.
     const std::set<int> boreFaces = FaceSet(bore_piece->solid), drillFaces = FaceSet(drill_piece->solid);
     for (AQV_AFF_FACE* e = bore_piece->firstFaces; e; e = e->next)
-        if (e->face == bore) EXPECT_TRUE(boreFaces.count(e->otherFace));
+        if (e->face == bore) {
+            EXPECT_TRUE(boreFaces.count(e->otherFace));
+        }
     for (AQV_AFF_FACE* e = drill_piece->firstFaces; e; e = e->next)
-        if (e->face == drill) EXPECT_TRUE(drillFaces.count(e->otherFace));
+        if (e->face == drill) {
+            EXPECT_TRUE(drillFaces.count(e->otherFace));
+        }
     FreeList(pieces);
     QVBody(part.body).DeleteBody();
 }
