@@ -190,6 +190,7 @@ int QVBody::TrySubtract(QVBody& tool) {
     MILPartitionMark mark;
     mark.Make(*this);
     const int before = GetTag();
+    const int toolBefore = tool.GetTag();
     QVTagList results;
     Subtract(tool, results);
     if (results.num_entry() == 1 && results[0] == GetTag()) {
@@ -198,6 +199,8 @@ int QVBody::TrySubtract(QVBody& tool) {
     }
     *this = QVBody(before);
     mark.GoTo(*this);
+    // The roll-back brings the tool back as well; the caller still owns it.
+    tool = QVBody(toolBefore);
     // The mark has served; a kept mark would only pile up in the partition.
     mark.Delete(*this);
     return 0;

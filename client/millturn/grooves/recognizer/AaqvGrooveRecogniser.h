@@ -166,9 +166,39 @@ private:
     // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
     // exactly one piece is left, -1 when the kernel could not cut.
     int CutQuarter();
-    // Stand-in for the groove volume and commit: 1, and the candidate gives up its entities up to
-    // the groove's last vertex, so that the scan goes on behind the groove.
-    int CommitGroove(AaqvFeature* candidate, int start, AaqvFeature* groove);
+    // Cuts a body to the quarter z <= 0, y >= 0 as the section body is cut: 1 with the one piece
+    // left there in out (the body itself stays), 0 when not exactly one piece is left, -1 when
+    // the kernel could not cut.
+    static int CutBodyToQuarter(QVBody& body, QVBody& out);
+
+    // ---- Groove volume, commit and splice ------------------------------------------------------
+    // Closes the groove's cross-section by a planar sheet and turns it about X over the section
+    // body's quarter into the groove's filling, kept for the commit; the sheet stays on the groove.
+    // 1 when the filling was made.
+    int BuildGrooveVolume(AaqvFeature* groove);
+    // The shoulder flag and the elements and faces of the edges before and after the groove.
+    void RecordGrooveNeighbours(AaqvFeature* groove);
+    // Makes a filled groove final: its volume in the section body becomes the groove's body, its
+    // entities are tied to the faces of that volume, the section body takes the filling and the
+    // profile and the chain are spliced across the groove's mouth; the chains beside it are
+    // re-pointed. 1 when committed.
+    int CommitGroove(AaqvFeature* candidate, int start, AaqvFeature* groove, AQV_Lin_List& candidates);
+    int LinkGrooveEntitiesToFaces(AaqvFeature* groove, const QVBody& volume);
+    // Every face of the body gets a face link pointing to itself.
+    static void RefreshFaceLinks(const QVBody& body);
+    // Replaces the groove's entities and the edges into and out of it by the entities of the filled
+    // boundary between the edges before and after the groove; 0 when a needed entity is missing.
+    int SpliceProfileAfterGroove(AaqvFeature* candidate, int start, int count, int torusCorner);
+    // Profile edges whose coedge is no longer one of the profile face's take the coedge of the face
+    // that runs between the same two points.
+    void ResyncProfileCoEdges();
+    // The groove's edges take the coedges of the stock body's profile face between their vertices.
+    static void MoveGrooveEdgesTo(AaqvFeature* groove, const QVBody& stock);
+    // The planar +Z face of the section body (the largest of several); the null face when none.
+    QVFace FindProfileFace() const;
+    // The groove's commit when its volume cannot be made: the chain gives up its entities up to the
+    // groove's last vertex, so that the scan goes on behind the groove, and the profile stays.
+    static int ReleaseChainUpToGroove(AaqvFeature* candidate, AaqvFeature* groove);
     // 1 when the groove passes the acceptance tests run after its match.
     int AcceptGroove(AaqvFeature* groove, AaqvFeature* candidate, int generic);
     int CheckGrooveWidthLimit(AaqvFeature* groove) const;
@@ -205,4 +235,18 @@ private:
     AaqvVertex* m_leftEndVertex = nullptr;
     AaqvVertex* m_outerStart = nullptr;
     AaqvVertex* m_outerEnd = nullptr;
+    // The neighbours of the groove being committed.
+    int m_shoulder = 0;
+    AQVList<TqvEdgeElement*> m_leftShoulderElements;
+    AQVList<TqvEdgeElement*> m_rightShoulderElements;
+    AQVList<int> m_leftShoulderFaces;
+    AQVList<int> m_rightShoulderFaces;
+    // Entities taken out of the profile by splices; grooves still point to them, so they live as
+    // long as the recognizer.
+    AQVList<AaqvEntity*> m_retired;
+    // The volumes of committed grooves and the stock each was cut from (the groove's edges run on
+    // the stock's profile face).
+    QVTagList m_grooveBodies;
+    // The filling of the groove being committed (made by BuildGrooveVolume).
+    QVBody m_fill;
 };

@@ -58,7 +58,7 @@ int AaqvGrooveRecogniser::MatchSignatures(AQV_Lin_List& candidates, AQV_Lin_List
         for (int c = 0; c < candidates.num_entry() && proceed == 1; ++c) {
             auto* f = static_cast<AaqvFeature*>(candidates[c]);
             if (!f) continue;
-            // Every commit takes entities out of the chain, so the repeated scans end.
+            // Every commit takes entities out of the chain or the profile, so the repeated scans end.
             for (int again = 1; again && proceed == 1;) {
                 again = 0;
                 for (int g = 0; g < signatures.num_entry() && CandidateHoldsEntities(f) && proceed == 1; ++g) {
@@ -113,7 +113,13 @@ int AaqvGrooveRecogniser::MatchSignatures(AQV_Lin_List& candidates, AQV_Lin_List
                         }
                         if (chosen != s) delete s;
                         if (IsGeneric(sig)) genericMatched = 1;
-                        if (CommitGroove(f, chosenStart, chosen)) {
+                        // A groove whose volume cannot be made is still reported; the chain then
+                        // only gives up its entities up to the groove's end.
+                        const int committed = BuildGrooveVolume(chosen) &&
+                                                      CommitGroove(f, chosenStart, chosen, candidates)
+                                                  ? 1
+                                                  : ReleaseChainUpToGroove(f, chosen);
+                        if (committed) {
                             accepted.push(chosen);
                             if (aqv_call_turn_callback(12, chosen) == 0) proceed = 0;
                             again = 1;
@@ -143,22 +149,6 @@ int AaqvGrooveRecogniser::MatchSignatures(AQV_Lin_List& candidates, AQV_Lin_List
     if (signatures.num_entry() > 0) aaqv::aqv_groove_template_library(4, &signatures);
     ResolveGrooveNesting(accepted);
     return result;
-}
-
-int AaqvGrooveRecogniser::CommitGroove(AaqvFeature* candidate, int start, AaqvFeature* groove) {
-    if (!candidate || !groove) return 0;
-    int end = 0;
-    AaqvEntity* last = groove->GetEntity(groove->GetEntityCount() - 1);
-    if (!last || !candidate->FindEntity(last, &end)) return 0;
-    // The chain gives up everything before the groove's last vertex; that vertex stays as the start
-    // of the rest.
-    (void)start;
-    while (candidate->GetEntityCount() > 0 && candidate->GetEntity(0) != last)
-        candidate->RemoveEntity(candidate->GetEntity(0));
-    if (candidate->GetEntityCount() < 3) {
-        while (candidate->GetEntityCount() > 0) candidate->RemoveEntity(candidate->GetEntity(0));
-    }
-    return 1;
 }
 
 void AaqvGrooveRecogniser::FindContainingGrooves(const AaqvFeature* groove, AQV_Lin_List& grooves,

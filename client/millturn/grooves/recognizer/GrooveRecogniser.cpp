@@ -54,6 +54,11 @@ AaqvGrooveRecogniser::~AaqvGrooveRecogniser() {
         delete m_profile;
         m_profile = nullptr;
     }
+    for (int i = 0; i < m_retired.GetCount(); ++i) delete m_retired[i];
+    m_retired.RemoveAll();
+    for (int i = 0; i < m_grooveBodies.num_entry(); ++i) QVBody(m_grooveBodies[i]).DeleteBody();
+    m_grooveBodies.clear();
+    if (!m_fill.IsNull()) m_fill.DeleteBody();
     for (int i = 0; i < m_segments.GetCount(); ++i) delete m_segments[i];
     m_segments.RemoveAll();
     if (!m_part.IsNull()) DetachPartLinksOfBody(m_part);
@@ -121,10 +126,19 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
 }
 
 int AaqvGrooveRecogniser::CutQuarter() {
+    QVBody quarter;
+    const int cut = CutBodyToQuarter(m_workingBody, quarter);
+    if (cut != 1) return cut;
+    if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
+    m_sectionBody = quarter;
+    return 1;
+}
+
+int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out) {
     // The half z <= 0, then of it the quarter y >= 0.
     const QVPosition o(0.0, 0.0, 0.0);
     QVTagList front, back;
-    if (!m_workingBody.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
+    if (!body.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
         DeleteBodies(front);
         DeleteBodies(back);
         return -1;
@@ -147,8 +161,7 @@ int AaqvGrooveRecogniser::CutQuarter() {
         DeleteBodies(back2);
         return 0;
     }
-    if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
-    m_sectionBody = QVBody(back2[0]);
+    out = QVBody(back2[0]);
     return 1;
 }
 

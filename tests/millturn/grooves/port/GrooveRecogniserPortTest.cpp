@@ -208,6 +208,42 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
     }
 }
 
+// A stepped groove, a narrow groove sunk into the floor of a wider one: the recognizer fills the
+// inner groove and finds the outer one on the spliced profile, so the mapper gives both grooves,
+// each with its own sizes and with faces of the part only.
+TEST_P(GrooveRecogniserPort, BothGroovesOfAStepAreMapped) {
+    turntest::Fixture stepped{"SteppedGroove",
+                              {{0, 0}, {10, 0}, {10, 8}, {8, 8}, {8, 10}, {6, 10}, {6, 14}, {8, 14}, {8, 18},
+                               {10, 18}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}},
+                              {},
+                              {}};
+    const int body = turntest::MakeFixtureBody(stepped, GetParam());
+    ASSERT_NE(body, 0);
+    const int before = SessionParts();
+    const std::vector<int> faces = mdltest::FacesOf(body);
+    const std::vector<MappedFeature> found = MapPart(body);
+    EXPECT_EQ(SessionParts(), before);
+    std::vector<const MappedFeature*> grooves;
+    for (const MappedFeature& m : found) {
+        if (m.type == 24) grooves.push_back(&m);
+        for (int face : m.faces) EXPECT_NE(std::find(faces.begin(), faces.end(), face), faces.end());
+    }
+    ASSERT_EQ(grooves.size(), 2u);
+    constexpr double kTol = 1e-9;
+    const MappedFeature* inner = grooves[0]->bottomRadius < grooves[1]->bottomRadius ? grooves[0] : grooves[1];
+    const MappedFeature* outer = inner == grooves[0] ? grooves[1] : grooves[0];
+    EXPECT_NEAR(inner->topWidth, 4, kTol);
+    EXPECT_NEAR(inner->height, 2, kTol);
+    EXPECT_NEAR(inner->bottomRadius, 6, kTol);
+    EXPECT_NEAR(outer->topWidth, 10, kTol);
+    EXPECT_NEAR(outer->height, 2, kTol);
+    EXPECT_NEAR(outer->bottomRadius, 8, kTol);
+    if (!GetParam()) {
+        EXPECT_NEAR(outer->bottomWidth, 10, kTol);
+    }
+    turntest::DeleteBody(body);
+}
+
 // With "Face Feature" on, the two end faces of the part become a left and a right face feature on
 // the end planes; with it off (the default) there are none.
 TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
