@@ -82,6 +82,9 @@ PocketPlate MakePocketPlate(bool bsurfaces) {
     for (int face : part.body ? FacesOf(part.body) : std::vector<int>()) {
         const QVBox box = MILFace(face).MDLFace::GetBox().GetValue();
         if (box.z_range().low() > 9.99 && box.x_range().high() - box.x_range().low() > 39.9) part.top = face;
+        if (box.x_range().low() > 9.99 && box.x_range().high() < 30.01 && box.y_range().low() > 9.99 &&
+            box.y_range().high() < 20.01 && box.z_range().low() > 5.99)
+            part.pocket.push_back(face);
     }
     return part;
 }

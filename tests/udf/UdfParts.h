@@ -18,10 +18,11 @@ struct DovetailPlate {
 DovetailPlate MakeDovetailPlate(bool bsurfaces);
 
 // The block [0, 40] x [0, 30] x [0, 10] with the pocket [10, 30] x [10, 20] x [6, 10] cut from its
-// top; its top face (the pocket's rim its inner loop), or 0.
+// top; its top face (the pocket's rim its inner loop), or 0, and the pocket's floor and four walls.
 struct PocketPlate {
     int body = 0;
     int top = 0;
+    std::vector<int> pocket;
 };
 PocketPlate MakePocketPlate(bool bsurfaces);
 

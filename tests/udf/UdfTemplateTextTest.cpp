@@ -161,6 +161,23 @@ TEST_F(UdfText, HostileFeatureFilesGiveOneLineAndNoTemplate) {
     std::string huge = "  <udf_feature>\n     <feature_type> UdfFaceset </feature_type>\n<faceset_feature>\n";
     huge += "<feature_recognizer> <feature_grammar> <start_graph> ";
     huge += std::string(UdfTextSource::kMaxFileBytes, ' ');
+    // A start graph of `nodes` nodes and `arcs` arcs from its first node to its second, before the
+    // target graph of the good file; the start graph of the good file itself, given twice.
+    auto startGraph = [&](int nodes, int arcs) {
+        std::string g = "<start_graph>\n<feature_graph>\n<graph>\n<nodes>\n";
+        for (int i = 0; i < nodes; ++i) g += "<node> <id> " + std::to_string(i) + " </id> </node>\n";
+        g += "</nodes>\n<arcs>\n";
+        for (int i = 0; i < arcs; ++i)
+            g += "<arc> <id> " + std::to_string(i) + " </id> <from_node> 0 </from_node> <to_node> 1 </to_node> </arc>\n";
+        g += "</arcs>\n</graph>\n<feature_nodes> <node_id> 0 </node_id> </feature_nodes>\n<base_nodes> </base_nodes>\n";
+        return g + "</feature_graph>\n</start_graph>\n";
+    };
+    const std::size_t startAt = text.find("<start_graph>"), targetAt = text.find("<target_graph>");
+    ASSERT_NE(targetAt, std::string::npos);
+    auto withStart = [&](const std::string& start) {
+        return text.substr(0, startAt) + start + text.substr(targetAt);
+    };
+    const std::string goodStart = text.substr(startAt, targetAt - startAt);
     struct Case {
         const char* what;
         std::string text;
@@ -180,6 +197,9 @@ TEST_F(UdfText, HostileFeatureFilesGiveOneLineAndNoTemplate) {
          "  <udf_feature>\n\n  <feature_type_that_goes_on_and_on_and_on> UdfFaceset\n", 1, 3},
         {"binary data", binary, 1, 0},
         {"a file beyond the limit", huge, 1, 1},
+        {"a start graph of more nodes than the bound", withStart(startGraph(1001, 1)), 1, 0},
+        {"a start graph of more arcs than the bound", withStart(startGraph(2, 3001)), 1, 0},
+        {"a second start graph", withStart(goodStart + goodStart), 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -233,10 +233,17 @@ int UdfFacesetGrammar::Read(std::istream& in, std::string& error) {
             break;
         if (token != "<start_graph>" && token != "<target_graph>")
             continue;
+        // Each graph is evaluated as it is read, so a second one of a kind is refused rather than read
+        // and dropped.
+        std::unique_ptr<UdfFeatureGraph>& slot = token == "<start_graph>" ? start : target;
+        if (slot) {
+            error = "feature grammar text: a second " + token.substr(1, token.size() - 2);
+            return 0;
+        }
         auto graph = std::make_unique<UdfFeatureGraph>();
         if (!graph->ReadFeatureGraph(in, error))
             return 0;
-        (token == "<start_graph>" ? start : target) = std::move(graph);
+        slot = std::move(graph);
     }
     if (!start || !target) {
         error = "feature grammar text: the start or the target graph is missing";

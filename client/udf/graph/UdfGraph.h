@@ -13,6 +13,7 @@
 // values and edge values.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -111,7 +112,10 @@ public:
     // The graph text: nodes with their face values, arcs with their edge values. Reading (after the
     // opening "<graph>", up to "</graph>") fills an empty graph only when the whole text reads: a
     // truncated or malformed text leaves the graph as it was and answers 0 with a one-line error.
-    // Kit ids are kept as written, so that a graph read back writes the same text.
+    // Kit ids are kept as written, so that a graph read back writes the same text. A text of more
+    // than kMaxTextNodes nodes or kMaxTextArcs arcs is refused (relations are evaluated pairwise).
+    static constexpr std::size_t kMaxTextNodes = 1000;
+    static constexpr std::size_t kMaxTextArcs = 3000;
     void WriteGraphText(std::ostream& out) const;
     int ReadGraphText(std::istream& in, std::string& error);
     // Nodes and arcs with their attribute and relation elements (written only).

@@ -256,6 +256,11 @@ int udf_graph::ReadGraphText(std::istream& in, std::string& error) {
     }
     if (!t.Failed() && !closed)
         t.Fail("the graph text ends before </graph>");
+    // Relations are evaluated between every two nodes and every two arcs of a graph read, so its size
+    // is bounded well above any feature's.
+    if (!t.Failed() && (nodes.size() > kMaxTextNodes || arcs.size() > kMaxTextArcs))
+        t.Fail("the graph has " + std::to_string(nodes.size()) + " nodes and " + std::to_string(arcs.size()) +
+               " arcs, more than " + std::to_string(kMaxTextNodes) + " and " + std::to_string(kMaxTextArcs));
     // Ids run upward as the writer gives them, with gaps no wider than a graph that lost records
     // would leave.
     const int limit = 16 * static_cast<int>(nodes.size() + arcs.size()) + 1024;

@@ -2,13 +2,17 @@
 // the file and the line for a malformed, truncated or hostile one, which then adds nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
 #include "millturn/grooves/recognizer/TurnProfileDefinitions.h"
+#include "ProfileDefinitionsFuzzStep.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -78,6 +82,8 @@ TEST(TurnProfileDefinitions, AMalformedFileIsNamedWithItsLineAndAddsNothing) {
         {"huge name count", "START_PRF_DEFS\nSTART_PRF_DEF\nNAMES 2000000000 a\nEND_PRF_DEF\n", 3},
         {"over-long name", "START_PRF_DEFS\nSTART_PRF_DEF\nNAME " + std::string(5000, 'x') + "\nEND_PRF_DEF\n", 3},
         {"binary content", std::string("START_PRF_DEFS\nSTART_PRF_DEF\n\0\x01\x02", 33), 3},
+        {"a coordinate that is no finite number", "START_PRF_DEFS\nSTART_PRF_DEF\nLINE 0 0\nnan 1 NONE\nEND_PRF_DEF\n", 4},
+        {"an infinite radius", "START_PRF_DEFS\nSTART_PRF_DEF\nARC 0 0 1 0 -INF CONVEX\nEND_PRF_DEF\n", 3},
     };
     for (const Case& c : cases) {
         const std::string path = WriteFile("defs-bad.txt", c.text);
@@ -106,6 +112,36 @@ TEST(TurnProfileDefinitions, NoPathOrNoFileGivesNothingQuietly) {
         WriteFile("defs-bad2.txt", "START_PRF_DEFS START_PRF_DEF ARC 0 0 1 0 1 ROUND END_PRF_DEF").c_str());
     EXPECT_EQ(recogniser.ReadProfileDefinitions(list), 0);
     EXPECT_NE(recogniser.GetDefinitionFileMessage().find("defs-bad2.txt:1: "), std::string::npos);
+}
+
+// The fuzzer's step as a plain function on its seeds (the built-in groove shapes as definitions) and on
+// copies of each cut or with a byte changed at many places: each reads soundly.
+TEST(TurnProfileDefinitions, EveryFuzzSeedAndDamagedCopyReadsSoundly) {
+    const std::string scratch = std::string(kivu::test::ProcessTempDir()) + "/fuzz.prf";
+    const auto check = [&](const std::string& text) {
+        return kivu::millturn::fuzz::ProfileDefinitionsReadCheck(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                                 text.size(), scratch);
+    };
+    int seeds = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KIVU_SOURCE_DIR) + "/tools/fuzz/seeds/fuzz_profile_read")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        AQVList<QVTurnProfileDef*> list;
+        std::string message;
+        EXPECT_GT(aaqv::ReadProfileDefinitions(entry.path().c_str(), list, message), 0);
+        EXPECT_EQ(message, "");
+        Release(list);
+        for (std::size_t at = 0; at < text.size(); at += text.size() / 50 + 1) {
+            EXPECT_EQ(check(text.substr(0, at)), "") << "cut at " << at;
+            std::string damaged = text;
+            damaged[at] = static_cast<char>(damaged[at] ^ 0x21);
+            EXPECT_EQ(check(damaged), "") << "changed at " << at;
+        }
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 8);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "MIL/para/MDL/MDLMessage.h"
 #include "geometry/QVTolerance.h"
 #include "millturn/grooves/AaqvEntity.h"
 #include "millturn/grooves/TqvEdgeElement.h"
+#include "millturn/grooves/recognizer/TurnProfileDefinitions.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "turning/callback/TurnAttributes.h"
 
@@ -209,4 +212,18 @@ int AaqvGrooveRecogniser::FinishFeatures(AQV_Lin_List& features) {
     for (int i = 0; i < features.num_entry(); ++i)
         if (features[i]) CollectFeatureEdgeElements(static_cast<AaqvFeature*>(features[i]));
     return features.num_entry();
+}
+
+// The user's definitions, read apart from the recognizer (TurnProfileDefinitions.cpp needs nothing of
+// it); a refused file is reported through the message hook, or on the error output without one.
+int AaqvGrooveRecogniser::ReadProfileDefinitions(AQVList<QVTurnProfileDef*>& definitions) {
+    const int count = aaqv::ReadProfileDefinitions(m_options.GetProfileDefinitionFile(), definitions,
+                                                   m_definitionMessage);
+    if (!m_definitionMessage.empty()) {
+        if (GetMessageHook())
+            CallMessageHook(MIL_MESSAGE_PROGRESS_TEXT, const_cast<char*>(m_definitionMessage.c_str()));
+        else
+            std::fprintf(stderr, "%s\n", m_definitionMessage.c_str());
+    }
+    return count;
 }

@@ -1,6 +1,7 @@
 #include "millturn/grooves/recognizer/TurnProfileDefinitions.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,11 +79,12 @@ bool SplitWords(const std::string& text, std::vector<Word>& words, int& badLine)
     return true;
 }
 
+// A finite number: "nan" and "inf" read as numbers but would make every comparison of the matcher fail.
 bool ParseNumber(const std::string& s, double& out) {
     errno = 0;
     char* end = nullptr;
     const float v = std::strtof(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0' || errno == ERANGE) return false;
+    if (end == s.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = static_cast<double>(v);
     return true;
 }
@@ -249,18 +251,3 @@ int ReadProfileDefinitions(const char* path, AQVList<QVTurnProfileDef*>& list, s
 }
 
 }  // namespace aaqv
-
-#include "MIL/para/MDL/MDLMessage.h"
-#include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
-
-int AaqvGrooveRecogniser::ReadProfileDefinitions(AQVList<QVTurnProfileDef*>& definitions) {
-    const int count = aaqv::ReadProfileDefinitions(m_options.GetProfileDefinitionFile(), definitions,
-                                                   m_definitionMessage);
-    if (!m_definitionMessage.empty()) {
-        if (GetMessageHook())
-            CallMessageHook(MIL_MESSAGE_PROGRESS_TEXT, const_cast<char*>(m_definitionMessage.c_str()));
-        else
-            std::fprintf(stderr, "%s\n", m_definitionMessage.c_str());
-    }
-    return count;
-}
