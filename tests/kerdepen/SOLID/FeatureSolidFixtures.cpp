@@ -33,11 +33,11 @@ FeatureVolume::~FeatureVolume() {
     if (part.base) base.DeleteBody();
 }
 
-std::unique_ptr<FeatureVolume> MakeFeatureVolume(Feature feature, bool bsurface, const VolumeSpec& spec) {
-    return MakeFeatureVolumeOf(MakeFeaturePart(feature, bsurface), spec);
+std::unique_ptr<FeatureVolume> MakeFeatureVolume(Feature feature, bool bsurface, const VolumeDesc& desc) {
+    return MakeFeatureVolumeOf(MakeFeaturePart(feature, bsurface), desc);
 }
 
-std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const VolumeSpec& spec) {
+std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const VolumeDesc& desc) {
     auto volume = std::make_unique<FeatureVolume>();
     volume->part = part;
     if (!volume->part.body || volume->part.feature.empty()) return volume;
@@ -52,7 +52,7 @@ std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const Volum
     for (int face : volume->part.feature) {
         const int mine = FindFaceByLink(working, QVFace(face)).GetTag();
         QVPosition point;
-        volume->aff.AddFirstFace(mine, SquareTo(mine, spec.axis, point) ? 1 : 0);
+        volume->aff.AddFirstFace(mine, SquareTo(mine, desc.axis, point) ? 1 : 0);
         QVTagList around, outer;
         GetAdjacentFacesByLoop(QVFace(mine), around, &outer, nullptr);
         for (int i = 0; i < around.num_entry(); ++i) {
@@ -70,13 +70,13 @@ std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const Volum
     for (int face : closing) {
         QVPosition point;
         int role = 3;
-        if (SquareTo(face, spec.axis, point)) {
+        if (SquareTo(face, desc.axis, point)) {
             role = 5;
-            if (spec.category == 2) {
-                const double level = Along(point, spec.axis);
+            if (desc.category == 2) {
+                const double level = Along(point, desc.axis);
                 if (ends == 0) firstLevel = level;
                 // Virtual holes and slots name their far end by role 7.
-                const int far = spec.kind >= 5 && spec.kind <= 7 ? 7 : 5;
+                const int far = desc.kind >= 5 && desc.kind <= 7 ? 7 : 5;
                 role = ends == 0 ? 4 : far;
                 // The start is the lower end along the axis.
                 if (ends == 1 && level < firstLevel) {
@@ -90,10 +90,10 @@ std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const Volum
         roles.emplace_back(face, role);
     }
     for (const auto& r : roles) volume->aff.AddSecondFace(r.first, r.second);
-    volume->aff.SetKind(spec.kind);
-    volume->aff.SetCategory(spec.category);
-    volume->aff.SetSense(spec.sense);
-    volume->aff.SetAngle(1, spec.angle);
+    volume->aff.SetKind(desc.kind);
+    volume->aff.SetCategory(desc.category);
+    volume->aff.SetSense(desc.sense);
+    volume->aff.SetAngle(1, desc.angle);
     volume->aff.FinishFaceInfo();
     return volume;
 }

@@ -13,7 +13,7 @@
 
 namespace solidtest {
 
-struct VolumeSpec {
+struct VolumeDesc {
     int kind = 1;
     int category = 0;             // 0 blind, 1 double blind, 2 through
     int sense = 0;                // 0 depression, 1 protrusion
@@ -37,9 +37,9 @@ struct FeatureVolume {
 // (0); a planar neighbour square to the axis is a cap (5), or for a through volume the first such
 // along the axis the start (4) and the other the far end (5, or 7 for the virtual
 // kinds 5 to 7); other neighbours are sides (3).
-std::unique_ptr<FeatureVolume> MakeFeatureVolume(Feature feature, bool bsurface, const VolumeSpec& spec);
+std::unique_ptr<FeatureVolume> MakeFeatureVolume(Feature feature, bool bsurface, const VolumeDesc& desc);
 // The same for a part made otherwise; the volume takes the part over.
-std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const VolumeSpec& spec);
+std::unique_ptr<FeatureVolume> MakeFeatureVolumeOf(FeaturePart part, const VolumeDesc& desc);
 
 // The number of parts in the session.
 int PartCount();

@@ -105,62 +105,62 @@ void DeleteSolid(int solid) {
 struct MethodCase {
     const char* name;
     Feature feature;
-    VolumeSpec spec;
+    VolumeDesc desc;
 };
 
-VolumeSpec Spec(int kind, int category, int sense) {
-    VolumeSpec s;
+VolumeDesc Desc(int kind, int category, int sense) {
+    VolumeDesc s;
     s.kind = kind;
     s.category = category;
     s.sense = sense;
     return s;
 }
 
-VolumeSpec Through(int kind, const QVVector& axis) {
-    VolumeSpec s = Spec(kind, 2, 0);
+VolumeDesc Through(int kind, const QVVector& axis) {
+    VolumeDesc s = Desc(kind, 2, 0);
     s.axis = axis;
     return s;
 }
 
 const MethodCase kKernelCases[] = {
-    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
-    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"blind_pocket", Feature::BlindPocket, Desc(1, 0, 0)},
+    {"blind_hole", Feature::BlindHole, Desc(1, 0, 0)},
     {"through_hole", Feature::ThroughHole, Through(1, QVVector(0, 0, 1))},
-    {"boss", Feature::Boss, Spec(1, 0, 1)},
-    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
-    {"tapered_pocket", Feature::TaperedPocket, Spec(1, 0, 0)},
+    {"boss", Feature::Boss, Desc(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Desc(1, 0, 0)},
+    {"tapered_pocket", Feature::TaperedPocket, Desc(1, 0, 0)},
 };
 
 const MethodCase kDeleteCases[] = {
-    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"blind_pocket", Feature::BlindPocket, Desc(1, 0, 0)},
     {"through_slot", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0))},
-    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"blind_hole", Feature::BlindHole, Desc(1, 0, 0)},
     {"through_hole", Feature::ThroughHole, Through(1, QVVector(0, 0, 1))},
-    {"boss", Feature::Boss, Spec(1, 0, 1)},
-    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
-    {"tapered_pocket", Feature::TaperedPocket, Spec(1, 0, 0)},
+    {"boss", Feature::Boss, Desc(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Desc(1, 0, 0)},
+    {"tapered_pocket", Feature::TaperedPocket, Desc(1, 0, 0)},
 };
 
 // The method with a solid handed in, for the face matching of a solid made before.
-VolumeSpec Tapered(double degrees) {
-    VolumeSpec s = Spec(1, 0, 0);
+VolumeDesc Tapered(double degrees) {
+    VolumeDesc s = Desc(1, 0, 0);
     s.angle = kPi / 2 + degrees * kPi / 180.0;
     return s;
 }
 
 const MethodCase kSweepCases[] = {
-    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
-    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
+    {"blind_pocket", Feature::BlindPocket, Desc(1, 0, 0)},
+    {"blind_hole", Feature::BlindHole, Desc(1, 0, 0)},
     {"through_hole", Feature::ThroughHole, Through(5, QVVector(0, 0, 1))},
-    {"boss", Feature::Boss, Spec(1, 0, 1)},
-    {"filleted_pocket", Feature::FilletedPocket, Spec(1, 0, 0)},
+    {"boss", Feature::Boss, Desc(1, 0, 1)},
+    {"filleted_pocket", Feature::FilletedPocket, Desc(1, 0, 0)},
     {"tapered_pocket", Feature::TaperedPocket, Tapered(kTaperDegrees)},
 };
 // B-surface copies whose profiles are straight: the side faces swept from closed B-curves are not
 // laid out exactly for the volume yet, and swept B-curve sides are not tapered.
 const MethodCase kSweepBSurfaceCases[] = {
-    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
-    {"boss", Feature::Boss, Spec(1, 0, 1)},
+    {"blind_pocket", Feature::BlindPocket, Desc(1, 0, 0)},
+    {"boss", Feature::Boss, Desc(1, 0, 1)},
 };
 
 template <class Method>
@@ -171,7 +171,7 @@ struct Matcher : Method {
 template <class Method>
 void RunMethod(const MethodCase& c, bool bsurface) {
     SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
-    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.desc);
     ASSERT_NE(v->working, 0);
     const int before = PartCount();
     Method method(&v->aff);
@@ -205,17 +205,17 @@ TEST(FeatureSolidSweep, SweepsTheEndFaceToTheFarEndWithItsTaper) {
 
 // The generic method makes its solid from sheets; its matching is not run by the dispatcher.
 const MethodCase kGenericCases[] = {
-    {"blind_pocket", Feature::BlindPocket, Spec(1, 0, 0)},
+    {"blind_pocket", Feature::BlindPocket, Desc(1, 0, 0)},
     {"through_slot", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0))},
-    {"blind_hole", Feature::BlindHole, Spec(1, 0, 0)},
-    {"boss", Feature::Boss, Spec(1, 0, 1)},
+    {"blind_hole", Feature::BlindHole, Desc(1, 0, 0)},
+    {"boss", Feature::Boss, Desc(1, 0, 1)},
 };
 
 TEST(FeatureSolidGeneric, SewsTheSheetsOfTheVolumeIntoItsSolid) {
     for (const MethodCase& c : kGenericCases) {
         for (bool bsurface : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
-            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.desc);
             ASSERT_NE(v->working, 0);
             const int before = PartCount();
             FSC_GENERIC method(&v->aff);
@@ -235,27 +235,27 @@ TEST(FeatureSolidGeneric, SewsTheSheetsOfTheVolumeIntoItsSolid) {
 struct DispatchCase {
     const char* name;
     Feature feature;
-    VolumeSpec spec;
+    VolumeDesc desc;
     int method;                          // the method that makes the solid
     std::vector<std::string> attempts;   // the methods' own traces in order
 };
 
 TEST(FeatureSolidDispatcher, TriesTheMethodsInTheirOrder) {
     const DispatchCase cases[] = {
-        {"pocket: the kernel closes it", Feature::BlindPocket, Spec(1, 0, 0), FSC_KERNEL_METHOD,
+        {"pocket: the kernel closes it", Feature::BlindPocket, Desc(1, 0, 0), FSC_KERNEL_METHOD,
          {"FSC_KERNL::create_solid()"}},
         // The slot's faces leave an opening round three sides that no plane caps: the kernel
         // refuses and deleting the faces makes the solid.
         {"through slot: kernel refused", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0)), FSC_DELFS_METHOD,
          {"FSC_KERNL::create_solid()", "ATTEMPT2: FSC_DELFAS_METHOD.", "FSC_DELFS::create_solid()"}},
         // A corner slot without ends goes to the delete-faces method first.
-        {"step: corner slot", Feature::Step, Spec(3, 0, 0), FSC_DELFS_METHOD, {"FSC_DELFS::create_solid()"}},
-        {"boss", Feature::Boss, Spec(1, 0, 1), FSC_KERNEL_METHOD, {"FSC_KERNL::create_solid()"}},
+        {"step: corner slot", Feature::Step, Desc(3, 0, 0), FSC_DELFS_METHOD, {"FSC_DELFS::create_solid()"}},
+        {"boss", Feature::Boss, Desc(1, 0, 1), FSC_KERNEL_METHOD, {"FSC_KERNL::create_solid()"}},
     };
     for (const DispatchCase& c : cases) {
         for (bool bsurface : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
-            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.spec);
+            std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, bsurface, c.desc);
             ASSERT_NE(v->working, 0);
             const int before = PartCount();
             int mode = -1;
@@ -293,7 +293,7 @@ TEST(FeatureSolidDispatcher, GivesNothingAndLeavesNoBodyWhenEveryMethodFails) {
     }
     ASSERT_EQ(opposite.size(), 2u);
     part.feature = opposite;
-    std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(part, Spec(1, 0, 0));
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(part, Desc(1, 0, 0));
     ASSERT_NE(v->working, 0);
     // The first side stands as the end face the dispatcher starts from.
     v->aff.firstFaces->type = 1;
@@ -320,18 +320,18 @@ TEST(FeatureSolidDispatcher, TheFallbackEndsWithTheGenericMethod) {
     struct FallbackCase {
         const char* name;
         Feature feature;
-        VolumeSpec spec;
+        VolumeDesc desc;
         int method;
         int announced;  // the kernel method failed and the generic one was announced
     } cases[] = {
-        {"pocket: the kernel closes it", Feature::BlindPocket, Spec(1, 0, 0), FSC_KERNEL_METHOD, 0},
+        {"pocket: the kernel closes it", Feature::BlindPocket, Desc(1, 0, 0), FSC_KERNEL_METHOD, 0},
         {"through slot: the kernel refuses", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0)), FSC_GENERIC_METHOD,
          1},
-        {"corner slot: straight to the generic method", Feature::Step, Spec(3, 0, 0), FSC_GENERIC_METHOD, 0},
+        {"corner slot: straight to the generic method", Feature::Step, Desc(3, 0, 0), FSC_GENERIC_METHOD, 0},
     };
     for (const FallbackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, false, c.spec);
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(c.feature, false, c.desc);
         ASSERT_NE(v->working, 0);
         const int before = PartCount();
         TraceRecorder traces;
@@ -360,7 +360,7 @@ TEST(FeatureSolidDispatcher, RefusesRecordsItCannotStartFrom) {
     EXPECT_EQ(CreateFeatureSolid(&solid, nullptr), 0);
     EXPECT_EQ(solid, 0);
     // A virtual hole whose end face is not planar cannot be swept, and nothing else is tried.
-    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindHole, false, Spec(5, 0, 0));
+    std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindHole, false, Desc(5, 0, 0));
     ASSERT_NE(v->working, 0);
     for (AQV_AFF_FACE* e = v->aff.firstFaces; e; e = e->next) e->type = e->type == 1 ? 0 : 1;
     v->aff.solidMethod = 0;
@@ -373,7 +373,7 @@ TEST(FeatureSolidDispatcher, RefusesRecordsItCannotStartFrom) {
 TEST(FeatureSolidDispatcher, ASolidWhoseFacesCannotBeMatchedIsNotHandedOut) {
     for (int check : {1, 0}) {
         SCOPED_TRACE(check ? "control 404 on" : "control 404 off");
-        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindPocket, false, Spec(1, 0, 0));
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolume(Feature::BlindPocket, false, Desc(1, 0, 0));
         ASSERT_NE(v->working, 0);
         // The block's bottom, far from the pocket, as a closing face that must lie on the solid.
         QVTagList faces;
