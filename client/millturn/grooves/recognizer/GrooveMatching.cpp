@@ -75,41 +75,30 @@ int AaqvGrooveRecogniser::MatchSignatures(AQV_Lin_List& candidates, AQV_Lin_List
                         int chosenStart = begin, chosenEnd = end;
                         const int separate = ShoulderTest(s);
                         if (separate) {
+                            // The first signature that matches next to this one, after it and then
+                            // before it, decides: a neighbour that is no shoulder takes its place.
                             bool decided = false;
-                            for (int h = 0; h < signatures.num_entry() && !decided; ++h) {
-                                int nb = end, ne = 0;
-                                AaqvFeature* n = MatchSignatureAt(f, SignatureAt(signatures, h), nb, ne);
-                                if (!n) continue;
-                                if (nb != end) {
-                                    delete n;
-                                    continue;
+                            auto tryNeighbour = [&](int startAt, bool after) {
+                                for (int h = 0; h < signatures.num_entry() && !decided; ++h) {
+                                    int nb = startAt, ne = 0;
+                                    AaqvFeature* n = MatchSignatureAt(f, SignatureAt(signatures, h), nb, ne);
+                                    if (!n) continue;
+                                    if (after ? nb != end : ne != begin) {
+                                        delete n;
+                                        continue;
+                                    }
+                                    decided = true;
+                                    if (ShoulderTest(n)) {
+                                        delete n;
+                                    } else {
+                                        chosen = n;
+                                        chosenStart = nb;
+                                        chosenEnd = ne;
+                                    }
                                 }
-                                decided = true;
-                                if (ShoulderTest(n)) {
-                                    delete n;
-                                } else {
-                                    chosen = n;
-                                    chosenStart = nb;
-                                    chosenEnd = ne;
-                                }
-                            }
-                            for (int h = 0; h < signatures.num_entry() && !decided; ++h) {
-                                int nb = 0, ne = 0;
-                                AaqvFeature* n = MatchSignatureAt(f, SignatureAt(signatures, h), nb, ne);
-                                if (!n) continue;
-                                if (ne != begin) {
-                                    delete n;
-                                    continue;
-                                }
-                                decided = true;
-                                if (ShoulderTest(n)) {
-                                    delete n;
-                                } else {
-                                    chosen = n;
-                                    chosenStart = nb;
-                                    chosenEnd = ne;
-                                }
-                            }
+                            };
+                            tryNeighbour(end, true);
+                            tryNeighbour(0, false);
                         }
                         if (chosen != s) delete s;
                         if (IsGeneric(sig)) genericMatched = 1;
