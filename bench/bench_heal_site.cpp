@@ -5,7 +5,9 @@
 // real parts: a hole cutting its neighbour, the same hole countersunk, and two drilled holes cut by a
 // slot; on grids of several sizes, as analytic plates and as their B-surface copies. Reports, per
 // case, the median time of each run, the time of the cut alone, and the faces of the plate and of the
-// piece; it shows how much of a site's healing is spent away from the site.
+// piece; it shows how much of a site's healing is spent away from the site. It also times the healing
+// of the whole plate with its top and bottom split by a circle round the site first, as face deletion
+// hands them to the healing (split_ms, the split included; pk/ops/NeighbourSplit.h).
 //
 // Run: build-*/bench/bench_heal_site; build it in a Release tree for real numbers.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,8 @@
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
+#include "pk/ops/NeighbourSplit.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -49,7 +53,10 @@ TopoDS_Shape GridPlate(int n, const std::vector<TopoDS_Shape>& extra) {
   cut.SetArguments(args);
   cut.SetTools(tools);
   cut.Build();
-  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+  if (!cut.IsDone()) return TopoDS_Shape();
+  // The solid alone, as face deletion hands a body to the healing.
+  TopExp_Explorer solid(cut.Shape(), TopAbs_SOLID);
+  return solid.More() ? solid.Current() : TopoDS_Shape();
 }
 
 TopoDS_Shape Drill(double x, double y, double r) {
@@ -107,7 +114,15 @@ int Faces(const TopoDS_Shape& s) {
   return n;
 }
 
-bool Defeature(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+// The site healed; with `split`, on the shape with the large planes next to the site split round it
+// first, as face deletion hands it to the healing (pk/ops/NeighbourSplit.h).
+bool Defeature(const TopoDS_Shape& given, const TopTools_ListOfShape& remove, bool split = false) {
+  TopoDS_Shape shape = given;
+  if (split) {
+    BRepTools_History history;
+    std::vector<opencascade::handle<Geom_Curve>> circles;
+    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles);
+  }
   BRepAlgoAPI_Defeaturing d;
   d.SetShape(shape);
   d.AddFacesToRemove(remove);
@@ -157,9 +172,9 @@ void BM_HealSite(benchmark::State& state) {
     return;
   }
   if (b_surfaces) plate = BRepBuilderAPI_NurbsConvert(plate, Standard_True).Shape();
-  std::vector<double> whole, cut, piece;
+  std::vector<double> whole, cut, piece, split;
   int piece_faces = 0;
-  bool healed_whole = false, healed_piece = false;
+  bool healed_whole = false, healed_piece = false, healed_split = false;
   for (auto _ : state) try {
     // Each run on a copy of its own: the healing widens the tolerances of the shapes it is given.
     const TopoDS_Shape a = BRepBuilderAPI_Copy(plate).Shape();
@@ -169,6 +184,9 @@ void BM_HealSite(benchmark::State& state) {
       return;
     }
     whole.push_back(Ms([&] { healed_whole = Defeature(a, ra); }));
+    const TopoDS_Shape c = BRepBuilderAPI_Copy(plate).Shape();
+    const TopTools_ListOfShape rc = SiteFaces(c, site);
+    split.push_back(Ms([&] { healed_split = Defeature(c, rc, true); }));
     const TopoDS_Shape b = BRepBuilderAPI_Copy(plate).Shape();
     const TopTools_ListOfShape rb = SiteFaces(b, site);
     TopoDS_Shape p;
@@ -182,6 +200,8 @@ void BM_HealSite(benchmark::State& state) {
   state.counters["whole_ms"] = Median(whole);
   state.counters["cut_ms"] = Median(cut);
   state.counters["piece_ms"] = Median(piece);
+  state.counters["split_ms"] = Median(split);
+  state.counters["healed_split"] = healed_split;
   state.counters["faces"] = Faces(plate);
   state.counters["piece_faces"] = piece_faces;
   state.counters["healed_whole"] = healed_whole;

@@ -24,6 +24,7 @@
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/HealingRefusals.h"
+#include "pk/ops/NeighbourSplit.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
@@ -521,12 +522,27 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   bool cut_off = false;
   bool raised = false;  // a run ended in an exception
   bool left_in_place = false;  // the last run finished but gave back a face of its site
-  auto heal = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
+  // The curves of the circles the planes next to the sites were split by (NeighbourSplit.h): the merge
+  // after the healing must take every one of them out again.
+  std::vector<opencascade::handle<Geom_Curve>> split_circles;
+  auto heal = [&](const TopoDS_Shape& given, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     left_in_place = false;
     try {
       g_healing_runs.fetch_add(1);
       g_faces_healed.fetch_add(remove.Extent());
+      // The large planes next to the site cut down to discs round it, in the shape the healing is handed
+      // only; the history leads from each plane to its two faces.
+      TopoDS_Shape shape = given;
+      opencascade::handle<BRepTools_History> cut;
+      std::vector<opencascade::handle<Geom_Curve>> circles;
+      try {
+        opencascade::handle<BRepTools_History> splits = new BRepTools_History;
+        if (SplitLargePlanarNeighbours(shape, remove, *splits, circles) > 0) cut = splits;
+      } catch (const Standard_Failure&) {
+        shape = given;
+        circles.clear();
+      }
       OperationBudget budget("face deletion healing");
       // The healing runs as a guarded call (OCCT's defeaturing asks its budget only between steps,
       // and its gap filling can run on inside one): it reads the shapes of this call's own conversion,
@@ -577,6 +593,11 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
       result = run->result;
       history = run->history;
+      if (!cut.IsNull()) {
+        if (!history.IsNull()) cut->Merge(history);
+        history = cut;
+        split_circles.insert(split_circles.end(), circles.begin(), circles.end());
+      }
       return true;
     } catch (const Standard_Failure& e) {
       raised = true;
@@ -806,6 +827,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   } catch (const Standard_Failure&) {
     // The healed shape stands without the merge.
   }
+  // A plane split round a site comes back whole, or the deletion fails: the body would keep a face the
+  // healing did not make.
+  if (KeepsSplitCircle(current, split_circles))
+    return Fail(fn, PK_ERROR_operation_failed, body, "a plane split round a site could not be joined again");
   h.result = current;
   if (!judged) h.verdict = Judge(h.result);
   if (h.verdict.cut_off) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
