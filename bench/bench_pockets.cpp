@@ -27,6 +27,18 @@
 //    command does with its default families (holes and pockets with their suppression): faces,
 //    features, build_ms, automatic_ms (the recognition, the file's read left out), us_per_face and
 //    us_per_face_log.
+//  - BM_SlotPanel/<n>/<analytic|nurbs>: a panel 4 thick of n x n cells of 30 mm, each cell a through
+//    slot 14 x 4, a blind pocket 8 x 8 x 2 with corners rounded to radius 1 and a through hole of
+//    radius 1.5, and a notch 4 x 3 in each cell's side along the panel's edges: the panel's top and
+//    bottom faces have a loop for every slot, pocket and hole, and its side faces meet faces in
+//    proportion to its size, the class of the machined and sheet-metal panels whose pocket runs
+//    are slow (the run asks the chamfer and fillet recognizer about each face across the sides, and
+//    each asking reads every edge of the faces of many loops beside that face). Written to
+//    a STEP file (analytic, or as the NURBS copy of the body) and recognized with the pockets family
+//    alone, as `recognize --families pockets` runs it: faces, features, occt_read_ms (OCCT's read
+//    of the same file), pockets_ms (the recognition, the file's read left out), pockets_over_read,
+//    blend_body_ms (the bare algorithm: the chamfer and fillet recognizer run once over the whole
+//    imported body) and pockets_over_blend_body.
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
@@ -41,6 +53,7 @@
 #include "BenchParts.h"
 #include "BenchPlates.h"
 #include "BenchRecognize.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "containers/AQVList.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -315,6 +328,100 @@ void BM_AutomaticPlate(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticPlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The slot panel of `cells` x `cells` cells (see BM_SlotPanel).
+PK_BODY_t MakeSlotPanel(int cells) {
+  const double cell = 30.0, side = cells * cell;
+  PK_BODY_t panel = Box(0, 0, 0, side, side, 4.0);
+  if (!panel) return 0;
+  std::vector<PK_BODY_t> tools;
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j) {
+      const double x = i * cell, y = j * cell;
+      if (PK_BODY_t slot = Box(x + 3, y + 3, -1, 14, 4, 6)) tools.push_back(slot);
+      // The pocket's rounded corners: a cross of two boxes and a cylinder of radius 1 at each corner.
+      if (PK_BODY_t t = Box(x + 4, y + 12, 2, 6, 8, 3)) tools.push_back(t);
+      if (PK_BODY_t t = Box(x + 3, y + 13, 2, 8, 6, 3)) tools.push_back(t);
+      for (const double cx : {x + 4, x + 10})
+        for (const double cy : {y + 13, y + 19}) {
+          PK_AXIS2_sf_t at = PlateFrame(cx, cy, 2);
+          PK_BODY_t corner = PK_ENTITY_null;
+          if (PK_BODY_create_solid_cyl(1.0, 3.0, &at, &corner) == PK_ERROR_no_errors) tools.push_back(corner);
+        }
+      PK_AXIS2_sf_t hole = PlateFrame(x + 22, y + 22, -1);
+      PK_BODY_t cyl = PK_ENTITY_null;
+      if (PK_BODY_create_solid_cyl(1.5, 6.0, &hole, &cyl) == PK_ERROR_no_errors) tools.push_back(cyl);
+    }
+  // A notch 4 x 3 through the panel in each cell's side along the panel's edges, so that the
+  // panel's side faces meet faces in proportion to its size.
+  for (int i = 0; i < cells; ++i) {
+    const double at = i * cell + 20;
+    if (PK_BODY_t notch = Box(at, -1, -1, 4, 4, 6)) tools.push_back(notch);
+    if (PK_BODY_t notch = Box(at, side - 3, -1, 4, 4, 6)) tools.push_back(notch);
+    if (PK_BODY_t notch = Box(-1, at, -1, 4, 4, 6)) tools.push_back(notch);
+    if (PK_BODY_t notch = Box(side - 3, at, -1, 4, 4, 6)) tools.push_back(notch);
+  }
+  return SubtractTools(panel, tools);
+}
+
+// The whole-body chamfer and fillet recognition of the file's bodies, once: its seconds, -1 when
+// the file cannot be imported.
+double BlendBodySeconds(const std::string& path) {
+  std::vector<PK_PART_t> bodies;
+  std::string message;
+  if (kivu::pk::xt::ReceiveStep(path, bodies, message) != 0 || bodies.empty()) return -1.0;
+  const auto t = Clock::now();
+  for (PK_BODY_t body : bodies) {
+    AQVList<CflFeature*> blends;
+    aqv_cfl_recognize_body_chamfers_fillets(body, blends, nullptr, nullptr);
+    blends.DeleteAll();
+  }
+  const double seconds = Since(t);
+  PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
+  return seconds;
+}
+
+void BM_SlotPanel(benchmark::State& state, int cells, bool nurbs) {
+  if (!SessionReady(state)) return;
+  const PK_BODY_t panel = MakeSlotPanel(cells);
+  if (!panel) {
+    state.SkipWithError("the panel could not be made");
+    return;
+  }
+  const int faces = FaceCount(panel);
+  const fs::path folder = CopyFolder("pockets");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string file =
+      (folder / ("panel-" + std::to_string(cells) + (nurbs ? "-nurbs" : "") + ".step")).string();
+  std::string message;
+  const bool written = kivu::pk::ops::WriteStepOfBody(panel, nurbs, file, message);
+  PK_ENTITY_delete(1, &panel);
+  if (!written) {
+    state.SkipWithError(("the panel could not be written: " + message).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, file, ref)) break;
+    kivu::recognize::Request request;
+    request.file = file;
+    request.families = {"pockets"};
+    request.familiesGiven = true;
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    if (!CountOutcome(state, file, outcome)) break;
+    const double blend = BlendBodySeconds(file);
+    state.counters["faces"] = faces;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["pockets_ms"] = 1e3 * outcome.recognitionSeconds;
+    state.counters["pockets_over_read"] = outcome.recognitionSeconds / ref.read_seconds;
+    if (blend > 0) {
+      state.counters["blend_body_ms"] = 1e3 * blend;
+      state.counters["pockets_over_blend_body"] = outcome.recognitionSeconds / blend;
+    }
+  }
+  fs::remove(file, ec);
+}
+
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
@@ -335,6 +442,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_RealAutomatic/" + p.label).c_str(), BM_RealAutomatic, p)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+  for (const int cells : {2, 4, 8})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_SlotPanel/" + std::to_string(cells) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [cells, nurbs](benchmark::State& state) { BM_SlotPanel(state, cells, nurbs); })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians, false);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
