@@ -154,10 +154,6 @@ int QVDeleteFaceProblem::SolveOppositeFace(QVLoopHole& h, QVLoopHoleProblem& pb)
     e2->origin = g0;
     e2->side = 2;
     e2->isoCurve = isoL;
-    QVExternalEdge* e1p = e1.get();
-    QVExternalEdge* e2p = e2.get();
-    (void)e1p;
-    (void)e2p;
     if (ho == &h) {
         // The split: A from the right trail to the opposite face, B from there back to the left trail.
         auto ha = std::make_unique<QVLoopHole>(), hb = std::make_unique<QVLoopHole>();
