@@ -9,6 +9,7 @@
 #include "geometry/QVTolerance.h"
 #include "holes/compound/CompoundHoleShapeTests.h"
 #include "holes/compound/QVCompoundHole.h"
+#include "holes/compound/SegmentCodeTrie.h"
 #include "holes/compound/WQHoleInfoInterface.h"
 
 namespace {
@@ -220,20 +221,66 @@ int* BuildSignedCodes(WQHoleInfoInterface* info, AQV_Lin_List* groups, AQV_Lin_L
 void SetCurrentTemplateList(AQV_Lin_List* templates) { g_currentHoleTemplates = templates; }
 AQV_Lin_List* GetCurrentTemplateList() { return g_currentHoleTemplates; }
 
+namespace {
+
+// 1 when every code of the template is in the segment alphabet, which the trie indexes.
+int CodesInAlphabet(const QVCompoundHoleTemplate& pattern) {
+    for (int i = 0; i < pattern.codes.count; ++i)
+        if (pattern.codes.codes[i] < 2 || pattern.codes.codes[i] >= QVHoleSymbolTable::kEntryCount) return 0;
+    return 1;
+}
+
+int SameCodes(const QVCompoundHoleTemplate& pattern, const int* codes, int count) {
+    const int n = pattern.codes.count;
+    if (pattern.open == 0 ? count != n : count < n) return 0;
+    for (int i = 0; i < n; ++i)
+        if (!codes || codes[i] != pattern.codes.codes[i]) return 0;
+    return 1;
+}
+
+}  // namespace
+
 AQV_Lin_List* FindCandidateTemplates(const int* codes, int count) {
     auto* candidates = new AQV_Lin_List();
     AQV_Lin_List* templates = g_currentHoleTemplates;
     if (!templates) return candidates;
-    for (int t = 0; t < templates->num_entry(); ++t) {
+    const int n = templates->num_entry();
+    // The templates written in alphabet codes are matched through the trie over their chains, the
+    // others (no codes, or a code outside the alphabet) one by one.
+    std::vector<SegmentCodeChain> chains(static_cast<std::size_t>(n));
+    std::vector<char> accepted(static_cast<std::size_t>(n), 0);
+    std::vector<std::pair<const SegmentCodeNode*, int>> closings;
+    for (int t = 0; t < n; ++t) {
         auto* pattern = static_cast<QVCompoundHoleTemplate*>((*templates)[t]);
         if (!pattern) continue;
-        const int n = pattern->codes.count;
-        const int eligible = pattern->open == 0 ? count == n : count >= n;
-        if (!eligible) continue;
-        int same = 1;
-        for (int i = 0; i < n && same; ++i) same = codes && codes[i] == pattern->codes.codes[i];
-        if (same) candidates->push(pattern);
+        if (pattern->codes.count > 0 && CodesInAlphabet(*pattern) &&
+            MakeSegmentCodeChain(chains[t], pattern->codes.codes, pattern->codes.count, t)) {
+            const SegmentCodeNode* node = chains[t].first;
+            while (node->next) node = node->next;
+            closings.emplace_back(node, t);
+        } else {
+            accepted[t] = static_cast<char>(SameCodes(*pattern, codes, count));
+        }
     }
+    SegmentTrieState* root = nullptr;
+    BuildSegmentTrie(root, chains.data(), n);
+    const SegmentTrieState* state = root;
+    for (int depth = 0; state && depth <= count; ++depth) {
+        // The templates this prefix completes: open ones always, exact ones at the sequence's end.
+        for (int p = 0; p < state->positionCount; ++p) {
+            const SegmentCodeNode* node = state->positions[p];
+            if (node->next) continue;
+            for (const auto& [closing, t] : closings) {
+                if (closing != node) continue;
+                const auto* pattern = static_cast<QVCompoundHoleTemplate*>((*templates)[t]);
+                if (pattern->open != 0 || depth == count) accepted[t] = 1;
+            }
+        }
+        state = depth < count && codes ? SegmentTrieChildOf(state, codes[depth]) : nullptr;
+    }
+    FreeSegmentTrie(root);
+    for (int t = 0; t < n; ++t)
+        if (accepted[t]) candidates->push((*templates)[t]);
     return candidates;
 }
 

@@ -129,14 +129,6 @@ int QVDeleteFaceProblem::ResultOverlapsReference(QVBody reference, QVBody featur
     return std::fabs(common - solid) <= tolerance || common <= tolerance ? 1 : 0;
 }
 
-int QVDeleteFaceProblem::ReattachSubstituteCurves() {
-    // Every external edge keeps its own curve, which the closing edges continue: nothing is left to
-    // attach, and the table holds no curves.
-    for (int c : m_curveTable)
-        if (c != 0) return 0;
-    return 1;
-}
-
 namespace {
 
 // 1 when a sheet copy of the face passes the body check.

@@ -14,6 +14,8 @@
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "kerdepen/SOLID/DeleteFaceCurveQueries.h"
+#include "kerdepen/SOLID/DeleteFaceHoleOps.h"
 #include "kerdepen/SOLID/DeleteFaceTopology.h"
 #include "kerdepen/SOLID/QVDeleteFaceProblem.h"
 #include "modelutil/TopologyAccessors.h"
@@ -22,38 +24,19 @@ using namespace deleteface;
 
 namespace {
 
-constexpr double kCoincident = 1e-8;
 // Loop-hole problems a solve may open: each splits a hole or closes one, so a body needs few; the
 // bound keeps backtracking over many candidates from running on.
 constexpr int kMaxLoopHoleSteps = 512;
 
-int EndPosition(const QVExternalEdge& e, QVPosition& p) { return VertexPosition(EndVertex(e.coedge), p); }
+}  // namespace
 
-// The direction in which the external edge's coedge runs into the opening, for a straight edge.
-int IncomingLine(const QVExternalEdge& e, QVPosition& end, QVVector& direction) {
-    if (e.coedge.GetTag() == 0) return 0;
-    QVPosition point, start;
-    QVVector lineDirection;
-    if (!QVEdge(EdgeOf(e.coedge)).GetLineParams(point, lineDirection)) return 0;
-    if (!VertexPosition(StartVertex(e.coedge), start) || !EndPosition(e, end)) return 0;
-    QVVector d = end - start;
-    if (d.len() <= kCoincident) return 0;
-    direction = d / d.len();
-    return 1;
-}
+namespace deleteface {
 
 // The coedge of the opening that follows the external edge's end vertex on the side of its left
 // face: its loop is the part of the opening the edge ends on.
 QVCoEdge ContinuationCoEdge(const QVExternalEdge& e) {
     const QVCoEdge c = Partner(Next(e.coedge));
     return c.GetTag() ? Next(c) : QVCoEdge();
-}
-
-QVCoEdge CoEdgeStartingAt(const QVEdge& edge, int vertex) {
-    const QVCoEdge first(edge.GetFirstCoEdge().GetTag());
-    if (StartVertex(first) == vertex) return first;
-    const QVCoEdge other = Partner(first);
-    return StartVertex(other) == vertex ? other : QVCoEdge();
 }
 
 int IndexOf(const QVLoopHole& hole, const QVExternalEdge* edge) {
@@ -91,67 +74,7 @@ void MergeInto(std::vector<int>& into, const std::vector<int>& from) {
     for (int t : from) PushUnique(into, t);
 }
 
-}  // namespace
-
-int QVDeleteFaceProblem::FindOppositeEdge(QVLoopHole& hole, QVExternalEdge& start, QVOppositeResult& result) const {
-    QVPosition p;
-    QVVector t;
-    if (!IncomingLine(start, p, t)) return 0;
-    const double sinTol = std::sin(m_options.angleTolerance);
-    QVExternalEdge* best = nullptr;
-    double bestDistance = 0.0;
-    QVPosition bestPoint;
-    for (auto& x : hole.externalEdges) {
-        if (x.get() == &start || x->coedge.GetTag() == 0) continue;
-        QVPosition q;
-        QVVector u;
-        if (!IncomingLine(*x, q, u)) continue;
-        // The two edges face each other across the opening on one line: they run towards each
-        // other, each line passes through the other's end, and the other end lies ahead.
-        if ((t * u).len() > sinTol || t % u > 0.0) continue;
-        const QVVector w = q - p;
-        const double along = w % t;
-        if (along <= m_options.pointTolerance) continue;
-        if ((w - t * along).len() > m_options.pointTolerance) continue;
-        if (best == nullptr || along < bestDistance) {
-            best = x.get();
-            bestDistance = along;
-            bestPoint = q;
-        }
-    }
-    if (!best) return 0;
-    result = QVOppositeResult();
-    result.kind = 0;
-    result.hole = &hole;
-    result.edge = best;
-    result.point = bestPoint;
-    result.distance = bestDistance;
-    const int i = IndexOf(hole, &start), j = IndexOf(hole, best), n = static_cast<int>(hole.externalEdges.size());
-    result.adjacent = (std::abs(i - j) == 1 || std::abs(i - j) + 1 == n) ? 1 : 0;
-    return 1;
-}
-
-int QVDeleteFaceProblem::FindOppositeResults(QVLoopHole& hole, std::vector<std::unique_ptr<QVOppositeResult>>& out) {
-    if (hole.startEdge == nullptr) return 0;
-    auto own = std::make_unique<QVOppositeResult>();
-    if (FindOppositeEdge(hole, *hole.startEdge, *own)) out.push_back(std::move(own));
-    if (!m_options.sameHoleOnly) {
-        for (auto& other : m_loopHoles) {
-            if (!other || other.get() == &hole || other->visited || other->solved) continue;
-            auto r = std::make_unique<QVOppositeResult>();
-            if (FindOppositeEdge(*other, *hole.startEdge, *r)) out.push_back(std::move(r));
-        }
-    }
-    // Nearer targets first; a neighbour in the loop wins a near tie.
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        if (a->failedChecks != b->failedChecks) return a->failedChecks < b->failedChecks;
-        if (a->adjacent && std::fabs(a->distance) < std::fabs(b->distance) + QV_RESNOR) return true;
-        if (b->adjacent && std::fabs(a->distance) > std::fabs(b->distance) - QV_RESNOR) return false;
-        return std::fabs(a->faceDistance) + std::fabs(a->distance) <
-               std::fabs(b->faceDistance) + std::fabs(b->distance) - QV_RESNOR;
-    });
-    return out.empty() ? 0 : 1;
-}
+}  // namespace deleteface
 
 int QVDeleteFaceProblem::SolveInnerLoopHole(QVLoopHole& hole) {
     if (++m_problemSteps > kMaxLoopHoleSteps) return 0;
@@ -175,9 +98,7 @@ int QVDeleteFaceProblem::SolveLoopHoleProblem(QVLoopHole& hole, QVLoopHoleProble
         m_trace->End();
     }
     if (problem == nullptr || problem->result == nullptr) return 0;
-    // A point on an opposite face needs the face to grow into the opening along a curve that the
-    // solver does not make: only edge targets are closed here.
-    if (problem->result->kind != 0) return 0;
+    if (problem->result->kind != 0) return SolveOppositeFace(hole, *problem);
     return SolveCodefined(hole, *problem);
 }
 
@@ -258,12 +179,30 @@ int QVDeleteFaceProblem::SplitCodefined(QVLoopHole& hole, QVLoopHoleProblem& pro
     if (!s || !r) return 0;
     PushUnique(m_rubberFaces, s);
     PushUnique(m_rubberFaces, r);
-    // The new edge continues the start edge's line up to the opposite edge's end.
-    QVCurve line = QVModelOps().CreateLine(ps, po);
-    if (line.GetTag() == 0) return 0;
-    if (!QVGeomAttacher().AttachCurve(newEdge, line, 1, 1)) {
-        MDLCurve(line.GetTag()).DeleteCurve();
+    // The new edge carries the start edge's curve on up to the opposite edge's end; a straight
+    // one runs on the line between the two ends, which meet it exactly.
+    QVCurve startCurve;
+    int startSense = 1;
+    GetEdgeCurve(EdgeOf(e0->coedge), e0->isTrail, startCurve, startSense);
+    if (CurveType(startCurve) == 0 && (ps - po).len() > kCoincident) {
+        QVCurve line = QVModelOps().CreateLine(ps, po);
+        if (line.GetTag() == 0) return 0;
+        if (!QVGeomAttacher().AttachCurve(newEdge, line, StartVertex(p) == vs ? CoEdgeSense(p) : 1 - CoEdgeSense(p), 1)) {
+            DeleteCurve(line.GetTag());
+            return 0;
+        }
+    } else if (!AttachStartEdgeCurve(newEdge, e0->coedge, StartVertex(p), e0->isTrail,
+                                     problem.result->distance > 0.0 ? 1 : 0)) {
         return 0;
+    }
+    {
+        QVCurve curve;
+        int sense = 1;
+        GetEdgeCurve(newEdge.GetTag(), 1, curve, sense);
+        QVPosition q;
+        if (!CurveClosest(curve, ps, q) || (q - ps).len() > m_options.pointTolerance || !CurveClosest(curve, po, q) ||
+            (q - po).len() > m_options.pointTolerance)
+            return 0;
     }
     if ((ps - po).len() <= kCoincident) hole.closedEdges.push_back(newEdge.GetTag());
     hole.newEdges.push_back(newEdge.GetTag());

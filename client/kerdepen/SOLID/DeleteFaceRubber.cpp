@@ -40,6 +40,11 @@ int VertexIsManifold(const QVCoEdge& c, int vertex) {
 int QVDeleteFaceProblem::DeleteFacesToRubber(QVBody body, const std::vector<int>& faces, std::vector<int>& newFaces,
                                              int localCheck) {
     if (faces.empty()) return 0;
+    // A stage run on its own (outside a solve) measures its targets against this body.
+    if (m_input == nullptr) {
+        m_body = body;
+        m_box = body.GetBox();
+    }
     const std::set<int> doomed(faces.begin(), faces.end());
     // The edges along the outline of the face set and the vertices on them.
     std::vector<int> boundary;
@@ -200,19 +205,9 @@ int QVDeleteFaceProblem::PrepareLoopHole(QVLoopHole& hole) {
             break;
         }
     }
-    // The substitute curve of an external edge is its own curve carried on into the opening: the
-    // table records each edge with its curve and sense 1.
-    if (hole.startEdge) {
-        for (auto& e : hole.externalEdges) {
-            if (e->coedge.GetTag() == 0) continue;
-            const int edge = EdgeOf(e->coedge);
-            if (Contains(m_curveEdges, edge)) continue;
-            m_curveEdges.push_back(edge);
-            m_curveTable.push_back(0);
-            m_curveSenses.push_back(1);
-        }
-    }
-    return 1;
+    if (hole.startEdge == nullptr) return 1;
+    if (!BuildSubstituteCurves(&hole)) return 0;
+    return ComputeChainTurnings(&hole);
 }
 
 int QVDeleteFaceProblem::SplitDegenerateVertices(QVLoopHole& hole) {

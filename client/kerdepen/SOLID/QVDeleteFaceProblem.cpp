@@ -1,6 +1,7 @@
 #include "kerdepen/SOLID/QVDeleteFaceProblem.h"
 
 #include "MIL/para/MDL/MDLCurve.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILPartitionMark.h"
 
 QVLoopHoleProblem::~QVLoopHoleProblem() {
@@ -9,6 +10,7 @@ QVLoopHoleProblem::~QVLoopHoleProblem() {
 }
 
 QVDeleteFaceProblem::~QVDeleteFaceProblem() {
+    DeleteCurveTable();
     m_input = nullptr;
     m_trace = nullptr;
 }
@@ -26,7 +28,7 @@ void QVDeleteFaceProblem::Reset() {
 
 void QVDeleteFaceProblem::DeleteCurveTable() {
     for (int tag : m_curveTable)
-        if (tag != 0) MDLCurve(tag).DeleteCurve();
+        if (tag != 0 && MDLIsEntity(tag)) MDLCurve(tag).DeleteCurve();
     m_curveEdges.clear();
     m_curveTable.clear();
     m_curveSenses.clear();
@@ -42,6 +44,7 @@ int QVDeleteFaceProblem::Solve(QVBody body, const QVDeleteFaceInput* input, cons
     m_steps = 0;
     m_body = body;
     m_holesByProblem = m_holesByFallback = m_backtracks = m_offeredSolutions = m_problemSteps = 0;
+    m_oppositeFaceSteps = 0;
     m_extendedSurfaces.clear();
     const int verifyCopy = input->kind == 1 && m_options.verifyResult;
     if (verifyCopy) m_workBody = body.Copy();
@@ -86,7 +89,7 @@ int QVDeleteFaceProblem::Solve(QVBody body, const QVDeleteFaceInput* input, cons
         DeleteSheets(closingSheets);
     }
     mark.Delete(body);
-    if (!attached) DeleteCurveTable();
+    DeleteCurveTable();
     if (verifyCopy && m_workBody.GetTag() != 0) m_workBody.DeleteBody();
     m_workBody = QVBody();
     return ok;

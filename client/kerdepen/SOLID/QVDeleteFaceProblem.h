@@ -7,16 +7,19 @@
 // back to exactly what it was. A solver object lives for one solve on its caller's stack.
 //
 // Closing an opening: the kernel's face deletion covers each opening with a face without surface
-// (a rubber face), described as a loop hole. The loop-hole problem closes it first: a hole inside
-// one kept face takes that face's surface; a hole that kept straight edges meet is split along the
-// line of its start edge to the opposite edge on that line, the pieces that border one kept face
-// take its surface, and the holes left are solved the same way. Where that finds no way (an
-// opening whose faces must grow towards a face they meet), the hole goes back to what it was and
-// the surface-and-cut rules close it: a piece whose kept neighbours lie on one surface takes it,
-// any other is cut along a line where two surfaces around it meet, or a kept straight edge is
-// carried on into the opening up to the first surface it meets. Every piece ends up on the surface
-// of its kept neighbours; the clean-up then merges each with its neighbour. An opening that needs a
-// curved continuation is not closed and the solve fails.
+// (a rubber face), described as a loop hole. Before a hole is solved, the kept faces' surfaces
+// are extended over the opening and every kept edge along it gets a substitute curve that carries
+// it on. The loop-hole problem then closes the hole from a start edge: a hole inside one kept face
+// takes that face's surface; otherwise the start edge's curve is followed across the opening to
+// the best-ranked target. An opposite external edge on that curve (codefined) is joined by a new
+// edge and the pieces either side take the surfaces of the kept faces they continue; a point on an
+// opposite kept face is reached by a split edge, two trail edges fan out there along the curves on
+// which that face meets the start edge's two faces, and the hole is cut in two (or joined with the
+// other face's hole). The holes left are solved the same way. Where that finds no way, the hole
+// goes back to what it was and the surface-and-cut rules close it: a piece whose kept neighbours
+// lie on one surface takes it, any other is cut along a line where two surfaces around it meet, or
+// a kept straight edge is carried on into the opening up to the first surface it meets. The
+// clean-up then merges every closing piece with its neighbour on the same surface.
 #pragma once
 
 #include <memory>
@@ -40,7 +43,8 @@ public:
     // Merges the faces that closed the openings with their neighbours on the same surfaces and the
     // edges left redundant: 1 or 0.
     int CleanUpTopology(QVBody body);
-    // Forgets the input and empties the solver's lists (kernel curves are not deleted).
+    // Forgets the input and empties the solver's lists (the substitute curves stay in the kernel
+    // until the solve or the solver ends).
     void Reset();
 
     // ---- stages (public for the tests of each) -------------------------------------------------
@@ -74,11 +78,63 @@ public:
     int FindOppositeResults(QVLoopHole& hole, std::vector<std::unique_ptr<QVOppositeResult>>& out);
     // The nearest external edge of the hole that the start edge's line runs into end to end.
     int FindOppositeEdge(QVLoopHole& hole, QVExternalEdge& start, QVOppositeResult& result) const;
+    // The points where the start edge's curve, carried on, meets the hole's other external faces:
+    // face targets appended to out; 1 when one was.
+    int FindOppositeFacePoints(QVExternalEdge& start, QVLoopHole& hole,
+                               std::vector<std::unique_ptr<QVOppositeResult>>& out);
+    // 1 when the point lies inside the corner region of the external face at its gap.
+    int PointInGapCorner(const QVExternalFace& face, const QVPosition& point) const;
+    // 1 when the point's surface parameters lie inside the face's parameter box (widened a little).
+    static int PointInFaceBox(const QVFace& face, const QVPosition& point);
+    // 1 when a comes first, -1 when b does, 0 when either is null.
+    static int CompareOppositeResults(const QVOppositeResult* a, const QVOppositeResult* b);
+    // 1 when the point lies ahead of the edge's end along its curve, -1 on the edge or behind its
+    // end, 0 where the point is of no use.
+    int SideOfEdgeEnd(const QVExternalEdge& edge, const QVPosition& point) const;
+    // 1 when b can face a across the opening: the faces either side lie on the same surfaces
+    // crosswise and b's end lies on a's curve.
+    int CanFaceAcross(const QVExternalEdge* a, const QVExternalEdge* b) const;
+
+    // ---- substitute curves ---------------------------------------------------------------------
+    // Extends the external faces' surfaces over their box and gives every external edge of the
+    // hole a substitute curve that continues it: 0 when an extended surface cannot be attached.
+    int BuildSubstituteCurves(QVLoopHole* hole);
+    // The edge's curve and its sense against the edge: the substitute curve unless noSubstitute
+    // is set or the edge has none, else the edge's own curve. Always 1.
+    int GetEdgeCurve(int edge, int noSubstitute, QVCurve& curve, int& sense) const;
+    // Curves through the point along which the side face and the opposite face meet (new kernel
+    // curves the caller owns): 1 when there is one. tangent is set when the faces touch there.
+    int FindCandidateCurves(const QVFace& side, const QVFace& opposite, const QVPosition& point,
+                            std::vector<int>& curves, int& tangent) const;
+    int CurveLiesOnFace(const QVFace& face, const QVCurve& curve, const QVPosition& point) const;
+    int CurvesCoincide(const QVCurve& a, const QVCurve& b, const QVPosition& point) const;
+    // Gives the new edge made at the start edge's end vertex a copy of the start edge's curve.
+    int AttachStartEdgeCurve(const QVEdge& edge, const QVCoEdge& start, int vertex, int noSubstitute, int forward);
+
+    // ---- turning angles ------------------------------------------------------------------------
+    int ComputeChainTurnings(QVLoopHole* hole) const;
+    int ClosingVariation(QVLoopHole& hole, QVLoopHoleProblem& problem, int sense1, int sense2, double& variation);
+    int ChooseVertexSense(QVLoopHole& hole, QVLoopHoleProblem& problem);
+    int UpdateTurningsAfterSplit(QVLoopHole& hole, QVLoopHoleProblem& problem, QVLoopHole& first, QVLoopHole& second);
+    int UpdateTurningsAfterClosing(QVLoopHole& hole, QVLoopHoleProblem& problem, QVLoopHole& remaining);
+    // The turning totals of the faces either side of the two new external edges after a
+    // face-target step (joined: the hole both now belong to, when the step joined two holes).
+    int UpdateTurningsAtTrails(QVLoopHoleProblem& problem, QVExternalEdge* x, QVExternalEdge* y, QVLoopHole* joined);
+
+    // ---- opposite-face sub-problem -------------------------------------------------------------
+    // Continues the start edge to the point on the opposite face, fans out the two trail edges
+    // there along the faces it meets, and cuts the hole in two (or joins it with the opposite
+    // face's hole), solving what is left recursively.
+    int SolveOppositeFace(QVLoopHole& hole, QVLoopHoleProblem& problem);
+    // The first opening edge of the hole with a coedge, else the last trail edge, else the first.
+    static int ChooseStartEdge(QVLoopHole& hole);
 
     // How the last solve closed its holes: by the loop-hole problem, or (where that failed) by the
     // surface-and-cut rules of CloseRubberFace; and how often it backtracked and offered a complete
     // solution to the application.
     int GetHolesClosedByProblem() const { return m_holesByProblem; }
+    // Steps of the last solve that grew faces to a point on an opposite face.
+    int GetOppositeFaceSteps() const { return m_oppositeFaceSteps; }
     int GetHolesClosedByFallback() const { return m_holesByFallback; }
     int GetBacktracks() const { return m_backtracks; }
     int GetOfferedSolutions() const { return m_offeredSolutions; }
@@ -121,6 +177,7 @@ private:
     int m_holesByProblem = 0;
     int m_holesByFallback = 0;
     int m_backtracks = 0;
+    int m_oppositeFaceSteps = 0;
     int m_offeredSolutions = 0;
     int m_problemSteps = 0;          // loop-hole problems of the current solve, bounded
     int m_steps = 0;                 // closing steps of the current solve, bounded

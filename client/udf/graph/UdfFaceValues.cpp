@@ -16,6 +16,8 @@
 struct UdfMeasureScope::Answers {
     std::unordered_map<int, double> lengths;
     std::unordered_map<long long, int> junctions;
+    std::unordered_map<int, int> outerLoops;
+    std::unordered_map<int, int> external;  // loop tag: the kernel's outer-loop answer
 };
 
 namespace {
@@ -138,10 +140,15 @@ void SplitLoops(const QVFace& face, const SurfaceData& d, QVTagList& outer, QVTa
         GetFaceLoops(face, loops);
         if (loops.num_entry() == 1) {
             outer.push(loops[0]);
+            UdfMeasureScope::KnowExternalLoop(MILLoop(loops[0]));
             return;
         }
     }
-    GetFaceOuterInnerLoops(face, &outer, &inner);
+    // The face's proper loops in order, outer or inner by the kernel's answer (asked once a loop).
+    QVTagList loops;
+    GetFaceLoops(face, loops);
+    for (int i = 0; i < loops.num_entry(); ++i)
+        (UdfMeasureScope::IsExternalLoop(MILLoop(loops[i])) ? outer : inner).push(loops[i]);
 }
 
 int SurfaceTypeOf(const SurfaceData& d) {
@@ -284,6 +291,46 @@ int UdfMeasureScope::Junction(const QVCoEdge& coedge, const QVCoEdge& next) {
     const auto [it, fresh] = g_answers->junctions.try_emplace(key, 0);
     if (fresh)
         it->second = query.ClassifyTangentCoEdgeJunction(coedge, next);
+    return it->second;
+}
+
+int UdfMeasureScope::IsExternalLoop(const MILLoop& loop) {
+    if (loop.IsNull())
+        return 0;
+    if (!g_answers)
+        return loop.IsExternal().GetValue() == 1 ? 1 : 0;
+    const auto [it, fresh] = g_answers->external.try_emplace(loop.GetTag(), 0);
+    if (fresh)
+        it->second = loop.IsExternal().GetValue() == 1 ? 1 : 0;
+    return it->second;
+}
+
+void UdfMeasureScope::KnowExternalLoop(const MILLoop& loop) {
+    if (g_answers && !loop.IsNull())
+        g_answers->external[loop.GetTag()] = 1;
+}
+
+int UdfMeasureScope::OuterLoop(const QVFace& face) {
+    if (face.IsNull())
+        return 0;
+    if (!g_answers)
+        return face.GetOuterLoop().GetTag();
+    const auto [it, fresh] = g_answers->outerLoops.try_emplace(face.GetTag(), 0);
+    if (!fresh)
+        return it->second;
+    // The first loop the kernel calls outer, as QVFace::GetOuterLoop finds it, each loop asked once.
+    const MILLoop first = face.GetFirstLoop();
+    int steps = 0;
+    for (MILLoop loop = first; !loop.IsNull() && steps < 100000; ++steps) {
+        if (IsExternalLoop(loop)) {
+            it->second = loop.GetTag();
+            break;
+        }
+        const MILResult<MDLLoop> next = loop.MDLLoop::GetNext();
+        if (!next.IsOk() || next.Value().GetTag() == first.GetTag())
+            break;
+        loop = MILLoop(next.Value().GetTag());
+    }
     return it->second;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "MIL/para/MDL/MILAttrib.h"
+#include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -100,6 +101,13 @@ public:
     static double EdgeLength(const QVEdge& edge);
     // The junction class of a coedge with the next one in its loop (ModelQueryCoEdges).
     static int Junction(const QVCoEdge& coedge, const QVCoEdge& next);
+    // The tag of the face's outer loop: telling a free-form face's loops apart costs a
+    // classification of each, which every arc along the face would otherwise repeat.
+    static int OuterLoop(const QVFace& face);
+    // The kernel's answer whether the loop is an outer loop, asked once a loop.
+    static int IsExternalLoop(const MILLoop& loop);
+    // Records a loop known to be outer (the only loop of a plane, a cylinder or a cone).
+    static void KnowExternalLoop(const MILLoop& loop);
 
     struct Answers;
 

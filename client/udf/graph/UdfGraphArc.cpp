@@ -127,7 +127,7 @@ void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     if (coedge.IsNull())
         return;
     const QVLoop loop = coedge.GetLoop();
-    record.outerLoop = !loop.IsNull() && loop.GetFace().GetOuterLoop().GetTag() == loop.GetTag() ? 1 : 0;
+    record.outerLoop = !loop.IsNull() && UdfMeasureScope::OuterLoop(loop.GetFace()) == loop.GetTag() ? 1 : 0;
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;

@@ -34,7 +34,7 @@ int BodiesSince(int from) {
 struct Case {
     Feature feature;
     bool bsurface;
-    int fallbackHoles = 0;  // holes that the surface-and-cut rules close
+    int oppositeFaceSteps = 0;  // steps that grow faces to a point on an opposite face
 };
 
 class FeatureRemoval : public ::testing::TestWithParam<Case> {};
@@ -64,10 +64,11 @@ TEST_P(FeatureRemoval, ClosesTheBodyAndSewsTheFeatureSolid) {
     EXPECT_TRUE(IsValid(part.body));
     EXPECT_NEAR(VolumeOf(part.body), expected, 1e-9 * expected);
     EXPECT_EQ(static_cast<int>(FaceSet(part.body).size()), expectedFaces);
-    // Every hole goes by the loop-hole problem but the step's, whose two faces must grow towards
-    // the side face they meet.
-    EXPECT_EQ(problem.GetHolesClosedByFallback(), GetParam().fallbackHoles);
-    EXPECT_GE(problem.GetHolesClosedByProblem(), GetParam().fallbackHoles ? 0 : 1);
+    // Every hole goes by the loop-hole problem; the step's two faces grow towards the side face
+    // they meet, once from each of the two edges along the step's top.
+    EXPECT_EQ(problem.GetHolesClosedByFallback(), 0);
+    EXPECT_GE(problem.GetHolesClosedByProblem(), 1);
+    EXPECT_EQ(problem.GetOppositeFaceSteps(), GetParam().oppositeFaceSteps);
     ASSERT_NE(solid.GetTag(), 0);
     EXPECT_TRUE(IsValid(solid.GetTag()));
     EXPECT_FALSE(solid.IsSheet());
@@ -85,18 +86,21 @@ INSTANTIATE_TEST_SUITE_P(Features, FeatureRemoval,
                                            Case{Feature::ThroughSlot, false}, Case{Feature::ThroughSlot, true},
                                            Case{Feature::Boss, false}, Case{Feature::Boss, true},
                                            Case{Feature::FilletedPocket, false}, Case{Feature::FilletedPocket, true},
-                                           Case{Feature::Step, false, 1}, Case{Feature::Step, true, 1},
+                                           Case{Feature::Step, false, 2}, Case{Feature::Step, true, 2},
                                            Case{Feature::HoleThroughFillet, false},
                                            Case{Feature::HoleThroughFillet, true}));
 
 // Openings whose closing needs a surface to grow along a curve: a boss footprint inside the bar's
-// cylindrical face is capped by that face's surface; a slot through a cylindrical crown, whose end
-// faces would have to close along arcs, fails and leaves the body as it was, and so does a
-// rounding ring whose removal would cut the boss off the plate.
+// cylindrical face is capped by that face's surface; the end faces of a slot through a cylindrical
+// crown grow up along the arcs where they meet the crown (the crown's seam faces of the fused part
+// without the slot close as one face each). The B-surface copy of the crown, whose arcs the
+// kernel only approximates, fails and leaves the body as it was, and so does a rounding ring whose
+// removal would cut the boss off the plate.
 struct CurvedCase {
     CurvedOpening kind;
     bool bsurface;
     int solved;
+    int faces = -1;  // the face count of the solved body; -1: that of the part made without the opening
 };
 
 class CurvedContinuation : public ::testing::TestWithParam<CurvedCase> {};
@@ -122,7 +126,8 @@ TEST_P(CurvedContinuation, ClosesExactlyOrRollsBack) {
     if (GetParam().solved) {
         const double expected = VolumeOf(part.base);
         EXPECT_NEAR(VolumeOf(part.body), expected, (GetParam().bsurface ? 1e-6 : 1e-9) * expected);
-        EXPECT_EQ(FaceSet(part.body).size(), FaceSet(part.base).size());
+        EXPECT_EQ(static_cast<int>(FaceSet(part.body).size()),
+                  GetParam().faces >= 0 ? GetParam().faces : static_cast<int>(FaceSet(part.base).size()));
     } else {
         EXPECT_EQ(VolumeOf(part.body), before);
         EXPECT_EQ(FaceSet(part.body), facesBefore);
@@ -136,7 +141,7 @@ TEST_P(CurvedContinuation, ClosesExactlyOrRollsBack) {
 INSTANTIATE_TEST_SUITE_P(Openings, CurvedContinuation,
                          ::testing::Values(CurvedCase{CurvedOpening::RoundBossOnCylinder, false, 1},
                                            CurvedCase{CurvedOpening::RoundBossOnCylinder, true, 1},
-                                           CurvedCase{CurvedOpening::PocketAcrossCylinder, false, 0},
+                                           CurvedCase{CurvedOpening::PocketAcrossCylinder, false, 1, 8},
                                            CurvedCase{CurvedOpening::PocketAcrossCylinder, true, 0},
                                            CurvedCase{CurvedOpening::FilletRing, false, 0},
                                            CurvedCase{CurvedOpening::FilletRing, true, 0}));

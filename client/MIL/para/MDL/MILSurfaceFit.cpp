@@ -1,5 +1,6 @@
 #include "MIL/para/MDL/MILSurfaceFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -15,6 +16,7 @@ constexpr double kRadiusLimit = 1000.0;
 struct Sample {
     QVPosition position;
     QVUnitVector normal;
+    double u = 0.0, v = 0.0;  // where the surface was evaluated
 };
 
 struct Box {
@@ -41,15 +43,19 @@ bool SampleBox(const MILFace& face, const MILSurface& surface, int useFaceBox, Q
 }
 
 bool Evaluate(const MILSurface& surface, double u, double v, Sample& sample) {
+    sample.u = u;
+    sample.v = v;
     return surface.Evaluate(u, v, sample.position, sample.normal).GetStatus() == MIL_OK;
 }
 
-// The principal curvatures at a position; a failed query leaves k1 and k2 as they were.
-void Curvatures(const MILSurface& surface, const QVPosition& p, double& k1, double& k2) {
+// The principal curvatures at a sample, at the parameters it was evaluated at (finding them again
+// from its position would cost a projection onto the surface); a failed query leaves k1 and k2 as
+// they were.
+void Curvatures(const MILSurface& surface, const Sample& sample, double& k1, double& k2) {
     QVVector d1, d2;
     double c1 = 0.0, c2 = 0.0;
     QVUnitVector n;
-    const MILResult<int> r = surface.EvalAtPoint(p, d1, c1, d2, c2, n);
+    const MILResult<int> r = surface.EvalAtPos(sample.u, sample.v, d1, c1, d2, c2, n);
     if (r.GetStatus() == MIL_OK && r.GetValue() == 1) {
         k1 = c1;
         k2 = c2;
@@ -116,12 +122,54 @@ int GetFaceUVRange(const MILFace& face, QVParBox& box) {
     return 1;
 }
 
+// 1 when a few nodes of the standard grid already show that no plane holds all its nodes within
+// the angular tolerance of the plane fit: the grid's first node and two corners span a plane that
+// any plane through all nodes must lie close to (within a bound growing as the two corners' rays
+// close up), and another node lies well off it. Curved faces are so told apart from planes at a
+// few evaluations instead of the whole grid; a face that passes goes on to the full fit.
+static bool ClearlyNotPlanar(const MILSurface& surface, const Box& box) {
+    const int nodes[7][2] = {{0, 0}, {9, 0}, {0, 9}, {9, 9}, {4, 4}, {5, 5}, {4, 5}};
+    QVPosition p[7];
+    for (int k = 0; k < 7; ++k) {
+        Sample s;
+        if (!Evaluate(surface, GridParam(box.uLow, box.uHigh, nodes[k][0]), GridParam(box.vLow, box.vHigh, nodes[k][1]),
+                      s))
+            return false;
+        p[k] = s.position;
+    }
+    QVVector ray[6];
+    for (int k = 1; k < 7; ++k) {
+        const QVVector d = p[k] - p[0];
+        if (d.len() <= QV_RESABS) return false;
+        ray[k - 1] = d / d.len();
+    }
+    // The best-spread pair of corner rays spans the reference plane.
+    double spread = 0.0;
+    QVVector m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const QVVector c = ray[i] * ray[j];
+            if (c.len() > spread) {
+                spread = c.len();
+                m = c;
+            }
+        }
+    if (spread < 0.3) return false;
+    m = m / spread;
+    const double eps = std::max(GetSimGeomAngularTolerance(), 1e-11);
+    const double bound = eps * (1.0 + 60.0 / spread);
+    for (const QVVector& r : ray)
+        if (std::fabs(m % r) > bound) return true;
+    return false;
+}
+
 int FitPlaneToFace(const MILFace& face, QVPosition& position, QVUnitVector& normal, int useFaceBox) {
     if (face.IsNull()) return 0;
     const MILSurface surface = face.GetSurface();
     QVParBox parBox;
     Box box;
     if (!SampleBox(face, surface, useFaceBox, parBox, box)) return 0;
+    if (ClearlyNotPlanar(surface, box)) return 0;
     QVPosition points[100];
     int n = 0;
     const bool sampled = ForGrid(box, 0, 9, [&](double u, double v) {
@@ -155,7 +203,7 @@ int FitCylinderToFace(const MILFace& face, QVPosition& axisPoint, QVVector& radi
     if (!Evaluate(surface, um, vm + (box.vHigh - vm) / 2.0, s3)) return 0;
     double k1 = 0.0, k2 = 0.0;
     for (const Sample* s : {&s1, &s2, &s3}) {
-        Curvatures(surface, s->position, k1, k2);
+        Curvatures(surface, *s, k1, k2);
         if (std::fabs(k1) < 0.01 && std::fabs(k2) < 0.01) return 0;
     }
     // Of the second and third samples keep the one whose normal is less parallel to the first.
@@ -292,7 +340,7 @@ int FitTorusToFace(const MILFace& face, QVPosition& centre, QVUnitVector& axis, 
         if (!Evaluate(surface, us[k], vs[k], s[k])) return 0;
     double k1 = 0.0, k2 = 0.0;
     for (int k = 0; k < 4; ++k) {
-        Curvatures(surface, s[k].position, k1, k2);
+        Curvatures(surface, s[k], k1, k2);
         if (std::fabs(k1) < QV_RESABS || std::fabs(k2) < QV_RESABS) return 0;
     }
     // The four points P + lambda N are coplanar where det[U + lambda W] = 0, a cubic in lambda.

@@ -271,6 +271,15 @@ int MakeBumpyTwin() {
     return MakeNurbsSheet(3, 3, poles, false);
 }
 
+int MakeWavyPlaneTwin(double amplitude) {
+    StartKernel();
+    std::vector<std::vector<Pole>> poles(4, std::vector<Pole>(4));
+    const double bumps[4][4] = {{0, 1, -1, 0.5}, {1.5, -2, 2, 0}, {-1, 2.5, -1.5, 1}, {0.5, 0, 1, -0.5}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) poles[i][j] = {{3.0 * i, 3.0 * j, amplitude * bumps[i][j]}, 1.0};
+    return MakeNurbsSheet(3, 3, poles, false);
+}
+
 std::vector<int> FacesOf(int body) {
     int n = 0;
     PK_FACE_t* faces = nullptr;

@@ -63,6 +63,7 @@ int MakeConeTwin(double r0, double r1, double height); // axis z, radius r0 at z
 int MakeSphereTwin(double radius);                     // centre at the origin
 int MakeTorusTwin(double major, double minor);         // centre at the origin, axis z
 int MakeBumpyTwin();                                   // a general bicubic patch
+int MakeWavyPlaneTwin(double amplitude);               // that patch's bumps scaled onto z = 0
 
 // Every face, edge or co-edge of a body in kernel order.
 std::vector<int> FacesOf(int body);

@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/MILSurfaceFit.h"
+#include "MIL/para/MDL/SimGeomFit.h"
 #include "MilFixtures.h"
 #include "geometry/SimGeomCache.h"
 
@@ -164,4 +165,34 @@ TEST_F(SurfaceFitTest, SingleTestsRejectTheOtherShapes) {
     EXPECT_EQ(FitSphereToFace(cylinder, p, r, flag, 0), 0);
     QVParBox box;
     EXPECT_EQ(GetFaceUVRange(MILFace(987654321), box), 0);
+}
+
+// The plane test turns curved faces away after a few samples; what it answers is what fitting a
+// plane to the whole 10 x 10 grid of the surface's box answers, from clearly curved patches down
+// to bumps far inside the angular tolerance, in both compare modes.
+TEST_F(SurfaceFitTest, PlaneTestAnswersAsTheWholeGrid) {
+    for (int mode : {0, 1}) {
+        SetSimGeomCompareMode(mode);
+        for (double amplitude : {1.0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-8, 1e-10, 1e-12, 0.0}) {
+            SCOPED_TRACE(amplitude);
+            const MILFace face(miltest::MakeWavyPlaneTwin(amplitude));
+            const MILSurface surface = face.GetSurface();
+            QVParBox box;
+            ASSERT_EQ(surface.GetUVRange(box).GetValue(), 1);
+            const double u0 = box.u_range().low(), u1 = box.u_range().high();
+            const double v0 = box.v_range().low(), v1 = box.v_range().high();
+            QVPosition grid[100];
+            int n = 0;
+            for (int j = 0; j <= 9; ++j)
+                for (int i = 0; i <= 9; ++i) {
+                    QVUnitVector normal;
+                    ASSERT_EQ(surface.Evaluate(u0 + i * (u1 - u0) / 9.0, v0 + j * (v1 - v0) / 9.0, grid[n++], normal)
+                                  .GetStatus(),
+                              MIL_OK);
+                }
+            QVPosition point, position;
+            QVUnitVector fitted, normal;
+            EXPECT_EQ(FitPlaneToFace(face, position, normal, 0), FitPlaneToPoints(grid, n, point, fitted));
+        }
+    }
 }
