@@ -2122,10 +2122,10 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
 // opposite senses they come near one another at that end alone, and are split in the plane. Curves
 // leaving one end on one side go to the splitter. A traced line touching an arc, or nearly, is cut
 // where the splitter's intersection of the two finds them touching (here and at the size of a part
-// modelled in metres), and split in the plane; one a little farther off, where the rest of the
-// split cannot be judged, goes to the splitter; one that surely crosses the arc or stays apart from
-// it is split in the plane. On a B-surface plane all go to the splitter; the faces are the
-// splitter's either way.
+// modelled in metres), and split in the plane; one a little farther off, and arcs touching one
+// another or nearly, where the rest of the split cannot be judged, go to the splitter; curves that
+// surely cross or stay apart are split in the plane. On a B-surface plane all go to the splitter;
+// the faces are the splitter's either way.
 TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   auto arc = [](double x, double y, double r, double t0, double t1) {
@@ -2162,6 +2162,12 @@ TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
     return std::vector<CurveCase>{arc(50, 50, 0.009, 0, 2 * q), line(49.991, 50, 50.009, 50),
                                   line(49.99975, 50.009 + h, 50.00025, 50.009 + h)};
   };
+  // A semicircle of radius 10 about (50, 50) over its diameter, and below a semicircle of radius 5
+  // over its diameter touching its top at (50, 60) from `h` outside (inside when negative).
+  auto touching_arcs = [&](double h) {
+    return std::vector<CurveCase>{arc(50, 50, 10, 0, 2 * q), line(40, 50, 60, 50), arc(50, 65 + h, 5, 2 * q, 4 * q),
+                                  line(45, 65 + h, 55, 65 + h)};
+  };
   // Arcs of radius 10 and 5 leaving (40, 50) upwards on one side, inside one another, closed by lines.
   const std::vector<CurveCase> inside = {arc(50, 50, 10, q, 2 * q), arc(45, 50, 5, q, 2 * q), line(45, 55, 50, 60)};
   // A quarter arc of radius 10 ending at (40, 50) running down, and a line leaving that end upwards
@@ -2192,6 +2198,11 @@ TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
       {"a traced line 2.3e-7 off an arc of 0.009", traced_small(2.3e-7), true},
       {"a traced line touching an arc of 0.009", traced_small(0), true},
       {"a traced line 2e-7 into an arc of 0.009", traced_small(-2e-7), true},
+      {"an arc 1e-5 off another", touching_arcs(1e-5), true},
+      {"an arc 1.6e-7 off another", touching_arcs(1.6e-7), false},
+      {"an arc touching another", touching_arcs(0), false},
+      {"an arc 1.6e-7 into another", touching_arcs(-1.6e-7), false},
+      {"an arc 1e-5 into another", touching_arcs(-1e-5), true},
   };
   for (const bool nurbs : {false, true}) {
     auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
