@@ -21,6 +21,14 @@
 //   - us_per_face:       perimeter_ms per face, in microseconds (flat while the step grows linearly).
 // Times are the medians over the iterations (3).
 //
+// BM_SlottedPlates/<n>/<form>: a plate with n x n cells (MakeSlottedPlate below), in each a slot
+// through it and a blind slot across it, each slot two lines running on from two semicircles along
+// their tangents. Seen from above every slot's outline is imprinted on the view, and the imprint
+// meets lines and arcs tangent where they join end to end; made, written and recognized as the
+// bridged plates are, with the counters above and:
+//   - occt_read_ms:                 OCCT's read of the same file;
+//   - perimeter_over_occt_read:     perimeter_ms over occt_read_ms.
+//
 // Run: build-release/bench/bench_perimeter. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
 
@@ -146,9 +154,46 @@ PK_BODY_t MakeBridgedPlates(int side) {
   return SubtractTools(body, cuts);
 }
 
-void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
-  if (!SessionReady(state)) return;
-  const PK_BODY_t plate = MakeBridgedPlates(sites);
+// A plate 4 thick on a grid of side x side cells of 20: in each cell a slot through the plate, 12
+// long and 4 wide along x, and beside it a blind slot 2 deep, 8 long and 3 wide along y; 0 when the
+// body cannot be made.
+PK_BODY_t MakeSlottedPlate(int side) {
+  const double width = 20.0 * side;
+  PK_AXIS2_sf_t base = PlateFrame(width / 2, width / 2, 0);
+  PK_BODY_t plate = PK_ENTITY_null;
+  if (PK_BODY_create_solid_block(width, width, 4.0, &base, &plate) != PK_ERROR_no_errors) return 0;
+  // A slot tool from z0 to z0 + h between the centres (x0, y0) and (x1, y1) of its end circles.
+  const auto slot = [](double x0, double y0, double x1, double y1, double r, double z0, double h) -> PK_BODY_t {
+    const bool along_x = y0 == y1;
+    const double a = along_x ? x1 - x0 : 2 * r, b = along_x ? 2 * r : y1 - y0;
+    PK_AXIS2_sf_t frame = PlateFrame((x0 + x1) / 2, (y0 + y1) / 2, z0);
+    PK_BODY_t body = PK_ENTITY_null, end0 = PK_ENTITY_null, end1 = PK_ENTITY_null;
+    PK_AXIS2_sf_t at0 = PlateFrame(x0, y0, z0), at1 = PlateFrame(x1, y1, z0);
+    if (PK_BODY_create_solid_block(a, b, h, &frame, &body) != PK_ERROR_no_errors ||
+        PK_BODY_create_solid_cyl(r, h, &at0, &end0) != PK_ERROR_no_errors ||
+        PK_BODY_create_solid_cyl(r, h, &at1, &end1) != PK_ERROR_no_errors)
+      return 0;
+    PK_BODY_t ends[] = {end0, end1};
+    int count = 0;
+    PK_BODY_t* bodies = nullptr;
+    if (PK_BODY_unite_bodies(body, 2, ends, &count, &bodies) != PK_ERROR_no_errors) return 0;
+    PK_MEMORY_free(bodies);
+    return body;
+  };
+  std::vector<PK_BODY_t> cuts;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      const double x = 20.0 * i, y = 20.0 * j;
+      if (PK_BODY_t through = slot(x + 4, y + 5, x + 16, y + 5, 2.0, -1, 6)) cuts.push_back(through);
+      if (PK_BODY_t blind = slot(x + 10, y + 9, x + 10, y + 17, 1.5, 2, 3)) cuts.push_back(blind);
+    }
+  return SubtractTools(plate, cuts);
+}
+
+// The body written as STEP (its NURBS copy when `nurbs`) and recognized with `perimeter-features`
+// alone and with no family, once per iteration; the counters of the plates above, and OCCT's read of
+// the file beside the perimeter step when `occt`.
+void RunPlate(benchmark::State& state, PK_BODY_t plate, const std::string& name, bool nurbs, bool occt) {
   if (!plate) {
     state.SkipWithError("the plate could not be made");
     return;
@@ -157,8 +202,7 @@ void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
   const fs::path folder = CopyFolder("perimeter");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const std::string file =
-      (folder / ("plate-" + std::to_string(sites) + (nurbs ? "-nurbs" : "") + ".step")).string();
+  const std::string file = (folder / (name + (nurbs ? "-nurbs" : "") + ".step")).string();
   std::string message;
   const bool written = kivu::pk::ops::WriteStepOfBody(plate, nurbs, file, message);
   PK_ENTITY_delete(1, &plate);
@@ -167,7 +211,7 @@ void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
     return;
   }
   const PartFile part{"plate", file};
-  std::vector<double> runs;
+  std::vector<double> runs, reads;
   int features = 0;
   for (auto _ : state) {
     double every = 0.0, without = 0.0;
@@ -175,6 +219,10 @@ void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
     if (!Run(state, part, "perimeter-features", every, features)) break;
     if (!Run(state, part, "", without, none)) break;
     runs.push_back(std::max(0.0, every - without));
+    if (!occt) continue;
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, file, ref)) break;
+    reads.push_back(ref.read_seconds);
   }
   fs::remove(file, ec);
   if (runs.empty()) return;
@@ -183,6 +231,20 @@ void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
   state.counters["features"] = features;
   state.counters["perimeter_ms"] = 1e3 * seconds;
   state.counters["us_per_face"] = 1e6 * seconds / faces;
+  if (reads.empty()) return;
+  const double read = Median(reads);
+  state.counters["occt_read_ms"] = 1e3 * read;
+  state.counters["perimeter_over_occt_read"] = seconds / read;
+}
+
+void BM_BridgedPlates(benchmark::State& state, int sites, bool nurbs) {
+  if (!SessionReady(state)) return;
+  RunPlate(state, MakeBridgedPlates(sites), "plate-" + std::to_string(sites), nurbs, false);
+}
+
+void BM_SlottedPlates(benchmark::State& state, int side, bool nurbs) {
+  if (!SessionReady(state)) return;
+  RunPlate(state, MakeSlottedPlate(side), "slots-" + std::to_string(side), nurbs, true);
 }
 
 }  // namespace
@@ -193,6 +255,13 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           ("BM_BridgedPlates/" + std::to_string(sites) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
           [sites, nurbs](benchmark::State& state) { BM_BridgedPlates(state, sites, nurbs); })
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+  for (const int side : {2, 4, 8})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_SlottedPlates/" + std::to_string(side) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [side, nurbs](benchmark::State& state) { BM_SlottedPlates(state, side, nurbs); })
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
   return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians);

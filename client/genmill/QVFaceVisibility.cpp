@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -145,6 +146,128 @@ int SurelyFartherInPlane(const QVBox& box, const QVPosition& p, const QVUnitVect
     return inPlane > 0.0 && std::sqrt(inPlane) > reach;
 }
 
+namespace {
+
+// A region's boundary in the coordinates of its plane, where every edge is a line or a circular arc
+// round the plane's normal: it answers surely, by the crossings of a ray, that a point well off the
+// boundary lies outside the region, so that the kernel's point test need not be asked.
+class RegionCrossings {
+public:
+    explicit RegionCrossings(int region) {
+        QVFaceUtil util;
+        const QVUnitVector n = util.GetFacePlaneNormalCached(region);
+        if (n == QVNullUnitVector) return;
+        m_origin = util.GetFaceInnerPointCached(region);
+        // A frame of the plane: its first axis x (y for a plane nearly across x) less its part
+        // along the normal.
+        const QVVector nv(n[0], n[1], n[2]);
+        const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+        const double along = VisDot(seed, nv);
+        m_e1 = QVVector(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
+        m_e1 = m_e1 * (1.0 / m_e1.len());
+        m_e2 = QVVector(n[1] * m_e1[2] - n[2] * m_e1[1], n[2] * m_e1[0] - n[0] * m_e1[2], n[0] * m_e1[1] - n[1] * m_e1[0]);
+        // Every edge of the loops once: an edge the region lies on both sides of (met twice) is
+        // crossed without leaving it, which the count of crossings would not tell.
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(region), &coedges);
+        std::unordered_set<int> met;
+        for (int i = 0; i < coedges.num_entry(); ++i) {
+            const QVEdge edge = QVCoEdge(coedges[i]).GetEdge();
+            if (edge.IsNull()) continue;
+            if (!met.insert(edge.GetTag()).second) return;
+            const QVCurve curve = GetCurveOfEdge(edge);
+            if (curve.IsNull()) return;
+            const int kind = GetCurveKind(curve);
+            Piece piece;
+            piece.a = In(GetEdgeStartPos(edge));
+            piece.b = In(edge.GetEndPos());
+            if (kind == MIL_CURVE_CIRCLE) {
+                QVPosition centre;
+                QVVector axis;
+                double radius = 0.0;
+                if (!edge.GetCircleParams(centre, axis, radius) || !(radius > 0.0)) return;
+                const double axisLength = axis.len();
+                if (!(axisLength > 0.0) || std::fabs(VisDot(axis, nv)) < (1.0 - 1e-9) * axisLength) return;
+                piece.arc = true;
+                piece.c = In(centre);
+                piece.r = radius;
+                const auto angle = [&](const P& q) { return std::atan2(q.y - piece.c.y, q.x - piece.c.x); };
+                const P mid = In(edge.GetMidPos());
+                const double from = angle(piece.a);
+                if (Apart(piece.a, piece.b) <= 1e-12) {
+                    piece.full = true;
+                } else {
+                    // The arc runs either way round: its middle tells which. Kept anticlockwise.
+                    const double to = Turn(angle(piece.b) - from), middle = Turn(angle(mid) - from);
+                    piece.start = middle < to ? from : from + to;
+                    piece.sweep = middle < to ? to : kTurn - to;
+                }
+            } else if (kind != MIL_CURVE_LINE) {
+                return;
+            }
+            m_pieces.push_back(piece);
+        }
+        m_usable = !m_pieces.empty();
+    }
+
+    // 1 when the ray from the point along the first axis crosses the boundary an even number of
+    // times, no end of an edge lying within `doubt` of the ray and no crossing or touching within
+    // `doubt` of the point or of an arc's end; else 0 (inside, or not surely told).
+    int SurelyOutside(const QVPosition& point, double doubt) const {
+        if (!m_usable) return 0;
+        const P p = In(point);
+        int crossings = 0;
+        for (const Piece& e : m_pieces) {
+            if (std::fabs(e.a.y - p.y) <= doubt || std::fabs(e.b.y - p.y) <= doubt) return 0;
+            if (!e.arc) {
+                if ((e.a.y > p.y) == (e.b.y > p.y)) continue;
+                const double x = e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y);
+                if (std::fabs(x - p.x) <= doubt) return 0;
+                if (x > p.x) ++crossings;
+                continue;
+            }
+            const double dy = p.y - e.c.y;
+            if (std::fabs(std::fabs(dy) - e.r) <= doubt) return 0;
+            if (std::fabs(dy) > e.r) continue;
+            const double dx = std::sqrt(e.r * e.r - dy * dy);
+            for (const double x : {e.c.x + dx, e.c.x - dx}) {
+                if (std::fabs(x - p.x) <= doubt) return 0;
+                if (x < p.x) continue;
+                if (e.full || Turn(std::atan2(dy, x - e.c.x) - e.start) <= e.sweep) ++crossings;
+            }
+        }
+        return crossings % 2 == 0 ? 1 : 0;
+    }
+
+private:
+    static constexpr double kTurn = 6.283185307179586476925286766559;
+    struct P {
+        double x = 0.0, y = 0.0;
+    };
+    struct Piece {
+        bool arc = false, full = false;
+        P a, b, c;
+        double r = 0.0, start = 0.0, sweep = 0.0;
+    };
+    static double Turn(double angle) {
+        double a = std::fmod(angle, kTurn);
+        if (a < 0.0) a += kTurn;
+        return a >= kTurn ? 0.0 : a;
+    }
+    static double Apart(const P& a, const P& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+    P In(const QVPosition& q) const {
+        const QVVector v = VisDiff(q, m_origin);
+        return {VisDot(v, m_e1), VisDot(v, m_e2)};
+    }
+
+    bool m_usable = false;
+    QVPosition m_origin;
+    QVVector m_e1, m_e2;
+    std::vector<Piece> m_pieces;
+};
+
+}  // namespace
+
 // The point a region is judged by. Its inner point is found between the middles of two of its
 // edges, which may put it in a sliver a micrometre wide that the imprint left where two outlines
 // nearly meet (the end of a traced outline a few micrometres off the part's edge): there it lies on
@@ -161,12 +284,17 @@ QVPosition RegionPoint(int region) {
     std::vector<QVPosition> middles;
     for (int i = 0; i < edges.num_entry(); ++i) middles.push_back(QVEdge(edges[i]).GetMidPos());
     const size_t n = middles.size();
+    // A point that the crossings of a ray surely put outside is off the face: the kernel's test, a
+    // nearest-point search, is asked only of the others. The points tried lie the tolerance or more
+    // off the boundary, so the ray's answer is sure well within that.
+    const RegionCrossings crossings(region);
     // A region with many edges is searched along a bounded number of pairs.
     int tries = 4096;
     for (size_t i = 0; i < n && tries > 0; ++i) {
         for (size_t j = i + 1; j < n && tries > 0; ++j, --tries) {
             const QVPosition p = (middles[i] + middles[j]) * 0.5;
             if (NearestToBoundary(edges, p, QV_RESABS) < QV_RESABS) continue;
+            if (crossings.SurelyOutside(p, 1e-3 * QV_RESABS)) continue;
             // On the face and on none of its edges: the first test, one nearest-point search, throws
             // out most points of a narrow region before the second asks each edge.
             if (IsPointOnFace(QVFace(region), p, 0) && IsPointOnFace(QVFace(region), p, 1)) return p;

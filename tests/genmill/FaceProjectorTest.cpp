@@ -1630,8 +1630,10 @@ TEST(FaceProjector, AnOutlineEdgeWithoutAModelEdgeStopsTheAnalysisBeforeTheImpri
 // was taken for the notch's face, and its perimeter was missed). The point the region is judged by
 // lies inside it, clear of its boundary by the tolerance, wherever the region has room for one; a
 // plain region keeps its inner point, and a strip narrower than the tolerance throughout has no
-// other. (The regions are made as polygons, edges in order, so that the inner point's search meets
-// the sliver's two edges first.)
+// other; so it is with the board turned in its plane, its edges slanting across the axes of the
+// plane by which points are told to lie outside the region before the kernel is asked. (The regions
+// are made as polygons, edges in order, so that the inner point's search meets the sliver's two
+// edges first.)
 TEST(FaceVisibility, ARegionIsJudgedByAPointClearOfItsBoundary) {
     mdltest::StartKernel();
     struct Case {
@@ -1640,11 +1642,21 @@ TEST(FaceVisibility, ARegionIsJudgedByAPointClearOfItsBoundary) {
         int innerPointInSliver;
         int clearPointExists;
     };
+    const std::vector<QVPosition> sliverBoard = {
+        {-0.04, 0.023, 0},       {-0.04, 0.02, 0},    {-0.0399978, 0.0221988, 0}, {-0.0393008, 0.0215018, 0},
+        {-0.0393008, 0.0178, 0}, {-0.04, 0.0178, 0}, {-0.04, -0.023, 0},         {0.04, -0.023, 0},
+        {0.04, 0.023, 0}};
+    // The board turned about z, so that its edges run slanting across the plane's axes.
+    const auto turned = [&](double degrees) {
+        const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+        std::vector<QVPosition> out;
+        for (const QVPosition& p : sliverBoard) out.push_back(QVPosition(c * p[0] - s * p[1], s * p[0] + c * p[1], 0));
+        return out;
+    };
     const Case cases[] = {
-        {"a board with a sliver beside a notch traced off its side",
-         {{-0.04, 0.023, 0}, {-0.04, 0.02, 0}, {-0.0399978, 0.0221988, 0}, {-0.0393008, 0.0215018, 0},
-          {-0.0393008, 0.0178, 0}, {-0.04, 0.0178, 0}, {-0.04, -0.023, 0}, {0.04, -0.023, 0}, {0.04, 0.023, 0}},
-         1, 1},
+        {"a board with a sliver beside a notch traced off its side", sliverBoard, 1, 1},
+        {"the board with the sliver turned by 30 degrees", turned(30), 1, 1},
+        {"the board with the sliver turned by 135 degrees", turned(135), 1, 1},
         {"a plain board", {{-0.04, -0.023, 0}, {0.04, -0.023, 0}, {0.04, 0.023, 0}, {-0.04, 0.023, 0}}, 0, 1},
         {"a strip narrower than the tolerance",
          {{0, 0, 0}, {0.08, 0, 0}, {0.08, 0.5 * QV_RESABS, 0}, {0, 0.5 * QV_RESABS, 0}}, 0, 0},

@@ -12,6 +12,9 @@
 #include <utility>
 
 #include <BRep_Tool.hxx>
+#include <IntTools_CommonPrt.hxx>
+#include <IntTools_EdgeEdge.hxx>
+#include <IntTools_SequenceOfCommonPrts.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
@@ -120,16 +123,97 @@ bool Split::Meet(int i, int j) {
     return CircleCircle(i, j);
 }
 
-// Touching, or nearly, is refused where the touching point comes near both edges, even within the
-// tolerance.
-bool Split::LineCircle(int li, int ki) {
-    return LineCircleMeet(curves_[li].g, curves_[ki].g, tol_, near_, false,
-                          [&](P2 x) { return Contact(li, ki, x); });
+bool Split::RunOnFromSharedEnd(int i, int j, P2 touch, P2 along, double reach) const {
+    // Within a quarter of a radius an arc's direction turns by less than a quarter radian: it runs
+    // one way along `along` all through the reach.
+    for (int c : {i, j})
+        if (curves_[c].g.arc && !(reach < 0.25 * curves_[c].g.r))
+            return false;
+    P2 end[2];
+    double sense[2] = {0.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+        const Edge2& g = curves_[k == 0 ? i : j].g;
+        const bool a_in = Norm(g.a - touch) <= reach, b_in = Norm(g.b - touch) <= reach;
+        // One end within the reach and the other beyond: the curve's part within the reach is one
+        // stretch from that end (a line's by its straightness; an arc, under 2 pi, cannot come back
+        // into the reach without passing that end again).
+        if (a_in == b_in)
+            return false;
+        end[k] = a_in ? g.a : g.b;
+        const P2 into = a_in ? Tangent(g, 0.0) : Tangent(g, g.length) * -1.0;
+        const double along_k = Dot(into, along);
+        if (std::abs(along_k) < 0.9)
+            return false;
+        sense[k] = along_k > 0.0 ? 1.0 : -1.0;
+    }
+    return Norm(end[0] - end[1]) <= 2.0 * tol_ && sense[0] == -sense[1];
 }
 
+// Touching, or nearly, is refused where the touching point comes near both edges, even within the
+// tolerance, but where the curves run on from an end they share (a line leaving an arc along its
+// tangent). The carriers part as x^2 / 2r at x from the touching point, so with the gap within the
+// band they come within it of one another only within sqrt(4 near r) of that point; the reach taken
+// is half as much again.
+bool Split::LineCircle(int li, int ki) {
+    const Edge2 &l = curves_[li].g, &k = curves_[ki].g;
+    const P2 d = (l.b - l.a) * (1.0 / l.length);
+    const P2 foot = l.a + d * Dot(k.c - l.a, d);
+    const double gap = Norm(k.c - foot) - k.r;
+    if (std::abs(gap) > near_)
+        return LineCircleMeet(l, k, tol_, near_, false, [&](P2 x) { return Contact(li, ki, x); });
+    if (RunOnFromSharedEnd(li, ki, foot, d, near_ + 1.5 * std::sqrt(4.0 * near_ * k.r)))
+        return true;
+    // The carriers touching, or nearly: the meeting adds no cut, and is doubtful where the touching
+    // point comes near both curves.
+    return LineCircleMeet(l, k, tol_, near_, false, [](P2) { return true; }) || TouchAsTheSplitter(li, ki);
+}
+
+// As LineCircle: arcs of circles touching, or nearly, from outside part as x^2 (1/r + 1/r') / 2, from
+// inside as x^2 |1/r - 1/r'| / 2; circles of nearly one radius touching from inside stay near one
+// another too far for the reach, and are refused.
 bool Split::CircleCircle(int i, int j) {
-    return CircleCircleMeet(curves_[i].g, curves_[j].g, tol_, near_, false,
-                            [&](P2 x) { return Contact(i, j, x); });
+    const Edge2 &e = curves_[i].g, &g = curves_[j].g;
+    const P2 cc = g.c - e.c;
+    const double dist = Norm(cc);
+    const double outer = dist - (e.r + g.r), inner = dist - std::abs(e.r - g.r);
+    const bool outside = std::abs(outer) <= near_, within = std::abs(inner) <= near_;
+    if (dist > near_ && (outside || within)) {
+        const P2 u = cc * (1.0 / dist);
+        const P2 touch = e.c + u * ((outside || e.r > g.r) ? e.r : -e.r);
+        const double parting = outside ? 1.0 / e.r + 1.0 / g.r : std::abs(1.0 / e.r - 1.0 / g.r);
+        if (parting > 0.0 &&
+            RunOnFromSharedEnd(i, j, touch, P2{-u.y, u.x}, near_ + 1.5 * std::sqrt(4.0 * near_ / parting)))
+            return true;
+        // Touching, or nearly: as LineCircle.
+        return CircleCircleMeet(e, g, tol_, near_, false, [](P2) { return true; }) || TouchAsTheSplitter(i, j);
+    }
+    return CircleCircleMeet(e, g, tol_, near_, false, [&](P2 x) { return Contact(i, j, x); });
+}
+
+bool Split::TouchAsTheSplitter(int i, int j) {
+    IntTools_EdgeEdge ee(curves_[i].edge, curves_[j].edge);
+    ee.Perform();
+    if (!ee.IsDone())
+        return false;
+    const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+    for (int k = 1; k <= parts.Length(); ++k)
+        if (parts(k).Type() != TopAbs_VERTEX)
+            return false;
+    for (int k = 1; k <= parts.Length(); ++k) {
+        // The touching point between the two curves' points the intersection found.
+        double off = 0.0;
+        const P2 x = (plane_->Of(curves_[i].curve->Value(parts(k).VertexParameter1()), off) +
+                      plane_->Of(curves_[j].curve->Value(parts(k).VertexParameter2()), off)) *
+                     0.5;
+        double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
+        Nearest(curves_[i].g, x, si, di);
+        Nearest(curves_[j].g, x, sj, dj);
+        if (di > near_ || dj > near_ || off > near_)
+            return false;
+        AddCut(i, si, x);
+        AddCut(j, sj, x);
+    }
+    return true;
 }
 
 // The face's edges and then the imprinted edges as curves of the face's plane, with the tolerance the

@@ -200,6 +200,19 @@ private:
     bool Meet(int i, int j);
     bool LineCircle(int l, int k);
     bool CircleCircle(int i, int j);
+    // Whether curves i and j, tangent or nearly so at `touch` along the unit direction `along`, meet
+    // there only at an end they share, running on from one another: each has one end within `reach`
+    // of the touching point, the two ends one vertex, and they leave it along `along` in opposite
+    // senses. Within `reach` of the touching point the carriers come within the doubtful band of one
+    // another only where they touch; there every point of one lies on the other side of the shared
+    // end from every point of the other, so the curves come near one another only at that end, which
+    // the meeting of ends cuts.
+    bool RunOnFromSharedEnd(int i, int j, P2 touch, P2 along, double reach) const;
+    // Curves i and j touching, or nearly, away from an end they share (a line of a traced outline
+    // along an arc): whether they touch is the splitter's judgement, so they are intersected as the
+    // splitter intersects them, and cut where that finds them touching, at points; false where it
+    // finds them running together along a stretch, or a point off either curve by the doubtful band.
+    bool TouchAsTheSplitter(int i, int j);
 
     // The steps of Run, in order (PlanarFaceSplitCurves.cpp, then PlanarFaceSplitCycles.cpp).
     bool ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges);

@@ -2114,48 +2114,95 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
 }
 
 
-// Lines and arcs running on from one another: an outline with rounded corners, arcs in an S, arcs
-// leaving one end inside one another, a line of a polygon traced along an arc touching it or nearly
-// so. Curves tangent where they meet come within the doubtful band of one another near the meeting,
-// and go to the splitter (the first two meet at their ends alone, but the meetings of tangent curves
-// are not told apart from touching in the plane); a traced line that surely crosses the arc or stays
-// apart from it is split in the plane. On a B-surface plane all go to the splitter; the faces are the
-// splitter's either way.
+// Lines and arcs running on from one another: outlines with rounded corners (several sizes, down to
+// a part modelled in metres), a slot, arcs in an S, a line leaving an arc a little off its tangent,
+// arcs leaving one end inside one another, a line leaving an arc's end back along its side, a line
+// of a polygon traced along an arc touching it or nearly so. Curves tangent where they meet come
+// within the doubtful band of one another near the meeting; where they leave the end they share in
+// opposite senses they come near one another at that end alone, and are split in the plane. Curves
+// leaving one end on one side go to the splitter. A traced line touching an arc, or nearly, is cut
+// where the splitter's intersection of the two finds them touching (here and at the size of a part
+// modelled in metres), and split in the plane; one a little farther off, and arcs touching one
+// another or nearly, where the rest of the split cannot be judged, go to the splitter; curves that
+// surely cross or stay apart are split in the plane. On a B-surface plane all go to the splitter;
+// the faces are the splitter's either way.
 TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   auto arc = [](double x, double y, double r, double t0, double t1) {
     return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), false};
   };
   const double q = M_PI / 2;
-  // A rounded rectangle from (20, 20) to (80, 60), corners of radius 5.
-  const std::vector<CurveCase> rounded = {
-      line(25, 20, 75, 20), arc(75, 25, 5, -q, 0),     line(80, 25, 80, 55), arc(75, 55, 5, 0, q),
-      line(75, 60, 25, 60), arc(25, 55, 5, q, 2 * q), line(20, 55, 20, 25), arc(25, 25, 5, 2 * q, 3 * q)};
+  // A rectangle from (x0, y0) to (x1, y1) with corners of radius r.
+  auto rounded = [&](double x0, double y0, double x1, double y1, double r) {
+    return std::vector<CurveCase>{line(x0 + r, y0, x1 - r, y0), arc(x1 - r, y0 + r, r, -q, 0),
+                                  line(x1, y0 + r, x1, y1 - r), arc(x1 - r, y1 - r, r, 0, q),
+                                  line(x1 - r, y1, x0 + r, y1), arc(x0 + r, y1 - r, r, q, 2 * q),
+                                  line(x0, y1 - r, x0, y0 + r), arc(x0 + r, y0 + r, r, 2 * q, 3 * q)};
+  };
+  // A slot of width 10 from x = 30 to x = 70 about y = 50: two semicircles and two lines.
+  const std::vector<CurveCase> slot = {line(35, 45, 65, 45), arc(65, 50, 5, -q, q), line(65, 55, 35, 55),
+                                       arc(35, 50, 5, q, 3 * q)};
   // An S of two quarter arcs running on from one another, closed by lines.
   const std::vector<CurveCase> s_bend = {arc(30, 50, 10, -q, 0), arc(50, 50, 10, q, 2 * q), line(50, 60, 50, 30),
                                          line(50, 30, 30, 30), line(30, 30, 30, 40)};
+  // A quarter arc of radius 10 about (50, 50) from (60, 50) to (50, 60), and a line of length 20 leaving
+  // its end `kink` radians off its tangent (turned away from the centre), closed back to (60, 50).
+  auto kinked = [&](double kink) {
+    const double ex = 50 - 20 * std::cos(kink), ey = 60 + 20 * std::sin(kink);
+    return std::vector<CurveCase>{arc(50, 50, 10, 0, q), line(50, 60, ex, ey), line(ex, ey, 60, 50)};
+  };
   // A semicircle of radius 10 about (50, 50) over a line along its diameter, and a line of a traced
   // polygon touching its top at (50, 60) from `h` outside (inside when negative).
   auto traced = [&](double h) {
     return std::vector<CurveCase>{arc(50, 50, 10, 0, 2 * q), line(40, 50, 60, 50), line(45, 60 + h, 55, 60 + h)};
   };
+  // The same at the size of a part modelled in metres: a semicircle of radius 0.009 and a traced line
+  // of length 5e-4 touching its top.
+  auto traced_small = [&](double h) {
+    return std::vector<CurveCase>{arc(50, 50, 0.009, 0, 2 * q), line(49.991, 50, 50.009, 50),
+                                  line(49.99975, 50.009 + h, 50.00025, 50.009 + h)};
+  };
+  // A semicircle of radius 10 about (50, 50) over its diameter, and below a semicircle of radius 5
+  // over its diameter touching its top at (50, 60) from `h` outside (inside when negative).
+  auto touching_arcs = [&](double h) {
+    return std::vector<CurveCase>{arc(50, 50, 10, 0, 2 * q), line(40, 50, 60, 50), arc(50, 65 + h, 5, 2 * q, 4 * q),
+                                  line(45, 65 + h, 55, 65 + h)};
+  };
   // Arcs of radius 10 and 5 leaving (40, 50) upwards on one side, inside one another, closed by lines.
   const std::vector<CurveCase> inside = {arc(50, 50, 10, q, 2 * q), arc(45, 50, 5, q, 2 * q), line(45, 55, 50, 60)};
+  // A quarter arc of radius 10 ending at (40, 50) running down, and a line leaving that end upwards
+  // beside the arc, closed to the arc's start.
+  const std::vector<CurveCase> back = {arc(50, 50, 10, q, 2 * q), line(40, 50, 40, 60), line(40, 60, 50, 60)};
   struct RunCase {
     const char* name;
     std::vector<CurveCase> curves;
     bool planar;  // split in the plane
   };
   const std::vector<RunCase> cases = {
-      {"a rounded rectangle", rounded, false},
-      {"arcs in an S", s_bend, false},
+      {"a rounded rectangle", rounded(20, 20, 80, 60, 5), true},
+      {"a rounded rectangle, corners of 0.5", rounded(20, 20, 80, 60, 0.5), true},
+      {"a rounded rectangle, corners of 20", rounded(10, 10, 90, 70, 20), true},
+      {"a rounded rectangle of 0.02 by 0.01, corners of 0.0015", rounded(50, 50, 50.02, 50.01, 0.0015), true},
+      {"a slot", slot, true},
+      {"arcs in an S", s_bend, true},
+      {"a line leaving an arc 1e-4 off its tangent", kinked(1e-4), true},
+      {"a line leaving an arc 1e-2 off its tangent", kinked(1e-2), true},
       {"arcs inside one another from one end", inside, false},
+      {"a line leaving an arc's end back along its side", back, false},
       {"a traced line 1e-5 off an arc", traced(1e-5), true},
       {"a traced line 3e-7 off an arc", traced(3e-7), false},
-      {"a traced line 1.6e-7 off an arc", traced(1.6e-7), false},
-      {"a traced line touching an arc", traced(0), false},
-      {"a traced line 1.6e-7 into an arc", traced(-1.6e-7), false},
+      {"a traced line 1.6e-7 off an arc", traced(1.6e-7), true},
+      {"a traced line touching an arc", traced(0), true},
+      {"a traced line 1.6e-7 into an arc", traced(-1.6e-7), true},
       {"a traced line 1e-5 into an arc", traced(-1e-5), true},
+      {"a traced line 2.3e-7 off an arc of 0.009", traced_small(2.3e-7), true},
+      {"a traced line touching an arc of 0.009", traced_small(0), true},
+      {"a traced line 2e-7 into an arc of 0.009", traced_small(-2e-7), true},
+      {"an arc 1e-5 off another", touching_arcs(1e-5), true},
+      {"an arc 1.6e-7 off another", touching_arcs(1.6e-7), false},
+      {"an arc touching another", touching_arcs(0), false},
+      {"an arc 1.6e-7 into another", touching_arcs(-1.6e-7), false},
+      {"an arc 1e-5 into another", touching_arcs(-1e-5), true},
   };
   for (const bool nurbs : {false, true}) {
     auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
