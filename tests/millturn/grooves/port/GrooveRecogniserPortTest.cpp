@@ -238,9 +238,7 @@ TEST_P(GrooveRecogniserPort, BothGroovesOfAStepAreMapped) {
     EXPECT_NEAR(outer->topWidth, 10, kTol);
     EXPECT_NEAR(outer->height, 2, kTol);
     EXPECT_NEAR(outer->bottomRadius, 8, kTol);
-    if (!GetParam()) {
-        EXPECT_NEAR(outer->bottomWidth, 10, kTol);
-    }
+    EXPECT_NEAR(outer->bottomWidth, 10, kTol);
     turntest::DeleteBody(body);
 }
 
