@@ -1,10 +1,12 @@
 // The mill-turn steps around the turn feature mapper on turned fixtures (analytic and B-surface):
-// the conversion of small bores into holes and the region profiles.
+// the conversion of small bores into holes, the region profiles and the residual recognition.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <algorithm>
 
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
@@ -15,9 +17,13 @@
 #include "featuremodel/TurnRegions.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
 #include "millturn/grooves/port/GrooveRecogniserPort.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "pk/api/pk.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "process/CMfgMappingContext.h"
 #include "turning/CMfgMillTurnProcess.h"
 #include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnRegionResidualContext.h"
 #include "turning/callback/AqvTurnCallback.h"
 #include "turning/callback/TqvGrooveRecognizerPort.h"
 
@@ -46,7 +52,7 @@ TqvRegionInfo* WholePartRecord(int body) {
 
 // The turned features of the part, mapped as the mill-turn run maps a region; the result body
 // of the mapper is handed back when asked for, else deleted.
-void MapPart(int body, CMfgMillTurnProcess& process, TqvRegionInfo* record, CMfgPtrList& features,
+void MapWholePart(int body, CMfgMillTurnProcess& process, TqvRegionInfo* record, CMfgPtrList& features,
              int* resultBody = nullptr) {
     CMfgTurnFeatureMapper mapper;
     mapper.SetMillTurnProcess(&process);
@@ -102,7 +108,7 @@ TEST_P(MillTurnSteps, SmallBoresBecomeHoles) {
         process.SetOptions(options);
         TqvRegionInfo* record = WholePartRecord(body);
         CMfgPtrList features;
-        MapPart(body, process, record, features);
+        MapWholePart(body, process, record, features);
         std::vector<int> before;
         for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
             before.push_back(static_cast<CMfgFeature*>(features.GetNext(pos))->GetType());
@@ -143,7 +149,7 @@ TEST_P(MillTurnSteps, RegionProfilesFollowTheHalfSection) {
         TqvRegionInfo* record = WholePartRecord(body);
         CMfgPtrList features;
         int resultBody = 0;
-        MapPart(body, process, record, features, &resultBody);
+        MapWholePart(body, process, record, features, &resultBody);
         const double reference[3] = {0, 10, 0};
         const int stored = mapped ? process.BuildMappedRegionProfile(record, resultBody, reference, 1)
                                   : process.BuildRegionFaceProfile(record, reference, 1);
@@ -176,3 +182,66 @@ TEST_P(MillTurnSteps, RegionProfilesFollowTheHalfSection) {
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, MillTurnSteps, ::testing::Values(false, true));
 
+
+namespace {
+
+int RoadFixtureBody(const std::string& name) {
+    for (const turntest::RoadFixture& f : turntest::RoadFixtures())
+        if (f.name == name) return f.make();
+    return 0;
+}
+
+int PartsInSession() {
+    int n = 0;
+    PK_SESSION_ask_parts(&n, nullptr);
+    return n;
+}
+
+}  // namespace
+
+// The residual recognition takes the faces that the turned features leave, less the planes across
+// the axis, as the run gives them: what it makes are bosses (category 1) on faces of the part,
+// nothing is left behind in the session, and a null record is refused.
+TEST_P(MillTurnSteps, ResidualRecognitionNamesFacesOfThePart) {
+    for (const char* name : {"ShaftWithRadialBoss", "ShaftWithFlat"}) {
+        const int made = RoadFixtureBody(name);
+        ASSERT_NE(made, 0) << name;
+        const int body = GetParam() ? turntest::BSurfaceCopyOf(made) : made;
+        const std::vector<int> all = mdltest::FacesOf(body);
+        TqvRegionInfo* record = WholePartRecord(body);
+        AQVList<int> faces;
+        for (int face : all) {
+            const QVUnitVector n = QVFace(face).GetPlaneNormal();
+            if (std::fabs(n.z()) > 1.0 - 1e-9) continue;
+            int kind = 7, approximated = 0;
+            QVPosition p;
+            QVUnitVector d;
+            double first = 0.0, second = 0.0;
+            GetFaceSurfaceParamsEx(QVFace(face), kind, approximated, p, d, first, second);
+            if (kind == 1 || kind == 3 || kind == 6) continue;
+            faces.Append(face);
+        }
+        record->GetRegion()->SetFaces(faces);
+        CMfgMillTurnProcess process;
+        const int before = PartsInSession();
+        TurnRegionResidualContext context;
+        CMfgPtrList input, output;
+        EXPECT_EQ(process.RecognizeRegionResidue(context, body, input, record, output), 1) << name;
+
+        for (CMfgPtrList::POSITION pos = output.GetHeadPosition(); pos;) {
+            auto* feature = static_cast<CMfgFeature*>(output.GetNext(pos));
+            EXPECT_EQ(feature->GetType(), 8) << name;
+            EXPECT_EQ(feature->GetCategory(), 1) << name;
+            AQVList<int> own;
+            feature->GetFaces(own);
+            for (int i = 0; i < own.GetCount(); ++i)
+                EXPECT_NE(std::find(all.begin(), all.end(), own[i]), all.end()) << name;
+        }
+        DeleteAll(output);
+        EXPECT_EQ(PartsInSession(), before) << name;
+        EXPECT_EQ(process.RecognizeRegionResidue(context, body, input, nullptr, output), 0);
+        delete record;
+        if (body != made) turntest::DeleteBody(body);
+        turntest::DeleteBody(made);
+    }
+}
