@@ -58,6 +58,12 @@ CMfgMillTurnProcess::~CMfgMillTurnProcess() {
     }
     profileSegments.RemoveAll();
     regionRecords.RemoveAll();
+    for (CMfgPtrList::POSITION pos = replacedBores.GetHeadPosition(); pos;) {
+        auto* bore = static_cast<CMfgFeature*>(replacedBores.GetNext(pos));
+        UnlinkFeatureFromRelatives(bore);
+        delete bore;
+    }
+    replacedBores.RemoveAll();
 }
 
 void CMfgMillTurnProcess::AddRegionRecords(const CMfgPtrList& records) { regionRecords.AddTailList(&records); }

@@ -1,5 +1,7 @@
 #include "turning/CMfgTurnFeatureMapper.h"
 
+#include "featuremodel/CflRecords.h"
+
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "turning/callback/AqvTurnCallback.h"
 
@@ -29,6 +31,8 @@ CMfgTurnFeatureMapper::~CMfgTurnFeatureMapper() {
     for (int i = 0; i < turnBodies.GetCount(); ++i)
         if (turnBodies[i]) QVBody(turnBodies[i]).DeleteBody();
     turnBodies.RemoveAll();
+    for (int i = 0; i < turnedBlends.GetCount(); ++i) delete turnedBlends[i];
+    turnedBlends.RemoveAll();
     if (m_resultBody) QVBody(m_resultBody).DeleteBody();
     aqv_clear_face_property_cache();
     aqv_clear_entity_list_cache();
@@ -71,13 +75,14 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     if (!m_millTurnProcess) return 0;
     // The user's turn choices for the groove recognition of the regions, once per run.
     recognitionParams = TqvRecognitionParams();
-    orderedGrooveProfile = faceFeatures = 0;
+    orderedGrooveProfile = faceFeatures = suppressTurnedBlends = 0;
     if (const CMfgRecognitionOptions* options = context->GetOptions()) {
         CMfgTurnOptions turn;
         options->GetTurnOptions(turn);
         FillRecognitionParams(turn, recognitionParams);
         orderedGrooveProfile = turn.GetOrderedGrooveProfile();
         faceFeatures = turn.GetFaceFeature();
+        suppressTurnedBlends = turn.GetSuppressFilletsAndChamfers() == 1 ? 1 : 0;
     }
     CMfgPtrList result;
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
@@ -143,6 +148,7 @@ void CMfgTurnFeatureMapper::MapRegionRecord(TqvRegionInfo* record, CMfgPtrList& 
     region.SetAxisDirection(axisDirection);
     region.SetIndex(0);
     region.SetRegionCount(1);
+    if (suppressTurnedBlends) TakeTurnedBlends(turnBody, &region);
     SetUnmatchedTurnFaces(params);
     const int ran = worker->Run(turnBody, &region, turned, &params);
     TqvGrooveRecognizerPort* recognizer = worker->GetRecogniser();

@@ -20,12 +20,14 @@
 #include "geometry/QVVector.h"
 #include "turning/callback/TqvRecognitionParams.h"
 
+class CflFeature;
 class CMfgFeature;
 class CMfgGrooveFeature;
 class CMfgTurnFeature;
 class TqvEdge;
 class TqvEdgeElement;
 class TqvFeature;
+class TqvRegion;
 class TqvRegionInfo;
 class TqvRegionWorker;
 class QVFace;
@@ -219,9 +221,23 @@ protected:
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
     TqvRecognitionParams recognitionParams;
-    // The turn options "Ordered Groove Profile" and "Face Feature" of the run.
+    // The turn options "Ordered Groove Profile", "Face Feature" and "Suppress Fillets And
+    // Chamfers" of the run.
     int orderedGrooveProfile = 0;
     int faceFeatures = 0;
+    int suppressTurnedBlends = 0;
+    // The chamfers and fillets about the axis taken off the latest region's turn body (owned).
+    AQVList<CflFeature*> turnedBlends;
+
+public:
+    // With "Suppress Fillets And Chamfers": the chamfers (on 45-degree cones only) and fillets of
+    // the turn body whose first face is a face of the region coaxial with the turning axis leave
+    // the region's faces and are suppressed on the turn body; they become turnedBlends when any
+    // chain was built.
+    void TakeTurnedBlends(int body, TqvRegion* region);
+    // 1 when the face is a cylinder or cone, sphere, torus or surface of revolution on the
+    // turning axis.
+    int IsCoaxialFace(int face) const;
 
 private:
     // One region record of Map: recognition, the worker's run and the dispatch of what it found.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -134,8 +135,16 @@ private:
     int handBack;
 };
 
+// The run-flow tests watch the probe's features: the residual recognition of the regions, which
+// runs under "Base Body", is off unless a test turns it on (it has tests of its own).
 class ProbeMillTurn : public CMfgMillTurnProcess {
 public:
+    ProbeMillTurn() {
+        GeneralRecognitionOptions general;
+        options.GetMillOptions(general);
+        general.SetBaseBody(0);
+        options.SetMillOptions(general);
+    }
     Trace trace;
     int slotWithIsland = 0;
     int handBack = 0;
@@ -249,6 +258,36 @@ TEST_F(MillTurnRun, RegionTypesDecideBetweenTurnedAndMilledFeatures) {
     }
 }
 
+// With "Base Body" on, the residual recognition of a mill-turn region runs on the faces that no
+// turned or milled feature explains: the block's four sides about the axis, a ring that touches the
+// region's profile, become one boss on faces of the reference body.
+TEST_F(MillTurnRun, WithBaseBodyTheSidesOfAMillTurnBlockBecomeABoss) {
+    AddRecord(2, 0, faces);
+    ProbeMillTurn p;
+    CMfgRecognitionOptions options;
+    p.GetOptions(options);
+    GeneralRecognitionOptions general;
+    options.GetMillOptions(general);
+    general.SetBaseBody(1);
+    options.SetMillOptions(general);
+    p.SetOptions(options);
+    CMfgPtrList found;
+    RunProcess(p, found);
+    int bosses = 0;
+    for (CMfgPtrList::POSITION pos = found.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(found.GetNext(pos));
+        if (feature->GetType() != 8) continue;
+        ++bosses;
+        AQVList<int> sides;
+        static_cast<CMfgMillingFeature*>(feature)->GetCSFs(sides);
+        EXPECT_EQ(sides.GetCount(), 4);
+        for (int i = 0; i < sides.GetCount(); ++i)
+            EXPECT_NE(std::find(faces.begin(), faces.end(), sides[i]), faces.end());
+    }
+    EXPECT_EQ(bosses, 1);
+    DeleteAll(found);
+}
+
 // A turn mapper that cannot be made leaves a mill-turn region to the milled-feature steps.
 TEST_F(MillTurnRun, WithoutATurnMapperTheRegionIsOnlyMilled) {
     TqvRegionInfo* record = AddRecord(2, 0, faces);
@@ -329,6 +368,7 @@ TEST_F(MillTurnRun, CornerIslandSwitchesSetCornerProtrusionAndReRecognizeOnlyWhe
         g.SetCornerIslandsInPockets(c.inPockets);
         g.SetCornerIslandsInSlots(c.inSlots);
         g.SetCornerProtrusion(1 - c.protrusion);
+        g.SetBaseBody(0);
         o.SetMillOptions(g);
         p.SetOptions(o);
         CMfgPtrList found;

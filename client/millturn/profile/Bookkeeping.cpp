@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // Profile and face bookkeeping: repeated segments, own curve copies, the correspondence between the
 // result body's faces and the profile segments (and so the model faces), and the region faces that
@@ -17,8 +20,57 @@
 #include "turning/geometry/TurnAxisGeometry.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 
+namespace {
+
+// 1 when the segment b lies on a, between a's ends: its two ends and the middle of its curve.
+int LiesWithin(const QVProfileSegment* b, const QVProfileSegment* a) {
+    return IsPointWithinSegment(a, SegmentStart(b)) && IsPointWithinSegment(a, SegmentEnd(b)) &&
+           IsPointWithinSegment(a, SegmentCurveMiddle(b));
+}
+
+// 1 when the pieces, each lying on the straight segment, cover it from end to end.
+int PiecesCoverLine(const QVProfileSegment* line, const std::vector<QVProfileSegment*>& pieces) {
+    const QVPosition a = SegmentStart(line);
+    const QVVector along = SegmentEnd(line) - a;
+    const double length = along.len();
+    if (length < 1e-12) return 0;
+    const QVVector u = along / length;
+    std::vector<std::pair<double, double>> spans;
+    for (const QVProfileSegment* piece : pieces) {
+        const double s = (SegmentStart(piece) - a) % u, e = (SegmentEnd(piece) - a) % u;
+        spans.push_back({std::min(s, e), std::max(s, e)});
+    }
+    std::sort(spans.begin(), spans.end());
+    double reached = 0.0;
+    for (const auto& [low, high] : spans) {
+        if (low > reached + 1e-8) return 0;
+        reached = std::max(reached, high);
+    }
+    return reached > length - 1e-8 ? 1 : 0;
+}
+
+// 1 when an end of the segment meets no end of another segment of the list: a spur.
+int HasFreeEnd(const QVProfileSegment* segment, const MillTurnSegmentList& list) {
+    for (const QVPosition& end : {SegmentStart(segment), SegmentEnd(segment)}) {
+        int met = 0;
+        for (int i = 0; i < list.GetCount() && !met; ++i) {
+            const QVProfileSegment* other = list[i];
+            if (!other || other == segment) continue;
+            met = end.is_pos_within_tol(SegmentStart(other), 1e-8) || end.is_pos_within_tol(SegmentEnd(other), 1e-8);
+        }
+        if (!met) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void AAQVMillTurn::RemoveDuplicateSegments() {
     if (!m_profile) return;
+    const auto retire = [this](QVProfileSegment* segment) {
+        m_profile->Remove(segment);
+        m_ownedSegments.AddUnique(segment);
+    };
     for (int i = 0; i < m_profile->GetCount() - 1; ++i) {
         const QVProfileSegment* A = (*m_profile)[i];
         if (!A) continue;
@@ -38,9 +90,36 @@ void AAQVMillTurn::RemoveDuplicateSegments() {
                 ++j;
                 continue;
             }
-            m_profile->Remove(B);
-            m_ownedSegments.AddUnique(B);
+            retire(B);
         }
+    }
+    // A boundary of the section runs over each stretch once, but a face whose edge lies in the
+    // section plane can give a piece of its neighbour's line as well (on B-surfaces above all). A
+    // straight segment that shorter ones lying on it cover from end to end gives way to them (the
+    // finer faces); of pieces that do not cover it, those with a free end are such strays and go.
+    // (Pieces whose ends both meet other segments belong to a chain of their own, as where the
+    // section runs along the edges of faces that are not of revolution, and stay for the trace.)
+    for (int i = 0; i < m_profile->GetCount(); ++i) {
+        QVProfileSegment* A = (*m_profile)[i];
+        if (!A || !IsStraightSegment(A)) continue;
+        const double lengthA = GetProfileSegmentLength(A);
+        std::vector<QVProfileSegment*> pieces;
+        for (int j = 0; j < m_profile->GetCount(); ++j) {
+            QVProfileSegment* B = (*m_profile)[j];
+            if (B && B != A && GetProfileSegmentLength(B) < lengthA && LiesWithin(B, A)) pieces.push_back(B);
+        }
+        if (pieces.empty()) continue;
+        if (PiecesCoverLine(A, pieces)) {
+            retire(A);
+            i = -1;  // the list changed under the walk: it starts again
+            continue;
+        }
+        std::vector<QVProfileSegment*> strays;
+        for (QVProfileSegment* piece : pieces)
+            if (HasFreeEnd(piece, *m_profile)) strays.push_back(piece);
+        if (strays.empty()) continue;
+        for (QVProfileSegment* piece : strays) retire(piece);
+        i = -1;
     }
 }
 
@@ -87,7 +166,8 @@ QVCurve ExactSegmentCurve(const QVProfileSegment* s, const QVFace& face) {
     const QVPosition b = SegmentEnd(s);
     if (a.distance(b) <= QV_RESABS) return QVCurve();
     const int kind = GetCurveKind(curve);
-    if (kind == 0) return TheModelOps().CreateLine(a, b);
+    // A B-curve that runs straight (a cone's or a plane's section on B-surfaces) becomes its line.
+    if (kind == 0 || IsStraightSegment(s)) return TheModelOps().CreateLine(a, b);
     if (face.IsNull()) return QVCurve();
     // The meridian's point half-way between the ends: of the two, the one on the face.
     const QVPosition chordMiddle = interpolate(0.5, a, b);

@@ -77,7 +77,19 @@ int AAQVMillTurn::BuildSectionProfile(const QVBody& section, ProfileBuilder& bui
         delete m_profile;
         m_profile = nullptr;
     }
-    builder.BuildProfileSegments(records, section, m_profile, 1, 0, 1, 0, 0);
+    // Face by face: the builder names the faces of its segments only when every face it is given
+    // gives one, and a face that the section only touches (along its edge, as on B-surfaces) gives
+    // none. Without trimming, each face's segment does not depend on the others.
+    m_profile = new MillTurnSegmentList;
+    for (int i = 0; i < records.num_entry(); ++i) {
+        AQV_Lin_List one;
+        one.push(records[i]);
+        MillTurnSegmentList* made = nullptr;
+        builder.BuildProfileSegments(one, section, made, 1, 0, 1, 0, 0);
+        if (!made) continue;
+        for (int k = 0; k < made->GetCount(); ++k) m_profile->Append((*made)[k]);
+        delete made;
+    }
     m_segmentFaces = builder.GetSegmentFaces();
     DeleteProfileRecords(records);
     return 1;

@@ -25,6 +25,24 @@ QVPosition SegmentCurveMiddle(const QVProfileSegment* segment) {
     return EvalCurveAt(curve, 0.5 * (range.low() + range.high()));
 }
 
+int IsStraightSegment(const QVProfileSegment* segment) {
+    if (!segment) return 0;
+    if (segment->GetCurveType() == CURVE_TYPE_LINE) return 1;
+    if (segment->GetCurveType() != CURVE_TYPE_SPLINE) return 0;
+    const QVCurve curve(segment->GetCurve());
+    const QVPosition a = SegmentStart(segment);
+    const QVPosition b = SegmentEnd(segment);
+    const double length = a.distance(b);
+    QVInterval range;
+    if (length < 1e-12 || !GetCurveInterval(curve, range, &a, &b)) return 0;
+    const QVVector u = (b - a) / length;
+    for (double f : {0.25, 0.5, 0.75}) {
+        const QVVector d = EvalCurveAt(curve, range.low() + f * (range.high() - range.low())) - a;
+        if ((d * u).len() > 1e-8) return 0;
+    }
+    return 1;
+}
+
 int IsPointWithinSegment(const QVProfileSegment* segment, const QVPosition& point) {
     if (!segment) return 0;
     const QVCurve curve(segment->GetCurve());

@@ -166,6 +166,8 @@ private:
     // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
     // exactly one piece is left, -1 when the kernel could not cut.
     int CutQuarter();
+    // CutBodyToQuarter on the working body scaled up about the origin, the piece scaled back.
+    int CutScaledQuarter(QVBody& out);
     // Cuts a body to the quarter z <= 0, y >= 0 as the section body is cut: 1 with the one piece
     // left there in out (the body itself stays), 0 when not exactly one piece is left, -1 when
     // the kernel could not cut.

@@ -2,6 +2,7 @@
 // profile.
 #include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,9 @@ void DeleteBodies(const QVTagList& bodies, int keep = 0) {
     for (int i = 0; i < bodies.num_entry(); ++i)
         if (bodies[i] != keep) QVBody(bodies[i]).DeleteBody();
 }
+
+// A uniform scale about the origin carried in the matrix, as the kernel's body transform reads it.
+QVTransf UniformScale(double factor) { return QVTransf(GetScalingMatrix(factor), QVVector(), 1.0, 0, 0, 0); }
 
 }  // namespace
 
@@ -130,11 +134,33 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
 
 int AaqvGrooveRecogniser::CutQuarter() {
     QVBody quarter;
-    const int cut = CutBodyToQuarter(m_workingBody, quarter);
+    int cut = CutBodyToQuarter(m_workingBody, quarter);
+    if (cut == -1) cut = CutScaledQuarter(quarter);
     if (cut != 1) return cut;
     if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
     m_sectionBody = quarter;
     return 1;
+}
+
+int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
+    // The kernel cuts with a fixed tolerance of 1e-5: a turned step smaller than that (a shoulder
+    // of 10 micrometres, say) is merged away and the cut refused as losing part of the body. The
+    // body is cut once more at a larger scale, at most 10 m across, and the piece scaled back.
+    const QVBox box = m_workingBody.GetBox();
+    const double size = std::max({box.x_range().high() - box.x_range().low(), box.y_range().high() - box.y_range().low(),
+                                  box.z_range().high() - box.z_range().low()});
+    if (!(size > 0.0)) return -1;
+    const double factor = std::min(1000.0, 10.0 / size);
+    if (factor < 2.0) return -1;
+    if (!m_workingBody.MILBody::Transform(UniformScale(factor)).IsOk()) return -1;
+    const int cut = CutBodyToQuarter(m_workingBody, out);
+    const int back = m_workingBody.MILBody::Transform(UniformScale(1.0 / factor)).IsOk();
+    if (cut == 1 && (!back || !out.MILBody::Transform(UniformScale(1.0 / factor)).IsOk())) {
+        out.DeleteBody();
+        out = QVBody();
+        return -1;
+    }
+    return back ? cut : -1;
 }
 
 int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out) {

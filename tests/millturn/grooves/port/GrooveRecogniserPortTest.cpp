@@ -238,9 +238,7 @@ TEST_P(GrooveRecogniserPort, BothGroovesOfAStepAreMapped) {
     EXPECT_NEAR(outer->topWidth, 10, kTol);
     EXPECT_NEAR(outer->height, 2, kTol);
     EXPECT_NEAR(outer->bottomRadius, 8, kTol);
-    if (!GetParam()) {
-        EXPECT_NEAR(outer->bottomWidth, 10, kTol);
-    }
+    EXPECT_NEAR(outer->bottomWidth, 10, kTol);
     turntest::DeleteBody(body);
 }
 
@@ -276,3 +274,37 @@ TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserPort, ::testing::Values(false, true));
+
+// With "Suppress Fillets And Chamfers" the 45-degree chamfer of a shoulder about the axis is taken
+// off the turn body: the shoulder's elements are those of the sharp shoulder.
+TEST_P(GrooveRecogniserPort, TurnedChamfersAreSuppressedWhenAsked) {
+    struct Case {
+        const char* fixture;
+        std::vector<double> withBlends, suppressed;  // outer element top radii in axial order
+    };
+    const std::vector<Case> cases = {{"ChamferedShoulder", {10, 9, 8, 5}, {10, 8, 5}}};
+    for (const Case& c : cases) {
+        const turntest::Fixture* fixture = nullptr;
+        for (const turntest::Fixture& f : turntest::Fixtures())
+            if (f.name == c.fixture) fixture = &f;
+        ASSERT_NE(fixture, nullptr) << c.fixture;
+        const int body = turntest::MakeFixtureBody(*fixture, GetParam());
+        ASSERT_NE(body, 0) << c.fixture;
+        for (int on : {0, 1}) {
+            CMfgRecognitionOptions options;
+            CMfgTurnOptions turn;
+            options.GetTurnOptions(turn);
+            turn.SetSuppressFilletsAndChamfers(on);
+            options.SetTurnOptions(turn);
+            const int before = SessionParts();
+            std::vector<double> outer;
+            for (const MappedFeature& m : MapPart(body, &options))
+                if (m.type == 20) outer.push_back(m.topRadius);
+            EXPECT_EQ(SessionParts(), before) << c.fixture;
+            const std::vector<double>& expected = on ? c.suppressed : c.withBlends;
+            ASSERT_EQ(outer.size(), expected.size()) << c.fixture << " " << on;
+            for (size_t i = 0; i < outer.size(); ++i) EXPECT_NEAR(outer[i], expected[i], 1e-9) << c.fixture << " " << on;
+        }
+        turntest::DeleteBody(body);
+    }
+}

@@ -1,0 +1,247 @@
+// The mill-turn steps around the turn feature mapper on turned fixtures (analytic and B-surface):
+// the conversion of small bores into holes, the region profiles and the residual recognition.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+
+#include "KernelFixtures.h"
+#include "TurnedFixtures.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgTurnFeature.h"
+#include "featuremodel/TurnRegions.h"
+#include "millturn/grooves/AaqvGrooveTemplates.h"
+#include "millturn/grooves/port/GrooveRecogniserPort.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "pk/api/pk.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "process/CMfgMappingContext.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnRegionResidualContext.h"
+#include "turning/callback/AqvTurnCallback.h"
+#include "turning/callback/TqvGrooveRecognizerPort.h"
+
+namespace {
+
+const turntest::Fixture& FixtureNamed(const std::string& name) {
+    for (const turntest::Fixture& f : turntest::Fixtures())
+        if (f.name == name) return f;
+    throw std::runtime_error("no fixture " + name);
+}
+
+// The part as one region about the Z axis.
+TqvRegionInfo* WholePartRecord(int body) {
+    AQVList<int> faces;
+    for (int face : mdltest::FacesOf(body)) faces.Append(face);
+    auto* region = new TqvRegion(faces, 1);
+    const double d[3] = {0, 0, 1}, p[3] = {0, 0, 0};
+    region->SetAxisDirection(d);
+    region->SetAxisPosition(p);
+    region->SetRegionCount(1);
+    auto* record = new TqvRegionInfo;
+    record->SetRegion(region);
+    record->SetRegionKind(1);
+    return record;
+}
+
+// The turned features of the part, mapped as the mill-turn run maps a region; the result body
+// of the mapper is handed back when asked for, else deleted.
+void MapWholePart(int body, CMfgMillTurnProcess& process, TqvRegionInfo* record, CMfgPtrList& features,
+             int* resultBody = nullptr) {
+    CMfgTurnFeatureMapper mapper;
+    mapper.SetMillTurnProcess(&process);
+    CMfgMappingContext context(body);
+    int working = body;
+    context.SetFaceMap(context.BuildFaceMap(&working, &body));
+    CMfgPtrList records;
+    records.AddTail(record);
+    mapper.SetRegionRecords(records);
+    int result = 0;
+    mapper.Map(&working, features, &result, &context);
+    if (resultBody)
+        *resultBody = result;
+    else if (result)
+        turntest::DeleteBody(result);
+}
+
+void DeleteAll(CMfgPtrList& features) {
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+        delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    features.RemoveAll();
+}
+
+class MillTurnSteps : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mdltest::StartKernel();
+        SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+        RegisterGrooveRecogniser();
+    }
+    void TearDown() override { SetGrooveRecognizerFactory(nullptr); }
+};
+
+}  // namespace
+
+// The bushing's bore has a diameter of 10: below the limit (or at it) it gives way to a hole whose
+// next feature is the bore; above it, and with the limit off, the list stays as it was.
+TEST_P(MillTurnSteps, SmallBoresBecomeHoles) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("BoredBushing"), GetParam());
+    ASSERT_NE(body, 0);
+    struct Case {
+        double limit;
+        bool converted;
+    };
+    for (const Case& c : {Case{0.0, false}, Case{8.0, false}, Case{10.0, true}, Case{12.0, true}}) {
+        CMfgMillTurnProcess process;
+        process.SetRecognizeHoles(1);
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetMaxHoleDiameter(c.limit);
+        options.SetTurnOptions(turn);
+        process.SetOptions(options);
+        TqvRegionInfo* record = WholePartRecord(body);
+        CMfgPtrList features;
+        MapWholePart(body, process, record, features);
+        std::vector<int> before;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            before.push_back(static_cast<CMfgFeature*>(features.GetNext(pos))->GetType());
+        ASSERT_EQ(before, (std::vector<int>{19, 20})) << c.limit;
+        CMfgFeature* bore = static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(0)));
+        const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
+        process.ConvertSmallBores(axis, point, features);
+        std::vector<int> after;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            after.push_back(static_cast<CMfgFeature*>(features.GetNext(pos))->GetType());
+        if (!c.converted) {
+            EXPECT_EQ(after, before) << c.limit;
+        } else {
+            // The kept features in their order, then the hole (a simple hole, a kind of hole chain).
+            ASSERT_EQ(after, (std::vector<int>{20, 14})) << c.limit;
+            auto* chain = dynamic_cast<CMfgHoleChain*>(static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(1))));
+            ASSERT_NE(chain, nullptr) << c.limit;
+            CMfgPtrList holes;
+            chain->GetHoleFeatures(holes);
+            ASSERT_EQ(holes.GetCount(), 1) << c.limit;
+            CMfgFeature* next = nullptr;
+            static_cast<CMfgFeature*>(holes.GetAt(holes.GetHeadPosition()))->GetNextFeature(next);
+            EXPECT_EQ(next, bore) << c.limit;
+        }
+        DeleteAll(features);
+        delete record;
+    }
+    turntest::DeleteBody(body);
+}
+
+// Every region record gets the half section of its region from the axis round to the axis:
+// the mapped region's from its result body and faces, a milled region's from its faces.
+TEST_P(MillTurnSteps, RegionProfilesFollowTheHalfSection) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("StepShaft"), GetParam());
+    ASSERT_NE(body, 0);
+    for (int mapped : {1, 0}) {
+        CMfgMillTurnProcess process;
+        TqvRegionInfo* record = WholePartRecord(body);
+        CMfgPtrList features;
+        int resultBody = 0;
+        MapWholePart(body, process, record, features, &resultBody);
+        const double reference[3] = {0, 10, 0};
+        const int stored = mapped ? process.BuildMappedRegionProfile(record, resultBody, reference, 1)
+                                  : process.BuildRegionFaceProfile(record, reference, 1);
+        EXPECT_EQ(stored, 1) << mapped;
+        AQVList<QVProfileSegment*> profile;
+        record->GetProfile(profile);
+        // The stepped shaft's outline off the axis, its flat ends at the axis left out: the three
+        // steps of radius 10, 8 and 5 with the two shoulders between them, end to end; every
+        // segment lies in the half-plane x = 0, y >= 0 of the reference point.
+        EXPECT_EQ(profile.GetCount(), 5) << mapped;
+        for (int i = 0; i < profile.GetCount(); ++i) {
+            double s[3], e[3];
+            profile[i]->GetStartPos(s);
+            profile[i]->GetEndPos(e);
+            EXPECT_NEAR(s[0], 0.0, 1e-6) << mapped;
+            EXPECT_NEAR(e[0], 0.0, 1e-6) << mapped;
+            EXPECT_GT(s[1] + e[1], 0.0) << mapped;
+            if (i > 0) {
+                double previous[3];
+                profile[i - 1]->GetEndPos(previous);
+                EXPECT_NEAR(std::hypot(previous[1] - s[1], previous[2] - s[2]), 0.0, 1e-6) << mapped << " " << i;
+            }
+        }
+        DeleteAll(features);
+        if (resultBody) turntest::DeleteBody(resultBody);
+        delete record;
+    }
+    turntest::DeleteBody(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, MillTurnSteps, ::testing::Values(false, true));
+
+
+namespace {
+
+int RoadFixtureBody(const std::string& name) {
+    for (const turntest::RoadFixture& f : turntest::RoadFixtures())
+        if (f.name == name) return f.make();
+    return 0;
+}
+
+int PartsInSession() {
+    int n = 0;
+    PK_SESSION_ask_parts(&n, nullptr);
+    return n;
+}
+
+}  // namespace
+
+// The residual recognition takes the faces that the turned features leave, less the planes across
+// the axis, as the run gives them: what it makes are bosses (category 1) on faces of the part,
+// nothing is left behind in the session, and a null record is refused.
+TEST_P(MillTurnSteps, ResidualRecognitionNamesFacesOfThePart) {
+    for (const char* name : {"ShaftWithRadialBoss", "ShaftWithFlat"}) {
+        const int made = RoadFixtureBody(name);
+        ASSERT_NE(made, 0) << name;
+        const int body = GetParam() ? turntest::BSurfaceCopyOf(made) : made;
+        const std::vector<int> all = mdltest::FacesOf(body);
+        TqvRegionInfo* record = WholePartRecord(body);
+        AQVList<int> faces;
+        for (int face : all) {
+            const QVUnitVector n = QVFace(face).GetPlaneNormal();
+            if (std::fabs(n.z()) > 1.0 - 1e-9) continue;
+            int kind = 7, approximated = 0;
+            QVPosition p;
+            QVUnitVector d;
+            double first = 0.0, second = 0.0;
+            GetFaceSurfaceParamsEx(QVFace(face), kind, approximated, p, d, first, second);
+            if (kind == 1 || kind == 3 || kind == 6) continue;
+            faces.Append(face);
+        }
+        record->GetRegion()->SetFaces(faces);
+        CMfgMillTurnProcess process;
+        const int before = PartsInSession();
+        TurnRegionResidualContext context;
+        CMfgPtrList input, output;
+        EXPECT_EQ(process.RecognizeRegionResidue(context, body, input, record, output), 1) << name;
+
+        for (CMfgPtrList::POSITION pos = output.GetHeadPosition(); pos;) {
+            auto* feature = static_cast<CMfgFeature*>(output.GetNext(pos));
+            EXPECT_EQ(feature->GetType(), 8) << name;
+            EXPECT_EQ(feature->GetCategory(), 1) << name;
+            AQVList<int> own;
+            feature->GetFaces(own);
+            for (int i = 0; i < own.GetCount(); ++i)
+                EXPECT_NE(std::find(all.begin(), all.end(), own[i]), all.end()) << name;
+        }
+        DeleteAll(output);
+        EXPECT_EQ(PartsInSession(), before) << name;
+        EXPECT_EQ(process.RecognizeRegionResidue(context, body, input, nullptr, output), 0);
+        delete record;
+        if (body != made) turntest::DeleteBody(body);
+        turntest::DeleteBody(made);
+    }
+}

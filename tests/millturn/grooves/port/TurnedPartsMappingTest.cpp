@@ -1,0 +1,158 @@
+// The turn feature mapper with the groove recognizer on turned parts whose geometry has tripped the
+// road, each also as a copy on B-surfaces: a hexagonal flange about the axis, a shoulder
+// smaller than the kernel's cutting tolerance, and the real turned parts. Every region about the
+// part's main axis gives turned features; a fixture's copy gives the same features as the fixture,
+// a real part's copy turned features of the same types.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "TurnedFixtures.h"
+#include "featuremodel/CMfgTurnFeature.h"
+#include "featuremodel/TurnRegions.h"
+#include "millturn/grooves/AaqvGrooveTemplates.h"
+#include "millturn/grooves/port/GrooveRecogniserPort.h"
+#include "process/CMfgMappingContext.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/callback/AqvTurnCallback.h"
+#include "turning/callback/TqvGrooveRecognizerPort.h"
+#include "turning/regions/TurnRegionEntries.h"
+
+namespace {
+
+// The count of turned features of each type that the mapper gives over the body's turn regions.
+std::map<int, int> MapTurnedFeatures(int body) {
+    std::map<int, int> counts;
+    CMfgPtrList records;
+    MakeMainAxisTurnRegions(&body, records);
+    for (CMfgPtrList::POSITION pos = records.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(records.GetNext(pos));
+        CMfgMillTurnProcess process;
+        CMfgTurnFeatureMapper mapper;
+        mapper.SetMillTurnProcess(&process);
+        CMfgMappingContext context(body);
+        int working = body;
+        context.SetFaceMap(context.BuildFaceMap(&working, &body));
+        CMfgPtrList only, features;
+        only.AddTail(record);
+        mapper.SetRegionRecords(only);
+        int result = 0;
+        mapper.Map(&working, features, &result, &context);
+        for (CMfgPtrList::POSITION f = features.GetHeadPosition(); f;) {
+            auto* feature = static_cast<CMfgFeature*>(features.GetNext(f));
+            if (dynamic_cast<CMfgTurnFeature*>(feature)) ++counts[feature->GetType()];
+            delete feature;
+        }
+        if (result) turntest::DeleteBody(result);
+    }
+    DeleteTurnRegionInfos(records);
+    return counts;
+}
+
+std::string Describe(const std::map<int, int>& counts) {
+    std::string out;
+    for (const auto& [type, n] : counts) out += std::to_string(n) + " of type " + std::to_string(type) + "; ";
+    return out;
+}
+
+struct MadeFixture {
+    const char* name;
+    int (*make)();
+    std::map<int, int> expected;  // turned features by type
+};
+
+// A shaft of radius 3 mm with a neck 10 micrometres above a 1.5 mm journal (lengths in metres): the
+// neck's shoulder is smaller than the tolerance the kernel cuts with.
+int MicroShoulderShaft() {
+    const turntest::Fixture shaft{"MicroShoulderShaft",
+                                  {{0, 0}, {0.003, 0}, {0.003, 0.01}, {0.00151, 0.01}, {0.00151, 0.012},
+                                   {0.0015, 0.012}, {0.0015, 0.03}, {0, 0.03}},
+                                  {},
+                                  {}};
+    return turntest::MakeFixtureBody(shaft, false);
+}
+
+int HexFlangeShaft() {
+    for (const turntest::OutlineFixture& f : turntest::OutlineFixtures())
+        if (std::string(f.name) == "HexFlangeShaft") return f.make();
+    return 0;
+}
+
+class TurnedFixtureMapping : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mdltest::StartKernel();
+        SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+        RegisterGrooveRecogniser();
+    }
+    void TearDown() override { SetGrooveRecognizerFactory(nullptr); }
+};
+
+TEST_P(TurnedFixtureMapping, GivesTheTurnedFeaturesOfTheOutline) {
+    const std::vector<MadeFixture> fixtures = {
+        // Three outer stretches, the neck of 10 micrometres among them.
+        {"MicroShoulderShaft", &MicroShoulderShaft, {{20, 3}}},
+        // The shaft below and above the flange, and the flange's turned envelope.
+        {"HexFlangeShaft", &HexFlangeShaft, {{20, 3}}},
+    };
+    for (const MadeFixture& fixture : fixtures) {
+        const int made = fixture.make();
+        ASSERT_NE(made, 0) << fixture.name;
+        const int body = GetParam() ? turntest::BSurfaceCopyOf(made) : made;
+        ASSERT_NE(body, 0) << fixture.name;
+        const std::map<int, int> found = MapTurnedFeatures(body);
+        EXPECT_EQ(found, fixture.expected) << fixture.name << ": " << Describe(found);
+        if (body != made) turntest::DeleteBody(body);
+        turntest::DeleteBody(made);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, TurnedFixtureMapping, ::testing::Values(false, true));
+
+class TurnedPartMapping : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        mdltest::StartKernel();
+        SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+        RegisterGrooveRecogniser();
+    }
+    void TearDown() override { SetGrooveRecognizerFactory(nullptr); }
+};
+
+TEST_P(TurnedPartMapping, GivesTurnedFeaturesAlsoOnBSurfaces) {
+    for (int body : turntest::ReceiveStepParts(GetParam())) {
+        QVPosition point;
+        QVUnitVector axis;
+        if (!turntest::MainTurningAxis(body, point, axis)) continue;
+        const std::map<int, int> analytic = MapTurnedFeatures(body);
+        const int copy = turntest::BSurfaceCopyOf(body);
+        ASSERT_NE(copy, 0);
+        const std::map<int, int> bsurface = MapTurnedFeatures(copy);
+        std::printf("%s body %d: %s| B-surface copy: %s\n", GetParam().c_str(), body, Describe(analytic).c_str(),
+                    Describe(bsurface).c_str());
+        EXPECT_FALSE(analytic.empty()) << GetParam();
+        // The copy keeps turned features of every type the part has, and none of another.
+        std::set<int> analyticTypes, bsurfaceTypes;
+        for (const auto& [type, n] : analytic) analyticTypes.insert(type);
+        for (const auto& [type, n] : bsurface) bsurfaceTypes.insert(type);
+        EXPECT_EQ(bsurfaceTypes, analyticTypes) << GetParam();
+        turntest::DeleteBody(copy);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, TurnedPartMapping, ::testing::ValuesIn(turntest::TurnedPartFiles()),
+                         [](const auto& info) {
+                             std::string name = info.param.substr(info.param.find('/') + 1);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+}  // namespace
