@@ -124,7 +124,8 @@ int TqvTurnProfileGenerator::TurnedBodyHoldsPart(const QVBody& turned) const {
         if (!common.find(part.GetTag())) DeleteQuietly(part);
         if (!common.find(tool.GetTag())) DeleteQuietly(tool);
         DeleteTagBodies(common);
-        if (!ran) return 0;
+        // Neither boolean tells (faces of a part on B-surfaces lying on the turned body's own).
+        if (!ran) return -1;
         outside = m_partVolume - inside;
     }
     DeleteQuietly(tool);
@@ -213,10 +214,13 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
         return 0;
     }
     // The sections' turned body is the envelope when it holds the part; the profile sheet cut
-    // from it is read back into the profile records.
-    if (built && first.GetTag() && TurnedBodyHoldsPart(first)) {
+    // from it is read back into the profile records. Where the booleans cannot tell, the profile
+    // holds the part when the samples of its edges and faces lie in it.
+    const int holds = built && first.GetTag() ? TurnedBodyHoldsPart(first) : 0;
+    if (holds != 0) {
         RemoveBodyRedundantTopology(first);
-        if (MakeOutputBodies(first, sheet, turned) && turned.GetTag() && ReadHalfProfile(sheet, m_profile))
+        if (MakeOutputBodies(first, sheet, turned) && turned.GetTag() && ReadHalfProfile(sheet, m_profile) &&
+            (holds == 1 || HalfProfileHoldsBody(m_partBody, m_profile, CornerTolerance())))
             m_road = kSectionRoad;
         else {
             DeleteQuietly(sheet);
