@@ -4,6 +4,8 @@
 // turn those pieces one by one (or all at once when they are small), revolve the profile sheet
 // their sections leave and subtract again, up to six passes, and the union of all turned bodies
 // grown by the pieces that would not turn.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -31,14 +33,22 @@ void TakeOut(AQVList<int>& list, int tag) {
 
 }  // namespace
 
+int TqvTurnProfileGenerator::SweepTimeLeft() const {
+    return std::chrono::steady_clock::now() < m_sweepDeadline ? 1 : 0;
+}
+
 int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& remainders) {
     if (MatchesRevolvedSection()) {
         if (m_cachedTurnedBody.GetTag()) turned = m_cachedTurnedBody.Copy();
         m_cachedTurnedBodyUsed = 1;
         return Report(75) ? 1 : 0;
     }
-    // The sweep images the whole part on a canvas per angle: it runs only when asked for.
+    // The sweep images the whole part on a canvas per angle: it runs only when asked for, and for
+    // its time only.
     if (!m_sectionSweep) return 0;
+    m_sweepDeadline = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(std::max(0.0, m_sweepSeconds)));
     int ok = 0;
     for (const double step : {m_angleStep, 1.5 * m_angleStep}) {
         const int n = static_cast<int>(std::ceil(180.0 / step));
@@ -47,7 +57,7 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
         DeleteQuietly(turned);
         ok = CollectAngularSections(m_partBody, QVBody(), angles, turned, 1);
         if (ok && turned.GetTag()) break;
-        if (!GetTurnProfileGoOn()) break;
+        if (!GetTurnProfileGoOn() || !SweepTimeLeft()) break;
     }
     if (!ok || turned.GetTag() == 0) {
         DeleteQuietly(turned);
@@ -95,7 +105,10 @@ int TqvTurnProfileGenerator::RefineWithRemainders(QVTagList& remainders, int& pa
         floor = 1.5 * m_minPieceVolume;
         progress = 1;
     }
-    if (pass >= kPasses) return 0;
+    if (pass >= kPasses || !SweepTimeLeft()) {
+        DeleteTagBodies(remainders);
+        return 0;
+    }
     ++pass;
     // Pieces at or below the floor are set aside for the absorption at the end.
     const QVTagList before = remainders;
@@ -207,7 +220,7 @@ int TqvTurnProfileGenerator::TurnPieces(QVTagList& pieces, int progress, int dep
         if (m_minPieceVolume + 1e-14 > VolumeOf(piece)) continue;
         QVTagList rest;
         QVBody turned;
-        if (m_piecesTurned < kPieceBound && MakeTurnedBodyOffAxis(piece, rest, turned)) {
+        if (m_piecesTurned < kPieceBound && SweepTimeLeft() && MakeTurnedBodyOffAxis(piece, rest, turned)) {
             ++m_piecesTurned;
             m_turnedBodies.Add(turned.GetTag());
             if (depth + 1 < kPieceDepth) {

@@ -91,6 +91,11 @@ int TqvTurnProfileGenerator::CollectAngularSections(const QVBody& part, const QV
         int accepted = 0;
         for (const double angle : angles) {
             if (sheet.GetTag() == 0) break;
+            // Past the sweep's time nothing is collected: no envelope from these sections.
+            if (!SweepTimeLeft()) {
+                DeleteQuietly(sheet);
+                break;
+            }
             const QVTransf rotation = Rotation(angle);
             sheet.Transform(rotation);
             QVBody before = sheet.Copy();
@@ -136,6 +141,7 @@ int TqvTurnProfileGenerator::CollectAngularSections(const QVBody& part, const QV
         DeleteQuietly(sheet);
     }
     DeleteQuietly(tool);
+    if (!SweepTimeLeft()) DeleteListBodies(regions);
     if (regions.GetCount() == 0) return 0;
     QVBody body;
     const int made = MakeTurnedBodyFromSections(regions, QVBody(), body, 0);

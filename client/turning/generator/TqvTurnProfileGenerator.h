@@ -15,6 +15,7 @@
 // turn profile progress report; a zero reply before the outputs are made stops it with no result.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // passes, before the envelope is made from the part's faces. 0 by default: the sweep images the
     // whole part once per angle, tens of times the cost of the part's faces' envelope.
     void SetSectionSweep(int on) { m_sectionSweep = on; }
+    // The time the sweep and its refinement may take in all (seconds): past it the sweep gives up
+    // and the envelope comes from the part's faces. 60 by default; a threaded part's sections cost
+    // seconds each.
+    void SetSectionSweepSeconds(double seconds) { m_sweepSeconds = seconds; }
 
     // Nonzero on success: profileSheet and turnedBody receive new bodies that the caller owns. The
     // profile sheet output must be empty when called. The part is not changed.
@@ -220,6 +225,10 @@ private:
     QVTransf Rotation(double angle) const;
     // The turned bodies of pieces made in one run; beyond the bound pieces stay unturned.
     int m_piecesTurned = 0;
+    // 1 while the sweep's time lasts (always without a sweep running).
+    int SweepTimeLeft() const;
+    double m_sweepSeconds = 60.0;
+    std::chrono::steady_clock::time_point m_sweepDeadline = std::chrono::steady_clock::time_point::max();
     // The envelope made from the part's faces when the sections give none that holds the part.
     int MakeFaceEnvelope(QVBody& sheet, QVBody& turned);
     int MakeOutputsFromProfile(QVBody& profileSheet, QVBody& turnedBody);

@@ -195,3 +195,30 @@ TEST(PieceRanking, KeepsThePiecesAboveTheFloorLargestFirst) {
 }
 
 }  // namespace sectionroad
+
+namespace sectionroad {
+
+// A sweep out of time collects nothing: the envelope of the bossed shaft comes from its faces, and
+// still holds it.
+TEST(SectionRoadTime, ASweepOutOfTimeLeavesTheEnvelopeToThePartsFaces) {
+    const turntest::RoadFixture& bossed = turntest::RoadFixtures().back();
+    ASSERT_EQ(bossed.name, "ShaftWithRadialBoss");
+    const int body = bossed.make();
+    ASSERT_NE(body, 0);
+    const int before = CountSessionParts();
+    QVBody sheet, turned;
+    {
+        TqvTurnProfileGenerator generator;
+        generator.SetSectionSweep(1);
+        generator.SetSectionSweepSeconds(0.0);
+        ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 1);
+        EXPECT_NE(generator.GetRoad(), TqvTurnProfileGenerator::kSectionRoad);
+    }
+    EXPECT_EQ(CountSessionParts(), before + 2);
+    EXPECT_GE(SectionRoadVolume(turned), bossed.envelopeVolume * (1.0 - 1e-6));
+    turntest::DeleteBody(sheet.GetTag());
+    turntest::DeleteBody(turned.GetTag());
+    turntest::DeleteBody(body);
+}
+
+}  // namespace sectionroad
