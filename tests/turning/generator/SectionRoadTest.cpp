@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -220,5 +221,39 @@ TEST(SectionRoadTime, ASweepOutOfTimeLeavesTheEnvelopeToThePartsFaces) {
     turntest::DeleteBody(turned.GetTag());
     turntest::DeleteBody(body);
 }
+
+}  // namespace sectionroad
+
+namespace sectionroad {
+
+// With the sweep on, parts whose outline is not made of faces of revolution (a hexagonal flange,
+// teeth, a block about a hole, a block under a cone) get an envelope that holds them whichever road
+// gives it: a sweep's turned body that falls short of the part's corners between its angles, by
+// slivers below the piece floor, does not pass for the envelope.
+class SweptOutline : public ::testing::TestWithParam<turntest::OutlineFixture> {};
+
+TEST_P(SweptOutline, TheEnvelopeHoldsThePart) {
+    const turntest::OutlineFixture& fixture = GetParam();
+    const int body = fixture.make();
+    ASSERT_NE(body, 0);
+    const int before = CountSessionParts();
+    QVBody sheet, turned;
+    {
+        TqvTurnProfileGenerator generator;
+        generator.SetSectionSweep(1);
+        ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 1);
+        std::printf("%s with the sweep: road %d\n", fixture.name.c_str(), generator.GetRoad());
+    }
+    EXPECT_EQ(CountSessionParts(), before + 2);
+    const double part = SectionRoadVolume(QVBody(body));
+    EXPECT_GE(SectionRoadVolume(turned), fixture.envelopeVolume * (1.0 - 1e-6));
+    EXPECT_NEAR(turntest::CommonVolume(body, turned.GetTag()), part, 1e-6 * part);
+    turntest::DeleteBody(sheet.GetTag());
+    turntest::DeleteBody(turned.GetTag());
+    turntest::DeleteBody(body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outline, SweptOutline, ::testing::ValuesIn(turntest::OutlineFixtures()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace sectionroad
