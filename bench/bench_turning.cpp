@@ -8,8 +8,13 @@
 //   - regions_over_read:    regions_s over OCCT's read (the goal: below 0.3 on every part);
 //   - generator_over_read:  generator_s over OCCT's read;
 //   - profiles:             the solids that gave a half profile and an envelope;
+//   - sections:             the solids whose envelope came from their sections (not the outline or
+//                           slab bounds of their faces);
 //   - regions_us_per_face, generator_us_per_face: the costs per face, for the n log n check on the
 //                           grooved shafts (BM_Grooves/<n>).
+//
+// BM_Sweep/<part> runs the generator with its angular sweep on (bench_turning
+// --benchmark_filter=BM_Sweep).
 //
 // Run: build-release/bench/bench_turning. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
@@ -42,8 +47,11 @@ namespace {
 
 using namespace kivu::bench;
 
-// Region build and generator over the solids; returns the faces.
-int RunTurning(const std::vector<int>& bodies, double& regions, double& generator, int* profiles = nullptr) {
+// Region build and generator over the solids (with the angular sweep when asked); returns the
+// faces. profiles counts the solids that gave an envelope, sections those whose envelope came from
+// their sections.
+int RunTurning(const std::vector<int>& bodies, double& regions, double& generator, int* profiles = nullptr,
+               int sweep = 0, int* sections = nullptr) {
   int faces = 0;
   regions = generator = 0.0;
   for (int body : bodies) {
@@ -60,8 +68,10 @@ int RunTurning(const std::vector<int>& bodies, double& regions, double& generato
     QVBody sheet, turned;
     {
       TqvTurnProfileGenerator g;
+      g.SetSectionSweep(sweep);
       const int made = g.Generate(QVBody(body), sheet, turned, axis, point);
       if (profiles) *profiles += made;
+      if (sections) *sections += g.GetRoad() == TqvTurnProfileGenerator::kSectionRoad ? 1 : 0;
     }
     generator += Since(t);
     if (sheet.GetTag()) sheet.DeleteBody();
@@ -76,7 +86,7 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-void BM_Part(benchmark::State& state, const PartFile& part) {
+void RunPart(benchmark::State& state, const PartFile& part, int sweep) {
   if (!SessionReady(state)) return;
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
@@ -89,19 +99,27 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     }
     std::vector<int> bodies(parts.begin(), parts.end());
     double regions = 0.0, generator = 0.0;
-    int profiles = 0;
-    const int faces = RunTurning(bodies, regions, generator, &profiles);
+    int profiles = 0, sections = 0;
+    const int faces = RunTurning(bodies, regions, generator, &profiles, sweep, &sections);
     DeleteParts(parts);
     state.counters["profiles"] = profiles;
+    state.counters["sections"] = sections;
+    state.counters["generator_us_per_face"] = 1e6 * generator / std::max(1, faces);
     state.counters["generator_over_read"] = generator / ref.read_seconds;
     state.counters["faces"] = faces;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["regions_s"] = regions;
     state.counters["generator_s"] = generator;
     state.counters["regions_over_read"] = regions / ref.read_seconds;
-    Collected().Add("regions_over_read", regions / ref.read_seconds);
+    if (!sweep) Collected().Add("regions_over_read", regions / ref.read_seconds);
   }
 }
+
+void BM_Part(benchmark::State& state, const PartFile& part) { RunPart(state, part, 0); }
+
+// The same with the angular sweep on, whose refined sections give the envelope of more parts at
+// tens of times the cost.
+void BM_Sweep(benchmark::State& state, const PartFile& part) { RunPart(state, part, 1); }
 
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
@@ -130,6 +148,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Grooves", BM_Grooves)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(
       benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Sweep/" + p.label).c_str(), BM_Sweep, p)->Iterations(1)->Unit(
+        benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -65,14 +65,19 @@ QVBody TqvTurnProfileGenerator::MakeAxialPlaneSheet(const QVUnitVector* directio
     const QVVector along(m_axisDirection);
     QVVector across = QVVector(m_profileNormal) * along;
     across = across * (1.0 / across.len());
-    double lowA = 1e300, highA = -1e300, lowB = 1e300, highB = -1e300;
+    double lowA = 1e300, highA = -1e300, lowB = 1e300, highB = -1e300, reach = 0.0;
     for (int i = 0; i < 8; ++i) {
         const QVPosition c((i & 1 ? box.high() : box.low()).x(), (i & 2 ? box.high() : box.low()).y(),
                            (i & 4 ? box.high() : box.low()).z());
         const QVVector v = c - m_axisPoint;
         lowA = std::min(lowA, v % along), highA = std::max(highA, v % along);
         lowB = std::min(lowB, v % across), highB = std::max(highB, v % across);
+        reach = std::max(reach, (v - (v % along) * along).len());
     }
+    // The canvas is turned about the axis to section the part at other angles: across the axis it
+    // reaches as far as the grown box does in any direction, so that no section runs off it.
+    lowB = std::min(lowB, -reach);
+    highB = std::max(highB, reach);
     const QVPosition corners[4] = {
         m_axisPoint + lowA * along + lowB * across, m_axisPoint + highA * along + lowB * across,
         m_axisPoint + highA * along + highB * across, m_axisPoint + lowA * along + highB * across};
@@ -132,6 +137,27 @@ int TqvTurnProfileGenerator::ImprintAtAngle(const QVTransf& rotation, const QVBo
     QVBody copy = m_canvasSheet.Copy();
     copy.Transform(rotation);
     int result = ImprintBodies(tool, copy);
+    if (result) result = ImprintBodies(copy, target);
+    DeleteQuietly(copy);
+    return result;
+}
+
+int TqvTurnProfileGenerator::ImprintFacesAtAngle(const QVTransf& rotation, const QVTagList& toolFaces,
+                                                 const QVBody& target) const {
+    if (toolFaces.GetCount() == 0 || target.GetTag() == 0) return 0;
+    QVModelOps ops;
+    QVTagList edges, first, second, third, fourth;
+    target.GetAllEdges(edges);
+    if (edges.GetCount() <= 1200) {
+        QVTagList targets;
+        target.GetAllFaces(targets);
+        return targets.GetCount() && ops.ImprintFacesOnTargets(targets, toolFaces, first, second, third, fourth) ? 1 : 0;
+    }
+    QVBody copy = m_canvasSheet.Copy();
+    copy.Transform(rotation);
+    QVTagList targets;
+    copy.GetAllFaces(targets);
+    int result = targets.GetCount() && ops.ImprintFacesOnTargets(targets, toolFaces, first, second, third, fourth) ? 1 : 0;
     if (result) result = ImprintBodies(copy, target);
     DeleteQuietly(copy);
     return result;

@@ -221,26 +221,45 @@ int TqvTurnProfileGenerator::FlipSheetsBelowAxis(const AQVList<int>& input, AQVL
     return 1;
 }
 
-int TqvTurnProfileGenerator::MakeTurnedBodyFromSections(AQVList<int>& sections, QVBody& result,
+int TqvTurnProfileGenerator::MakeTurnedBodyFromSections(AQVList<int>& sections, QVBody extra, QVBody& result,
                                                         int largestFirst) const {
     result = QVBody();
     AQVList<int> folded;
     FlipSheetsBelowAxis(sections, folded);
     sections.RemoveAll();
-    QVBody profile = UniteTurnedBodies(folded, largestFirst);
-    for (int i = 0; i < folded.GetCount(); ++i) {
-        QVBody left(folded[i]);
-        DeleteQuietly(left);
+    // The regions that the sheets bound together on the canvas are their union where the sheets
+    // overlap along curves a boolean of sheets trips on; where that union gives no turned body,
+    // the sheets are united as they are.
+    AQVList<int> copies;
+    if (largestFirst != 1 && folded.GetCount() > 1)
+        for (int i = 0; i < folded.GetCount(); ++i) {
+            const QVBody copy = QVBody(folded[i]).Copy();
+            if (copy.GetTag()) copies.Add(copy.GetTag());
+        }
+    QVBody profile;
+    if (largestFirst == 1) {
+        profile = UniteTurnedBodies(folded, 1);
+        DeleteQuietly(extra);
+    } else {
+        profile = UniteBodyList(folded, extra);
     }
-    if (profile.GetTag() == 0) return 0;
+    DeleteListBodies(folded);
+    QVBody turned = TurnCheckedProfile(profile);
+    if (turned.GetTag() == 0 && copies.GetCount() > 0) {
+        profile = UniteTurnedBodies(copies, 0);
+        turned = TurnCheckedProfile(profile);
+    }
+    DeleteListBodies(copies);
+    if (turned.GetTag() == 0) return 0;
+    result = turned;
+    return 1;
+}
+
+QVBody TqvTurnProfileGenerator::TurnCheckedProfile(QVBody& profile) const {
+    if (profile.GetTag() == 0) return QVBody();
     RemoveBodyRedundantTopology(profile);
     QVBody turned = MakeTurnedBody(profile);
     DeleteQuietly(profile);
-    if (turned.GetTag() == 0) return 0;
-    if (!turned.IsClean()) {
-        DeleteQuietly(turned);
-        return 0;
-    }
-    result = turned;
-    return 1;
+    if (turned.GetTag() && !turned.IsClean()) DeleteQuietly(turned);
+    return turned;
 }

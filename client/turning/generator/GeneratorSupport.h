@@ -38,6 +38,27 @@ inline void DeleteTagBodies(QVTagList& bodies) {
     bodies.clear();
 }
 
+// The pieces of a copy of the part outside a copy of the tool, appended to pieces (the copies are
+// used up); 1 when the subtraction ran.
+inline int PiecesOutside(const QVBody& part, const QVBody& tool, QVTagList& pieces) {
+    QVBody a = part.Copy(), b = tool.Copy();
+    if (a.GetTag() == 0 || b.GetTag() == 0 || !a.SubtractIntoPieces(b, pieces)) {
+        DeleteQuietly(a);
+        DeleteQuietly(b);
+        return 0;
+    }
+    return 1;
+}
+
+// The volume of a body, 0 when it cannot be had.
+inline double VolumeOf(const QVBody& body) {
+    double v = 0.0;
+    if (body.GetTag() == 0 || !body.GetMassProperties(nullptr, &v, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr))
+        return 0.0;
+    return v;
+}
+
 // 1 when the directions agree, either way round, componentwise within QV_RESABS.
 inline int SameOrOpposite(const QVVector& a, const QVVector& b) {
     auto same = [](const QVVector& u, const QVVector& v) {

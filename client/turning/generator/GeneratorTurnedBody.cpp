@@ -1,6 +1,5 @@
-// The generator's turned body of the aligned part: the revolved first section when it already
-// envelops the part, else the outline that the part's sections at a sequence of angles about the
-// axis leave on the canvas, revolved; and the two outputs derived from the turned body.
+// The generator's first turned body of the aligned part when its revolved first section envelops
+// it, and the two outputs derived from the turned body.
 #include <cmath>
 #include <vector>
 
@@ -15,23 +14,6 @@
 namespace {
 
 using namespace turngen;
-
-// The pieces of a copy of the part outside a copy of the tool, appended to pieces (the copies are
-// used up); 1 when the subtraction ran.
-int PiecesOutside(const QVBody& part, const QVBody& tool, QVTagList& pieces) {
-    QVBody a = part.Copy(), b = tool.Copy();
-    if (a.GetTag() == 0 || b.GetTag() == 0) {
-        DeleteQuietly(a);
-        DeleteQuietly(b);
-        return 0;
-    }
-    if (!a.SubtractIntoPieces(b, pieces)) {
-        DeleteQuietly(a);
-        DeleteQuietly(b);
-        return 0;
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -115,131 +97,6 @@ int TqvTurnProfileGenerator::MatchesRevolvedSection() {
     if (!common.find(p.GetTag()) && p.GetTag()) DeleteQuietly(p);
     DeleteTagBodies(common);
     return result;
-}
-
-int TqvTurnProfileGenerator::CollectAngularSections(const QVBody& part, const std::vector<double>& given,
-                                                    QVBody& turned, int regroup) const {
-    const int n = static_cast<int>(given.size());
-    if (part.GetTag() == 0 || n == 0) return 0;
-    // Four interleaved passes: pass p takes the angles p, p + 4, p + 8, ... of the rearranged order,
-    // that is the angles i + p m of the given order.
-    std::vector<std::vector<double>> passes;
-    if (regroup == 1) {
-        const int m = n / 4;
-        if (m == 0) return 0;
-        for (int p = 0; p < 4; ++p) {
-            passes.emplace_back();
-            for (int i = 0; i < m; ++i) passes.back().push_back(given[static_cast<std::size_t>(i + p * m)]);
-        }
-    } else {
-        passes.push_back(given);
-    }
-    QVBody tool = part.Copy();
-    AQVList<int> regions;
-    for (const std::vector<double>& angles : passes) {
-        QVBody sheet = m_canvasSheet.Copy();
-        int accepted = 0;
-        for (const double angle : angles) {
-            if (sheet.GetTag() == 0) break;
-            const QVTransf rotation = Rotation(angle);
-            sheet.Transform(rotation);
-            QVBody before = sheet.Copy();
-            int keep = 0;
-            if (ImprintAtAngle(rotation, tool, sheet) && sheet.GetTag()) {
-                if (sheet.GetNumFaces() <= 1) {
-                    keep = 1;
-                } else {
-                    QVTagList faces;
-                    sheet.GetAllFaces(faces);
-                    QVFace outside;
-                    // The corner of the turned sheet: the start of its outer loop's first edge.
-                    const QVFace first = before.GetFirstFace();
-                    const QVLoop loop = first.GetTag() ? first.GetOuterLoop() : QVLoop();
-                    const QVCoEdge coedge = loop.GetTag() ? loop.GetFirstCoEdge() : QVCoEdge();
-                    const QVPosition corner =
-                        coedge.GetTag() ? QVVertex(coedge.GetEdge().GetStartVertex().GetTag()).GetPoint().GetValue()
-                                        : QVPosition();
-                    if (FindFaceAtCorner(faces, corner, outside, 4)) {
-                        QVBody reduced = CreateFaceSheetBody(outside);
-                        if (reduced.GetTag()) {
-                            DeleteQuietly(sheet);
-                            sheet = reduced;
-                            keep = 1;
-                        }
-                    }
-                }
-            }
-            if (keep) {
-                DeleteQuietly(before);
-                ++accepted;
-            } else {
-                DeleteQuietly(sheet);
-                sheet = before;
-            }
-            sheet.Transform(Rotation(-angle));
-        }
-        if (accepted > 0 && sheet.GetTag()) {
-            AQVList<int> passRegions;
-            GetProfileRegionSheets(sheet, passRegions);
-            regions.AddAll(passRegions);
-        }
-        DeleteQuietly(sheet);
-    }
-    DeleteQuietly(tool);
-    if (regions.GetCount() == 0) return 0;
-    QVBody body;
-    const int made = MakeTurnedBodyFromSections(regions, body, 0);
-    if (made) turned = body;
-    return made;
-}
-
-int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& remainders) {
-    if (MatchesRevolvedSection()) {
-        if (m_cachedTurnedBody.GetTag()) turned = m_cachedTurnedBody.Copy();
-        m_cachedTurnedBodyUsed = 1;
-        return Report(75) ? 1 : 0;
-    }
-    // Sections at a finite set of angles give the envelope of a part whose faces of revolution
-    // enclose it (cuts, flats and holes inside the revolved outline), and then the outline of those
-    // faces is the envelope already; material outside that outline (teeth, threads, knurls, bosses)
-    // the sections do not cover between their angles. The sweep, an imprint of the whole part per
-    // angle, runs only when asked for, and only on a part whose outline encloses it.
-    if (!m_sectionSweep || !OutlineHoldsPart()) return 0;
-    QVBody work = m_partBody.Copy();
-    int ok = 0;
-    for (const double step : {m_angleStep, 1.5 * m_angleStep}) {
-        const int n = static_cast<int>(std::ceil(180.0 / step));
-        std::vector<double> angles;
-        for (int i = 0; i < n; ++i) angles.push_back(i * step * kDegree);
-        DeleteQuietly(turned);
-        ok = CollectAngularSections(work, angles, turned, 1);
-        if (ok && turned.GetTag()) break;
-        if (!GetTurnProfileGoOn()) break;
-    }
-    DeleteQuietly(work);
-    if (!ok || turned.GetTag() == 0) return 0;
-    PiecesOutside(m_partBody, turned, remainders);
-    const QVBody copy = turned.Copy();
-    if (copy.GetTag()) m_turnedBodies.Add(copy.GetTag());
-    return 1;
-}
-
-int TqvTurnProfileGenerator::BuildTurnedBody(QVBody& turned, int firstBySections) {
-    QVTagList remainders;
-    if (!firstBySections || !MakeFirstTurnedBody(turned, remainders)) {
-        DeleteTagBodies(remainders);
-        return 0;
-    }
-    if (!Report(30)) {
-        DeleteTagBodies(remainders);
-        return 0;
-    }
-    if (remainders.GetCount() == 0) return 1;
-    // Pieces of the part that the sections' turned body leaves out are not turned one by one here:
-    // the caller finds them outside the turned body and makes the envelope from the part's faces.
-    DeleteTagBodies(remainders);
-    if (!Report(75) || !Report(85) || !Report(90)) return 0;
-    return 1;
 }
 
 int TqvTurnProfileGenerator::MakeOutputBodies(QVBody& turned, QVBody& sheetOut, QVBody& bodyOut) {

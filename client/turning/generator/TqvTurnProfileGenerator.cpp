@@ -124,7 +124,8 @@ int TqvTurnProfileGenerator::TurnedBodyHoldsPart(const QVBody& turned) const {
         if (!common.find(part.GetTag())) DeleteQuietly(part);
         if (!common.find(tool.GetTag())) DeleteQuietly(tool);
         DeleteTagBodies(common);
-        if (!ran) return 0;
+        // Neither boolean tells (faces of a part on B-surfaces lying on the turned body's own).
+        if (!ran) return -1;
         outside = m_partVolume - inside;
     }
     DeleteQuietly(tool);
@@ -213,10 +214,15 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
         return 0;
     }
     // The sections' turned body is the envelope when it holds the part; the profile sheet cut
-    // from it is read back into the profile records.
-    if (built && first.GetTag() && TurnedBodyHoldsPart(first)) {
+    // from it is read back into the profile records. A turned body of the sweep may still fall
+    // short of the part by slivers below the piece floor (along corners between the angles it
+    // sectioned), and where the booleans cannot tell there is no measure at all: its profile
+    // holds the part only when the samples of the part's edges and faces lie in it.
+    const int holds = built && first.GetTag() ? TurnedBodyHoldsPart(first) : 0;
+    if (holds != 0) {
         RemoveBodyRedundantTopology(first);
-        if (MakeOutputBodies(first, sheet, turned) && turned.GetTag() && ReadHalfProfile(sheet, m_profile))
+        if (MakeOutputBodies(first, sheet, turned) && turned.GetTag() && ReadHalfProfile(sheet, m_profile) &&
+            ((holds == 1 && m_cachedTurnedBodyUsed) || HalfProfileHoldsBody(m_partBody, m_profile, CornerTolerance())))
             m_road = kSectionRoad;
         else {
             DeleteQuietly(sheet);

@@ -15,6 +15,7 @@
 // turn profile progress report; a zero reply before the outputs are made stops it with no result.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,15 @@ public:
     double GetMinPieceVolume() const { return m_minPieceVolume; }
     double GetShortEdgeLength() const { return m_shortEdgeLength; }
     // With 1, a part that its revolved first section does not envelop is sectioned at a sequence of
-    // angles about the axis (CollectAngularSections) before the envelope is made from its faces.
-    // 0 by default: where the sweep gives an envelope, the outline of the part's faces of
-    // revolution is that envelope, made at a fraction of the cost.
+    // angles about the axis (CollectAngularSections); the pieces of the part left outside that
+    // turned body are sectioned over the angles they span and absorbed, in up to six refinement
+    // passes, before the envelope is made from the part's faces. 0 by default: the sweep images the
+    // whole part once per angle, tens of times the cost of the part's faces' envelope.
     void SetSectionSweep(int on) { m_sectionSweep = on; }
+    // The time the sweep and its refinement may take in all (seconds): past it the sweep gives up
+    // and the envelope comes from the part's faces. 60 by default; a threaded part's sections cost
+    // seconds each.
+    void SetSectionSweepSeconds(double seconds) { m_sweepSeconds = seconds; }
 
     // Nonzero on success: profileSheet and turnedBody receive new bodies that the caller owns. The
     // profile sheet output must be empty when called. The part is not changed.
@@ -85,6 +91,8 @@ public:
     // ImprintBodies, through a fresh canvas turned by the rotation when the target has grown past
     // 1200 edges.
     int ImprintAtAngle(const QVTransf& rotation, const QVBody& tool, const QVBody& target) const;
+    // The same with the tool's faces given: the faces that can meet the target.
+    int ImprintFacesAtAngle(const QVTransf& rotation, const QVTagList& toolFaces, const QVBody& target) const;
     // The face among the faces whose outer loop has a vertex at the point (and the edge count when
     // it is above 0); a one-face list gives its face.
     static int FindFaceAtCorner(const QVTagList& faces, const QVPosition& point, QVFace& face, int edgeCount);
@@ -115,13 +123,62 @@ public:
     QVBody UniteTurnedBodies(AQVList<int>& bodies, int largestFirst) const;
     // Sheets lying wholly below the axis turned by half a turn about it.
     int FlipSheetsBelowAxis(const AQVList<int>& input, AQVList<int>& output) const;
-    // One turned body from the section sheets (consumed): folded above the axis, united, revolved,
-    // checked.
-    int MakeTurnedBodyFromSections(AQVList<int>& sections, QVBody& result, int largestFirst) const;
+    // One turned body from the section sheets (consumed): folded above the axis, united (with 0 as
+    // the regions their imprints bound on the canvas, united with the extra body; with 1 from the
+    // largest), revolved and checked. The extra body is used up.
+    int MakeTurnedBodyFromSections(AQVList<int>& sections, QVBody extra, QVBody& result, int largestFirst) const;
+    // One body from the list's bodies (consumed): with several, the regions their imprints bound on
+    // the canvas united from the largest; the extra body (used up) united into it.
+    QVBody UniteBodyList(AQVList<int>& bodies, QVBody extra) const;
+    // The pieces of a copy of the part outside a copy of the turned body, appended to pieces; where
+    // the subtraction fails, it is tried once more with the turned body turned a quarter turn
+    // about the axis (the same body, its seams and edges off the part's). 1 when it ran.
+    int PiecesOutsideTurned(const QVBody& part, const QVBody& turned, QVTagList& pieces) const;
+    // The turned solid of the profile sheet (deleted) when it passes the kernel check.
+    QVBody TurnCheckedProfile(QVBody& profile) const;
     // Sections of the part by the canvas turned to each angle, cut from one canvas per pass and
-    // revolved.
-    int CollectAngularSections(const QVBody& part, const std::vector<double>& angles, QVBody& turned,
-                               int regroup) const;
+    // revolved; the sections start from a copy of the start sheet (the canvas when it is empty).
+    int CollectAngularSections(const QVBody& part, const QVBody& start, const std::vector<double>& angles,
+                               QVBody& turned, int regroup) const;
+    // The angles about the axis over which the body's box is seen from the axis, in steps of 0.8 to
+    // 2.5 degrees by the span and pulled in by 0.2 degrees at both ends; 0 when it spans none.
+    static int ComputeSectionAngles(const QVBody& body, std::vector<double>& angles);
+    // The turned body of a piece off the axis by its sections over the angles it spans, grown by
+    // what of the piece still sticks out of it; the pieces still outside, bar slivers, in pieces.
+    int MakeTurnedBodyOffAxis(const QVBody& body, QVTagList& pieces, QVBody& turned);
+    // The pieces that stick out of the turned body, each turned about the axis to bring its centroid
+    // into the upper half plane, sectioned with the turned body on the canvas and revolved; the
+    // turned body is replaced when that grows it, and with a part given the pieces of the part
+    // outside the turned body replace the leftovers. 1 when the turned body grew.
+    int AbsorbLeftoverPieces(const QVBody& part, QVBody& turned, QVTagList& leftovers);
+    // The regions that the sections of the bodies bound together on the canvas, one sheet each; 1
+    // when there are any.
+    int ImprintBodiesOnCanvas(const AQVList<int>& bodies, AQVList<int>& regions) const;
+    // 1 for a piece of two tori about the axis of one major and one minor radius: a sliver ring.
+    int IsCoaxialTorusSliver(const QVBody& piece) const;
+    // Keeps the pieces of volume above 1e-4 cubed model units that are no sliver ring; the others
+    // are deleted.
+    void DropNegligiblePieces(QVTagList& pieces) const;
+    // Keeps the bodies of volume above the floor, largest first (the last of equal ones first); the
+    // others leave the list (they are not deleted).
+    static void SortBodiesByVolume(QVTagList& bodies, double floor);
+    // The profile sheet with the body's section imprinted, when that adds faces; with refresh, the
+    // sheet rebuilt from its regions that reach above the axis.
+    void ImprintIntoProfileSheet(const QVBody& body, int refresh);
+    int RefreshProfileSheet();
+    // The turned solid of the profile sheet's largest region, when it passes the kernel check.
+    QVBody MakeTurnedBodyFromProfileSheet();
+    // The refinement of the first turned body: the pieces of the part outside it turned one by one
+    // (all at once when small), the profile sheet they leave revolved and subtracted again, up to
+    // six passes. 1 when a rebuilt turned body passed the kernel check in this pass.
+    int RefineWithRemainders(QVTagList& remainders, int& pass);
+    int TurnPieceList(QVTagList& pieces, int progress, QVTagList& newBodies);
+    // Each piece (deleted after) turned off the axis into turnedBodies, the pieces left outside its
+    // turned body turned in turn up to a few levels deep; pieces that do not turn go to
+    // unturnedPieces.
+    int TurnPieces(QVTagList& pieces, int progress, int depth = 0);
+    // The turned body grown by the unturned pieces; 0 for an empty body.
+    int AbsorbUnturnedPieces(QVBody& turned);
     // 1 when partBody has a face of revolution about a line parallel to the axis that is off it
     // by less than its radius.
     int HasEccentricRevolvedFace() const;
@@ -166,11 +223,18 @@ private:
     int Report(int code) const;
     int AlignPart(const QVBody& part, const QVUnitVector& direction, const QVPosition& point);
     QVTransf Rotation(double angle) const;
+    // The turned bodies of pieces made in one run; beyond the bound pieces stay unturned.
+    int m_piecesTurned = 0;
+    // 1 while the sweep's time lasts (always without a sweep running).
+    int SweepTimeLeft() const;
+    double m_sweepSeconds = 60.0;
+    std::chrono::steady_clock::time_point m_sweepDeadline = std::chrono::steady_clock::time_point::max();
     // The envelope made from the part's faces when the sections give none that holds the part.
     int MakeFaceEnvelope(QVBody& sheet, QVBody& turned);
     int MakeOutputsFromProfile(QVBody& profileSheet, QVBody& turnedBody);
     // 1 when the turned body holds the part: nothing of the part above the piece floor lies
-    // outside it.
+    // outside it; 0 when something does; -1 when neither the subtraction nor the intersection of
+    // the two runs.
     int TurnedBodyHoldsPart(const QVBody& turned) const;
     // The matching tolerance of profile corners for the part's size, and whether the outline of the
     // part's faces of revolution closes and holds every point of the part's faces and edges.

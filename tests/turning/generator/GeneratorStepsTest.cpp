@@ -79,7 +79,7 @@ TEST_P(RoadProfile, TheEnvelopeHoldsThePartWhicheverRoadGivesIt) {
                 EXPECT_NEAR(turntest::CommonVolume(body, turned.GetTag()), BodyVolume(QVBody(body)),
                             1e-6 * BodyVolume(QVBody(body)));
             }
-            if (fixture.bySweep) {
+            if (sweep ? fixture.bySweep : fixture.bySections) {
                 EXPECT_NEAR(BodyVolume(turned), fixture.envelopeVolume, 1e-6 * fixture.envelopeVolume);
             } else {
                 EXPECT_GE(BodyVolume(turned), fixture.envelopeVolume * (1.0 - 1e-6));
