@@ -198,6 +198,28 @@ TEST(FeatureSolidDeleteFaces, TheBodyWithoutTheFeatureLessTheBody) {
         for (bool bsurface : {false, true}) RunMethod<FSC_DELFS>(c, bsurface);
 }
 
+// The method works on the part of the body near the feature: on a plate of six pockets the solid of
+// one is its volume alone, the other five untouched.
+TEST(FeatureSolidDeleteFaces, WorksNearTheFeature) {
+    for (bool bsurface : {false, true}) {
+        SCOPED_TRACE(std::string("pocket among pockets") + (bsurface ? " (B-surface)" : ""));
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(MakePocketAmongPockets(bsurface), Desc(1, 0, 0));
+        ASSERT_NE(v->working, 0);
+        const int before = PartCount();
+        FSC_DELFS method(&v->aff);
+        EXPECT_EQ(method.create_solid(), 1);
+        const int solid = method.TakeFeatureSolid();
+        ExpectSolidOf(*v, solid, bsurface);
+        EXPECT_EQ(PartCount(), before + (solid ? 1 : 0));
+        if (solid) {
+            Matcher<FSC_DELFS> matcher(&v->aff, solid);
+            EXPECT_EQ(matcher.map_faces(), 1);
+            ExpectFacesMatched(*v, solid);
+        }
+        DeleteSolid(solid);
+    }
+}
+
 TEST(FeatureSolidSweep, SweepsTheEndFaceToTheFarEndWithItsTaper) {
     for (const MethodCase& c : kSweepCases) RunMethod<FSC_SWEEP>(c, false);
     for (const MethodCase& c : kSweepBSurfaceCases) RunMethod<FSC_SWEEP>(c, true);

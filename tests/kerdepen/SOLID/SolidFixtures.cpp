@@ -211,6 +211,19 @@ FeaturePart MakeSplittingPart() {
     });
 }
 
+FeaturePart MakePocketAmongPockets(bool bsurface) {
+    TopoDS_Shape others = Block(200, 120, 20);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (i != 1 || j != 0)
+                others = Cut(others, Cuboid(gp_Pnt(20 + 60 * i, 15 + 60 * j, 12), gp_Pnt(50 + 60 * i, 45 + 60 * j, 25)));
+    return Make("pocket_among_pockets", others, Cut(others, Cuboid(gp_Pnt(80, 15, 12), gp_Pnt(110, 45, 25))), bsurface,
+                [](double x0, double y0, double z0, double x1, double y1, double z1) {
+                    return x0 > 80 - 1e-4 && x1 < 110 + 1e-4 && y0 > 15 - 1e-4 && y1 < 45 + 1e-4 && z0 > 12 - 1e-4 &&
+                           !(Near(z0, 20) && Near(z1, 20));
+                });
+}
+
 FeaturePart MakeFloorOnly(bool bsurface) {
     // The floor of a blind pocket alone: the walls around the opening run down past it to nothing.
     const TopoDS_Shape block = Block(40, 30, 20);
