@@ -9,6 +9,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -93,8 +94,9 @@ const kivu::recognize::FeatureRecord* WithFaces(const Outcome& o, const std::set
 
 // On a plate of pockets opening up and down and slots in two directions from both sides, the core
 // pass finds every pocket and every slot the pocket road finds, each on its own faces (no two slots
-// taken as one), and gives each pocket the pocket road's direction: from its opening toward its
-// floor.
+// taken as one), and gives each blind one the pocket road's direction (from its opening toward its
+// floor) and depth: a slot open at its top and at one end is cut from its floor, not from its end
+// wall. A through slot runs along its length, one way or the other.
 TEST(CorePocketsFamily, FindsThePocketRoadsPocketsAndSlotsOnAPlateWorkedFromBothSides) {
     ASSERT_TRUE(kivu::pk::EnsureSession().ok());
     for (bool nurbs : {false, true}) {
@@ -113,12 +115,18 @@ TEST(CorePocketsFamily, FindsThePocketRoadsPocketsAndSlotsOnAPlateWorkedFromBoth
             const auto* same = WithFaces(core, FaceIndices(f));
             ASSERT_NE(same, nullptr) << "feature " << f.id << " of the pocket road";
             EXPECT_EQ(same->type, f.type);
-            if (f.type == 4) {
-                ++pockets;
-                ASSERT_TRUE(f.direction && same->direction);
-                for (int k = 0; k < 3; ++k) EXPECT_NEAR((*same->direction)[k], (*f.direction)[k], 1e-9);
+            pockets += f.type == 4 ? 1 : 0;
+            slots += f.type == 6 ? 1 : 0;
+            ASSERT_TRUE(f.direction && same->direction && f.milling && same->milling);
+            EXPECT_EQ(same->milling->endType, f.milling->endType);
+            double along = 0.0;
+            for (int k = 0; k < 3; ++k) along += (*same->direction)[k] * (*f.direction)[k];
+            if (f.milling->endType == "BLIND TYPE") {
+                EXPECT_NEAR(along, 1.0, 1e-9);
+                EXPECT_NEAR(same->milling->depth, f.milling->depth, 1e-9);
+            } else {
+                EXPECT_NEAR(std::fabs(along), 1.0, 1e-9);
             }
-            if (f.type == 6) ++slots;
         }
         EXPECT_EQ(pockets, 2);
         EXPECT_EQ(slots, 4);
