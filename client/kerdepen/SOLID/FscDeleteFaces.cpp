@@ -19,6 +19,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -39,23 +40,32 @@ void DeleteAllBut(const QVTagList& pieces, int kept) {
 }
 
 // The faces of `body` whose part links name the links of the feature faces, one per feature face;
-// false when some feature face has no face on the body.
-bool FacesByLink(const QVBody& body, const std::vector<int>& links, QVTagList& out) {
+// false when some feature face has no face on the body. A feature face that a boolean merged with
+// another feature face on its surface (the two halves of a split cylinder, say) lives on in that
+// face and counts as found.
+bool FacesByLink(const QVBody& body, const std::vector<int>& features, const std::vector<int>& links,
+                 QVTagList& out) {
     QVTagList faces;
     body.GetAllFaces(faces);
     std::vector<int> faceLinks(faces.num_entry());
     for (int j = 0; j < faces.num_entry(); ++j) faceLinks[j] = PartLinkTag(faces[j]);
-    bool all = true;
-    for (int link : links) {
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < links.size(); ++i) {
         bool found = false;
         for (int j = 0; j < faces.num_entry() && !found; ++j) {
-            if (faceLinks[j] != link) continue;
+            if (faceLinks[j] != links[i]) continue;
             out.PushUnique(faces[j]);
             found = true;
         }
-        all = all && found;
+        if (!found) missing.push_back(i);
     }
-    return all;
+    for (size_t i : missing) {
+        bool merged = false;
+        for (int k = 0; k < out.num_entry() && !merged; ++k)
+            merged = AreFacesOnSameSurface(QVFace(features[i]), QVFace(out[k])) != 0;
+        if (!merged) return false;
+    }
+    return true;
 }
 
 // The feature solid from `body`, which this function owns and uses up: the faces that carry the
@@ -63,9 +73,10 @@ bool FacesByLink(const QVBody& body, const std::vector<int>& links, QVTagList& o
 // `whole` says whether a feature face may be missing from the body (the working body holds them all
 // but for faces whose links were lost, which the method always passed over; a piece that lacks one
 // is no piece of the feature). The solid, 0 when none was made.
-int SolidFromBody(QVBody body, const std::vector<int>& links, int sense, bool whole) {
+int SolidFromBody(QVBody body, const std::vector<int>& features, const std::vector<int>& links, int sense,
+                  bool whole) {
     QVTagList doomed;
-    const bool found = !body.IsNull() && FacesByLink(body, links, doomed);
+    const bool found = !body.IsNull() && FacesByLink(body, features, links, doomed);
     if ((!found && !whole) || doomed.num_entry() == 0) {
         FscDeleteIfAlive(body);
         return 0;
@@ -160,7 +171,7 @@ int FSC_DELFS::create_solid() {
     // The whole body is tried when the piece gave no solid or one that reaches the block's walls:
     // the piece may lack what closing the feature needs farther away.
     if (!block.empty()) {
-        const int local = SolidFromBody(LocalPiece(working, block), links, m_aff->sense, false);
+        const int local = SolidFromBody(LocalPiece(working, block), featureFaces, links, m_aff->sense, false);
         if (local && ClearOfWalls(local, block)) {
             m_solid = local;
         } else if (local) {
@@ -168,7 +179,7 @@ int FSC_DELFS::create_solid() {
             FscDeleteIfAlive(cut);
         }
     }
-    if (!m_solid) m_solid = SolidFromBody(working.Copy(), links, m_aff->sense, true);
+    if (!m_solid) m_solid = SolidFromBody(working.Copy(), featureFaces, links, m_aff->sense, true);
     if (m_solid) {
         FSC_TRACE("\tSUCCESS");
         return 1;
