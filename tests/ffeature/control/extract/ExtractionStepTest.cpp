@@ -1,7 +1,8 @@
 // The extraction step: a blind pocket's record becomes a feature whose solid fills the pocket
 // (analytic and B-surface blocks), records that give no feature are consumed, extracted features
 // are handed over whole or broken into their pieces as the break-chain control says, and the
-// loop check reports the sixth extraction that leaves the body's face count unchanged.
+// loop check reports the sixth extraction that leaves the body's face count unchanged; a volume no
+// method makes a solid of is not tried again unchanged.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -109,6 +110,52 @@ TEST_F(ExtractionStep, ABlindPocketsRecordTakesThePocketOffTheBody) {
         QVBody(input).GetAllFaces(inputFaces);
         for (AQV_AFF_FACE* e = aff->firstFaces; e; e = e->next) EXPECT_TRUE(inputFaces.find(e->face));
         aqv_free_aff(aff);
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+// A volume that no method makes a solid of (a pocket's floor alone, which no face around its
+// opening closes) is refused at once when the extraction meets it again unchanged, within the run.
+TEST_F(ExtractionStep, AVolumeWithoutASolidIsNotTriedAgainUnchanged) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+        const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+        const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List start, end, none;
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+                const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+                if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+                else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+            }
+            ASSERT_EQ(start.num_entry(), 1);
+            int tries[2] = {0, 0};
+            for (int round = 0; round < 2; ++round) {
+                recorder.texts.clear();
+                auto* update = new WQCAffUpdate(start, end, none, none, SolidTypeRecord(), 0);
+                AQV_AFF* aff = nullptr;
+                const int r = extract_feature_volume(nullptr, &body, &update, &aff);
+                EXPECT_EQ(update, nullptr);
+                EXPECT_EQ(aff, nullptr);
+                EXPECT_TRUE(r & EXTR_NO_SOLID) << std::hex << r;
+                tries[round] = recorder.Said("::create_solid()");
+            }
+            EXPECT_GT(tries[0], 0);
+            EXPECT_EQ(tries[1], 0);
+            EXPECT_EQ(globals.m_refusedSolids.size(), 1u);
+        }
         work.DeleteBody();
         QVBody(input).DeleteBody();
         ReleaseRecognitionAttribDefs();
