@@ -68,13 +68,18 @@ bool FacesByLink(const QVBody& body, const std::vector<int>& features, const std
     return true;
 }
 
+// What became of an attempt on a body: a solid, the feature faces not all found on it, the healing
+// deletion refused, or the subtraction refused (or falling into pieces).
+enum class DeleteFacesOutcome { Made, NotFound, DeletionRefused, SubtractionRefused };
+
 // The feature solid from `body`, which this function owns and uses up: the faces that carry the
 // feature faces' links are deleted from one copy and the difference with the other is taken.
 // `whole` says whether a feature face may be missing from the body (the working body holds them all
 // but for faces whose links were lost, which the method always passed over; a piece that lacks one
-// is no piece of the feature). The solid, 0 when none was made.
+// is no piece of the feature). The solid, 0 when none was made, with what became of the attempt.
 int SolidFromBody(QVBody body, const std::vector<int>& features, const std::vector<int>& links, int sense,
-                  bool whole) {
+                  bool whole, DeleteFacesOutcome& how) {
+    how = DeleteFacesOutcome::NotFound;
     QVTagList doomed;
     const bool found = !body.IsNull() && FacesByLink(body, features, links, doomed);
     if ((!found && !whole) || doomed.num_entry() == 0) {
@@ -82,6 +87,7 @@ int SolidFromBody(QVBody body, const std::vector<int>& features, const std::vect
         return 0;
     }
     QVBody other = body.Copy();
+    if (!other.IsNull()) how = DeleteFacesOutcome::DeletionRefused;
     if (other.IsNull() || !body.DeleteFaces(doomed)) {
         FscDeleteIfAlive(body);
         FscDeleteIfAlive(other);
@@ -91,6 +97,7 @@ int SolidFromBody(QVBody body, const std::vector<int>& features, const std::vect
     QVBody& tool = sense == 1 ? body : other;
     QVTagList pieces;
     const int kept = SubtractIntoOnePiece(target, tool, pieces);
+    how = kept ? DeleteFacesOutcome::Made : DeleteFacesOutcome::SubtractionRefused;
     DeleteAllBut(pieces, kept);
     if (target.GetTag() != kept) FscDeleteIfAlive(target);
     FscDeleteIfAlive(tool);
@@ -168,10 +175,13 @@ int FSC_DELFS::create_solid() {
     const FscQuietRefusals quiet;
     const QVBody working = GetBodyOfFace(QVFace(m_aff->firstFaces->face));
     const QVBox block = LocalBlock(working, featureFaces);
-    // The whole body is tried when the piece gave no solid or one that reaches the block's walls:
-    // the piece may lack what closing the feature needs farther away.
+    // The whole body is tried when the piece could not answer: it could not be cut or lacked a
+    // feature face, its subtraction failed, or its solid reached the block's walls. A healing
+    // deletion that the kernel refused on the piece is not tried on the whole body: it heals the
+    // same faces over the same neighbours, and a refusal may have taken the kernel's whole budget.
+    DeleteFacesOutcome how = DeleteFacesOutcome::NotFound;
     if (!block.empty()) {
-        const int local = SolidFromBody(LocalPiece(working, block), featureFaces, links, m_aff->sense, false);
+        const int local = SolidFromBody(LocalPiece(working, block), featureFaces, links, m_aff->sense, false, how);
         if (local && ClearOfWalls(local, block)) {
             m_solid = local;
         } else if (local) {
@@ -179,7 +189,8 @@ int FSC_DELFS::create_solid() {
             FscDeleteIfAlive(cut);
         }
     }
-    if (!m_solid) m_solid = SolidFromBody(working.Copy(), featureFaces, links, m_aff->sense, true);
+    if (!m_solid && how != DeleteFacesOutcome::DeletionRefused)
+        m_solid = SolidFromBody(working.Copy(), featureFaces, links, m_aff->sense, true, how);
     if (m_solid) {
         FSC_TRACE("\tSUCCESS");
         return 1;
