@@ -4,12 +4,21 @@
 // in the session, and give only core pocket features; the families named by default never run it.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/bridge/Bridge.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +43,96 @@ Outcome RecognizeCorePockets(const fs::path& file) {
     return kivu::recognize::Recognize(request);
 }
 
+Outcome RecognizeWith(const fs::path& file, const std::string& family) {
+    Request request;
+    request.file = file.string();
+    request.families = {family};
+    request.familiesGiven = true;
+    return kivu::recognize::Recognize(request);
+}
+
+TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+// A plate [0, 0.12] x [0, 0.08] x [0, 0.02] with a pocket opening up (floor at z = 0.012) and one
+// opening down (floor at z = 0.008), two slots right through along y (one from the top, 0.006
+// deep, one from the bottom) and two slots along x open at x = 0 and ending at x = 0.065 (one from
+// the top, one from the bottom), written to a part file; with nurbs every face a B-surface.
+fs::path WritePocketsAndSlotsPlate(bool nurbs) {
+    TopoDS_Shape s = Box(0, 0, 0, 0.12, 0.08, 0.02);
+    s = BRepAlgoAPI_Cut(s, Box(0.01, 0.01, 0.012, 0.03, 0.03, 0.021)).Shape();
+    s = BRepAlgoAPI_Cut(s, Box(0.04, 0.01, -0.001, 0.06, 0.03, 0.008)).Shape();
+    s = BRepAlgoAPI_Cut(s, Box(0.075, -0.001, 0.014, 0.085, 0.081, 0.021)).Shape();
+    s = BRepAlgoAPI_Cut(s, Box(0.095, -0.001, -0.001, 0.105, 0.081, 0.006)).Shape();
+    s = BRepAlgoAPI_Cut(s, Box(-0.001, 0.045, 0.014, 0.065, 0.055, 0.021)).Shape();
+    s = BRepAlgoAPI_Cut(s, Box(-0.001, 0.065, -0.001, 0.065, 0.072, 0.006)).Shape();
+    if (nurbs) s = BRepBuilderAPI_NurbsConvert(s, Standard_True).Shape();
+    kivu::pk::store::Tag body = 0;
+    if (!kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), s, {}, body).ok()) return {};
+    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (nurbs ? "core_plate_nurbs.x_t" : "core_plate.x_t");
+    const bool ok = kivu::pk::TransmitPartFile({static_cast<int>(body)}, file.string()).ok();
+    PK_PART_t part = static_cast<PK_PART_t>(body);
+    PK_ENTITY_delete(1, &part);
+    return ok ? file : fs::path();
+}
+
+std::set<int> FaceIndices(const kivu::recognize::FeatureRecord& f) {
+    std::set<int> out;
+    for (const auto& face : f.faces) out.insert(face.index);
+    return out;
+}
+
+const kivu::recognize::FeatureRecord* WithFaces(const Outcome& o, const std::set<int>& faces) {
+    for (const auto& part : o.parts)
+        for (const auto& f : part.features)
+            if (FaceIndices(f) == faces) return &f;
+    return nullptr;
+}
+
 }  // namespace
+
+// On a plate of pockets opening up and down and slots in two directions from both sides, the core
+// pass finds every pocket and every slot the pocket road finds, each on its own faces (no two slots
+// taken as one), and gives each blind one the pocket road's direction (from its opening toward its
+// floor) and depth: a slot open at its top and at one end is cut from its floor, not from its end
+// wall. A through slot runs along its length, one way or the other.
+TEST(CorePocketsFamily, FindsThePocketRoadsPocketsAndSlotsOnAPlateWorkedFromBothSides) {
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface" : "analytic");
+        const fs::path file = WritePocketsAndSlotsPlate(nurbs);
+        ASSERT_FALSE(file.empty());
+        const Outcome road = RecognizeWith(file, "pockets");
+        const Outcome core = RecognizeWith(file, "core-pockets");
+        ASSERT_EQ(road.status, 0) << road.message;
+        ASSERT_EQ(core.status, 0) << core.message;
+        ASSERT_EQ(road.parts.size(), 1u);
+        ASSERT_EQ(core.parts.size(), 1u);
+        int pockets = 0, slots = 0;
+        for (const auto& f : road.parts[0].features) {
+            SCOPED_TRACE(f.cls);
+            const auto* same = WithFaces(core, FaceIndices(f));
+            ASSERT_NE(same, nullptr) << "feature " << f.id << " of the pocket road";
+            EXPECT_EQ(same->type, f.type);
+            pockets += f.type == 4 ? 1 : 0;
+            slots += f.type == 6 ? 1 : 0;
+            ASSERT_TRUE(f.direction && same->direction && f.milling && same->milling);
+            EXPECT_EQ(same->milling->endType, f.milling->endType);
+            double along = 0.0;
+            for (int k = 0; k < 3; ++k) along += (*same->direction)[k] * (*f.direction)[k];
+            if (f.milling->endType == "BLIND TYPE") {
+                EXPECT_NEAR(along, 1.0, 1e-9);
+                EXPECT_NEAR(same->milling->depth, f.milling->depth, 1e-9);
+            } else {
+                EXPECT_NEAR(std::fabs(along), 1.0, 1e-9);
+            }
+        }
+        EXPECT_EQ(pockets, 2);
+        EXPECT_EQ(slots, 4);
+        EXPECT_EQ(core.parts[0].features.size(), road.parts[0].features.size());
+    }
+}
 
 TEST(CorePocketsFamily, IsNamedOnItsOwnAndNotAmongTheRecordedFamilies) {
     std::vector<std::string> families;

@@ -201,6 +201,8 @@ int setup_slot_volume(AQV_FACE* face, WQCAffUpdate*& record) {
         } else {
             AQV_FACE* better = nullptr;
             if (find_better_slot_face(face, walls, better) && setup_slot_volume(better, record) == 1) return 1;
+            if (!better && find_larger_slot_face(face, walls, better) && setup_slot_volume(better, record) == 1)
+                return 1;
         }
     }
     AQV_Lin_List sides;

@@ -342,6 +342,25 @@ int find_better_slot_face(AQV_FACE* face, AQV_Lin_List& walls, AQV_FACE*& better
     return better ? 1 : 0;
 }
 
+int find_larger_slot_face(AQV_FACE* face, AQV_Lin_List& walls, AQV_FACE*& larger) {
+    larger = nullptr;
+    if (!face || !face->m_tag) return 0;
+    double largest = QVFace(face->m_tag).GetArea();
+    for (int i = 0; i < walls.num_entry(); ++i) {
+        AQV_FACE* w = at(walls, i);
+        if (!w || !w->m_tag || w->m_clue != face->m_clue || w->m_dts1 != face->m_dts1 || w->m_dts4 != face->m_dts4)
+            continue;
+        int kind = 5;
+        int approx = 0;
+        if (!aqvk::FaceSurfaceKindAndApprox(w->m_tag, kind, approx) || kind != 0) continue;
+        const double area = QVFace(w->m_tag).GetArea();
+        if (area <= largest * (1.0 + 1e-3)) continue;
+        largest = area;
+        larger = w;
+    }
+    return larger ? 1 : 0;
+}
+
 void split_end_walls(AQV_FACE* face, AQV_Lin_List& walls, AQV_Lin_List& endWalls) {
     if (!face || face->m_faceType != 1) return;
     AQV_Lin_List corners;

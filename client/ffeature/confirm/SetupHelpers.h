@@ -26,6 +26,11 @@ void add_blend_faces_from_keys(AQV_Lin_List& keys, AQV_Lin_List& caps, AQV_Lin_L
 int closed_contour_check(AQV_FACE* face, AQV_Lin_List& walls, AQV_Lin_List& sides, AQV_Lin_List& caps);
 int multi_chain_csf_check(AQV_Lin_List& walls, AQV_Lin_List& caps, int* innerLoopOut = nullptr);
 int find_better_slot_face(AQV_FACE* face, AQV_Lin_List& walls, AQV_FACE*& better);
+// The planar wall that is a slot bottom as the face is, alike in edges and changes of convexity,
+// and larger than it by more than a thousandth (the largest such wall): of a slot open at its top
+// and at one end, the end wall and the floor are bottoms alike, and the floor, which runs the
+// slot's length, is the one the slot is cut from. 1 with the wall, else 0.
+int find_larger_slot_face(AQV_FACE* face, AQV_Lin_List& walls, AQV_FACE*& larger);
 void split_end_walls(AQV_FACE* face, AQV_Lin_List& walls, AQV_Lin_List& endWalls);
 int choose_bottom_face(AQV_FACE* face, AQV_Lin_List& candidates, AQV_FACE*& bottom);
 int common_partner_convexity(AQV_FACE* face, AQV_Lin_List& faces, int all);

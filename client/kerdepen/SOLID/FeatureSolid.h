@@ -118,6 +118,11 @@ void CollectUnskippedFaces(const AQV_AFF* aff, std::vector<AQV_AFF_FACE*>& out);
 int CreateFeatureSolid(int* solid, AQV_AFF* aff);
 inline int CreateFeatureSolid(AQV_AFF* aff) { return CreateFeatureSolid(nullptr, aff); }
 
+// 1 when the dispatcher tries the kernel method first for the record: a record whose last method
+// was then the kernel method got its answer from that method alone (a solid that the face matching
+// refused), which depends only on the record's faces.
+int KernelMethodComesFirst(const AQV_AFF* aff);
+
 // The solid of the kernel method (or, for kind 3 or side types that CheckSideTypes refuses, of the
 // generic method), falling back to the generic method; no face matching. 0 when none was made.
 int CreateFeatureSolidFallback(int* solid, AQV_AFF* aff);

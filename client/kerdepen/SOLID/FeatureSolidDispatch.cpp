@@ -62,17 +62,23 @@ int Finish(FSC_METHOD& method) {
     return method.TakeFeatureSolid();
 }
 
-int Dispatch(AQV_AFF* aff) {
+// Whether the record may be swept: a planar reference end, no chain, a constant angle, and not a
+// through corner slot or through slot.
+bool Sweepable(const AQV_AFF* aff, const AQV_AFF_FACE* reference) {
+    const int kind = aff->kind;
+    return kind != 8 && reference && IsPlanarFace(reference->face) && aff->chainValue == 0 && aff->angleFlag != 0 &&
+           !((kind == 2 || kind == 3) && aff->category == 2);
+}
+
+// The first method for the record by its kind and shape; false when the dispatcher refuses it.
+bool FirstMethod(const AQV_AFF* aff, FscMethodCode& first) {
     const int kind = aff->kind;
     const AQV_AFF_FACE* reference = aff->GetFirstEnd();
-    if (!reference && kind != 6 && kind != 7 && kind != 8) return 0;
-    if (reference && !reference->face && kind != 8) return 0;
-    const bool sweepable = kind != 8 && reference && IsPlanarFace(reference->face) && aff->chainValue == 0 &&
-                           aff->angleFlag != 0 && !((kind == 2 || kind == 3) && aff->category == 2);
-
-    FscMethodCode first;
+    if (!reference && kind != 6 && kind != 7 && kind != 8) return false;
+    if (reference && !reference->face && kind != 8) return false;
+    const bool sweepable = Sweepable(aff, reference);
     if (kind == 5) {
-        if (!sweepable) return 0;
+        if (!sweepable) return false;
         first = FSC_SWEEP_METHOD;
     } else if ((kind == 6 || kind == 7) && sweepable) {
         first = FSC_SWEEP_METHOD;
@@ -81,6 +87,14 @@ int Dispatch(AQV_AFF* aff) {
     } else {
         first = FSC_KERNEL_METHOD;
     }
+    return true;
+}
+
+int Dispatch(AQV_AFF* aff) {
+    const int kind = aff->kind;
+    FscMethodCode first;
+    if (!FirstMethod(aff, first)) return 0;
+    const bool sweepable = Sweepable(aff, aff->GetFirstEnd());
     bool triedKernel = first == FSC_KERNEL_METHOD, triedDelete = first == FSC_DELFS_METHOD;
     std::unique_ptr<FSC_METHOD> method = MakeMethod(first, aff);
     if (Attempt(*method)) return Finish(*method);
@@ -144,6 +158,11 @@ int CreateFeatureSolid(int* solid, AQV_AFF* aff) {
     const int made = aff ? Dispatch(aff) : 0;
     if (solid) *solid = made;
     return made;
+}
+
+int KernelMethodComesFirst(const AQV_AFF* aff) {
+    FscMethodCode first;
+    return aff && FirstMethod(aff, first) && first == FSC_KERNEL_METHOD ? 1 : 0;
 }
 
 int CreateFeatureSolidFallback(int* solid, AQV_AFF* aff) {

@@ -40,6 +40,20 @@ bool SurfaceAndPointMatch(const AQV_AFF_FACE* entry, int solidFace, int interior
     return IsPointOnFace(QVFace(entry->face), point, 0) != 0;
 }
 
+// The solid face of another entry on the entry's surface, when that face lies on the surface too:
+// two faces of the record on one surface (the halves of a split cylinder) that the solid's making
+// merged into one face both stand for it. 0 when there is none.
+int MergedSiblingFace(const AQV_AFF_FACE* entry, const std::vector<AQV_AFF_FACE*>& entries) {
+    if (!entry->face) return 0;
+    for (const AQV_AFF_FACE* other : entries) {
+        if (other == entry || !other->face || !other->otherFace) continue;
+        if (AreFacesOnSameSurface(QVFace(other->face), QVFace(entry->face)) &&
+            AreFacesOnSameSurface(QVFace(other->otherFace), QVFace(entry->face)))
+            return other->otherFace;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void CollectClosingThenFeatureEntries(const AQV_AFF* aff, std::vector<AQV_AFF_FACE*>& out) {
@@ -103,6 +117,7 @@ int MatchSolidFaces(AQV_AFF* aff, int solid, const FscMatchRules& rules) {
         }
         for (int i = 0; i < n && !entry->otherFace; ++i)
             if (SurfaceAndPointMatch(entry, solidFaces[i], rules.interiorPoint)) entry->otherFace = solidFaces[i];
+        if (!entry->otherFace) entry->otherFace = MergedSiblingFace(entry, entries);
         if (entry->otherFace) continue;
         if (!rules.unmatchedByControl) return 0;
         int check = 1;

@@ -198,6 +198,36 @@ TEST(FeatureSolidDeleteFaces, TheBodyWithoutTheFeatureLessTheBody) {
         for (bool bsurface : {false, true}) RunMethod<FSC_DELFS>(c, bsurface);
 }
 
+// The method works on the part of the body near the feature: on a plate of six pockets the solid of
+// one is its volume alone, the other five untouched; a hole drilled as two halves, whose half walls
+// the piece's cut merges into one face, gives its whole volume.
+TEST(FeatureSolidDeleteFaces, WorksNearTheFeature) {
+    struct Case {
+        const char* name;
+        FeaturePart (*make)(bool);
+    };
+    const Case cases[] = {{"pocket among pockets", MakePocketAmongPockets}, {"hole of two halves", MakeHoleOfTwoHalves}};
+    for (const Case& c : cases)
+    for (bool bsurface : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
+        std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(c.make(bsurface), Desc(1, 0, 0));
+        ASSERT_NE(v->working, 0);
+        SCOPED_TRACE(std::to_string(v->aff.firstCount) + " feature faces");
+        const int before = PartCount();
+        FSC_DELFS method(&v->aff);
+        EXPECT_EQ(method.create_solid(), 1);
+        const int solid = method.TakeFeatureSolid();
+        ExpectSolidOf(*v, solid, bsurface);
+        EXPECT_EQ(PartCount(), before + (solid ? 1 : 0));
+        if (solid) {
+            Matcher<FSC_DELFS> matcher(&v->aff, solid);
+            EXPECT_EQ(matcher.map_faces(), 1);
+            ExpectFacesMatched(*v, solid);
+        }
+        DeleteSolid(solid);
+    }
+}
+
 TEST(FeatureSolidSweep, SweepsTheEndFaceToTheFarEndWithItsTaper) {
     for (const MethodCase& c : kSweepCases) RunMethod<FSC_SWEEP>(c, false);
     for (const MethodCase& c : kSweepBSurfaceCases) RunMethod<FSC_SWEEP>(c, true);

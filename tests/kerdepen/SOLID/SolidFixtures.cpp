@@ -1,5 +1,6 @@
 #include "SolidFixtures.h"
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
@@ -79,7 +80,7 @@ TopoDS_Shape Round(const TopoDS_Shape& shape, double radius, const Box& pick) {
     return make.IsDone() ? make.Shape() : TopoDS_Shape();
 }
 
-int ToBody(TopoDS_Shape shape, bool bsurface) {
+int ToBody(TopoDS_Shape shape, bool bsurface, bool mergeFaces = true) {
     miltest::StartKernel();
     if (shape.IsNull()) return 0;
     if (bsurface) {
@@ -88,6 +89,7 @@ int ToBody(TopoDS_Shape shape, bool bsurface) {
         shape = convert.Shape();
     }
     kivu::pk::bridge::FromShapeOptions options;
+    options.merge_faces = mergeFaces;
     kivu::pk::store::Tag body = 0;
     const kivu::pk::bridge::Status st = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
     return st.ok() ? static_cast<int>(body) : 0;
@@ -209,6 +211,37 @@ FeaturePart MakeSplittingPart() {
     return Make("sides", block, block, false, [](double, double, double z0, double, double, double z1) {
         return !Near(z0, z1);
     });
+}
+
+FeaturePart MakePocketAmongPockets(bool bsurface) {
+    TopoDS_Shape others = Block(200, 120, 20);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (i != 1 || j != 0)
+                others = Cut(others, Cuboid(gp_Pnt(20 + 60 * i, 15 + 60 * j, 12), gp_Pnt(50 + 60 * i, 45 + 60 * j, 25)));
+    return Make("pocket_among_pockets", others, Cut(others, Cuboid(gp_Pnt(80, 15, 12), gp_Pnt(110, 45, 25))), bsurface,
+                [](double x0, double y0, double z0, double x1, double y1, double z1) {
+                    return x0 > 80 - 1e-4 && x1 < 110 + 1e-4 && y0 > 15 - 1e-4 && y1 < 45 + 1e-4 && z0 > 12 - 1e-4 &&
+                           !(Near(z0, 20) && Near(z1, 20));
+                });
+}
+
+FeaturePart MakeHoleOfTwoHalves(bool bsurface) {
+    const TopoDS_Shape block = Block(40, 30, 20);
+    const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 15, 10), gp_Dir(0, 0, 1)), 5.0, 15.0).Shape();
+    const TopoDS_Shape low = BRepAlgoAPI_Common(rod, Cuboid(gp_Pnt(10, 5, 5), gp_Pnt(20, 25, 30))).Shape();
+    const TopoDS_Shape high = BRepAlgoAPI_Common(rod, Cuboid(gp_Pnt(20, 5, 5), gp_Pnt(30, 25, 30))).Shape();
+    // The halves stay apart: the bridge would merge faces on one surface.
+    FeaturePart out;
+    out.name = std::string("hole_of_two_halves") + (bsurface ? "_bsurface" : "");
+    out.base = ToBody(block, bsurface);
+    out.body = ToBody(Cut(Cut(block, low), high), bsurface, false);
+    if (out.body)
+        out.feature = Faces(out.body, [](double x0, double y0, double z0, double x1, double y1, double z1) {
+            return x0 > 15 - 1e-3 && x1 < 25 + 1e-3 && y0 > 10 - 1e-3 && y1 < 20 + 1e-3 && z0 > 10 - 1e-3 &&
+                   !(Near(z0, 20) && Near(z1, 20));
+        });
+    return out;
 }
 
 FeaturePart MakeFloorOnly(bool bsurface) {

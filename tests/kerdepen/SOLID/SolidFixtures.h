@@ -38,6 +38,14 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface);
 FeaturePart MakeHoleAcrossFilletEdge(bool bsurface);
 // A block whose feature is its four sides: removing them would leave two pieces.
 FeaturePart MakeSplittingPart();
+// A plate [0, 200] x [0, 120] x [0, 20] with six pockets [20 + 60i, 50 + 60i] x [15 + 60j, 45 + 60j]
+// from z = 12 up (i 0 to 2, j 0 to 1); the feature is the pocket i = 1, j = 0: the part without it
+// keeps the other five.
+FeaturePart MakePocketAmongPockets(bool bsurface);
+// A blind round hole of radius 5 about (20, 15) from z = 10 up through the block [0, 40] x [0, 30] x
+// [0, 20], drilled as two halves (x below and above 20): its wall is two half cylinders on one
+// surface and its floor two half discs.
+FeaturePart MakeHoleOfTwoHalves(bool bsurface);
 // A blind pocket whose feature is its floor alone, which no surface around the opening closes.
 FeaturePart MakeFloorOnly(bool bsurface);
 

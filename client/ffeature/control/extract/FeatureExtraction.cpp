@@ -11,6 +11,10 @@
 #include "ffeature/topology/AqvReport.h"
 #include "ffeature/update/WQCAffUpdate.h"
 #include "kerdepen/SOLID/FeatureSolid.h"
+#include "kerdepen/SOLID/FscFaceMatch.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "geometry/QVBox.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -26,6 +30,41 @@ void FreeUpdate(WQCAffUpdate** update) {
 void FreeAff(AQV_AFF** aff) {
     aqv_free_aff(*aff);
     *aff = nullptr;
+}
+
+void AppendFace(int face, std::vector<double>& key) {
+    key.push_back(face);
+    key.push_back(PartLinkTag(face));
+    const QVBox box = QVFace(face).GetBox();
+    const QVPosition lo = box.low(), hi = box.high();
+    key.insert(key.end(), {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()});
+}
+
+// What the kernel method and the face matching read of a volume: its kind, category and sense, the
+// face, role, part link and box of every entry, and the faces around its own faces with their links
+// and boxes. A volume whose key is unchanged gets the same answer from the kernel method again.
+std::vector<double> SolidAttemptKey(const AQV_AFF* aff) {
+    std::vector<double> key = {static_cast<double>(aff->kind), static_cast<double>(aff->category),
+                               static_cast<double>(aff->sense), static_cast<double>(aff->chainValue),
+                               aff->angleFlag ? aff->angle : -1.0};
+    constexpr int kBound = 100000;
+    for (const AQV_AFF_FACE* head : {aff->firstFaces, aff->secondFaces}) {
+        key.push_back(-1.0);
+        int i = 0;
+        for (const AQV_AFF_FACE* e = head; e && i < kBound; e = e->next, ++i) {
+            key.push_back(e->type);
+            key.push_back(e->IsExcluded() * 8 + e->IsExtend() * 4 + e->IsReverse() * 2 + e->IsEndFace());
+            AppendFace(e->face, key);
+        }
+    }
+    key.push_back(-2.0);
+    int i = 0;
+    for (const AQV_AFF_FACE* e = aff->firstFaces; e && i < kBound; e = e->next, ++i) {
+        QVTagList around;
+        GetAdjacentFacesByLoop(QVFace(e->face), around, nullptr, nullptr);
+        for (int k = 0; k < around.GetCount(); ++k) AppendFace(around[k], key);
+    }
+    return key;
 }
 
 }  // namespace
@@ -75,10 +114,18 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
         }
     }
 
-    // 3. The feature solid.
+    // 3. The feature solid. The extraction loop offers a volume again after every extraction near
+    // it; one whose answer came from the kernel method alone (it closes the volume's own faces, and
+    // the face matching refused its solid), met again unchanged, is refused at once. The other
+    // methods work on the body around the volume, which later extractions change.
     int solid = 0;
-    CreateFeatureSolid(&solid, *aff);
+    std::set<std::vector<double>>* refused = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedSolids : nullptr;
+    const std::vector<double> key = refused ? SolidAttemptKey(*aff) : std::vector<double>();
+    if (!refused || !refused->count(key)) CreateFeatureSolid(&solid, *aff);
     (*update)->solid_method = (*aff)->solidMethod;
+    if (solid == 0 && refused && (*aff)->solidMethod == FSC_KERNEL_METHOD && KernelMethodComesFirst(*aff) &&
+        refused->size() < aqv_globals::kRefusedSolidsBound)
+        refused->insert(key);
     if (solid == 0) {
         FreeAff(aff);
         FreeUpdate(update);

@@ -1,7 +1,8 @@
 // The extraction step: a blind pocket's record becomes a feature whose solid fills the pocket
 // (analytic and B-surface blocks), records that give no feature are consumed, extracted features
 // are handed over whole or broken into their pieces as the break-chain control says, and the
-// loop check reports the sixth extraction that leaves the body's face count unchanged.
+// loop check reports the sixth extraction that leaves the body's face count unchanged; a volume whose
+// kernel solid was refused is not tried again unchanged.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -113,6 +114,99 @@ TEST_F(ExtractionStep, ABlindPocketsRecordTakesThePocketOffTheBody) {
         QVBody(input).DeleteBody();
         ReleaseRecognitionAttribDefs();
     }
+}
+
+// A volume whose kernel solid the face matching refuses (a pocket given the block's bottom, far from
+// it, as a face that must bound it) is refused at once when the extraction meets it again unchanged,
+// within the run: the kernel method's answer depends on the volume's faces alone.
+TEST_F(ExtractionStep, AVolumeWhoseKernelSolidIsRefusedIsNotTriedAgainUnchanged) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+        const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+        const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        int saved = 1;
+        aqv_get_control_state(AQV_CTRL_SolidFaceNotFoundCheck, saved);
+        aqv_set_control_state(AQV_CTRL_SolidFaceNotFoundCheck, 1);
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List start, end, side, bottom;
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+                const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+                if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+                else if (std::fabs(c.z()) < 1e-6) bottom.push(f);
+                else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+                else if (inside && c.z() > 5 && c.z() < 10) side.push(f);
+            }
+            ASSERT_EQ(start.num_entry(), 1);
+            ASSERT_EQ(side.num_entry(), 4);
+            ASSERT_EQ(bottom.num_entry(), 1);
+            int tries[2] = {0, 0};
+            for (int round = 0; round < 2; ++round) {
+                recorder.texts.clear();
+                auto* update = new WQCAffUpdate(start, end, side, bottom, SolidTypeRecord(), 0);
+                AQV_AFF* aff = nullptr;
+                const int r = extract_feature_volume(nullptr, &body, &update, &aff);
+                EXPECT_EQ(update, nullptr);
+                EXPECT_EQ(aff, nullptr);
+                EXPECT_TRUE(r & EXTR_NO_SOLID) << std::hex << r;
+                tries[round] = recorder.Said("::create_solid()");
+            }
+            EXPECT_EQ(tries[0], 1);
+            EXPECT_EQ(tries[1], 0);
+            EXPECT_EQ(globals.m_refusedSolids.size(), 1u);
+        }
+        aqv_set_control_state(AQV_CTRL_SolidFaceNotFoundCheck, saved);
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+// A volume that no method makes a solid of at all (a pocket's floor alone, which no face around its
+// opening closes) is tried again: the delete-faces method heals over the body around it, which
+// later extractions change.
+TEST_F(ExtractionStep, AVolumeOtherMethodsRefusedIsTriedAgain) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+    const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), false);
+    ASSERT_NE(input, 0);
+    RegisterRecognitionAttribDefs(MILEntity(input));
+    QVBody work;
+    CopyBodyWithFaceLinks(work, QVBody(input));
+    {
+        aqv_globals globals;
+        AQV_BODY body(work.GetTag());
+        ASSERT_EQ(body.init_dts(), 1);
+        AQV_Lin_List start, end, none;
+        for (int i = 0; i < body.face_count(); ++i) {
+            AQV_FACE* f = body.face(i);
+            const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+            const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+            if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+            else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+        }
+        ASSERT_EQ(start.num_entry(), 1);
+        for (int round = 0; round < 2; ++round) {
+            recorder.texts.clear();
+            auto* update = new WQCAffUpdate(start, end, none, none, SolidTypeRecord(), 0);
+            AQV_AFF* aff = nullptr;
+            EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+            EXPECT_GT(recorder.Said("::create_solid()"), 0) << "round " << round;
+        }
+        EXPECT_EQ(globals.m_refusedSolids.size(), 0u);
+    }
+    work.DeleteBody();
+    QVBody(input).DeleteBody();
+    ReleaseRecognitionAttribDefs();
 }
 
 TEST_F(ExtractionStep, ARecordThatGivesNoFeatureIsConsumed) {
