@@ -23,6 +23,14 @@
 //    in its floor (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the
 //    run), pockets_ms (pipeline_ms), us_per_face and us_per_face_log (us per face over log2 of the
 //    face count: flat when the run grows as n log n).
+//  - BM_SlotPanel/<n>/<analytic|nurbs>: a panel 10 thick with n x n cells of 40 mm, each with a
+//    through slot 14 x 3 and a blind pocket 12 x 12 x 4 (its top face has 2 n^2 inner loops, and
+//    every pocket wall meets it), written to STEP as it is or as its NURBS copy and recognized as
+//    the recognize command does with --families pockets: faces, occt_read_ms, pockets_ms (the
+//    recognition, the file's read left out), cfl_body_ms (one whole-body chamfer and fillet run on
+//    the body read), pockets_over_read and pockets_over_cfl_body. The pocket road asks the chamfer
+//    and fillet recognizer about the pocket walls one face at a time, and each run looks at the
+//    many-loop top face.
 //  - BM_AutomaticPlate/<n>: the same plate written to a part file and recognized as the recognize
 //    command does with its default families (holes and pockets with their suppression): faces,
 //    features, build_ms, automatic_ms (the recognition, the file's read left out), us_per_face and
@@ -41,6 +49,7 @@
 #include "BenchParts.h"
 #include "BenchPlates.h"
 #include "BenchRecognize.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "containers/AQVList.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -315,6 +324,74 @@ void BM_AutomaticPlate(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticPlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+PK_BODY_t MakeSlotPanel(int n) {
+  const double cell = 40.0;
+  PK_BODY_t panel = Box(0, 0, 0, n * cell, n * cell, 10.0);
+  if (!panel) return 0;
+  std::vector<PK_BODY_t> tools;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = i * cell, y = j * cell;
+      if (PK_BODY_t t = Box(x + 4, y + 4, 6, 12, 12, 5)) tools.push_back(t);
+      if (PK_BODY_t t = Box(x + 22, y + 10, -1, 14, 3, 12)) tools.push_back(t);
+    }
+  return SubtractTools(panel, tools);
+}
+
+// One whole-body chamfer and fillet run on the part's bodies: its seconds.
+double CflBodySeconds(const std::string& path) {
+  std::vector<PK_PART_t> bodies;
+  std::string message;
+  if (kivu::pk::xt::ReceiveStep(path, bodies, message) != 0) return 0.0;
+  const auto t = Clock::now();
+  for (PK_BODY_t body : bodies) {
+    AQVList<CflFeature*> found;
+    aqv_cfl_recognize_body_chamfers_fillets(body, found, nullptr, nullptr);
+    found.DeleteAll();
+  }
+  const double seconds = Since(t);
+  if (!bodies.empty()) PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
+  return seconds;
+}
+
+void BM_SlotPanel(benchmark::State& state, int n, bool nurbs) {
+  if (!SessionReady(state)) return;
+  const PK_BODY_t panel = MakeSlotPanel(n);
+  if (!panel) {
+    state.SkipWithError("the panel could not be made");
+    return;
+  }
+  const fs::path folder = CopyFolder("pockets");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string file =
+      (folder / ("slot-panel-" + std::to_string(n) + (nurbs ? "-nurbs" : "") + ".step")).string();
+  std::string message;
+  const bool written = kivu::pk::ops::WriteStepOfBody(panel, nurbs, file, message);
+  PK_ENTITY_delete(1, &panel);
+  if (!written) {
+    state.SkipWithError(("the panel could not be written: " + message).c_str());
+    return;
+  }
+  kivu::recognize::Request request;
+  request.file = file;
+  request.families = ParsedFamilies("pockets");
+  request.familiesGiven = true;
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, file, ref)) break;
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    if (!CountOutcome(state, file, outcome)) break;
+    const double cfl = CflBodySeconds(file);
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["pockets_ms"] = 1e3 * outcome.recognitionSeconds;
+    state.counters["cfl_body_ms"] = 1e3 * cfl;
+    state.counters["pockets_over_read"] = outcome.recognitionSeconds / ref.read_seconds;
+    if (cfl > 0) state.counters["pockets_over_cfl_body"] = outcome.recognitionSeconds / cfl;
+  }
+  fs::remove(file, ec);
+}
+
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
@@ -336,6 +413,12 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians, false);
+  for (const int n : {2, 4, 8})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(("BM_SlotPanel/" + std::to_string(n) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+                                   BM_SlotPanel, n, nurbs)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("pockets");
