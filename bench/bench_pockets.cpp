@@ -23,9 +23,10 @@
 //    in its floor (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the
 //    run), pockets_ms (pipeline_ms), us_per_face and us_per_face_log (us per face over log2 of the
 //    face count: flat when the run grows as n log n).
-//  - BM_SlotPanel/<n>/<analytic|nurbs>: a panel 10 thick with n x n cells of 40 mm, each with a
-//    through slot 14 x 3 and a blind pocket 12 x 12 x 4 (its top face has 2 n^2 inner loops, and
-//    every pocket wall meets it), written to STEP as it is or as its NURBS copy and recognized as
+//  - BM_SlotPanel/<n>/<analytic|nurbs>: a panel 10 thick of n x n cells of 40 mm under a recess 4
+//    deep that leaves a rim of 4, each cell with two through slots 20 x 4 with round ends in the
+//    recess floor (the floor and the bottom face have 2 n^2 inner loops, and every slot face meets
+//    both), written to STEP as it is or as its NURBS copy and recognized as
 //    the recognize command does with --families pockets: faces, occt_read_ms, pockets_ms (the
 //    recognition, the file's read left out), cfl_body_ms (one whole-body chamfer and fillet run on
 //    the body read), pockets_over_read and pockets_over_cfl_body. The pocket road asks the chamfer
@@ -324,16 +325,28 @@ void BM_AutomaticPlate(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticPlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A cylinder tool of radius r standing on (x, y, z0), h high.
+PK_BODY_t Cylinder(double x, double y, double z0, double r, double h) {
+  PK_AXIS2_sf_t frame = PlateFrame(x, y, z0);
+  PK_BODY_t cyl = PK_ENTITY_null;
+  return PK_BODY_create_solid_cyl(r, h, &frame, &cyl) == PK_ERROR_no_errors ? cyl : 0;
+}
+
 PK_BODY_t MakeSlotPanel(int n) {
-  const double cell = 40.0;
-  PK_BODY_t panel = Box(0, 0, 0, n * cell, n * cell, 10.0);
+  const double cell = 40.0, side = n * cell;
+  PK_BODY_t panel = Box(0, 0, 0, side, side, 10.0);
   if (!panel) return 0;
   std::vector<PK_BODY_t> tools;
+  if (PK_BODY_t t = Box(4, 4, 6, side - 8, side - 8, 5)) tools.push_back(t);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       const double x = i * cell, y = j * cell;
-      if (PK_BODY_t t = Box(x + 4, y + 4, 6, 12, 12, 5)) tools.push_back(t);
-      if (PK_BODY_t t = Box(x + 22, y + 10, -1, 14, 3, 12)) tools.push_back(t);
+      // Two through slots with round ends: half cylinders joined by the walls they meet tangentially.
+      for (const double dy : {10.0, 26.0}) {
+        if (PK_BODY_t t = Box(x + 12, y + dy, -1, 16, 4, 12)) tools.push_back(t);
+        if (PK_BODY_t t = Cylinder(x + 12, y + dy + 2, -1, 2, 12)) tools.push_back(t);
+        if (PK_BODY_t t = Cylinder(x + 28, y + dy + 2, -1, 2, 12)) tools.push_back(t);
+      }
     }
   return SubtractTools(panel, tools);
 }
