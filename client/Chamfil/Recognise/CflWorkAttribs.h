@@ -2,7 +2,9 @@
 // face attribute (states, blend angle, boundary curvature; declared with the feature model) and the
 // edge attribute with one record per edge (the local geometry of both sides, roles, widths, side
 // reasons and cached smoothness and angle). Tests reach them through value handles of a face or a
-// coedge, which find or create the attribute; nothing here owns what the handles point to.
+// coedge, which find or create the attribute; nothing here owns what the handles point to. In a
+// work scope that holds the runs' data (CflWorkScope.h) the edge records are the scope's instead of
+// kernel attributes, and the side geometry is taken from the scope when it has it.
 //
 // Edge roles (`CflEdgeRole`) of one side of an edge: 0 none, 1 spring, 2 sharp side, 3 open side,
 // 4 spring between two blends, 5 support side of a neighbouring blend, 6 cross, 7 partly tangent.
