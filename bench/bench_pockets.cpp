@@ -39,6 +39,11 @@
 //    of the same file), pockets_ms (the recognition, the file's read left out), pockets_over_read,
 //    blend_body_ms (the bare algorithm: the chamfer and fillet recognizer run once over the whole
 //    imported body) and pockets_over_blend_body.
+//  - BM_RecessSlotPanel/<n>/<analytic|nurbs>: a panel 10 thick of n x n cells of 40 mm under a recess
+//    4 deep that leaves a rim of 4, each cell with two through slots 20 x 4 with round ends in the
+//    recess floor (the floor and the bottom face have 2 n^2 inner loops, and every slot face meets
+//    both), recognized as BM_SlotPanel is; the pocket road asks the chamfer and fillet recognizer
+//    about each slot wall alone, and each of those runs looks at the many-loop faces around it.
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
@@ -422,6 +427,73 @@ void BM_SlotPanel(benchmark::State& state, int cells, bool nurbs) {
   fs::remove(file, ec);
 }
 
+// A cylinder tool of radius r standing on (x, y, z0), h high.
+PK_BODY_t Cylinder(double x, double y, double z0, double r, double h) {
+  PK_AXIS2_sf_t frame = PlateFrame(x, y, z0);
+  PK_BODY_t cyl = PK_ENTITY_null;
+  return PK_BODY_create_solid_cyl(r, h, &frame, &cyl) == PK_ERROR_no_errors ? cyl : 0;
+}
+
+// The recessed panel of BM_RecessSlotPanel.
+PK_BODY_t MakeRecessSlotPanel(int n) {
+  const double cell = 40.0, side = n * cell;
+  PK_BODY_t panel = Box(0, 0, 0, side, side, 10.0);
+  if (!panel) return 0;
+  std::vector<PK_BODY_t> tools;
+  if (PK_BODY_t t = Box(4, 4, 6, side - 8, side - 8, 5)) tools.push_back(t);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = i * cell, y = j * cell;
+      // Two through slots with round ends: half cylinders joined by the walls they meet tangentially.
+      for (const double dy : {10.0, 26.0}) {
+        if (PK_BODY_t t = Box(x + 12, y + dy, -1, 16, 4, 12)) tools.push_back(t);
+        if (PK_BODY_t t = Cylinder(x + 12, y + dy + 2, -1, 2, 12)) tools.push_back(t);
+        if (PK_BODY_t t = Cylinder(x + 28, y + dy + 2, -1, 2, 12)) tools.push_back(t);
+      }
+    }
+  return SubtractTools(panel, tools);
+}
+
+void BM_RecessSlotPanel(benchmark::State& state, int n, bool nurbs) {
+  if (!SessionReady(state)) return;
+  const PK_BODY_t panel = MakeRecessSlotPanel(n);
+  if (!panel) {
+    state.SkipWithError("the panel could not be made");
+    return;
+  }
+  const fs::path folder = CopyFolder("pockets");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::string file =
+      (folder / ("recess-slot-panel-" + std::to_string(n) + (nurbs ? "-nurbs" : "") + ".step")).string();
+  std::string message;
+  const bool written = kivu::pk::ops::WriteStepOfBody(panel, nurbs, file, message);
+  PK_ENTITY_delete(1, &panel);
+  if (!written) {
+    state.SkipWithError(("the panel could not be written: " + message).c_str());
+    return;
+  }
+  kivu::recognize::Request request;
+  request.file = file;
+  request.families = {"pockets"};
+  request.familiesGiven = true;
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, file, ref)) break;
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    if (!CountOutcome(state, file, outcome)) break;
+    const double blend = BlendBodySeconds(file);
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["pockets_ms"] = 1e3 * outcome.recognitionSeconds;
+    state.counters["pockets_over_read"] = outcome.recognitionSeconds / ref.read_seconds;
+    if (blend > 0) {
+      state.counters["blend_body_ms"] = 1e3 * blend;
+      state.counters["pockets_over_blend_body"] = outcome.recognitionSeconds / blend;
+    }
+  }
+  fs::remove(file, ec);
+}
+
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
@@ -447,6 +519,13 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           ("BM_SlotPanel/" + std::to_string(cells) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
           [cells, nurbs](benchmark::State& state) { BM_SlotPanel(state, cells, nurbs); })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+  for (const int n : {2, 4, 8})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_RecessSlotPanel/" + std::to_string(n) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [n, nurbs](benchmark::State& state) { BM_RecessSlotPanel(state, n, nurbs); })
           ->Iterations(1)
           ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians, false);

@@ -1,6 +1,7 @@
 #include "Chamfil/Recognise/CflRecognizer.h"
 
 #include "Chamfil/Recognise/CflBlendProbe.h"
+#include "Chamfil/Recognise/CflWorkScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,8 @@ void CflRecognizer::CleanUpFace(int face) {
 }
 
 void CflRecognizer::CleanUpBody(int body) {
+    // In a work scope that holds the runs' data, what this run made is all there is to remove.
+    if (cfl_work::CleanUpRun(body)) return;
     const QVBody owner(body);
     QVTagList faces;
     owner.GetAllFaces(faces);
@@ -347,6 +350,7 @@ void CflRecognizer::CleanUpBody(int body) {
     QVTagList edges;
     owner.GetAllEdges(edges);
     for (int i = 0; i < edges.GetCount(); ++i) RemoveCflEdgeAttrib(QVEdge(edges[i]));
+    cfl_work::BodyCleanedUp(body);
 }
 
 int CflHasBlockedBoundary(const CflFeature& feature) {

@@ -64,7 +64,8 @@ public:
     virtual int RecognizeBody(int body, AQVList<CflFeature*>& out);
     // The given faces by the input kind; files and groups rejection reasons of the given faces.
     virtual void RecognizeEntities(const AQVList<int>& faces, AQVList<CflFeature*>& out, const int& kind);
-    // Removes the working attributes of every face of the body and of their edges.
+    // Removes the working attributes of every face of the body and of their edges; in a work scope
+    // that holds the runs' data (CflWorkScope.h), those the run made.
     void CleanUpBody(int body);
     void CleanUpFace(int face);
 

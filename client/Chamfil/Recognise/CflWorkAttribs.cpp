@@ -1,5 +1,7 @@
 #include "Chamfil/Recognise/CflWorkAttribs.h"
 
+#include "Chamfil/Recognise/CflWorkScope.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -65,14 +67,31 @@ void AppendLoopCoEdges(const MILLoop& loop, CoEdgeProxyList& out) {
 
 }  // namespace
 
-void ComputeSideGeom(const QVCoEdge& coedge, CflSideGeom& geom) {
+namespace {
+
+void EvaluateSideGeom(const QVCoEdge& coedge, double t, CflSideGeom& geom);
+
+// The side geometry at the middle (t null) or at *t: kept by the work scope while the shapes stay
+// as they were when it was evaluated.
+void SideGeomOf(const QVCoEdge& coedge, const double* t, CflSideGeom& geom) {
     if (coedge.IsNull()) return;
-    const MILResult<double> mid = coedge.MILCoEdge::GetMidParam();
-    ComputeSideGeomAt(coedge, mid.GetValue(), geom);
+    if (cfl_work::FindSideGeom(coedge, t, geom)) return;
+    const std::uint64_t revision = cfl_work::SideGeomRevision();
+    const double at = t ? *t : coedge.MILCoEdge::GetMidParam().GetValue();
+    EvaluateSideGeom(coedge, at, geom);
+    if (revision != 0) cfl_work::KeepSideGeom(coedge, t, geom, revision);
 }
 
-void ComputeSideGeomAt(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
-    if (coedge.IsNull()) return;
+}  // namespace
+
+void ComputeSideGeom(const QVCoEdge& coedge, CflSideGeom& geom) { SideGeomOf(coedge, nullptr, geom); }
+
+void ComputeSideGeomAt(const QVCoEdge& coedge, double t, CflSideGeom& geom) { SideGeomOf(coedge, &t, geom); }
+
+namespace {
+
+// Every field of the record is written (the evaluation does not depend on what it held before).
+void EvaluateSideGeom(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
     QVPosition point;
     QVUnitVector tangent;
     const MILResult<int> located = coedge.MILCoEdge::EvalAtParam(t, &point, &tangent, nullptr);
@@ -124,6 +143,8 @@ void ComputeSideGeomAt(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
     geom.paramAlong = (index == 1 ? s1 : s2) < 0.0 ? -index : index;
     geom.paramTangent = normalise(QVVector(s1, s2, 0.0));
 }
+
+}  // namespace
 
 CflEdgeData::CflEdgeData(const QVCoEdge& first) : m_first(first) {}
 
@@ -220,7 +241,7 @@ void FreeCflEdgeAttribDef() {
 }
 
 CflEdgeAttrib::CflEdgeAttrib(const QVEdge& edge, const MOD_ATTRIB_DEF* definition)
-    : MOD_ATTRIB(edge.GetEntity(), definition), m_edge(edge) {}
+    : MOD_ATTRIB(edge.GetEntity(), definition), CflEdgeRecords(edge) {}
 
 CflEdgeAttrib* CflEdgeAttrib::Create(const QVEdge& edge) {
     if (edge.GetTag() == 0) return nullptr;
@@ -228,13 +249,13 @@ CflEdgeAttrib* CflEdgeAttrib::Create(const QVEdge& edge) {
     return new CflEdgeAttrib(edge, g_cflEdgeDefinition);
 }
 
-CflEdgeAttrib::~CflEdgeAttrib() {
+CflEdgeRecords::~CflEdgeRecords() {
     for (CflEdgeData* record : m_records) delete record;
     m_records.clear();
     m_byCoEdge.clear();
 }
 
-CflEdgeData* CflEdgeAttrib::GetData(const QVCoEdge& coedge) {
+CflEdgeData* CflEdgeRecords::GetData(const QVCoEdge& coedge) {
     const int tag = coedge.GetTag();
     for (const auto& [filed, record] : m_byCoEdge)
         if (filed == tag) return record;
@@ -262,6 +283,7 @@ CflEdgeAttrib* GetOrCreateCflEdgeAttrib(const QVEdge& edge) {
 
 void RemoveCflEdgeAttrib(const QVEdge& edge) {
     if (g_lookup) g_lookup->edges.erase(edge.GetTag());
+    cfl_work::ForgetEdge(edge.GetTag());
     if (edge.GetTag() == 0 || !g_cflEdgeDefinition) return;
     CflEdgeAttrib* found = FindCflEdgeAttrib(edge);
     if (!found) return;
@@ -275,6 +297,7 @@ CflFaceAttrib* GetOrCreateCflFaceAttrib(const QVFace& face) { return GetCflFaceA
 
 void RemoveCflFaceAttrib(const QVFace& face) {
     if (g_lookup) g_lookup->faces.erase(face.GetTag());
+    cfl_work::ForgetFace(face.GetTag());
     DeleteCflFaceAttrib(face);
 }
 
@@ -305,13 +328,15 @@ Attrib* KeptOrMade(std::unordered_map<int, Attrib*>* kept, int tag, Make make) {
 
 // The face's attribute, made when missing.
 CflFaceAttrib* FaceAttribOf(const QVFace& face) {
+    if (cfl_work::HoldsWorkData()) return cfl_work::FaceAttribOf(face);
     return KeptOrMade(g_lookup ? &g_lookup->faces : nullptr, face.GetTag(),
                       [&] { return GetOrCreateCflFaceAttrib(face); });
 }
 
-// The attribute of the coedge's edge, made when missing.
-CflEdgeAttrib* EdgeAttribOf(const QVCoEdge& coedge) {
+// The records of the coedge's edge: the work scope's, else its attribute, made when missing.
+CflEdgeRecords* EdgeAttribOf(const QVCoEdge& coedge) {
     const QVEdge edge(coedge.MILCoEdge::GetEdge());
+    if (cfl_work::HoldsWorkData()) return cfl_work::EdgeRecordsOf(edge);
     return KeptOrMade(g_lookup ? &g_lookup->edges : nullptr, edge.GetTag(),
                       [&] { return GetOrCreateCflEdgeAttrib(edge); });
 }

@@ -2,7 +2,9 @@
 // face attribute (states, blend angle, boundary curvature; declared with the feature model) and the
 // edge attribute with one record per edge (the local geometry of both sides, roles, widths, side
 // reasons and cached smoothness and angle). Tests reach them through value handles of a face or a
-// coedge, which find or create the attribute; nothing here owns what the handles point to.
+// coedge, which find or create the attribute; nothing here owns what the handles point to. In a
+// work scope that holds the runs' data (CflWorkScope.h) the edge records are the scope's instead of
+// kernel attributes, and the side geometry is taken from the scope when it has it.
 //
 // Edge roles (`CflEdgeRole`) of one side of an edge: 0 none, 1 spring, 2 sharp side, 3 open side,
 // 4 spring between two blends, 5 support side of a neighbouring blend, 6 cross, 7 partly tangent.
@@ -100,24 +102,36 @@ private:
     int m_surfaces[2] = {0, 0};
 };
 
-class CflEdgeAttrib : public MOD_ATTRIB {
+// The working records of one edge, filed by coedge tag.
+class CflEdgeRecords {
 public:
-    // A new attribute with no records for a non-null edge, or null.
-    static CflEdgeAttrib* Create(const QVEdge& edge);
-    ~CflEdgeAttrib() override;
+    explicit CflEdgeRecords(const QVEdge& edge) : m_edge(edge) {}
+    virtual ~CflEdgeRecords();
+    CflEdgeRecords(const CflEdgeRecords&) = delete;
+    CflEdgeRecords& operator=(const CflEdgeRecords&) = delete;
 
     const QVEdge& GetEdge() const { return m_edge; }
     // The record filed under the coedge's tag, made (and filed under both coedges) when missing.
     CflEdgeData* GetData(const QVCoEdge& coedge);
 
 private:
-    CflEdgeAttrib(const QVEdge& edge, const MOD_ATTRIB_DEF* definition);
-
     QVEdge m_edge;
     // Records by coedge tag: an edge has two coedges (more only once its topology changed), so a
     // short list searched in order serves better than a hash table.
     std::vector<std::pair<int, CflEdgeData*>> m_byCoEdge;
     std::vector<CflEdgeData*> m_records;  // owned, each once
+};
+
+// The records of an edge hung on the edge as a kernel attribute (outside a work scope, see
+// CflWorkScope.h).
+class CflEdgeAttrib : public MOD_ATTRIB, public CflEdgeRecords {
+public:
+    // A new attribute with no records for a non-null edge, or null.
+    static CflEdgeAttrib* Create(const QVEdge& edge);
+    ~CflEdgeAttrib() override = default;
+
+private:
+    CflEdgeAttrib(const QVEdge& edge, const MOD_ATTRIB_DEF* definition);
 };
 
 void InitCflEdgeAttribDef();
@@ -223,11 +237,12 @@ public:
     CoEdgeProxy() = default;
     // The coedge and the attribute of its edge, made when missing.
     explicit CoEdgeProxy(const QVCoEdge& coedge);
-    CoEdgeProxy(CflEdgeAttrib* attrib, const QVCoEdge& coedge) : m_coedge(coedge), m_attrib(attrib) {}
+    CoEdgeProxy(CflEdgeRecords* attrib, const QVCoEdge& coedge) : m_coedge(coedge), m_attrib(attrib) {}
 
     const QVCoEdge& GetCoEdge() const { return m_coedge; }
     int GetTag() const { return m_coedge.GetTag(); }
-    CflEdgeAttrib* GetAttrib() const { return m_attrib; }
+    // The records of the coedge's edge: its kernel attribute, or the work scope's records.
+    CflEdgeRecords* GetAttrib() const { return m_attrib; }
     bool operator==(const CoEdgeProxy& other) const { return GetTag() == other.GetTag(); }
     bool operator!=(const CoEdgeProxy& other) const { return !(*this == other); }
 
@@ -270,7 +285,7 @@ private:
     void SetBothRoles(int role) const;
 
     QVCoEdge m_coedge;
-    CflEdgeAttrib* m_attrib = nullptr;
+    CflEdgeRecords* m_attrib = nullptr;
 };
 
 void FilterSmoothCoEdges(const CoEdgeProxyList& source, CoEdgeProxyList& target);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Chamfil/Recognise/CflWorkScope.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
@@ -48,6 +49,9 @@ int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFe
     if (partBody == 0 && input.GetCount() > 0)
         partBody = GetBodyOfFace(QVFace(input[0])).GetTag();
     const McPocketRunCache::Scope runCache(partBody);
+    // The chamfer/fillet runs on one face at a time share their side geometry and clean up only
+    // what each made.
+    const CflWorkScope cflWork(partBody);
     AQVList<QVMcPocketFeature*>& result = features ? *features : noFeatures;
     const int first = result.GetCount();
     McPocketRecognitionSettings settings(m_settings);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Chamfil/Recognise/CflWorkScope.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceLoops.h"
@@ -159,6 +160,9 @@ int McThroughPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocket
     if (partBody == 0 && faceIds.GetCount() > 0)
         partBody = GetBodyOfFace(QVFace(faceIds[0])).GetTag();
     const McPocketRunCache::Scope runCache(partBody);
+    // The chamfer/fillet runs on one face at a time share their side geometry and clean up only
+    // what each made.
+    const CflWorkScope cflWork(partBody);
 
     AQVList<McThroughPocketClue*> clues;
     AQVList<int> usedLoops;
