@@ -23,7 +23,12 @@ QVOutcome udf_initialize() {
     if (g_initialized) return UdfError(UDF_ERROR_initialize_failed);
     try {
         InitUdfGraphVocabulary();
-        InitUdfAttributeDefinitions();
+        // A library without its kernel definitions would make templates without faces.
+        if (!InitUdfAttributeDefinitions()) {
+            TermUdfAttributeDefinitions();
+            TermUdfGraphVocabulary();
+            return UdfError(UDF_ERROR_initialize_failed);
+        }
         g_initialized = 1;
         return QVOutcome();
     } catch (...) {

@@ -65,7 +65,7 @@ UdfTemplateClueFaceAttrib::UdfTemplateClueFaceAttrib(const MILEntity& owner, con
 
 UdfTemplateClueFaceAttrib::~UdfTemplateClueFaceAttrib() { delete[] m_text; }
 
-void InitUdfAttributeDefinitions() {
+int InitUdfAttributeDefinitions() {
     int data = 0;
     aqv_notify_application(make_category_error_code(COMMON_EVENT_CATEGORY, kPreGetModeler), &data);
     if (g_referenceBody == 0) {
@@ -80,6 +80,11 @@ void InitUdfAttributeDefinitions() {
     DefineUdfAttribute(entity);
     if (!g_clueDef) g_clueDef = CreateModAttribDef("UdfTemplateClueFaceAttrib");
     InitUdfEntityIdAttribDef();
+    // Without a kernel session there is no reference body and no kernel definition behind the
+    // slots: marks then cannot be set, and every template made would lose its faces.
+    for (const MOD_ATTRIB_DEF* definition : {g_faceDef, g_nameDef, g_clueDef})
+        if (!definition || definition->GetTag() == 0) return 0;
+    return !entity.IsNull();
 }
 
 void TermUdfAttributeDefinitions() {

@@ -38,8 +38,10 @@ private:
 
 // Sends PRE_GENAQV_GET_MODELER, makes the reference body (a block from (-5, -5, -5) to (5, 5, 5))
 // and, on its first face, the definitions that do not exist yet: part links, template faces,
-// template names, user-feature attributes, clue faces and entity ids.
-void InitUdfAttributeDefinitions();
+// template names, user-feature attributes, clue faces and entity ids. 0 when the reference body or
+// a kernel definition cannot be made (no kernel session runs); what was made is then still there,
+// for TermUdfAttributeDefinitions to delete.
+int InitUdfAttributeDefinitions();
 // Deletes the definitions that exist and the reference body; nothing without them.
 void TermUdfAttributeDefinitions();
 // The reference body's tag; 0 while the library is not set up.

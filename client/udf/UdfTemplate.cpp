@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "udf/UdfAttribute.h"
 #include "udf/UdfTextSource.h"
+#include "udf/graph/UdfFacesetGrammar.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ namespace {
 constexpr int kAqvException = 6;
 
 const char* const kFacesetType = "UdfFaceset";
+
+int HasGrammar(UdfFacesetTemplate& made) {
+    UdfFacesetRecognizer* recognizer = made.GetFacesetRecognizer();
+    UdfFacesetGrammar* grammar = recognizer ? recognizer->GetGrammar() : nullptr;
+    return made.GetFeatureFaceCount() > 0 && grammar && grammar->FeatureGraph();
+}
 
 }  // namespace
 
@@ -104,7 +111,9 @@ QVOutcome udf_create_template(UdfFacesetTemplateData* selection, UdfFacesetTempl
                 if (UdfFaceAttribute* attribute = CreateUdfFaceAttribute(faces[i])) attribute->SetOrdinal(i + 1);
             }
         auto* created = new UdfFacesetTemplate(*selection);
-        if (!created->GetFacesetData()) {
+        // A template recognizes through its grammar: one without (its copy kept none of the selected
+        // faces, as when their marks could not be set) is no template.
+        if (!created->GetFacesetData() || !HasGrammar(*created)) {
             delete created;
             if (mark) RemoveUdfFaceAttributes(faces, 1);
             return UdfError(UDF_ERROR_cannot_create_template);

@@ -83,7 +83,8 @@ private:
 // the caller); the template goes to `made` only on success. With markFaces 1 the selected faces
 // carry, afterwards, a user-feature attribute with their 1-based ordinal and the identity of the
 // template's name text as owner mark. A disconnected or empty selection gives
-// UDF_ERROR_invalid_part, a selection whose template body cannot be made (the body copy fails)
-// UDF_ERROR_cannot_create_template; both leave the faces' attributes as they were. An exception
-// gives UDF_ERROR_exception after the AQV_EXCEPTION event.
+// UDF_ERROR_invalid_part, a selection whose template body or grammar cannot be made (the body copy
+// fails, or the copy keeps none of the selected faces) UDF_ERROR_cannot_create_template; both leave
+// the faces' attributes as they were. An exception gives UDF_ERROR_exception after the
+// AQV_EXCEPTION event.
 QVOutcome udf_create_template(UdfFacesetTemplateData* selection, UdfFacesetTemplate** made);

@@ -95,11 +95,16 @@ TEST_F(ProgramOutput, ConvertRefusesToWriteOverItsInput) {
 }
 
 // The output is written under the name given, whatever the case of its extension: the lower-case file
-// of the same stem (the input itself, or an unrelated file) is never touched, and nothing else is made.
+// of the same stem (the input itself, or an unrelated file) is never touched, and nothing else is made;
+// also when the input is a STEP file.
 TEST_F(ProgramOutput, ConvertWritesTheNameItIsGivenAndNothingElse) {
     std::ofstream(Work("f.x_t"), std::ios::binary) << "unrelated\n";
+    std::ofstream(Work("g.x_t"), std::ios::binary) << "unrelated too\n";
     fs::copy_file(Work("a.x_t"), Work("e.x_t"));
-    for (const char* args : {"e.x_t e.X_T", "a.x_t f.X_T", "a.x_t f.X_B"}) {
+    const fs::path step = fs::path(KIVU_DATA_DIR) / "step" / "hcadnet-case3.stp";
+    ASSERT_TRUE(fs::exists(step)) << step;
+    fs::copy_file(step, Work("x.stp"));
+    for (const char* args : {"e.x_t e.X_T", "a.x_t f.X_T", "a.x_t f.X_B", "x.stp g.X_T"}) {
         SCOPED_TRACE(args);
         const Outcome r = Part(std::string("convert ") + args);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -107,11 +112,13 @@ TEST_F(ProgramOutput, ConvertWritesTheNameItIsGivenAndNothingElse) {
     }
     EXPECT_EQ(Slurp(Work("e.x_t")), input_);
     EXPECT_EQ(Slurp(Work("f.x_t")), "unrelated\n");
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.x_t", "e.X_T", "e.x_t", "f.X_B", "f.X_T", "f.x_t"}));
-    for (const char* written : {"e.X_T", "f.X_B"}) {
+    EXPECT_EQ(Slurp(Work("g.x_t")), "unrelated too\n");
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"a.x_t", "e.X_T", "e.x_t", "f.X_B", "f.X_T", "f.x_t", "g.X_T",
+                                                   "g.x_t", "x.stp"}));
+    for (const auto& [written, faces] : {std::pair{"e.X_T", 7}, {"f.X_B", 7}, {"g.X_T", 26}}) {
         const Outcome info = Part(std::string("info ") + written);
         EXPECT_EQ(info.status, 0) << written << ": " << info.err;
-        EXPECT_NE(info.out.find("\"faces\": 7"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("\"faces\": " + std::to_string(faces)), std::string::npos) << info.out;
     }
 }
 

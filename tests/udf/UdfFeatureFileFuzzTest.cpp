@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "TestPaths.h"
 #include "UdfFeatureFuzzStep.h"
@@ -54,8 +55,10 @@ std::string WrittenTemplate(int body, const std::vector<int>& faces, const char*
 
 class UdfFeatureFuzz : public ::testing::Test {
 protected:
-    // The library is started after the parts are made, as a session that loads them first does.
+    // The library is started on the running kernel, after any parts are made, as a session that
+    // loads them first does.
     void Start() {
+        mdltest::StartKernel();
         udf_terminate();
         ASSERT_TRUE(udf_initialize().IsOk());
     }

@@ -6,6 +6,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "KernelFixtures.h"
 #include "ProcessFixtures.h"
 #include "udf/UdfAttribute.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
@@ -301,6 +302,7 @@ TEST_F(UdfTemplates, SortingPutsTemplatesWithMoreFacesFirst) {
 }
 
 TEST(UdfLibrary, ASecondStartIsRefusedUntilTheEnd) {
+    mdltest::StartKernel();
     udf_terminate();
     EXPECT_TRUE(udf_initialize().IsOk());
     const QVOutcome again = udf_initialize();

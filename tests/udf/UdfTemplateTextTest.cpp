@@ -15,6 +15,7 @@
 #include "MilFixtures.h"
 #include "TestPaths.h"
 #include "UdfParts.h"
+#include "pk/api/pk.h"
 #include "udf/UdfAttribute.h"
 #include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfLibrary.h"
@@ -331,6 +332,56 @@ TEST(UdfInterface, StatusCodesOfTheInterface) {
     EXPECT_EQ(HasUdfAttributeDefinition(), 0);
     EXPECT_EQ(HasUdfPartLinkDefinition(), 0);
     EXPECT_TRUE(udf_initialize().IsOk());
+    udf_terminate();
+}
+
+// The library's kernel definitions need a running kernel: started without one it is refused and
+// leaves nothing set up, a template made through definitions that stand for nothing in the kernel
+// keeps none of its faces and so has no grammar, and is refused with the faces unmarked; with the
+// kernel running, a part made after the start gives a template with its grammar.
+TEST(UdfInterface, TemplatesNeedTheKernelDefinitionsAndAGrammar) {
+    udf_terminate();
+    PK_LOGICAL_t running = PK_LOGICAL_false;
+    PK_SESSION_is_running(&running);
+    if (running) {
+        ASSERT_EQ(PK_SESSION_stop(), PK_ERROR_no_errors);
+    }
+    EXPECT_STREQ(udf_initialize().GetEntry().name, "UDF_ERROR_initialize_failed");
+    EXPECT_EQ(udf_is_initialized(), 0);
+    EXPECT_EQ(GetUdfReferenceBody(), 0);
+    EXPECT_EQ(HasUdfAttributeDefinition(), 0);
+    EXPECT_EQ(HasUdfPartLinkDefinition(), 0);
+
+    const auto selectPocket = [](const udftest::PocketPlate& plate) {
+        AQVList<int> faces;
+        for (int f : plate.pocket) faces.Append(f);
+        return faces;
+    };
+    EXPECT_EQ(InitUdfAttributeDefinitions(), 0);
+    const udftest::PocketPlate first = udftest::MakePocketPlate(false);
+    ASSERT_EQ(first.pocket.size(), 5u);
+    UdfFacesetTemplateData before(first.body, selectPocket(first), "Pocket", nullptr, nullptr);
+    before.SetMarkFaces(1);
+    UdfFacesetTemplate* made = nullptr;
+    EXPECT_STREQ(udf_create_template(&before, &made).GetEntry().name, "UDF_ERROR_cannot_create_template");
+    EXPECT_EQ(made, nullptr);
+    for (int f : first.pocket) EXPECT_EQ(FindUdfFaceAttribute(f), nullptr);
+    TermUdfAttributeDefinitions();
+    QVBody(first.body).DeleteBody();
+
+    ASSERT_TRUE(udf_initialize().IsOk());
+    const udftest::PocketPlate later = udftest::MakePocketPlate(false);
+    ASSERT_EQ(later.pocket.size(), 5u);
+    UdfFacesetTemplateData after(later.body, selectPocket(later), "Pocket", nullptr, nullptr);
+    after.SetMarkFaces(1);
+    ASSERT_TRUE(udf_create_template(&after, &made).IsOk());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetFeatureFaceCount(), 5);
+    const std::string text = TextOf(*made);
+    EXPECT_NE(text.find("<start_graph>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<target_graph>"), std::string::npos) << text;
+    udf_delete_template(made);
+    QVBody(later.body).DeleteBody();
     udf_terminate();
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "featuremodel/QVOutcome.h"
+#include "pk/api/pk.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
 
@@ -50,6 +51,14 @@ Read ReadFeatureFile(const std::string& path) {
 }  // namespace
 
 std::string UdfFeatureReadCheck(const uint8_t* data, size_t size, const std::string& scratch) {
+    // The library sets up its kernel attribute definitions as it starts, so the kernel runs first.
+    PK_LOGICAL_t running = PK_LOGICAL_false;
+    PK_SESSION_is_running(&running);
+    if (!running) {
+        PK_SESSION_start_o_t options;
+        PK_SESSION_start_o_m(options);
+        if (PK_SESSION_start(&options) != PK_ERROR_no_errors) return "the kernel does not start";
+    }
     if (!udf_is_initialized() && !udf_initialize().IsOk()) return "the library does not start";
     if (!WriteFile(scratch, data, size)) return {};  // no room for the scratch file: nothing to check
     Read first = ReadFeatureFile(scratch);

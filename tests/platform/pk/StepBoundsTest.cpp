@@ -31,6 +31,7 @@ struct BoxFile {
   bool descending = false;   // its first two inner knots swapped
   int faceRepeats = 0;       // the first face listed this many times more in the shell
   bool unboundedFace = false;  // the first face without bounds
+  bool oneLine = false;        // the data section written as one line
 };
 
 class Writer {
@@ -52,6 +53,11 @@ std::string Num(double v) {
 
 std::string Point(Writer& w, double x, double y, double z) {
   return Writer::Ref(w.Add("CARTESIAN_POINT('',(" + Num(x) + "," + Num(y) + "," + Num(z) + "))"));
+}
+
+std::string Joined(std::string text, bool oneLine) {
+  if (oneLine) std::erase(text, '\n');
+  return text;
 }
 
 std::string BoxText(const BoxFile& b) {
@@ -131,7 +137,7 @@ std::string BoxText(const BoxFile& b) {
          "#11=" + b.unit + ";\n#12=UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-07),#11,'distance_accuracy_value','');\n"
          "#13=(NAMED_UNIT(*) PLANE_ANGLE_UNIT() SI_UNIT($,.RADIAN.));\n#14=(LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT($,.METRE.));\n"
          "#15=AXIS2_PLACEMENT_3D('',#16,$,$);\n#16=CARTESIAN_POINT('',(0.,0.,0.));\n" +
-         w.out_ + b.extra + "ENDSEC;\nEND-ISO-10303-21;\n";
+         Joined(w.out_ + b.extra, b.oneLine) + "ENDSEC;\nEND-ISO-10303-21;\n";
 }
 
 BoxFile Unit(const std::string& factor) {
@@ -149,6 +155,10 @@ BoxFile Spline(int poles, int degree = 3) {
 BoxFile Extra(const std::string& extra) {
   BoxFile b;
   b.extra = extra;
+  return b;
+}
+BoxFile OneLine(BoxFile b) {
+  b.oneLine = true;
   return b;
 }
 // A B-surface of `n` by `n` poles on a plane, of degrees `ud` and `vd`.
@@ -277,6 +287,15 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"curve_poles", [] { return Spline(2'000); }, PK_ERROR_file_too_large,
                 "is a B-curve of 2000 poles, more than the limit of 1000",
                 [](xt::StepReadLimits& l) { l.curvePoles = 1'000; }},
+        // The B-curve of the hang between two corners of the box, at a tenth of its million poles
+        // with the limit set ten times lower.
+        Hostile{"curve_of_100000_poles", [] { return Spline(100'000); }, PK_ERROR_file_too_large,
+                "is a B-curve of 100000 poles, more than the limit of 10000",
+                [](xt::StepReadLimits& l) { l.curvePoles = 10'000; }},
+        // The same curve at the default limits is within the pole count and refused for the memory
+        // its read would take.
+        Hostile{"curve_of_100000_poles_at_the_default_limits", [] { return Spline(100'000); }, PK_ERROR_file_too_large,
+                "reading it would take about"},
         Hostile{"surface_poles", [] { return Extra(Surface(40)); }, PK_ERROR_file_too_large,
                 "entity #100000 is a B-surface of 1600 poles, more than the limit of 1000",
                 [](xt::StepReadLimits& l) { l.surfacePoles = 1'000; }},
@@ -286,6 +305,18 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"memory", [] { return Spline(20'000); }, PK_ERROR_file_too_large, "reading it would take about"},
         Hostile{"memory_limit_set_lower", [] { return Spline(2'000); }, PK_ERROR_file_too_large,
                 "more than the limit of 4 MB", [](xt::StepReadLimits& l) { l.memoryBytes = 4u << 20; }},
+        // A line of 208 MB took 1.96 GB: here one line of 100,000 points with the limit set lower.
+        Hostile{"one_line_of_many_points",
+                [] {
+                  std::string points;
+                  for (int i = 0; i < 100'000; ++i)
+                    points += "#" + std::to_string(400'000 + i) + "=CARTESIAN_POINT('',(1.,2.,3.));";
+                  BoxFile b = Extra(points);
+                  b.oneLine = true;
+                  return b;
+                },
+                PK_ERROR_file_too_large, "more than the limit of 8 MB",
+                [](xt::StepReadLimits& l) { l.memoryBytes = 8u << 20; }},
         // Lists: a shell listing one face 2,000,000 times and a point of 1,000,000 coordinates ran
         // for over 600 s inside OCCT's parser, whose time grows with the square of a list's length.
         Hostile{"face_listed_again_and_again",
@@ -349,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 int FacesOf(store::Session& s, PK_PART_t body) { return static_cast<int>(s.Get<store::Body>(body)->faces.size()); }
 
 // Files at the bounds read as what they describe: a box whose edge is a B-curve of 10^4 poles, a
-// unit of an inch, assemblies 100 deep.
+// unit of an inch, assemblies 100 deep, a data section of one line holding a name of a megabyte.
 TEST(StepBoundsReads, FilesWithinTheBoundsReadAsTheyAre) {
   store::Session& s = Session();
   const struct {
@@ -359,7 +390,8 @@ TEST(StepBoundsReads, FilesWithinTheBoundsReadAsTheyAre) {
   } cases[] = {{"long_curve", Spline(10'000), 1},
                {"inch", Unit("25.4"), 1},
                {"micrometre", Unit("0.001"), 1},
-               {"assemblies_100_deep", Extra(NestedAssemblies(99)), 1}};
+               {"assemblies_100_deep", Extra(NestedAssemblies(99)), 1},
+               {"one_line_with_a_name_of_a_megabyte", OneLine(Extra("#100000=PRODUCT('" + std::string(1 << 20, 'x') + "','n','',(#2));")), 1}};
   for (const auto& c : cases) {
     const std::string path = WriteScratch(std::string("within_") + c.name + ".stp", BoxText(c.file));
     std::vector<PK_PART_t> parts;
