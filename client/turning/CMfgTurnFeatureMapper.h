@@ -95,6 +95,11 @@ public:
     // 1 convex, 2 concave for an arc whose face normal points away from, or to, its centre; else 0.
     static void SetSegmentConvexity(QVProfileSegment* segment, int face);
 
+    // A user turn profile feature (type 32) from a turned feature that matched a user profile
+    // definition: its names, its segments in model coordinates (direction and convexity kept), the
+    // faces of its edges but the first and the last, its vertices in model coordinates; location
+    // 2 whichever side it lies on. The output is left alone when nothing is made.
+    void MapUserTurnProfile(const TqvFeature* feature, CMfgFeature** made);
     // The dispatch of one region's turned features; 1 when the result list is not empty.
     int MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result);
 
