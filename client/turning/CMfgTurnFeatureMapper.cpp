@@ -75,7 +75,7 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     if (!m_millTurnProcess) return 0;
     // The user's turn choices for the groove recognition of the regions, once per run.
     recognitionParams = TqvRecognitionParams();
-    orderedGrooveProfile = faceFeatures = suppressTurnedBlends = 0;
+    orderedGrooveProfile = faceFeatures = suppressTurnedBlends = userCompoundHolesInTurn = 0;
     if (const CMfgRecognitionOptions* options = context->GetOptions()) {
         CMfgTurnOptions turn;
         options->GetTurnOptions(turn);
@@ -83,6 +83,7 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
         orderedGrooveProfile = turn.GetOrderedGrooveProfile();
         faceFeatures = turn.GetFaceFeature();
         suppressTurnedBlends = turn.GetSuppressFilletsAndChamfers() == 1 ? 1 : 0;
+        userCompoundHolesInTurn = turn.GetUserCompoundHoleInTurnId() != 0 ? 1 : 0;
     }
     CMfgPtrList result;
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
@@ -139,6 +140,7 @@ void CMfgTurnFeatureMapper::MapRegionRecord(TqvRegionInfo* record, CMfgPtrList& 
         return;
     }
     RemapMergedTurnFaces();
+    MapCounterboreChains();
     QVTagList all;
     QVBody(turnBody).GetAllFaces(all);
     AQVList<int> faces;

@@ -32,6 +32,14 @@ class TqvRegionInfo;
 class TqvRegionWorker;
 class QVFace;
 
+// The counterbore chain pass of a turn body over the process's active user compound hole
+// templates, "CBORE-CHAIN-1" and "CBORE-CHAIN-2" held back: the holes and chains of the body are
+// recognized, every chain that a template matches is cut to its first match's holes (reversed
+// first when read against it), and the two chain templates are activated again from the library.
+// With no other active template nothing is recognized and the two stay out. Answers the number
+// of chains cut; 0 without a process.
+int FitCounterboreChains(CMfgProcess* process, int body);
+
 class CMfgTurnFeatureMapper : public CMfgModuleMapper {
 public:
     CMfgTurnFeatureMapper() = default;
@@ -87,6 +95,11 @@ public:
     // 1 convex, 2 concave for an arc whose face normal points away from, or to, its centre; else 0.
     static void SetSegmentConvexity(QVProfileSegment* segment, int face);
 
+    // A user turn profile feature (type 32) from a turned feature that matched a user profile
+    // definition: its names, its segments in model coordinates (direction and convexity kept), the
+    // faces of its edges but the first and the last, its vertices in model coordinates; location
+    // 2 whichever side it lies on. The output is left alone when nothing is made.
+    void MapUserTurnProfile(const TqvFeature* feature, CMfgFeature** made);
     // The dispatch of one region's turned features; 1 when the result list is not empty.
     int MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result);
 
@@ -226,6 +239,10 @@ protected:
     int orderedGrooveProfile = 0;
     int faceFeatures = 0;
     int suppressTurnedBlends = 0;
+    // The turn option "User Defined Compound Hole In Turn ID" of the run.
+    int userCompoundHolesInTurn = 0;
+    // The hole chains that the latest MapCounterboreChains fitted to a template match.
+    int fittedCounterboreChains = 0;
     // The chamfers and fillets about the axis taken off the latest region's turn body (owned).
     AQVList<CflFeature*> turnedBlends;
 
@@ -238,6 +255,12 @@ public:
     // 1 when the face is a cylinder or cone, sphere, torus or surface of revolution on the
     // turning axis.
     int IsCoaxialFace(int face) const;
+    // With "User Defined Compound Hole In Turn ID": the active user compound hole templates, less
+    // "CBORE-CHAIN-1" and "CBORE-CHAIN-2", are matched over the hole chains of the turn body and
+    // each matched chain is cut to its match; the two chain templates are active afterwards
+    // (unless no other template was active, when they stay out).
+    void MapCounterboreChains();
+    int GetFittedCounterboreChainCount() const { return fittedCounterboreChains; }
 
 private:
     // One region record of Map: recognition, the worker's run and the dispatch of what it found.

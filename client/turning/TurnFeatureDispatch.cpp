@@ -11,7 +11,7 @@
 namespace {
 
 // Kinds of a turned feature and locations of a profile feature.
-constexpr int kGrooveKind = 0, kProfileKind = 1;
+constexpr int kGrooveKind = 0, kProfileKind = 1, kUserProfileKind = 2;
 constexpr int kOuter = 0, kLeftFace = 1, kRightFace = 2, kInnerLeft = 3, kInnerRight = 4, kInner = 5;
 
 int FaceOfEdge(const TqvEdge& edge) {
@@ -62,7 +62,7 @@ void CMfgTurnFeatureMapper::MapEndFace(TqvFeature* feature, int location) {
 int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result) {
     if (!m_millTurnProcess) return 0;
     FindEndFaceTags(features);
-    CMfgPtrList grooves;
+    CMfgPtrList grooves, userProfiles;
     AQVList<TqvFeature*> grooveFeatures;
     for (int i = 0; i < features.GetCount(); ++i) {
         TqvFeature* feature = features[i];
@@ -73,6 +73,12 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
                 grooves.AddTail(groove);
                 grooveFeatures.Append(features[i]);
             }
+            continue;
+        }
+        if (feature && feature->GetFeatureClass() == kUserProfileKind) {
+            CMfgFeature* user = nullptr;
+            MapUserTurnProfile(feature, &user);
+            if (user) userProfiles.AddTail(user);
             continue;
         }
         if (!feature || feature->GetFeatureClass() != kProfileKind) continue;
@@ -110,8 +116,10 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     oriented.AddTailList(&grooves);
     OrientTopAndBottom(oriented);
     LinkNestedGrooves(grooveFeatures, grooves);
-    // The grooves follow the elements and end-face features; then all lie in axial order.
+    // The grooves follow the elements and end-face features, the user turn profiles come last;
+    // then all lie in axial order.
     result.AddTailList(&grooves);
+    result.AddTailList(&userProfiles);
     RemoveAbsorbedElements(result);
     SortAlongAxis(result);
     return result.GetCount() > 0 ? 1 : 0;

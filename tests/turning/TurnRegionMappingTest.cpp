@@ -16,6 +16,7 @@
 #include "TurnedFixtures.h"
 #include "containers/AQVLinList.h"
 #include "featuremodel/AqvProgress.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/TurnRegions.h"
 #include "ffeature/control/AqvNotification.h"
 #include "millturn/grooves/TqvTurnedProfile.h"
@@ -53,6 +54,8 @@ struct PortSettings {
     int throws = 0;      // the factory throws
     int alive = 0;       // ports not yet deleted
     int made = 0;
+    // The chamfer and fillet sizes of the latest options handed to a port.
+    double cflSize1 = 0.0, cflSize2 = 0.0;
 };
 PortSettings g_port;
 
@@ -112,7 +115,10 @@ public:
     int SetupFrameFromAxis(const double*, const double*, const double*) override { return g_port.frame; }
     void SetFaceMap(const AQVOrderedMap<int, int>&) override {}
     void SetRegionFaces(const AQVList<int>&) override {}
-    void SetOptions(const TqvGrooveOptionValues&) override {}
+    void SetOptions(const TqvGrooveOptionValues& options) override {
+        g_port.cflSize1 = options.cflSize1;
+        g_port.cflSize2 = options.cflSize2;
+    }
     int BuildProfile() override { return 1; }
     void ApplyProfileOptions() override {}
     void AddUserProfileFeatures(AQV_Lin_List&) override {}
@@ -297,6 +303,41 @@ TEST_P(TurnRegionMapping, TheRunInstallsTheCallbackOnlyWhileARegionIsWorkedOn) {
         aqv_restore_turn_callback(saved);
         EXPECT_EQ(SessionParts(), before) << c.name;
         EXPECT_EQ(g_port.alive, 0) << c.name;
+    }
+}
+
+// With "Suppress Fillets And Chamfers" the blends about the axis are off the turn body before the
+// groove recognizer runs, which then works with the small blend sizes; without it, the defaults.
+TEST_P(TurnRegionMapping, SuppressedBlendsLeaveTheRecognizerTheSmallBlendSizes) {
+    struct Case {
+        int suppress;
+        double size1, size2;
+    } cases[] = {{0, 0.01, 0.5}, {1, 0.001, 0.01}};
+    for (const Case& c : cases) {
+        g_port = PortSettings();
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetSuppressFilletsAndChamfers(c.suppress);
+        options.SetTurnOptions(turn);
+        CMfgMillTurnProcess process;
+        CMfgTurnFeatureMapper mapper;
+        mapper.SetMillTurnProcess(&process);
+        TqvRegionInfo record;
+        record.SetRegion(RegionOver(body));
+        CMfgPtrList records, features;
+        records.AddTail(&record);
+        mapper.SetRegionRecords(records);
+        CMfgMappingContext context(body);
+        context.SetOptions(&options);
+        int out = 0;
+        mapper.Map(&body, features, &out, &context);
+        EXPECT_GT(g_port.made, 0) << c.suppress;
+        EXPECT_DOUBLE_EQ(g_port.cflSize1, c.size1) << c.suppress;
+        EXPECT_DOUBLE_EQ(g_port.cflSize2, c.size2) << c.suppress;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (out) turntest::DeleteBody(out);
     }
 }
 
