@@ -211,6 +211,8 @@ public:
     void MergeBlockProfileDifferences(int outline, int faces, const AQVList<int>& stepEdges);
     void GetBodyRadialAndNormal(int body, QVUnitVector& radial, QVUnitVector& normal) const;
     int RevolveProfileBody(const QVBody& sheet, QVBody& result) const;
+    // 1 when the kernel's body check finds no fault in the body revolved from the sheet.
+    int IsRevolvedBodyValid(const QVBody& body, const QVBody& sheet) const;
     void RotateBodyToReference(int body) const;
     int BodyTouchesEdges(const QVBody& body, const AQVList<int>& edges) const;
     QVBody FindBodyOnEdgeMidPoints(const QVBody& body, const QVTagList& bodies) const;
