@@ -119,6 +119,12 @@ public:
     static int GetClosedCurvePeriod(const QVCurve& curve, int& closed, double& period);
     static int IsCircleAboutAxis(const QVCurve& curve, double* radius, QVPosition* centre);
     static void GetIsoParamUVBox(const QVFace& face, const double uv[2], int alongV, double box[4]);
+    // The face's one section curve in the half-plane (a new curve the caller deletes) with its
+    // parameter range on the face; 0 when the section gives no curve or more than one.
+    int SectionFaceOfRevolution(const QVFace& face, QVCurve& curve, QVInterval* range);
+    // The rectangle in the plane y = 0 from the axis to beyond twice the face's largest x, and from
+    // below twice its lowest z (or below 0) to above twice its highest z (or above 0); always 1.
+    static int MakeSectionSheet(const QVFace& face, QVBody& sheet);
 
     // ---- Extreme points and bore radii -----------------------------------------------------------
     static int FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2,

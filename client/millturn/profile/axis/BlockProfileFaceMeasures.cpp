@@ -170,9 +170,13 @@ int AaqvBlockProfileBuilder::AddCurveSpan(const QVFace& face) {
     QVPosition s = Eval(curve, range.low()), e = Eval(curve, range.high());
     const QVPosition m = Eval(curve, 0.5 * (range.low() + range.high()));
     if (std::fabs(s.y()) >= QV_RESABS || std::fabs(e.y()) >= QV_RESABS || std::fabs(m.y()) >= QV_RESABS) {
-        // A meridian off the half-plane: the face gives no curve span.
+        // A meridian off the half-plane: the face is cut with the half-plane instead.
         DeleteCurveEntity(curve);
-        return 0;
+        curve = QVCurve();
+        if (!SectionFaceOfRevolution(face, curve, &range))
+            return 0;
+        s = Eval(curve, range.low());
+        e = Eval(curve, range.high());
     }
     const double tol = std::fabs(e.z() - s.z()) < 0.001 ? kFine : QV_RESABS;
     AaqvBpCurveSpan span;
