@@ -125,6 +125,18 @@ public:
     // The rectangle in the plane y = 0 from the axis to beyond twice the face's largest x, and from
     // below twice its lowest z (or below 0) to above twice its highest z (or above 0); always 1.
     static int MakeSectionSheet(const QVFace& face, QVBody& sheet);
+    // 1 when the meridian passes over the face's crown: the face normal's sense toward the axis
+    // changes between the ends of the meridian's range on the face, or along it.
+    static int MeridianNeedsAxisClip(const QVCurve& meridian, const QVFace& face, const double range[2],
+                                     const QVPosition& axisPoint, const QVUnitVector& axis);
+    // Cuts the meridian's range in the box (family 1 the v range, 0 the u range) at the face's
+    // extreme point along the axis, at its low end for an inward face, else at its high end.
+    static void AdjustParamBoxAtAxis(const QVFace& face, int family, const QVCurve& meridian,
+                                     const QVUnitVector& axis, const QVPosition& axisPoint, double box[4]);
+    // 1 when a torus or surface of revolution has mixed radial sense or a meridian over its crown;
+    // gives the face's own axis.
+    static int NeedsAxisAdjustment(const QVFace& face, const QVCurve& meridian, int family, const double box[4],
+                                   QVPosition& axisPoint, QVUnitVector& axis);
 
     // ---- Extreme points and bore radii -----------------------------------------------------------
     static int FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2,

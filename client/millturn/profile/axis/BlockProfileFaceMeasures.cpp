@@ -302,6 +302,10 @@ int AaqvBlockProfileBuilder::TrimProfileCurve(const QVFace& face, const QVCurve&
                                               QVInterval& outParamRange) {
     double box[4] = {0, 0, 0, 0};
     GetIsoParamUVBox(face, pointParams, family, box);
+    QVPosition axisPoint;
+    QVUnitVector axis;
+    if (NeedsAxisAdjustment(face, meridian, family, box, axisPoint, axis))
+        AdjustParamBoxAtAxis(face, family, meridian, axis, axisPoint, box);
     double lo = 0.0, hi = 0.0;
     if (!CurveParamRangeOnFace(meridian, face, family, box, lo, hi))
         return 0;
