@@ -56,7 +56,11 @@ void AAQVMillTurn::GetConicalFaceEnds(const QVFace& face, AQVList<int>& coedges,
         firstRadius = rA;
         secondRadius = rB;
     }
-    QVUnitVector D = normalise(secondEnd.GetMidPos() - firstEnd.GetMidPos());
+    // An end without its coedge (a thread or a cross feature cuts the face's end circle) stands at its
+    // station on the axis, where a coedge of that end would project.
+    const QVPosition firstAt = firstEnd.IsNull() ? F : firstEnd.GetMidPos();
+    const QVPosition secondAt = secondEnd.IsNull() ? G : secondEnd.GetMidPos();
+    QVUnitVector D = normalise(secondAt - firstAt);
     if (QVVector(D) % QVVector(s_axisDirection) > 1e-8)
         D = s_axisDirection;
     else if (QVVector(D) % QVVector(-s_axisDirection) > 1e-8)
