@@ -9,6 +9,7 @@
 //   - turned_s, turned_over_read: the mill-turn recognizer's turned-region run (half-plane section,
 //                            ordering, closing, revolution and face mapping) from the largest outer
 //                            face of revolution about the same axis, and its time over OCCT's read;
+//   - seed_s:                the search for that face (not part of the run);
 //   - turned_built:          the solids whose run gave a result body;
 //   - built:                 the solids whose outer profile was made;
 //   - outer_us_per_face:     the cost per face, for the growth check on the grooved shafts
@@ -63,10 +64,9 @@ int Profile(int body, int inner, const QVPosition& point, const QVUnitVector& ax
   return ok;
 }
 
-// The recognizer's run from the largest outer face of revolution about the axis (its own axis on the
-// part's main axis); 1 when it gave a
-// result body (which is deleted).
-int TurnedRun(int body, const QVPosition& point, const QVUnitVector& axis) {
+// The largest outer face of revolution about the axis (its own axis on the part's main axis); 0
+// when there is none.
+int TurnedSeed(int body, const QVPosition& point, const QVUnitVector& axis) {
   int seed = 0;
   double best = 0.0;
   QVTagList all;
@@ -88,7 +88,11 @@ int TurnedRun(int body, const QVPosition& point, const QVUnitVector& axis) {
       seed = all[i];
     }
   }
-  if (!seed) return 0;
+  return seed;
+}
+
+// The recognizer's run from the seed; 1 when it gave a result body (which is deleted).
+int TurnedRun(int seed, const QVUnitVector& axis) {
   MillTurnRunOptions options;
   options.direction = &axis;
   MillTurnRunResults results;
@@ -97,16 +101,22 @@ int TurnedRun(int body, const QVPosition& point, const QVUnitVector& axis) {
   return ok;
 }
 
-// The recognizer's run on every solid; returns the solids that gave a result.
-int RunTurned(const std::vector<int>& bodies, double& seconds) {
+// The recognizer's run on every solid; returns the solids that gave a result. The seed search (the
+// areas of the part's faces of revolution) is the caller's choice of region, not the run, and is
+// timed apart.
+int RunTurned(const std::vector<int>& bodies, double& seconds, double& seedSeconds) {
   int built = 0;
-  seconds = 0.0;
+  seconds = seedSeconds = 0.0;
   for (int body : bodies) {
     QVPosition point;
     QVUnitVector axis;
     if (!MainAxis(body, point, axis)) continue;
-    const auto t = Clock::now();
-    built += TurnedRun(body, point, axis);
+    auto t = Clock::now();
+    const int seed = TurnedSeed(body, point, axis);
+    seedSeconds += Since(t);
+    if (!seed) continue;
+    t = Clock::now();
+    built += TurnedRun(seed, axis);
     seconds += Since(t);
   }
   return built;
@@ -154,10 +164,11 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     double outer = 0.0, bore = 0.0;
     int built = 0;
     const int faces = RunProfiles(bodies, outer, bore, built);
-    double turned = 0.0;
-    const int turnedBuilt = RunTurned(bodies, turned);
+    double turned = 0.0, seedTime = 0.0;
+    const int turnedBuilt = RunTurned(bodies, turned, seedTime);
     DeleteParts(parts);
     state.counters["turned_s"] = turned;
+    state.counters["seed_s"] = seedTime;
     state.counters["turned_built"] = turnedBuilt;
     state.counters["turned_over_read"] = turned / ref.read_seconds;
     Collected().Add("turned_over_read", turned / ref.read_seconds);
@@ -190,8 +201,8 @@ void BM_Grooves(benchmark::State& state) {
     state.counters["built"] = built;
     state.counters["outer_us_per_face"] = 1e6 * outer / faces;
     state.counters["bore_us_per_face"] = 1e6 * bore / faces;
-    double turned = 0.0;
-    state.counters["turned_built"] = RunTurned({body}, turned);
+    double turned = 0.0, seedTime = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
     state.counters["turned_us_per_face"] = 1e6 * turned / faces;
   }
   int tag = body;

@@ -17,6 +17,9 @@
 // caller, who owns it from then on; every copy handed out belongs to the receiver.
 #pragma once
 
+#include <map>
+#include <tuple>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -211,6 +214,8 @@ public:
     void MergeBlockProfileDifferences(int outline, int faces, const AQVList<int>& stepEdges);
     void GetBodyRadialAndNormal(int body, QVUnitVector& radial, QVUnitVector& normal) const;
     int RevolveProfileBody(const QVBody& sheet, QVBody& result) const;
+    // 1 when the kernel's body check finds no fault in the body revolved from the sheet.
+    int IsRevolvedBodyValid(const QVBody& body, const QVBody& sheet) const;
     void RotateBodyToReference(int body) const;
     int BodyTouchesEdges(const QVBody& body, const AQVList<int>& edges) const;
     QVBody FindBodyOnEdgeMidPoints(const QVBody& body, const QVTagList& bodies) const;
@@ -247,12 +252,17 @@ private:
     // Orients the profile into the profile sheet with the builder; segments the builder deleted as
     // degenerate leave the segment maps too. The builder's result.
     int OrientProfileIntoSheet(ProfileBuilder& builder, const QVUnitVector& normal, double retryTolerance);
+    // The side of the face's normal along the direction (GetFaceNormalSide), asked once per face and
+    // direction in a run: the faces next to a region's faces (the teeth of a pulley, the facets of a
+    // knurl) are met from many coedges, and each answer needs a point inside the face.
+    int NormalSideOf(const QVFace& face, const QVUnitVector& direction);
 
     static QVUnitVector s_axisDirection;
     static QVPosition s_axisPoint;
 
     AQVList<int> m_faces;
     AQVList<int> m_coaxialEdges;
+    std::map<std::tuple<int, double, double, double>, int> m_normalSides;
     QVBody m_resultBody;
     QVBody m_profileBody;
     MillTurnSegmentList* m_profile = nullptr;

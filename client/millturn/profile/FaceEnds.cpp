@@ -56,7 +56,11 @@ void AAQVMillTurn::GetConicalFaceEnds(const QVFace& face, AQVList<int>& coedges,
         firstRadius = rA;
         secondRadius = rB;
     }
-    QVUnitVector D = normalise(secondEnd.GetMidPos() - firstEnd.GetMidPos());
+    // An end without its coedge (a thread or a cross feature cuts the face's end circle) stands at its
+    // station on the axis, where a coedge of that end would project.
+    const QVPosition firstAt = firstEnd.IsNull() ? F : firstEnd.GetMidPos();
+    const QVPosition secondAt = secondEnd.IsNull() ? G : secondEnd.GetMidPos();
+    QVUnitVector D = normalise(secondAt - firstAt);
     if (QVVector(D) % QVVector(s_axisDirection) > 1e-8)
         D = s_axisDirection;
     else if (QVVector(D) % QVVector(-s_axisDirection) > 1e-8)
@@ -249,7 +253,7 @@ void AAQVMillTurn::KeepOutermostCoEdgePairs(const QVFace&, AQVList<int>& coedges
     int reference = 0;
     for (int i = 0; i < reversed.GetCount(); ++i) {
         const QVCoEdge x(reversed[i]);
-        const int s = GetFaceNormalSide(x.GetAdjacentFace(), direction);
+        const int s = NormalSideOf(x.GetAdjacentFace(), direction);
         if (depth == 0) {
             reference = s;
             depth = 1;
@@ -263,12 +267,21 @@ void AAQVMillTurn::KeepOutermostCoEdgePairs(const QVFace&, AQVList<int>& coedges
     for (int i = kept.GetCount() - 1; i >= 0; --i) coedges.Append(kept[i]);
 }
 
+int AAQVMillTurn::NormalSideOf(const QVFace& face, const QVUnitVector& direction) {
+    const auto key = std::make_tuple(face.GetTag(), direction.x(), direction.y(), direction.z());
+    const auto known = m_normalSides.find(key);
+    if (known != m_normalSides.end()) return known->second;
+    const int side = GetFaceNormalSide(face, direction);
+    m_normalSides.emplace(key, side);
+    return side;
+}
+
 void AAQVMillTurn::TrimCoEdgeEnds(AQVList<int>& coedges, QVCoEdge& firstEnd, QVCoEdge& lastEnd,
                                   const QVUnitVector& direction, const QVPosition& lower, const QVPosition& upper) {
     for (int i = 0; i < coedges.GetCount();) {
         const QVCoEdge x(coedges[i]);
         const QVPosition M = TurnAxisFoot(x.GetMidPos());
-        const int s = GetFaceNormalSide(x.GetAdjacentFace(), s_axisDirection);
+        const int s = NormalSideOf(x.GetAdjacentFace(), s_axisDirection);
         if (s == 1 && M != upper) {
             firstEnd = x;
             coedges.Remove(coedges[i]);
@@ -283,7 +296,7 @@ void AAQVMillTurn::TrimCoEdgeEnds(AQVList<int>& coedges, QVCoEdge& firstEnd, QVC
     for (int i = coedges.GetCount() - 1; i >= 0;) {
         const QVCoEdge x(coedges[i]);
         const QVPosition M = TurnAxisFoot(x.GetMidPos());
-        const int s = GetFaceNormalSide(x.GetAdjacentFace(), direction);
+        const int s = NormalSideOf(x.GetAdjacentFace(), direction);
         if (s == 2 && M != lower) {
             lastEnd = x;
             coedges.Remove(coedges[i]);

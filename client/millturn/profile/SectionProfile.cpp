@@ -1,6 +1,9 @@
 // The half-plane section of the turned region: the cutting sheet on one side of the axis, and the
 // section of the region's faces with it into the unordered turn profile.
+#include <algorithm>
+
 #include "MIL/para/MDL/MDLEntity.h"
+#include "geometry/QVTolerance.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVBox.h"
@@ -12,44 +15,38 @@
 #include "profiles/builder/ProfileBuilder.h"
 #include "turning/callback/AqvTurnCallback.h"
 
+// The cutting sheet is the rectangle in the plane through the axis that reaches from the axis, over
+// the axial extent of the part's box, out to the box's farthest corner from the axis, both widened
+// by 1.0 as the box is: it holds the whole half-section of the part as the box-bounded half of the
+// plane would, and it is made from its four corners at once, with no imprint and no section.
 QVBody AAQVMillTurn::MakeHalfPlaneSheet(const QVPosition& point, const QVUnitVector& normal) const {
-    QVBody result;
+    if (m_faces.GetCount() == 0) return QVBody();
     const QVUnitVector w = normalise(QVVector(normal) * QVVector(s_axisDirection));
-    if (m_faces.GetCount() == 0) return result;
     QVBox box = GetBodyOfFace(QVFace(m_faces[0])).GetBox();
     box.expand(1.0);
-    QVModelOps ops;
-    QVSurface plane;
-    if (!ops.CreatePlane(point, normal, plane)) return result;
-    QVParBox uv;
-    QVBody sheet;
-    if (plane.GetUVRange(uv).GetStatus() == MIL_OK) ops.MakeSheetFromSurface(plane, uv, sheet);
-    QVBody trimmed;
-    if (!sheet.IsNull()) {
-        if (!ModelQueryBox().FindFaceBoundedByBoxImprint(box, sheet, trimmed)) trimmed = QVBody();
-        sheet.DeleteBody();
+    const QVPosition low = box.low();
+    const QVPosition high = box.high();
+    const QVPosition foot = s_axisPoint.project_on_plane(point, s_axisDirection) ;
+    double t0 = 0.0;
+    double t1 = 0.0;
+    double reach = 0.0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const QVPosition c((corner & 1) ? high.x() : low.x(), (corner & 2) ? high.y() : low.y(),
+                           (corner & 4) ? high.z() : low.z());
+        const double t = (c - foot) % QVVector(s_axisDirection);
+        const QVPosition onAxis = foot + t * QVVector(s_axisDirection);
+        t0 = corner == 0 ? t : std::min(t0, t);
+        t1 = corner == 0 ? t : std::max(t1, t);
+        reach = std::max(reach, (c - onAxis) % QVVector(w));
     }
-    if (MDLIsEntity(plane.GetTag())) plane.Delete();
-    if (trimmed.IsNull()) return result;
-    QVTagList front;
-    QVTagList back;
-    trimmed.Section(s_axisPoint, w, front, back);
-    QVBody half;
-    if (front.GetCount() > 0) {
-        half = QVBody(front[0]);
-        for (int i = 1; i < front.GetCount(); ++i) QVBody(front[i]).DeleteBody();
-        for (int i = 0; i < back.GetCount(); ++i) QVBody(back[i]).DeleteBody();
-    } else if (back.GetCount() > 0) {
-        half = QVBody(back[0]);
-        for (int i = 1; i < back.GetCount(); ++i) QVBody(back[i]).DeleteBody();
-    }
-    if (!half.IsNull()) {
-        if (!ModelQueryBox().FindFaceBoundedByBoxImprint(box, half, result)) result = QVBody();
-        if (half.GetTag() != trimmed.GetTag() && half.GetTag() != result.GetTag()) half.DeleteBody();
-    }
-    if (!trimmed.IsNull() && trimmed.GetTag() != result.GetTag() && MDLIsEntity(trimmed.GetTag()))
-        trimmed.DeleteBody();
-    return result;
+    if (t1 - t0 <= QV_RESABS || reach <= QV_RESABS) return QVBody();
+    const QVVector a(s_axisDirection);
+    const QVPosition corners[4] = {foot + t0 * a, foot + t1 * a, foot + t1 * a + reach * QVVector(w),
+                                   foot + t0 * a + reach * QVVector(w)};
+    const int kinds[4] = {0, 0, 0, 0};
+    const double radii[4] = {0.0, 0.0, 0.0, 0.0};
+    const QVPosition centres[4];
+    return TheModelOps().MakeSheetFromProfile(4, corners, normal, kinds, radii, centres);
 }
 
 int AAQVMillTurn::BuildSectionProfile(const QVBody& section, ProfileBuilder& builder) {

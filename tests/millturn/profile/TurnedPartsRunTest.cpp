@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MillTurnTestSupport.h"
 #include "TurnedFixtures.h"
 #include "millturn/profile/MillTurnRuns.h"
@@ -48,6 +49,15 @@ int LargestTurnedFace(int body, const QVPosition& point, const QVUnitVector& axi
     return best;
 }
 
+// The kernel failures the interface layer reports while a run goes on: a run asks nothing of an
+// entity that is not there (such as the end coedge of a face whose end circle a thread cuts).
+std::vector<std::string> g_failures;
+
+int CountFailure(int code, void* data) {
+    if (code == MIL_MESSAGE_FAILURE_TEXT && data) g_failures.emplace_back(static_cast<const char*>(data));
+    return 1;
+}
+
 class TurnedPartRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
@@ -74,7 +84,18 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
                 options.includeNeighbourFaces = 1;
                 options.regionKind = 1;
             }
+            g_failures.clear();
+            MILMessageHook previous = GetMessageHook();
+            void* previousData = GetMessageHookData();
+            SetMessageHook(CountFailure, nullptr);
             const int ok = RunTurnedRegion(QVFace(seed), options, results);
+            SetMessageHook(previous, previousData);
+            // The block-profile correction of road 4 may meet a boolean that fails, which leaves the
+            // profile body as it was; the roads before it make no boolean.
+            if (road < 4)
+                EXPECT_TRUE(g_failures.empty()) << g_failures.size() << " kernel failures from face " << seed
+                                            << " (road " << road << "), first: "
+                                            << (g_failures.empty() ? "" : g_failures.front());
             // Every road of every part gives a result: a thread's helicoids or a knurl's facets,
             // which leave stray pieces in the section, are traced past and closed.
             EXPECT_EQ(ok, 1) << "no result from face " << seed << " (road " << road << ")";

@@ -119,6 +119,24 @@ public:
     static int GetClosedCurvePeriod(const QVCurve& curve, int& closed, double& period);
     static int IsCircleAboutAxis(const QVCurve& curve, double* radius, QVPosition* centre);
     static void GetIsoParamUVBox(const QVFace& face, const double uv[2], int alongV, double box[4]);
+    // The face's one section curve in the half-plane (a new curve the caller deletes) with its
+    // parameter range on the face; 0 when the section gives no curve or more than one.
+    int SectionFaceOfRevolution(const QVFace& face, QVCurve& curve, QVInterval* range);
+    // The rectangle in the plane y = 0 from the axis to beyond twice the face's largest x, and from
+    // below twice its lowest z (or below 0) to above twice its highest z (or above 0); always 1.
+    static int MakeSectionSheet(const QVFace& face, QVBody& sheet);
+    // 1 when the meridian passes over the face's crown: the face normal's sense toward the axis
+    // changes between the ends of the meridian's range on the face, or along it.
+    static int MeridianNeedsAxisClip(const QVCurve& meridian, const QVFace& face, const double range[2],
+                                     const QVPosition& axisPoint, const QVUnitVector& axis);
+    // Cuts the meridian's range in the box (family 1 the v range, 0 the u range) at the face's
+    // extreme point along the axis, at its low end for an inward face, else at its high end.
+    static void AdjustParamBoxAtAxis(const QVFace& face, int family, const QVCurve& meridian,
+                                     const QVUnitVector& axis, const QVPosition& axisPoint, double box[4]);
+    // 1 when a torus or surface of revolution has mixed radial sense or a meridian over its crown;
+    // gives the face's own axis.
+    static int NeedsAxisAdjustment(const QVFace& face, const QVCurve& meridian, int family, const double box[4],
+                                   QVPosition& axisPoint, QVUnitVector& axis);
 
     // ---- Extreme points and bore radii -----------------------------------------------------------
     static int FindFaceExtremePoint(const QVFace& face, const QVVector& d1, const QVVector& d2,

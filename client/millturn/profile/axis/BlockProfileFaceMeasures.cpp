@@ -170,9 +170,13 @@ int AaqvBlockProfileBuilder::AddCurveSpan(const QVFace& face) {
     QVPosition s = Eval(curve, range.low()), e = Eval(curve, range.high());
     const QVPosition m = Eval(curve, 0.5 * (range.low() + range.high()));
     if (std::fabs(s.y()) >= QV_RESABS || std::fabs(e.y()) >= QV_RESABS || std::fabs(m.y()) >= QV_RESABS) {
-        // A meridian off the half-plane: the face gives no curve span.
+        // A meridian off the half-plane: the face is cut with the half-plane instead.
         DeleteCurveEntity(curve);
-        return 0;
+        curve = QVCurve();
+        if (!SectionFaceOfRevolution(face, curve, &range))
+            return 0;
+        s = Eval(curve, range.low());
+        e = Eval(curve, range.high());
     }
     const double tol = std::fabs(e.z() - s.z()) < 0.001 ? kFine : QV_RESABS;
     AaqvBpCurveSpan span;
@@ -298,6 +302,10 @@ int AaqvBlockProfileBuilder::TrimProfileCurve(const QVFace& face, const QVCurve&
                                               QVInterval& outParamRange) {
     double box[4] = {0, 0, 0, 0};
     GetIsoParamUVBox(face, pointParams, family, box);
+    QVPosition axisPoint;
+    QVUnitVector axis;
+    if (NeedsAxisAdjustment(face, meridian, family, box, axisPoint, axis))
+        AdjustParamBoxAtAxis(face, family, meridian, axis, axisPoint, box);
     double lo = 0.0, hi = 0.0;
     if (!CurveParamRangeOnFace(meridian, face, family, box, lo, hi))
         return 0;

@@ -616,6 +616,29 @@ TEST(BlockProfileBuilder, QuarterFacesGiveTheirMeridians) {
     }
 }
 
+// A ring bead on the end face of a shaft: a half torus whose meridian passes over its crown, where the
+// face normal turns from away from the axis to toward it. The outer block profile follows the bead's
+// outer half only, from the shaft's rim up to the crown and then straight in: its revolution is the
+// shaft with the bead filled in to the axis.
+TEST(BlockProfileBuilder, RingBeadOverItsCrownGivesItsOuterHalf) {
+    Fixture bead;
+    bead.name = "RingBead";
+    bead.profile = {{0, 0}, {10, 0}, {10, 20}, {8, 20}, {4, 20, true, 6, 22}, {0, 20}};
+    // The shaft, and under the outer half of the bead r(t) = 6 + sqrt(4 - t^2), 0 <= t <= 2:
+    // pi * integral of r^2 = pi * (40 * 2 - 8 / 3 + 12 * pi).
+    const double pi = std::numbers::pi;
+    const double want = pi * 100.0 * 20.0 + pi * (80.0 - 8.0 / 3.0 + 12.0 * pi);
+    for (bool bsurface : {false, true}) {
+        const int body = turntest::MakeFixtureBody(bead, bsurface);
+        ASSERT_NE(body, 0);
+        ProfileRun run = BuildAbout(body, 0);
+        ASSERT_EQ(run.ok, 1) << bsurface;
+        EXPECT_NEAR(RevolvedVolume(run.sheet, QVVector(0, 0, 1), QVPosition()), want, 1e-6 * want) << bsurface;
+        QVBody(run.sheet).DeleteBody();
+        turntest::DeleteBody(body);
+    }
+}
+
 // The real turned parts: every body is built about its main turning axis without a crash, a hang
 // or an entity left behind; the sheet is closed to the axis and its revolution holds the part.
 TEST(BlockProfileBuilder, RealTurnedPartsRunClean) {
