@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -234,11 +235,31 @@ bool SheetWithOutline(Fixture& fx) {
   return fx.others.front() != 0 && FacesOf(fx.target).size() == 2;
 }
 
+// A pocket's outline flush with a stretch of the projection sheet's edge, as pockets open to a
+// panel's side leave them: the sheet as above, the tool the square [0, side] x [40, 40 + side] against
+// its left edge x = 0 (both corners inside that edge, which is split twice).
+std::function<bool(Fixture&)> SheetWithFlushOutline(double side) {
+  return [side](Fixture& fx) {
+    fx.target = TopSheet(0, 0, 100, 100);
+    const PK_BODY_t first = TopSheet(40, 40, 60, 60);
+    if (!fx.target || !first || !ImprintFaces(fx.target, first)) return false;
+    PK_ENTITY_delete(1, &first);
+    fx.others = {TopSheet(0, 40, side, 40 + side)};
+    return fx.others.front() != 0 && FacesOf(fx.target).size() == 2;
+  };
+}
+
 const bool kImprintRegistered = [] {
   RegisterOperation({"imprint_faces",
                      &SheetWithOutline,
                      [](const Fixture& fx) { return ImprintFaces(fx.target, fx.others.front()); },
                      [](const Fixture& fx) { return kivu::pk::ops::BareImprint(fx.target, fx.others.front()); }});
+  for (const auto& [name, side] : {std::pair{"imprint_faces_flush_small", 0.5}, std::pair{"imprint_faces_flush", 10.0},
+                                   std::pair{"imprint_faces_flush_large", 35.0}})
+    RegisterOperation({name,
+                       SheetWithFlushOutline(side),
+                       [](const Fixture& fx) { return ImprintFaces(fx.target, fx.others.front()); },
+                       [](const Fixture& fx) { return kivu::pk::ops::BareImprint(fx.target, fx.others.front()); }});
   return true;
 }();
 

@@ -248,7 +248,7 @@ bool BodyImprint::PlanSplitPath(Tag body, const TopTools_MapOfShape& set, const 
     const std::vector<TopoDS_Edge> left = WithoutPresentEdges(split_edges, lying);
     planned = !left.empty() && FindPathAcross(body, mb_, left, plan.path) &&
               PlanPathAcross(now, mb_, target, boxes_, plan.path, budget_out) && plan.path.enclosed.empty() &&
-              OrderSplitPath(body, plan);
+              OrderSplitPath(body, mb_, plan);
     return PK_ERROR_operation_failed;
   });
   return planned;

@@ -180,7 +180,9 @@ void AddTwoPathsAcross(Tag body, const TwoPathsAcross& p, Added& added);
 // edges left may run as one path across a face from vertex to vertex (a tool edge along a piece is
 // the target's already): such a path is planned as the path road plans it, on the body with its
 // edges split for the while, and made in the store in the order the import of the splitter's result
-// would make it. Anything else goes to the splitter.
+// would make it. A line split at two vertices, the tool's edge between them lying along it (an
+// outline flush with a stretch of the target's edge), is split into three pieces the same way.
+// Anything else goes to the splitter.
 
 struct EdgeSplitAt {
   Tag edge = 0;         // the target edge
@@ -189,7 +191,8 @@ struct EdgeSplitAt {
 
 // The tool vertices at the ends of `edges` (tool edges) lying inside line edges of `target` (faces of
 // the body in `ma`), each with its edge; false when there are none, or when one is not sure: a tool
-// vertex near a target vertex or near a line without lying on it, on two lines, or a line split twice.
+// vertex near a target vertex or near a line without lying on it, on two lines, or near another split
+// of its line. The splits of one line come together, the farthest along it first.
 bool FindEdgeSplits(Tag body, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, EdgesOnce& target,
                     const std::vector<TopoDS_Edge>& edges, std::vector<EdgeSplitAt>& out);
 
@@ -218,16 +221,31 @@ std::pair<Tag, Tag> SplitTargetEdge(Tag body, const EdgeSplitAt& at);
 struct SplitPathPlan {
   std::vector<EdgeSplitAt> splits;
   std::vector<Tag> trial_vertex, trial_piece;  // per split: the vertex and the piece after it, as planned
-  std::vector<bool> keeps_second;              // per split: the piece after the vertex keeps the tag
+  // Each split target edge as its pieces run from its start, on the planned tags: the edge itself
+  // first, then the pieces after each split vertex (`vertices`, between the pieces), with the piece
+  // that keeps the edge's tag.
+  struct Chain {
+    Tag edge = 0;
+    std::vector<Tag> pieces, vertices;
+    size_t keeper = 0;
+    // Per piece, the tool edge it is where it runs between two split vertices (0 elsewhere): the
+    // splitter gives that stretch back as the tool's edge, in its direction on its curve.
+    std::vector<Tag> tool_edge;
+    std::vector<bool> tool_against;  // the tool edge runs against the target edge
+    std::vector<bridge::RecordGeom> tool_curve;
+  };
+  std::vector<Chain> chains;
   PathAcross path;                             // on the planned tags
   std::vector<Tag> vertex_order;               // planned vertex tags (split vertices, tool vertices)
   std::vector<Tag> edge_order;                 // tool edges and planned pieces, as met
 };
 
-// The order of the new vertices and edges, and which piece of each split edge keeps its tag; false
-// where the plan is not of that sure kind: a split edge without one piece in each new loop, or with
-// a fin on a face the import meets before the split one.
-bool OrderSplitPath(Tag body, SplitPathPlan& plan);
+// The order of the new vertices and edges, and which piece of each split edge keeps its tag (the
+// first the import meets on the kept loop); false where the plan is not of that sure kind: a split
+// edge with a piece in neither new loop or in both, with none in the kept loop or none split off,
+// with a fin on a face the import meets before the split one, or a stretch between two split
+// vertices that is no one tool line imported as it stands, or that would keep the edge's tag.
+bool OrderSplitPath(Tag body, const bridge::ShapeMap& mb, SplitPathPlan& plan);
 
 // Makes the planned splits and path in the store, each new vertex and edge in the order the import
 // meets it, on the tags the plan's were in place of.

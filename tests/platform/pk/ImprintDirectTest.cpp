@@ -444,8 +444,9 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
        true},
       {"rectangle with a circular hole", square,
        [](bool) { return Sheet(Polygon(Rect(20, 20, 80, 80)), {Circle(50, 50, 10)}, false, false); }, true},
+      // Its side along a stretch of the left edge splits that edge twice: the stretch is the side.
       {"touching the target's edge", square, [](bool) { return Sheet(Polygon(Rect(0, 10, 30, 20)), {}, false, false); },
-       false},
+       true},
       {"crossing the target's edge", square,
        [](bool) { return Sheet(Polygon(Rect(-10, 10, 30, 20)), {}, false, false); }, false},
       {"outside the target", square, [](bool) { return Sheet(Polygon(Rect(110, 10, 130, 20)), {}, false, false); },
@@ -1071,7 +1072,9 @@ TEST(ImprintDirect, FoldingProjectionsAreRefusedOnEitherRoad) {
 
 // Outlines touching edges of the face they lie in (a side along a part of an edge, on either side of
 // an imprinted outline's edge, up to a corner, a corner on an edge) are imprinted by the splitter.
-TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
+// Outlines touching the target's edges: a side along a stretch of one line edge splits it twice and
+// is taken directly; the rest goes to the splitter. Both give the same bodies.
+TEST(ImprintDirect, TouchingOutlinesGiveTheSplittersBodies) {
   auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
   auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
   // The square with a rectangle imprinted on it: its right side x = 30 bounds both faces.
@@ -1083,12 +1086,12 @@ TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
     return [=](bool) { return Sheet(Polygon(From(Rect(x0, y0, x1, y1), from)), {}, down, false); };
   };
   const std::vector<Case> cases = {
-      {"side on the target's left edge", square, rect(0, 10, 30, 20), false},
-      {"side on the bottom edge, facing down", square, rect(10, 0, 30, 20, 2, true), false},
-      {"on the edge of the target's hole", holed, rect(60, 45, 70, 55), false},
+      {"side on the target's left edge", square, rect(0, 10, 30, 20), true},
+      {"side on the bottom edge, facing down", square, rect(10, 0, 30, 20, 2, true), true},
+      {"on the edge of the target's hole", holed, rect(60, 45, 70, 55), true},
       {"with a hole, a side on an edge", square,
        [](bool) { return Sheet(Polygon(Rect(0, 10, 40, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false); }, false},
-      {"beside an imprinted outline, on its edge", marked, rect(30, 15, 50, 25), false},
+      {"beside an imprinted outline, on its edge", marked, rect(30, 15, 50, 25), true},
       {"inside an imprinted outline, on its edge", marked, rect(20, 15, 30, 25), false},
       // Its corners inside the bottom and left edges split them, and the rest is a path across.
       {"side up to a corner of the target", square, rect(0, 0, 30, 20), true},
@@ -1423,8 +1426,9 @@ TEST(ImprintLocal, SplittingTheFacesNearTheEdgesGivesTheWholeBodysSplit) {
         const double z = solid ? 50.0 : 0.0;
         auto target = [&] { return Squares(solid, nurbs); };
         auto tool = [&] { return SheetAt(c.x0, c.y0, c.x1, c.y1, z); };
-        const Imprinted local = Imprint(target, tool, true, true, z);
-        const Imprinted whole = Imprint(target, tool, true, false, z);
+        // The splitter's road alone: an outline along a stretch of a shared edge is made directly.
+        const Imprinted local = Imprint(target, tool, false, true, z);
+        const Imprinted whole = Imprint(target, tool, false, false, z);
         EXPECT_TRUE(local.split_locally);
         EXPECT_FALSE(whole.split_locally);
         EXPECT_FALSE(local.made_directly);
@@ -1539,6 +1543,95 @@ TEST(ImprintDirect, PathsFromPointsInsideEdgesGiveTheSplittersRecords) {
       {"touching the bottom edge at a corner", square, {{50, 0, 0}, {60, 20, 0}, {40, 20, 0}}, false, 2},
   };
   for (const SplitCase& c : cases) ExpectPolygonGivesTheSplittersRecords(c.name, c.outline, c.target, c.direct, c.faces);
+}
+
+// The outline of a pocket's sheet flush with the edge x = x0 of a panel: its side from (x0, y0) to
+// (x0, y1) along the edge, its far end rounded by two quarter arcs of radius (y1 - y0) / 2 from
+// x = x1 on; the side runs from (x0, y1) down.
+TopoDS_Wire RoundEnded(double x0, double y0, double x1, double y1) {
+  const double r = (y1 - y0) / 2.0;
+  const gp_Pnt a(x0, y1, 0), b(x0, y0, 0), c(x1, y0, 0), d(x1 + r, y0 + r, 0), e(x1, y1, 0);
+  const gp_Ax2 axis(gp_Pnt(x1, y0 + r, 0), gp::DZ());
+  BRepBuilderAPI_MakeWire mk;
+  mk.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(b, c).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r), c, d, true).Value()).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(gp_Circ(axis, r), d, e, true).Value()).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(e, a).Edge());
+  return mk.Wire();
+}
+
+// Outlines with a side along a stretch inside one line edge of the target (flush with it, both
+// corners inside the edge): the edge is split twice, the stretch becomes the outline's side and the
+// rest of the outline a path across the face, as the splitter gives it, on the sheet's outer edges,
+// a hole's, an edge two faces share, at several sizes; outlines that only touch an edge, or come a
+// hair short of it, stay with the splitter. B-surface targets stay with the splitter too.
+TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false)});
+  };
+  auto panel = [](bool nurbs) { return Sheet(Polygon(Rect(-0.1551, -0.16, 0.1551, 0.16)), {}, false, nurbs); };
+  auto squares = [](bool nurbs) { return Squares(false, nurbs); };
+  struct FlushCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target;
+    Pts outline;
+    bool direct;
+    int faces;
+  };
+  const std::vector<FlushCase> cases = {
+      {"a small square on the left edge", square, Rect(0, 40, 0.5, 40.5), true, 2},
+      {"a rectangle on the bottom edge", square, Rect(20, 0, 60, 30), true, 2},
+      {"nearly the whole bottom edge", square, Rect(1e-3, 0, 100 - 1e-3, 10), true, 2},
+      {"a triangle on the top edge", square, {{60, 100, 0}, {35, 80, 0}, {20, 100, 0}}, true, 2},
+      {"on the left edge of a hole", holed, Rect(30, 42, 40, 58), true, 2},
+      // The edge bounds the outer face too, which the import meets first: the splitter's.
+      {"inside an imprinted outline, on its edge", marked, Rect(20, 15, 30, 25), false, 3},
+      {"on the edge the first square shares with the second", squares, Rect(60, 20, 100, 80), true, 4},
+      {"a panel's slot at its right edge", panel, Rect(0.1531, -0.0583, 0.1551, -0.0553), true, 2},
+      // One corner 1e-8 off the edge: the splitter may or may not merge it.
+      {"a corner a hair off the edge", square, {{0, 40, 0}, {30, 40, 0}, {30, 50, 0}, {1e-8, 50, 0}}, false, 2},
+      // Its corners on the edge's ends: the side is the edge itself, the rest a path across.
+      {"a side along the whole edge", square, Rect(0, 0, 100, 20), true, 2},
+  };
+  for (const FlushCase& c : cases) ExpectPolygonGivesTheSplittersRecords(c.name, c.outline, c.target, c.direct, c.faces);
+
+  // Pockets' outlines with a rounded far end, flush with a panel's edge or with the edge two faces
+  // share; and a circle tangent to the edge, which the splitter alone imprints.
+  struct WireCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target;
+    std::function<TopoDS_Wire()> outline;
+    bool direct;
+  };
+  const std::vector<WireCase> wire_cases = {
+      {"a rounded slot on the left edge", square, [] { return RoundEnded(0, 30, 20, 40); }, true},
+      {"a rounded slot at a panel's scale", panel, [] { return RoundEnded(-0.1551, -0.0583, -0.1531, -0.0553); }, true},
+      // In the second square, whose edge the first square, met first by the import, shares.
+      {"a rounded slot on a shared edge", squares, [] { return RoundEnded(100, 30, 120, 40); }, false},
+      {"a circle tangent to the bottom edge", square, [] { return Circle(50, 10, 10); }, false},
+  };
+  for (const WireCase& c : wire_cases)
+    for (const bool down : {false, true})
+      for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (down ? ", facing down" : "") + (nurbs ? " (B-surface target)" : ""));
+        auto target = [&] { return c.target(nurbs); };
+        auto tool = [&] {
+          const TopoDS_Wire w = c.outline();
+          return Sheet(down ? TopoDS::Wire(w.Reversed()) : w, {}, down, false);
+        };
+        const Imprinted direct = Imprint(target, tool, true);
+        const Imprinted split = Imprint(target, tool, false, true, NAN, true);
+        EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+        EXPECT_EQ(direct.error, PK_ERROR_no_errors);
+        EXPECT_EQ(split.error, PK_ERROR_no_errors);
+        ExpectSameImprint(direct, split);
+        EXPECT_EQ(direct.records, split.records);
+        EXPECT_EQ(direct.faults, 0);
+      }
 }
 
 TEST(ImprintDirect, TwoPathsFromLoopToLoopGiveTheSplittersRecords) {
