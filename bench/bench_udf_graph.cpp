@@ -3,13 +3,16 @@
 //   - faces, nodes, arcs:   the faces of the bodies read and the nodes and arcs of their part graphs;
 //   - occt_read_ms:         OCCT's read and transfer of the file (STEPControl_Reader);
 //   - graph_ms:             the part graphs of every body of the part (faces, values, arcs);
-//   - graph_over_read:      graph_ms over OCCT's read (the goal: below 0.2 on every part).
+//   - graph_over_read:      graph_ms over OCCT's read (the goal: below 0.2 on every part);
+//   - graph_cpu_ms:         the processor time of the part graphs on this thread, which a busy
+//                           machine does not inflate (for comparing two builds).
 // BM_Medians prints the median of the ratio and its largest value over the parts.
 //
 // Run: build-release/bench/bench_udf_graph. KIVU_DATA_DIR locates the parts; KIVU_STEP_REAL_NURBS=1
 // adds the copies with every face converted to NURBS.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,12 @@
 namespace {
 
 using namespace kivu::bench;
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 const std::vector<PartFile>& Parts() {
   static const std::vector<PartFile> parts = WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real"),
@@ -43,12 +52,14 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     }
     int nodes = 0, arcs = 0;
     const auto t = Clock::now();
+    const double cpu = ThreadSeconds();
     for (PK_BODY_t body : kivu::pk::BodiesOfParts(parts)) {
       UdfPart udfPart(body, 0);
       nodes += udfPart.GetGraph().number_of_nodes();
       arcs += udfPart.GetGraph().number_of_edges();
     }
     const double graph = Since(t);
+    state.counters["graph_cpu_ms"] = 1e3 * (ThreadSeconds() - cpu);
     state.counters["faces"] = FacesOf(parts);
     state.counters["nodes"] = nodes;
     state.counters["arcs"] = arcs;

@@ -18,14 +18,9 @@
 
 namespace {
 
-constexpr int kUdfCallback = 1;
-constexpr int kUdfPostOneRecognition = 2;
-
 QVOutcome Failed() { return QVOutcome(make_category_error_code(QV_BASE_CATEGORY, 0)); }
 
-void NotifyFeatureFound(UdfFacesetFeature* feature) {
-    aqv_notify_application(make_category_error_code(UDF_EVENT_CATEGORY, kUdfPostOneRecognition), feature);
-}
+void NotifyFeatureFound(UdfFacesetFeature* feature) { NotifyUdfFeatureRecognized(feature); }
 
 std::vector<int> ToVector(const AQVList<int>& list) {
     std::vector<int> out;
@@ -197,12 +192,9 @@ void UdfFacesetRecognizer::PrintGrammar(std::ostream* out) {
 // Recognition
 // ---------------------------------------------------------------------------------------------
 
-int UdfFacesetRecognizer::NotifyContinue() {
-    int data = 0;
-    return aqv_notify_application(make_category_error_code(UDF_EVENT_CATEGORY, kUdfCallback), &data);
-}
+int UdfFacesetRecognizer::NotifyContinue() { return NotifyUdfCallback(); }
 
-QVOutcome UdfFacesetRecognizer::RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found) {
+QVOutcome UdfFacesetRecognizer::RecognizeAll(UdfPart* context, AQVList<UdfFeatureBase*>& found) {
     if (!context) return Failed();
     UdfFacesetTemplateData* data = Data();
     const int markSameSized = data && data->GetOptions().GetMarkSameSized() == 1;
@@ -235,12 +227,31 @@ QVOutcome UdfFacesetRecognizer::RecognizeAll(UdfRecognitionContext* context, AQV
     return QVOutcome();
 }
 
-QVOutcome UdfFacesetRecognizer::RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>&,
+QVOutcome UdfFacesetRecognizer::RecognizeAll(UdfPart* part, AQVList<UdfFeatureBase*>* results) {
+    if (!results) return Failed();
+    return RecognizeAll(part, *results);
+}
+
+QVOutcome UdfFacesetRecognizer::RecognizeFromFaces(UdfPart* part, AQVList<int>* faces,
+                                                   AQVList<UdfFeatureBase*>* results) {
+    if (!results) return QVOutcome();
+    return RecognizeInFaces(part, faces ? *faces : AQVList<int>(), *results);
+}
+
+int UdfFacesetRecognizer::GetInitialFeature(UdfPart* part, UdfFacesetFeature** out, AQVList<UdfFeatureBase*>*) {
+    UdfFacesetFeature* found = nullptr;
+    const int made = FindTemplateInstance(part, found);
+    if (out) *out = found;
+    else delete found;
+    return made;
+}
+
+QVOutcome UdfFacesetRecognizer::RecognizeInFaces(UdfPart* context, const AQVList<int>&,
                                                  AQVList<UdfFeatureBase*>& found) {
     return RecognizeAll(context, found);
 }
 
-int UdfFacesetRecognizer::MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record) {
+int UdfFacesetRecognizer::MatchFromNode(UdfPart* context, GTL::node start, UdfMatchRecord* record) {
     if (!record || !context) return 0;
     UdfFacesetGrammar* grammar = GetGrammar();
     UdfFeatureGraph* target = GetTargetGraph();
@@ -391,7 +402,7 @@ int UdfFacesetRecognizer::CheckFaceAngles(UdfFacesetFeature* feature) {
     return m_angleTable->Check(*feature->GetEntityMap());
 }
 
-void UdfFacesetRecognizer::MarkSameSizeFeatures(UdfRecognitionContext* context, std::vector<UdfMatchRecord>& records) {
+void UdfFacesetRecognizer::MarkSameSizeFeatures(UdfPart* context, std::vector<UdfMatchRecord>& records) {
     UdfFacesetTemplateData* data = Data();
     UdfPartGraph* part = context ? context->GetPartGraph() : nullptr;
     if (!part || records.empty() || !data) return;
@@ -430,7 +441,7 @@ void UdfFacesetRecognizer::MarkSameSizeFeatures(UdfRecognitionContext* context, 
 // The template's own instance
 // ---------------------------------------------------------------------------------------------
 
-int UdfFacesetRecognizer::FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature) {
+int UdfFacesetRecognizer::FindTemplateInstance(UdfPart* context, UdfFacesetFeature*& feature) {
     feature = nullptr;
     UdfFacesetTemplateData* data = Data();
     UdfPartGraph* part = context ? context->GetPartGraph() : nullptr;

@@ -36,16 +36,6 @@ class UdfTextSource;
 // recognition entries).
 struct UdfRecognitionContext : public UdfPart {
     UdfRecognitionContext(int body, int flag) : UdfPart(body, flag) {}
-    UdfPartGraph* GetPartGraph() { return &GetGraph(); }
-};
-
-// One accepted match: its feature (not owned), the part nodes matched to the target graph's feature
-// nodes and base nodes (in target order) and the part node the match started from.
-struct UdfMatchRecord {
-    UdfFacesetFeature* feature = nullptr;
-    std::vector<GTL::node> feature_nodes;
-    std::vector<GTL::node> base_nodes;
-    GTL::node start_node;
 };
 
 class UdfFacesetRecognizer : public UdfRecognizerBase {
@@ -53,21 +43,30 @@ public:
     explicit UdfFacesetRecognizer(UdfFacesetTemplate* owner);
     ~UdfFacesetRecognizer() override;
 
-    int GetRecognizerType() override { return 1; }
+    int GetRecognizerType() { return 1; }
+    int GetType() override { return GetRecognizerType(); }
     UdfFacesetTemplate* GetTemplate() const { return m_template; }
 
     // Appends the seed (when found) and then every grammar match, in part-node order, to the
     // caller's list (the caller owns them) and leaves the feature nodes of each marked used.
     // QV_BASE's QV_FAILED without a context. Before every start node the application is asked to go
     // on (UDF_CALLBACK); a reply of 0 ends the call with success, and only the seed is handed over.
-    QVOutcome RecognizeAll(UdfRecognitionContext* context, AQVList<UdfFeatureBase*>& found);
+    QVOutcome RecognizeAll(UdfPart* context, AQVList<UdfFeatureBase*>& found);
     // The same; the restriction to a selection comes from the nodes the caller marked used.
-    QVOutcome RecognizeInFaces(UdfRecognitionContext* context, const AQVList<int>& faces,
-                               AQVList<UdfFeatureBase*>& found);
+    QVOutcome RecognizeInFaces(UdfPart* context, const AQVList<int>& faces, AQVList<UdfFeatureBase*>& found);
     // 1 with the record filled when the grammar, started at the node, gives an accepted feature.
-    int MatchFromNode(UdfRecognitionContext* context, GTL::node start, UdfMatchRecord* record);
+    int MatchFromNode(UdfPart* context, GTL::node start, UdfMatchRecord* record);
     // 1 with a new feature when the template's own faces are free faces of the context's part.
-    int FindTemplateInstance(UdfRecognitionContext* context, UdfFacesetFeature*& feature);
+    int FindTemplateInstance(UdfPart* context, UdfFacesetFeature*& feature);
+
+    // The base's operations on the recognizer's own: the scans are the ones above (local
+    // recognition ignores the faces), the initial feature is the template's own instance.
+    int MatchFrom(UdfPart* part, GTL::node start, UdfMatchRecord& out) override {
+        return MatchFromNode(part, start, &out);
+    }
+    QVOutcome RecognizeAll(UdfPart* part, AQVList<UdfFeatureBase*>* results) override;
+    QVOutcome RecognizeFromFaces(UdfPart* part, AQVList<int>* faces, AQVList<UdfFeatureBase*>* results) override;
+    int GetInitialFeature(UdfPart* part, UdfFacesetFeature** out, AQVList<UdfFeatureBase*>* results) override;
 
     // The recognizer section of the template text: "<feature_grammar>", the grammar's graphs,
     // "</feature_grammar>"; nothing for a null stream. Reading goes up to and including
@@ -94,7 +93,7 @@ public:
 
     // Re-matches every non-seed feature with the same-size grammar; a re-match that covers as many
     // nodes replaces the feature (and carries the same-size mark).
-    void MarkSameSizeFeatures(UdfRecognitionContext* context, std::vector<UdfMatchRecord>& records);
+    void MarkSameSizeFeatures(UdfPart* context, std::vector<UdfMatchRecord>& records);
 
     // The template faces as one thin solid, and a body compared with it under a transform (by
     // centroid, box and a one-to-one pairing of faces). No recognition run uses them.

@@ -1,6 +1,7 @@
 #include "udf/UdfRecognitionDrivers.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognition.h"
@@ -12,12 +13,11 @@
 #include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfTemplate.h"
+#include "udf/graph/UdfGraphUpdate.h"
 
 namespace {
 
 std::FILE* g_log = nullptr;
-
-constexpr int kUdfPostRecognition = 4;
 
 void LogText(const char* text) { UdfLog(4, text); }
 
@@ -80,7 +80,90 @@ QVOutcome RunUdfRecognition(UdfRecognitionContext* context, const UdfTemplateLis
         ClearBlendContext(blends);
     }
     LogText("\nUDF Recognition Ends ...\n");
-    aqv_notify_application(make_category_error_code(UDF_EVENT_CATEGORY, kUdfPostRecognition), nullptr);
+    NotifyUdfRecognitionDone();
+    return QVOutcome();
+}
+
+namespace {
+
+// Tries the templates in order from one start node; the first feature whose removal succeeds goes
+// to the collector, and the nodes the removal took go to the used set. 1 when a feature was taken.
+int SuppressFromNode(UdfRecognitionContext* context, GTL::node start, const UdfTemplateList& templates,
+                     UdfFeatureList& collector, UdfBlendContext* blends, AQVList<int>& removed,
+                     std::unordered_set<int>& used) {
+    for (int i = 0; i < templates.GetCount(); ++i) {
+        UdfFacesetRecognizer* recognizer = templates[i] ? templates[i]->GetFacesetRecognizer() : nullptr;
+        if (!recognizer) continue;
+        UdfMatchRecord record;
+        if (recognizer->MatchFromNode(context, start, &record) != 1 || !record.feature) continue;
+        UdfFacesetFeature* feature = record.feature;
+        if (blends) {
+            UdfFeatureList one;
+            one.Append(feature);
+            AttachBlendsToUdfFeatures(*blends, one, removed);
+        }
+        UdfFeatureFoundHook(feature);
+        UdfGraphUpdate update;
+        if (!recognizer->SuppressMatch(context, &record, &update)) {
+            delete feature;
+            continue;
+        }
+        feature->SetSuppressed(1);
+        collector.Append(feature);
+        for (const GTL::node n : update.removed) used.insert(n.id());
+        NotifyUdfFeatureSuppressed(feature);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QVOutcome RunUdfRecognitionWithSuppression(UdfRecognitionContext* context, const UdfTemplateList& templates,
+                                           UdfFeatureList& collector, const int* blendFlag) {
+    UdfPartGraph* graph = context ? context->GetPartGraph() : nullptr;
+    if (!graph) return QVOutcome();
+    LogText("\nUDF Recognition Begins ...\n");
+    UdfRecognitionStartHook();
+    UdfBlendContext blends;
+    AQVList<int> removed;
+    if (BlendsAsked(blendFlag)) {
+        PrepareBlendsForUdf(blends, graph, removed);
+        MarkBlendFaces(blends);
+    }
+    // Every pass that takes a feature out removes at least one node, so the passes are bounded by
+    // the nodes the graph starts with.
+    const int passes = graph->number_of_nodes() + 1;
+    int taken = 1;
+    for (int pass = 0; taken && pass < passes; ++pass) {
+        taken = 0;
+        std::vector<GTL::node> nodes;
+        for (const udf_node* node : graph->GetNodes()) nodes.push_back(node->GetKitNode());
+        std::unordered_set<int> used;
+        for (const GTL::node n : nodes) {
+            // A node a removal of this pass took is gone from the graph.
+            if (used.count(n.id())) continue;
+            if (SuppressFromNode(context, n, templates, collector, BlendsAsked(blendFlag) ? &blends : nullptr, removed,
+                                 used))
+                taken = 1;
+        }
+    }
+    if (BlendsAsked(blendFlag)) {
+        UnmarkBlendFaces(blends);
+        ClearBlendContext(blends);
+    }
+    LogText("\nUDF Recognition Ends ...\n");
+    NotifyUdfRecognitionDone();
+    return QVOutcome();
+}
+
+QVOutcome SuppressUdfFeatures(int body, UdfFeatureList& features) {
+    for (int i = 0; i < features.GetCount(); ++i) {
+        UdfFacesetFeature* feature = features[i];
+        UdfTemplateBase* source = feature ? feature->GetTemplate() : nullptr;
+        if (UdfRecognizerBase* recognizer = source ? source->GetRecognizer() : nullptr)
+            recognizer->CreateFeatureSolid(QVBody(body), feature);
+    }
     return QVOutcome();
 }
 

@@ -18,6 +18,16 @@ void SetUdfLogStream(std::FILE* stream);
 // With the blend flag set (non-null and non-zero) the blends are bridged first and attached after.
 QVOutcome RunUdfRecognition(UdfRecognitionContext* context, const UdfTemplateList& templates,
                             UdfFeatureList& collector, const int* blendFlag);
+// Recognition that takes each feature out of the part as soon as it is found: passes over the part
+// graph's nodes, trying the templates in order from every node not used in the pass; a feature
+// whose removal succeeds is marked suppressed, handed to the collector and announced
+// (UDF_POST_ONE_SUPPRESSION), and the part graph is brought in line with the changed body. Passes
+// repeat while one took a feature out. Nothing happens without a part graph.
+QVOutcome RunUdfRecognitionWithSuppression(UdfRecognitionContext* context, const UdfTemplateList& templates,
+                                           UdfFeatureList& collector, const int* blendFlag);
+// Makes each feature's solid and takes the feature out of the body, through its template's
+// recognizer (features without one are left as they are).
+QVOutcome SuppressUdfFeatures(int body, UdfFeatureList& features);
 // The same restricted to the nodes the caller left unmarked, with fillets recognized only around
 // the given faces.
 QVOutcome RunLocalUdfRecognition(UdfRecognitionContext* context, const AQVList<int>& faces,

@@ -94,4 +94,30 @@ SlotPlate MakeThreeSlotPlate(bool bsurfaces, double floorFillet) {
     return MakeSlotPlate(90, slots, bsurfaces, floorFillet);
 }
 
+SlotPlate MakeThreePocketPlate(bool bsurfaces) {
+    SlotPlate plate;
+    TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(90, 30, 20)).Shape();
+    const double centres[] = {15, 45, 75};
+    for (const double x : centres) {
+        BRepAlgoAPI_Cut cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(x - 6, 9, 14), gp_Pnt(x + 6, 21, 21)).Shape());
+        EXPECT_TRUE(cut.IsDone());
+        shape = cut.Shape();
+    }
+    plate.body = pockettest::ToBody(shape, bsurfaces);
+    if (!plate.body) return plate;
+    for (const double x : centres) {
+        std::vector<int> faces;
+        for (const int f : miltest::FacesOf(plate.body)) {
+            const QVBox box = QVFace(f).GetBox();
+            const QVPosition lo = box.low(), hi = box.high();
+            if (lo.x() > x - 6 - 1e-6 && hi.x() < x + 6 + 1e-6 && lo.y() > 9 - 1e-6 && hi.y() < 21 + 1e-6 &&
+                lo.z() > 14 - 1e-6)
+                faces.push_back(f);
+        }
+        EXPECT_EQ(faces.size(), 5u);
+        plate.slots.push_back(faces);
+    }
+    return plate;
+}
+
 }  // namespace udftest

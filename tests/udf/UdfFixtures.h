@@ -30,4 +30,9 @@ SlotPlate MakeSlotPlate(double length, const std::vector<Slot>& slots, bool bsur
 // Three identical slots at x = 15, 45 and 75 on a plate 90 long.
 SlotPlate MakeThreeSlotPlate(bool bsurfaces, double floorFillet = 0);
 
+// The plate [0, 90] x [0, 30] x [0, 20] with three identical blind pockets 12 x 12 x 6 cut from its
+// top, centred at x = 15, 45 and 75, y = 15; per pocket (in `slots`) its floor and its four walls.
+SlotPlate MakeThreePocketPlate(bool bsurfaces);
+constexpr double kPocketVolume = 12.0 * 12.0 * 6.0;
+
 }  // namespace udftest

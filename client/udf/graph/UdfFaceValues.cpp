@@ -16,6 +16,7 @@
 struct UdfMeasureScope::Answers {
     std::unordered_map<int, double> lengths;
     std::unordered_map<long long, int> junctions;
+    std::unordered_map<int, int> coedgeClasses;  // coedge tag: class of its convexity
     std::unordered_map<int, int> outerLoops;
     std::unordered_map<int, int> external;  // loop tag: the kernel's outer-loop answer
 };
@@ -281,16 +282,60 @@ double UdfMeasureScope::EdgeLength(const QVEdge& edge) {
     return it->second;
 }
 
+namespace {
+
+// The convexity class of a coedge (ClassifyEdgeConvexity of its own convexity): for the first
+// coedge of its edge the edge classifier's cached code, which is that coedge's convexity and which
+// the arcs read anyway; for any other coedge measured once within the scope.
+int CoEdgeClass(const QVCoEdge& coedge, UdfMeasureScope::Answers& answers) {
+    if (coedge.IsNull()) return ClassifyEdgeConvexity(coedge.GetConvexity());
+    const QVEdge edge = coedge.GetEdge();
+    if (!edge.IsNull() && QVCoEdge(edge.GetFirstCoEdge().GetTag()) == coedge)
+        return ClassifyEdgeConvexity(EdgeCode(edge));
+    const auto [it, fresh] = answers.coedgeClasses.try_emplace(coedge.GetTag(), 0);
+    if (fresh) it->second = ClassifyEdgeConvexity(coedge.GetConvexity());
+    return it->second;
+}
+
+// ModelQueryCoEdges::ClassifyTangentCoEdgeJunction with the convexities of the three edges at a
+// tangent vertex taken from the scope: a tangent vertex is met from every loop through it and from
+// the arcs on both sides, and a convexity on a free-form face costs a projection onto each face.
+int ScopedJunction(const QVCoEdge& first, const QVCoEdge& second, UdfMeasureScope::Answers& answers) {
+    if (first.IsNull() || second.IsNull()) return 0;
+    QVCoEdge a, b;
+    if (first.GetNext() == second) {
+        a = first;
+        b = second;
+    } else if (CoEdgePrevious(first) == second) {
+        a = second;
+        b = first;
+    } else {
+        return 0;
+    }
+    const QVUnitVector t1 = a.GetEndTangent();
+    const QVUnitVector t2 = b.GetStartTangent();
+    if (parallel(t1, t2) == 0) {
+        const QVUnitVector n = GetEdgeDirection(a);
+        const double s = normalise(t1 * t2) % n;
+        return s > QV_RESABS ? 2 : 1;
+    }
+    const QVCoEdge s = CoEdgePrevious(QVCoEdge(a.GetPartner()));
+    const QVCoEdge r(QVCoEdge(QVCoEdge(b.GetPartner()).GetNext()).GetPartner());
+    if (s.IsNull() || s != r) return 0;
+    return TangentJunctionClass(CoEdgeClass(a, answers), CoEdgeClass(b, answers), CoEdgeClass(s, answers));
+}
+
+}  // namespace
+
 int UdfMeasureScope::Junction(const QVCoEdge& coedge, const QVCoEdge& next) {
     if (coedge.IsNull() || next.IsNull())
         return 0;
-    const ModelQueryCoEdges query;
     if (!g_answers)
-        return query.ClassifyTangentCoEdgeJunction(coedge, next);
+        return ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(coedge, next);
     const long long key = (static_cast<long long>(coedge.GetTag()) << 32) ^ static_cast<unsigned>(next.GetTag());
     const auto [it, fresh] = g_answers->junctions.try_emplace(key, 0);
     if (fresh)
-        it->second = query.ClassifyTangentCoEdgeJunction(coedge, next);
+        it->second = ScopedJunction(coedge, next, *g_answers);
     return it->second;
 }
 

@@ -169,6 +169,8 @@ public:
 
     const QVBody& GetBody() const { return m_body; }
     UdfPartGraph& GetGraph() { return *m_graph; }
+    // The part graph; null when none was built.
+    UdfPartGraph* GetPartGraph() { return m_graph; }
 
 private:
     QVBody m_body;

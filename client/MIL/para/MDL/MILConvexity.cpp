@@ -142,6 +142,11 @@ MILResult<double> EdgeSide::CurvatureAcross() const {
     return result;
 }
 
+// Beyond this sine of the angle between the face normals an edge is sharp whatever the faces'
+// curvatures: the curvature-scaled tolerance below reaches it only for a curvature of 1e6, a radius
+// below the kernel's length resolution.
+constexpr double kClearlySharp = 0.1;
+
 // The code and angle of the edge between two evaluated sides.
 void Classify(const EdgeSide& here, const EdgeSide& there, int& code, double& angle) {
     const QVUnitVector& tangent = here.tangent;
@@ -149,12 +154,17 @@ void Classify(const EdgeSide& here, const EdgeSide& there, int& code, double& an
     const QVUnitVector& n2 = there.normal;
     const double s = (n1 * n2) % tangent;
     const double c = n1 % n2;
-    const MILResult<double> c1 = here.CurvatureAcross();
-    const MILResult<double> c2 = there.CurvatureAcross();
-    const double k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
-    const double k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
-    double tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
-    if (tol < 1e-11) tol = 1e-11;
+    // The curvatures across the edge (costly on free-form faces) only set the tolerance of the
+    // sharp tests and decide smooth and folded edges, so a clearly sharp edge goes without them.
+    double k1 = 0.0, k2 = 0.0, tol = 1e-11;
+    if (std::fabs(s) <= kClearlySharp) {
+        const MILResult<double> c1 = here.CurvatureAcross();
+        const MILResult<double> c2 = there.CurvatureAcross();
+        k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
+        k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
+        tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
+        if (tol < 1e-11) tol = 1e-11;
+    }
     int found = EDGE_UNCLASSIFIED;
     if (s < -tol) {
         found = EDGE_CONCAVE;
