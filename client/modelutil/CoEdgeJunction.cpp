@@ -25,7 +25,8 @@ int TangentJunctionClass(int k1, int k2, int k3) {
 
 QVUnitVector GetEdgeDirection(const QVCoEdge& coedge) { return coedge.GetEndFaceNormal().Value(); }
 
-int ModelQueryCoEdges::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) const {
+int ClassifyTangentCoEdgeJunctionWith(const QVCoEdge& first, const QVCoEdge& second,
+                                      const std::function<int(const QVCoEdge&)>& edgeClass) {
     if (first.IsNull() || second.IsNull()) return 0;
     QVCoEdge a, b;
     if (first.GetNext() == second) {
@@ -48,8 +49,13 @@ int ModelQueryCoEdges::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, cons
     const QVCoEdge s = CoEdgePrevious(QVCoEdge(a.GetPartner()));
     const QVCoEdge r(QVCoEdge(QVCoEdge(b.GetPartner()).GetNext()).GetPartner());
     if (s.IsNull() || s != r) return 0;
-    const int k1 = ClassifyEdgeConvexity(a.GetConvexity());
-    const int k2 = ClassifyEdgeConvexity(b.GetConvexity());
-    const int k3 = ClassifyEdgeConvexity(s.GetConvexity());
+    const int k1 = edgeClass(a);
+    const int k2 = edgeClass(b);
+    const int k3 = edgeClass(s);
     return TangentJunctionClass(k1, k2, k3);
+}
+
+int ModelQueryCoEdges::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) const {
+    return ClassifyTangentCoEdgeJunctionWith(
+        first, second, [](const QVCoEdge& c) { return ClassifyEdgeConvexity(c.GetConvexity()); });
 }

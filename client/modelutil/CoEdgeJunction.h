@@ -1,6 +1,8 @@
 // Corner kind of two consecutive co-edges of a loop.
 #pragma once
 
+#include <functional>
+
 #include "MIL/para/MDL/QVCoEdge.h"
 
 // Reduces an edge convexity code to a class: 2 for the convex kinds (0, 2, 5), 1 for the concave
@@ -16,6 +18,12 @@ int TangentJunctionClass(int k1, int k2, int k3);
 // The outward unit normal of the co-edge's face at the co-edge's end; the null vector when the
 // kernel layer fails.
 QVUnitVector GetEdgeDirection(const QVCoEdge& coedge);
+
+// The junction of two consecutive co-edges of one loop as `ModelQueryCoEdges` classifies it, with
+// the class (as `ClassifyEdgeConvexity` gives it) of each edge at a tangent vertex from `edgeClass`,
+// for callers that keep the edges' convexities.
+int ClassifyTangentCoEdgeJunctionWith(const QVCoEdge& first, const QVCoEdge& second,
+                                      const std::function<int(const QVCoEdge&)>& edgeClass);
 
 // Stateless query object.
 class ModelQueryCoEdges {

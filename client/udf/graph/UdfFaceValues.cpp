@@ -301,28 +301,8 @@ int CoEdgeClass(const QVCoEdge& coedge, UdfMeasureScope::Answers& answers) {
 // tangent vertex taken from the scope: a tangent vertex is met from every loop through it and from
 // the arcs on both sides, and a convexity on a free-form face costs a projection onto each face.
 int ScopedJunction(const QVCoEdge& first, const QVCoEdge& second, UdfMeasureScope::Answers& answers) {
-    if (first.IsNull() || second.IsNull()) return 0;
-    QVCoEdge a, b;
-    if (first.GetNext() == second) {
-        a = first;
-        b = second;
-    } else if (CoEdgePrevious(first) == second) {
-        a = second;
-        b = first;
-    } else {
-        return 0;
-    }
-    const QVUnitVector t1 = a.GetEndTangent();
-    const QVUnitVector t2 = b.GetStartTangent();
-    if (parallel(t1, t2) == 0) {
-        const QVUnitVector n = GetEdgeDirection(a);
-        const double s = normalise(t1 * t2) % n;
-        return s > QV_RESABS ? 2 : 1;
-    }
-    const QVCoEdge s = CoEdgePrevious(QVCoEdge(a.GetPartner()));
-    const QVCoEdge r(QVCoEdge(QVCoEdge(b.GetPartner()).GetNext()).GetPartner());
-    if (s.IsNull() || s != r) return 0;
-    return TangentJunctionClass(CoEdgeClass(a, answers), CoEdgeClass(b, answers), CoEdgeClass(s, answers));
+    return ClassifyTangentCoEdgeJunctionWith(first, second,
+                                             [&answers](const QVCoEdge& c) { return CoEdgeClass(c, answers); });
 }
 
 }  // namespace
