@@ -94,6 +94,9 @@ TEST_P(SectionRoad, TheRefinedSweepGivesTheExactEnvelope) {
         {
             TqvTurnProfileGenerator generator;
             generator.SetSectionSweep(1);
+            // The road asked of each case is the geometry's, not the machine's: the sweep's time limit
+            // (which a slow or sanitized run can reach) has a test of its own below.
+            generator.SetSectionSweepSeconds(3600.0);
             ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 1);
             bySections = bsurface ? bossed.bsurfaceBySections : bossed.analyticBySections;
             EXPECT_EQ(generator.GetRoad() == TqvTurnProfileGenerator::kSectionRoad, bySections);
