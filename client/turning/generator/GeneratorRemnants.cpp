@@ -1,5 +1,5 @@
-// The generator's pieces and profile sheet: the pieces of the part that stick out of a turned body
-// absorbed into it through their sections, negligible pieces and sliver rings set aside, pieces
+// The generator's remnants and profile sheet: the remnants of the part that stick out of a turned body
+// absorbed into it through their sections, negligible remnants and sliver rings set aside, remnants
 // ranked by volume, and the profile sheet that collects the sections of the turned bodies and is
 // revolved into the next turned body.
 #include <algorithm>
@@ -26,19 +26,19 @@ int Parallel(const QVVector& a, const QVVector& b) {
 
 }  // namespace
 
-int TqvTurnProfileGenerator::PiecesOutsideTurned(const QVBody& part, const QVBody& turned, QVTagList& pieces) const {
-    if (PiecesOutside(part, turned, pieces)) return 1;
+int TqvTurnProfileGenerator::PiecesOutsideTurned(const QVBody& part, const QVBody& turned, QVTagList& remnants) const {
+    if (PiecesOutside(part, turned, remnants)) return 1;
     QVBody turnedCopy = turned.Copy();
     if (turnedCopy.GetTag() == 0) return 0;
     turnedCopy.Transform(Rotation(kQuarterTurn));
-    const int ran = PiecesOutside(part, turnedCopy, pieces);
+    const int ran = PiecesOutside(part, turnedCopy, remnants);
     DeleteQuietly(turnedCopy);
     return ran;
 }
 
-int TqvTurnProfileGenerator::IsCoaxialTorusSliver(const QVBody& piece) const {
+int TqvTurnProfileGenerator::IsCoaxialTorusSliver(const QVBody& remnant) const {
     QVTagList faces;
-    piece.GetAllFaces(faces);
+    remnant.GetAllFaces(faces);
     if (faces.GetCount() != 2) return 0;
     double major = 0.0, minor = 0.0;
     for (int i = 0; i < 2; ++i) {
@@ -62,23 +62,23 @@ int TqvTurnProfileGenerator::IsCoaxialTorusSliver(const QVBody& piece) const {
     return 0;
 }
 
-void TqvTurnProfileGenerator::DropNegligiblePieces(QVTagList& pieces) const {
+void TqvTurnProfileGenerator::DropNegligiblePieces(QVTagList& remnants) const {
     const double floor = 1e-4 * m_modelUnit * m_modelUnit * m_modelUnit;
     QVTagList kept;
-    for (int i = 0; i < pieces.GetCount(); ++i) {
-        QVBody piece(pieces[i]);
-        if (piece.GetTag() == 0) continue;
+    for (int i = 0; i < remnants.GetCount(); ++i) {
+        QVBody remnant(remnants[i]);
+        if (remnant.GetTag() == 0) continue;
         double v = 0.0;
-        const int measured = piece.GetMassProperties(nullptr, &v, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        const int measured = remnant.GetMassProperties(nullptr, &v, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                      nullptr, nullptr);
-        if (!measured || (v > -floor && v < floor) || IsCoaxialTorusSliver(piece)) {
-            // A dropped piece is no one's: it goes.
-            DeleteQuietly(piece);
+        if (!measured || (v > -floor && v < floor) || IsCoaxialTorusSliver(remnant)) {
+            // A dropped remnant is no one's: it goes.
+            DeleteQuietly(remnant);
             continue;
         }
-        kept.push(piece.GetTag());
+        kept.push(remnant.GetTag());
     }
-    pieces = kept;
+    remnants = kept;
 }
 
 void TqvTurnProfileGenerator::SortBodiesByVolume(QVTagList& bodies, double floor) {
@@ -179,25 +179,25 @@ int TqvTurnProfileGenerator::AbsorbLeftoverPieces(const QVBody& part, QVBody& tu
     const QVBody copy = turned.Copy();
     if (copy.GetTag()) sections.Add(copy.GetTag());
     for (int i = 0; i < leftovers.GetCount(); ++i) {
-        QVBody piece(leftovers[i]);
-        if (piece.GetTag() == 0) continue;
+        QVBody remnant(leftovers[i]);
+        if (remnant.GetTag() == 0) continue;
         QVPosition centroid;
         double v = 0.0;
-        if (!piece.GetMassProperties(&centroid, &v, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        if (!remnant.GetMassProperties(&centroid, &v, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                      nullptr) ||
-            (v > -floor && v < floor) || IsCoaxialTorusSliver(piece)) {
-            // A piece that is no material to turn goes.
-            DeleteQuietly(piece);
+            (v > -floor && v < floor) || IsCoaxialTorusSliver(remnant)) {
+            // A remnant that is no material to turn goes.
+            DeleteQuietly(remnant);
             continue;
         }
-        // The piece turned about the axis so that its centroid lies over the axis in the canvas's
+        // The remnant turned about the axis so that its centroid lies over the axis in the canvas's
         // plane: there its section reaches as far from the axis as its middle does.
         const QVVector off = centroid - centroid.project(m_axisPoint, m_axisDirection);
         if (off.len() >= 1e-8) {
             const double angle = std::atan2(off.z(), off.y());
-            if (std::fabs(angle) > 1e-12) piece.Transform(Rotation(-angle));
+            if (std::fabs(angle) > 1e-12) remnant.Transform(Rotation(-angle));
         }
-        sections.Add(piece.GetTag());
+        sections.Add(remnant.GetTag());
     }
     leftovers.clear();
     QVBody grown;
@@ -221,7 +221,7 @@ int TqvTurnProfileGenerator::AbsorbLeftoverPieces(const QVBody& part, QVBody& tu
             DeleteQuietly(grown);
         }
     }
-    // The pieces of the part still outside the turned body, whichever it is now. (Where nothing is
+    // The remnants of the part still outside the turned body, whichever it is now. (Where nothing is
     // left outside, the turned body holds the part and stays as it is.)
     if (part.GetTag()) PiecesOutsideTurned(part, turned, leftovers);
     return growth;
