@@ -1,0 +1,317 @@
+// Whether a projection surely shows beside the projections that can come before it: through its
+// own edges, through holes of earlier ones and gaps between them, and along its edges.
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "MIL/para/MDL/QVModelOpsSupport.h"
+#include "genmill/QVProjectionSteps.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace genmill {
+
+using namespace projecting;
+
+namespace {
+
+// The largest precision of a sheet's edges and vertices: a boolean takes what lies within it of
+// an edge or a vertex for a point of it.
+double SheetPrecision(const QVBody& body) {
+    double most = 0.0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        double precision = 0.0;
+        if (PK_EDGE_ask_precision(edges[e], &precision) == PK_ERROR_no_errors) most = std::fmax(most, precision);
+        PK_VERTEX_t vertices[2] = {PK_ENTITY_null, PK_ENTITY_null};
+        if (PK_EDGE_ask_vertices(edges[e], vertices) != PK_ERROR_no_errors) continue;
+        for (const PK_VERTEX_t v : vertices)
+            if (v != PK_ENTITY_null && PK_VERTEX_ask_precision(v, &precision) == PK_ERROR_no_errors)
+                most = std::fmax(most, precision);
+    }
+    return most;
+}
+
+// An earlier projection as ShowsAlongEdges reads it: its faces, its edges with their boxes and the
+// margin beyond which a point lies surely off it.
+struct EarlierSheet {
+    QVTagList faces;
+    std::vector<std::pair<int, QVBox>> edges;
+    double margin = 0.0;
+    int read = 0;
+};
+
+// 1 when the point lies inside the projection by more than `margin` from its edges.
+int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
+    const QVTagList faces = FacesOf(body);
+    int inside = 0;
+    for (int f = 0; f < faces.num_entry() && !inside; ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) inside = 1;
+    if (!inside) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// How far the point lies inside the projection: the distance to its nearest edge when the point
+// lies on one of its faces, else 0.
+double DepthInside(const QVFaceProjection& projection, const QVPosition& p) {
+    const QVBody body(projection.m_projectedBody);
+    const QVTagList faces = FacesOf(body);
+    int on = 0;
+    for (int f = 0; f < faces.num_entry() && !on; ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) on = 1;
+    if (!on) return 0.0;
+    double depth = 1e300;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr)) return 0.0;
+        depth = std::fmin(depth, q.distance(p));
+    }
+    return depth;
+}
+
+// The nearest of the closer points ShowsThroughNarrowGap tries off an edge whose point lies `off`
+// from it.
+double NearestCloserPoint(double off, double margin) {
+    double d = 0.5 * off;
+    while (0.5 * d > 1.2 * margin) d *= 0.5;
+    return d;
+}
+
+// 1 when the point lies well inside the projection (whose box, widened by the margin, is `box`) and
+// surely outside every projection that can come before it (`holding` lists, made, those whose
+// boxes may hold a point); `inside` tells whether it lies well inside the projection, and `depth`
+// (when asked for) then how far inside the first projection found covering it (DepthInside).
+int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
+            const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside,
+            double* depth) {
+    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
+    if (!inside) return 0;
+    AQVList<QVFaceProjection*> others;
+    holding(p, others);
+    for (int k = 0; k < others.GetCount(); ++k)
+        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) {
+            if (depth) *depth = DepthInside(*others[k], p);
+            return 0;
+        }
+    return 1;
+}
+
+}  // namespace
+
+namespace projecting {
+
+// 1 when some of the projection surely lies outside all the projections before it, and so outside
+// the silhouette they make up: the silhouette step cannot then find it hidden. The starts and
+// middles of its edges are tried, first for one away from the boxes of the earlier projections,
+// then for one outside the faces of those whose boxes hold it and farther than `margin` from their
+// edges.
+int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier, double margin) {
+    if (earlier.GetCount() == 0) return 1;
+    std::vector<QVPosition> points;
+    const QVTagList edges = EdgesOf(QVBody(projection.m_projectedBody));
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        const QVEdge edge(edges[e]);
+        points.push_back(GetEdgeStartPos(edge));
+        points.push_back(edge.GetMidPos());
+    }
+    std::vector<QVBox> boxes;
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVPosition low = earlier[i]->m_projectedBox.low(), high = earlier[i]->m_projectedBox.high();
+        boxes.emplace_back(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                           QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    }
+    std::vector<const QVPosition*> boxed;
+    for (const QVPosition& p : points) {
+        size_t i = 0;
+        while (i < boxes.size() && !(boxes[i] >> p)) ++i;
+        if (i == boxes.size()) return 1;
+        boxed.push_back(&p);
+    }
+    for (const QVPosition* point : boxed) {
+        const QVPosition& p = *point;
+        int outside = 1;
+        for (int i = 0; i < earlier.GetCount() && outside; ++i) {
+            if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
+            const QVBody body(earlier[i]->m_projectedBody);
+            const QVTagList faces = FacesOf(body);
+            for (int f = 0; f < faces.num_entry() && outside; ++f)
+                if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) outside = 0;
+            const QVTagList otherEdges = EdgesOf(body);
+            for (int e = 0; e < otherEdges.num_entry() && outside; ++e) {
+                QVPosition q;
+                if (!GetClosestPointOnEdge(QVEdge(otherEdges[e]), p, q, nullptr) || q.distance(p) <= margin) outside = 0;
+            }
+        }
+        if (outside) return 1;
+    }
+    return 0;
+}
+
+// 1 when each of the projections can come before `later` in the projection order as the projection
+// pass (QVFaceProjector::ProjectUntilSureToStop) sees it: of an earlier group, or of its group
+// and no deeper than its depth and the order's tolerance.
+int AllCanComeBefore(const AQVList<QVFaceProjection*>& projections, const QVFaceProjection& later) {
+    const int group = later.m_edgeClass != 0 ? 0 : 1;
+    for (int i = 0; i < projections.GetCount(); ++i) {
+        const int g = projections[i]->m_edgeClass != 0 ? 0 : 1;
+        if (g > group || (g == group && projections[i]->m_nearDepth > later.m_nearDepth + QV_RESABS)) return 0;
+    }
+    return 1;
+}
+
+// 1 when the point lies outside the projected sheet and farther than `margin` from its edges.
+int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, double margin) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    if (!(box >> p)) return 1;
+    const QVBody body(projection.m_projectedBody);
+    const QVTagList faces = FacesOf(body);
+    for (int f = 0; f < faces.num_entry(); ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 0;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        QVPosition q;
+        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+    }
+    return 1;
+}
+
+// 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
+// its faces, shows (ShowsAt): the projection then shows through a hole of an earlier one, or
+// through a gap between earlier ones, even where its own edges all lie under them. The points lie
+// ten margins off the edge, or a thousandth of its length when more. Those that lie well inside
+// the projection but not outside the others go into `covered` where a gap narrower than that
+// distance may lie between them and the edge.
+int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier,
+                       const QVUnitVector& normal, double margin,
+                       const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding,
+                       std::vector<BesidePoint>& covered) {
+    const QVBox box = Grown(projection.m_projectedBox, margin);
+    const QVVector n(normal[0], normal[1], normal[2]);
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
+        for (int e = 0; e < edges.num_entry(); ++e) {
+            const QVEdge edge(edges[e]);
+            const QVPosition mid = edge.GetMidPos();
+            if (!(box >> mid)) continue;
+            // Across the edge at its middle: square to the chord, which for a circular arc runs
+            // along its tangent there; a closed edge's middle lies across from its start.
+            const QVPosition start = GetEdgeStartPos(edge), end = edge.GetEndPos();
+            QVVector across;
+            if (start.distance(end) > 10.0 * margin) {
+                const QVVector chord = Diff(end, start);
+                across = QVVector(n[1] * chord[2] - n[2] * chord[1], n[2] * chord[0] - n[0] * chord[2],
+                                  n[0] * chord[1] - n[1] * chord[0]);
+            } else {
+                across = Diff(mid, start);
+            }
+            const double length = Length(across);
+            if (!(length > 0.0)) continue;
+            const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+            for (const double side : {1.0, -1.0}) {
+                BesidePoint beside{mid, across, length, side, off};
+                int inside = 0;
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth)) return 1;
+                // A projection covering the point this deep covers the closer points too.
+                if (inside && off - NearestCloserPoint(off, margin) >= beside.depth + margin) covered.push_back(beside);
+            }
+        }
+    }
+    return 0;
+}
+
+// 1 when one of the points at a half, a quarter and so on of the distance off the edge of a point
+// that ShowsBesideEarlier found covered, down to above one margin and a fifth, shows (ShowsAt):
+// those find gaps narrower than that distance (outlines of neighbouring faces traced from a mesh
+// may stop a few margins short of each other).
+int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<BesidePoint>& covered, double margin,
+                          const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
+    const QVBox box = Grown(projection.m_projectedBox, margin);
+    for (const BesidePoint& b : covered)
+        for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
+            // Within the depth and the margin of the point found covered, the projection covering
+            // it covers this one as well.
+            if (b.off - d < b.depth + margin) continue;
+            int inside = 0;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr)) return 1;
+        }
+    return 0;
+}
+
+}  // namespace projecting
+
+// 1 when a point spread along the edges of the projection lies outside every earlier projection
+// and farther from their edges than a margin of ten times the precision of both sheets (and
+// never less than 1e-6, far beyond the modeller's confusion distance): a boolean cannot take that
+// point for one of the earlier projections, so the subtraction of the silhouette they make up
+// leaves a piece of the projection around it, and the projection is not hidden. This settles
+// what IsSurelyShown cannot where the projection's curved edges run along the polygon that traces
+// the same circle on an earlier projection: between the polygon's corners the circle lies outside
+// it by less than IsSurelyShown's margin, but by far more than the modeller's precision.
+int ShowsAlongEdges(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier) {
+    if (earlier.GetCount() == 0) return 1;
+    const QVBody body(projection.m_projectedBody);
+    const double own = SheetPrecision(body);
+    std::vector<EarlierSheet> sheets(static_cast<size_t>(earlier.GetCount()));
+    const auto readSheet = [&](int i) -> EarlierSheet& {
+        EarlierSheet& sheet = sheets[static_cast<size_t>(i)];
+        if (sheet.read) return sheet;
+        sheet.read = 1;
+        const QVBody other(earlier[i]->m_projectedBody);
+        sheet.faces = FacesOf(other);
+        const QVTagList edges = EdgesOf(other);
+        for (int e = 0; e < edges.num_entry(); ++e) {
+            PK_BOX_t box;
+            if (PK_TOPOL_find_box(edges[e], &box) != PK_ERROR_no_errors) {
+                // An edge without a box is tried at every point.
+                box.coord[0] = box.coord[1] = box.coord[2] = -1e300;
+                box.coord[3] = box.coord[4] = box.coord[5] = 1e300;
+            }
+            sheet.edges.emplace_back(edges[e], QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
+                                                     QVPosition(box.coord[3], box.coord[4], box.coord[5])));
+        }
+        sheet.margin = std::fmax(1e-6, 10.0 * (own + SheetPrecision(other)));
+        return sheet;
+    };
+    const auto surelyOff = [&](int i, const QVPosition& p) {
+        EarlierSheet& sheet = readSheet(i);
+        if (!(Grown(earlier[i]->m_projectedBox, sheet.margin) >> p)) return true;
+        for (int f = 0; f < sheet.faces.num_entry(); ++f)
+            if (IsPointOnFace(QVFace(sheet.faces[f]), p, 0) != 0) return false;
+        for (const auto& [edge, box] : sheet.edges) {
+            if (!(Grown(box, sheet.margin) >> p)) continue;
+            QVPosition q;
+            if (!GetClosestPointOnEdge(QVEdge(edge), p, q, nullptr) || q.distance(p) <= sheet.margin) return false;
+        }
+        return true;
+    };
+    // Sixteen points on each edge, away from its ends (which the edges it meets share).
+    constexpr int kPerEdge = 16;
+    const QVTagList edges = EdgesOf(body);
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        PK_CURVE_t curve = PK_ENTITY_null;
+        PK_INTERVAL_t interval;
+        if (PK_EDGE_ask_curve(edges[e], &curve) != PK_ERROR_no_errors || curve == PK_ENTITY_null ||
+            PK_EDGE_find_interval(edges[e], &interval) != PK_ERROR_no_errors)
+            continue;
+        for (int k = 0; k < kPerEdge; ++k) {
+            const double t = interval.value[0] + (k + 0.5) / kPerEdge * (interval.value[1] - interval.value[0]);
+            PK_VECTOR_t at;
+            if (PK_CURVE_eval(curve, t, 0, &at) != PK_ERROR_no_errors) continue;
+            const QVPosition p(at.coord[0], at.coord[1], at.coord[2]);
+            int off = 1;
+            for (int i = 0; i < earlier.GetCount() && off; ++i) off = surelyOff(i, p) ? 1 : 0;
+            if (off) return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace genmill

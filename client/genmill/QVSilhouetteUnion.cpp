@@ -1,0 +1,225 @@
+// The silhouette steps: each kept projection united into the silhouette, what of it lies outside
+// when it may be hidden, or set aside for one union when it surely shows.
+#include <vector>
+
+#include "MIL/para/MDL/QVModelOpsSupport.h"
+#include "genmill/QVProjectionSteps.h"
+#include "geometry/QVTolerance.h"
+
+namespace genmill {
+
+using namespace projecting;
+
+namespace {
+
+// Unites the sheet into the silhouette, straight: a union that fails leaves the silhouette and the
+// sheet as they were. A sheet that will not unite is deleted.
+int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
+    if (silhouette.UniteAllowingPieces(sheet)) return 1;
+    DeleteIfSet(sheet);
+    return 0;
+}
+
+}  // namespace
+
+void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
+    set.m_unionOwed = 0;
+    AQVList<int>& waiting = set.m_pendingSilhouette;
+    if (waiting.GetCount() == 0) return;
+    // The first projection alone: the silhouette is its copy, whose box is the projection's.
+    const int firstAlone = set.m_silhouette.IsNull() && waiting.GetCount() == 1;
+    const QVBox firstBox = set.m_pendingBox;
+    set.m_silhouetteBoxKnown = 0;
+    // The union uses its sheets up: it takes copies of those that belong to projections.
+    AQVList<int> pending;
+    for (int i = 0; i < waiting.GetCount(); ++i) {
+        if (set.m_pendingOwned.Remove(waiting[i])) {
+            pending.Add(waiting[i]);
+            continue;
+        }
+        const QVBody copy = QVBody(waiting[i]).Copy();
+        if (!copy.IsNull()) pending.Add(copy.GetTag());
+    }
+    waiting.RemoveAll();
+    if (set.m_silhouette.IsNull() && pending.GetCount() > 0) {
+        const int first = pending[0];
+        set.m_silhouette = QVBody(first);
+        pending.Remove(first);
+        if (firstAlone) {
+            set.m_silhouetteBox = firstBox;
+            set.m_silhouetteBoxKnown = 1;
+        }
+    }
+    if (pending.GetCount() > 0) {
+        QVTagList tools;
+        for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
+        if (!set.m_silhouette.UniteAllowingPieces(tools)) {
+            // A union that fails leaves the silhouette and the sheets as they were: the sheets are
+            // united one by one, and one that will not unite is left out.
+            for (int i = 0; i < pending.GetCount(); ++i) {
+                QVBody sheet(pending[i]);
+                UniteOneIntoSilhouette(set.m_silhouette, sheet);
+            }
+        }
+    }
+    pending.RemoveAll();
+}
+
+int QVFaceProjector::SilhouetteSurelyWithinLimit(const QVProjectionSet& set) const {
+    if (m_edgeLimit <= 0) return 1;
+    AQVList<int> sheets;
+    if (!set.m_silhouette.IsNull()) sheets.Add(set.m_silhouette.GetTag());
+    for (int i = 0; i < set.m_pendingSilhouette.GetCount(); ++i) sheets.Add(set.m_pendingSilhouette[i]);
+    const int most = CountMostUnitedEdges(sheets, set.m_planePoint, set.m_direction);
+    return most >= 0 && most <= m_edgeLimit ? 1 : 0;
+}
+
+int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const {
+    return m_edgeLimit > 0 && 2 * (EdgesOf(set.m_projectionSheet).num_entry() +
+                                   EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) >
+                                  m_edgeLimit;
+}
+
+QVBody CopyFacesNear(const QVBody& body, const QVBox& box) {
+    const QVTagList faces = FacesOf(body);
+    const double by = 1e-4 + 1e-3 * box.low().distance(box.high());
+    std::vector<PK_FACE_t> near;
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (!BoxesApart(QVFace(faces[i]).GetBox(), box, by)) near.push_back(faces[i]);
+    if (near.empty()) return QVBody();
+    PK_BODY_t sheet = PK_ENTITY_null;
+    if (near.size() < static_cast<size_t>(faces.num_entry()) &&
+        PK_FACE_make_sheet_body(static_cast<int>(near.size()), near.data(), &sheet) == PK_ERROR_no_errors &&
+        sheet != PK_ENTITY_null)
+        return QVBody(sheet);
+    return body.Copy();
+}
+
+int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                                     const AQVList<QVFaceProjection*>& kept, int surelyShown) {
+    // A union owed from the last step is made first, so that the silhouette is what it would
+    // have been.
+    if (set.m_unionOwed) MakeSilhouetteWhole(set);
+    const QVBody projected(projection.m_projectedBody);
+    if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
+        // The first projection is the silhouette; it waits with those that follow until the
+        // silhouette is asked for.
+        set.m_pendingSilhouette.Add(projected.GetTag());
+        set.m_pendingBox = projection.m_projectedBox;
+        return 1;
+    }
+    // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
+    const int nearLimit = IsNearEdgeLimit(set, projection);
+    if (nearLimit) MakeSilhouetteWhole(set);
+    QVTagList pieces;
+    // A projection whose box lies apart from the silhouette's cannot be hidden, and the subtraction
+    // would hand the whole of it back (as it does when it cannot be carried out): it is not tried.
+    // The sheets still to be united into the silhouette count with it.
+    const QVPosition pl = projection.m_projectedBox.low(), ph = projection.m_projectedBox.high();
+    QVBox silhouetteBox;
+    int boxed = 0;
+    if (!set.m_silhouette.IsNull()) {
+        silhouetteBox = set.m_silhouetteBoxKnown ? set.m_silhouetteBox : set.m_silhouette.GetBox();
+        boxed = 1;
+    }
+    if (set.m_pendingSilhouette.GetCount() > 0) {
+        if (boxed)
+            silhouetteBox |= set.m_pendingBox;
+        else
+            silhouetteBox = set.m_pendingBox;
+        boxed = 1;
+    }
+    const QVPosition sl = silhouetteBox.low(), sh = silhouetteBox.high();
+    int apart = 0;
+    for (int c = 0; c < 3; ++c)
+        if (pl[c] > sh[c] + QV_RESABS || sl[c] > ph[c] + QV_RESABS) apart = 1;
+    // A projection that surely shows beside the kept ones (whose union the silhouette is) is not
+    // hidden, and the silhouette united with it is the silhouette united with what of it lies
+    // outside. Away from the edge limit it waits, with the others that surely show, for one union
+    // once the silhouette is asked for. Near the limit it is subtracted and its pieces united as
+    // any other: a union with the whole projected sheet, which overlaps a large silhouette along
+    // many edges, costs more than the two steps. What the projection pass found holds for the kept
+    // ones when they are all among those it tried (it also looked through holes and gaps of
+    // earlier projections, which the test here does not).
+    if (!nearLimit && (apart || (surelyShown && AllCanComeBefore(kept, projection)) ||
+                       IsSurelyShown(projection, kept, 1e-5) || ShowsAlongEdges(projection, kept))) {
+        // The projected sheet does not change while it waits, nor does its box.
+        if (set.m_pendingSilhouette.GetCount() == 0)
+            set.m_pendingBox = projection.m_projectedBox;
+        else
+            set.m_pendingBox |= projection.m_projectedBox;
+        set.m_pendingSilhouette.Add(projected.GetTag());
+        return 1;
+    }
+    // A projection of straight edges lying within one of the kept projections that is a convex
+    // polygon lies within the silhouette: it is hidden, and the subtraction would hand back nothing.
+    // The vertices are held to a distance far below the modeller's confusion distance, so that what
+    // the test takes for hidden the subtraction leaves nothing of. The test reads the kept
+    // projections only: the sheets waiting for the silhouette go on waiting.
+    if (!apart) {
+        const QVBox held = projection.m_projectedBox;
+        for (int k = 0; k < kept.GetCount(); ++k) {
+            const QVPosition kl = kept[k]->m_projectedBox.low(), kh = kept[k]->m_projectedBox.high();
+            int within = 1;
+            for (int c = 0; c < 3 && within; ++c)
+                if (held.low()[c] < kl[c] - QV_RESABS || held.high()[c] > kh[c] + QV_RESABS) within = 0;
+            if (within && InsideConvexPolygon(projected, QVBody(kept[k]->m_projectedBody), set.m_direction, 1e-9))
+                return 0;
+        }
+    }
+    MakeSilhouetteWhole(set);
+    set.m_silhouetteBoxKnown = 0;
+    int subtracted = 0;
+    if (!apart) {
+        // Only the silhouette's faces near the projection can take anything from it, so the cutter
+        // is made of those alone. With none near, the subtraction would hand the whole projected
+        // sheet back: it is not made, and the whole sheet goes into the silhouette as below.
+        QVBody piece = projected.Copy();
+        QVBody cutter = CopyFacesNear(set.m_silhouette, projection.m_projectedBox);
+        subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
+        DeleteIfSet(cutter);
+        if (!subtracted) DeleteIfSet(piece);
+    }
+    if (!subtracted) {
+        // A subtraction the kernel could not carry out proves nothing hidden: the whole projected
+        // sheet goes into the silhouette.
+        pieces = QVTagList();
+        QVBody whole = projected.Copy();
+        if (!whole.IsNull()) pieces.PushUnique(whole.GetTag());
+    } else if (pieces.num_entry() == 0) {
+        return 0;
+    }
+    if (pieces.num_entry() > 1) {
+        // The pieces lie apart from one another: one union takes them all, and when it cannot be
+        // carried out they are united one by one below.
+        QVTagList tools = pieces;
+        if (set.m_silhouette.UniteAllowingPieces(tools)) return 1;
+    }
+    for (int i = 0; i < pieces.num_entry(); ++i) {
+        // A piece may lie apart from the silhouette (the projections of two separate holes), so the
+        // union keeps a result in several pieces as one body.
+        QVBody part(pieces[i]);
+        if (UniteOneIntoSilhouette(set.m_silhouette, part)) continue;
+        // The piece would not unite: the whole projected sheet is united straight into the
+        // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
+        // behind.
+        QVBody whole = projected.Copy();
+        if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
+    }
+    return 1;
+}
+
+int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
+                                      const AQVList<QVFaceProjection*>& kept, int surelyShown) const {
+    if (m_edgeLimit <= 0 || projection.m_projectedBody == 0 || set.m_projectionSheet.IsNull()) return 0;
+    // Only where the sheet and the projection together come near the limit: below that the
+    // imprint will hardly stop the analysis, and the test is not worth its cost.
+    if (2 * (EdgesOf(set.m_projectionSheet).num_entry() + EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) <=
+        m_edgeLimit)
+        return 0;
+    // Known to show beside all that can come before it, the kept ones among them; else tested as in
+    // the projection pass before, far beyond the modeller's confusion distance.
+    return surelyShown || IsSurelyShown(projection, kept, 1e-5);
+}
+
+}  // namespace genmill
