@@ -44,18 +44,22 @@ namespace {
 
 using namespace kivu::bench;
 
-// A box tool [x0, x0 + a] x [y0, y0 + b] x [z0, z0 + c].
+// Sizes below are in millimetres; the kernel works in metres, and a part file holds only what lies
+// in its size box of +-500 m, which a plate of 300 sites measured in metres would leave.
+constexpr double kMm = 1e-3;
+
+// A box tool [x0, x0 + a] x [y0, y0 + b] x [z0, z0 + c], in millimetres.
 PK_BODY_t Box(double x0, double y0, double z0, double a, double b, double c) {
-  PK_AXIS2_sf_t frame = PlateFrame(x0 + a / 2, y0 + b / 2, z0);
+  PK_AXIS2_sf_t frame = PlateFrame((x0 + a / 2) * kMm, (y0 + b / 2) * kMm, z0 * kMm);
   PK_BODY_t box = PK_ENTITY_null;
-  return PK_BODY_create_solid_block(a, b, c, &frame, &box) == PK_ERROR_no_errors ? box : 0;
+  return PK_BODY_create_solid_block(a * kMm, b * kMm, c * kMm, &frame, &box) == PK_ERROR_no_errors ? box : 0;
 }
 
-// A vertical cylinder tool of radius r round (x, y) from z0 to z0 + h.
+// A vertical cylinder tool of radius r round (x, y) from z0 to z0 + h, in millimetres.
 PK_BODY_t Cylinder(double x, double y, double z0, double r, double h) {
-  PK_AXIS2_sf_t frame = PlateFrame(x, y, z0);
+  PK_AXIS2_sf_t frame = PlateFrame(x * kMm, y * kMm, z0 * kMm);
   PK_BODY_t cyl = PK_ENTITY_null;
-  return PK_BODY_create_solid_cyl(r, h, &frame, &cyl) == PK_ERROR_no_errors ? cyl : 0;
+  return PK_BODY_create_solid_cyl(r * kMm, h * kMm, &frame, &cyl) == PK_ERROR_no_errors ? cyl : 0;
 }
 
 // The plate described above; 0 when it cannot be made.
@@ -106,12 +110,13 @@ void BM_Plate(benchmark::State& state, int sites) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const std::string file = (folder / ("plate-" + std::to_string(sites) + ".x_t")).string();
-  const bool written = kivu::pk::TransmitPartFile({plate}, file).ok();
+  const kivu::pk::PartFileStatus status = kivu::pk::TransmitPartFile({plate}, file);
+  const bool written = status.ok();
   const kivu::pk::ops::OcctMassReference mass = kivu::pk::ops::MassWithOcct(plate);
   const kivu::pk::ops::OcctMeshReference mesh = kivu::pk::ops::MeshWithOcct(plate);
   PK_ENTITY_delete(1, &plate);
   if (!written) {
-    state.SkipWithError("the plate could not be written");
+    state.SkipWithError(("the plate could not be written: " + status.message).c_str());
     return;
   }
   if (!mass.ok || !mesh.ok || mass.seconds <= 0 || mesh.seconds <= 0) {
