@@ -11,6 +11,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <gp_Ax1.hxx>
 
@@ -39,6 +40,26 @@ inline int GroovedShaft(int n) {
   const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
   const TopoDS_Shape solid =
       BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * std::numbers::pi).Shape();
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A tube of outer radius 10 and bore radius 5, 2n high, whose bore is n faces of one cylinder, each
+// 2 high (the split faces of a thread's flanks are of the same kind); with nurbs every face on a
+// B-surface.
+inline int SplitBoreTube(int n, bool nurbs) {
+  const double h = 2.0 * n;
+  std::vector<gp_Pnt> corners{gp_Pnt(5, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 0, h)};
+  for (int i = n; i > 0; --i) corners.push_back(gp_Pnt(5, 0, 2.0 * i));
+  BRepBuilderAPI_MakeWire wire;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % corners.size()]).Edge());
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+  TopoDS_Shape solid =
+      BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * std::numbers::pi).Shape();
+  if (nurbs) solid = BRepBuilderAPI_NurbsConvert(solid).Shape();
   kivu::pk::store::Tag body = 0;
   const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
                                                     kivu::pk::bridge::FromShapeOptions(), body);

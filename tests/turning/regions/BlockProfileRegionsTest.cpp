@@ -134,7 +134,9 @@ TEST(BlockProfileRegions, FailuresKeepNoRegionAndNoSheet) {
     // An axis far outside the shaft and across it: the profile's half-plane misses the faces'
     // meridians, and whatever the builder gives, no sheet stays behind.
     const Made across = RegionsOf(body, QVUnitVector(1.0, 0.0, 0.0), QVPosition(0.0, 500.0, 0.0));
-    if (!across.result) EXPECT_TRUE(across.faces.empty());
+    if (!across.result) {
+        EXPECT_TRUE(across.faces.empty());
+    }
     EXPECT_EQ(PartCount(), parts + 1);
     turntest::DeleteBody(body);
 }
