@@ -11,7 +11,14 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <gp_Ax1.hxx>
 
@@ -62,6 +69,38 @@ inline int SplitBoreTube(int n, bool nurbs) {
   if (nurbs) solid = BRepBuilderAPI_NurbsConvert(solid).Shape();
   kivu::pk::store::Tag body = 0;
   const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A shaft of radius r carrying a thread of the given turns and pitch: a triangular ridge of depth
+// 0.6 pitch swept along a helix about the Z axis and united with the shaft, so that its flanks are
+// long helical B-surfaces bounded by helical B-curves. 0 when OCCT fails.
+inline int ThreadedShaft(int turns, double pitch, double r) {
+  const double depth = 0.6 * pitch, half = 0.4 * pitch, inset = 0.1 * pitch;
+  const double z0 = 2.0 * pitch, length = (turns + 4) * pitch;
+  const double rh = r - inset;
+  Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), rh);
+  Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0.0, z0), gp_Dir2d(2.0 * std::numbers::pi, pitch));
+  const double turn = std::sqrt(4.0 * std::numbers::pi * std::numbers::pi + pitch * pitch);
+  TopoDS_Edge helix = BRepBuilderAPI_MakeEdge(line, cylinder, 0.0, turns * turn).Edge();
+  BRepLib::BuildCurves3d(helix);
+  const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(helix).Wire();
+  const gp_Pnt a(rh, 0, z0 - half), b(r + depth, 0, z0), c(rh, 0, z0 + half);
+  const TopoDS_Wire profile = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(a, b).Edge(),
+                                                      BRepBuilderAPI_MakeEdge(b, c).Edge(),
+                                                      BRepBuilderAPI_MakeEdge(c, a).Edge())
+                                  .Wire();
+  BRepOffsetAPI_MakePipeShell sweep(spine);
+  sweep.SetMode(gp_Dir(0, 0, 1));
+  sweep.Add(profile);
+  sweep.Build();
+  if (!sweep.IsDone() || !sweep.MakeSolid()) return 0;
+  const TopoDS_Shape core = BRepPrimAPI_MakeCylinder(r, length).Shape();
+  BRepAlgoAPI_Fuse fuse(core, sweep.Shape());
+  if (!fuse.IsDone()) return 0;
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), fuse.Shape(),
                                                     kivu::pk::bridge::FromShapeOptions(), body);
   return status.ok() ? static_cast<int>(body) : 0;
 }
