@@ -11,6 +11,14 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <gp_Ax1.hxx>
 
@@ -41,6 +49,58 @@ inline int GroovedShaft(int n) {
       BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * std::numbers::pi).Shape();
   kivu::pk::store::Tag body = 0;
   const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A tube of outer radius 10 and bore radius 5, 2n high, whose bore is n faces of one cylinder, each
+// 2 high (the split faces of a thread's flanks are of the same kind); with nurbs every face on a
+// B-surface.
+inline int SplitBoreTube(int n, bool nurbs) {
+  const double h = 2.0 * n;
+  std::vector<gp_Pnt> corners{gp_Pnt(5, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 0, h)};
+  for (int i = n; i > 0; --i) corners.push_back(gp_Pnt(5, 0, 2.0 * i));
+  BRepBuilderAPI_MakeWire wire;
+  for (std::size_t i = 0; i < corners.size(); ++i)
+    wire.Add(BRepBuilderAPI_MakeEdge(corners[i], corners[(i + 1) % corners.size()]).Edge());
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+  TopoDS_Shape solid =
+      BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * std::numbers::pi).Shape();
+  if (nurbs) solid = BRepBuilderAPI_NurbsConvert(solid).Shape();
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A shaft of radius r carrying a thread of the given turns and pitch: a triangular ridge of depth
+// 0.6 pitch swept along a helix about the Z axis and united with the shaft, so that its flanks are
+// long helical B-surfaces bounded by helical B-curves. 0 when OCCT fails.
+inline int ThreadedShaft(int turns, double pitch, double r) {
+  const double depth = 0.6 * pitch, half = 0.4 * pitch, inset = 0.1 * pitch;
+  const double z0 = 2.0 * pitch, length = (turns + 4) * pitch;
+  const double rh = r - inset;
+  Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), rh);
+  Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0.0, z0), gp_Dir2d(2.0 * std::numbers::pi, pitch));
+  const double turn = std::sqrt(4.0 * std::numbers::pi * std::numbers::pi + pitch * pitch);
+  TopoDS_Edge helix = BRepBuilderAPI_MakeEdge(line, cylinder, 0.0, turns * turn).Edge();
+  BRepLib::BuildCurves3d(helix);
+  const TopoDS_Wire spine = BRepBuilderAPI_MakeWire(helix).Wire();
+  const gp_Pnt a(rh, 0, z0 - half), b(r + depth, 0, z0), c(rh, 0, z0 + half);
+  const TopoDS_Wire profile = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(a, b).Edge(),
+                                                      BRepBuilderAPI_MakeEdge(b, c).Edge(),
+                                                      BRepBuilderAPI_MakeEdge(c, a).Edge())
+                                  .Wire();
+  BRepOffsetAPI_MakePipeShell sweep(spine);
+  sweep.SetMode(gp_Dir(0, 0, 1));
+  sweep.Add(profile);
+  sweep.Build();
+  if (!sweep.IsDone() || !sweep.MakeSolid()) return 0;
+  const TopoDS_Shape core = BRepPrimAPI_MakeCylinder(r, length).Shape();
+  BRepAlgoAPI_Fuse fuse(core, sweep.Shape());
+  if (!fuse.IsDone()) return 0;
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), fuse.Shape(),
                                                     kivu::pk::bridge::FromShapeOptions(), body);
   return status.ok() ? static_cast<int>(body) : 0;
 }

@@ -13,7 +13,11 @@
 //   - turned_built:          the solids whose run gave a result body;
 //   - built:                 the solids whose outer profile was made;
 //   - outer_us_per_face:     the cost per face, for the growth check on the grooved shafts
-//                            (BM_Grooves/<n>).
+//                            (BM_Grooves/<n>);
+//   - turned_us_per_face:    the same for the turned-region run, also on tubes whose bore is split
+//                            into n faces of one cylinder, analytic and on B-surfaces
+//                            (BM_SplitBore/<n>/<nurbs>), and on threaded shafts of several turns,
+//                            pitches and radii (BM_Thread/<turns>/<pitch x 10>/<radius>).
 // The hole faces of the outer profile are found by the hole recognition, as in the library.
 //
 // Run: build-release/bench/bench_axis_profile. KIVU_DATA_DIR locates the parts.
@@ -209,12 +213,73 @@ void BM_Grooves(benchmark::State& state) {
   PK_ENTITY_delete(1, &tag);
 }
 
+// The recognizer's run on a tube whose bore is split into n faces of one cylinder (BM_SplitBore/n/
+// nurbs): every bore face it judges is recognized as a hole that holds all n, so the cost per face
+// shows whether each judgement measures the whole bore again.
+void BM_SplitBore(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  const int body = SplitBoreTube(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (!body) {
+    state.SkipWithError("no tube");
+    return;
+  }
+  for (auto _ : state) {
+    double turned = 0.0, seedTime = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
+    state.counters["faces"] = QVBody(body).GetNumFaces();
+    state.counters["turned_us_per_face"] = 1e6 * turned / QVBody(body).GetNumFaces();
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
+// Both profiles and the turned-region run on threaded shafts (BM_Thread/<turns>/<pitch in tenths
+// of a unit>/<shaft radius>): the cost per face as the thread's turns grow, and for fine and coarse
+// pitches on thin and thick shafts.
+void BM_Thread(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  InstallBlockProfileHoleFaceFinder();
+  const int body = ThreadedShaft(static_cast<int>(state.range(0)), 0.1 * static_cast<double>(state.range(1)),
+                                 static_cast<double>(state.range(2)));
+  if (!body) {
+    state.SkipWithError("no threaded shaft");
+    return;
+  }
+  for (auto _ : state) {
+    double outer = 0.0, bore = 0.0;
+    int built = 0;
+    const int faces = RunProfiles({body}, outer, bore, built);
+    double turned = 0.0, seedTime = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
+    state.counters["faces"] = faces;
+    state.counters["built"] = built;
+    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
+    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
+    state.counters["turned_s"] = turned;
+    state.counters["outer_s"] = outer;
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Grooves", BM_Grooves)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(
       benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SplitBore", BM_SplitBore)
+      ->ArgsProduct({{1, 10, 100}, {0, 1}})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Thread", BM_Thread)
+      ->Args({1, 10, 5})
+      ->Args({4, 10, 5})
+      ->Args({16, 10, 5})
+      ->Args({8, 5, 3})
+      ->Args({8, 20, 10})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

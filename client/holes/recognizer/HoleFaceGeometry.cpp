@@ -2,6 +2,7 @@
 // face, the axis, radius and half angle of a hole face, the side of the axis a normal faces, sample
 // points, split faces of one surface and the wrap angle of a boundary about the axis.
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -275,14 +276,53 @@ double QVHoleRecognizer::GetEdgesWrapAngle(QVHoleFeature* feature, const AQVList
     return WrapAngleOfPoints(points, axis, axisPoint, nullptr);
 }
 
-int GetConeFaceEndRadii(const QVFace& face, QVPosition& c1, QVPosition& c2, double& r1, double& r2) {
-    QVPosition a1, a2;
+namespace {
+
+struct ConeFaceEnds {
+    int ok = 0;
+    QVPosition c1, c2;
+    double r1 = 0.0, r2 = 0.0;
+};
+
+int g_coneEndScopes = 0;
+
+std::unordered_map<int, ConeFaceEnds>& ConeEndAnswers() {
+    static std::unordered_map<int, ConeFaceEnds> answers;
+    return answers;
+}
+
+ConeFaceEnds MeasureConeFaceEnds(const QVFace& face) {
+    ConeFaceEnds ends;
     double s1 = 0.0, s2 = 0.0;
-    const MILResult<int> result = GetConicalFaceEndRadii(face, a1, a2, s1, s2);
-    if (!result.IsOk() || result.GetValue() != 1) return 0;
-    c1 = a1;
-    c2 = a2;
-    r1 = s1 < 1e-6 ? 0.0 : s1;
-    r2 = s2 < 1e-6 ? 0.0 : s2;
+    const MILResult<int> result = GetConicalFaceEndRadii(face, ends.c1, ends.c2, s1, s2);
+    if (!result.IsOk() || result.GetValue() != 1) return ends;
+    ends.ok = 1;
+    ends.r1 = s1 < 1e-6 ? 0.0 : s1;
+    ends.r2 = s2 < 1e-6 ? 0.0 : s2;
+    return ends;
+}
+
+}  // namespace
+
+ConeFaceEndRadiiMemo::ConeFaceEndRadiiMemo() { ++g_coneEndScopes; }
+
+ConeFaceEndRadiiMemo::~ConeFaceEndRadiiMemo() {
+    if (--g_coneEndScopes == 0) ConeEndAnswers().clear();
+}
+
+int GetConeFaceEndRadii(const QVFace& face, QVPosition& c1, QVPosition& c2, double& r1, double& r2) {
+    ConeFaceEnds ends;
+    if (g_coneEndScopes > 0 && !face.IsNull()) {
+        auto& answers = ConeEndAnswers();
+        const auto found = answers.find(face.GetTag());
+        ends = found != answers.end() ? found->second : (answers[face.GetTag()] = MeasureConeFaceEnds(face));
+    } else {
+        ends = MeasureConeFaceEnds(face);
+    }
+    if (!ends.ok) return 0;
+    c1 = ends.c1;
+    c2 = ends.c2;
+    r1 = ends.r1;
+    r2 = ends.r2;
     return 1;
 }

@@ -309,6 +309,18 @@ void InstallHoleRecognizerHooks();
 // projected onto the axis give c1 and c2, the radii their distances (0 below 1e-6). 1 when the face
 // is a cylinder or cone and the query succeeded, else 0 with the outputs untouched.
 int GetConeFaceEndRadii(const QVFace& face, QVPosition& c1, QVPosition& c2, double& r1, double& r2);
+// While one lives, GetConeFaceEndRadii measures each face once and answers again from what it
+// found. For walks that recognize holes on one face after another and change nothing in the
+// kernel meanwhile: every face of a thread, recognized alone, grows to the whole thread, whose
+// flanks (long helical B-surfaces) would each be measured again for every face judged. Scopes may
+// nest; the answers are dropped when the outermost one ends.
+class ConeFaceEndRadiiMemo {
+public:
+    ConeFaceEndRadiiMemo();
+    ~ConeFaceEndRadiiMemo();
+    ConeFaceEndRadiiMemo(const ConeFaceEndRadiiMemo&) = delete;
+    ConeFaceEndRadiiMemo& operator=(const ConeFaceEndRadiiMemo&) = delete;
+};
 
 // Reverses a hole feature end for end (axis negated, end members exchanged); 0 for a null feature
 // or one without a parameter record.

@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "millturn/profile/AAQVMillTurn.h"
 #include "millturn/profile/TurnedFaceTests.h"
 #include "modelutil/FaceComparisons.h"
@@ -32,6 +33,8 @@ void AAQVMillTurn::CollectFaces(const QVFace& seed, const AQVList<int>* faces) {
     if (faces) m_givenFaces = *faces;
     if (seed.IsNull()) return;
     m_faces.AddUnique(seed.GetTag());
+    // The walk judges neighbours by the holes recognized on them and changes nothing in the body.
+    const ConeFaceEndRadiiMemo measureOnce;
     for (int i = 0; i < m_faces.GetCount(); ++i) {
         const QVFace current(m_faces[i]);
         if (current.IsNull()) break;

@@ -5,6 +5,7 @@
 
 #include "MIL/para/MDL/MILFace.h"
 #include "geometry/QVTolerance.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "millturn/profile/AAQVMillTurn.h"
 #include "millturn/profile/TurnAxisRelations.h"
 #include "millturn/profile/TurnedFaceTests.h"
@@ -20,7 +21,8 @@ void AAQVMillTurn::GetConicalFaceEnds(const QVFace& face, AQVList<int>& coedges,
     QVPosition B;
     double rA = 0.0;
     double rB = 0.0;
-    GetConicalFaceEndRadii(MILFace(face.GetTag()), A, B, rA, rB);
+    // Measured once per face while the run's face walk or record building holds a memo.
+    GetConeFaceEndRadii(face, A, B, rA, rB);
     CollectSectionCoEdges(face, coedges);
     const QVPosition F = FirstAlongAxis(A, B);
     QVTagList outer;

@@ -2,6 +2,7 @@
 
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/MDLReport.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "profiles/builder/ProfileBuilder.h"
 #include "turning/callback/AqvTurnCallback.h"
@@ -58,6 +59,10 @@ int RunTurnedRegion(const QVFace& seed, const MillTurnRunOptions& options, MillT
     if (options.includeNeighbourFaces) recognizer.SetIncludeNeighbourFaces(options.includeNeighbourFaces);
     recognizer.SetTolerances(0, options.tolerance1, options.tolerance2);
     if (aqv_call_turn_callback(22, nullptr) == 0) return 0;
+    // The face walk, the hole judging of its neighbours and the face records measure the end
+    // circles of the same cone and cylinder faces: once each for the whole run. What the run makes
+    // and deletes comes after the part's faces and never takes their tags.
+    const ConeFaceEndRadiiMemo measureOnce;
     recognizer.CollectFaces(seed, options.faces);
     if (aqv_call_turn_callback(17, nullptr) == 0) return 0;
     recognizer.PruneFaces();

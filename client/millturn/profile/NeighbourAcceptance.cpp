@@ -34,7 +34,8 @@ void GetFaceAxialEnds(const QVFace& face, const QVUnitVector& axis, QVPosition& 
     double r2 = 0.0;
     switch (SimplifiedSurfaceType(face)) {
     case 1:
-        GetConicalFaceEndRadii(f, e1, e2, r1, r2);
+        // The hole judging of the walk measures the same faces: one memo serves both.
+        GetConeFaceEndRadii(face, e1, e2, r1, r2);
         break;
     case 3:
         GetToroidalFaceEndRadii(f, e1, e2, r1, r2);

@@ -45,6 +45,12 @@ public:
     // Takes the point pointers (not the arrays) and sets the section count.
     void SetSectionPoints(const AQVList<double*>& points);
 
+    // The regions of the whole body: its outer block profile about the axis, a section wherever the
+    // outline passes between a face of revolution's meridian and a straight step over another face,
+    // the regions between them, neighbours that share faces merged, and each region marked 2 when
+    // it holds a face whose meridian the outline follows, else 0. 1 when regions were made; 0 on
+    // any failure, with no region kept and no sheet left in the kernel.
+    int MakeRegionsFromBlockProfile();
     // One region per pair of section edges; 0 only when the last region cannot be extended.
     int BuildRegionsFromEdges();
     // One region per pair of section points that holds faces; always 1.

@@ -125,6 +125,12 @@ public:
     // The rectangle in the plane y = 0 from the axis to beyond twice the face's largest x, and from
     // below twice its lowest z (or below 0) to above twice its highest z (or above 0); always 1.
     static int MakeSectionSheet(const QVFace& face, QVBody& sheet);
+    // The two points where the face's section in the half-plane crosses the planes z = low and
+    // z = high of the face's box: for every section curve, its one crossing with the line from the
+    // axis out to twice the box's width at that height, or the line's far end when that lies on the
+    // curve (the last curve that gives a point wins). The points stay as they were where no curve
+    // gives one; 1 when the section gave a curve, 0 when it gave none or no sheet was made.
+    static int FindSectionEndPoints(const QVFace& face, QVPosition points[2]);
     // 1 when the meridian passes over the face's crown: the face normal's sense toward the axis
     // changes between the ends of the meridian's range on the face, or along it.
     static int MeridianNeedsAxisClip(const QVCurve& meridian, const QVFace& face, const double range[2],

@@ -5,10 +5,12 @@
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/ProfileEdgeRecord.h"
+#include "geometry/QVTolerance.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
@@ -74,6 +76,45 @@ int AaqvBlockProfileBuilder::MakeSectionSheet(const QVFace& face, QVBody& sheet)
         if (line) DeleteCurveEntity(made);
     }
     return 1;
+}
+
+int AaqvBlockProfileBuilder::FindSectionEndPoints(const QVFace& face, QVPosition points[2]) {
+    if (face.IsNull() || !points) return 0;
+    const QVBox box = QVFace(face).GetBox();
+    const double w = std::fabs(box.x_range().high() - box.x_range().low());
+    const double heights[2] = {box.z_range().low(), box.z_range().high()};
+    QVCurve lines[2];
+    for (int k = 0; k < 2; ++k)
+        lines[k] = TheModelOps().CreateLine(QVPosition(0.0, 0.0, heights[k]), QVPosition(2.0 * w, 0.0, heights[k]));
+    QVBody sheet;
+    MakeSectionSheet(face, sheet);
+    QVTagList curves;
+    if (!sheet.IsNull() && !sheet.GetFirstFace().IsNull())
+        QVGeomUtil().SurfaceSurfaceXn(GetSurfaceOfFace(face), GetSurfaceOfFace(sheet.GetFirstFace()), curves);
+    for (int i = 0; i < curves.GetCount(); ++i) {
+        QVCurve curve(curves[i]);
+        for (int k = 0; k < 2; ++k) {
+            if (lines[k].IsNull()) continue;
+            int count = 0;
+            QVPosition* hits = nullptr;
+            // The kernel meets the curves unbounded: a crossing counts only on the line itself,
+            // from the axis outwards, not on the section's mirror across the axis.
+            const auto onLine = [w](const QVPosition& p) { return p.x() > -QV_RESABS && p.x() < 2.0 * w + QV_RESABS; };
+            if (QVGeomUtil().CurveCurveXn(curve, lines[k], count, hits) && count == 1 && onLine(hits[0])) {
+                points[k] = hits[0];
+            } else {
+                const QVPosition farEnd(2.0 * w, 0.0, heights[k]);
+                if (curve.IsPointOnCurve(farEnd).GetValue()) points[k] = farEnd;
+            }
+            delete[] hits;
+        }
+        DeleteCurveEntity(curve);
+    }
+    for (QVCurve& line : lines)
+        if (!line.IsNull()) DeleteCurveEntity(line);
+    // The sheet is this operation's own working entity: it goes with the lines and curves.
+    if (!sheet.IsNull()) sheet.DeleteBody();
+    return curves.GetCount() > 0 ? 1 : 0;
 }
 
 int AaqvBlockProfileBuilder::SectionFaceOfRevolution(const QVFace& face, QVCurve& curve, QVInterval* range) {

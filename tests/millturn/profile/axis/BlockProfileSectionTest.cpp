@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CurveEdgeQueries.h"
@@ -15,6 +16,7 @@
 #include "TurnedFixtures.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -98,6 +100,58 @@ TEST(MakeSectionSheet, ReachesPastTheFaceFromTheAxis) {
         sheet.DeleteBody();
     }
     turntest::DeleteBody(body);
+}
+
+// The section's crossings with the face's lowest and highest stations: on the cylinders and cones of
+// the fixtures, analytic and on B-surfaces, the points where the meridian meets the box's two ends,
+// on the face, at the face's reach there; a null face leaves the points as they were.
+TEST(FindSectionEndPoints, GivesTheMeridiansEndsAtTheFacesStations) {
+    struct Case {
+        const char* fixture;
+        double r, z0, z1, rLow, rHigh;  // the face: radius at its mid station, its axial ends and radii there
+    };
+    const Case cases[] = {
+        {"StepShaft", 10, 0, 20, 10, 10},
+        {"ChamferedShoulder", 9.5, 19, 20, 10, 9},
+        {"BoredBushing", 5, 0, 30, 5, 5},
+        {"BoredBushing", 10, 0, 30, 10, 10},
+    };
+    for (const bool bsurface : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.fixture) + " r " + std::to_string(c.r) + (bsurface ? " on B-surfaces" : ""));
+            const int body = turntest::MakeFixtureBody(Named(c.fixture), bsurface);
+            ASSERT_NE(body, 0);
+            int face = 0;
+            for (int tag : mdltest::FacesOf(body)) {
+                const QVBox box = QVFace(tag).GetBox();
+                const double zm = 0.5 * (c.z0 + c.z1);
+                if (std::fabs(box.z_range().low() - c.z0) < 1e-6 && std::fabs(box.z_range().high() - c.z1) < 1e-6 &&
+                    IsPointOnFace(QVFace(tag), QVPosition(c.r, 0.0, zm), 0) == 1)
+                    face = tag;
+            }
+            ASSERT_NE(face, 0);
+            const int parts = [] {
+                int n = 0;
+                PK_SESSION_ask_parts(&n, nullptr);
+                return n;
+            }();
+            QVPosition points[2] = {QVPosition(-1, -1, -1), QVPosition(-1, -1, -1)};
+            EXPECT_EQ(AaqvBlockProfileBuilder::FindSectionEndPoints(QVFace(face), points), 1);
+            int after = 0;
+            PK_SESSION_ask_parts(&after, nullptr);
+            EXPECT_EQ(after, parts);  // the section sheet goes too
+            EXPECT_NEAR(points[0].x(), c.rLow, 1e-6);
+            EXPECT_NEAR(points[0].y(), 0.0, 1e-6);
+            EXPECT_NEAR(points[0].z(), c.z0, 1e-6);
+            EXPECT_NEAR(points[1].x(), c.rHigh, 1e-6);
+            EXPECT_NEAR(points[1].y(), 0.0, 1e-6);
+            EXPECT_NEAR(points[1].z(), c.z1, 1e-6);
+            turntest::DeleteBody(body);
+        }
+    QVPosition kept[2] = {QVPosition(1, 2, 3), QVPosition(4, 5, 6)};
+    EXPECT_EQ(AaqvBlockProfileBuilder::FindSectionEndPoints(QVFace(), kept), 0);
+    EXPECT_EQ(kept[0], QVPosition(1, 2, 3));
+    EXPECT_EQ(kept[1], QVPosition(4, 5, 6));
 }
 
 }  // namespace
