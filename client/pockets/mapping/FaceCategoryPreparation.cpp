@@ -51,10 +51,7 @@ void CMfgMcPocketMapper::PrepareFaceCategories(CMfgMcPocketInfo* record) {
     if (!record)
         return;
     record->m_ssfFaces = InList(record->m_ssfFaces, record->m_ninthFaces);
-    // Only a boss's end faces come down to one here; a depression keeps the end faces its
-    // recognizer gave it.
-    if (record->m_volumeType == 2)
-        ReduceEndFaces(record);
+    ReduceEndFaces(record);
     KeepExtraFacesNearEnd(record);
     AddExtraWallFaces(record);
     MoveSideBlendsToSFFs(record);

@@ -59,8 +59,9 @@ TEST(FaceCategoryPreparation, TheEndFaceAtTheTopPositionLeansLeastAlongTheAxis) 
             record.m_faceIds5 = Ints({floor});
             record.m_faceIds6 = Ints({slope, top});
             record.m_sefFaces = Ints({slope, top});
+            // A depression's end faces come down to one on the way to its feature, as a boss's do.
             CMfgMcPocketMapper mapper;
-            mapper.ChooseEndFace(&record, record.m_faceIds6);
+            mapper.PrepareFaceCategories(&record);
             EXPECT_EQ(Items(record.m_faceIds6), std::vector<int>{top});
             EXPECT_EQ(Items(record.m_sefFaces), c.ends);
         }
