@@ -78,6 +78,39 @@ TEST(FaceCategoryPreparation, TheEndFaceAtTheTopPositionLeansLeastAlongTheAxis) 
     }
 }
 
+// The narrow slot under a wide one opens onto the wide slot's floor, which it splits into two
+// ledges: its end face is the ledge at its top position, and the other ledge, on the same plane,
+// stays among its end faces; the part's top, at another level, does not.
+TEST(FaceCategoryPreparation, AFloorSplitByTheFeatureStaysAmongItsEndFaces) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = blindtest::MakeSteppedSlot(nurbs);
+        ASSERT_NE(part.body, 0);
+        const int left = blindtest::PlanarFace(part, kUp, QVPosition(6, 10, 6));
+        const int right = blindtest::PlanarFace(part, kUp, QVPosition(14, 10, 6));
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 10, 10));
+        ASSERT_TRUE(left && right && top);
+        struct Case {
+            int endType;
+            std::vector<int> ends;
+        } cases[] = {{1, {left, right}}, {3, {top, left, right}}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.endType);
+            CMfgMcPocketInfo record;
+            record.m_axis[2] = -1.0;
+            record.m_endType = c.endType;
+            record.m_volumeType = 1;
+            record.m_topCentroid = QVPosition(6, 10, 6);
+            record.m_faceIds5 = Ints({top});
+            record.m_faceIds6 = Ints({top, left, right});
+            CMfgMcPocketMapper mapper;
+            mapper.PrepareFaceCategories(&record);
+            EXPECT_EQ(Items(record.m_faceIds6), std::vector<int>{left});
+            EXPECT_EQ(Items(record.m_sefFaces), c.ends);
+        }
+    }
+}
+
 TEST(FaceCategoryPreparation, ABossTopIsEnclosedOnlyByItsWallsAndBlends) {
     const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Boss, false);
     ASSERT_NE(part.body, 0);
