@@ -51,10 +51,7 @@ void CMfgMcPocketMapper::PrepareFaceCategories(CMfgMcPocketInfo* record) {
     if (!record)
         return;
     record->m_ssfFaces = InList(record->m_ssfFaces, record->m_ninthFaces);
-    // Only a boss's end faces come down to one here; a depression keeps the end faces its
-    // recognizer gave it.
-    if (record->m_volumeType == 2)
-        ReduceEndFaces(record);
+    ReduceEndFaces(record);
     KeepExtraFacesNearEnd(record);
     AddExtraWallFaces(record);
     MoveSideBlendsToSFFs(record);
@@ -145,6 +142,7 @@ void CMfgMcPocketMapper::ChooseEndFace(CMfgMcPocketInfo* record, AQVList<int> ca
         return;
     const QVVector a(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     const QVPosition q = record->m_topCentroid;
+    const AQVList<int> all = candidates;
     if (candidates.GetCount() > 1) {
         double best = 2.0;
         int chosen = 0;
@@ -170,14 +168,17 @@ void CMfgMcPocketMapper::ChooseEndFace(CMfgMcPocketInfo* record, AQVList<int> ca
     if (candidates.GetCount() != 1)
         return;
     record->m_faceIds6 = candidates;
-    if (record->m_endType == 3) {
-        AQVList<int> ends;
+    AQVList<int> ends;
+    if (record->m_endType == 3)
         ends.AddAllUnique(record->m_faceIds5);
-        ends.AddAllUnique(record->m_faceIds6);
-        record->m_sefFaces = ends;
-    } else {
-        record->m_sefFaces = candidates;
-    }
+    ends.AddAllUnique(record->m_faceIds6);
+    // A feature that opens onto a floor it splits (a narrow slot below the two ledges of a wide
+    // one) starts from every face of that floor: the end faces on the chosen face's surface stay.
+    const int chosen = candidates[0];
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (all[i] != chosen && AreFacesOnSameSurface(QVFace(chosen), QVFace(all[i])) == 1)
+            ends.AddUnique(all[i]);
+    record->m_sefFaces = ends;
 }
 
 void CMfgMcPocketMapper::KeepExtraFacesNearEnd(CMfgMcPocketInfo* record) {

@@ -154,12 +154,13 @@ void CMfgMcPocketMapper::AddSideAlternatives(CMfgMillingFeature* slot, int state
         if (MakeSubFeatureFromSteppedWalls(slot, record, extra, surfaces, a1) == 1)
             Chain(slot, a1);
     } else if (state == 3) {
-        // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement:
-        // its through reading between the step faces takes the place of blind steps (a triangular
-        // blind step of the MFCAD sample becomes a through slot: 20 of its 128 faces keep their
-        // meaning), its through slots take over blend faces that stood as fillet features of their
-        // own, and slots with a slanted wall lead with a through reading along that wall; so the
-        // walls sub-feature is this state's only one.
+        // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement.
+        // Its through reading takes the two faces a step's wall runs between as the ends of a
+        // through slot along the wall, and that reading then leads: a step along an edge of a
+        // block, machined from above down to its floor, becomes a through slot along its length
+        // as deep as the block is long; a triangular corner step becomes a through slot along its
+        // hypotenuse whose floor narrows to nothing at both ends; blend faces that stood as fillet
+        // features of their own join its slots. So the walls sub-feature is this state's only one.
         AQVList<CflFeature*> fillets;
         if (MakeSubFeatureFromWalls(slot, record, extra, fillets, a1) == 1)
             Chain(slot, a1);

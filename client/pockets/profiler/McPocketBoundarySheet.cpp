@@ -1,28 +1,25 @@
 // The boundary sheet of a pocket whose floor faces surround islands with concave inner loops: the
-// outline of the bottom sheet's pocket faces, laid at the pocket's position, with the walls behind
-// its edges sorted by the side they face.
-#include <cmath>
-
+// outline of the bottom sheet's pocket faces, laid at the pocket's origin level, with the walls
+// behind its edges sorted by the side they face and the corner edges where its side faces meet.
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVTolerance.h"
-#include "geometry/QVTransf.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
+#include "pockets/profiler/ProfilerSheetMapping.h"
 #include "pockets/profiler/ProfilerSupport.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
 
 namespace {
 
-using mcprofiler::AsPosition;
 using mcprofiler::UnitAxis;
 
 bool HasConcaveInnerLoop(const QVFace& face) {
@@ -34,19 +31,6 @@ bool HasConcaveInnerLoop(const QVFace& face) {
             return true;
     }
     return false;
-}
-
-// The edge of the list that the sheet edge lies on: both ends and the middle on it.
-int MatchedEdge(const QVEdge& edge, const QVTagList& edges) {
-    const QVPosition start = GetEdgeStartPos(edge);
-    const QVPosition end = edge.GetEndPos();
-    const QVPosition middle = edge.GetMidPos();
-    for (int i = 0; i < edges.num_entry(); ++i) {
-        const QVEdge other(edges[i]);
-        if (other.IsOnEdge(start) && other.IsOnEdge(end) && other.IsOnEdge(middle))
-            return edges[i];
-    }
-    return 0;
 }
 
 } // namespace
@@ -108,30 +92,24 @@ void McPocketProfiler::ClassifyBoundaryFaces(McPocketSheetModel* model, const QV
                                              QVMcPocketFeature* pocket, QVBody& sheet) {
     if (!model || !pocket || sheet.IsNull())
         return;
-    const QVFace face = sheet.GetFirstFace();
-    QVPosition planePoint;
+    // The sheet's edges paired with the bottom sheet's edges they were made from.
+    QVTagList coedges;
     QVUnitVector normal;
-    if (face.IsNull() || !GetPlanarFaceParams(face, planePoint, normal)) {
-        sheet.DeleteBody();
-        return;
-    }
+    QVPosition planePoint;
+    const AQVOrderedMap<int, int> matched = MapSheetFaceEdges(edges, sheet, coedges, normal, planePoint);
     if (m_settings.GetInvertedSide() == 0)
         normal = -normal;
     const AQVOrderedMap<int, int>& walls = model->m_faceMaps[McBoundaryFaceMap];
-    QVTagList coedges;
-    face.GetOuterLoop().GetCoEdges(coedges);
+    QVTagList bottomEdges;
     AQVList<int> all;
     AQVList<int> inside;
     AQVList<int> other;
-    AQVOrderedMap<int, int> ties; // sheet edge -> wall
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const QVCoEdge coedge(coedges[i]);
-        const QVEdge edge = coedge.GetEdge();
-        const int matched = MatchedEdge(edge, edges);
+        const QVEdge edge = SubstituteMappedEdge(coedge, matched, bottomEdges);
         int wall = 0;
-        if (matched == 0 || !walls.Lookup(matched, wall) || wall == 0)
+        if (!walls.Lookup(edge.GetTag(), wall) || wall == 0)
             continue;
-        ties.SetAt(edge.GetTag(), wall);
         all.AddUnique(wall);
         if (pocket->GetFaceList1().Find(wall)) {
             inside.AddUnique(wall);
@@ -154,22 +132,8 @@ void McPocketProfiler::ClassifyBoundaryFaces(McPocketSheetModel* model, const QV
         else
             other.AddUnique(wall);
     }
-    // The sheet comes onto the plane through the pocket's position normal to its axis.
-    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
-    const double d = (planePoint - AsPosition(pocket->GetPosition())) % axis;
-    if (std::fabs(d) > 1e-8)
-        sheet.Transform(GetTranslateTransf(-d * axis));
-    pocket->SetSheetBodyTag(sheet.GetTag());
-    pocket->SetEdgeFaceMap(ties);
-    AQVList<int> first;
-    AQVList<int> third;
-    for (int i = 0; i < all.GetCount(); ++i) {
-        if (inside.Find(all[i]))
-            first.Add(all[i]);
-        else if (other.Find(all[i]))
-            third.Add(all[i]);
-    }
-    pocket->SetFaceList9(all);
-    pocket->SetFaceList1(first);
-    pocket->SetFaceList3(third);
+    // The sheet comes to the pocket's origin level, its edges tied to the walls behind the bottom
+    // sheet edges straight along the axis from them; the walls facing away are its side faces.
+    const AQVOrderedMap<int, int> ties = MapPocketSheetEdges(pocket, walls, bottomEdges, planePoint, sheet);
+    UpdatePocketFromSheet(all, other, inside, ties, pocket);
 }

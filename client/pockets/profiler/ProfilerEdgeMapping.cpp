@@ -1,4 +1,6 @@
 // The pairing of a pocket's new sheet with the edges of a sheet face and with the pocket's faces.
+#include <cmath>
+
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
@@ -66,14 +68,15 @@ AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket,
     const QVUnitVector axis = mcprofiler::UnitAxis(pocket->GetAxis());
     const QVPosition origin = mcprofiler::AsPosition(pocket->GetReferencePoint());
     const double d = (point - origin) % axis;
-    // The sheet lies at the point's level; on the negative side of the origin it is lifted to the
-    // origin's level, elsewhere it stays apart from the listed edges, which lie at the point.
+    // The sheet lies at the point's level, on the listed edges, and comes to the origin's level
+    // along the axis from either side: its edges then lie straight along the axis from the listed
+    // edges, which is how they are matched, and the pocket keeps its sheet at its origin level.
     QVUnitVector along = axis;
     const QVVector toPoint = point - origin;
-    if (toPoint.len() > 0.0 && (toPoint / toPoint.len()) % axis < -QV_RESABS) {
+    if (toPoint.len() > 0.0 && (toPoint / toPoint.len()) % axis < -QV_RESABS)
         along = QVUnitVector(-axis.x(), -axis.y(), -axis.z());
-        sheet.Transform(GetTranslateTransf(d * along));
-    }
+    if (std::fabs(d) > kFine)
+        sheet.Transform(GetTranslateTransf(-d * axis));
     QVTagList sheetEdges;
     sheet.GetAllEdges(sheetEdges);
     AQVList<int> from;

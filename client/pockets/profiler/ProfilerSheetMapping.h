@@ -62,10 +62,10 @@ AQVOrderedMap<int, int> MapSheetFaceEdges(const QVTagList& edges, const QVBody& 
 // The edge that the map gives for the coedge's edge (recorded in `recorded` once), or the coedge's
 // own edge when the map has no entry or a 0 for it.
 QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int>& map, QVTagList& recorded);
-// Brings the sheet to the pocket's origin level along its axis when the point lies on the axis's
-// negative side, maps every sheet edge to the face that the sheet edge map gives for the listed
-// edge straight along the axis from it (an empty map unless all are mapped) and makes the sheet the
-// pocket's sheet. The pocket's own sheet may be passed: it is kept, not deleted.
+// Brings the sheet from the point's level to the pocket's origin level along its axis (no move
+// when they agree), maps every sheet edge to the face that the sheet edge map gives for the listed
+// edge straight along the axis from it (an empty map unless all are mapped) and makes the sheet
+// the pocket's sheet. The pocket's own sheet may be passed: it is kept, not deleted.
 AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket,
                                             const AQVOrderedMap<int, int>& sheetEdgeFaces,
                                             const QVTagList& edges, const QVPosition& point, QVBody& sheet);

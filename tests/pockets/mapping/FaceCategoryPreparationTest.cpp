@@ -59,8 +59,9 @@ TEST(FaceCategoryPreparation, TheEndFaceAtTheTopPositionLeansLeastAlongTheAxis) 
             record.m_faceIds5 = Ints({floor});
             record.m_faceIds6 = Ints({slope, top});
             record.m_sefFaces = Ints({slope, top});
+            // A depression's end faces come down to one on the way to its feature, as a boss's do.
             CMfgMcPocketMapper mapper;
-            mapper.ChooseEndFace(&record, record.m_faceIds6);
+            mapper.PrepareFaceCategories(&record);
             EXPECT_EQ(Items(record.m_faceIds6), std::vector<int>{top});
             EXPECT_EQ(Items(record.m_sefFaces), c.ends);
         }
@@ -74,6 +75,39 @@ TEST(FaceCategoryPreparation, TheEndFaceAtTheTopPositionLeansLeastAlongTheAxis) 
         mapper.ChooseEndFace(&away, away.m_faceIds6);
         EXPECT_EQ(Items(away.m_faceIds6), (std::vector<int>{slope, top}));
         EXPECT_EQ(Items(away.m_sefFaces), (std::vector<int>{slope, top}));
+    }
+}
+
+// The narrow slot under a wide one opens onto the wide slot's floor, which it splits into two
+// ledges: its end face is the ledge at its top position, and the other ledge, on the same plane,
+// stays among its end faces; the part's top, at another level, does not.
+TEST(FaceCategoryPreparation, AFloorSplitByTheFeatureStaysAmongItsEndFaces) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = blindtest::MakeSteppedSlot(nurbs);
+        ASSERT_NE(part.body, 0);
+        const int left = blindtest::PlanarFace(part, kUp, QVPosition(6, 10, 6));
+        const int right = blindtest::PlanarFace(part, kUp, QVPosition(14, 10, 6));
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 10, 10));
+        ASSERT_TRUE(left && right && top);
+        struct Case {
+            int endType;
+            std::vector<int> ends;
+        } cases[] = {{1, {left, right}}, {3, {top, left, right}}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.endType);
+            CMfgMcPocketInfo record;
+            record.m_axis[2] = -1.0;
+            record.m_endType = c.endType;
+            record.m_volumeType = 1;
+            record.m_topCentroid = QVPosition(6, 10, 6);
+            record.m_faceIds5 = Ints({top});
+            record.m_faceIds6 = Ints({top, left, right});
+            CMfgMcPocketMapper mapper;
+            mapper.PrepareFaceCategories(&record);
+            EXPECT_EQ(Items(record.m_faceIds6), std::vector<int>{left});
+            EXPECT_EQ(Items(record.m_sefFaces), c.ends);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // pocket's sheet (level 0) is profiled, linked to the pocket around it and absorbed into its sheet
 // (level 1), which is profiled in its turn; one QVMCPOCKET_FINAL_PROFILE_DONE per pocket, each
 // also on the B-surface copy.
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -211,13 +212,15 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
             int kind;
             bool ringFloor;
             bool lowerFloor;
+            bool listedWalls;
             int handled;
         };
         const Case cases[] = {
-            {"one floor face", 1, false, false, 0},
-            {"floors with convex inner loops only", 1, false, true, 0},
-            {"a floor round a boss", 1, true, false, 1},
-            {"an island", 4, true, false, 0},
+            {"one floor face", 1, false, false, true, 0},
+            {"floors with convex inner loops only", 1, false, true, true, 0},
+            {"a floor round a boss", 1, true, false, true, 1},
+            {"a floor round a boss, walls not listed", 1, true, false, false, 1},
+            {"an island", 4, true, false, true, 0},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -232,6 +235,8 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
             if (c.ringFloor)
                 s.outer->GetFaceList4().Add(ring);
             s.outer->SetKind(c.kind);
+            if (!c.listedWalls)
+                s.outer->SetFaceList1(AQVList<int>());
             EXPECT_EQ(profiler.HandleConcaveInnerLoops(&s.info, s.outer), c.handled);
             EXPECT_EQ(s.outer->GetSheetBodyTag() != profile, c.handled == 1);
             // The inner pocket's sheet has a next level: never handled.
@@ -242,10 +247,27 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
             const QVBody sheet(s.outer->GetSheetBodyTag());
             EXPECT_TRUE(sheet.GetBox().AreBoxSame(QVBox(QVPosition(5, 5, 5), QVPosition(15, 15, 5)), 1e-5));
             EXPECT_EQ(s.outer->GetFaceList9().GetCount(), 4);
+            // Walls facing the pocket are its first list whether it listed them or not; no wall
+            // faces away, so there are no side faces and no corner edges between them.
             EXPECT_EQ(Items(s.outer->GetFaceList1()).size(), 4u);
-            for (int w : walls)
+            EXPECT_EQ(s.outer->GetFaceList3().GetCount(), 0);
+            EXPECT_EQ(s.outer->GetEdgeList8().GetCount(), 0);
+            for (int w : walls) {
                 EXPECT_TRUE(s.outer->GetFaceList9().Find(w));
+                EXPECT_TRUE(s.outer->GetFaceList1().Find(w));
+            }
+            // Every sheet edge is tied to the wall straight above or below it.
             EXPECT_EQ(s.outer->GetEdgeFaceMap().GetCount(), 4);
+            AQVOrderedMap<int, int>::POSITION pos = s.outer->GetEdgeFaceMap().GetStartPosition();
+            while (pos) {
+                int edge = 0, face = 0;
+                s.outer->GetEdgeFaceMap().GetNextAssoc(pos, edge, face);
+                EXPECT_NE(std::find(walls.begin(), walls.end(), face), walls.end());
+                int index = 0;
+                QVTagList sheetEdges;
+                sheet.GetAllEdges(sheetEdges);
+                EXPECT_EQ(FindTagInList(sheetEdges, edge, &index), 1);
+            }
         }
     }
 }

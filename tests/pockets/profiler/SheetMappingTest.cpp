@@ -209,16 +209,29 @@ TEST(SheetEdgeMappingTest, ASheetOfTheRimIsLoweredToTheOriginAndMappedToTheWalls
             }
         }
 
-        // A point on the positive side of the origin leaves the sheet where it is: lying on the rim
-        // it maps nothing, and the pocket still takes it.
-        QVBody sheet = TheModelOps().MakeSheetFromEdges(rim, nullptr, 0, QVUnitVector(0, 0, 1), 0);
-        ASSERT_FALSE(sheet.IsNull());
-        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(s.upper, QVPosition(6, 6, 12)));
-        const AQVOrderedMap<int, int> map =
-            MapPocketSheetEdges(pocket.get(), walls, rim, QVPosition(6, 6, 10), sheet);
-        EXPECT_NEAR(sheet.GetBox().z_range().high(), 10.0, 1e-6);
-        EXPECT_EQ(map.GetCount(), 0);
-        EXPECT_EQ(pocket->GetSheetBodyTag(), sheet.GetTag());
+        // A point on the positive side of the origin (the sheet lies further along the axis than
+        // the origin) brings the sheet to the origin's level too, and every edge maps; an origin at
+        // the point's own level leaves the sheet on the rim, where nothing lies along the axis
+        // from its edges.
+        struct Case {
+            const char* name;
+            double originZ;
+            double sheetZ;
+            int mapped;
+        };
+        const Case cases[] = {{"origin above the point", 12.0, 12.0, 4}, {"origin at the point", 10.0, 10.0, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QVBody sheet = TheModelOps().MakeSheetFromEdges(rim, nullptr, 0, QVUnitVector(0, 0, 1), 0);
+            ASSERT_FALSE(sheet.IsNull());
+            std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(s.upper, QVPosition(6, 6, c.originZ)));
+            const AQVOrderedMap<int, int> map =
+                MapPocketSheetEdges(pocket.get(), walls, rim, QVPosition(6, 6, 10), sheet);
+            EXPECT_NEAR(sheet.GetBox().z_range().low(), c.sheetZ, 1e-6);
+            EXPECT_NEAR(sheet.GetBox().z_range().high(), c.sheetZ, 1e-6);
+            EXPECT_EQ(map.GetCount(), c.mapped);
+            EXPECT_EQ(pocket->GetSheetBodyTag(), sheet.GetTag());
+        }
     }
 }
 
