@@ -104,8 +104,8 @@ TEST_F(WallChainPocketTest, StepOpenOnTwoSidesBecomesAnOpenPocketWithItsSweptBod
     }
 }
 
-// Chains that make no pocket: one empty, one on a single planar face, one without a direction,
-// and one whose faces have no extent along the walk.
+// Chains that make no pocket: one empty, one on a single planar face, one over planes that all
+// face one way, and one without a direction.
 TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
     const Part part = MakeStraightStep(false);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 15, 5));
@@ -117,12 +117,18 @@ TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
     AQVList<int> onFloor;
     for (int i = 0; i < floorLoop.num_entry(); ++i)
         onFloor.Add(floorLoop[i]);
+    // The floor and the top face both face up: a chain over them runs along no turning wall.
+    const int top = PlanarFace(part, kUp, QVPosition(10, 5, 10));
+    const AQVList<int> levels =
+        Ints({CoEdgeOfFaceAt(floor, QVPosition(0, 15, 5)), CoEdgeOfFaceAt(top, QVPosition(0, 5, 10))});
+    ASSERT_TRUE(levels[0] && levels[1]);
     struct Case {
         const char* name;
         AQVList<int> chain;
         QVUnitVector direction;
     } cases[] = {{"empty chain", AQVList<int>(), QVUnitVector(1, 0, 0)},
                  {"one planar face", onFloor, QVUnitVector(1, 0, 0)},
+                 {"parallel planes facing one way", levels, QVUnitVector(1, 0, 0)},
                  {"no direction", section, QVUnitVector()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,294 @@
+#include "pockets/model/McPocketFaceLists.h"
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
+#include "pockets/model/QVMcPocketFeature.h"
+
+namespace {
+
+int CoEdgeCode(const QVCoEdge& c) {
+    return c.IsNull() ? 8 : McPocketRunCache::GetCoEdgeConvexity(c);
+}
+
+int IsConcaveSide(int code) {
+    return code == 1 || code == 3;
+}
+
+int IsConvexSide(int code) {
+    return code == 0 || code == 2;
+}
+
+QVTagList OuterCoEdges(const QVFace& face) {
+    QVTagList outer;
+    if (!face.IsNull())
+        McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
+    return outer;
+}
+
+// The blend feature held by the face's pocket blend attribute; attributed tells whether the face
+// carries the attribute at all.
+CflFeature* HeldBlend(int face, int* attributed = nullptr) {
+    McPocketCflFaceAttribute* mark = face ? GetMcPocketCflFaceAttribute(face) : nullptr;
+    if (attributed)
+        *attributed = mark ? 1 : 0;
+    return mark ? mark->GetFeature() : nullptr;
+}
+
+QVUnitVector PlanarNormal(const QVFace& face) {
+    if (face.IsNull() || GetFaceSurfaceKind(face) != 0)
+        return QVUnitVector();
+    return face.GetPlaneNormal();
+}
+
+int SharesId(const AQVList<int>& a, const AQVList<int>& b) {
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (b.Find(a[i]))
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+// --- Blends across a boundary -----------------------------------------------------------------
+
+void CollectBlendSideFaces(const AQVList<int>& coedges, const AQVList<int>& known, AQVList<int>& out) {
+    if (coedges.GetCount() == 0 || known.GetCount() == 0)
+        return;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVFace across = QVCoEdge(coedges[i]).GetAdjacentFace();
+        if (across.IsNull())
+            continue;
+        int attributed = 0;
+        CflFeature* blend = HeldBlend(across.GetTag(), &attributed);
+        if (!attributed)
+            continue;
+        CflFeatureData* data = blend ? blend->GetData() : nullptr;
+        if (!blend) {
+            out.AddUnique(across.GetTag());
+            continue;
+        }
+        if (!data)
+            continue;
+        for (const AQVList<int>* side : {&data->GetSide1Faces(), &data->GetSide2Faces()})
+            for (int k = 0; k < side->GetCount(); ++k)
+                if (!known.Find((*side)[k]))
+                    out.AddUnique((*side)[k]);
+    }
+}
+
+void CollectConvexBlendFeatures(const AQVList<CflFeature*>& candidates, const AQVList<int>& coedges,
+                                AQVList<CflFeature*>& features, AQVList<int>& faces) {
+    if (candidates.GetCount() == 0 || coedges.GetCount() == 0)
+        return;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge c(coedges[i]);
+        const QVFace across = c.GetAdjacentFace();
+        const QVCoEdge partner = GetPartnerCoEdge(c);
+        for (int k = 0; k < candidates.GetCount(); ++k) {
+            CflFeature* f = candidates[k];
+            CflFeatureData* data = f ? f->GetData() : nullptr;
+            if (!data || data->GetBlendFaces().FirstOrZero() != across.GetTag())
+                continue;
+            AQVList<int> springs;
+            springs.AddAllUnique(data->GetSide1Edges());
+            springs.AddAllUnique(data->GetSide2Edges());
+            if (partner.IsNull() || !springs.Find(partner.GetTag()))
+                continue;
+            const int code = CoEdgeCode(c);
+            if ((code == 0 && f->GetType() == 2) || (code == 2 && f->GetType() == 1)) {
+                features.AddUnique(f);
+                faces.AddUnique(across.GetTag());
+            }
+        }
+    }
+}
+
+// --- Direction and side tests -----------------------------------------------------------------
+
+int ReverseDirectionAtConcaveWall(const AQVList<int>& coedges, QVUnitVector& direction,
+                                  McPocketRecognitionContext context) {
+    int reversed = 0;
+    QVTagList across;
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        across.PushUnique(QVCoEdge(coedges[i]).GetAdjacentFace().GetTag());
+    if (across.num_entry() == 1 && across[0] != 0) {
+        const QVTagList outer = OuterCoEdges(QVFace(across[0]));
+        QVCoEdge concave;
+        for (int i = 0; i < outer.num_entry() && concave.IsNull(); ++i)
+            if (IsConcaveSide(CoEdgeCode(QVCoEdge(outer[i]))))
+                concave = QVCoEdge(outer[i]);
+        if (!concave.IsNull()) {
+            QVCoEdge q;
+            context.FindOppositeCoEdgeAcrossBlends(GetPartnerCoEdge(concave), q, 1, 0, 1, 0);
+            if (!q.IsNull() && IsConcaveSide(CoEdgeCode(q))) {
+                const QVUnitVector n = PlanarNormal(q.GetAdjacentFace());
+                if (n != QVNullVector && parallel(n, direction) == 1) {
+                    direction = -direction;
+                    reversed = 1;
+                }
+            }
+        }
+    }
+    free_pocket_recognition_context(&context);
+    return reversed;
+}
+
+int PairFaceListsByContact(const AQVList<int>& reference, const AQVList<int>& l, const AQVList<int>& m,
+                           AQVList<int>& first, AQVList<int>& second) {
+    if (reference.GetCount() == 0 || l.GetCount() == 0 || m.GetCount() == 0)
+        return 0;
+    if (SharesId(reference, l)) {
+        first.AddAllUnique(l);
+        second.AddAllUnique(m);
+        return 1;
+    }
+    if (SharesId(reference, m)) {
+        first.AddAllUnique(m);
+        second.AddAllUnique(l);
+        return 1;
+    }
+    return 0;
+}
+
+// --- Floors and blends around face sets -------------------------------------------------------
+
+int IsMixedConvexityBottomFace(const AQVList<int>& faces, const QVFace& face, QVUnitVector& normal) {
+    if (faces.GetCount() == 0 || face.IsNull() || faces[0] != face.GetTag())
+        return 0;
+    normal = PlanarNormal(face);
+    int concave = 0;
+    int convex = 0;
+    const QVTagList outer = OuterCoEdges(face);
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const int code = CoEdgeCode(QVCoEdge(outer[i]));
+        concave = concave || IsConcaveSide(code);
+        convex = convex || IsConvexSide(code);
+    }
+    if (!concave || !convex)
+        return 0;
+    QVTagList inner;
+    GetFaceOuterInnerLoops(face, nullptr, &inner);
+    for (int i = 0; i < inner.num_entry(); ++i) {
+        QVTagList loop;
+        QVLoop(inner[i]).GetCoEdges(loop);
+        if (loop.num_entry() > 0 && CoEdgeCode(QVCoEdge(loop[0])) == 1)
+            return 0;
+    }
+    return 1;
+}
+
+void AddPocketIfNeighbourBottomParallel(const AQVList<int>& faces, QVMcPocketFeature* pocket,
+                                        const AQVList<QVMcPocketFeature*>& pockets, const QVVector& direction,
+                                        AQVList<QVMcPocketFeature*>& result) {
+    if (faces.GetCount() == 0 || pockets.GetCount() == 0 || !pocket)
+        return;
+    QVTagList coedges;
+    for (int f = 0; f < faces.GetCount(); ++f)
+        coedges.PushAll(OuterCoEdges(QVFace(faces[f])));
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        McPocketRecognitionContext context;
+        QVCoEdge beyond;
+        CflFeature* blend = nullptr;
+        int count = 0;
+        int added = 0;
+        if (context.ResolveBlendedEdge(QVCoEdge(coedges[i]), beyond, blend, count, 1) && !beyond.IsNull()) {
+            const QVFace r = beyond.GetFace();
+            for (int g = 0; g < pockets.GetCount() && pocket->GetKind() == 1 && !added; ++g) {
+                QVMcPocketFeature* other = pockets[g];
+                if (!other || other == pocket)
+                    continue;
+                const AQVList<int> floors(other->GetFaceList4());
+                AQVList<int> all(other->GetFaceList1());
+                all.AddAllUnique(other->GetFaceList4());
+                QVUnitVector n;
+                if (floors.GetCount() > 0 && all.GetCount() > 1 && IsMixedConvexityBottomFace(floors, r, n) &&
+                    parallel(n, direction) != 0) {
+                    result.Add(pocket);
+                    added = 1;
+                }
+            }
+        }
+        free_pocket_recognition_context(&context);
+        if (added)
+            return;
+    }
+}
+
+int CollectPlanarFacesBeyondBlends(const AQVList<int>& faces, const AQVList<int>& excluded, AQVList<int>& found) {
+    if (faces.GetCount() == 0 || excluded.GetCount() == 0)
+        return 0;
+    McPocketRecognitionContext context;
+    for (int f = 0; f < faces.GetCount(); ++f) {
+        const QVTagList outer = OuterCoEdges(QVFace(faces[f]));
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            QVCoEdge reached;
+            CflFeature* blend = nullptr;
+            int count = 0;
+            if (!context.ResolveBlendedConcaveEdge(QVCoEdge(outer[i]), reached, blend, count, 0, 1) ||
+                reached.IsNull())
+                continue;
+            const QVFace face = reached.GetFace();
+            if (!excluded.Find(face.GetTag()) && GetFaceSurfaceKind(face) == 0)
+                found.AddUnique(face.GetTag());
+        }
+    }
+    free_pocket_recognition_context(&context);
+    return found.GetCount() > 1 ? 1 : 0;
+}
+
+void CollectCflFeaturesOfConcaveNeighbours(const AQVList<int>& faces, AQVList<CflFeature*>& cfls) {
+    for (int f = 0; f < faces.GetCount(); ++f) {
+        const QVTagList outer = OuterCoEdges(QVFace(faces[f]));
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            const QVCoEdge c(outer[i]);
+            if (!IsConcaveSide(McPocketRunCache::GetEdgeConvexity(c.GetEdge())))
+                continue;
+            const int across = c.GetAdjacentFace().GetTag();
+            if (across == 0 || faces.Find(across))
+                continue;
+            if (CflFeature* blend = HeldBlend(across))
+                cfls.AddUnique(blend);
+        }
+    }
+}
+
+void CollectCflFeaturesOfFaces(const AQVList<int>& faces, AQVList<CflFeature*>& cfls) {
+    for (int f = 0; f < faces.GetCount(); ++f)
+        if (CflFeature* blend = HeldBlend(faces[f]))
+            cfls.AddUnique(blend);
+}
+
+int AllCoEdgesReachConvexBeyondBlends(const AQVList<int>& coedges) {
+    if (coedges.GetCount() == 0)
+        return 0;
+    McPocketRecognitionContext context;
+    int all = 1;
+    for (int i = 0; i < coedges.GetCount() && all; ++i) {
+        QVCoEdge o;
+        context.FindOppositeCoEdgeAcrossBlends(QVCoEdge(coedges[i]), o, 0, 0, 0, 0);
+        if (o.IsNull() || coedges.Find(o.GetTag()) || !IsConvexSide(CoEdgeCode(o)))
+            all = 0;
+    }
+    free_pocket_recognition_context(&context);
+    return all;
+}
+
+int AllFacesTouchCoEdgeList(const AQVList<int>& faces, const AQVList<int>& coedges) {
+    if (faces.GetCount() == 0 || coedges.GetCount() == 0)
+        return 0;
+    for (int f = 0; f < faces.GetCount(); ++f) {
+        const QVTagList outer = OuterCoEdges(QVFace(faces[f]));
+        int touches = 0;
+        for (int i = 0; i < outer.num_entry() && !touches; ++i)
+            touches = coedges.Find(outer[i]) ? 1 : 0;
+        if (!touches)
+            return 0;
+    }
+    return 1;
+}
