@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketFaceLists.h"
@@ -100,6 +104,166 @@ void MarkBlends(const std::vector<int>& blends) {
         context.GetFaceCflFeature(f, feature);
     }
     free_pocket_recognition_context(&context);
+}
+
+// The block [0, 20]^2 x [0, 10] with the step [0, 20] x [10, 20] x [5, 10] cut away: its side face
+// x = 0 is the staircase (y, z) (0, 0), (20, 0), (20, 5), (10, 5), (10, 10), (0, 10).
+int MakeStepBlock(bool nurbs) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(-1, 10, 5), gp_Pnt(21, 21, 11)).Shape();
+    return ToBody(BRepAlgoAPI_Cut(block, tool).Shape(), nurbs);
+}
+
+// The coedges of the face's outer loop whose middles are the given points, as one run in loop
+// order (starting after a coedge left out).
+AQVList<int> RunThrough(int face, const std::vector<QVPosition>& middles) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    const int n = outer.num_entry();
+    std::vector<bool> in(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i)
+        for (const QVPosition& m : middles)
+            in[static_cast<size_t>(i)] = in[static_cast<size_t>(i)] || QVCoEdge(outer[i]).GetMidPos().distance(m) < 1e-6;
+    int from = 0;
+    for (int i = 0; i < n; ++i)
+        if (in[static_cast<size_t>(i)] && !in[static_cast<size_t>((i + n - 1) % n)])
+            from = i;
+    AQVList<int> run;
+    for (int k = 0; k < n; ++k)
+        if (in[static_cast<size_t>((from + k) % n)])
+            run.Add(outer[(from + k) % n]);
+    return run;
+}
+
+void DeleteCurves(const std::vector<int>& tags) {
+    for (int tag : tags) {
+        QVCurve curve(tag);
+        if (tag)
+            DeleteCurveEntity(curve);
+    }
+}
+
+// Curve arrays of coedge chains on the staircase: the whole loop is closed and its curves bound a
+// sheet of the face's area (every curve runs along the chain); an open U gets the closing line and
+// is consistent; an open step (Z) is closed by a line that turns one way at one end and the other
+// way at the other. The profile-map form gives the same, except that a chain starting on a blend
+// face is always consistent.
+TEST(PocketFaceLists, ProfileCurveArraysOfCoEdgeChains) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const int body = MakeStepBlock(nurbs);
+        ASSERT_NE(body, 0);
+        const int side = FaceWithNormalAt(body, QVVector(-1, 0, 0), QVPosition(0, 5, 5));
+        ASSERT_NE(side, 0);
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(side), &loop, nullptr);
+        ASSERT_EQ(loop.num_entry(), 6);
+        AQVList<int> closed = RunThrough(side, {QVPosition(0, 10, 0), QVPosition(0, 20, 2.5), QVPosition(0, 15, 5),
+                                                QVPosition(0, 10, 7.5), QVPosition(0, 5, 10), QVPosition(0, 0, 5)});
+        const AQVList<int> u = RunThrough(side, {QVPosition(0, 0, 5), QVPosition(0, 10, 0), QVPosition(0, 20, 2.5)});
+        const AQVList<int> z = RunThrough(side, {QVPosition(0, 20, 2.5), QVPosition(0, 15, 5), QVPosition(0, 10, 7.5)});
+        ASSERT_EQ(closed.GetCount(), 6);
+        ASSERT_EQ(u.GetCount(), 3);
+        ASSERT_EQ(z.GetCount(), 3);
+        struct Case {
+            const char* name;
+            AQVList<int> chain;
+            int count;
+            int expected;
+        } cases[] = {{"closed loop", closed, 6, 1}, {"open U", u, 4, 1}, {"open step", z, 4, 0}};
+        const GeomUtil util;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<int> tags;
+            std::vector<double> coords;
+            int count = 0;
+            EXPECT_EQ(GetProfileCurvesFromCoEdges(c.chain, tags, coords, count), c.expected);
+            ASSERT_EQ(count, c.count);
+            ASSERT_EQ(tags.size(), static_cast<size_t>(c.count));
+            ASSERT_EQ(coords.size(), static_cast<size_t>(3 * c.count));
+            for (int i = 0; i < c.chain.GetCount(); ++i) {
+                const QVPosition start = GetCoEdgeStartPos(QVCoEdge(c.chain[i]));
+                EXPECT_LT(start.distance(QVPosition(coords[3 * i], coords[3 * i + 1], coords[3 * i + 2])), 1e-9);
+                EXPECT_NE(tags[static_cast<size_t>(i)], 0);
+            }
+            if (c.count > c.chain.GetCount()) {
+                const QVPosition end = GetCoEdgeEndPos(QVCoEdge(c.chain[c.chain.GetCount() - 1]));
+                const size_t k = 3 * static_cast<size_t>(c.chain.GetCount());
+                EXPECT_LT(end.distance(QVPosition(coords[k], coords[k + 1], coords[k + 2])), 1e-9);
+            }
+            QVBody sheet = TheModelOps().MakeSheetFromCurveList(count, tags.data(), coords.data(), QVUnitVector(-1, 0, 0));
+            if (c.expected == 1) {
+                ASSERT_FALSE(sheet.IsNull());
+                // The staircase and the U's trapezoid (heights 10 and 5 over 20) both hold 150.
+                EXPECT_NEAR(sheet.GetFirstFace().GetArea(), 150.0, 1e-6);
+            }
+            if (!sheet.IsNull())
+                sheet.DeleteBody();
+            else
+                DeleteCurves(tags);
+
+            // The same chain as a profile map of segments over the oriented curves.
+            AQVOrderedMap<int, void*> map;
+            std::vector<QVProfileSegment*> segments;
+            for (int i = 0; i < c.chain.GetCount(); ++i) {
+                const QVCoEdge e(c.chain[i]);
+                QVCurve curve;
+                ASSERT_EQ(util.GetCoEdgeOrientedCurve(e, curve), 1);
+                const QVPosition a = GetCoEdgeStartPos(e);
+                const QVPosition b = GetCoEdgeEndPos(e);
+                const double sa[3] = {a.x(), a.y(), a.z()};
+                const double sb[3] = {b.x(), b.y(), b.z()};
+                segments.push_back(new QVProfileSegment(curve.GetTag(), sa, sb, 0));
+                const QVPosition m = e.GetMidPos();
+                const double sm[3] = {m.x(), m.y(), m.z()};
+                segments.back()->SetIntermediatePos(sm);
+                DeleteCurveEntity(curve);
+                map.SetAt(c.chain[i], segments.back());
+            }
+            EXPECT_EQ(GetProfileCurvesFromSegments(map, tags, coords, count), c.expected);
+            EXPECT_EQ(count, c.count);
+            DeleteCurves(tags);
+            for (QVProfileSegment* segment : segments)
+                delete segment;
+        }
+    }
+    // A step outline whose first coedge bounds a pocket blend face: the closure is not judged.
+    const PocketPart filleted = MakeFilletedPocket(false);
+    ASSERT_NE(filleted.body, 0);
+    MarkBlends(filleted.blends);
+    const int body = MakeStepBlock(false);
+    const int side = FaceWithNormalAt(body, QVVector(-1, 0, 0), QVPosition(0, 5, 5));
+    const AQVList<int> z = RunThrough(side, {QVPosition(0, 20, 2.5), QVPosition(0, 15, 5), QVPosition(0, 10, 7.5)});
+    ASSERT_EQ(z.GetCount(), 3);
+    QVTagList blendLoop;
+    GetFaceLoopEdges(QVFace(filleted.blends[0]), &blendLoop, nullptr);
+    ASSERT_GT(blendLoop.num_entry(), 0);
+    AQVOrderedMap<int, void*> map;
+    std::vector<QVProfileSegment*> segments;
+    const GeomUtil util;
+    for (int i = 0; i < z.GetCount(); ++i) {
+        const QVCoEdge e(z[i]);
+        QVCurve curve;
+        ASSERT_EQ(util.GetCoEdgeOrientedCurve(e, curve), 1);
+        const QVPosition a = GetCoEdgeStartPos(e);
+        const QVPosition b = GetCoEdgeEndPos(e);
+        const double sa[3] = {a.x(), a.y(), a.z()};
+        const double sb[3] = {b.x(), b.y(), b.z()};
+        segments.push_back(new QVProfileSegment(curve.GetTag(), sa, sb, 0));
+        const QVPosition m = e.GetMidPos();
+        const double sm[3] = {m.x(), m.y(), m.z()};
+        segments.back()->SetIntermediatePos(sm);
+        DeleteCurveEntity(curve);
+        map.SetAt(i == 0 ? blendLoop[0] : z[i], segments.back());
+    }
+    std::vector<int> tags;
+    std::vector<double> coords;
+    int count = 0;
+    EXPECT_EQ(GetProfileCurvesFromSegments(map, tags, coords, count), 1);
+    EXPECT_EQ(count, 4);
+    DeleteCurves(tags);
+    for (QVProfileSegment* segment : segments)
+        delete segment;
 }
 
 TEST(PocketFaceLists, PairsListsByContactWithTheReference) {

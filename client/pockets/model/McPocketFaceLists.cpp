@@ -1,7 +1,12 @@
 #include "pockets/model/McPocketFaceLists.h"
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/GeomUtil.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -53,7 +58,110 @@ int SharesId(const AQVList<int>& a, const AQVList<int>& b) {
     return 0;
 }
 
+void AppendPosition(const QVPosition& p, std::vector<double>& coords) {
+    for (int k = 0; k < 3; ++k)
+        coords.push_back(p[k]);
+}
+
+QVPosition SegmentPosition(const QVProfileSegment* segment, int which) {
+    double p[3] = {0.0, 0.0, 0.0};
+    if (which == 0)
+        segment->GetStartPos(p);
+    else if (which == 1)
+        segment->GetIntermediatePos(p);
+    else
+        segment->GetEndPos(p);
+    return QVPosition(p[0], p[1], p[2]);
+}
+
+// Closes an open outline with a line from its end e to its start s (a copy of the line is kept),
+// and gives 0 when the turns at e and s, seen from the middles of the last and first curves, go
+// opposite ways.
+int CloseOutline(const QVPosition& lastMiddle, const QVPosition& e, const QVPosition& s,
+                 const QVPosition& firstMiddle, std::vector<int>& tags, std::vector<double>& coords) {
+    AppendPosition(e, coords);
+    QVCurve line = TheModelOps().CreateLine(e, s);
+    const QVCurve copy = line.IsNull() ? QVCurve() : line.Copy();
+    tags.push_back(copy.GetTag());
+    if (!line.IsNull())
+        DeleteCurveEntity(line);
+    const QVVector w0 = (e - lastMiddle) * (s - e);
+    const QVVector w1 = (s - e) * (firstMiddle - s);
+    return w0 % w1 < -QV_ANGULAR_RESOLUTION ? 0 : 1;
+}
+
 } // namespace
+
+// --- Profile curve arrays ---------------------------------------------------------------------
+
+int GetProfileCurvesFromCoEdges(const AQVList<int>& coedges, std::vector<int>& tags, std::vector<double>& coords,
+                                int& count) {
+    tags.clear();
+    coords.clear();
+    count = 0;
+    const int n = coedges.GetCount();
+    if (n == 0)
+        return 0;
+    const QVCoEdge first(coedges[0]);
+    const QVCoEdge last(coedges[n - 1]);
+    const QVPosition s = GetCoEdgeStartPos(first);
+    const QVPosition e = GetCoEdgeEndPos(last);
+    const bool closed = e == s;
+    const GeomUtil util;
+    for (int i = 0; i < n; ++i) {
+        const QVCoEdge c(coedges[i]);
+        QVCurve curve;
+        util.GetCoEdgeOrientedCurve(c, curve);
+        tags.push_back(curve.GetTag());
+        AppendPosition(GetCoEdgeStartPos(c), coords);
+    }
+    count = closed ? n : n + 1;
+    if (closed)
+        return 1;
+    return CloseOutline(last.GetMidPos(), e, s, first.GetMidPos(), tags, coords);
+}
+
+int GetProfileCurvesFromSegments(const AQVOrderedMap<int, void*>& segments, std::vector<int>& tags,
+                                 std::vector<double>& coords, int& count) {
+    tags.clear();
+    coords.clear();
+    count = 0;
+    std::vector<int> keys;
+    std::vector<const QVProfileSegment*> parts;
+    auto pos = segments.GetStartPosition();
+    while (pos) {
+        int coedge = 0;
+        void* value = nullptr;
+        segments.GetNextAssoc(pos, coedge, value);
+        if (!value)
+            continue;
+        keys.push_back(coedge);
+        parts.push_back(static_cast<const QVProfileSegment*>(value));
+    }
+    const int n = static_cast<int>(parts.size());
+    if (n == 0)
+        return 0;
+    const QVPosition s = SegmentPosition(parts.front(), 0);
+    const QVPosition firstMiddle = SegmentPosition(parts.front(), 1);
+    const QVPosition e = SegmentPosition(parts.back(), 2);
+    const QVPosition lastMiddle = SegmentPosition(parts.back(), 1);
+    const bool closed = e == s;
+    for (const QVProfileSegment* part : parts) {
+        const QVCurve copy = QVCurve(part->GetCurve()).Copy();
+        tags.push_back(copy.GetTag());
+        AppendPosition(SegmentPosition(part, 0), coords);
+    }
+    count = closed ? n : n + 1;
+    if (closed)
+        return 1;
+    const int consistent = CloseOutline(lastMiddle, e, s, firstMiddle, tags, coords);
+    // An outline that starts or ends on a blend face may turn either way where it is closed.
+    McPocketRecognitionContext context;
+    const int blended = context.IsAttributedBlendFace(QVCoEdge(keys.front()).GetFace()) ||
+                        context.IsAttributedBlendFace(QVCoEdge(keys.back()).GetFace());
+    free_pocket_recognition_context(&context);
+    return blended ? 1 : consistent;
+}
 
 // --- Blends across a boundary -----------------------------------------------------------------
 

@@ -8,14 +8,32 @@
 // every other list is only read. Null faces, coedges and features give 0 or no change.
 #pragma once
 
+#include <vector>
+
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "geometry/QVUnitVector.h"
 #include "geometry/QVVector.h"
 
 class CflFeature;
 class McPocketRecognitionContext;
 class QVMcPocketFeature;
+
+// --- Profile curve arrays ---------------------------------------------------------------------
+// The curves of a coedge chain for a sheet: per coedge a kernel copy of its edge's curve turned to
+// run the way the coedge does, and its start position (three coordinates); an open chain (last end
+// away from the first start) is closed by a line from the last end to the first start, with that
+// end's position. count is the number of curves. The result is 0 when the closing line turns one
+// way at one end and the other way at the other (a crossed outline), else 1. The caller owns the
+// curves.
+int GetProfileCurvesFromCoEdges(const AQVList<int>& coedges, std::vector<int>& tags, std::vector<double>& coords,
+                                int& count);
+// The same from a profile map (coedge tag to QVProfileSegment, in chain order): the segments'
+// curves are copied as they run; the closure test is left out (result 1) when the first or last
+// coedge bounds a pocket blend face.
+int GetProfileCurvesFromSegments(const AQVOrderedMap<int, void*>& segments, std::vector<int>& tags,
+                                 std::vector<double>& coords, int& count);
 
 // --- Blends across a boundary -----------------------------------------------------------------
 // For each coedge the face across it: with a pocket blend attribute naming a feature, the feature's

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/QVSketch.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
@@ -346,6 +349,58 @@ TEST_F(WallChainPocketTest, CrossFaceOfAChainOfWalls) {
         single.Faces9 = Ints({w[0]});
         AddChainCrossFace(single);
         EXPECT_EQ(single.Faces9.GetCount(), 1);
+    }
+}
+
+// A profile map of straight segments through the points (x, 0, z), keyed by made-up coedge tags.
+struct LineProfile {
+    explicit LineProfile(const std::vector<QVPosition>& points) {
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            QVCurve line = TheModelOps().CreateLine(points[i], points[i + 1]);
+            const double a[3] = {points[i].x(), points[i].y(), points[i].z()};
+            const double b[3] = {points[i + 1].x(), points[i + 1].y(), points[i + 1].z()};
+            segments.push_back(new QVProfileSegment(line.GetTag(), a, b, 0));
+            DeleteCurveEntity(line);
+            map.SetAt(static_cast<int>(1000000 + i), segments.back());
+        }
+    }
+    ~LineProfile() {
+        for (QVProfileSegment* segment : segments)
+            delete segment;
+    }
+    AQVOrderedMap<int, void*> map;
+    std::vector<QVProfileSegment*> segments;
+};
+
+// The swept sheet of a chain is bounded by the profile's curves closed by a line from the last end
+// to the first start: an open U gives the square it closes. When that closing line crosses the
+// outline (a J whose hook ends beside its far side), the builder still gives the section a sheet.
+TEST_F(WallChainPocketTest, ProfileSheetsOfOpenOutlines) {
+    // Free curves live in the session's partition, which a part brings in.
+    ASSERT_NE(MakeStraightStep(false).body, 0);
+    McBlindPocketRecognizer recognizer;
+    {
+        LineProfile u({QVPosition(0, 0, 10), QVPosition(0, 0, 0), QVPosition(10, 0, 0), QVPosition(10, 0, 10)});
+        QVBody sheet = recognizer.MakeProfileSheet(u.map, QVUnitVector(0, 1, 0));
+        ASSERT_FALSE(sheet.IsNull());
+        EXPECT_NEAR(sheet.GetFirstFace().GetArea(), 100.0, 1e-6);
+        sheet.DeleteBody();
+    }
+    {
+        LineProfile j({QVPosition(0, 0, 10), QVPosition(0, 0, 0), QVPosition(10, 0, 0), QVPosition(10, 0, 20),
+                       QVPosition(12, 0, 21)});
+        std::vector<int> tags;
+        std::vector<double> coords;
+        int count = 0;
+        EXPECT_EQ(GetProfileCurvesFromSegments(j.map, tags, coords, count), 0) << "the closing line turns back";
+        for (int tag : tags) {
+            QVCurve curve(tag);
+            DeleteCurveEntity(curve);
+        }
+        QVBody sheet = recognizer.MakeProfileSheet(j.map, QVUnitVector(0, 1, 0));
+        ASSERT_FALSE(sheet.IsNull());
+        EXPECT_GT(sheet.GetFirstFace().GetArea(), 100.0);
+        sheet.DeleteBody();
     }
 }
 
