@@ -20,6 +20,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -403,23 +404,10 @@ void McBlindPocketRecognizer::AddKindSevenPocket(QVBody& sheet, McPocketRecord& 
     }
     feature->SetSheetBodyTag(sheet.GetTag());
     // The sheet's edges name the faces met across the floor edges they copy.
-    QVTagList sheetLoop;
-    const QVFace sheetFace = sheet.GetFirstFace();
-    if (!sheetFace.IsNull())
-        sheetLoop = FloorOuterCoEdges(sheetFace);
-    for (int i = 0; i < sheetLoop.num_entry(); ++i) {
-        const QVCoEdge e(sheetLoop[i]);
-        const QVPosition mid = e.GetMidPos();
-        for (int k = 0; k < scan.floorCoEdges.GetCount(); ++k) {
-            const QVCoEdge f(scan.floorCoEdges[k]);
-            const QVVector d = f.GetMidPos() - mid;
-            int face = 0;
-            if (std::sqrt(d % d) <= QV_RESABS && scan.edgeFaces.Lookup(f.GetEdge().GetTag(), face)) {
-                feature->GetEdgeFaceMap().SetAt(e.GetEdge().GetTag(), face);
-                break;
-            }
-        }
-    }
+    QVTagList floorCoEdges;
+    for (int i = 0; i < scan.floorCoEdges.GetCount(); ++i)
+        floorCoEdges.push(scan.floorCoEdges[i]);
+    MapSheetEdgesToFaces(feature, floorCoEdges, scan.edgeFaces);
     features.AddUnique(feature);
     AQVList<int> faces;
     feature->CollectFaceLists1And4(faces);
