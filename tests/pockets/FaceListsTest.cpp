@@ -21,6 +21,8 @@
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketFaceLists.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/QVMcPocketFeature.h"
 
 namespace pockettest {
 namespace {
@@ -405,6 +407,67 @@ TEST(PocketFaceLists, BoundaryContactTests) {
             << "the wall y = 15 lies opposite, across a concave edge";
         EXPECT_EQ(AllCoEdgesReachConvexBeyondBlends(AQVList<int>()), 0);
     }
+}
+
+// Runs of pockets on the slot: a pocket follows another when their faces touch and their floors
+// lie on one surface; the walk stops at the first pocket without a follower. The run merges into
+// its first pocket, whose side faces are then collected through shared edges in one pass.
+TEST(PocketFaceLists, RunsOfConnectedPocketsMergeIntoTheirFirst) {
+    const Slot s = MakeSlot(false);
+    ASSERT_TRUE(s.floor && s.wallLow && s.wallHigh && s.topLow && s.topHigh);
+    auto make = [](std::vector<int> walls, std::vector<int> floors, std::vector<int> sides) {
+        QVMcPocketFeature* p = new QVMcPocketFeature();
+        p->SetFaceList1(Ints(walls));
+        p->SetFaceList4(Ints(floors));
+        p->SetFaceList3(Ints(sides));
+        return p;
+    };
+    QVMcPocketFeature* a = make({s.wallLow}, {s.floor}, {});
+    QVMcPocketFeature* b = make({s.topHigh}, {s.floor}, {});                // touches nobody
+    QVMcPocketFeature* c = make({s.wallLow, s.wallHigh}, {s.floor}, {s.topLow}); // touches a
+    QVMcPocketFeature* d = make({s.wallHigh}, {s.topLow}, {});              // floor on another plane
+    {
+        AQVList<QVMcPocketFeature*> candidates;
+        for (QVMcPocketFeature* p : {a, b, d, c})
+            candidates.Add(p);
+        AQVList<QVMcPocketFeature*> chain;
+        ChainConnectedPockets(candidates, chain);
+        ASSERT_EQ(chain.GetCount(), 2);
+        EXPECT_EQ(chain[0], a);
+        EXPECT_EQ(chain[1], c) << "d shares a wall with c but stands on another plane";
+        ASSERT_EQ(candidates.GetCount(), 2);
+        EXPECT_TRUE(candidates.Find(b) && candidates.Find(d));
+    }
+    {
+        AQVList<QVMcPocketFeature*> candidates;
+        candidates.Add(b);
+        AQVList<QVMcPocketFeature*> chain;
+        ChainConnectedPockets(candidates, chain);
+        EXPECT_EQ(chain.GetCount(), 1);
+        EXPECT_EQ(candidates.GetCount(), 0);
+    }
+    QVMcPocketCluster cluster(QVVector(0, 0, -1));
+    cluster.GetPockets().Add(a);
+    cluster.GetPockets().Add(c);
+    AQVList<QVMcPocketFeature*> run;
+    run.Add(a);
+    run.Add(c);
+    QVMcPocketFeature* lead = nullptr;
+    MergePocketRun(run, nullptr, lead);
+    EXPECT_EQ(lead, nullptr) << "no cluster: nothing";
+    MergePocketRun(run, &cluster, lead);
+    ASSERT_EQ(lead, a);
+    EXPECT_EQ(a->GetIslandMergeMark(), 1);
+    EXPECT_EQ(Items(a->GetFaceList1()), (std::vector<int>{s.wallLow, s.wallHigh}));
+    EXPECT_EQ(Items(a->GetFaceList3()), (std::vector<int>{s.topLow}));
+    EXPECT_EQ(Items(a->GetFaceList4()), (std::vector<int>{s.floor}));
+    EXPECT_FALSE(cluster.GetPockets().Find(c));
+    EXPECT_TRUE(cluster.GetPockets().Find(a));
+    // From the top face y < 5: the wall y = 5 touches it; the wall y = 15 touches neither of them.
+    EXPECT_EQ(Items(a->GetFaceList9()), (std::vector<int>{s.topLow, s.wallLow}));
+    cluster.GetPockets().RemoveAll();
+    for (QVMcPocketFeature* p : {a, b, c, d})
+        delete p;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/GeomUtil.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
@@ -13,6 +14,7 @@
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRunCache.h"
+#include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -399,4 +401,92 @@ int AllFacesTouchCoEdgeList(const AQVList<int>& faces, const AQVList<int>& coedg
             return 0;
     }
     return 1;
+}
+
+// --- Runs of connected pockets ----------------------------------------------------------------
+
+namespace {
+
+AQVList<int> PocketFaceSet(const QVMcPocketFeature* pocket) {
+    AQVList<int> faces;
+    faces.AddAllUnique(pocket->GetFaceList1());
+    faces.AddAllUnique(pocket->GetFaceList3());
+    faces.AddAllUnique(pocket->GetFaceList2());
+    return faces;
+}
+
+int FloorsOnOneSurface(const AQVList<int>& a, const AQVList<int>& b) {
+    if (a.GetCount() == 0 || b.GetCount() == 0)
+        return 0;
+    for (int i = 0; i < a.GetCount(); ++i)
+        for (int k = 0; k < b.GetCount(); ++k)
+            if (!AreFacesOnSameSurfaceEx(QVFace(a[i]), QVFace(b[k])))
+                return 0;
+    return 1;
+}
+
+} // namespace
+
+void ChainConnectedPockets(AQVList<QVMcPocketFeature*>& candidates, AQVList<QVMcPocketFeature*>& chain) {
+    if (candidates.GetCount() == 0)
+        return;
+    chain.Add(candidates[0]);
+    for (int i = 0; i < chain.GetCount(); ++i)
+        candidates.Remove(chain[i]);
+    for (int c = 0; c < chain.GetCount(); ++c) {
+        QVMcPocketFeature* current = chain[c];
+        if (!current)
+            continue;
+        const AQVList<int> floors(current->GetFaceList4());
+        const AQVList<int> faces = PocketFaceSet(current);
+        QVMcPocketFeature* follower = nullptr;
+        for (int k = 0; k < candidates.GetCount() && !follower; ++k) {
+            QVMcPocketFeature* other = candidates[k];
+            if (!other || other == current)
+                continue;
+            const AQVList<int> otherFaces = PocketFaceSet(other);
+            if (SharesId(faces, otherFaces) && FloorsOnOneSurface(floors, other->GetFaceList4()))
+                follower = other;
+        }
+        if (!follower)
+            return;
+        chain.Add(follower);
+        candidates.Remove(follower);
+    }
+}
+
+void MergePocketRun(const AQVList<QVMcPocketFeature*>& run, QVMcPocketCluster* cluster, QVMcPocketFeature*& lead) {
+    if (run.GetCount() == 0 || !cluster || !run[0])
+        return;
+    lead = run[0];
+    lead->SetIslandMergeMark(1);
+    AQVList<int> floors(lead->GetFaceList4());
+    AQVList<int> walls(lead->GetFaceList1());
+    AQVList<int> sides(lead->GetFaceList3());
+    for (int i = 1; i < run.GetCount(); ++i) {
+        QVMcPocketFeature* other = run[i];
+        if (!other)
+            continue;
+        floors.AddAllUnique(other->GetFaceList4());
+        walls.AddAllUnique(other->GetFaceList1());
+        sides.AddAllUnique(other->GetFaceList3());
+        cluster->GetPockets().Remove(other);
+    }
+    lead->SetFaceList4(floors);
+    lead->SetFaceList1(walls);
+    lead->SetFaceList3(sides);
+    sides.AddAllUnique(walls);
+    AQVList<int> ring;
+    if (sides.GetCount() > 0)
+        ring.Add(sides[0]);
+    for (int i = 0; i < sides.GetCount(); ++i) {
+        const int f = sides[i];
+        for (int k = 0; k < ring.GetCount(); ++k) {
+            if (ring[k] != f && GetSharedEdges(QVFace(ring[k]), QVFace(f)).num_entry() > 0) {
+                ring.AddUnique(f);
+                break;
+            }
+        }
+    }
+    lead->SetFaceList9(ring);
 }

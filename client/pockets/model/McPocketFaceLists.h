@@ -18,6 +18,7 @@
 
 class CflFeature;
 class McPocketRecognitionContext;
+class QVMcPocketCluster;
 class QVMcPocketFeature;
 
 // --- Profile curve arrays ---------------------------------------------------------------------
@@ -82,3 +83,15 @@ void CollectCflFeaturesOfFaces(const AQVList<int>& faces, AQVList<CflFeature*>& 
 int AllCoEdgesReachConvexBeyondBlends(const AQVList<int>& coedges);
 // 1 when every face has an outer-loop coedge in coedges; 0 when either list is empty.
 int AllFacesTouchCoEdgeList(const AQVList<int>& faces, const AQVList<int>& coedges);
+
+// --- Runs of connected pockets ----------------------------------------------------------------
+// Moves the first candidate into chain, then walks chain: each pocket takes as its follower the
+// first candidate left whose faces (lists 1, 3 and 2) share a face with its own and whose floors
+// (list 4) lie on the surfaces of its floors; the follower leaves candidates. The walk stops at
+// the first pocket that finds no follower.
+void ChainConnectedPockets(AQVList<QVMcPocketFeature*>& candidates, AQVList<QVMcPocketFeature*>& chain);
+// Merges the run into its first pocket (lead, its marker set to 1): the lists 4, 1 and 3 of the
+// others are added to the lead's, the others leave the cluster (their owner deletes them), and the
+// lead's list 9 becomes the faces of its lists 3 and 1 met in one pass through shared edges from
+// its first face. Nothing without a run or a cluster.
+void MergePocketRun(const AQVList<QVMcPocketFeature*>& run, QVMcPocketCluster* cluster, QVMcPocketFeature*& lead);
