@@ -1,9 +1,14 @@
 // Kind-7 pockets built from wall chains: the rim walk's chain on the walls of a step or a slot, its
 // extent, side and end faces, swept body and sketch, and the opposite walls across the chain.
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
 #include <algorithm>
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "MilFixtures.h"
+#include "PocketFixtures.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
@@ -120,10 +125,20 @@ TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
     AQVList<int> onFloor;
     for (int i = 0; i < floorLoop.num_entry(); ++i)
         onFloor.Add(floorLoop[i]);
-    // The floor and the top face both face up: a chain over them runs along no turning wall.
-    const int top = PlanarFace(part, kUp, QVPosition(10, 5, 10));
+    // A block whose top is split into two coplanar faces at y = 10: a chain over both halves runs
+    // along no turning wall, though it spans two faces.
+    const TopoDS_Shape halves =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 10)).Shape(),
+                         BRepPrimAPI_MakeBox(gp_Pnt(0, 10, 0), gp_Pnt(20, 20, 10)).Shape())
+            .Shape();
+    Part split;
+    split.body = pockettest::ToBody(halves, false, false);
+    split.faces = miltest::FacesOf(split.body);
+    const int near = PlanarFace(split, kUp, QVPosition(10, 5, 10));
+    const int far = PlanarFace(split, kUp, QVPosition(10, 15, 10));
+    ASSERT_TRUE(near && far && near != far);
     const AQVList<int> levels =
-        Ints({CoEdgeOfFaceAt(floor, QVPosition(0, 15, 5)), CoEdgeOfFaceAt(top, QVPosition(0, 5, 10))});
+        Ints({CoEdgeOfFaceAt(near, QVPosition(0, 5, 10)), CoEdgeOfFaceAt(far, QVPosition(0, 15, 10))});
     ASSERT_TRUE(levels[0] && levels[1]);
     struct Case {
         const char* name;
@@ -131,7 +146,7 @@ TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
         QVUnitVector direction;
     } cases[] = {{"empty chain", AQVList<int>(), QVUnitVector(1, 0, 0)},
                  {"one planar face", onFloor, QVUnitVector(1, 0, 0)},
-                 {"parallel planes facing one way", levels, QVUnitVector(1, 0, 0)},
+                 {"coplanar faces facing one way", levels, QVUnitVector(1, 0, 0)},
                  {"no direction", section, QVUnitVector()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
