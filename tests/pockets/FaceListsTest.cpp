@@ -354,6 +354,25 @@ TEST(PocketFaceLists, BlendsAcrossABoundary) {
             floorBlends.AddUnique(mark->GetFeature());
     }
     ASSERT_GT(floorBlends.GetCount(), 0);
+    // The blends around the walls are those across their concave edges; the walls hold none.
+    const AQVList<int> walls = Ints(filleted.walls);
+    AQVList<CflFeature*> around;
+    CollectCflFeaturesOfConcaveNeighbours(walls, around);
+    // The four floor fillets and the four corner fillets; the vertex blends at the floor corners
+    // meet no wall.
+    EXPECT_EQ(around.GetCount(), 8);
+    for (int i = 0; i < around.GetCount(); ++i)
+        EXPECT_TRUE(floorBlends.Find(around[i]));
+    AQVList<CflFeature*> own;
+    CollectCflFeaturesOfFaces(walls, own);
+    EXPECT_EQ(own.GetCount(), 0);
+    CollectCflFeaturesOfFaces(Ints(filleted.blends), own);
+    EXPECT_EQ(own.GetCount(), floorBlends.GetCount());
+    // Across the floor fillets the walls reach the floor alone: one planar face is not enough.
+    AQVList<int> beyond;
+    EXPECT_EQ(CollectPlanarFacesBeyondBlends(walls, walls, beyond), 0);
+    EXPECT_EQ(Items(beyond), (std::vector<int>{filleted.floor}));
+    EXPECT_EQ(CollectPlanarFacesBeyondBlends(walls, AQVList<int>(), beyond), 0) << "no excluded faces";
     AQVList<CflFeature*> features;
     AQVList<int> faces;
     CollectConvexBlendFeatures(floorBlends, floorLoop, features, faces);
