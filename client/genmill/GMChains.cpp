@@ -41,7 +41,7 @@ void GenerMillRecognizer::CollectConnectedFeatures(GenerMillFeature* feature, AQ
         AQVList<int> faces(f->CSFs);
         faces.AddAll(f->SFFs);
         for (int i = 0; i < faces.GetCount(); ++i) {
-            const GMFaceInfo* info = FindFaceInfo(faces[i]);
+            const GenerMillFaceInfo* info = FindFaceInfo(faces[i]);
             if (!info) continue;
             AQVList<int>& n = frames.back().neighbours;
             n.AddAll(info->m_concaveOuterFaces);

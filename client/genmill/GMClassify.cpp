@@ -247,7 +247,7 @@ void GenerMillRecognizer::FloodFeatureFaces(int face, GenerMillFeature* feature)
     };
     std::vector<Frame> frames;
     auto open = [&](int f) {
-        const GMFaceInfo* info = FindFaceInfo(f);
+        const GenerMillFaceInfo* info = FindFaceInfo(f);
         if (!info) return;
         frames.emplace_back();
         frames.back().next = info->m_otherOuterFaces;

@@ -21,7 +21,8 @@ int GMHasInnerLoopCoEdges(int face) {
 
 }  // namespace
 
-GMFaceInfo* GenerMillRecognizer::FillOuterLoopNeighbours(GMFaceInfo* info, const QVTagList& coedges) {
+GenerMillFaceInfo* GenerMillRecognizer::FillOuterLoopNeighbours(GenerMillFaceInfo* info,
+                                                                const QVTagList& coedges) {
     if (!info) return info;
     const int n = coedges.num_entry();
     for (int i = 0; i < n; ++i) {
@@ -47,7 +48,8 @@ GMFaceInfo* GenerMillRecognizer::FillOuterLoopNeighbours(GMFaceInfo* info, const
     return info;
 }
 
-GMFaceInfo* GenerMillRecognizer::FillInnerLoopNeighbours(GMFaceInfo* info, const QVTagList& coedges) {
+GenerMillFaceInfo* GenerMillRecognizer::FillInnerLoopNeighbours(GenerMillFaceInfo* info,
+                                                                const QVTagList& coedges) {
     if (!info) return info;
     const int n = coedges.num_entry();
     for (int i = 0; i < n; ++i) {
@@ -90,7 +92,7 @@ void GenerMillRecognizer::SplitOwnedLoopHosts(AQVList<int>& out) {
     for (int i = 0; i < m_faces.GetCount(); ++i) {
         const int face = m_faces[i];
         if (m_faceOwners.Contains(face)) {
-            const GMFaceInfo* info = FindFaceInfo(face);
+            const GenerMillFaceInfo* info = FindFaceInfo(face);
             if (info && info->m_innerCoEdgeCount != 0) m_loopHostFaces.AddUnique(face);
         } else {
             out.Add(face);
@@ -104,7 +106,7 @@ void GenerMillRecognizer::PutCoaxialFacesFirst(AQVList<int>& faces) {
     const int n = faces.GetCount();
     for (int i = 0; i < n; ++i) {
         const int face = faces[i];
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         if (info && info->m_isCoaxial == 1)
             coaxial.Add(face);
         else
@@ -118,7 +120,7 @@ void GenerMillRecognizer::PutCoaxialFacesFirst(AQVList<int>& faces) {
 // The faces reached from the face over neighbours of the same surface kind on the same surface.
 // The group is computed once and shared by every member that has a record.
 void GenerMillRecognizer::GetSameSurfaceGroup(int face, AQVList<int>& out) {
-    GMFaceInfo* info = FindFaceInfo(face);
+    GenerMillFaceInfo* info = FindFaceInfo(face);
     if (!info) return;
     if (info->m_sameSurfaceDone == 0) {
         AQVList<int> group;
@@ -137,7 +139,7 @@ void GenerMillRecognizer::GetSameSurfaceGroup(int face, AQVList<int>& out) {
         }
         const int n = group.GetCount();
         for (int i = 0; i < n; ++i) {
-            GMFaceInfo* memberInfo = FindFaceInfo(group[i]);
+            GenerMillFaceInfo* memberInfo = FindFaceInfo(group[i]);
             if (!memberInfo) continue;
             memberInfo->m_sameSurfaceDone = 1;
             memberInfo->m_sameSurfaceFaces = group;
@@ -148,10 +150,10 @@ void GenerMillRecognizer::GetSameSurfaceGroup(int face, AQVList<int>& out) {
 }
 
 void GenerMillRecognizer::DeleteFaceInfos() {
-    AQVOrderedMap<int, GMFaceInfo*>::POSITION pos = m_faceInfos.GetStartPosition();
+    AQVOrderedMap<int, GenerMillFaceInfo*>::POSITION pos = m_faceInfos.GetStartPosition();
     while (pos) {
         int face = 0;
-        GMFaceInfo* info = nullptr;
+        GenerMillFaceInfo* info = nullptr;
         m_faceInfos.GetNextAssoc(pos, face, info);
         delete info;
     }

@@ -127,7 +127,7 @@ int GenerMillRecognizer::IsFullRevolution(GenerMillFeature* feature) {
     if (guard.regions.GetCount() == 0 || !guard.regions[0]) return 0;
     AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
     if (boundaries.GetCount() < 2) return 0;
-    const GMFaceInfo* info = FindFaceInfo(first[0]);
+    const GenerMillFaceInfo* info = FindFaceInfo(first[0]);
     const int kind = info ? info->m_surfaceKind : GetFaceSurfaceKind(QVFace(first[0]));
     for (int b = 0; b < boundaries.GetCount(); ++b) {
         if (!boundaries[b]) continue;
@@ -139,7 +139,7 @@ int GenerMillRecognizer::IsFullRevolution(GenerMillFeature* feature) {
 
 void GenerMillRecognizer::CollectCoaxialCylinders(const AQVList<int>& faces, AQVList<int>& out) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const GMFaceInfo* info = FindFaceInfo(faces[i]);
+        const GenerMillFaceInfo* info = FindFaceInfo(faces[i]);
         if (info && info->m_isCoaxial == 1 && info->m_surfaceKind == 1) out.AddUnique(faces[i]);
     }
 }
@@ -174,7 +174,7 @@ void GenerMillRecognizer::GetCoaxialBoundaryCoEdges(GenerMillFeature& K, AQVList
             if (!boundaries[b]) continue;
             const AQVList<int> across = gmtools::FacesAcross(*boundaries[b]);
             for (int f = 0; f < across.GetCount(); ++f) {
-                const GMFaceInfo* info = FindFaceInfo(across[f]);
+                const GenerMillFaceInfo* info = FindFaceInfo(across[f]);
                 if (info && info->m_isCoaxial == 1) {
                     chosen = boundaries[b];
                     break;
@@ -190,7 +190,7 @@ int GenerMillRecognizer::AnalyseFromFloorFaces(GenerMillFeature& K) {
     K.m_side = 1;
     const AQVList<int> first(K.GetFirstSideFaces());
     for (int i = 0; i < first.GetCount(); ++i) {
-        const GMFaceInfo* info = FindFaceInfo(first[i]);
+        const GenerMillFaceInfo* info = FindFaceInfo(first[i]);
         if (!info || info->m_isCoaxial == 0) return 0;
     }
     AQVList<int> E;
@@ -253,7 +253,7 @@ int GenerMillRecognizer::FindOpeningAcrossBoundary(GenerMillFeature& K) {
     const AQVList<int> partners = gmtools::PartnerCoEdges(*chosen);
     for (int i = 0; i < partners.GetCount(); ++i) {
         const int face = QVCoEdge(partners[i]).GetFace().GetTag();
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         if (info && info->m_isCoaxial == 1) {
             K.GetSecondSideFaces().AddUnique(face);
             K.GetSecondSideEdges().AddUnique(partners[i]);
@@ -355,7 +355,7 @@ int GenerMillRecognizer::CheckOppositeSenses(GenerMillFeature&, QVBoundary* L1, 
         found = 0;
         const AQVList<int> across = gmtools::FacesAcross(boundary);
         for (int i = 0; i < across.GetCount(); ++i) {
-            const GMFaceInfo* info = FindFaceInfo(across[i]);
+            const GenerMillFaceInfo* info = FindFaceInfo(across[i]);
             if (info && info->m_isCoaxial == 1 && info->m_surfaceKind == 1) {
                 found = 1;
                 return GetRadialSense(across[i]);
@@ -378,7 +378,7 @@ int GenerMillRecognizer::AnalyseRadialSides(GenerMillFeature& K) {
     if (AreInnerEdgesRadial(K) == 0) return 0;
     for (int i = 0; i < E.GetCount(); ++i) {
         const int face = QVCoEdge(E[i]).GetFace().GetTag();
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         const int sense = info && info->m_isCoaxial == 1 ? GetRadialSense(face) : 0;
         if (sense == 1) {
             K.GetSecondSideFaces().AddUnique(face);
@@ -432,7 +432,7 @@ void GenerMillRecognizer::CheckOpenRadialFeature(GenerMillFeature& K) {
 
 int GenerMillRecognizer::GetRadialSense(int face) {
     if (face == 0) return 0;
-    const GMFaceInfo* info = FindFaceInfo(face);
+    const GenerMillFaceInfo* info = FindFaceInfo(face);
     const int kind = info ? info->m_surfaceKind : GetFaceSurfaceKind(QVFace(face));
     if (kind != 1) return 0;
     const QVFace f(face);
@@ -460,7 +460,7 @@ double GenerMillRecognizer::GetCylinderRadiusExtreme(const AQVList<int>& faces, 
     double result = 0.0;
     int any = 0;
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const GMFaceInfo* info = FindFaceInfo(faces[i]);
+        const GenerMillFaceInfo* info = FindFaceInfo(faces[i]);
         const int kind = info ? info->m_surfaceKind : GetFaceSurfaceKind(QVFace(faces[i]));
         if (kind != 1) continue;
         QVPosition point;

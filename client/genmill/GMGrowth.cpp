@@ -27,11 +27,11 @@ void GenerMillRecognizer::SeedGrowth() {
     const AQVList<int> seeds(m_faces);
     for (int i = 0; i < seeds.GetCount(); ++i) {
         // Built afresh: a record the seed had already is replaced.
-        if (GMFaceInfo* old = FindFaceInfo(seeds[i])) {
+        if (GenerMillFaceInfo* old = FindFaceInfo(seeds[i])) {
             m_faceInfos.RemoveKey(seeds[i]);
             delete old;
         }
-        GMFaceInfo* info = BuildFaceInfo(seeds[i]);
+        GenerMillFaceInfo* info = BuildFaceInfo(seeds[i]);
         if (!info) continue;
         if (info->m_concaveInnerFaces.GetCount() > 0) AddFacesWithNeighbours(AQVList<int>(info->m_concaveInnerFaces));
         if (m_multiLevel == 1 && info->m_otherInnerFaces.GetCount() > 0)
@@ -42,7 +42,7 @@ void GenerMillRecognizer::SeedGrowth() {
 }
 
 void GenerMillRecognizer::GrowDepthFirst(const AQVList<int>& faces,
-                                         const std::function<AQVList<int>(const GMFaceInfo&)>& step) {
+                                         const std::function<AQVList<int>(const GenerMillFaceInfo&)>& step) {
     if (faces.GetCount() == 0) return;
     EnsureBlendFeatures(faces);
     // Depth first, as a recursion over each new face's neighbours would go, on explicit frames.
@@ -58,7 +58,7 @@ void GenerMillRecognizer::GrowDepthFirst(const AQVList<int>& faces,
         if (m_faces.Find(f) || m_inputFaces.Find(f)) continue;
         m_faces.Add(f);
         m_inputFaces.Add(f);
-        const GMFaceInfo* info = GetOrBuildFaceInfo(f);
+        const GenerMillFaceInfo* info = GetOrBuildFaceInfo(f);
         if (!info) continue;
         const AQVList<int> next = step(*info);
         if (next.GetCount() == 0) continue;
@@ -68,7 +68,7 @@ void GenerMillRecognizer::GrowDepthFirst(const AQVList<int>& faces,
 }
 
 void GenerMillRecognizer::AddFacesWithNeighbours(const AQVList<int>& faces) {
-    GrowDepthFirst(faces, [](const GMFaceInfo& info) {
+    GrowDepthFirst(faces, [](const GenerMillFaceInfo& info) {
         AQVList<int> next(info.m_concaveOuterFaces);
         if (info.IsBlend()) next.AddAll(info.m_otherOuterFaces);
         return next;
@@ -76,7 +76,7 @@ void GenerMillRecognizer::AddFacesWithNeighbours(const AQVList<int>& faces) {
 }
 
 void GenerMillRecognizer::GrowOverNeighbours(const AQVList<int>& faces) {
-    GrowDepthFirst(faces, [this](const GMFaceInfo& info) {
+    GrowDepthFirst(faces, [this](const GenerMillFaceInfo& info) {
         CflFeature* blend = info.m_blendFeature;
         if (blend && blend->GetTopologicalType() != 2 && blend->GetData()) {
             // The blends next to this one along its chain come in with it.
@@ -85,7 +85,7 @@ void GenerMillRecognizer::GrowOverNeighbours(const AQVList<int>& faces) {
             for (int i = 0; i < chained.GetCount(); ++i) {
                 const int x = chained[i];
                 if (m_faces.Find(x) || m_inputFaces.Find(x)) continue;
-                const GMFaceInfo* xi = GetOrBuildFaceInfo(x);
+                const GenerMillFaceInfo* xi = GetOrBuildFaceInfo(x);
                 if (!xi || !xi->IsBlend()) continue;
                 m_faces.Add(x);
                 m_inputFaces.Add(x);
@@ -102,7 +102,7 @@ void GenerMillRecognizer::GrowOverNeighbours(const AQVList<int>& faces) {
 
 void GenerMillRecognizer::KeepFacesWithNeighbours(const AQVList<int>& faces, AQVList<int>& out) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const GMFaceInfo* info = GetOrBuildFaceInfo(faces[i]);
+        const GenerMillFaceInfo* info = GetOrBuildFaceInfo(faces[i]);
         if (info && (info->IsBlend() || info->m_concaveOuterFaces.GetCount() > 0)) out.AddUnique(faces[i]);
     }
 }
@@ -164,7 +164,7 @@ void GenerMillRecognizer::GrowFeatureOverBoundary(AQVList<QVRegion*>& regions, c
                 continue;
             GetOrBuildFaceInfo(s);
             m_inputFaces.Add(s);
-            const GMFaceInfo* info = FindFaceInfo(s);
+            const GenerMillFaceInfo* info = FindFaceInfo(s);
             if (!info) continue;
             AQVList<int> G(info->m_concaveOuterFaces);
             if (info->IsBlend()) {

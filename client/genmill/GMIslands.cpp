@@ -19,7 +19,9 @@
 
 namespace {
 
-int GMHasConcaveOuter(const GMFaceInfo* info) { return info && info->m_concaveOuterFaces.GetCount() > 0 ? 1 : 0; }
+int GMHasConcaveOuter(const GenerMillFaceInfo* info) {
+    return info && info->m_concaveOuterFaces.GetCount() > 0 ? 1 : 0;
+}
 
 // The sense of a blend's geometry: 1 when its signed size is negative, 2 otherwise; 0 without
 // geometry.
@@ -30,15 +32,15 @@ int GMBlendSense(const CflFeature* blend) {
 
 }  // namespace
 
-GMFaceInfo* GenerMillRecognizer::FindFaceInfo(int face) const {
-    GMFaceInfo* info = nullptr;
+GenerMillFaceInfo* GenerMillRecognizer::FindFaceInfo(int face) const {
+    GenerMillFaceInfo* info = nullptr;
     if (face != 0) m_faceInfos.Lookup(face, info);
     return info;
 }
 
-GMFaceInfo* GenerMillRecognizer::GetOrBuildFaceInfo(int face) {
+GenerMillFaceInfo* GenerMillRecognizer::GetOrBuildFaceInfo(int face) {
     if (face == 0) return nullptr;
-    GMFaceInfo* info = FindFaceInfo(face);
+    GenerMillFaceInfo* info = FindFaceInfo(face);
     if (info) return info;
     AQVList<int> single;
     single.Add(face);
@@ -53,13 +55,13 @@ GMFaceInfo* GenerMillRecognizer::GetOrBuildFaceInfo(int face) {
 }
 
 // A record built again replaces (and frees) the one the face had.
-GMFaceInfo* GenerMillRecognizer::BuildFaceInfo(int face) {
+GenerMillFaceInfo* GenerMillRecognizer::BuildFaceInfo(int face) {
     if (face == 0) return nullptr;
-    GMFaceInfo* info = new GMFaceInfo;
+    GenerMillFaceInfo* info = new GenerMillFaceInfo;
     const QVFace qvFace(face);
     info->m_face = qvFace;
     info->m_faceId = GetFaceIdentifier(qvFace);
-    GMFaceInfo* old = nullptr;
+    GenerMillFaceInfo* old = nullptr;
     if (m_faceInfos.Lookup(face, old) && old != info) delete old;
     m_faceInfos.SetAt(face, info);
     CflFeature* blend = nullptr;
@@ -100,7 +102,7 @@ void GenerMillRecognizer::FindTopFaceIslands() {
     for (int i = 0; i < faces.GetCount(); ++i) {
         const int face = faces[i];
         if (IsOwned(face)) continue;
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         if (!info || info->IsBlend()) continue;
         // Every outer co-edge is not concave and leads to a face of its own.
         if (info->m_otherOuterFaces.GetCount() != info->m_outerCoEdgeCount) continue;
@@ -115,7 +117,7 @@ void GenerMillRecognizer::FindTopFaceIslands() {
 // side to the faces that hold the wall in an inner loop at a concave edge: those are the faces the
 // island stands on.
 int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
-    const GMFaceInfo* info = FindFaceInfo(face);
+    const GenerMillFaceInfo* info = FindFaceInfo(face);
     if (IsOwned(face) || !info || info->IsBlend()) return 0;
     int found = 0, skipped = 0;
     const int n = info->m_otherOuterFaces.GetCount();
@@ -127,7 +129,7 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);
         const int g = coedge.GetAdjacentFace().GetTag();
-        const GMFaceInfo* gInfo = FindFaceInfo(g);
+        const GenerMillFaceInfo* gInfo = FindFaceInfo(g);
         if (!gInfo) continue;
         if (gInfo->IsBlend()) {
             if (!gInfo->m_blendFeature->GetGeom()) continue;
@@ -139,7 +141,7 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
         const QVCoEdge across = util.GetCoEdgeAcrossSmoothEdge(coedge, 1, 0);
         const int b = across.GetFace().GetTag();
         if (IsOwned(b)) return 0;
-        const GMFaceInfo* bInfo = FindFaceInfo(b);
+        const GenerMillFaceInfo* bInfo = FindFaceInfo(b);
         AQVList<int> list;
         int x = 0;
         if (bInfo) {
@@ -148,7 +150,7 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
             util.FindOppositeCoEdgesAtPoint(across, &far, across.GetMidPos(), 0);
             for (int k = 0; k < far.num_entry(); ++k) {
                 const int a = QVCoEdge(far[k]).GetAdjacentFace().GetTag();
-                const GMFaceInfo* aInfo = FindFaceInfo(a);
+                const GenerMillFaceInfo* aInfo = FindFaceInfo(a);
                 if (aInfo && aInfo->IsBlend()) {
                     list.AddAllUnique(aInfo->m_concaveOuterFaces);
                     x = a;
@@ -161,7 +163,7 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
         }
         for (int k = 0; k < list.GetCount(); ++k) {
             const int m = list[k];
-            const GMFaceInfo* mInfo = m_localMode == 1 ? GetOrBuildFaceInfo(m) : FindFaceInfo(m);
+            const GenerMillFaceInfo* mInfo = m_localMode == 1 ? GetOrBuildFaceInfo(m) : FindFaceInfo(m);
             if (!mInfo) continue;
             if (mInfo->m_concaveInnerFaces.Find(x)) {
                 ++found;
@@ -173,7 +175,7 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
 }
 
 int GenerMillRecognizer::BuildTopFaceIsland(int top, const AQVList<int>& bases) {
-    const GMFaceInfo* info = FindFaceInfo(top);
+    const GenerMillFaceInfo* info = FindFaceInfo(top);
     if (IsOwned(top) || !info) return 0;
     AQVList<int> walls, tops;
     if (!GMHasConcaveOuter(info) && !info->IsBlend()) tops.AddUnique(top);
@@ -182,7 +184,7 @@ int GenerMillRecognizer::BuildTopFaceIsland(int top, const AQVList<int>& bases) 
         const int b = around[i];
         if (IsOwned(b)) continue;
         walls.AddUnique(b);
-        const GMFaceInfo* bInfo = FindFaceInfo(b);
+        const GenerMillFaceInfo* bInfo = FindFaceInfo(b);
         if (!bInfo) continue;
         if (!GMHasConcaveOuter(bInfo)) {
             // A face round the top (a rounded or bevelled top edge): the walls lie beyond it.
@@ -191,14 +193,14 @@ int GenerMillRecognizer::BuildTopFaceIsland(int top, const AQVList<int>& bases) 
                 const int kFace = bInfo->m_otherOuterFaces[k];
                 if (IsOwned(kFace)) continue;
                 walls.AddUnique(kFace);
-                const GMFaceInfo* kInfo = FindFaceInfo(kFace);
+                const GenerMillFaceInfo* kInfo = FindFaceInfo(kFace);
                 if (!kInfo) continue;
                 if (kInfo->IsBlend()) {
                     for (int d = 0; d < kInfo->m_otherOuterFaces.GetCount(); ++d) {
                         const int dFace = kInfo->m_otherOuterFaces[d];
                         if (IsOwned(dFace)) continue;
                         walls.AddUnique(dFace);
-                        const GMFaceInfo* dInfo = FindFaceInfo(dFace);
+                        const GenerMillFaceInfo* dInfo = FindFaceInfo(dFace);
                         if (!dInfo) continue;
                         for (int e = 0; e < dInfo->m_concaveOuterFaces.GetCount(); ++e) {
                             const int eFace = dInfo->m_concaveOuterFaces[e];
@@ -208,11 +210,11 @@ int GenerMillRecognizer::BuildTopFaceIsland(int top, const AQVList<int>& bases) 
                 }
                 for (int m = 0; m < kInfo->m_concaveOuterFaces.GetCount(); ++m) {
                     const int mFace = kInfo->m_concaveOuterFaces[m];
-                    const GMFaceInfo* mInfo = FindFaceInfo(mFace);
+                    const GenerMillFaceInfo* mInfo = FindFaceInfo(mFace);
                     if (IsOwned(mFace) || !mInfo) continue;
                     for (int q = 0; q < mInfo->m_concaveOuterFaces.GetCount(); ++q) {
                         const int nFace = mInfo->m_concaveOuterFaces[q];
-                        const GMFaceInfo* nInfo = FindFaceInfo(nFace);
+                        const GenerMillFaceInfo* nInfo = FindFaceInfo(nFace);
                         if (IsOwned(nFace) || !nInfo) continue;
                         if ((nInfo->m_concaveInnerFaces.Find(mFace) || nInfo->m_otherInnerFaces.Find(mFace)) &&
                             mInfo->IsBlend())
@@ -240,7 +242,7 @@ void GenerMillRecognizer::FindInnerLoopIslands() {
     list.AddAllUnique(m_loopHostFaces);
     for (int i = 0; i < list.GetCount(); ++i) {
         const int face = list[i];
-        GMFaceInfo* info = FindFaceInfo(face);
+        GenerMillFaceInfo* info = FindFaceInfo(face);
         if (!info && m_loopHostFaces.Find(face)) info = GetOrBuildFaceInfo(face);
         if (!info) continue;
         if (info->m_concaveInnerFaces.GetCount() > 0) IslandsInInnerLoop(face);
@@ -252,7 +254,7 @@ void GenerMillRecognizer::FindInnerLoopIslands() {
 // concave edge; a blend among them brings in the face it rests on and the faces beyond that face
 // reached over edges that are not concave.
 void GenerMillRecognizer::IslandsInInnerLoop(int host) {
-    const GMFaceInfo* info = FindFaceInfo(host);
+    const GenerMillFaceInfo* info = FindFaceInfo(host);
     if (!info) return;
     const AQVList<int> candidates(info->m_concaveInnerFaces);
     QVTagList outerLoops, innerLoops;
@@ -265,7 +267,7 @@ void GenerMillRecognizer::IslandsInInnerLoop(int host) {
         for (int k = 0; k < across.num_entry(); ++k) {
             const int g = across[k];
             if (!seen.AddUnique(g)) continue;
-            const GMFaceInfo* gInfo = FindFaceInfo(g);
+            const GenerMillFaceInfo* gInfo = FindFaceInfo(g);
             if (IsOwned(g) || !candidates.Find(g) || !gInfo) continue;
             island.AddUnique(g);
             if (!gInfo->IsBlend()) continue;
@@ -301,7 +303,7 @@ void GenerMillRecognizer::FloodConvex(int face, AQVList<int>& list, int stop) {
     };
     auto frameOf = [this](int f) {
         Frame frame;
-        if (const GMFaceInfo* info = FindFaceInfo(f)) {
+        if (const GenerMillFaceInfo* info = FindFaceInfo(f)) {
             for (int i = 0; i < info->m_otherOuterFaces.GetCount(); ++i) frame.around.push_back(info->m_otherOuterFaces[i]);
         }
         return frame;
@@ -323,7 +325,7 @@ void GenerMillRecognizer::FloodConvex(int face, AQVList<int>& list, int stop) {
 
 int GenerMillRecognizer::FindFloorFace(const AQVList<int>& faces, AQVList<int>& out) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const GMFaceInfo* info = FindFaceInfo(faces[i]);
+        const GenerMillFaceInfo* info = FindFaceInfo(faces[i]);
         if (!info || info->IsBlend()) continue;
         if (info->m_concaveOuterFaces.GetCount() >= info->m_outerCoEdgeCount) {
             out.AddUnique(faces[i]);

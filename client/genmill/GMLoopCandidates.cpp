@@ -87,15 +87,15 @@ void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>& hosts, c
                                                    AQVList<int>& out) {
     // The hosts' neighbour lists are asked in place: a face with many inner loops is a host once
     // for each of them, and copying its lists every time would make the loops cost their square.
-    std::vector<const GMFaceInfo*> infos;
+    std::vector<const GenerMillFaceInfo*> infos;
     infos.reserve(static_cast<size_t>(hosts.GetCount()));
     for (int h = 0; h < hosts.GetCount(); ++h) {
-        const GMFaceInfo* info = FindFaceInfo(hosts[h]);
+        const GenerMillFaceInfo* info = FindFaceInfo(hosts[h]);
         if (!info) return;
         infos.push_back(info);
     }
     auto acrossHosts = [&infos](int face) {
-        for (const GMFaceInfo* info : infos)
+        for (const GenerMillFaceInfo* info : infos)
             if (info->m_otherOuterFaces.Find(face) || info->m_otherInnerFaces.Find(face)) return true;
         return false;
     };
@@ -103,7 +103,7 @@ void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>& hosts, c
         const int s = QVCoEdge(coedges[i]).GetAdjacentFace().GetTag();
         if (s == 0 || !acrossHosts(s)) continue;
         out.AddUnique(s);
-        GMFaceInfo* info = GetOrBuildFaceInfo(s);
+        GenerMillFaceInfo* info = GetOrBuildFaceInfo(s);
         if (!info) continue;
         CflFeature* blend = info->m_blendFeature;
         if (blend && blend->GetTopologicalType() == 1 && blend->GetData()) {
@@ -115,7 +115,7 @@ void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>& hosts, c
                 const int support = supports[k];
                 if (hosts.Find(support)) continue;
                 out.AddUnique(support);
-                if (const GMFaceInfo* supportInfo = FindFaceInfo(support))
+                if (const GenerMillFaceInfo* supportInfo = FindFaceInfo(support))
                     AddConcaveClosure(supportInfo->m_concaveOuterFaces, out);
             }
         }
@@ -131,7 +131,7 @@ void GenerMillRecognizer::AddConcaveClosure(const AQVList<int>& faces, AQVList<i
         pending.remove(0);
         if (closure.Find(face)) continue;
         closure.Add(face);
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         if (!info) continue;
         // Depth first, as the recursion over each face's list would go.
         const int n = info->m_concaveOuterFaces.GetCount();
@@ -153,9 +153,9 @@ int GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces, AQVList<QVRegion
     // region that is walked.
     const AQVList<int> given(faces);
     auto takes = [&](int inside, int across) {
-        const GMFaceInfo* in = FindFaceInfo(inside);
+        const GenerMillFaceInfo* in = FindFaceInfo(inside);
         if (!in || in->IsBlend() || IsOwned(across)) return 0;
-        const GMFaceInfo* out = FindFaceInfo(across);
+        const GenerMillFaceInfo* out = FindFaceInfo(across);
         if (!out || !out->m_blendFeature || !out->m_blendFeature->GetGeom()) return 0;
         // The sense of a blend is its angle type: 2 for a convex blend (positive size).
         return out->m_blendFeature->GetGeom()->GetAngleType() == 2 ? 1 : 0;
@@ -220,8 +220,8 @@ int GenerMillRecognizer::IsRimEdge(int coedge) {
     const int p = c.GetFace().GetTag();
     const int q = c.GetAdjacentFace().GetTag();
     if (p == 0 || q == 0) return 0;
-    const GMFaceInfo* pi = GetOrBuildFaceInfo(p);
-    const GMFaceInfo* qi = GetOrBuildFaceInfo(q);
+    const GenerMillFaceInfo* pi = GetOrBuildFaceInfo(p);
+    const GenerMillFaceInfo* qi = GetOrBuildFaceInfo(q);
     if (pi && pi->m_otherInnerFaces.Find(q)) return 1;
     if (qi && qi->m_otherInnerFaces.Find(p)) return 1;
     return 0;

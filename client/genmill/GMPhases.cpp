@@ -96,7 +96,7 @@ void GenerMillRecognizer::FindLoopFeatures() {
         AQVList<int> group;
         if (m_useDirection == 1) {
             if (done.Find(face)) continue;
-            const GMFaceInfo* info = FindFaceInfo(face);
+            const GenerMillFaceInfo* info = FindFaceInfo(face);
             if (info && info->m_isCoaxial == 1) {
                 GetSameSurfaceGroup(face, group);
                 done.AddAllUnique(group);
@@ -119,7 +119,7 @@ void GenerMillRecognizer::FindDepressions(int coaxialOnly) {
     for (int i = 0; i < order.GetCount(); ++i) {
         const int face = order[i];
         if (IsOwned(face)) continue;
-        const GMFaceInfo* info = FindFaceInfo(face);
+        const GenerMillFaceInfo* info = FindFaceInfo(face);
         if (!info || info->IsBlend()) continue;
         if (coaxialOnly == 1 && info->m_isCoaxial != 1) continue;
         if (info->m_concaveOuterFaces.GetCount() == 0 && info->m_concaveInnerFaces.GetCount() == 0) continue;
@@ -144,14 +144,14 @@ void GenerMillRecognizer::FloodConcave(int face, AQVList<int>& faces) {
         std::size_t next = 0;
     };
     // The concave neighbours of a face with a record; the face joins when it has any.
-    auto frameOf = [&faces](int f, const GMFaceInfo* info) {
+    auto frameOf = [&faces](int f, const GenerMillFaceInfo* info) {
         Frame frame;
         for (int i = 0; i < info->m_concaveOuterFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveOuterFaces[i]);
         for (int i = 0; i < info->m_concaveInnerFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveInnerFaces[i]);
         if (!frame.across.empty()) faces.AddUnique(f);
         return frame;
     };
-    const GMFaceInfo* info = FindFaceInfo(face);
+    const GenerMillFaceInfo* info = FindFaceInfo(face);
     if (!info) return;
     std::vector<Frame> stack;
     stack.push_back(frameOf(face, info));
@@ -164,7 +164,7 @@ void GenerMillRecognizer::FloodConcave(int face, AQVList<int>& faces) {
         const int g = top.across[top.next++];
         if (faces.Find(g) || IsOwned(g)) continue;
         faces.Add(g);
-        const GMFaceInfo* gInfo = FindFaceInfo(g);
+        const GenerMillFaceInfo* gInfo = FindFaceInfo(g);
         if (!gInfo) continue;
         if (!gInfo->IsBlend() || (gInfo->m_blendFeature->GetGeom() && GMPhaseBlendSense(gInfo->m_blendFeature) != 2))
             stack.push_back(frameOf(g, gInfo));
@@ -176,7 +176,7 @@ void GenerMillRecognizer::FloodConcave(int face, AQVList<int>& faces) {
 void GenerMillRecognizer::RelateIslands(const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i) {
         const int h = faces[i];
-        const GMFaceInfo* info = FindFaceInfo(h);
+        const GenerMillFaceInfo* info = FindFaceInfo(h);
         if (!info) continue;
         const AQVList<int> inner(info->m_concaveInnerFaces);
         for (int k = 0; k < inner.GetCount(); ++k) {
@@ -206,12 +206,12 @@ void GenerMillRecognizer::RelateInnerLoopFeatures(const AQVList<int>& faces) {
     const GeomUtil util;
     for (int i = 0; i < faces.GetCount(); ++i) {
         const int h = faces[i];
-        const GMFaceInfo* info = FindFaceInfo(h);
+        const GenerMillFaceInfo* info = FindFaceInfo(h);
         if (!info || info->IsBlend() || info->m_innerCoEdgeCount == 0) continue;
         const AQVList<int> inner(info->m_otherInnerFaces);
         for (int k = 0; k < inner.GetCount(); ++k) {
             int g = inner[k];
-            const GMFaceInfo* first = FindFaceInfo(g);
+            const GenerMillFaceInfo* first = FindFaceInfo(g);
             if (!first) continue;
             if (!IsOwned(g)) {
                 if (!first->IsBlend()) continue;
@@ -242,7 +242,7 @@ void GenerMillRecognizer::AssignBlendFaces() {
     for (int i = 0; i < working.GetCount(); ++i) {
         const int b = working[i];
         if (IsOwned(b)) continue;
-        const GMFaceInfo* info = FindFaceInfo(b);
+        const GenerMillFaceInfo* info = FindFaceInfo(b);
         if (!info || !info->IsBlend()) continue;
         int kind = 7, fromCache = 0;
         if (!MILFace(b).GetSurfaceType(kind, fromCache).IsOk()) kind = 7;
@@ -252,7 +252,7 @@ void GenerMillRecognizer::AssignBlendFaces() {
             AQVList<int> around(info->m_otherOuterFaces);
             around.AddAll(info->m_concaveOuterFaces);
             for (int k = 0; k < around.GetCount(); ++k) {
-                const GMFaceInfo* nInfo = FindFaceInfo(around[k]);
+                const GenerMillFaceInfo* nInfo = FindFaceInfo(around[k]);
                 if (!nInfo || !nInfo->IsBlend()) continue;
                 const AQVList<int> supports = GMSupportFaces(nInfo->m_blendFeature);
                 for (int s = 0; s < supports.GetCount(); ++s) {
@@ -265,7 +265,7 @@ void GenerMillRecognizer::AssignBlendFaces() {
         } else {
             const AQVList<int> supports = GMSupportFaces(info->m_blendFeature);
             for (int s = 0; s < supports.GetCount(); ++s) {
-                GMFaceInfo* sInfo = FindFaceInfo(supports[s]);
+                GenerMillFaceInfo* sInfo = FindFaceInfo(supports[s]);
                 if (!sInfo) continue;
                 sInfo->m_otherInnerFaces.AddAllUnique(sInfo->m_concaveInnerFaces);
                 GenerMillFeature* owner = GetOwner(supports[s]);
@@ -286,7 +286,7 @@ void GenerMillRecognizer::AbsorbEnclosedFaces() {
     for (int i = 0; i < working.GetCount(); ++i) {
         const int f = working[i];
         if (IsOwned(f)) continue;
-        GMFaceInfo* info = FindFaceInfo(f);
+        GenerMillFaceInfo* info = FindFaceInfo(f);
         if (!info) continue;
         AQVList<int>& merged = info->m_concaveOuterFaces;
         merged.AddAllUnique(info->m_otherOuterFaces);

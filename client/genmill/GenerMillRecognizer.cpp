@@ -76,7 +76,7 @@ GenerMillFeature* GenerMillRecognizer::GetOwner(int face) const {
 }
 
 int GenerMillRecognizer::IsBlendFace(int face) const {
-    const GMFaceInfo* info = FindFaceInfo(face);
+    const GenerMillFaceInfo* info = FindFaceInfo(face);
     return info && info->IsBlend() ? 1 : 0;
 }
 

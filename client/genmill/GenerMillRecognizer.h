@@ -86,7 +86,7 @@ public:
 };
 
 // The neighbourhood of one examined face.
-class GMFaceInfo {
+class GenerMillFaceInfo {
 public:
     QVFace m_face;
     AQVList<int> m_concaveOuterFaces;  // across concave edges of its outer loops
@@ -157,8 +157,8 @@ public:
     int IsBlendFace(int face) const;
 
     // ---- Face neighbourhood records (GMFaceInfos.cpp) ----
-    GMFaceInfo* FillOuterLoopNeighbours(GMFaceInfo* info, const QVTagList& coedges);
-    GMFaceInfo* FillInnerLoopNeighbours(GMFaceInfo* info, const QVTagList& coedges);
+    GenerMillFaceInfo* FillOuterLoopNeighbours(GenerMillFaceInfo* info, const QVTagList& coedges);
+    GenerMillFaceInfo* FillInnerLoopNeighbours(GenerMillFaceInfo* info, const QVTagList& coedges);
     int IsCoaxialFace(int face);
     void SplitOwnedLoopHosts(AQVList<int>& out);
     void PutCoaxialFacesFirst(AQVList<int>& faces);
@@ -172,9 +172,9 @@ public:
     void CleanUpBlendData();
 
     // ---- Face pass and island phases (GMIslands.cpp) ----
-    GMFaceInfo* FindFaceInfo(int face) const;
-    GMFaceInfo* GetOrBuildFaceInfo(int face);
-    GMFaceInfo* BuildFaceInfo(int face);
+    GenerMillFaceInfo* FindFaceInfo(int face) const;
+    GenerMillFaceInfo* GetOrBuildFaceInfo(int face);
+    GenerMillFaceInfo* BuildFaceInfo(int face);
     void BuildFaceInfos();
     void FindTopFaceIslands();
     void FindInnerLoopIslands();
@@ -256,7 +256,8 @@ public:
     void AddFacesWithNeighbours(const AQVList<int>& faces);
     // The depth-first walk both growths share: each face not yet in the set joins it, and the faces
     // the step gives for it (from its record) are walked next.
-    void GrowDepthFirst(const AQVList<int>& faces, const std::function<AQVList<int>(const GMFaceInfo&)>& step);
+    void GrowDepthFirst(const AQVList<int>& faces,
+                        const std::function<AQVList<int>(const GenerMillFaceInfo&)>& step);
     void KeepFacesWithNeighbours(const AQVList<int>& faces, AQVList<int>& out);
     int AssignFacesToFeatures(const AQVList<int>& faces, const AQVList<GenerMillFeature*>& features);
 
@@ -279,7 +280,7 @@ public:
     int m_quickRoute = 0;   // 1 while the growth route runs
     QVUnitVector m_direction;  // set-up axis direction, normalised
     QVPosition m_position;     // a point of the set-up axis
-    AQVOrderedMap<int, GMFaceInfo*> m_faceInfos;           // owns the records
+    AQVOrderedMap<int, GenerMillFaceInfo*> m_faceInfos;           // owns the records
     AQVOrderedMap<int, GenerMillFeature*> m_faceOwners;    // a face is owned when it has an entry
     AQVOrderedMap<int, CflFeature*> m_faceToCfl;           // owns the blends; null: examined, none
     AQVList<GenerMillFeature*> m_features;                 // every feature made, in order (not owned)

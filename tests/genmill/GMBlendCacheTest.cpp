@@ -61,7 +61,7 @@ TEST_P(GMBlendCache, EveryFaceGetsAKeyAndEachBlendIsKeyedByItsFirstFace) {
     // The records built afterwards take their blend from the cache.
     r.m_faces = ToList(part.faces);
     for (int face : keyed) {
-        const GMFaceInfo* info = r.GetOrBuildFaceInfo(face);
+        const GenerMillFaceInfo* info = r.GetOrBuildFaceInfo(face);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->IsBlend(), 1);
     }

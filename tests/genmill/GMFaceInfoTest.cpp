@@ -37,7 +37,7 @@ TEST_P(GMFaceRecords, ANeighbourMetAlongTwoEdgesIsListedOnceAndBothCoEdgesCount)
     GenerMillRecognizer r;
     r.m_faces = ToList(part.faces);
     r.m_inputFaces = r.m_faces;
-    const GMFaceInfo* info = r.BuildFaceInfo(rod);
+    const GenerMillFaceInfo* info = r.BuildFaceInfo(rod);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(r.FindFaceInfo(rod), info);
     EXPECT_EQ(Sorted(info->m_concaveOuterFaces), std::vector<int>{top});
@@ -48,7 +48,7 @@ TEST_P(GMFaceRecords, ANeighbourMetAlongTwoEdgesIsListedOnceAndBothCoEdgesCount)
     EXPECT_EQ(info->m_isCoaxial, 0);  // no set-up axis
 
     // The top face holds the rod's footprint as an inner loop, concave from its side too.
-    const GMFaceInfo* topInfo = r.BuildFaceInfo(top);
+    const GenerMillFaceInfo* topInfo = r.BuildFaceInfo(top);
     ASSERT_NE(topInfo, nullptr);
     EXPECT_EQ(Sorted(topInfo->m_concaveInnerFaces), Sorted({rod, ends[0], ends[1]}));
     EXPECT_EQ(topInfo->m_innerCoEdgeCount, 4);
@@ -86,7 +86,7 @@ TEST_P(GMFaceRecords, OnlyACylinderOnTheAxisLineIsCoaxialInEitherSense) {
         r.SetPosition(c.point);
         EXPECT_EQ(r.IsCoaxialFace(c.face), c.coaxial);
         r.m_faces = ToList(part.faces);
-        const GMFaceInfo* info = r.BuildFaceInfo(c.face);
+        const GenerMillFaceInfo* info = r.BuildFaceInfo(c.face);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->m_isCoaxial, c.coaxial);
     }
@@ -174,7 +174,7 @@ TEST_P(GMFaceRecords, TheFacesOfOneSplitCylinderFormOneGroupAndAnotherHoleDoesNo
     EXPECT_FALSE(group.Find(left));
     EXPECT_FALSE(group.Find(other));
     EXPECT_FALSE(group.Find(-1));
-    const GMFaceInfo* rightInfo = r.FindFaceInfo(right);
+    const GenerMillFaceInfo* rightInfo = r.FindFaceInfo(right);
     EXPECT_EQ(rightInfo->m_sameSurfaceDone, 1);
     EXPECT_TRUE(rightInfo->m_sameSurfaceFaces.Find(left));
     EXPECT_FALSE(rightInfo->m_sameSurfaceFaces.Find(right));
@@ -191,8 +191,8 @@ TEST_P(GMFaceRecords, TheFacesOfOneSplitCylinderFormOneGroupAndAnotherHoleDoesNo
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMFaceRecords, ::testing::Bool(), GMInfoName);
 
 // Records on made-up tags: the list operations read nothing but the records and the owners.
-GMFaceInfo* GMInfoAdd(GenerMillRecognizer& r, int face, int innerCoEdges, int coaxial) {
-    GMFaceInfo* info = new GMFaceInfo;
+GenerMillFaceInfo* GMInfoAdd(GenerMillRecognizer& r, int face, int innerCoEdges, int coaxial) {
+    GenerMillFaceInfo* info = new GenerMillFaceInfo;
     info->m_innerCoEdgeCount = innerCoEdges;
     info->m_isCoaxial = coaxial;
     r.m_faceInfos.SetAt(face, info);

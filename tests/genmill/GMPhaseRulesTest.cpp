@@ -10,8 +10,8 @@
 
 namespace {
 
-GMFaceInfo* GMRuleInfo(GenerMillRecognizer& r, int face) {
-    GMFaceInfo* info = new GMFaceInfo;
+GenerMillFaceInfo* GMRuleInfo(GenerMillRecognizer& r, int face) {
+    GenerMillFaceInfo* info = new GenerMillFaceInfo;
     r.m_faceInfos.SetAt(face, info);
     return info;
 }
@@ -90,7 +90,7 @@ TEST(GMRelateRules, ANestedFeatureIsPlacedUnderTheFaceAroundItWithoutACycle) {
         GMRuleOwn(r, nested, {10});
         if (c.hostIsChildOfNested) nested.m_children.Add(&host);
         if (c.alreadyPlaced) r.m_islandHosts.SetAt(&nested, &elsewhere);
-        GMFaceInfo* info = GMRuleInfo(r, 1);
+        GenerMillFaceInfo* info = GMRuleInfo(r, 1);
         info->m_otherInnerFaces.Add(10);
         info->m_innerCoEdgeCount = 4;
         GMRuleInfo(r, 10);
@@ -133,7 +133,7 @@ TEST(GMAbsorbRules, AFreeFaceIsAbsorbedOnlyWhenEveryNeighbourIsOwned) {
         owner.m_kind = c.ownerKind;
         GMRuleOwn(r, owner, {6});
         if (c.seventhOwned) GMRuleOwn(r, other, {7});
-        GMFaceInfo* info = GMRuleInfo(r, 5);
+        GenerMillFaceInfo* info = GMRuleInfo(r, 5);
         info->m_concaveOuterFaces.Add(6);
         info->m_otherOuterFaces.Add(7);
         GMRuleInfo(r, 6);
@@ -200,7 +200,7 @@ TEST(GMFloodRules, AConcaveFloodWalksDepthFirstAndStopsAtAConvexBlend) {
         GMRuleOwn(r, owner, {7});
         const std::vector<std::vector<int>> across = {{}, {2, 5, 7}, {3}, {1, 4}, {}, {6}, {}};
         for (int f = 1; f <= 6; ++f) {
-            GMFaceInfo* info = GMRuleInfo(r, f);
+            GenerMillFaceInfo* info = GMRuleInfo(r, f);
             for (int g : across[f]) info->m_concaveOuterFaces.Add(g);
         }
         r.FindFaceInfo(4)->m_concaveInnerFaces.Add(3);
@@ -222,7 +222,7 @@ TEST(GMFloodRules, AConcaveClosureTakesEveryRingDepthFirst) {
     GenerMillRecognizer r;
     const std::vector<std::vector<int>> across = {{}, {2, 3}, {4}, {}, {5, 1}, {}};
     for (int f = 1; f <= 5; ++f) {
-        GMFaceInfo* info = GMRuleInfo(r, f);
+        GenerMillFaceInfo* info = GMRuleInfo(r, f);
         for (int g : across[f]) info->m_concaveOuterFaces.Add(g);
     }
     AQVList<int> seeds;
@@ -240,7 +240,7 @@ TEST(GMFloodRules, FloodsOverAVeryLongRunOfFacesReachEveryFace) {
     constexpr int n = 60000;
     GenerMillRecognizer r;
     for (int f = 1; f <= n; ++f) {
-        GMFaceInfo* info = GMRuleInfo(r, f);
+        GenerMillFaceInfo* info = GMRuleInfo(r, f);
         if (f < n) {
             info->m_concaveOuterFaces.Add(f + 1);
             info->m_otherOuterFaces.Add(f + 1);

@@ -181,10 +181,6 @@ struct McWallPairRecord {
     double Width = 0.0;
 };
 
-// The blends of the list lying across walk coedges from which they spring: a chamfer across a
-// convex coedge, a fillet across a smooth convex one; their features and first faces appended.
-void FilterWalkSideBlends(const AQVList<CflFeature*>& blends, const AQVList<int>& walk,
-                          AQVList<CflFeature*>& kept, AQVList<int>& faces);
 // 1 when a blend face lies across an outer coedge of a face of the coedges (faces and features
 // appended).
 int CollectBlendNeighbours(const AQVList<int>& coedges, AQVList<int>& faces, AQVList<CflFeature*>& blends);

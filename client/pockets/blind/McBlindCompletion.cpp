@@ -145,14 +145,21 @@ void McBlindPocketRecognizer::RebuildExtraFloorPockets(const AQVList<int>& extra
         QVMcPocketFeature* pocket = attrib ? attrib->GetFeature() : nullptr;
         if (!pocket)
             continue;
-        if (!AllowsFloorRebuild(face, pocket) || !IsFloorRebuildFace(face, m_context.settings))
+        if (!NeedsFilletReRecognition(QVFace(face), pocket) || !IsFilletBoundedPlanarFloor(QVFace(face), m_context))
             continue;
         // The pocket leaves the result and its faces so that the rebuild can use them; it is
-        // deleted only when the rebuild gave the face a new pocket, else it goes back as it was.
+        // deleted when the rebuild gave any of its faces a new pocket (two pockets must not claim
+        // one face), else it goes back as it was.
         const int position = features.Find(pocket) ? 1 : 0;
+        AQVList<int> own;
+        pocket->CollectFaceLists1And4(own);
+        own.AddUnique(face);
         DetachPocket(pocket, features);
         RebuildPocketOnFloorFace(QVFace(face), records, floors, features, done);
-        if (GetMcPocketFeatureFaceAttrib(face)) {
+        int claimed = 0;
+        for (int k = 0; k < own.GetCount() && !claimed; ++k)
+            claimed = GetMcPocketFeatureFaceAttrib(own[k]) ? 1 : 0;
+        if (claimed) {
             delete pocket;
             continue;
         }
@@ -175,36 +182,3 @@ void McBlindPocketRecognizer::BuildExtraFloorPockets(const AQVList<int>& faces, 
     RecognizeBlendBoundedFaces(faces, pockets);
 }
 
-int AllowsFloorRebuild(int face, QVMcPocketFeature* pocket) {
-    return face != 0 && pocket ? 1 : 0;
-}
-
-int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings) {
-    const QVFace floor(face);
-    if (face == 0 || IsPlanarFace(floor).GetValue() != 1)
-        return 0;
-    QVTagList outer;
-    QVTagList inner;
-    McPocketRunCache::GetFaceLoopEdges(floor, &outer, &inner);
-    int convex = 0;
-    int concave = 0;
-    for (const QVTagList* list : {&outer, &inner}) {
-        for (int i = 0; i < list->num_entry(); ++i) {
-            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge((*list)[i]));
-            convex = convex || code == 0 || code == 2 || code == 5;
-            concave = concave || code == 1 || code == 3 || code == 6;
-        }
-    }
-    if (!convex || !concave)
-        return 0;
-    // Every blend across an outer edge must be a constant-radius edge fillet.
-    for (int i = 0; i < outer.num_entry(); ++i) {
-        CflFeature* x = nullptr;
-        const int across = QVCoEdge(outer[i]).GetAdjacentFace().GetTag();
-        if (!GetFaceCflFeature(settings, across, x) || !x)
-            continue;
-        if (!x->GetGeom() || x->GetGeom()->GetKind() != 1)
-            return 0;
-    }
-    return 1;
-}

@@ -145,68 +145,7 @@ void CollectOuterCoEdgesOfClass(const QVFace& face, int a, int b, QVTagList& out
     }
 }
 
-// 1 when some inner loop of the face starts with a concave coedge (a boss standing on it).
-int HasConcaveInnerLoop(const QVFace& face) {
-    QVTagList inner;
-    GetFaceOuterInnerLoops(face, nullptr, &inner);
-    for (int i = 0; i < inner.num_entry(); ++i) {
-        QVTagList coedges;
-        QVLoop(inner[i]).GetCoEdges(coedges);
-        if (coedges.num_entry() > 0) {
-            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(coedges[0]));
-            if (code == 1 || code == 3)
-                return 1;
-        }
-    }
-    return 0;
-}
-
 } // namespace
-
-int IsStepFloorFace(const AQVList<int>& floors, const QVFace& face, QVUnitVector& normal) {
-    if (floors.GetCount() == 0 || face.IsNull() || floors[0] != face.GetTag())
-        return 0;
-    QVTagList concave, convex;
-    CollectOuterCoEdgesOfClass(face, 1, 3, concave);
-    CollectOuterCoEdgesOfClass(face, 0, 2, convex);
-    if (concave.num_entry() == 0 || convex.num_entry() == 0 || HasConcaveInnerLoop(face))
-        return 0;
-    normal = face.GetPlaneNormal();
-    return 1;
-}
-
-int FindBlendedFloorEdges(const AQVList<int>& faces, QVMcPocketFeature* pocket,
-                          const AQVList<QVMcPocketFeature*>& pockets, const QVVector& direction,
-                          AQVList<QVMcPocketFeature*>& marked) {
-    if (faces.GetCount() == 0 || pockets.GetCount() == 0 || pocket == nullptr || pocket->GetKind() != 1)
-        return 0;
-    for (int f = 0; f < faces.GetCount(); ++f) {
-        QVTagList outer;
-        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[f]), &outer, nullptr);
-        for (int i = 0; i < outer.num_entry(); ++i) {
-            McPocketRecognitionContext context;
-            QVCoEdge beyond;
-            CflFeature* blend = nullptr;
-            int count = 0;
-            if (!context.ResolveBlendedEdge(QVCoEdge(outer[i]), beyond, blend, count, 1) || beyond.IsNull())
-                continue;
-            const QVFace r = beyond.GetFace();
-            for (int g = 0; g < pockets.GetCount(); ++g) {
-                QVMcPocketFeature* other = pockets[g];
-                if (other == nullptr || other == pocket || other->GetFaceList4().GetCount() == 0)
-                    continue;
-                if (other->GetFaceList1().GetCount() + other->GetFaceList4().GetCount() <= 1)
-                    continue;
-                QVUnitVector normal;
-                if (IsStepFloorFace(other->GetFaceList4(), r, normal) && parallel(normal, direction) != 0) {
-                    marked.AddUnique(pocket);
-                    return 1;
-                }
-            }
-        }
-    }
-    return 0;
-}
 
 int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code) {
     code = 0;
@@ -293,7 +232,7 @@ void McBlindPocketRecognizer::DropCoaxialStepPockets(AQVList<QVMcPocketFeature*>
             continue;
         AQVList<int> walls;
         CollectCoaxialWallFaces(pocket, direction, point, walls);
-        FindBlendedFloorEdges(walls, pocket, features, direction, marked);
+        AddPocketIfNeighbourBottomParallel(walls, pocket, features, direction, marked);
     }
     // A pocket taken out of the list is deleted: its faces must not keep marks naming it.
     for (int i = 0; i < marked.GetCount(); ++i) {

@@ -3,6 +3,7 @@
 // greatest height of the walls' far edges above the floor; neighbouring bottom faces and faces
 // tied to the floor by blends are grown again, and one kind-7 pocket is made of the floor, its
 // direction the reversed floor normal, carrying a sheet bounded by the floor's scanned edges.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -267,31 +269,35 @@ int McBlindPocketRecognizer::MakeFloorSheet(const QVFace& floor, McPocketRecord&
     sheet = QVBody();
     if (scan.floorCoEdges.GetCount() == 0 || scan.abort != 0 || candidate.Depth < QV_RESABS + 1e-8)
         return 1;
-    // The sheet runs along the floor's outer loop through the scanned coedges, in loop order.
-    const GeomUtil util;
-    std::vector<QVCurve> copies;
+    // The sheet runs along the floor's outer loop through the scanned coedges, in loop order from
+    // the first one that follows a coedge left out (so that an open run is one chain).
+    const QVTagList outer = FloorOuterCoEdges(floor);
+    const int n = outer.num_entry();
+    int from = 0;
+    for (int i = 0; i < n; ++i) {
+        if (scan.floorCoEdges.Find(outer[i]) && !scan.floorCoEdges.Find(outer[(i + n - 1) % n])) {
+            from = i;
+            break;
+        }
+    }
+    AQVList<int> chain;
+    for (int k = 0; k < n; ++k)
+        if (scan.floorCoEdges.Find(outer[(from + k) % n]))
+            chain.Add(outer[(from + k) % n]);
     std::vector<int> curves;
     std::vector<double> corners;
-    const QVTagList outer = FloorOuterCoEdges(floor);
-    for (int i = 0; i < outer.num_entry(); ++i) {
-        if (!scan.floorCoEdges.Find(outer[i]))
-            continue;
-        const QVCoEdge c(outer[i]);
-        QVCurve curve;
-        if (!util.GetCoEdgeOrientedCurve(c, curve))
-            break;
-        copies.push_back(curve);
-        curves.push_back(curve.GetTag());
-        const QVPosition start = GetCoEdgeStartPos(c);
-        for (int k = 0; k < 3; ++k)
-            corners.push_back(start[k]);
+    int count = 0;
+    if (chain.GetCount() == scan.floorCoEdges.GetCount() &&
+        GetProfileCurvesFromCoEdges(chain, curves, corners, count) &&
+        std::find(curves.begin(), curves.end(), 0) == curves.end())
+        sheet = TheModelOps().MakeSheetFromCurveList(count, curves.data(), corners.data(), floor.GetPlaneNormal());
+    if (sheet.IsNull()) {
+        for (int curve : curves) {
+            QVCurve made(curve);
+            if (curve)
+                DeleteCurveEntity(made);
+        }
     }
-    if (!curves.empty() && static_cast<int>(curves.size()) == scan.floorCoEdges.GetCount())
-        sheet = TheModelOps().MakeSheetFromCurveList(static_cast<int>(curves.size()), curves.data(), corners.data(),
-                                                     floor.GetPlaneNormal());
-    if (sheet.IsNull())
-        for (QVCurve& curve : copies)
-            DeleteCurveEntity(curve);
     return sheet.IsNull() ? 1 : 0;
 }
 
@@ -398,23 +404,10 @@ void McBlindPocketRecognizer::AddKindSevenPocket(QVBody& sheet, McPocketRecord& 
     }
     feature->SetSheetBodyTag(sheet.GetTag());
     // The sheet's edges name the faces met across the floor edges they copy.
-    QVTagList sheetLoop;
-    const QVFace sheetFace = sheet.GetFirstFace();
-    if (!sheetFace.IsNull())
-        sheetLoop = FloorOuterCoEdges(sheetFace);
-    for (int i = 0; i < sheetLoop.num_entry(); ++i) {
-        const QVCoEdge e(sheetLoop[i]);
-        const QVPosition mid = e.GetMidPos();
-        for (int k = 0; k < scan.floorCoEdges.GetCount(); ++k) {
-            const QVCoEdge f(scan.floorCoEdges[k]);
-            const QVVector d = f.GetMidPos() - mid;
-            int face = 0;
-            if (std::sqrt(d % d) <= QV_RESABS && scan.edgeFaces.Lookup(f.GetEdge().GetTag(), face)) {
-                feature->GetEdgeFaceMap().SetAt(e.GetEdge().GetTag(), face);
-                break;
-            }
-        }
-    }
+    QVTagList floorCoEdges;
+    for (int i = 0; i < scan.floorCoEdges.GetCount(); ++i)
+        floorCoEdges.push(scan.floorCoEdges[i]);
+    MapSheetEdgesToFaces(feature, floorCoEdges, scan.edgeFaces);
     features.AddUnique(feature);
     AQVList<int> faces;
     feature->CollectFaceLists1And4(faces);

@@ -7,30 +7,13 @@
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
 
-namespace {
-
-// The face across the coedge, through a blend when one lies there; 0 when the coedge does not
-// resolve either way.
-int ResolveLoopWall(McPocketRecognitionContext& context, const QVCoEdge& c) {
-    QVCoEdge r;
-    CflFeature* x = nullptr;
-    int n = 0;
-    if (context.ResolveBlendedEdge(c, r, x, n, 1) && !r.IsNull())
-        return r.GetFace().GetTag();
-    x = nullptr;
-    n = 0;
-    if (context.ResolveBlendedConcaveEdge(c, r, x, n, 1, 1) && !r.IsNull())
-        return r.GetFace().GetTag();
-    return 0;
-}
-
-} // namespace
 
 int McBlindPocketRecognizer::BuildLoopPocket(int loop, QVMcPocketFeature*& pocket) {
     pocket = nullptr;
@@ -39,9 +22,9 @@ int McBlindPocketRecognizer::BuildLoopPocket(int loop, QVMcPocketFeature*& pocke
         return 0;
     AQVList<int> remaining(walls);
     AQVList<int> floors;
-    if (!GetRecordedFloors(remaining, floors))
+    if (!ReplaceFacesByRecordedBottoms(remaining, floors))
         return 0;
-    if (!GetPlanarFacesBeyondWalls(remaining, walls, floors))
+    if (!CollectPlanarFacesBeyondBlends(remaining, walls, floors))
         return 0;
     if (!CheckLoopFloors(floors, walls))
         return 0;
@@ -68,37 +51,6 @@ int McBlindPocketRecognizer::GetLoopWalls(int loop, AQVList<int>& walls) {
     return 1;
 }
 
-int McBlindPocketRecognizer::GetRecordedFloors(AQVList<int>& walls, AQVList<int>& floors) {
-    int added = 0;
-    for (int i = 0; i < walls.GetCount();) {
-        const auto range = g_secondHalfRecords.equal_range(walls[i]);
-        if (range.first == range.second) {
-            ++i;
-            continue;
-        }
-        for (auto it = range.first; it != range.second; ++it)
-            if (floors.AddUnique(it->second))
-                added = 1;
-        walls.remove(i);
-    }
-    return added;
-}
-
-int McBlindPocketRecognizer::GetPlanarFacesBeyondWalls(const AQVList<int>& walls, const AQVList<int>& all,
-                                                        AQVList<int>& faces) {
-    for (int i = 0; i < walls.GetCount(); ++i) {
-        QVTagList coedges;
-        GetFaceAllLoopEdges(QVFace(walls[i]), &coedges);
-        for (int k = 0; k < coedges.num_entry(); ++k) {
-            const int across = ResolveLoopWall(m_context, QVCoEdge(coedges[k]));
-            if (across == 0 || all.Find(across) || IsPlanarFace(QVFace(across)).GetValue() != 1)
-                continue;
-            faces.AddUnique(across);
-        }
-    }
-    return faces.GetCount() > 1 ? 1 : 0;
-}
-
 int McBlindPocketRecognizer::CheckLoopFloors(const AQVList<int>& floors, const AQVList<int>& walls) {
     return AreValidFloorFaces(floors, walls);
 }
@@ -108,29 +60,24 @@ int McBlindPocketRecognizer::GetWallCornerEdges(const AQVList<int>& walls, AQVLi
 }
 
 void McBlindPocketRecognizer::CollectLoopBlends(int loop, const AQVList<int>& walls, McPocketRecord* candidate) {
-    if (!candidate)
+    if (!candidate || loop == 0 || walls.GetCount() == 0)
         return;
-    QVTagList coedges;
-    QVLoop(loop).GetCoEdges(coedges);
-    for (int i = 0; i < coedges.num_entry(); ++i) {
-        CflFeature* x = nullptr;
-        if (m_context.GetFaceCflFeature(QVCoEdge(coedges[i]).GetAdjacentFace().GetTag(), x) && x) {
-            candidate->Blends.AddUnique(x);
-            candidate->BottomBlends.AddUnique(x);
-        }
-    }
-    for (int w = 0; w < walls.GetCount(); ++w) {
-        QVTagList around;
-        GetAdjacentFacesByLoop(QVFace(walls[w]), around, nullptr, nullptr);
-        for (int k = 0; k < around.num_entry(); ++k) {
-            CflFeature* x = nullptr;
-            if (around[k] && m_context.GetFaceCflFeature(around[k], x) && x) {
-                candidate->Blends.AddUnique(x);
-                candidate->SideBlends.AddUnique(x);
-                candidate->AuxFlag3 = 1;
-            }
-        }
-    }
+    // The blends crossed from the opening loop, those between the walls and the faces beyond their
+    // concave edges, and those that are walls themselves.
+    AQVList<CflFeature*> crossed;
+    CollectLoopBlendFeatures(QVLoop(loop), crossed);
+    AQVList<CflFeature*> beside;
+    CollectCflFeaturesOfConcaveNeighbours(walls, beside);
+    AQVList<CflFeature*> own;
+    CollectCflFeaturesOfFaces(walls, own);
+    candidate->Blends.AddAllUnique(crossed);
+    candidate->BottomBlends.AddAllUnique(crossed);
+    candidate->Blends.AddAllUnique(beside);
+    candidate->SideBlends.AddAllUnique(beside);
+    candidate->Blends.AddAllUnique(own);
+    candidate->TopBlends.AddAllUnique(own);
+    if (beside.GetCount() > 0)
+        candidate->AuxFlag3 = 1;
 }
 
 // A region pocket stands on the face as a ring: the test of the ring regions gives its walls.

@@ -27,24 +27,6 @@ QVUnitVector NormalInside(int face) {
     return f.GetNormalAtPos(McPocketRunCache::GetFaceInnerPoint(f));
 }
 
-// The support faces (or, for an attributed face without a feature, the face itself) of the blend
-// faces across the walk's coedges, leaving out the chain faces.
-void CollectWalkBlendSupports(const AQVList<int>& walk, const AQVList<int>& chainFaces, AQVList<int>& out) {
-    for (int i = 0; i < walk.GetCount(); ++i) {
-        const QVFace across = QVCoEdge(walk[i]).GetAdjacentFace();
-        if (across.IsNull())
-            continue;
-        int attributed = 0;
-        CflFeature* blend = AttributedBlend(across.GetTag(), &attributed);
-        if (!attributed)
-            continue;
-        if (blend)
-            AddCflSupportFacesNotIn(blend, chainFaces, out);
-        else
-            out.AddUnique(across.GetTag());
-    }
-}
-
 // The coedges of the faces of a that border faces of b.
 QVTagList CoEdgesBordering(const AQVList<int>& a, const AQVList<int>& b) {
     QVTagList shared;
@@ -59,30 +41,6 @@ QVTagList CoEdgesBordering(const AQVList<int>& a, const AQVList<int>& b) {
 }
 
 } // namespace
-
-void FilterWalkSideBlends(const AQVList<CflFeature*>& blends, const AQVList<int>& walk,
-                          AQVList<CflFeature*>& kept, AQVList<int>& faces) {
-    for (int i = 0; i < walk.GetCount(); ++i) {
-        const QVCoEdge s(walk[i]);
-        const QVFace across = s.GetAdjacentFace();
-        const QVCoEdge partner = GetPartnerCoEdge(s);
-        if (across.IsNull() || partner.IsNull())
-            continue;
-        const int code = McPocketRunCache::GetCoEdgeConvexity(s);
-        for (int k = 0; k < blends.GetCount(); ++k) {
-            CflFeature* x = blends[k];
-            CflFeatureData* data = x ? x->GetData() : nullptr;
-            if (!data || data->GetBlendFaces().GetCount() == 0 || data->GetBlendFaces()[0] != across.GetTag())
-                continue;
-            if (!data->GetSide1Edges().Find(partner.GetTag()) && !data->GetSide2Edges().Find(partner.GetTag()))
-                continue;
-            if ((code == 0 && x->GetType() == 2) || (code == 2 && x->GetType() == 1)) {
-                kept.AddUnique(x);
-                faces.AddUnique(across.GetTag());
-            }
-        }
-    }
-}
 
 int CollectBlendNeighbours(const AQVList<int>& coedges, AQVList<int>& faces, AQVList<CflFeature*>& blends) {
     if (coedges.GetCount() == 0)
@@ -110,8 +68,8 @@ int CollectSideBlends(McWallPairRecord& record) {
     AQVList<CflFeature*> b;
     AQVList<int> af;
     AQVList<int> bf;
-    FilterWalkSideBlends(record.ChainBlends, record.ChainCoEdges, a, af);
-    FilterWalkSideBlends(record.ChainBlends, record.OtherCoEdges, b, bf);
+    CollectConvexBlendFeatures(record.ChainBlends, record.ChainCoEdges, a, af);
+    CollectConvexBlendFeatures(record.ChainBlends, record.OtherCoEdges, b, bf);
     if (a.GetCount() == 0 && b.GetCount() == 0)
         return 0;
     record.ChainSideBlends = a;
@@ -255,8 +213,8 @@ int McBlindPocketRecognizer::FindOppositeWallPair(McWallPairRecord& record) {
         return 0;
     AQVList<int> minus;
     AQVList<int> plus;
-    CollectWalkBlendSupports(record.ChainCoEdges, record.ChainFaces, minus);
-    CollectWalkBlendSupports(record.OtherCoEdges, record.ChainFaces, plus);
+    CollectBlendSideFaces(record.ChainCoEdges, record.ChainFaces, minus);
+    CollectBlendSideFaces(record.OtherCoEdges, record.ChainFaces, plus);
     CollectWallFacesBySide(record, plus, minus);
     if (plus.GetCount() == 0 || minus.GetCount() == 0)
         return 0;

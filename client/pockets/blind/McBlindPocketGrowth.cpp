@@ -13,6 +13,7 @@
 #include "modelutil/FaceLoops.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
@@ -388,19 +389,7 @@ void McBlindPocketRecognizer::BuildSplitLoopPockets(QVTagList& coedges, const QV
         const QVCoEdge first(coedges[0]);
         // The run of coedges that follow one another in the remaining list.
         QVTagList group;
-        group.push(first.GetTag());
-        for (int grown = 1; grown;) {
-            grown = 0;
-            for (int i = 0; i < group.num_entry(); ++i) {
-                const QVCoEdge c(group[i]);
-                for (const QVCoEdge& n : {QVCoEdge(c.GetNext()), QVCoEdge(c.GetPrevious())}) {
-                    if (!n.IsNull() && coedges.find(n.GetTag()) && !group.find(n.GetTag())) {
-                        group.push(n.GetTag());
-                        grown = 1;
-                    }
-                }
-            }
-        }
+        CollectChainedCoEdges(first, coedges, group);
         for (int i = 0; i < group.num_entry(); ++i)
             coedges.remove(group[i]);
         CollectGroupCoEdges(first, FindGroupFarFace(first), coedges, group);

@@ -25,6 +25,7 @@
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
+#include "pockets/model/McPocketFaceLists.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecords.h"
 #include "pockets/model/McPocketRunCache.h"
@@ -606,8 +607,6 @@ public:
                                  const AQVList<int>& faces);
     // The pocket of a closed ring of walls around a loop, on floors recorded for the walls.
     int GetLoopWalls(int loop, AQVList<int>& walls);
-    int GetRecordedFloors(AQVList<int>& walls, AQVList<int>& floors);
-    int GetPlanarFacesBeyondWalls(const AQVList<int>& walls, const AQVList<int>& all, AQVList<int>& faces);
     int CheckLoopFloors(const AQVList<int>& floors, const AQVList<int>& walls);
     int GetWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges);
     void CollectLoopBlends(int loop, const AQVList<int>& walls, McPocketRecord* candidate);
@@ -1002,14 +1001,6 @@ int RemoveCoveredBy(AQVList<QVMcPocketFeature*>& pockets, const AQVList<QVMcPock
 void FindAdjacentFaceIn(const AQVList<int>& coedges, const AQVList<int>& a, const AQVList<int>& b, QVFace& face);
 // Removes the face from the list and takes its pocket mark off; 1 when it was removed.
 int RemoveFaceFromList(const QVFace& face, AQVList<int>& list);
-// 1 when the face is the first of the floors, has concave and convex outer edges and no boss; the
-// face's outward normal is written.
-int IsStepFloorFace(const AQVList<int>& floors, const QVFace& face, QVUnitVector& normal);
-// Appends the pocket to marked when an outer edge of the faces leads (through blends) to the step
-// floor of another pocket whose normal lies along the direction; 1 then.
-int FindBlendedFloorEdges(const AQVList<int>& faces, QVMcPocketFeature* pocket,
-                          const AQVList<QVMcPocketFeature*>& pockets, const QVVector& direction,
-                          AQVList<QVMcPocketFeature*>& marked);
 // 1 with code 2 when exactly one outer coedge of the face has an opposite coedge on it, with code 1
 // when the planar faces across an opposite pair face away from each other (within the tolerance).
 int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code);
@@ -1100,10 +1091,11 @@ QVUnitVector ComputeSlotAxis(const AQVList<int>& slotFaces);
 // the first sample of the base coedges; 1 when both give samples.
 int GetHeightAlongDirection(const QVTagList& base, const QVTagList& other, const QVUnitVector& direction,
                             double& height);
-// 1 when the first concave outer coedge of every face gives the same distance across its face.
-int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces);
-// 1 when the faces are all planar or all cylinders or cones and of equal width.
-int AreSideFacesEqualWidth(const AQVList<int>& faces);
+// 1 when the first concave outer coedge of every face gives the same blend offset (the distance
+// across its face, GetOppositeEdgeDistance) within 1e-8.
+int HaveEqualBlendOffsets(const AQVList<int>& faces);
+// HaveEqualBlendOffsets for faces that are all planar or all cylinders or cones; else 0.
+int HaveEqualBlendOffsetsOnUniformFaces(const AQVList<int>& faces);
 // The start point of a through slot: the middle of an end-face coedge whose blend leads to the
 // floor, or of the floor's edge along the end face; 0 when none gives one.
 int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosition& position);
@@ -1125,8 +1117,6 @@ void CollectKindSevenGroup(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFe
 // side faces stay out of it.
 int RefusesMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature* merged);
 int ValidateMergedPocket(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& others);
-int AllowsFloorRebuild(int face, QVMcPocketFeature* pocket);
-int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings);
 void RecordSheetEdgeBlend(int edge, CflFeature* blend, double radius, McPocketWallScan& scan);
 // 1 when an inner-loop coedge of the face is sharply concave under default settings.
 int HasConcaveInnerCoEdge(int face);
@@ -1151,13 +1141,6 @@ AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position
                                   AQVList<int>& cutWalls, McPocketWallScan& scan, McPocketBottomFaceInfo& info);
 void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets);
 // --- Wall-chain pocket records ------------------------------------------------------------------------
-// A = the walk that shares a coedge with the chain (first tested first), B = the other; 0 when
-// neither does or an input is empty.
-int OrderWallWalks(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
-                   AQVList<int>& a, AQVList<int>& b);
-// When every chain coedge has one face across: the axis is reversed (1) when the coedge opposite
-// that face's first concave edge is concave and leads to a plane facing along the axis.
-int ReverseAxisAcrossSingleFace(const AQVList<int>& chain, QVUnitVector& axis, McPocketRecognitionContext& context);
 // Side faces at the two ends, the plain walls and all chain faces into the record.
 void StoreChainFaceLists(const AQVList<int>& faces, const AQVList<int>& firstSides, const AQVList<int>& secondSides,
                          const AQVList<int>& plain, McPocketRecord& record);
@@ -1191,10 +1174,16 @@ QVFace FindFaceAcrossBlendAtPosition(const QVFace& face, const QVPosition& posit
 // counts only with both found; chain faces are left out); 0 for an empty chain.
 int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQVList<int>& top,
                          AQVList<int>& bottom);
-// The ring's extent along the axis between the lowest and highest ends of its shared coedges that
-// see each other unobstructed; top and bottom keep their faces at the two levels.
-double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& top,
-                          AQVList<int>& bottom);
+// The ring's extent along the direction: the shared coedges of consecutive faces (the last with the
+// first) are projected on the line through a shared coedge's middle of the first pair, and the
+// lowest and highest projections that see each other unobstructed (IsPathClear) are kept; the
+// extent is their distance. farFaces and nearFaces keep their faces at the highest and lowest point
+// (those whose normal lies along the direction when there are any).
+double MeasureFaceRingExtent(const AQVList<int>& ring, const QVUnitVector& direction, AQVList<int>& farFaces,
+                             AQVList<int>& nearFaces);
+// The walls with a bottom face in the wall-to-bottom-face registry give their bottom faces to
+// bottoms and leave faces; 1 when bottoms is not empty.
+int ReplaceFacesByRecordedBottoms(AQVList<int>& faces, AQVList<int>& bottoms);
 // --- Fillet re-recognition and the floors of closed wall loops -----------------------------------------
 // 1 when the pocket (neither of sub-kind 1 nor with its boundary-blend flag) misses fillets of
 // different radii around the face, so that it is to be recognized again from the face.

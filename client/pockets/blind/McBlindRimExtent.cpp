@@ -1,12 +1,15 @@
 // Rim extent measurement: how far the walls of a rim chain reach along a direction, the positions
 // and coedges at the two ends, and the trimming of convex round end faces from a chain.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <map>
 #include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVBox.h"
@@ -441,8 +444,11 @@ void McBlindPocketRecognizer::TrimConvexEndFaces(AQVList<int>& chain) {
     }
 }
 
-QVBody McBlindPocketRecognizer::MakeProfileSheet(const McPocketBoundarySegments& profile,
-                                                 const QVUnitVector& direction) {
+namespace {
+
+// The sheet the profile builder makes of the map's segments (reordered, trimmed and joined, an open
+// outline closed): the null body when it makes none.
+QVBody BuildProfileSheet(const McPocketBoundarySegments& profile, const QVUnitVector& direction) {
     QVSegmentList segments;
     auto pos = profile.GetStartPosition();
     while (pos) {
@@ -464,4 +470,29 @@ QVBody McBlindPocketRecognizer::MakeProfileSheet(const McPocketBoundarySegments&
         sheet = QVBody();
     ProfileBuilder::FreeProfileSegmentList(copy);
     return sheet;
+}
+
+} // namespace
+
+QVBody McBlindPocketRecognizer::MakeProfileSheet(const McPocketBoundarySegments& profile,
+                                                 const QVUnitVector& direction) {
+    // The segments' curves in chain order, an open outline closed by a line from its end to its
+    // start, bound the sheet.
+    std::vector<int> curves;
+    std::vector<double> corners;
+    int count = 0;
+    QVBody sheet;
+    if (GetProfileCurvesFromSegments(profile, curves, corners, count) && count > 0 &&
+        std::find(curves.begin(), curves.end(), 0) == curves.end())
+        sheet = TheModelOps().MakeSheetFromCurveList(count, curves.data(), corners.data(), direction);
+    if (!sheet.IsNull())
+        return sheet;
+    for (int curve : curves) {
+        QVCurve made(curve);
+        if (curve)
+            DeleteCurveEntity(made);
+    }
+    // The closing line crosses the outline (or turns against it): the builder, which joins and
+    // closes the segments itself, still gives the section a sheet.
+    return BuildProfileSheet(profile, direction);
 }

@@ -9,6 +9,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketRunCache.h"
 
@@ -210,23 +211,9 @@ int McBlindPocketRecognizer::AcceptsBlendEdge(CflFeature* feature, const QVCoEdg
 }
 
 int McBlindPocketRecognizer::BlendSideAccepts(CflFeature* feature, const QVCoEdge& coedge) {
-    CflFeatureData* data = feature ? feature->GetData() : nullptr;
-    if (!data || coedge.IsNull())
-        return 0;
-    // The coedge must be a spring edge of one side of the blend, and the face beyond it one of
-    // that side's support faces: the rim then steps from the blend onto the face it rests on.
-    // The sides list their boundary fins; the coedge may be the fin itself or its partner.
-    const int tags[2] = {coedge.GetTag(), GetPartnerCoEdge(coedge).GetTag()};
-    const int beyond = coedge.GetAdjacentFace().GetTag();
-    for (int tag : tags) {
-        if (tag == 0)
-            continue;
-        if (data->GetSide1Edges().Find(tag))
-            return data->GetSide1Faces().Find(beyond) ? 1 : 0;
-        if (data->GetSide2Edges().Find(tag))
-            return data->GetSide2Faces().Find(beyond) ? 1 : 0;
-    }
-    return 0;
+    // The coedge must be a spring edge of one side of the blend whose support faces lie on one
+    // surface: the rim then steps from the blend onto the face it rests on.
+    return IsBlendSideOnOneSurface(feature, coedge);
 }
 
 void McBlindPocketRecognizer::CollectRimFaces(McPocketRecord* candidate, const QVTagList& chain) {

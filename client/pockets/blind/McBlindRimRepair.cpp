@@ -11,6 +11,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketRunCache.h"
 
@@ -413,17 +414,14 @@ void McBlindPocketRecognizer::AddWallChamfers(const AQVList<int>& coedges, McPoc
             if (r.IsNull() || walls.Find(r.GetTag()) || !IsRimBlendFace(r.GetTag(), other) ||
                 collected.Find(other))
                 continue;
-            CflFeatureData* od = other->GetData();
-            if (other->GetType() != 2 || !od || od->GetSide1Faces().GetCount() == 0 ||
-                od->GetSide2Faces().GetCount() == 0)
-                continue;
-            const int s1 = od->GetSide1Faces()[0];
-            const int s2 = od->GetSide2Faces()[0];
-            if (!walls.Find(s1) || !walls.Find(s2))
+            // A chamfer between two walls: its face joins the walls, between its two supports.
+            AQVList<int> side1;
+            AQVList<int> side2;
+            if (!GetChamferSideFacesInList(other, walls, side1, side2))
                 continue;
             walls.AddUnique(r.GetTag());
             if (!rim.Find(r.GetTag()))
-                InsertFaceBetween(rim, s1, s2, r.GetTag());
+                InsertFaceBetweenSideFaces(r.GetTag(), rim, side1, side2);
         }
     }
     candidate->WallFaces = walls;

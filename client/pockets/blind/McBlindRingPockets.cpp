@@ -128,56 +128,6 @@ int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQ
     return 1;
 }
 
-double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& top, AQVList<int>& bottom) {
-    const int n = ring.GetCount();
-    if (n < 2)
-        return 0.0;
-    QVPosition origin;
-    int haveOrigin = 0;
-    QVPosition low(DBL_MAX, DBL_MAX, DBL_MAX);
-    QVPosition high(DBL_MAX, DBL_MAX, DBL_MAX);
-    double lowAt = 0.0;
-    double highAt = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const QVFace a(ring[i]);
-        const QVFace b(ring[(i + 1) % n]);
-        if (a == b)
-            continue;
-        const QVTagList shared = McPocketRunCache::GetSharedEdges(a, b);
-        for (int k = 0; k < shared.num_entry(); ++k) {
-            const QVCoEdge c(shared[k]);
-            if (!haveOrigin) {
-                origin = c.GetMidPos();
-                haveOrigin = 1;
-            }
-            const QVPosition ends[2] = {GetCoEdgeStartPos(c), GetCoEdgeEndPos(c)};
-            for (const QVPosition& end : ends) {
-                const QVPosition p = end.project(origin, axis);
-                const double at = (p - origin) % axis;
-                if ((!IsPositionSet(low) || at < lowAt) && IsPathClear(p, high, c, ring)) {
-                    low = p;
-                    lowAt = at;
-                }
-                if ((!IsPositionSet(high) || at > highAt) && IsPathClear(low, p, c, ring)) {
-                    high = p;
-                    highAt = at;
-                }
-            }
-        }
-    }
-    if (!IsPositionSet(low) || !IsPositionSet(high))
-        return 0.0;
-    const auto atLevel = [&axis](const QVPosition& p, AQVList<int>& faces) {
-        AQVList<int> level;
-        AQVList<int> other;
-        ClassifyFacesAtLevel(p, axis, faces, level, other);
-        faces = level.GetCount() > 0 ? level : other;
-    };
-    atLevel(high, top);
-    atLevel(low, bottom);
-    return low.distance(high);
-}
-
 // --- Merge into kind-3 pockets ----------------------------------------------------------------------
 
 int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature*& merged) {
@@ -207,7 +157,7 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPo
     CollectChainEndFaces(ring, a, top, bottom);
     AQVList<int> walls;
     const AQVList<CflFeature*> blends = SplitBlendFaces(ring, walls);
-    const double depth = MeasureChainExtent(ring, a, top, bottom);
+    const double depth = MeasureFaceRingExtent(ring, a, top, bottom);
     if (depth < QV_RESABS || top.GetCount() == 0 || bottom.GetCount() == 0)
         return 0;
     McPocketRecord record;

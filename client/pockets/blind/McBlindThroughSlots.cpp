@@ -108,42 +108,6 @@ int GetHeightAlongDirection(const QVTagList& base, const QVTagList& other, const
     return 1;
 }
 
-int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0)
-        return 0;
-    double first = 0.0;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        QVTagList outer;
-        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
-        QVCoEdge concave;
-        for (int k = 0; k < outer.num_entry() && concave.IsNull(); ++k) {
-            const int code = McPocketRunCache::GetCoEdgeConvexity(QVCoEdge(outer[k]));
-            if (code == 1 || code == 3)
-                concave = QVCoEdge(outer[k]);
-        }
-        double distance = 0.0;
-        if (concave.IsNull() || !GetOppositeEdgeDistance(concave, distance))
-            return 0;
-        if (i == 0)
-            first = distance;
-        else if (std::fabs(distance - first) >= 1e-8)
-            return 0;
-    }
-    return 1;
-}
-
-int AreSideFacesEqualWidth(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0)
-        return 0;
-    int planar = 1, conical = 1;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const int kind = GetFaceSurfaceKind(QVFace(faces[i]));
-        planar = planar && kind == 0;
-        conical = conical && kind == 1;
-    }
-    return (planar || conical) && HaveEqualOppositeEdgeDistances(faces) ? 1 : 0;
-}
-
 int McBlindPocketRecognizer::GetSideHeight(const QVFace& floor, const AQVList<int>& sides, double& height) {
     height = 0.0;
     QVTagList floorLoop;
@@ -264,7 +228,7 @@ int McBlindPocketRecognizer::FindSlotSides(const QVFace& floor, const QVTagList&
         allSides.AddAllUnique(sides);
     }
     return AreTopFacesPlain(topFaces) && std::fabs(heights[0] - heights[1]) < QV_RESABS &&
-                   AreSideFacesEqualWidth(allSides)
+                   HaveEqualBlendOffsetsOnUniformFaces(allSides)
                ? 1
                : 0;
 }

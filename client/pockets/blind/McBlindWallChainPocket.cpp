@@ -30,20 +30,9 @@ int IsConvexChainCode(int code) {
     return code == 0 || code == 2;
 }
 
-int IsConcaveChainCode(int code) {
-    return code == 1 || code == 3;
-}
-
 int ArePositionsApart(const QVPosition& a, const QVPosition& b) {
     return std::fabs(a.x() - b.x()) > QV_RESABS || std::fabs(a.y() - b.y()) > QV_RESABS ||
            std::fabs(a.z() - b.z()) > QV_RESABS;
-}
-
-int SharesCoEdge(const AQVList<int>& a, const AQVList<int>& b) {
-    for (int i = 0; i < a.GetCount(); ++i)
-        if (b.Find(a[i]))
-            return 1;
-    return 0;
 }
 
 // The coedges of all loops of the face, in loop order.
@@ -68,51 +57,6 @@ AQVList<int> FacesAcrossOuterLoops(int face) {
 } // namespace
 
 // --- Wall-chain pocket records --------------------------------------------------------------------
-
-int OrderWallWalks(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
-                   AQVList<int>& a, AQVList<int>& b) {
-    if (chain.GetCount() == 0 || first.GetCount() == 0 || second.GetCount() == 0)
-        return 0;
-    if (SharesCoEdge(chain, first)) {
-        a = first;
-        b = second;
-        return 1;
-    }
-    if (SharesCoEdge(chain, second)) {
-        a = second;
-        b = first;
-        return 1;
-    }
-    return 0;
-}
-
-int ReverseAxisAcrossSingleFace(const AQVList<int>& chain, QVUnitVector& axis, McPocketRecognitionContext& context) {
-    if (chain.GetCount() == 0)
-        return 0;
-    const QVFace across = QVCoEdge(chain[0]).GetAdjacentFace();
-    if (across.IsNull())
-        return 0;
-    for (int i = 1; i < chain.GetCount(); ++i)
-        if (QVCoEdge(chain[i]).GetAdjacentFace() != across)
-            return 0;
-    QVTagList outer;
-    McPocketRunCache::GetFaceLoopEdges(across, &outer, nullptr);
-    for (int i = 0; i < outer.num_entry(); ++i) {
-        const QVCoEdge c(outer[i]);
-        if (!IsConcaveChainCode(ChainCode(c)))
-            continue;
-        QVCoEdge q;
-        context.FindOppositeCoEdgeAcrossBlends(GetPartnerCoEdge(c), q, 1, 0, 0, 0);
-        if (q.IsNull() || !IsConcaveChainCode(ChainCode(q)))
-            return 0;
-        const QVFace beyond = q.GetAdjacentFace();
-        if (beyond.IsNull() || GetFaceSurfaceKind(beyond) != 0 || parallel(beyond.GetPlaneNormal(), axis) != 1)
-            return 0;
-        axis = -axis;
-        return 1;
-    }
-    return 0;
-}
 
 void StoreChainFaceLists(const AQVList<int>& faces, const AQVList<int>& firstSides, const AQVList<int>& secondSides,
                          const AQVList<int>& plain, McPocketRecord& record) {
@@ -232,8 +176,7 @@ void McBlindPocketRecognizer::MeasureOppositeWalls(McPocketRecord& record, const
     if (!CollectBlendNeighbours(both, blendFaces, blends))
         return;
     McWallPairRecord walls;
-    if (record.Faces10.GetCount() == 0 ||
-        !OrderWallWalks(record.Faces10, first, second, walls.ChainCoEdges, walls.OtherCoEdges))
+    if (!PairFaceListsByContact(record.Faces10, first, second, walls.ChainCoEdges, walls.OtherCoEdges))
         return;
     walls.ChainFaces = GetFacesOfCoEdges(record.Faces10);
     walls.BlendFaces = blendFaces;
@@ -294,7 +237,13 @@ int McBlindPocketRecognizer::MoveSketchToPlane(const QVSketch& sketch, const QVV
 int McBlindPocketRecognizer::MakeWallChainPocket(const AQVList<int>& chain, const AQVList<int>& first,
                                                  const AQVList<int>& second, const QVUnitVector& direction,
                                                  AQVList<QVMcPocketFeature*>& features) {
-    if (chain.GetCount() == 0 || direction == QVNullVector || !IsChainSpanValid(chain))
+    if (chain.GetCount() == 0 || direction == QVNullVector)
+        return 0;
+    // A chain whose faces are all planes facing one way runs along one flat wall: no pocket.
+    QVTagList coedges;
+    for (int i = 0; i < chain.GetCount(); ++i)
+        coedges.push(chain[i]);
+    if (!HasNonParallelRimFaces(*this, coedges))
         return 0;
     QVBody body;
     QVSketch sketch;
@@ -371,14 +320,12 @@ int McBlindPocketRecognizer::MeasureWallChain(const AQVList<int>& chain, QVBody&
 
     int flipped = 0;
     if (m_scratchFaces.GetCount() > 0) {
-        McPocketRecognitionContext copy(m_context);
         QVUnitVector axis = record.Axis;
-        if (ReverseAxisAcrossSingleFace(k, axis, copy)) {
+        if (ReverseDirectionAtConcaveWall(k, axis, McPocketRecognitionContext(m_context))) {
             record.Axis = axis;
             v = axis;
             flipped = 1;
         }
-        free_pocket_recognition_context(&copy);
     }
 
     StoreChainFaceLists(faces, a1, a2, plain, record);

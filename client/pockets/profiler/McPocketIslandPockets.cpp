@@ -17,6 +17,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/McPocketFaceLists.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
@@ -304,58 +305,29 @@ void McPocketProfiler::CombineIslandPockets(AQVList<QVMcPocketFeature*>& candida
                                             const AQVList<int>& boundary, QVMcPocketFeature* pocket) {
     if (candidates.GetCount() < 2 || !info || !pocket)
         return;
-    // The group of the first candidate: pockets whose walls touch one of the group and whose
-    // floors lie on its floor surfaces.
+    // The run of the first candidate: each pocket followed by one whose faces touch its own and
+    // whose floors lie on its floor surfaces.
     AQVList<QVMcPocketFeature*> group;
-    group.Add(candidates[0]);
-    candidates.Remove(candidates[0]);
-    // Every member is tried against every candidate left, so a pocket that touches only an early
-    // member still joins after later members found no partner.
-    for (int g = 0; g < group.GetCount(); ++g) {
-        QVMcPocketFeature* member = group[g];
-        AQVList<int> memberWalls;
-        AppendFaceLists1And3And2(member, memberWalls);
-        for (int i = 0; i < candidates.GetCount();) {
-            AQVList<int> walls;
-            AppendFaceLists1And3And2(candidates[i], walls);
-            if (Shares(walls, memberWalls) &&
-                AllFacesOnSameSurface(candidates[i]->GetFaceList4(), member->GetFaceList4()) == 1) {
-                group.Add(candidates[i]);
-                candidates.remove(i);
-            } else {
-                ++i;
-            }
-        }
-    }
+    ChainConnectedPockets(candidates, group);
     if (group.GetCount() < 2) {
         candidates.InsertAt(group[0], 0);
         return;
     }
-    QVMcPocketFeature* island = group[0];
-    island->SetIslandMergeMark(1);
-    for (int g = 1; g < group.GetCount(); ++g) {
-        QVMcPocketFeature* other = group[g];
-        island->GetFaceList4().AddAllUnique(other->GetFaceList4());
-        AQVList<int> first = island->GetFaceList1();
-        first.AddAllUnique(other->GetFaceList1());
-        island->SetFaceList1(first);
-        island->GetFaceList3().AddAllUnique(other->GetFaceList3());
-        // The merged pocket leaves the cluster now and is deleted when the cluster's steps end.
-        if (info->m_cluster && info->m_cluster->GetPockets().Remove(other))
-            m_retired.AddUnique(other);
+    // The merged pockets that leave the cluster are deleted when the cluster's steps end.
+    AQVList<QVMcPocketFeature*> inCluster;
+    for (int g = 1; g < group.GetCount() && info->m_cluster; ++g)
+        if (info->m_cluster->GetPockets().Find(group[g]))
+            inCluster.AddUnique(group[g]);
+    QVMcPocketFeature* island = nullptr;
+    MergePocketRun(group, info->m_cluster, island);
+    if (!island) {
+        for (int g = group.GetCount() - 1; g >= 0; --g)
+            candidates.InsertAt(group[g], 0);
+        return;
     }
-    // The walls along the island from its first side face, through shared edges.
-    AQVList<int> pool = island->GetFaceList3();
-    pool.AddAllUnique(island->GetFaceList1());
-    AQVList<int> ring;
-    if (pool.GetCount() > 0) {
-        ring.Add(pool[0]);
-        for (int r = 0; r < ring.GetCount(); ++r)
-            for (int k = 0; k < pool.GetCount(); ++k)
-                if (!ring.Find(pool[k]) && GetSharedEdges(QVFace(ring[r]), QVFace(pool[k])).num_entry() > 0)
-                    ring.Add(pool[k]);
-    }
-    island->SetFaceList9(ring);
+    for (int g = 0; g < inCluster.GetCount(); ++g)
+        if (inCluster[g] != island)
+            m_retired.AddUnique(inCluster[g]);
     BuildIslandProfile(island, pocket, boundary);
     candidates.Add(island);
 }

@@ -14,6 +14,7 @@
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/PocketHoleCheck.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketFaceLists.h"
 #include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
@@ -264,22 +265,7 @@ int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McP
                 !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(c)))
                 ok = 0;
         }
-        for (int i = 0; ok && i < walls.GetCount(); ++i) {
-            QVTagList outer;
-            GetCoEdgesByLoopKind(QVFace(walls[i]), &outer, nullptr);
-            AQVList<int> list;
-            CopyTagListToIntList(outer, list);
-            if (list.Intersection(k).GetCount() == 0)
-                ok = 0;
-        }
-        McPocketRecognitionContext context;
-        for (int i = 0; ok && i < k.GetCount(); ++i) {
-            QVCoEdge o;
-            context.FindOppositeCoEdgeAcrossBlends(QVCoEdge(k[i]), o, 0, 0, 0, 0);
-            if (o.IsNull() || k.Find(o.GetTag()) || !IsConvexClass(McPocketRunCache::GetCoEdgeConvexity(o)))
-                ok = 0;
-        }
-        if (ok)
+        if (ok && AllFacesTouchCoEdgeList(walls, k) && AllCoEdgesReachConvexBeyondBlends(k))
             return 1;
     }
     return 0;

@@ -1,10 +1,22 @@
 // Completion of a blind run (free floor faces, the concave-wall test, the rebuild of pockets on
 // extra floor faces), the loop and region builders on the loops of a bottom face, and the axis
 // search of pocket acceptance.
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "BlindTestSupport.h"
+#include "MilFixtures.h"
+#include "PocketFixtures.h"
+#include "featuremodel/CflRecords.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
@@ -96,40 +108,87 @@ TEST_F(CompletionTest, FloorFacesWithoutPocketsAreFree) {
     EXPECT_EQ(GetMcPocketFeatureFaceAttrib(walls[0])->GetFeature(), along);
 }
 
-// The stepped part's upper floor is a planar face with concave and convex edges, so its pocket
-// may be rebuilt; when the rebuild gives the floor no new pocket, the old pocket goes back to
-// the result with its lists and its marks.
-TEST_F(CompletionTest, ExtraFloorPocketStaysWhenTheRebuildMakesNone) {
+// The pocket [5, 15] x [5, 20] x [5, 10] open through the side y = 20, its floor edge along the
+// wall y = 5 rounded with radius rx and those along the walls x = 5 and x = 15 with ry.
+Part OpenPocketWithFloorFillets(double rx, double ry, bool nurbs) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 25, 12)).Shape();
+    BRepFilletAPI_MakeFillet fillet(tool);
+    for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
+        const gp_Pnt b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        const bool open = std::fabs(a.Y() - 25) < 1e-6 && std::fabs(b.Y() - 25) < 1e-6;
+        if (std::fabs(a.Z() - 5) > 1e-6 || std::fabs(b.Z() - 5) > 1e-6 || open)
+            continue;
+        fillet.Add(std::fabs(a.Y() - b.Y()) < 1e-6 ? rx : ry, edge);
+    }
+    fillet.Build();
+    Part part;
+    if (!fillet.IsDone())
+        return part;
+    part.body = pockettest::ToBody(BRepAlgoAPI_Cut(block, fillet.Shape()).Shape(), nurbs);
+    part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+// A pocket on a floor bounded by fillets of two radii, holding only one of them, is taken out for
+// the rebuild from its floor; when the rebuild regrows its faces into other pockets, it stays out.
+// Without uneven fillets (the stepped part's upper floor, whose outer loop is all concave) the
+// pocket is never taken out.
+TEST_F(CompletionTest, ExtraFloorPocketLeavesWhenTheRebuildRegrowsItsFaces) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         Reset();
-        const Part part = MakePart(Shape::Stepped, nurbs);
-        const int upper = PlanarFace(part, kUp, QVPosition(6, 6, 5));
-        ASSERT_NE(upper, 0);
-        EXPECT_EQ(IsFloorRebuildFace(upper, McPocketRecognitionSettings()), 1);
+        const Part part = OpenPocketWithFloorFillets(1.0, 2.0, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int floor = PlanarFace(part, kUp, QVPosition(10, 12, 5));
+        ASSERT_NE(floor, 0);
         McBlindPocketRecognizer recognizer;
-        AQVList<int> faces = Ints(part.faces);
-        recognizer.Recognize(&faces, &features);
-        McPocketFeatureFaceAttrib* mark = GetMcPocketFeatureFaceAttrib(upper);
-        ASSERT_NE(mark, nullptr);
-        QVMcPocketFeature* pocket = mark->GetFeature();
-        ASSERT_NE(pocket, nullptr);
-        const std::vector<int> walls = Items(pocket->GetFaceList1());
-        const int count = features.GetCount();
-        AQVList<McPocketBottomFace*> records;
-        AQVList<int> floors = Ints({upper});
-        recognizer.RebuildExtraFloorPockets(Ints({upper}), records, floors, features);
-        EXPECT_EQ(features.GetCount(), count);
-        EXPECT_TRUE(features.Find(pocket));
-        EXPECT_EQ(Items(pocket->GetFaceList1()), walls);
-        ASSERT_NE(GetMcPocketFeatureFaceAttrib(upper), nullptr);
-        EXPECT_EQ(GetMcPocketFeatureFaceAttrib(upper)->GetFeature(), pocket);
-        for (int w : walls) {
-            ASSERT_NE(GetMcPocketFeatureFaceAttrib(w), nullptr);
-            EXPECT_EQ(GetMcPocketFeatureFaceAttrib(w)->GetFeature(), pocket);
+        AQVList<CflFeature*> blends;
+        for (int f : CurvedFaces(part)) {
+            CflFeature* feature = nullptr;
+            if (recognizer.GetContext().GetFaceCflFeature(f, feature) == 1 && feature)
+                blends.AddUnique(feature);
         }
+        ASSERT_GE(blends.GetCount(), 3);
+        EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(floor), recognizer.GetContext()), 1);
+        QVMcPocketFeature* pocket = new QVMcPocketFeature();
+        pocket->SetKind(1);
+        pocket->SetAxis(QVVector(0, 0, -1));
+        pocket->SetFaceList4(Ints({floor}));
+        pocket->SetFaceList1(Ints(PocketWalls(part)));
+        pocket->GetCflFeatures().Add(cfl_feature_clone(blends[0]));
+        AttachPocketFeatureFaceAttribs(pocket);
+        features.Add(pocket);
+        ASSERT_EQ(NeedsFilletReRecognition(QVFace(floor), pocket), 1);
+        const std::vector<int> walls = Items(pocket->GetFaceList1());
+        AQVList<McPocketBottomFace*> records;
+        AQVList<int> floors = Ints({floor});
+        recognizer.RebuildExtraFloorPockets(Ints({floor}), records, floors, features);
+        // The rim walks over the freed walls regrow them into a pocket of their own, so the old
+        // pocket is gone: no face is claimed by two pockets, and every mark names a pocket of
+        // the result.
+        EXPECT_FALSE(features.Find(pocket));
+        ASSERT_GE(features.GetCount(), 1);
+        int claimed = 0;
+        for (int w : walls) {
+            const McPocketFeatureFaceAttrib* mark = GetMcPocketFeatureFaceAttrib(w);
+            if (!mark)
+                continue;
+            ++claimed;
+            EXPECT_TRUE(features.Find(mark->GetFeature()));
+        }
+        EXPECT_GE(claimed, 1);
+        const McPocketFeatureFaceAttrib* floorMark = GetMcPocketFeatureFaceAttrib(floor);
+        EXPECT_TRUE(!floorMark || features.Find(floorMark->GetFeature()));
         Clear();
     }
+    Reset();
+    const Part stepped = MakePart(Shape::Stepped, false);
+    const int upper = PlanarFace(stepped, kUp, QVPosition(6, 6, 5));
+    ASSERT_NE(upper, 0);
+    EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(upper), McPocketRecognitionContext()), 0);
 }
 
 // Completion runs only with its switch; on these parts it frees the floor faces that carry no
@@ -224,10 +283,10 @@ TEST_F(CompletionTest, LoopPocketNeedsMoreThanOneRecordedFloor) {
         EXPECT_EQ(corners.GetCount(), 4);
         AQVList<int> floors;
         AQVList<int> unrecorded(walls);
-        EXPECT_EQ(recognizer.GetRecordedFloors(unrecorded, floors), 0);
+        EXPECT_EQ(ReplaceFacesByRecordedBottoms(unrecorded, floors), 0);
         McBlindPocketRecognizer work;
         recognizer.AnalyseBottomFaces(Ints({lower}), work);
-        EXPECT_EQ(recognizer.GetRecordedFloors(unrecorded, floors), 1);
+        EXPECT_EQ(ReplaceFacesByRecordedBottoms(unrecorded, floors), 1);
         EXPECT_EQ(Items(floors), (std::vector<int>{lower}));
         EXPECT_EQ(unrecorded.GetCount(), 0);
         // The deeper floor lies within the walls; the upper floor has the opening as a hole.

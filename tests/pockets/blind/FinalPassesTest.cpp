@@ -83,11 +83,11 @@ TEST(FinalPassFaceTests, ConcaveEdgesAndStepFloors) {
     };
     for (const Case& c : cases) {
         QVUnitVector normal;
-        EXPECT_EQ(IsStepFloorFace(Ints({c.floor}), QVFace(c.floor), normal), c.expected) << c.name;
+        EXPECT_EQ(IsMixedConvexityBottomFace(Ints({c.floor}), QVFace(c.floor), normal), c.expected) << c.name;
         if (c.expected) {
             EXPECT_TRUE(QVVector(normal) == kUp) << c.name;
         }
-        EXPECT_EQ(IsStepFloorFace(Ints({top, c.floor}), QVFace(c.floor), normal), 0) << c.name;
+        EXPECT_EQ(IsMixedConvexityBottomFace(Ints({top, c.floor}), QVFace(c.floor), normal), 0) << c.name;
     }
 }
 
@@ -259,7 +259,7 @@ TEST_F(FinalPassesTest, CoaxialStepPocketIsDeletedWithItsMarks) {
                 wall.AddUnique(QVCoEdge(floorLoop[i]).GetAdjacentFace().GetTag());
         ASSERT_GE(wall.GetCount(), 1) << nurbs;
         QVUnitVector normal;
-        ASSERT_EQ(IsStepFloorFace(Ints({top}), QVFace(top), normal), 1) << nurbs;
+        ASSERT_EQ(IsMixedConvexityBottomFace(Ints({top}), QVFace(top), normal), 1) << nurbs;
         auto* step = new CountedPocket(1, {}, {floor});
         step->SetFaceList1(wall);
         step->GetFaceList3() = Ints({top});

@@ -200,13 +200,13 @@ TEST_F(OppositeWallsTest, WalkSideBlendsOfAChamferedRim) {
         walk.Add(inner[i]);
     AQVList<CflFeature*> kept;
     AQVList<int> faces;
-    FilterWalkSideBlends(chamfers, walk, kept, faces);
+    CollectConvexBlendFeatures(chamfers, walk, kept, faces);
     EXPECT_EQ(kept.GetCount(), 4);
     EXPECT_EQ(faces.GetCount(), 4);
     // The floor's coedges are concave: no chamfer springs across them.
     AQVList<CflFeature*> none;
     AQVList<int> noFaces;
-    FilterWalkSideBlends(chamfers, OuterCoEdges(part.floor), none, noFaces);
+    CollectConvexBlendFeatures(chamfers, OuterCoEdges(part.floor), none, noFaces);
     EXPECT_EQ(none.GetCount(), 0);
 
     McWallPairRecord record;

@@ -278,8 +278,8 @@ TEST_P(SlotSideTest, UndercutSidesOfTheTeeSlot) {
     double height = 0.0;
     EXPECT_EQ(recognizer.GetSideHeight(QVFace(f.floor), Ints({f.underLeft}), height), 1);
     EXPECT_NEAR(height, 4.0, 1e-6);
-    EXPECT_EQ(AreSideFacesEqualWidth(Ints({f.underLeft, f.underRight})), 1);
-    EXPECT_EQ(AreSideFacesEqualWidth(Ints({f.underLeft, f.wallLeft})), 0); // the wall is 4 across
+    EXPECT_EQ(HaveEqualBlendOffsetsOnUniformFaces(Ints({f.underLeft, f.underRight})), 1);
+    EXPECT_EQ(HaveEqualBlendOffsetsOnUniformFaces(Ints({f.underLeft, f.wallLeft})), 0); // the wall is 4 across
     const Part leaning = MakeLeaningSideSlot(GetParam());
     const int floor = PlanarFace(leaning, kUp, QVPosition(10, 10, 2));
     ASSERT_NE(floor, 0);

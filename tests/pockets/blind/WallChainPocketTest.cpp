@@ -1,9 +1,17 @@
 // Kind-7 pockets built from wall chains: the rim walk's chain on the walls of a step or a slot, its
 // extent, side and end faces, swept body and sketch, and the opposite walls across the chain.
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+
 #include <algorithm>
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "MilFixtures.h"
+#include "PocketFixtures.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/QVSketch.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
@@ -104,8 +112,8 @@ TEST_F(WallChainPocketTest, StepOpenOnTwoSidesBecomesAnOpenPocketWithItsSweptBod
     }
 }
 
-// Chains that make no pocket: one empty, one on a single planar face, one without a direction,
-// and one whose faces have no extent along the walk.
+// Chains that make no pocket: one empty, one on a single planar face, one over planes that all
+// face one way, and one without a direction.
 TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
     const Part part = MakeStraightStep(false);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 15, 5));
@@ -117,12 +125,28 @@ TEST_F(WallChainPocketTest, ChainsWithoutAnExtentMakeNoPocket) {
     AQVList<int> onFloor;
     for (int i = 0; i < floorLoop.num_entry(); ++i)
         onFloor.Add(floorLoop[i]);
+    // A block whose top is split into two coplanar faces at y = 10: a chain over both halves runs
+    // along no turning wall, though it spans two faces.
+    const TopoDS_Shape halves =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 10, 10)).Shape(),
+                         BRepPrimAPI_MakeBox(gp_Pnt(0, 10, 0), gp_Pnt(20, 20, 10)).Shape())
+            .Shape();
+    Part split;
+    split.body = pockettest::ToBody(halves, false, false);
+    split.faces = miltest::FacesOf(split.body);
+    const int near = PlanarFace(split, kUp, QVPosition(10, 5, 10));
+    const int far = PlanarFace(split, kUp, QVPosition(10, 15, 10));
+    ASSERT_TRUE(near && far && near != far);
+    const AQVList<int> levels =
+        Ints({CoEdgeOfFaceAt(near, QVPosition(0, 5, 10)), CoEdgeOfFaceAt(far, QVPosition(0, 15, 10))});
+    ASSERT_TRUE(levels[0] && levels[1]);
     struct Case {
         const char* name;
         AQVList<int> chain;
         QVUnitVector direction;
     } cases[] = {{"empty chain", AQVList<int>(), QVUnitVector(1, 0, 0)},
                  {"one planar face", onFloor, QVUnitVector(1, 0, 0)},
+                 {"coplanar faces facing one way", levels, QVUnitVector(1, 0, 0)},
                  {"no direction", section, QVUnitVector()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,6 +364,58 @@ TEST_F(WallChainPocketTest, CrossFaceOfAChainOfWalls) {
         single.Faces9 = Ints({w[0]});
         AddChainCrossFace(single);
         EXPECT_EQ(single.Faces9.GetCount(), 1);
+    }
+}
+
+// A profile map of straight segments through the points (x, 0, z), keyed by made-up coedge tags.
+struct LineProfile {
+    explicit LineProfile(const std::vector<QVPosition>& points) {
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            QVCurve line = TheModelOps().CreateLine(points[i], points[i + 1]);
+            const double a[3] = {points[i].x(), points[i].y(), points[i].z()};
+            const double b[3] = {points[i + 1].x(), points[i + 1].y(), points[i + 1].z()};
+            segments.push_back(new QVProfileSegment(line.GetTag(), a, b, 0));
+            DeleteCurveEntity(line);
+            map.SetAt(static_cast<int>(1000000 + i), segments.back());
+        }
+    }
+    ~LineProfile() {
+        for (QVProfileSegment* segment : segments)
+            delete segment;
+    }
+    AQVOrderedMap<int, void*> map;
+    std::vector<QVProfileSegment*> segments;
+};
+
+// The swept sheet of a chain is bounded by the profile's curves closed by a line from the last end
+// to the first start: an open U gives the square it closes. When that closing line crosses the
+// outline (a J whose hook ends beside its far side), the builder still gives the section a sheet.
+TEST_F(WallChainPocketTest, ProfileSheetsOfOpenOutlines) {
+    // Free curves live in the session's partition, which a part brings in.
+    ASSERT_NE(MakeStraightStep(false).body, 0);
+    McBlindPocketRecognizer recognizer;
+    {
+        LineProfile u({QVPosition(0, 0, 10), QVPosition(0, 0, 0), QVPosition(10, 0, 0), QVPosition(10, 0, 10)});
+        QVBody sheet = recognizer.MakeProfileSheet(u.map, QVUnitVector(0, 1, 0));
+        ASSERT_FALSE(sheet.IsNull());
+        EXPECT_NEAR(sheet.GetFirstFace().GetArea(), 100.0, 1e-6);
+        sheet.DeleteBody();
+    }
+    {
+        LineProfile j({QVPosition(0, 0, 10), QVPosition(0, 0, 0), QVPosition(10, 0, 0), QVPosition(10, 0, 20),
+                       QVPosition(12, 0, 21)});
+        std::vector<int> tags;
+        std::vector<double> coords;
+        int count = 0;
+        EXPECT_EQ(GetProfileCurvesFromSegments(j.map, tags, coords, count), 0) << "the closing line turns back";
+        for (int tag : tags) {
+            QVCurve curve(tag);
+            DeleteCurveEntity(curve);
+        }
+        QVBody sheet = recognizer.MakeProfileSheet(j.map, QVUnitVector(0, 1, 0));
+        ASSERT_FALSE(sheet.IsNull());
+        EXPECT_GT(sheet.GetFirstFace().GetArea(), 100.0);
+        sheet.DeleteBody();
     }
 }
 
