@@ -131,10 +131,9 @@ void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;
-    QVTagList coedges;
-    if (!loop.IsNull())
-        loop.GetCoEdges(coedges);
-    record.loopCoEdge = QVCoEdge(coedges.num_entry() > 0 ? coedges[0] : 0);
+    // The loop's first coedge, none for a loop without edges (as the loop's coedge list gives it).
+    record.loopCoEdge =
+        !loop.IsNull() && MILLoop(loop.GetTag()).GetEdgeCount().GetValue() > 0 ? loop.GetFirstCoEdge() : QVCoEdge(0);
 }
 
 void udf_arc_side::ComputeRecord(int flag) {
