@@ -184,6 +184,22 @@ TEST_P(UdfSuppression, TheLibraryEntriesRecognizeAndSuppressOnTheirOwnContext) {
         udf_delete_features(taken);
         QVBody(fresh.body).DeleteBody();
     }
+    // Local recognition runs on the caller's context, restricted by the marks the caller set: with
+    // every node outside the picked pocket marked used, that pocket alone is found; and nothing
+    // without a context.
+    AQVList<int> picked;
+    for (const int f : plate.slots[0]) picked.Append(f);
+    UdfRecognitionContext* context = nullptr;
+    ASSERT_TRUE(udf_create_part_graph(plate.body, &context).IsOk());
+    for (const udf_node* node : context->GetPartGraph()->GetNodes())
+        if (!picked.Find(node->GetEntry().GetFaceTag())) context->GetPartGraph()->SetNodeMark(node->GetKitNode(), 1);
+    UdfFeatureList local;
+    EXPECT_TRUE(udf_recognize_local(context, picked, templates, local, &noBlends).IsOk());
+    EXPECT_EQ(local.GetCount(), 1);
+    EXPECT_TRUE(udf_recognize_local(nullptr, picked, templates, local, nullptr).IsOk());
+    EXPECT_EQ(local.GetCount(), 1);
+    udf_delete_features(local);
+    EXPECT_TRUE(udf_delete_part_graph(&context).IsOk());
 }
 
 TEST_P(UdfSuppression, RefusedRemovalsLeaveThePartAsItWas) {
