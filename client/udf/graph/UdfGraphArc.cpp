@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -194,7 +193,7 @@ void udf_arc_data::ComputeEdgeValues(int flag) {
     const QVCoEdge coedge = m_first.GetCoEdge();
     const QVEdge edge = coedge.GetEdge();
 
-    const int convexity = QVEdgeClassifier().GetEdgeConvexityCached(edge);
+    const int convexity = UdfMeasureScope::EdgeConvexity(edge);
     data->convexity = convexity >= 0 && convexity <= 4 ? convexity : 5;
     const int curveType = GetCurveKind(coedge.GetCurve());
     data->curveType = curveType >= 0 && curveType <= 7 ? curveType : 8;
