@@ -7,6 +7,7 @@
 #include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
 #include "udf/UdfLibrarySetup.h"
+#include "udf/UdfRecognitionDrivers.h"
 #include "udf/UdfTemplate.h"
 #include "udf/UdfTextSource.h"
 #include "udf/graph/UdfPrototypes.h"
@@ -68,6 +69,56 @@ QVOutcome udf_delete_part_graph(UdfRecognitionContext** context) {
         *context = nullptr;
     }
     return QVOutcome();
+}
+
+namespace {
+
+// Runs a driver on a context of its own over the body, with the blend flag copied first.
+template <class Driver>
+QVOutcome RunOnOwnContext(int body, const int* blendFlag, Driver driver) {
+    try {
+        const int blends = blendFlag ? *blendFlag : 0;
+        UdfRecognitionContext context(body, 1);
+        (void)driver(&context, &blends);
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
+}
+
+}  // namespace
+
+QVOutcome udf_recognize(int body, const UdfTemplateList& templates, UdfFeatureList& collector, const int* blendFlag) {
+    return RunOnOwnContext(body, blendFlag, [&](UdfRecognitionContext* context, const int* blends) {
+        return RunUdfRecognition(context, templates, collector, blends);
+    });
+}
+
+QVOutcome udf_recognize_with_suppression(int body, const UdfTemplateList& templates, UdfFeatureList& collector,
+                                         const int* blendFlag) {
+    return RunOnOwnContext(body, blendFlag, [&](UdfRecognitionContext* context, const int* blends) {
+        return RunUdfRecognitionWithSuppression(context, templates, collector, blends);
+    });
+}
+
+QVOutcome udf_suppress_features(int body, UdfFeatureList& features) {
+    try {
+        (void)SuppressUdfFeatures(body, features);
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
+}
+
+QVOutcome udf_recognize_local(UdfRecognitionContext* context, const AQVList<int>& faces,
+                              const UdfTemplateList& templates, UdfFeatureList& collector, const int* blendFlag) {
+    try {
+        const int blends = blendFlag ? *blendFlag : 0;
+        (void)RunLocalUdfRecognition(context, faces, templates, collector, &blends);
+        return QVOutcome();
+    } catch (...) {
+        return UdfReportException(UDF_ERROR_exception);
+    }
 }
 
 QVOutcome udf_delete_feature(UdfFacesetFeature* feature) {

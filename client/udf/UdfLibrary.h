@@ -1,5 +1,5 @@
 // The status-returning interface of the user-defined feature library: its start and end, the
-// recognition contexts, the deletion of single templates and features, and the user-defined
+// recognition contexts, the four recognition drivers, the deletion of single templates and features, and the user-defined
 // feature file, which holds one template with its type:
 //
 //     <udf_feature>
@@ -34,6 +34,21 @@ int udf_is_initialized();
 // context is fine) and nulls the pointer.
 QVOutcome udf_create_part_graph(int body, UdfRecognitionContext** context);
 QVOutcome udf_delete_part_graph(UdfRecognitionContext** context);
+
+// The recognition drivers (UdfRecognitionDrivers.h) as library entries. The first three build a
+// recognition context on the body for the call and destroy it afterwards; the local one runs on
+// the caller's context. A null blend flag counts as 0; the flag is read once, before the run. The
+// drivers' own status is not passed on: a run that ends reports success, one that throws
+// UDF_ERROR_exception. Features go to the collector and belong to the caller.
+QVOutcome udf_recognize(int body, const UdfTemplateList& templates, UdfFeatureList& collector, const int* blendFlag);
+// Every feature is taken out of the body as soon as it is found (suppressed flag 1, its solid kept
+// by the feature), and the context's graph follows the changed body.
+QVOutcome udf_recognize_with_suppression(int body, const UdfTemplateList& templates, UdfFeatureList& collector,
+                                         const int* blendFlag);
+// Makes each feature's solid and takes the feature out of the body.
+QVOutcome udf_suppress_features(int body, UdfFeatureList& features);
+QVOutcome udf_recognize_local(UdfRecognitionContext* context, const AQVList<int>& faces,
+                              const UdfTemplateList& templates, UdfFeatureList& collector, const int* blendFlag);
 
 QVOutcome udf_delete_feature(UdfFacesetFeature* feature);
 QVOutcome udf_delete_template(UdfFacesetTemplate* source);

@@ -2,8 +2,9 @@
 // as a B-surface copy), with a template made from one pocket: every pocket is found and taken out
 // of the body in turn; after each removal the body is sound and as large as the plate plus the
 // pockets removed so far, and the part graph brought up to date equals a graph built afresh on the
-// changed body. Making the features' solids and suppressing them one by one does the same, and the
-// recognizer base's operations refuse what they cannot do without changing the part.
+// changed body. Making the features' solids and suppressing them one by one does the same, also
+// through the library's entries, and the recognizer base's operations refuse what they cannot do
+// without changing the part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,60 @@ TEST_P(UdfSuppression, FeatureSolidsAreMadeAndSuppressedOneByOne) {
     const double expected = original + 3 * kPocketVolume;
     EXPECT_NEAR(VolumeOf(plate.body), expected, 1e-9 * expected);
     ExpectPocketSolids(solids);
+}
+
+// The library's entries run the same drivers on a context of their own: whole-part recognition
+// leaves the body as it was, recognition with suppression takes every pocket out, and suppressing
+// the features found does the same; a null blend flag is no blend treatment.
+TEST_P(UdfSuppression, TheLibraryEntriesRecognizeAndSuppressOnTheirOwnContext) {
+    const int noBlends = 0;
+    ASSERT_TRUE(udf_recognize(plate.body, templates, features, &noBlends).IsOk());
+    ASSERT_EQ(features.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(features[i]->IsSuppressed(), 0) << i;
+    EXPECT_NEAR(VolumeOf(plate.body), original, 1e-9 * original);
+    const double expected = original + 3 * kPocketVolume;
+    struct Case {
+        const char* name;
+        bool oneByOne;
+    };
+    for (const Case c : {Case{"with suppression", false}, Case{"suppressed one by one", true}}) {
+        SCOPED_TRACE(c.name);
+        SlotPlate fresh = MakeThreePocketPlate(GetParam());
+        UdfFeatureList taken;
+        if (c.oneByOne) {
+            ASSERT_TRUE(udf_recognize(fresh.body, templates, taken, nullptr).IsOk());
+            ASSERT_TRUE(udf_suppress_features(fresh.body, taken).IsOk());
+        } else {
+            ASSERT_TRUE(udf_recognize_with_suppression(fresh.body, templates, taken, nullptr).IsOk());
+        }
+        ASSERT_EQ(taken.GetCount(), 3);
+        std::vector<int> solids;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(taken[i]->IsSuppressed(), 1) << i;
+            solids.push_back(taken[i]->GetSolidBody());
+        }
+        EXPECT_TRUE(IsValid(fresh.body));
+        EXPECT_NEAR(VolumeOf(fresh.body), expected, 1e-9 * expected);
+        ExpectPocketSolids(solids);
+        udf_delete_features(taken);
+        QVBody(fresh.body).DeleteBody();
+    }
+    // Local recognition runs on the caller's context, restricted by the marks the caller set: with
+    // every node outside the picked pocket marked used, that pocket alone is found; and nothing
+    // without a context.
+    AQVList<int> picked;
+    for (const int f : plate.slots[0]) picked.Append(f);
+    UdfRecognitionContext* context = nullptr;
+    ASSERT_TRUE(udf_create_part_graph(plate.body, &context).IsOk());
+    for (const udf_node* node : context->GetPartGraph()->GetNodes())
+        if (!picked.Find(node->GetEntry().GetFaceTag())) context->GetPartGraph()->SetNodeMark(node->GetKitNode(), 1);
+    UdfFeatureList local;
+    EXPECT_TRUE(udf_recognize_local(context, picked, templates, local, &noBlends).IsOk());
+    EXPECT_EQ(local.GetCount(), 1);
+    EXPECT_TRUE(udf_recognize_local(nullptr, picked, templates, local, nullptr).IsOk());
+    EXPECT_EQ(local.GetCount(), 1);
+    udf_delete_features(local);
+    EXPECT_TRUE(udf_delete_part_graph(&context).IsOk());
 }
 
 TEST_P(UdfSuppression, RefusedRemovalsLeaveThePartAsItWas) {

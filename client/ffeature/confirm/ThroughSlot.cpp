@@ -16,6 +16,7 @@
 #include "ffeature/topology/AqvKernel.h"
 #include "ffeature/topology/AqvReport.h"
 #include "geometry/QVTolerance.h"
+#include "kerdepen/SOLID/ThroughRingScan.h"
 #include "geometry/QVVector.h"
 #include "modelutil/FaceComparisons.h"
 
@@ -254,42 +255,9 @@ int walk_through_run(AQV_COEDGE* p, AQV_COEDGE* q, WQCAffUpdate*& record, const 
 }
 
 int split_runs_and_walk(AQV_FACE* face, WQCAffUpdate*& record, const ThroughCandidateBuilder& builder) {
-    record = nullptr;
-    if (!face) return 0;
-    for (AQV_LOOP* loop = face->m_loops; loop; loop = loop->m_next) {
-        if (loop != face->m_loops && !loop->m_outer) continue;
-        std::vector<AQV_COEDGE*> ring;
-        AQV_COEDGE* c = loop->m_ring;
-        for (int k = 0, n = loop->ring_size(); c && k < n; ++k, c = c->m_next)
-            if (!skipped(c)) ring.push_back(c);
-        if (loop->m_ring && ring.empty()) continue;
-        const int n = static_cast<int>(ring.size());
-        if (n == 0) return 0;
-        // Start at a change of convexity so that every run is maximal.
-        int start = 0;
-        for (int i = 0; i < n; ++i) {
-            if (ring[i]->convexity_through_blends() != ring[(i + n - 1) % n]->convexity_through_blends()) {
-                start = i;
-                break;
-            }
-        }
-        for (int i = 0; i < n;) {
-            AQV_COEDGE* first = ring[(start + i) % n];
-            const int v = first->convexity_through_blends();
-            int j = i;
-            int open = 0;
-            while (j < n && ring[(start + j) % n]->convexity_through_blends() == v) {
-                open |= is_smooth_marked(ring[(start + j) % n]);
-                ++j;
-            }
-            AQV_COEDGE* last = ring[(start + j - 1) % n];
-            if (open) {
-                if (const int r = walk_through_run(first, last, record, builder)) return r;
-            }
-            i = j;
-        }
-    }
-    return 0;
+    return ScanThroughRings(face, record, [&builder](AQV_COEDGE* first, AQV_COEDGE* last, WQCAffUpdate*& out) {
+        return walk_through_run(first, last, out, builder);
+    });
 }
 
 int collect_run_walls(AQV_COEDGE* first, AQV_COEDGE* last, AQV_Lin_List& walls) {

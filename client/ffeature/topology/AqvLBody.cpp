@@ -42,8 +42,6 @@ void ForFirstFaces(AQV_AFF* aff, Visit visit) {
 
 }  // namespace
 
-void aqv_extend_local_face_set(AqvLinkList<int>&, int) {}
-
 AQV_LBODY::AQV_LBODY(int body, const AqvLinkList<int>& picked, int extractOnly)
     : AQV_BODY(0), m_extractOnly(extractOnly) {
     m_tag = body;
@@ -66,7 +64,7 @@ AQV_LBODY::AQV_LBODY(int body, const AqvLinkList<int>& picked, int extractOnly)
 
 int AQV_LBODY::init_dts() {
     aqv_notify_application(aqv_event_code("PRE_INIT"), nullptr);
-    if (m_localMode == 1) aqv_extend_local_face_set(m_candidates, m_extensionKind);
+    if (m_localMode == 1 && m_extendFaceSet) m_extendFaceSet(m_candidates, m_extensionKind);
     m_firstRing = m_candidates;
     const int nCandidates = m_candidates.GetCount();
     for (int i = 0; i < nCandidates; ++i)

@@ -5,6 +5,11 @@
 
 #include "ffeature/topology/AqvBody.h"
 
+// The extension of a face set used by local recognition in mode 1: replaces the faces by the face
+// set of the feature around them, grown as the kind (1 or 2) says. The feature-removal code above
+// this library provides it; the local recognition driver hands it to the body.
+using AqvFaceSetExtension = void (*)(AqvLinkList<int>& faces, int kind);
+
 class AQV_LBODY : public AQV_BODY {
 public:
     // extractOnly 0: the picked tags are faces of the part that was read, found in the working body
@@ -27,6 +32,7 @@ public:
     int m_extractOnly;
     int m_localMode = 0;
     int m_extensionKind = 0;
+    AqvFaceSetExtension m_extendFaceSet = nullptr;  // none: mode 1 keeps the picked faces as they are
     AqvLinkList<int> m_picked;
     AqvLinkList<int> m_candidates;
     AqvLinkList<int> m_firstRing;
@@ -36,6 +42,3 @@ public:
     AQV_Lin_List* m_excluded = nullptr;  // AQV_AFF records, not owned
 };
 
-// The extension of a face set used by local recognition in mode 1. The face-set extension of the
-// feature-removal code is not part of this library yet: the set is kept as it is.
-void aqv_extend_local_face_set(AqvLinkList<int>& faces, int kind);

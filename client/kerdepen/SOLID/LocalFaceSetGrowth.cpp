@@ -267,3 +267,13 @@ void GrowLocalFaceSet(const std::vector<int>& seeds, std::vector<int>& out, int 
         }
     }
 }
+
+void ExtendLocalFaceSet(AqvLinkList<int>& faces, int kind) {
+    if (kind != 1 && kind != 2) return;
+    std::vector<int> seeds;
+    for (int i = 0; i < faces.GetCount(); ++i) seeds.push_back(faces[i]);
+    std::vector<int> grown;
+    GrowLocalFaceSet(seeds, grown, kind);
+    faces.clear();
+    for (int f : grown) faces.push(f);
+}

@@ -8,6 +8,12 @@
 
 #include <vector>
 
+#include "containers/AQVLinList.h"
+
 // Appends the grown face set of the seeds to out (mode 1: each seed's step, faces new to out;
 // mode 2: every face once). Any other mode adds nothing.
 void GrowLocalFaceSet(const std::vector<int>& seeds, std::vector<int>& out, int mode);
+
+// The face-set extension of local recognition in mode 1: replaces the faces by their grown set of
+// the kind (1 one step, 2 repeated); any other kind leaves them as they are.
+void ExtendLocalFaceSet(AqvLinkList<int>& faces, int kind);

@@ -15,6 +15,7 @@
 
 struct UdfMeasureScope::Answers {
     std::unordered_map<int, double> lengths;
+    std::unordered_map<int, int> convexities;  // edge tag: the edge classifier's code
     std::unordered_map<long long, int> junctions;
     std::unordered_map<int, int> coedgeClasses;  // coedge tag: class of its convexity
     std::unordered_map<int, int> outerLoops;
@@ -31,9 +32,7 @@ int ConvexityClass(int code) {
     return ClassifyEdgeConvexity(code);
 }
 
-int EdgeCode(const QVEdge& edge) {
-    return static_cast<int>(QVEdgeClassifier().GetEdgeConvexityCached(edge));
-}
+int EdgeCode(const QVEdge& edge) { return UdfMeasureScope::EdgeConvexity(edge); }
 
 bool Listed(const AQVList<int>* filter, int edgeTag) {
     return !filter || filter->Find(edgeTag);
@@ -269,6 +268,15 @@ UdfMeasureScope::~UdfMeasureScope() {
         g_answers = nullptr;
         delete m_answers;
     }
+}
+
+int UdfMeasureScope::EdgeConvexity(const QVEdge& edge) {
+    if (!g_answers || edge.IsNull())
+        return static_cast<int>(QVEdgeClassifier().GetEdgeConvexityCached(edge));
+    const auto [it, fresh] = g_answers->convexities.try_emplace(edge.GetTag(), 0);
+    if (fresh)
+        it->second = static_cast<int>(QVEdgeClassifier().GetEdgeConvexityCached(edge));
+    return it->second;
 }
 
 double UdfMeasureScope::EdgeLength(const QVEdge& edge) {

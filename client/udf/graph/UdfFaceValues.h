@@ -99,6 +99,9 @@ public:
     UdfMeasureScope& operator=(const UdfMeasureScope&) = delete;
 
     static double EdgeLength(const QVEdge& edge);
+    // The edge classifier's convexity code of the edge: its cache sits in a kernel attribute of
+    // the edge, which every face and arc along the edge would otherwise look up again.
+    static int EdgeConvexity(const QVEdge& edge);
     // The junction class of a coedge with the next one in its loop (ModelQueryCoEdges).
     static int Junction(const QVCoEdge& coedge, const QVCoEdge& next);
     // The tag of the face's outer loop: telling a free-form face's loops apart costs a

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Chamfil/Recognise/QVEdgeClassifier.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -131,10 +130,9 @@ void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;
-    QVTagList coedges;
-    if (!loop.IsNull())
-        loop.GetCoEdges(coedges);
-    record.loopCoEdge = QVCoEdge(coedges.num_entry() > 0 ? coedges[0] : 0);
+    // The loop's first coedge, none for a loop without edges (as the loop's coedge list gives it).
+    record.loopCoEdge =
+        !loop.IsNull() && MILLoop(loop.GetTag()).GetEdgeCount().GetValue() > 0 ? loop.GetFirstCoEdge() : QVCoEdge(0);
 }
 
 void udf_arc_side::ComputeRecord(int flag) {
@@ -195,7 +193,7 @@ void udf_arc_data::ComputeEdgeValues(int flag) {
     const QVCoEdge coedge = m_first.GetCoEdge();
     const QVEdge edge = coedge.GetEdge();
 
-    const int convexity = QVEdgeClassifier().GetEdgeConvexityCached(edge);
+    const int convexity = UdfMeasureScope::EdgeConvexity(edge);
     data->convexity = convexity >= 0 && convexity <= 4 ? convexity : 5;
     const int curveType = GetCurveKind(coedge.GetCurve());
     data->curveType = curveType >= 0 && curveType <= 7 ? curveType : 8;

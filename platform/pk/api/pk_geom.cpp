@@ -900,6 +900,46 @@ PK_ERROR_code_t PK_SURF_eval(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v
   return PK_SURF_eval_with_normal(surf, uv, n_u_derivs, n_v_derivs, triangular, p, nullptr);
 }
 
+PK_ERROR_code_t PK_SURF_eval_grid(PK_SURF_t surf, int n_u, const double* u_params, int n_v, const double* v_params,
+                                  int n_u_derivs, int n_v_derivs, PK_LOGICAL_t triangular, PK_VECTOR_t* p) {
+  const char* fn = "PK_SURF_eval_grid";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    geom::SurfacePtr s;
+    if (PK_ERROR_code_t e = GetEvalSurf(fn, surf, &s)) return e;
+    if (!p || (n_u > 0 && !u_params) || (n_v > 0 && !v_params)) return Fail(fn, PK_ERROR_null_arg_address, surf);
+    if (n_u < 0 || n_v < 0) return Fail(fn, PK_ERROR_bad_value, surf, "a negative number of parameters", 1);
+    if (n_u_derivs != 0 || n_v_derivs != 0 || triangular)
+      return Fail(fn, PK_ERROR_unsupported_operation, surf, "only positions are offered on a grid", 5);
+    for (int i = 0; i < n_u; ++i)
+      if (!std::isfinite(u_params[i])) return Fail(fn, PK_ERROR_bad_parameter, surf, "the parameters are not numbers", 2);
+    for (int j = 0; j < n_v; ++j)
+      if (!std::isfinite(v_params[j])) return Fail(fn, PK_ERROR_bad_parameter, surf, "the parameters are not numbers", 2);
+    if (n_u == 0 || n_v == 0) return PK_ERROR_no_errors;
+    const size_t count = static_cast<size_t>(n_u) * static_cast<size_t>(n_v);
+    if (s->Kind() == geom::SurfaceKind::BSurface) {
+      // A B-surface evaluates a grid a row at a time, to the bits of its single evaluations.
+      const std::vector<double> us(u_params, u_params + n_u), vs(v_params, v_params + n_v);
+      std::vector<Vec3> points(count);
+      std::vector<unsigned char> ok(count, 0);
+      static_cast<const geom::BSurface&>(*s).EvalGrid(us, vs, points.data(), ok.data());
+      for (int i = 0; i < n_u; ++i)
+        for (int j = 0; j < n_v; ++j) {
+          const size_t k = static_cast<size_t>(i) * n_v + j;
+          if (!ok[k]) return Fail(fn, PK_ERROR_eval_failure, surf);
+          p[i + static_cast<size_t>(n_u) * j] = P(points[k]);
+        }
+      return PK_ERROR_no_errors;
+    }
+    for (int j = 0; j < n_v; ++j)
+      for (int i = 0; i < n_u; ++i) {
+        Vec3 d[1];
+        if (!s->Eval(u_params[i], v_params[j], 0, 0, d)) return Fail(fn, PK_ERROR_eval_failure, surf);
+        p[i + static_cast<size_t>(n_u) * j] = P(d[0]);
+      }
+    return PK_ERROR_no_errors;
+  });
+}
+
 PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v_derivs,
                                          PK_LOGICAL_t triangular, PK_VECTOR_t* p, PK_VECTOR_t* normal) {
   const char* fn = normal ? "PK_SURF_eval_with_normal" : "PK_SURF_eval";

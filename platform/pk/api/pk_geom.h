@@ -207,6 +207,12 @@ PK_ERROR_code_t PK_SURF_ask_uvbox(PK_SURF_t surf, PK_UVBOX_t* uvbox);
  * offered: PK_ERROR_unsupported_operation. */
 PK_ERROR_code_t PK_SURF_eval(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v_derivs,
                              PK_LOGICAL_t triangular, PK_VECTOR_t* p);
+/* The positions at a grid of parameters, p[i + n_u * j] at (u_params[i], v_params[j]), the same to
+ * the bit as PK_SURF_eval gives them one by one; the derivatives asked must be 0 (else
+ * PK_ERROR_unsupported_operation). A point that does not evaluate fails the call
+ * (PK_ERROR_eval_failure); nothing is kept for later evaluations. */
+PK_ERROR_code_t PK_SURF_eval_grid(PK_SURF_t surf, int n_u, const double* u_params, int n_v, const double* v_params,
+                                  int n_u_derivs, int n_v_derivs, PK_LOGICAL_t triangular, PK_VECTOR_t* p);
 /* As PK_SURF_eval, with the unit surface normal dS/du x dS/dv (not the face's). */
 PK_ERROR_code_t PK_SURF_eval_with_normal(PK_SURF_t surf, PK_UV_t uv, int n_u_derivs, int n_v_derivs,
                                          PK_LOGICAL_t triangular, PK_VECTOR_t* p, PK_VECTOR_t* normal);

@@ -10,6 +10,7 @@
 
 #include "MIL/para/MDL/MILEntity.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVPlane.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "PocketFixtures.h"
@@ -106,6 +107,52 @@ TEST(FeatureTree, ATreeHoldsItsShapesSolidsAndResultBodyUntilDeleted) {
         ReleaseRecognitionAttribDefs();
     }
     EXPECT_EQ(aqv_delete_feature_tree(nullptr), 1);
+}
+
+// The top face of the pocket block: picking it alone names none of the pocket's faces, so in mode 1
+// the pocket is found only when the picked face grows across the pocket's rim (extension kind 1 or
+// 2); kind 0 keeps the picked face as it is.
+TEST(FeatureTree, LocalModeOneFindsThePocketAroundAPickedTopThroughTheGrownFaceSet) {
+    MapperControls();
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const int body = pockettest::ToBody(PocketBlock(), nurbs);
+        ASSERT_NE(body, 0);
+        RegisterRecognitionAttribDefs(MILEntity(body));
+        QVTagList faces;
+        QVBody(body).GetAllFaces(faces);
+        int top = 0;
+        for (int i = 0; i < faces.GetCount(); ++i) {
+            const QVBox b = QVFace(faces[i]).GetBox();
+            if (b.low()[2] > 10 - 1e-6 && b.high()[2] < 10 + 1e-6) top = faces[i];
+        }
+        ASSERT_NE(top, 0);
+        const int before = Parts();
+        for (int kind : {0, 1, 2}) {
+            SCOPED_TRACE(kind);
+            AQVList<int> picked;
+            picked.Add(top);
+            int result = 0;
+            FTree* tree = nullptr;
+            const int count = aqv_create_local_feature_tree(body, &picked, &result, &tree, 1, kind);
+            if (kind == 0) {
+                EXPECT_EQ(count, 0);
+                EXPECT_EQ(tree, nullptr);
+            } else {
+                EXPECT_EQ(count, 1);
+                ASSERT_NE(tree, nullptr);
+                // The pocket's walls and floor, none of them the picked top.
+                const int id = aqv_tree_feature_id(&tree->shapes, 0);
+                const int n = aqv_tree_first_list_count(&tree->shapes, id);
+                EXPECT_EQ(n, 5);
+                for (int k = 1; k <= n; ++k) EXPECT_NE(aqv_tree_first_list_face(&tree->shapes, id, k), top);
+                EXPECT_EQ(aqv_delete_feature_tree(tree), 1);
+            }
+            EXPECT_EQ(Parts(), before);
+        }
+        QVBody(body).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
 }
 
 }  // namespace

@@ -390,6 +390,57 @@ TEST_F(GeomApi, SurfaceDerivativesComeUFastest) {
   EXPECT_NEAR(uv.param[1], 7.0, 1e-12);
 }
 
+// A grid of positions is the surface's single evaluations to the bit, on each face's surface and its
+// B-surface copy (a periodic direction asked beyond its period too), and its bad arguments are
+// refused as the single evaluation refuses them.
+TEST_F(GeomApi, GridPositionsAreTheSingleEvaluationsToTheBit) {
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t(bool)> make;
+  } cases[] = {{"bulged rectangle", [](bool nurbs) { return occttest::RectangleSheet(0, 0, 6, 4, 1.5, nurbs); }},
+               {"torus band", [](bool nurbs) { return occttest::TorusBandSheet(0.0, 2.0, nurbs); }},
+               {"cone sector", [](bool nurbs) { return occttest::ConeSectorSheet(0.0, 4.0, nurbs); }}};
+  for (bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = c.make(nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      PK_SURF_t surf = 0;
+      ASSERT_EQ(PK_FACE_ask_surf(faces[0], &surf), PK_ERROR_no_errors);
+      PK_UVBOX_t box{};
+      ASSERT_EQ(PK_FACE_find_uvbox(faces[0], &box), PK_ERROR_no_errors);
+      PK_MEMORY_free(faces);
+      // Seven u values (the last a period beyond the first for a periodic u) and five v values.
+      std::vector<double> us, vs;
+      for (int i = 0; i < 6; ++i) us.push_back(box.param[0] + (box.param[2] - box.param[0]) * (i + 0.5) / 6);
+      us.push_back(us[0] + 2 * kPiD);
+      for (int j = 0; j < 5; ++j) vs.push_back(box.param[1] + (box.param[3] - box.param[1]) * (j + 0.25) / 5);
+      const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
+      std::vector<PK_VECTOR_t> grid(static_cast<size_t>(nu) * nv);
+      ASSERT_EQ(PK_SURF_eval_grid(surf, nu, us.data(), nv, vs.data(), 0, 0, PK_LOGICAL_false, grid.data()),
+                PK_ERROR_no_errors);
+      for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i) {
+          PK_VECTOR_t alone{};
+          ASSERT_EQ(PK_SURF_eval(surf, PK_UV_t{{us[i], vs[j]}}, 0, 0, PK_LOGICAL_false, &alone), PK_ERROR_no_errors);
+          EXPECT_EQ(std::memcmp(alone.coord, grid[i + static_cast<size_t>(nu) * j].coord, sizeof alone.coord), 0)
+              << "at " << i << ", " << j;
+        }
+      PK_VECTOR_t one{};
+      const double nan = std::nan("");
+      EXPECT_EQ(PK_SURF_eval_grid(surf, 1, &nan, 1, vs.data(), 0, 0, PK_LOGICAL_false, &one), PK_ERROR_bad_parameter);
+      EXPECT_EQ(PK_SURF_eval_grid(surf, 1, us.data(), 1, vs.data(), 1, 0, PK_LOGICAL_false, &one),
+                PK_ERROR_unsupported_operation);
+      EXPECT_EQ(PK_SURF_eval_grid(surf, 1, nullptr, 1, vs.data(), 0, 0, PK_LOGICAL_false, &one),
+                PK_ERROR_null_arg_address);
+      EXPECT_EQ(PK_SURF_eval_grid(surf, 0, nullptr, 0, nullptr, 0, 0, PK_LOGICAL_false, &one), PK_ERROR_no_errors);
+    }
+}
+
 TEST_F(GeomApi, NormalsComeWithTheSameBitsWhateverTheOrdersAsked) {
   // Asked with a normal and at most the first derivatives, a surface answers the point and the
   // derivatives to the bits it gives without the normal, and the normal to the bits it gives beside

@@ -262,6 +262,19 @@ MILResult<int> MDLSurface::Evaluate(double u, double v, QVPosition& position, QV
     return result;
 }
 
+MILResult<int> MDLSurface::EvaluatePositions(const double* us, int uCount, const double* vs, int vCount,
+                                             QVPosition* positions) const {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    const std::size_t count = static_cast<std::size_t>(std::max(uCount, 0)) * static_cast<std::size_t>(std::max(vCount, 0));
+    std::unique_ptr<PK_VECTOR_t[]> p(new PK_VECTOR_t[count > 0 ? count : 1]);
+    MDL_KERNEL(PK_SURF_eval_grid(GetTag(), uCount, us, vCount, vs, 0, 0, PK_LOGICAL_false, p.get()), result,
+               "PS API Failure: [ PK_SURF_eval_grid in MDLSurface::EvaluatePositions() ]");
+    for (std::size_t k = 0; k < count; ++k) positions[k] = MDLToPosition(p[k]);
+    result.SetValue(1);
+    return result;
+}
+
 MILResult<int> MDLSurface::Evaluate(double u, double v, QVVector& derivativeU, QVVector& derivativeV,
                                     QVPosition& position, QVUnitVector& normal) const {
     MILResult<int> result;

@@ -53,6 +53,11 @@ public:
     MILResult<int> Evaluate(double u, double v, int uDerivs, int vDerivs, QVPosition& position,
                             QVVector* derivatives, QVVector* normal) const;
     MILResult<int> Evaluate(double u, double v, QVPosition& position, QVUnitVector& normal) const;
+    // The positions alone at the grid of parameters (us[i], vs[j]) into positions[i + uCount * j],
+    // as Evaluate gives them one by one; value 0 with a failure status when a point does not
+    // evaluate (where only a normal would not be found, the grid still evaluates).
+    MILResult<int> EvaluatePositions(const double* us, int uCount, const double* vs, int vCount,
+                                     QVPosition* positions) const;
     // The two first partial derivatives with the position and normal.
     MILResult<int> Evaluate(double u, double v, QVVector& derivativeU, QVVector& derivativeV,
                             QVPosition& position, QVUnitVector& normal) const;

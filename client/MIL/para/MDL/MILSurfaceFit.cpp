@@ -221,12 +221,18 @@ int FitCylinderToFace(const MILFace& face, QVPosition& axisPoint, QVVector& radi
     if (r > kRadiusLimit) return 0;
     if (!SimGeomLengthsEqual(DistancePointToAxis(s1.position, z, axis), r)) return 0;
     if (!SimGeomLengthsEqual(DistancePointToAxis(s2.position, z, axis), r)) return 0;
-    return ForGrid(box, 1, 8, [&](double u, double v) {
-               Sample g;
-               return Evaluate(surface, u, v, g) && SimGeomLengthsEqual(DistancePointToAxis(g.position, z, axis), r);
-           })
-               ? 1
-               : 0;
+    // Every node of the interior grid on the cylinder: their positions alone, evaluated as one grid
+    // (a B-surface gives them to the same bits as one by one, and with or without the normal).
+    double us[8], vs[8];
+    for (int k = 1; k <= 8; ++k) {
+        us[k - 1] = GridParam(box.uLow, box.uHigh, k);
+        vs[k - 1] = GridParam(box.vLow, box.vHigh, k);
+    }
+    QVPosition grid[64];
+    if (surface.EvaluatePositions(us, 8, vs, 8, grid).GetStatus() != MIL_OK) return 0;
+    for (const QVPosition& g : grid)
+        if (!SimGeomLengthsEqual(DistancePointToAxis(g, z, axis), r)) return 0;
+    return 1;
 }
 
 int FitSphereToFace(const MILFace& face, QVPosition& centre, double& radius, int& convexFlag, int useFaceBox) {

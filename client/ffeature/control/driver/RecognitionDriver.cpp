@@ -24,6 +24,7 @@
 #include "ffeature/topology/AqvLBody.h"
 #include "ffeature/topology/AqvReport.h"
 #include "geometry/QVTolerance.h"
+#include "kerdepen/SOLID/LocalFaceSetGrowth.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVOutlineShape.h"
 #include "parameterizers/descriptors/AQS.h"
@@ -153,6 +154,7 @@ int aqv_recognize_local(int* body, AQV_Lin_List* faces, int localMode, int exten
     AQV_LBODY recognition(*cell, picked, 0);
     recognition.m_localMode = localMode;
     recognition.m_extensionKind = extensionKind;
+    recognition.m_extendFaceSet = &ExtendLocalFaceSet;
     if (recognition.init_dts() != 1) {
         aqv_report("DTS initialization failed! Terminating recognition!!", kDriverSource, 413);
         if (!resultBody) delete cell;
