@@ -8,6 +8,9 @@
 // piece; it shows how much of a site's healing is spent away from the site. It also times the healing
 // of the whole plate with its top and bottom split by a circle round the site first, as face deletion
 // hands them to the healing (split_ms, the split included; pk/ops/NeighbourSplit.h).
+// BM_RefusedSite times the layer's judgement of sites it refuses before the healing
+// (pk/ops/OpenSides.h) beside OCCT's own run on the same site: keyholes whose slot walls are rounded
+// into the hole, and cross holes whose mouths run over the rings of a beaded shaft.
 //
 // Run: build-*/bench/bench_heal_site; build it in a Release tree for real numbers.
 #include <benchmark/benchmark.h>
@@ -27,6 +30,12 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -35,6 +44,7 @@
 #include <gp_Ax2.hxx>
 
 #include "pk/ops/NeighbourSplit.h"
+#include "pk/ops/OpenSides.h"
 
 namespace {
 
@@ -222,6 +232,118 @@ BENCHMARK(BM_HealSite)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+
+TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  BRepAlgoAPI_Cut cut(a, b);
+  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+// The plate [0, 60] x [0, 40] x [0, 10] with a slot [28.5, 31.5] x [20, 40] from its top down to
+// z = floor and a hole of radius 2 about (30, 20): a keyhole, the slot's walls rounded into the hole by
+// radius `round`. The hole is the faces within 2 of (30, 20) that are more than 3 wide.
+TopoDS_Shape RoundedKeyhole(double round, double floor) {
+  TopoDS_Shape s = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(),
+                       BRepPrimAPI_MakeBox(gp_Pnt(28.5, 20, floor), 3, 21, 11).Shape());
+  s = Cut(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, -1), gp::DZ(), gp::DY()), 2, 12).Shape());
+  if (s.IsNull()) return s;
+  BRepFilletAPI_MakeFillet rounds(s);
+  for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
+    if (curve.GetType() != GeomAbs_Line || !curve.Line().Direction().IsParallel(gp::DZ(), 1e-9)) continue;
+    const gp_Pnt p = curve.Value(curve.FirstParameter());
+    if (std::abs(std::abs(p.X() - 30) - 1.5) < 1e-7 && p.Y() > 20 && p.Y() < 23) rounds.Add(round, TopoDS::Edge(ex.Current()));
+  }
+  rounds.Build();
+  return rounds.IsDone() ? rounds.Shape() : TopoDS_Shape();
+}
+
+// The shaft of radius 5 about z, 12 long, with `rings` tori of minor radius 0.2 round it between z = 1
+// and 11, crossed along y through z = 6 by a hole of radius 2.6. The hole is the faces within 2.7 of z = 6.
+TopoDS_Shape BeadedShaft(int rings) {
+  TopTools_ListOfShape args, tools;
+  args.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 5, 12).Shape());
+  for (int i = 0; i < rings; ++i)
+    tools.Append(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 1 + (i + 0.5) * 10.0 / rings), gp::DZ()), 5, 0.2).Shape());
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(args);
+  fuse.SetTools(tools);
+  fuse.Build();
+  if (!fuse.IsDone()) return TopoDS_Shape();
+  TopExp_Explorer solid(fuse.Shape(), TopAbs_SOLID);
+  if (!solid.More()) return TopoDS_Shape();
+  return Cut(solid.Current(), BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -8, 6), gp::DY()), 2.6, 16).Shape());
+}
+
+TopTools_ListOfShape HoleFaces(const TopoDS_Shape& shape, bool keyhole) {
+  TopTools_ListOfShape out;
+  for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+    Bnd_Box box;
+    BRepBndLib::AddOptimal(f.Current(), box, Standard_False, Standard_False);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const bool in = keyhole ? x0 > 27.9 && x1 < 32.1 && y0 > 17.9 && y1 < 22.5 && x1 - x0 > 3
+                            : x0 > -2.7 && x1 < 2.7 && z0 > 3.3 && z1 < 8.7;
+    if (in) out.Append(f.Current());
+  }
+  return out;
+}
+
+void BM_RefusedSite(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const int size = static_cast<int>(state.range(1));
+  const bool keyhole = kind == 0;
+  const TopoDS_Shape shape = keyhole ? RoundedKeyhole(0.25 * size, size > 2 ? 5 : 0) : BeadedShaft(size);
+  if (shape.IsNull()) {
+    state.SkipWithError("the part was not made");
+    return;
+  }
+  std::vector<double> judge, occt;
+  bool refused = false, healed = false;
+  for (auto _ : state) try {
+    const TopTools_ListOfShape site = HoleFaces(shape, keyhole);
+    if (site.IsEmpty()) {
+      state.SkipWithError("the site was not found");
+      return;
+    }
+    judge.push_back(Ms([&] {
+      TopTools_IndexedDataMapOfShapeListOfShape map;
+      TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, map);
+      const kivu::pk::ops::deleting::FacesOfEdge of = [&](const TopoDS_Shape& e) { return map.Seek(e); };
+      refused = keyhole ? kivu::pk::ops::deleting::SidesNeverJoin(of, site, 1e-7)
+                        : kivu::pk::ops::deleting::RimTooCurved(of, site);
+    }));
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(shape).Shape();
+    const TopTools_ListOfShape remove = HoleFaces(copy, keyhole);
+    occt.push_back(Ms([&] {
+      BRepAlgoAPI_Defeaturing d;
+      d.SetShape(copy);
+      d.AddFacesToRemove(remove);
+      d.Build();
+      healed = d.IsDone() && !d.HasErrors();
+      for (TopTools_ListOfShape::Iterator it(remove); healed && it.More(); it.Next()) healed = d.IsDeleted(it.Value());
+    }));
+  } catch (const Standard_Failure& e) {
+    state.SkipWithError(e.GetMessageString());
+    return;
+  }
+  state.counters["judge_ms"] = Median(judge);
+  state.counters["occt_ms"] = Median(occt);
+  state.counters["judge_over_occt"] = Median(judge) / std::max(Median(occt), 1e-9);
+  state.counters["refused"] = refused;
+  state.counters["occt_healed"] = healed;
+  state.counters["faces"] = Faces(shape);
+}
+
+// kind 0: rounded keyholes, size 2 rounds of 0.5 through the plate, 4 rounds of 1 under a slot with a
+// floor; kind 1: beaded shafts of 12 and 16 rings.
+BENCHMARK(BM_RefusedSite)
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({1, 12})
+    ->Args({1, 16})
+    ->ArgNames({"kind", "size"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 }  // namespace
 
 BENCHMARK_MAIN();

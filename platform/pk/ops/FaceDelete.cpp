@@ -25,6 +25,7 @@
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/HealingRefusals.h"
 #include "pk/ops/NeighbourSplit.h"
+#include "pk/ops/OpenSides.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
@@ -79,6 +80,8 @@ std::atomic<bool> g_join_cut_edges{true};
 
 // The refusal of a run of the healing that finished but gave back a face of its site.
 constexpr const char* kLeftInPlaceMessage = "a face could not be deleted and the body healed";
+// The refusal of a site whose healing would not end within bounds.
+constexpr const char* kTooCurvedMessage = "the opening's rim runs over too many curved faces to be healed";
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -467,6 +470,15 @@ bool LipRoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remo
   return false;
 }
 
+// Whether a site is one whose grown neighbours never close it (the rules above and OpenSides.h).
+bool NeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
+  if (WallsNeverMeet(edge_faces, remove) || RoundNeverCloses(edge_faces, remove) ||
+      LipRoundNeverCloses(edge_faces, remove))
+    return true;
+  if (!g_refuse_hopeless.load()) return false;
+  return SidesNeverJoin([&](const TopoDS_Shape& e) { return edge_faces.Of(e); }, remove, SiteTolerance(remove));
+}
+
 // A site the healing refused before, with its own faces and rims and the surfaces round it unchanged
 // since, is refused again: the whole call fails before any site is healed, as it would after the
 // healing of the others (which grows and trims the faces round each site in their own surfaces only),
@@ -620,7 +632,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     auto hopeless = [&](EdgeFaces& on) {
       bool never = false;
       try {
-        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove) || LipRoundNeverCloses(on, remove);
+        never = NeverCloses(on, remove);
       } catch (const Standard_Failure&) {
         never = false;
       }
@@ -692,13 +704,15 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     for (const TagList& site : sites) {
       TopTools_ListOfShape remove;
       for (Tag f : site) remove.Append(h.map.ShapeOf(f));
-      bool never = false;
+      bool never = false, curved = false;
       try {
-        never = WallsNeverMeet(on, remove) || RoundNeverCloses(on, remove) || LipRoundNeverCloses(on, remove);
+        never = NeverCloses(on, remove);
+        curved = !never && RimTooCurved([&](const TopoDS_Shape& e) { return on.Of(e); }, remove);
       } catch (const Standard_Failure&) {
-        never = false;
+        never = curved = false;
       }
       if (never || BoreRoundNeverCloses(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
+      if (curved) return Fail(fn, PK_ERROR_operation_failed, body, kTooCurvedMessage);
     }
   }
   // Whether the sites healed so far changed a face of a site or an edge of its faces: then the healing

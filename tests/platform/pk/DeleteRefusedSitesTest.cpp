@@ -16,9 +16,11 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <TopoDS.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
 
@@ -657,6 +659,189 @@ TEST(DeleteRefusedSites, ACounterboreWallBesideTheRoundsOfAFlatIsRefusedWithoutA
     c.occt_heals = OcctHealsCounterbore;
     ExpectTheHealingsAnswer(c);
   }
+}
+
+
+// The plate [0, 60] x [0, 40] x [0, 10] with a slot of half width 1.5 about x = 30 from its side
+// y = 40 down to z = floor, and a hole of radius 2 about (30, 20) through it: a keyhole, with the
+// edges where the slot's walls run into the hole rounded by radius `round` (convex rounds, tangent to
+// the hole) and, with `chamfer` > 0, the top edges of the hole, the rounds and the walls chamfered (and
+// the bottom edges too when `both`);
+// with `ledge` > 0 a cavity under the keyhole leaves only a ledge of that thickness at the top.
+TopoDS_Shape RoundedKeyhole(double round, double floor, double chamfer, double ledge, bool both) {
+  TopoDS_Shape s = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(),
+                           BRepPrimAPI_MakeBox(gp_Pnt(28.5, 20, floor), 3, 21, 11).Shape());
+  // The hole's seam where the slot takes the cylinder away, so that the hole is one face.
+  s = CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(30, 20, -1), gp::DZ(), gp::DY()), 2, 12).Shape());
+  if (s.IsNull()) return s;
+  BRepFilletAPI_MakeFillet rounds(s);
+  for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const BRepAdaptor_Curve curve(TopoDS::Edge(ex.Current()));
+    if (curve.GetType() != GeomAbs_Line || !curve.Line().Direction().IsParallel(gp::DZ(), 1e-9)) continue;
+    const gp_Pnt p = curve.Value(curve.FirstParameter());
+    if (std::abs(std::abs(p.X() - 30) - 1.5) < 1e-7 && p.Y() > 20 && p.Y() < 23) rounds.Add(round, TopoDS::Edge(ex.Current()));
+  }
+  if (rounds.NbContours() != 2) return TopoDS_Shape();
+  rounds.Build();
+  if (!rounds.IsDone()) return TopoDS_Shape();
+  s = rounds.Shape();
+  if (chamfer <= 0) return s;
+  BRepFilletAPI_MakeChamfer chamfers(s);
+  for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next()) {
+    Bnd_Box box;
+    BRepBndLib::Add(ex.Current(), box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const bool top = std::abs(z0 - 10) < 1e-3, bottom = both && std::abs(z0) < 1e-3;
+    if (z1 - z0 < 1e-3 && (top || bottom) && x0 > 27.5 && x1 < 32.5 && y0 > 17.5)
+      chamfers.Add(chamfer, TopoDS::Edge(ex.Current()));
+  }
+  chamfers.Build();
+  if (!chamfers.IsDone() || ledge <= 0) return chamfers.IsDone() ? chamfers.Shape() : TopoDS_Shape();
+  // A cavity from below up to `ledge` under the top, across the chamfers: the keyhole's chamfers run
+  // through a ledge, between its top and the cavity's ceiling.
+  return CutAway(chamfers.Shape(), BRepPrimAPI_MakeBox(gp_Pnt(20, 10, -1), gp_Pnt(40, 30, 10 - ledge)).Shape());
+}
+
+// The faces of the keyhole's hole by their boxes: within [27, 33] x [17, 22.5], more than 3 wide
+// (the rounds and their chamfers are narrow), from z above `lowest` (9 picks the hole's chamfer alone).
+bool HoleFaceBox(double x0, double x1, double y0, double y1, double z0, double lowest) {
+  return x0 > 27 && x1 < 33 && y0 > 17 && y1 < 22.5 && x1 - x0 > 3 && z0 > lowest;
+}
+
+std::function<TagList(Tag)> HoleOfKeyhole(double lowest) {
+  return [lowest](Tag body) {
+    TagList out;
+    const store::Body* b = store::TheSession().Get<store::Body>(body);
+    for (Tag f : b ? b->faces : TagList{}) {
+      PK_BOX_t box{};
+      if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors &&
+          HoleFaceBox(box.coord[0], box.coord[3], box.coord[1], box.coord[4], box.coord[2], lowest))
+        out.push_back(f);
+    }
+    return out;
+  };
+}
+
+std::function<bool(const TopoDS_Shape&)> OcctHealsHoleOfKeyhole(double lowest) {
+  return [lowest](const TopoDS_Shape& shape) {
+    TopTools_ListOfShape faces;
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      Bnd_Box box;
+      BRepBndLib::Add(ex.Current(), box);
+      double a, b, c, d, e, f;
+      box.Get(a, b, c, d, e, f);
+      const double g = box.GetGap();
+      if (HoleFaceBox(a + g, d - g, b + g, e - g, c + g, lowest)) faces.Append(ex.Current());
+    }
+    return OcctHealsFaces(shape, faces);
+  };
+}
+
+// A keyhole whose slot walls are rounded into the hole: grown, each round is a cylinder tangent to
+// the hole on its own side of the slot, the rounds never meet, and nothing crosses the slot between
+// them, so the healing gives the hole back; the refusal is known without a run, through the plate and
+// under a slot with a floor, for rounds of two sizes. So it is for the hole's chamfer taken out alone,
+// through a ledge or above the hole, and for the hole with its chamfers under chamfered rounds: near
+// the top the rounds' chamfers, grown, stay apart or hold the other curves inside them without
+// meeting them. The B-surface copies go to the healing, which gives them back too.
+TEST(DeleteRefusedSites, AKeyholeWithRoundedWallsIsRefusedWithoutARun) {
+  const ops::ScopedOperationBudget generous(600.0);
+  // A case: the keyhole's round, slot floor, chamfer, ledge and chamfers at both ends, the lowest the
+  // site's faces start, OCCT's answer and whether the refusal is known without a run.
+  struct Keyhole {
+    const char* name;
+    double round, floor, chamfer, ledge;
+    bool both;
+    double lowest;
+    bool heals, known_before;
+  };
+  const std::vector<Keyhole> keyholes = {
+      {"rounds of 0.5 through the plate", 0.5, 0, 0, 0, false, -1, false, true},
+      {"rounds of 1 under a slot with a floor", 1.0, 5, 0, 0, false, -1, false, true},
+      {"the hole's chamfer through a ledge", 0.5, 0, 0.5, 0.3, false, 9, false, true},
+      {"the hole's chamfer above the hole", 0.5, 0, 0.3, 0, false, 9, false, true},
+      {"the hole and its chamfer under chamfered rounds", 0.5, 0, 0.3, 0, false, -1, false, true},
+      {"the hole and its chamfers, the rounds chamfered at both ends", 0.5, 0, 0.3, 0, true, -1, false, true},
+  };
+  for (const Keyhole& k : keyholes) {
+    HopelessCase c{k.name, [k] { return RoundedKeyhole(k.round, k.floor, k.chamfer, k.ledge, k.both); }, HoleOfKeyhole(k.lowest),
+                   0, 0, 0, 0, k.heals, k.known_before, std::nullopt, false};
+    c.occt_heals = OcctHealsHoleOfKeyhole(k.lowest);
+    ExpectTheHealingsAnswer(c);
+  }
+}
+
+
+// A shaft of radius 5 about z from z = 0 to 12 with `beads` rings round it between z = 1 and 11, each
+// a torus of minor radius 0.2 about a circle of radius 5 (its outer half a torus face), and a hole of
+// radius 2.6 across it along y through z = 6: the hole's mouths run over every ring between z = 3.4
+// and 8.6, and over the strips of the shaft between them.
+TopoDS_Shape BeadedShaft(int beads) {
+  const double pitch = 10.0 / beads;
+  TopTools_ListOfShape args, rings;
+  args.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 5, 12).Shape());
+  for (int i = 0; i < beads; ++i)
+    rings.Append(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 1 + (i + 0.5) * pitch), gp::DZ()), 5, 0.2).Shape());
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(args);
+  fuse.SetTools(rings);
+  fuse.Build();
+  if (!fuse.IsDone()) return TopoDS_Shape();
+  TopExp_Explorer solid(fuse.Shape(), TopAbs_SOLID);
+  if (!solid.More()) return TopoDS_Shape();
+  return CutAway(solid.Current(),
+                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -8, 6), gp::DY()), 2.6, 16).Shape());
+}
+
+// The faces of the beaded shaft's cross hole: those within 2.6 of its axis (the beads keep 5 from z).
+TagList CrossHole(Tag body) {
+  TagList out;
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  for (Tag f : b ? b->faces : TagList{}) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[0] > -2.7 && box.coord[3] < 2.7 &&
+        box.coord[2] > 3.3 && box.coord[5] < 8.7)
+      out.push_back(f);
+  }
+  return out;
+}
+
+// A hole whose mouths run over more faces on doubly curved surfaces than the healing intersects within
+// bounds (each pair of them grown whole is a curve it approximates) is refused without a run, and the
+// body stays as it was; with fewer such faces round it the hole goes to the healing. The same holds for
+// the B-surface copies, whose rings are free-form surfaces curved both ways.
+TEST(DeleteRefusedSites, AHoleWhoseMouthRunsOverManyCurvedFacesIsRefusedWithoutARun) {
+  const ops::ScopedOperationBudget generous(600.0);
+  struct Case {
+    int beads;     // along the whole side
+    bool refused;  // without a run
+  };
+  // The mouths span 5.2 of the side's 10: 16 rings put 8 or 9 across the hole, each met on both
+  // sides; 3 rings put 1 or 2 across it.
+  for (const Case& c : {Case{16, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.beads);
+    const TopoDS_Shape shaft = BeadedShaft(c.beads);
+    ASSERT_FALSE(shaft.IsNull());
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+      store::TheSession().Stop();
+      const Tag body = occttest::ShapeIntoStore(shaft, nurbs);
+      ASSERT_NE(body, 0);
+      const TagList hole = CrossHole(body);
+      ASSERT_FALSE(hole.empty());
+      const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+      const Asked asked = Ask(hole);
+      if (c.refused) {
+        EXPECT_FALSE(asked.done);
+        EXPECT_EQ(asked.runs, 0);
+        EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+      } else {
+        EXPECT_GE(asked.runs, 1);
+      }
+    }
+  }
+  store::TheSession().Stop();
 }
 
 }  // namespace
