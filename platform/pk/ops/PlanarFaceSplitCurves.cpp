@@ -274,7 +274,50 @@ bool Split::MeetFree(int i, int j) {
         return false;
     if (KeepApart(i, j) || LieOnOneAnother(i, j))
         return true;
-    return TouchAsTheSplitter(i, j);
+    return MeetAsTheSplitter(i, j);
+}
+
+bool Split::MeetAsTheSplitter(int i, int j) {
+    IntTools_EdgeEdge ee(curves_[i].edge, curves_[j].edge);
+    ee.Perform();
+    if (!ee.IsDone())
+        return false;
+    const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    const P2 ends[4] = {ci.g.a, ci.g.b, cj.g.a, cj.g.b};
+    auto at_an_end = [&](P2 x) {
+        for (const P2 e : ends)
+            if (Norm(x - e) <= near_)
+                return true;
+        return false;
+    };
+    for (int k = 1; k <= parts.Length(); ++k) {
+        const IntTools_CommonPrt& part = parts(k);
+        double off = 0.0;
+        if (part.Type() == TopAbs_EDGE) {
+            // A stretch the curves share: its ends are ends of the curves, which cut the other curve
+            // where they lie on it (above); between them the pieces lie on one another and are taken
+            // once. A stretch ending elsewhere is not judged here.
+            double f = 0.0, l = 0.0;
+            part.Range1(f, l);
+            if (!at_an_end(plane_->Of(ci.curve->Value(f), off)) || !at_an_end(plane_->Of(ci.curve->Value(l), off)) ||
+                off > near_)
+                return false;
+            continue;
+        }
+        // The meeting point between the two curves' points the intersection found.
+        const P2 x = (plane_->Of(ci.curve->Value(part.VertexParameter1()), off) +
+                      plane_->Of(cj.curve->Value(part.VertexParameter2()), off)) *
+                     0.5;
+        double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
+        Nearest(ci.g, x, si, di);
+        Nearest(cj.g, x, sj, dj);
+        if (di > near_ || dj > near_ || off > near_)
+            return false;
+        AddCut(i, si, x);
+        AddCut(j, sj, x);
+    }
+    return true;
 }
 
 bool Split::RunOnFromSharedEnd(int i, int j, P2 touch, P2 along, double reach) const {

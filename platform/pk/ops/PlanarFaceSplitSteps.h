@@ -224,6 +224,10 @@ private:
     // Whether curves i and j lie on one another from end to end (an outline imprinted twice, or
     // along a face edge): their pieces are then taken once where they lie between the same vertices.
     bool LieOnOneAnother(int i, int j) const;
+    // Curves i and j intersected as the splitter intersects them: cut where that finds them meeting
+    // at points, and left whole where it finds them sharing a stretch between ends of theirs; false
+    // for a stretch ending elsewhere, or a point off either curve by the doubtful band.
+    bool MeetAsTheSplitter(int i, int j);
     bool LineCircle(int l, int k);
     bool CircleCircle(int i, int j);
     // Whether curves i and j, tangent or nearly so at `touch` along the unit direction `along`, meet

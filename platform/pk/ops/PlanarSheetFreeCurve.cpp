@@ -73,13 +73,11 @@ FreeCurve2::FreeCurve2(const Handle(Geom_Curve)& curve, double first, double las
   }
   starts.push_back(last);
   const double least = kLeastShare * (last - first);
+  first_ = first;
+  last_ = last;
   auto direction = [&](double t, P2& p, P2& d) {
-    P2 d2;
-    Derivatives(t, p, d, d2);
-    const double n = Norm(d);
-    if (!(n > 0.0)) return false;
-    d = d * (1.0 / n);
-    return true;
+    p = Point(t);
+    return Direction(t, d);
   };
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
     // Stretches still to judge, the next one last.
@@ -131,6 +129,33 @@ FreeCurve2::FreeCurve2(const Handle(Geom_Curve)& curve, double first, double las
   made_ = true;
 }
 
+bool FreeCurve2::Direction(double t, P2& d) const {
+  gp_Pnt c;
+  gp_Vec v1, v2, v3;
+  curve_->D3(t, c, v1, v2, v3);
+  const double range = last_ - first_;
+  auto in_plane = [&](const gp_Vec& v) { return P2{v.XYZ().Dot(x_), v.XYZ().Dot(y_)}; };
+  const P2 d1 = in_plane(v1), d2 = in_plane(v2) * range, d3 = in_plane(v3) * (range * range);
+  const double scale = std::max({Norm(d1), Norm(d2), Norm(d3)});
+  if (!(scale > 0.0)) return false;
+  d = d1;
+  if (!(Norm(d1) > 1e-9 * scale)) {
+    // A curve may stop at an end (a B-curve whose end poles are one, say) and leave it all the same:
+    // its direction there is that of its first derivative that does not vanish, run into the curve
+    // from the start, out of it at the end (the second derivative points back into the curve there).
+    const bool start = t <= first_ + 1e-9 * range, end = t >= last_ - 1e-9 * range;
+    if (!start && !end) return false;
+    if (Norm(d2) > 1e-9 * scale)
+      d = start ? d2 : d2 * -1.0;
+    else
+      d = d3;
+  }
+  const double n = Norm(d);
+  if (!(n > 0.0)) return false;
+  d = d * (1.0 / n);
+  return true;
+}
+
 P2 FreeCurve2::Point(double t) const {
   const gp_XYZ d = curve_->Value(t).XYZ() - o_;
   return {d.Dot(x_), d.Dot(y_)};
@@ -178,10 +203,9 @@ P2 FreeCurve2::At(double u) const {
 }
 
 P2 FreeCurve2::Tangent(double u) const {
-  P2 p, d1, d2;
-  Derivatives(Param(u), p, d1, d2);
-  const double n = Norm(d1);
-  return n > 0.0 ? d1 * (1.0 / n) : P2{1.0, 0.0};
+  P2 d;
+  // Made: every sample, the ends too, has a direction.
+  return Direction(Param(u), d) ? d : P2{1.0, 0.0};
 }
 
 void FreeCurve2::Nearest(P2 p, double lo, double hi, double& u, double& d) const {

@@ -54,6 +54,8 @@ class FreeCurve2 {
 
  private:
   P2 Point(double t) const;
+  // The unit direction in which the curve runs at t; false where it stops inside its range.
+  bool Direction(double t, P2& d) const;
   void Derivatives(double t, P2& p, P2& d1, P2& d2) const;
   // The index of the stretch holding length u.
   size_t StretchAt(double u) const;
@@ -61,6 +63,7 @@ class FreeCurve2 {
 
   Handle(Geom_Curve) curve_;
   gp_XYZ o_, x_, y_;
+  double first_ = 0.0, last_ = 0.0;
   std::vector<Sample> samples_;
   double deviation_ = 0.0;
   bool made_ = false;

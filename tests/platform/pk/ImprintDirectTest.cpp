@@ -603,6 +603,8 @@ struct CurveCase {
   bool closed = false;
   // When given, instead the cubic B-curve of these poles (not rational, clamped, uniform knots).
   std::vector<gp_Pnt> poles = {};
+  // When given with `circle`, instead the ellipse about a of radii r (along x) and r2, from t0 to t1.
+  double r2 = 0.0;
 };
 
 // The closed rational quadratic B-curve of the circle about `centre` (in the plane z = centre's)
@@ -628,6 +630,17 @@ std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
     return {b.Curve(0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n)), {{0.0, 1.0}}};
   }
   if (c.circle && c.bcurve && c.closed) return ClosedBCircle(c.a, c.r, c.t0);
+  if (c.circle && c.r2 > 0.0) {
+    PK_ELLIPSE_sf_t sf;
+    sf.basis_set.location = {{c.a.X(), c.a.Y(), c.a.Z()}};
+    sf.basis_set.axis = {{0.0, 0.0, 1.0}};
+    sf.basis_set.ref_direction = {{1.0, 0.0, 0.0}};
+    sf.R1 = c.r;
+    sf.R2 = c.r2;
+    PK_ELLIPSE_t ellipse = 0;
+    EXPECT_EQ(PK_ELLIPSE_create(&sf, &ellipse), PK_ERROR_no_errors);
+    return {ellipse, {{c.t0, c.t1}}};
+  }
   if (!c.circle) {
     PK_LINE_sf_t sf;
     const gp_Vec d(c.a, c.b);
@@ -2183,6 +2196,14 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
     c.poles = std::move(poles);
     return c;
   };
+  auto ellipse = [](double x, double y, double r1, double r2, double t0, double t1) {
+    CurveCase c{true, {x, y, 0}, {}, r1, t0, t1};
+    c.r2 = r2;
+    return c;
+  };
+  // Squares whose right side bulges out as a B-curve, or as a half ellipse.
+  auto bulged = [] { return Sheet(Bulged(0, 0, 100, 100, 20, false), {}, false, false); };
+  auto half_ellipse = [] { return Sheet(Bulged(0, 0, 100, 100, 20, true), {}, false, false); };
   const CurveCase wave = spline({{0, 50, 0}, {20, 90, 0}, {40, 10, 0}, {60, 90, 0}, {80, 10, 0}, {100, 50, 0}});
   const CurveCase dip = spline({{20, -10, 0}, {35, 40, 0}, {65, 40, 0}, {80, -10, 0}});
   // A tooth: two flanks and a tip as B-curves, closed on the square's bottom edge.
@@ -2207,6 +2228,17 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
       {"a tooth of B-curves cut by a line", square, tooth_cut, true},
       {"B-curve arcs crossing one another", square, {barc(40, 0, 25, 0, M_PI), barc(60, 0, 25, 0, M_PI)}, true},
       {"a B-curve arc imprinted twice", square, {barc(50, 0, 30, 0, M_PI), barc(50, 0, 30, 0, M_PI)}, true},
+      {"lines across a B-curve side", bulged, {line(0, 50, 130, 50), line(0, 20, 130, 20), line(50, -10, 50, 110)}, true},
+      {"a wavy B-curve across to a B-curve side", bulged, {spline({{0, 30, 0}, {40, 90, 0}, {80, 10, 0}, {130, 60, 0}})}, true},
+      {"an arc across a half ellipse side", half_ellipse, {CurveCase{true, {100, 50, 0}, {}, 30, 0, 0}}, true},
+      {"a half ellipse across", square, {ellipse(50, 0, 30, 20, 0, M_PI)}, true},
+      {"a whole ellipse inside, a line across it", square, {ellipse(50, 50, 30, 20, 0, 2 * M_PI), line(0, 50, 100, 50)}, true},
+      // B-curves whose end poles are doubled stop at their ends: straight, as CAD exports give lines.
+      {"a straight B-curve stopping at its ends, across", square, {spline({{0, 50, 0}, {0, 50, 0}, {100, 50, 0}, {100, 50, 0}})}, true},
+      {"a straight B-curve along a stretch of an edge, a line from it", square,
+       {spline({{20, 0, 0}, {20, 0, 0}, {60, 0, 0}, {60, 0, 0}}), line(40, 0, 40, 100)}, true},
+      {"a straight B-curve along a stretch of a line across", square,
+       {line(0, 50, 60, 50), spline({{40, 50, 0}, {40, 50, 0}, {100, 50, 0}, {100, 50, 0}}), line(50, 0, 50, 100)}, true},
       {"a B-curve ending 3e-7 off an edge", square, {spline({{0, 30, 0}, {30, 60, 0}, {60, 60, 0}, {100 - 3e-7, 30, 0}})}, false},
   };
   for (const BCase& c : cases) {
