@@ -153,8 +153,9 @@ bool Split::Meet(int i, int j) {
 std::vector<Segment> SegmentsOf(const Curve& c) {
     std::vector<Segment> out;
     const Edge2& g = c.g;
-    auto add = [&](P2 a, P2 b, double deviation, double turn) {
+    auto add = [&](P2 a, P2 b, double deviation, double turn, double s0, double s1) {
         Segment x{a, b, deviation, turn};
+        x.s0 = s0, x.s1 = s1;
         x.lo_x = std::min(a.x, b.x) - deviation, x.lo_y = std::min(a.y, b.y) - deviation;
         x.hi_x = std::max(a.x, b.x) + deviation, x.hi_y = std::max(a.y, b.y) + deviation;
         out.push_back(x);
@@ -162,7 +163,7 @@ std::vector<Segment> SegmentsOf(const Curve& c) {
     if (g.free) {
         const std::vector<FreeCurve2::Sample>& s = g.free->Samples();
         for (size_t k = 0; k + 1 < s.size(); ++k)
-            add(s[k].p, s[k + 1].p, s[k].deviation, s[k].turn);
+            add(s[k].p, s[k + 1].p, s[k].deviation, s[k].turn, s[k].u, s[k + 1].u);
     } else if (g.arc) {
         // Stretches of an arc turning by at most a tenth of a radian, each within r (1 - cos(turn / 2))
         // of its chord.
@@ -172,11 +173,11 @@ std::vector<Segment> SegmentsOf(const Curve& c) {
         P2 a = g.a;
         for (int k = 1; k <= n; ++k) {
             const P2 b = k == n ? g.b : At(g, g.length * k / n);
-            add(a, b, deviation, turn);
+            add(a, b, deviation, turn, g.length * (k - 1) / n, k == n ? g.length : g.length * k / n);
             a = b;
         }
     } else {
-        add(g.a, g.b, 0.0, 0.0);
+        add(g.a, g.b, 0.0, 0.0, 0.0, g.length);
     }
     return out;
 }
@@ -199,13 +200,14 @@ double SegmentsApart(P2 a, P2 b, P2 c, P2 d) {
 
 } // namespace
 
-bool Split::KeepApart(int i, int j) const {
+Split::Nearness Split::KeepApart(int i, int j) const {
     const Curve &ci = curves_[i], &cj = curves_[j];
     const std::vector<Segment> si = SegmentsOf(ci), sj = SegmentsOf(cj);
     // The directions each curve leaves its ends in, into the curve.
     const P2 leave_i[2] = {Tangent(ci.g, 0.0), Tangent(ci.g, ci.g.length) * -1.0};
     const P2 leave_j[2] = {Tangent(cj.g, 0.0), Tangent(cj.g, cj.g.length) * -1.0};
     const P2 end_i[2] = {ci.g.a, ci.g.b}, end_j[2] = {cj.g.a, cj.g.b};
+    Nearness found = Nearness::kApart;
     for (size_t a = 0; a < si.size(); ++a) {
         const Segment& x = si[a];
         for (size_t b = 0; b < sj.size(); ++b) {
@@ -231,11 +233,25 @@ bool Split::KeepApart(int i, int j) const {
                     shared_end = angle > x.turn + y.turn + 0.05;
                 }
             }
-            if (!shared_end)
-                return false;
+            if (shared_end)
+                continue;
+            found = Nearness::kNear;
+            // Stretches running nearly along one another: points of one a little off the other, but
+            // not on it, leave the judgement to the splitter (which finds such curves touching
+            // wherever their tolerances reach one another).
+            const P2 dx = x.b - x.a, dy = y.b - y.a;
+            const double lx = Norm(dx), ly = Norm(dy);
+            if (!(lx > 0.0 && ly > 0.0) || std::abs(Cross(dx, dy)) >= 0.1 * lx * ly)
+                continue;
+            for (const double at : {0.25, 0.5, 0.75}) {
+                double s = 0.0, d = 0.0;
+                Nearest(cj.g, At(ci.g, x.s0 + at * (x.s1 - x.s0)), s, d);
+                if (d > 2.0 * tol_ && d <= near_)
+                    return Nearness::kDoubtful;
+            }
         }
     }
-    return true;
+    return found;
 }
 
 bool Split::LieOnOneAnother(int i, int j) const {
@@ -272,7 +288,10 @@ bool Split::MeetFree(int i, int j) {
     if (!EndOn(ci.g.a, ci.tolerance_v0, j) || !EndOn(ci.g.b, ci.tolerance_v1, j) ||
         !EndOn(cj.g.a, cj.tolerance_v0, i) || !EndOn(cj.g.b, cj.tolerance_v1, i))
         return false;
-    if (KeepApart(i, j) || LieOnOneAnother(i, j))
+    const Nearness nearness = KeepApart(i, j);
+    if (nearness == Nearness::kDoubtful)
+        return false;
+    if (nearness == Nearness::kApart || LieOnOneAnother(i, j))
         return true;
     return MeetAsTheSplitter(i, j);
 }

@@ -105,6 +105,7 @@ inline double ParamAt(const Curve& c, double s) {
 // meet.
 struct Segment {
     P2 a, b;
+    double s0 = 0.0, s1 = 0.0; // the stretch's arc lengths along the curve
     double deviation = 0.0, turn = 0.0;
     double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // grown by the deviation
 };
@@ -219,8 +220,10 @@ private:
     // as the splitter intersects them.
     bool MeetFree(int i, int j);
     // Whether the segments bounding curves i and j keep apart by the doubtful band but where they
-    // leave an end they share in directions surely apart.
-    bool KeepApart(int i, int j) const;
+    // leave an end they share in directions surely apart (kApart); whether, where they come nearer,
+    // they run nearly along one another with points of one a little off the other (kDoubtful).
+    enum class Nearness { kApart, kNear, kDoubtful };
+    Nearness KeepApart(int i, int j) const;
     // Whether curves i and j lie on one another from end to end (an outline imprinted twice, or
     // along a face edge): their pieces are then taken once where they lie between the same vertices.
     bool LieOnOneAnother(int i, int j) const;

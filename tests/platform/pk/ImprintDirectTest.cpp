@@ -2239,6 +2239,7 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
        {spline({{20, 0, 0}, {20, 0, 0}, {60, 0, 0}, {60, 0, 0}}), line(40, 0, 40, 100)}, true},
       {"a straight B-curve along a stretch of a line across", square,
        {line(0, 50, 60, 50), spline({{40, 50, 0}, {40, 50, 0}, {100, 50, 0}, {100, 50, 0}}), line(50, 0, 50, 100)}, true},
+      {"a B-curve arc 3e-7 outside an arc", square, {barc(50, 50, 20.0000003, 0.2, 1.2), CurveCase{true, {50, 50, 0}, {}, 20, 0, 1}}, false},
       {"a B-curve ending 3e-7 off an edge", square, {spline({{0, 30, 0}, {30, 60, 0}, {60, 60, 0}, {100 - 3e-7, 30, 0}})}, false},
   };
   for (const BCase& c : cases) {
