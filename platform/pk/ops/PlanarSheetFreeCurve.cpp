@@ -208,6 +208,43 @@ P2 FreeCurve2::Tangent(double u) const {
   return Direction(Param(u), d) ? d : P2{1.0, 0.0};
 }
 
+double FreeCurve2::NearestIn(P2 p, double ta, double tb) const {
+  // The squared distance grows where the curve runs away from p: `away` is its sign at t, read with
+  // the curve's direction (which a curve stopping at an end keeps there).
+  auto away = [&](double t) {
+    P2 d;
+    if (!Direction(t, d)) return 0.0;
+    return Dot(Point(t) - p, d);
+  };
+  if (away(ta) >= 0.0) return ta;
+  if (away(tb) <= 0.0) return tb;
+  // The stretch turns by little: the distance has one least value inside, bracketed between a
+  // parameter where it falls and one where it grows. Newton's steps on the squared distance, and
+  // halvings of the bracket where a step would leave it.
+  double lo = ta, hi = tb;
+  const P2 sa = Point(ta), ab = Point(tb) - sa;
+  const double l2 = Dot(ab, ab);
+  double t = ta + (tb - ta) * (l2 > 0.0 ? std::clamp(Dot(p - sa, ab) / l2, 0.01, 0.99) : 0.5);
+  for (int it = 0; it < 100; ++it) {
+    P2 c, d1, d2;
+    Derivatives(t, c, d1, d2);
+    const P2 r = c - p;
+    const double f = Dot(r, d1);
+    if (f == 0.0) return t;
+    if (f < 0.0)
+      lo = t;
+    else
+      hi = t;
+    const double fp = Dot(d1, d1) + Dot(r, d2);
+    double next = fp > 0.0 ? t - f / fp : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    const bool done = std::abs(next - t) <= 1e-15 * (std::abs(t) + (tb - ta)) || hi - lo <= 1e-15 * (tb - ta);
+    t = next;
+    if (done) break;
+  }
+  return t;
+}
+
 void FreeCurve2::Nearest(P2 p, double lo, double hi, double& u, double& d) const {
   lo = std::clamp(lo, 0.0, Length());
   hi = std::clamp(hi, lo, Length());
@@ -223,7 +260,8 @@ void FreeCurve2::Nearest(P2 p, double lo, double hi, double& u, double& d) const
   std::vector<std::pair<double, size_t>> near;
   for (size_t k = k0; k <= k1; ++k) {
     const P2 sa = k == k0 ? a : samples_[k].p, sb = k == k1 ? b : samples_[k + 1].p;
-    const double bound = SegmentDistance(p, sa, sb) - samples_[k].deviation;
+    // A clipped stretch strays from its own chord by at most twice the whole one's bound (as below).
+    const double bound = SegmentDistance(p, sa, sb) - samples_[k].deviation * (k == k0 || k == k1 ? 2.0 : 1.0);
     if (bound < d) near.push_back({bound, k});
   }
   std::sort(near.begin(), near.end());
@@ -231,25 +269,7 @@ void FreeCurve2::Nearest(P2 p, double lo, double hi, double& u, double& d) const
     if (bound >= d) break;
     const double ta = k == k0 ? Param(lo) : samples_[k].t, tb = k == k1 ? Param(hi) : samples_[k + 1].t;
     if (!(tb > ta)) continue;
-    // From the foot on the chord, Newton's steps on the squared distance, kept inside the stretch:
-    // it turns by little, so the distance has one least value on it.
-    const P2 sa = Point(ta), sb = Point(tb);
-    const P2 ab = sb - sa;
-    const double l2 = Dot(ab, ab);
-    double t = ta + (tb - ta) * (l2 > 0.0 ? std::clamp(Dot(p - sa, ab) / l2, 0.0, 1.0) : 0.5);
-    for (int it = 0; it < 30; ++it) {
-      P2 c, d1, d2;
-      Derivatives(t, c, d1, d2);
-      const P2 r = c - p;
-      const double f = Dot(r, d1);
-      double fp = Dot(d1, d1) + Dot(r, d2);
-      if (!(fp > 0.0)) fp = Dot(d1, d1);
-      if (!(fp > 0.0)) break;
-      const double next = std::clamp(t - f / fp, ta, tb);
-      const bool done = std::abs(next - t) <= 1e-15 * (std::abs(t) + (tb - ta));
-      t = next;
-      if (done) break;
-    }
+    const double t = NearestIn(p, ta, tb);
     const double dt = Norm(Point(t) - p);
     if (dt < d) {
       d = dt;

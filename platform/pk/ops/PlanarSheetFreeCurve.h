@@ -57,6 +57,8 @@ class FreeCurve2 {
   // The unit direction in which the curve runs at t; false where it stops inside its range.
   bool Direction(double t, P2& d) const;
   void Derivatives(double t, P2& p, P2& d1, P2& d2) const;
+  // The parameter of the point nearest to p of the stretch from ta to tb (one that turns by little).
+  double NearestIn(P2 p, double ta, double tb) const;
   // The index of the stretch holding length u.
   size_t StretchAt(double u) const;
   double SubtendedStretch(P2 p, double t0, double t1, P2 a, P2 b, double deviation, int depth) const;
