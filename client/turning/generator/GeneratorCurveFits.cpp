@@ -1,11 +1,13 @@
 // The generator's curves along coedges and through points: a coedge's curve oriented with it and
 // trimmed to its ends, and the line, arc or spline fitted through the images of sampled points.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/SimGeomFit.h"
 #include "geometry/QVTolerance.h"
@@ -151,4 +153,38 @@ int TqvTurnProfileGenerator::IsTinyRoundFace(const QVFace& face, double area) {
         if (kind == 0) ++lines;
     }
     return circles > 0 && lines <= circles ? 1 : 0;
+}
+
+QVBody TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(const QVBody& sheet) {
+    const QVFace face = sheet.GetTag() ? sheet.GetFirstFace() : QVFace();
+    const QVLoop outer = face.GetTag() ? face.GetOuterLoop() : QVLoop();
+    QVTagList coedges;
+    if (outer.GetTag() == 0 || outer.GetCoEdges(coedges) == 0) return QVBody();
+    // The loop's own curves, not curves fitted through runs of its short edges: a fitted curve
+    // may cut across a corner of the region and leave the outline inside the part.
+    const int n = coedges.GetCount();
+    std::vector<int> curves;
+    std::vector<double> corners;
+    for (int i = 0; i < n; ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        QVCurve curve;
+        MakeTrimmedCoEdgeCurve(coedge, curve);
+        curves.push_back(curve.GetTag());
+        const QVPosition start = GetCoEdgeStartPos(coedge);
+        corners.insert(corners.end(), {start.x(), start.y(), start.z()});
+    }
+    QVBody rebuilt;
+    if (std::find(curves.begin(), curves.end(), 0) == curves.end()) {
+        QVModelOps ops;
+        rebuilt = ops.MakeSheetFromCurves(n, curves.data(), corners.data(), face.GetPlaneNormal(), nullptr, 0.0);
+    }
+    if (rebuilt.GetTag()) {
+        RemoveBodyRedundantTopology(rebuilt);
+        return rebuilt;
+    }
+    for (const int tag : curves) {
+        QVCurve curve(tag);
+        if (tag && MDLIsEntity(tag)) DeleteCurveEntity(curve);
+    }
+    return QVBody();
 }

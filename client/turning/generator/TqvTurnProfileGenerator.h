@@ -178,8 +178,13 @@ public:
     // the subtraction fails, it is tried once more with the turned body turned a quarter turn
     // about the axis (the same body, its seams and edges off the part's). 1 when it ran.
     int PiecesOutsideTurned(const QVBody& part, const QVBody& turned, QVTagList& pieces) const;
-    // The turned solid of the profile sheet (deleted) when it passes the kernel check.
+    // The turned solid of the profile sheet (deleted) when it passes the kernel check; where the
+    // sheet itself does not turn, the sheet rebuilt from its outer loop is turned instead.
     QVBody TurnCheckedProfile(QVBody& profile) const;
+    // A new planar sheet bounded by the outer loop of the sheet's first face, each coedge's own
+    // curve trimmed to it: the region with its holes filled, never less. Empty when the sheet has
+    // no outer loop or the sheet cannot be built.
+    static QVBody MakeBodyFromSheetOuterLoop(const QVBody& sheet);
     // Sections of the part by the canvas turned to each angle, cut from one canvas per pass and
     // revolved; the sections start from a copy of the start sheet (the canvas when it is empty).
     int CollectAngularSections(const QVBody& part, const QVBody& start, const std::vector<double>& angles,

@@ -10,6 +10,12 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CurveEdgeQueries.h"
@@ -290,5 +296,43 @@ INSTANTIATE_TEST_SUITE_P(Flats, SideFaces,
                                            SideCase{"PlainShaft", &PlainShaft, -1.0},
                                            SideCase{"FlatBSurfaces", &FlatBSurfaces, 20.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rebuild from the outer loop fills the sheet's holes and keeps its outline, whatever its
+// edges: lines, arcs across the seam of their circle and a whole circle.
+TEST(OuterLoopSheets, TheRebuiltSheetIsTheOuterLoopsRegionWithoutHoles) {
+    struct Case {
+        const char* name;
+        TopoDS_Face face;
+        double area;
+    };
+    gp_Pln plane(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    BRepBuilderAPI_MakeFace holed(plane, -4, 4, -2, 2);
+    holed.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(1, 0, 0), gp_Dir(0, 0, -1)), 1)).Edge()).Wire()));
+    const TopoDS_Face disc = BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 3)).Edge()).Wire()).Face();
+    // A half disc whose arc crosses the seam of its circle (the circle starts along +X).
+    const gp_Circ circle(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 3);
+    BRepBuilderAPI_MakeWire half;
+    half.Add(BRepBuilderAPI_MakeEdge(circle, gp_Pnt(0, -3, 0), gp_Pnt(0, 3, 0)).Edge());
+    half.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 3, 0), gp_Pnt(0, -3, 0)).Edge());
+    const std::vector<Case> cases{
+        {"rectangle with a round hole", holed.Face(), 32.0},
+        {"disc", disc, 9.0 * std::numbers::pi},
+        {"half disc across the seam", BRepBuilderAPI_MakeFace(half.Wire(), Standard_True).Face(), 4.5 * std::numbers::pi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int body = ToBody(c.face);
+        ASSERT_NE(body, 0);
+        const double before = FaceArea(QVBody(body));
+        QVBody rebuilt = TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(QVBody(body));
+        ASSERT_NE(rebuilt.GetTag(), 0);
+        EXPECT_NEAR(FaceArea(rebuilt), c.area, 1e-6 * c.area);
+        EXPECT_EQ(rebuilt.GetFirstFace().GetNumInnerLoops(), 0);
+        EXPECT_EQ(FaceArea(QVBody(body)), before);
+        rebuilt.DeleteBody();
+        turntest::DeleteBody(body);
+    }
+    EXPECT_EQ(TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(QVBody()).GetTag(), 0);
+}
 
 }  // namespace sidefaces
