@@ -3,6 +3,7 @@
 // angular sections can miss. Its image there, and the mirror of that image below the axis, are cut
 // as holes into a copy of the canvas, from which the angular sections then start.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -276,9 +277,15 @@ int TqvTurnProfileGenerator::ProjectPlanarSideFaces(const QVBody& part, QVBody& 
     if (candidates.GetCount() == 0) return 0;
     QVBody profile = m_canvasSheet.Copy();
     int added = 0;
+    // Each image is imprinted on the canvas that holds the ones before: a part of hundreds of
+    // flats (a panel) would spend the sweep's whole time here. The images take a quarter of it;
+    // what of the part they leave out the sections and the pieces' passes still turn.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(0.0, 0.25 * m_sweepSeconds)));
     for (int i = 0; i < candidates.GetCount() && profile.GetTag(); ++i) {
         // Past the sweep's time the sections collect nothing: no image is worth adding.
-        if (!SweepTimeLeft()) break;
+        if (!SweepTimeLeft() || std::chrono::steady_clock::now() > deadline) break;
         const QVFace face(candidates[i]);
         if (face.GetArea(0.1) < 1e-7) continue;
         const QVLoop outer = face.GetOuterLoop();

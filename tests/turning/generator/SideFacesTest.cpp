@@ -297,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(Flats, SideFaces,
                                            SideCase{"FlatBSurfaces", &FlatBSurfaces, 20.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The images have a share of the sweep's time: with none, no image is made and nothing is left.
+TEST(SideFacesTime, WithoutTimeForTheImagesTheCanvasGetsNone) {
+    const int body = Flat();
+    ASSERT_NE(body, 0);
+    const int before = CountSessionParts();
+    {
+        TqvTurnProfileGenerator generator;
+        generator.SetSectionSweep(1);
+        generator.SetSectionSweepSeconds(0.0);
+        ASSERT_EQ(generator.PreparePart(QVBody(body), QVUnitVector(0, 0, 1), QVPosition()), 1);
+        QVBody result;
+        EXPECT_EQ(generator.ProjectPlanarSideFaces(generator.GetPartBody(), result), 0);
+        EXPECT_EQ(result.GetTag(), 0);
+    }
+    EXPECT_EQ(CountSessionParts(), before);
+    turntest::DeleteBody(body);
+}
+
 // The rebuild from the outer loop fills the sheet's holes and keeps its outline, whatever its
 // edges: lines, arcs across the seam of their circle and a whole circle.
 TEST(OuterLoopSheets, TheRebuiltSheetIsTheOuterLoopsRegionWithoutHoles) {
