@@ -141,6 +141,29 @@ QVCurve TqvTurnProfileGenerator::FitCurveThroughPoints(const std::vector<QVPosit
     return curve;
 }
 
+int TqvTurnProfileGenerator::HasFoldedEdge(const QVFace& face) {
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    for (int i = 0; i < outer.GetCount(); ++i) {
+        const QVCoEdge coedge(outer[i]);
+        const QVCoEdge partner = GetPartnerCoEdge(coedge);
+        if (partner.GetTag() == 0) continue;
+        double angle = 0.0;
+        if (QVVector(CoEdgeFaceNormalAtMid(coedge)).angle(QVVector(CoEdgeFaceNormalAtMid(partner)), angle) &&
+            angle > 170.0 * 3.14159265358979 / 180.0)
+            return 1;
+    }
+    return 0;
+}
+
+int TqvTurnProfileGenerator::HasFoldedFace(const QVBody& body) {
+    QVTagList faces;
+    body.GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (HasFoldedEdge(QVFace(faces[i]))) return 1;
+    return 0;
+}
+
 int TqvTurnProfileGenerator::IsTinyRoundFace(const QVFace& face, double area) {
     if (!(area < 1e-5 - 1e-8)) return 0;
     QVTagList coedges, edges;

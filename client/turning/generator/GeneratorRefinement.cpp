@@ -68,7 +68,9 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
         DeleteQuietly(turned);
         return 0;
     }
-    PiecesOutsideTurned(m_partBody, turned, remainders);
+    // Across a folded edge the subtraction cannot tell the part's sides apart: no pieces are cut
+    // then, and the turned body is tested against the part as it stands.
+    if (!HasFoldedFace(m_partBody)) PiecesOutsideTurned(m_partBody, turned, remainders);
     for (int k = 0; k < 4 && remainders.GetCount() > 0; ++k)
         if (!AbsorbLeftoverPieces(m_partBody, turned, remainders)) break;
     const QVBody copy = turned.Copy();

@@ -132,6 +132,11 @@ public:
     // A line, an arc or a cubic spline through the points, from the first to the last; untrimmed
     // with keepUntrimmed 1. Empty for fewer than two points or when the kernel makes none.
     QVCurve FitCurveThroughPoints(const std::vector<QVPosition>& points, int keepUntrimmed) const;
+    // 1 when the face meets a neighbour across an edge of its outer loops with normals more than
+    // 170 degrees apart (a fold); edges without a partner are passed over.
+    static int HasFoldedEdge(const QVFace& face);
+    // 1 when some face of the body has a folded edge.
+    static int HasFoldedFace(const QVBody& body);
     // 1 for a face of area below 1e-5 with a circle edge and no more line edges than circle edges.
     static int IsTinyRoundFace(const QVFace& face, double area);
 

@@ -10,6 +10,7 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -313,6 +314,32 @@ TEST(SideFacesTime, WithoutTimeForTheImagesTheCanvasGetsNone) {
     }
     EXPECT_EQ(CountSessionParts(), before);
     turntest::DeleteBody(body);
+}
+
+// A wedge whose faces meet at its edge with normals more than 170 degrees apart is folded there.
+TEST(FoldedFaces, AWedgeSharperThanTenDegreesIsFolded) {
+    auto wedge = [](double degrees) {
+        const double h = 10.0 * std::tan(degrees * std::numbers::pi / 180.0);
+        BRepBuilderAPI_MakeWire wire;
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 0, 0), gp_Pnt(10, h, 0)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, h, 0), gp_Pnt(0, 0, 0)).Edge());
+        return ToBody(BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire.Wire()).Face(), gp_Vec(0, 0, 5)).Shape());
+    };
+    struct Case {
+        double degrees;
+        int folded;
+    };
+    for (const Case c : {Case{5.0, 1}, Case{9.0, 1}, Case{11.0, 0}, Case{45.0, 0}}) {
+        for (const int body : {wedge(c.degrees), turntest::BSurfaceCopyOf(wedge(c.degrees))}) {
+            ASSERT_NE(body, 0);
+            EXPECT_EQ(TqvTurnProfileGenerator::HasFoldedFace(QVBody(body)), c.folded) << c.degrees;
+            turntest::DeleteBody(body);
+        }
+    }
+    const int box = ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(1, 2, 3)).Shape());
+    EXPECT_EQ(TqvTurnProfileGenerator::HasFoldedFace(QVBody(box)), 0);
+    turntest::DeleteBody(box);
 }
 
 // The rebuild from the outer loop fills the sheet's holes and keeps its outline, whatever its
