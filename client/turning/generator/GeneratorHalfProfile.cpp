@@ -118,7 +118,8 @@ QVBody TqvTurnProfileGenerator::RebuildFaceFromLinesAndArcs(const QVFace& face, 
             if (CircleThroughThree(start, coedge.GetMidPos(), end, centre, axis, radius))
                 curve = ops.CreateCircle(centre, axis, radius);
         } else {
-            curve = own.Copy();
+            // The kept curve runs with its coedge, from this corner to the next.
+            OrientCurveAlongCoEdge(coedge, curve);
         }
         corners[3 * static_cast<std::size_t>(i)] = start.x();
         corners[3 * static_cast<std::size_t>(i) + 1] = start.y();

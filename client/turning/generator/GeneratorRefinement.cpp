@@ -49,13 +49,18 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
     m_sweepDeadline = std::chrono::steady_clock::now() +
                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                           std::chrono::duration<double>(std::max(0.0, m_sweepSeconds)));
+    // The sections start from the images of the part's planar side faces, which a few angles can
+    // miss; the retry starts from the bare canvas.
+    QVBody side;
+    if (!ProjectPlanarSideFaces(m_partBody, side)) DeleteQuietly(side);
     int ok = 0;
     for (const double step : {m_angleStep, 1.5 * m_angleStep}) {
         const int n = static_cast<int>(std::ceil(180.0 / step));
         std::vector<double> angles;
         for (int i = 0; i < n; ++i) angles.push_back(i * step * kDegree);
         DeleteQuietly(turned);
-        ok = CollectAngularSections(m_partBody, QVBody(), angles, turned, 1);
+        ok = CollectAngularSections(m_partBody, side, angles, turned, 1);
+        DeleteQuietly(side);
         if (ok && turned.GetTag()) break;
         if (!GetTurnProfileGoOn() || !SweepTimeLeft()) break;
     }
@@ -63,7 +68,9 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
         DeleteQuietly(turned);
         return 0;
     }
-    PiecesOutsideTurned(m_partBody, turned, remainders);
+    // Across a folded edge the subtraction cannot tell the part's sides apart: no pieces are cut
+    // then, and the turned body is tested against the part as it stands.
+    if (!HasFoldedFace(m_partBody)) PiecesOutsideTurned(m_partBody, turned, remainders);
     for (int k = 0; k < 4 && remainders.GetCount() > 0; ++k)
         if (!AbsorbLeftoverPieces(m_partBody, turned, remainders)) break;
     const QVBody copy = turned.Copy();

@@ -259,6 +259,11 @@ QVBody TqvTurnProfileGenerator::TurnCheckedProfile(QVBody& profile) const {
     if (profile.GetTag() == 0) return QVBody();
     RemoveBodyRedundantTopology(profile);
     QVBody turned = MakeTurnedBody(profile);
+    if (turned.GetTag() == 0) {
+        QVBody outline = MakeBodyFromSheetOuterLoop(profile);
+        if (outline.GetTag()) turned = MakeTurnedBody(outline);
+        DeleteQuietly(outline);
+    }
     DeleteQuietly(profile);
     if (turned.GetTag() && !turned.IsClean()) DeleteQuietly(turned);
     return turned;

@@ -191,11 +191,10 @@ int TqvTurnProfileGenerator::MakeFaceEnvelope(QVBody& sheet, QVBody& turned) {
     return made;
 }
 
-int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, QVBody& turnedBody,
-                                      const QVUnitVector& axisDirection, const QVPosition& axisPoint) {
-    m_profile.clear();
-    m_road = kNoRoad;
-    if (profileSheet.GetTag() != 0 || part.GetTag() == 0) return 0;
+int TqvTurnProfileGenerator::PreparePart(const QVBody& part, const QVUnitVector& axisDirection,
+                                         const QVPosition& axisPoint) {
+    // One part per generator: its working bodies are made once.
+    if (part.GetTag() == 0 || m_partBody.GetTag() != 0) return 0;
     // An axis without a direction turns nothing.
     if (!(QVVector(axisDirection).len() > 0.5)) return 0;
     if (!AlignPart(part, axisDirection, axisPoint)) return 0;
@@ -204,6 +203,15 @@ int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, 
     if (!Report(15)) return 0;
     if (!PrepareCanvases()) return 0;
     m_partBody.GetVolume(m_partVolume);
+    return 1;
+}
+
+int TqvTurnProfileGenerator::Generate(const QVBody& part, QVBody& profileSheet, QVBody& turnedBody,
+                                      const QVUnitVector& axisDirection, const QVPosition& axisPoint) {
+    m_profile.clear();
+    m_road = kNoRoad;
+    if (profileSheet.GetTag() != 0) return 0;
+    if (!PreparePart(part, axisDirection, axisPoint)) return 0;
 
     QVBody sheet, turned;
     QVBody first;

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
@@ -70,6 +73,11 @@ public:
     int GetRoad() const { return m_road; }
 
     // ---- Part preparation -------------------------------------------------------------------
+    // The first steps of Generate: the working copy of the part aligned to the frame, its
+    // thresholds adapted, its holes off the axis removed and the canvases made about it. 0 for an
+    // empty part, an axis without a direction, a stop or a generator that has a part already.
+    int PreparePart(const QVBody& part, const QVUnitVector& axisDirection, const QVPosition& axisPoint);
+    const QVBody& GetPartBody() const { return m_partBody; }
     // Lowers shortEdgeLength and minPieceVolume for parts smaller than 23 model units.
     void AdaptToPartSize(const QVBody& body);
     // Removes the hole chains whose axis is not the turn axis from partBody; 0 when the progress
@@ -106,6 +114,47 @@ public:
     // One new sheet per region that the sheet's outside face encloses, appended to regions.
     int GetProfileRegionSheets(const QVBody& sheet, AQVList<int>& regions) const;
 
+    // ---- Curves along coedges and through points ------------------------------------------------
+    // The curve made to run with the coedge: an empty handle receives a copy of the edge's curve,
+    // reversed when it runs against the coedge; a given curve that runs against it is replaced by
+    // its reversed copy (the old curve deleted). Always 1.
+    static int OrientCurveAlongCoEdge(const QVCoEdge& coedge, QVCurve& curve);
+    // The oriented curve (a copy of the edge's when the handle is empty) trimmed to the coedge's
+    // ends; 1 when trimmed, 0 with the oriented untrimmed curve kept (or an empty coedge).
+    static int MakeTrimmedCoEdgeCurve(const QVCoEdge& coedge, QVCurve& curve);
+    // 1 when every interior point lies within the tolerance of the line through the first and
+    // the last point (also for two points or fewer).
+    static int ArePointsOnChord(const QVPosition* points, int n, double tolerance);
+    // 1 when the arc's middle lies on the same side of the chord from first to last as the middle
+    // point (or both lie on the chord).
+    static int ArcBulgesTowardPoint(const QVPosition& first, const QVPosition& middle, const QVPosition& last,
+                                    const QVCurve& arc);
+    // A line, an arc or a cubic spline through the points, from the first to the last; untrimmed
+    // with keepUntrimmed 1. Empty for fewer than two points or when the kernel makes none.
+    QVCurve FitCurveThroughPoints(const std::vector<QVPosition>& points, int keepUntrimmed) const;
+    // 1 when the face meets a neighbour across an edge of its outer loops with normals more than
+    // 170 degrees apart (a fold); edges without a partner are passed over.
+    static int HasFoldedEdge(const QVFace& face);
+    // 1 when some face of the body has a folded edge.
+    static int HasFoldedFace(const QVBody& body);
+    // 1 for a face of area below 1e-5 with a circle edge and no more line edges than circle edges.
+    static int IsTinyRoundFace(const QVFace& face, double area);
+
+    // ---- Planar side faces in the profile (aligned frame) --------------------------------------
+    // A copy of the canvas with, as holes, the images in the half plane (and their mirrors below
+    // the axis) of the part's planar faces that are not square to the axis; the floors of
+    // depressions and their walls are left out. 1 with the result set.
+    int ProjectPlanarSideFaces(const QVBody& part, QVBody& result) const;
+    // The face turned about the axis into the profile plane, split there, its pieces' images and
+    // their mirrors imprinted on the profile (the canvas when empty); 1 when the profile was
+    // replaced.
+    int AddPlanarFaceToProfile(const QVFace& face, QVBody& profile) const;
+    // The sheet in the profile plane of the images of the face's outer boundary; 1 when made.
+    int MakeProfilePlaneSheetOfFace(const QVFace& face, QVBody& result) const;
+    // Each point turned about the axis into the upper half of the profile plane, appended to
+    // images; interior points repeating the last image are dropped.
+    void RotatePointsToProfilePlane(const std::vector<QVPosition>& points, std::vector<QVPosition>& images) const;
+
     // ---- Turning -------------------------------------------------------------------------------
     // The loop revolved a whole turn about the axis (either sense), or two 5-radian turns united.
     QVBody RevolveLoopAboutAxis(const QVLoop& loop) const;
@@ -134,8 +183,13 @@ public:
     // the subtraction fails, it is tried once more with the turned body turned a quarter turn
     // about the axis (the same body, its seams and edges off the part's). 1 when it ran.
     int PiecesOutsideTurned(const QVBody& part, const QVBody& turned, QVTagList& pieces) const;
-    // The turned solid of the profile sheet (deleted) when it passes the kernel check.
+    // The turned solid of the profile sheet (deleted) when it passes the kernel check; where the
+    // sheet itself does not turn, the sheet rebuilt from its outer loop is turned instead.
     QVBody TurnCheckedProfile(QVBody& profile) const;
+    // A new planar sheet bounded by the outer loop of the sheet's first face, each coedge's own
+    // curve trimmed to it: the region with its holes filled, never less. Empty when the sheet has
+    // no outer loop or the sheet cannot be built.
+    static QVBody MakeBodyFromSheetOuterLoop(const QVBody& sheet);
     // Sections of the part by the canvas turned to each angle, cut from one canvas per pass and
     // revolved; the sections start from a copy of the start sheet (the canvas when it is empty).
     int CollectAngularSections(const QVBody& part, const QVBody& start, const std::vector<double>& angles,

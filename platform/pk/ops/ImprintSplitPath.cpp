@@ -441,7 +441,7 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
     if (!old_faces.count(f)) added.pieces.push_back(f);
 }
 
-// The edges imprinted on a sheet of one face in a plane, all lines and arcs lying in it, split in
+// The edges imprinted on a sheet of one face in a plane, all curves lying in it, split in
 // the plane's own coordinates (PlanarFaceSplit) rather than by the splitter, and brought back into
 // the body. False when the road does not take them (the splitter then runs); true with `error` set
 // by the bringing back. In the verify mode the splitter runs too, the two are compared face by face

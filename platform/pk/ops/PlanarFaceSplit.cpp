@@ -1,4 +1,4 @@
-// The split of a plane face along lines and arcs in its plane: the steps in order
+// The split of a plane face along curves in its plane: the steps in order
 // (PlanarFaceSplitSteps.h), the split handed back as the splitter hands it, and the comparison of two
 // splits by what they made of each face.
 #include "pk/ops/PlanarFaceSplit.h"

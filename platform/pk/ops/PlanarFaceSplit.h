@@ -1,12 +1,14 @@
 // The split of a sheet lying in one plane along edges lying in that plane, computed in the plane's
 // own coordinates instead of by OCCT's general-fuse splitter. Every target edge and imprinted edge
-// must be a line or a circular arc; each is split at every crossing, the imprinted pieces outside the
+// must lie in the plane: a line, a circular arc, or another curve (a B-curve, say) read through its
+// samples, whose meetings with other curves are those the splitter's own edge intersection finds
+// where the samples do not keep them surely apart; each is split at every crossing, the imprinted pieces outside the
 // face and those left loose (an end bounding nothing else) are dropped, a piece lying along a target
 // edge is that edge, and the faces are the bounded cycles of the arrangement inside the target face,
 // holes placed by containment. The result has the splitter's faces (regions, boundary geometry,
 // vertices and edges once the store has merged what only splits an edge on one curve), though faces,
 // loops and edges may come in another order. Anything that cannot be judged surely (a face off the
-// plane, a curve of another kind, a tolerance above the usual ones, points near but not on an edge,
+// plane, a curve that cannot be sampled surely, a tolerance above the usual ones, points near but not on an edge,
 // arcs nearly tangent, pieces overlapping with ends that do not match, curves leaving a vertex in one
 // direction) is refused and the splitter runs; so is a body of more than one face. Internal to the
 // kernel layer: includes OCCT headers.

@@ -33,7 +33,10 @@ Edge2 Part(const Edge2& e, double s0, double s1, bool forwards) {
     p.a = forwards ? x0 : x1;
     p.b = forwards ? x1 : x0;
     p.length = s1 - s0;
-    if (e.arc) {
+    if (e.free) {
+        p.u0 = forwards ? e.u0 + e.dir * s0 : e.u0 + e.dir * s1;
+        p.dir = forwards ? e.dir : -e.dir;
+    } else if (e.arc) {
         const double k = e.sweep > 0.0 ? 1.0 : -1.0;
         const double ta = e.t0 + k * s0 / e.r, tb = e.t0 + k * s1 / e.r;
         p.t0 = forwards ? ta : tb;
@@ -64,9 +67,23 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
     out.first = first;
     out.last = last;
     Edge2& g = out.g;
-    if (!CurveIn(curve, loc, first, last, false, plane, g, off))
+    if (curve->DynamicType() != STANDARD_TYPE(Geom_Line) && curve->DynamicType() != STANDARD_TYPE(Geom_Circle)) {
+        // Another curve: read through its samples.
+        auto free = std::make_shared<FreeCurve2>(curve, first, last, plane, off);
+        if (!free->Made())
+            return false;
+        out.free = free;
+        g.free = free.get();
+        g.length = free->Length();
+        g.a = free->At(0.0);
+        g.b = free->At(g.length);
+    } else if (!CurveIn(curve, loc, first, last, false, plane, g, off)) {
         return false;
-    if (!g.arc) {
+    }
+    if (g.free) {
+        if (out.v0.IsSame(out.v1) && Norm(g.a - g.b) > tol)
+            return false;
+    } else if (!g.arc) {
         if (!(g.length > 0.0))
             return false;
     } else {
@@ -88,6 +105,14 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
         // The circle's box holds the arc's.
         lx = std::min(lx, g.c.x - g.r), ly = std::min(ly, g.c.y - g.r);
         hx = std::max(hx, g.c.x + g.r), hy = std::max(hy, g.c.y + g.r);
+    } else if (g.free) {
+        // The samples' box, grown by the farthest the curve strays from their chords.
+        for (const FreeCurve2::Sample& s : g.free->Samples()) {
+            lx = std::min(lx, s.p.x), ly = std::min(ly, s.p.y);
+            hx = std::max(hx, s.p.x), hy = std::max(hy, s.p.y);
+        }
+        const double grow = g.free->Deviation();
+        lx -= grow, ly -= grow, hx += grow, hy += grow;
     }
     out.lo_x = lx, out.lo_y = ly, out.hi_x = hx, out.hi_y = hy;
     return true;
@@ -96,6 +121,8 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
 bool Split::Meet(int i, int j) {
     const Curve &ci = curves_[i], &cj = curves_[j];
     const Edge2 &e = ci.g, &g = cj.g;
+    if (e.free || g.free)
+        return MeetFree(i, j);
     if (!EndOn(e.a, ci.tolerance_v0, j) || !EndOn(e.b, ci.tolerance_v1, j) || !EndOn(g.a, cj.tolerance_v0, i) ||
         !EndOn(g.b, cj.tolerance_v1, i))
         return false;
@@ -121,6 +148,195 @@ bool Split::Meet(int i, int j) {
     if (!g.arc)
         return LineCircle(j, i);
     return CircleCircle(i, j);
+}
+
+std::vector<Segment> SegmentsOf(const Curve& c) {
+    std::vector<Segment> out;
+    const Edge2& g = c.g;
+    auto add = [&](P2 a, P2 b, double deviation, double turn, double s0, double s1) {
+        Segment x{a, b, deviation, turn};
+        x.s0 = s0, x.s1 = s1;
+        x.lo_x = std::min(a.x, b.x) - deviation, x.lo_y = std::min(a.y, b.y) - deviation;
+        x.hi_x = std::max(a.x, b.x) + deviation, x.hi_y = std::max(a.y, b.y) + deviation;
+        out.push_back(x);
+    };
+    if (g.free) {
+        const std::vector<FreeCurve2::Sample>& s = g.free->Samples();
+        for (size_t k = 0; k + 1 < s.size(); ++k)
+            add(s[k].p, s[k + 1].p, s[k].deviation, s[k].turn, s[k].u, s[k + 1].u);
+    } else if (g.arc) {
+        // Stretches of an arc turning by at most a tenth of a radian, each within r (1 - cos(turn / 2))
+        // of its chord.
+        const int n = std::max(1, static_cast<int>(std::ceil(std::abs(g.sweep) / 0.1)));
+        const double turn = std::abs(g.sweep) / n;
+        const double deviation = 1.01 * g.r * (1.0 - std::cos(0.5 * turn)) + 1e-12 * g.r;
+        P2 a = g.a;
+        for (int k = 1; k <= n; ++k) {
+            const P2 b = k == n ? g.b : At(g, g.length * k / n);
+            add(a, b, deviation, turn, g.length * (k - 1) / n, k == n ? g.length : g.length * k / n);
+            a = b;
+        }
+    } else {
+        add(g.a, g.b, 0.0, 0.0, 0.0, g.length);
+    }
+    return out;
+}
+
+namespace {
+
+// The distance between the segments a b and c d.
+double SegmentsApart(P2 a, P2 b, P2 c, P2 d) {
+    const double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a), d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return 0.0;
+    auto to = [](P2 p, P2 x, P2 y) {
+        const P2 xy = y - x;
+        const double l2 = Dot(xy, xy);
+        const double t = l2 > 0.0 ? std::clamp(Dot(p - x, xy) / l2, 0.0, 1.0) : 0.0;
+        return Norm(p - (x + xy * t));
+    };
+    return std::min({to(a, c, d), to(b, c, d), to(c, a, b), to(d, a, b)});
+}
+
+} // namespace
+
+Split::Nearness Split::KeepApart(int i, int j) const {
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    const std::vector<Segment> si = SegmentsOf(ci), sj = SegmentsOf(cj);
+    // The directions each curve leaves its ends in, into the curve.
+    const P2 leave_i[2] = {Tangent(ci.g, 0.0), Tangent(ci.g, ci.g.length) * -1.0};
+    const P2 leave_j[2] = {Tangent(cj.g, 0.0), Tangent(cj.g, cj.g.length) * -1.0};
+    const P2 end_i[2] = {ci.g.a, ci.g.b}, end_j[2] = {cj.g.a, cj.g.b};
+    Nearness found = Nearness::kApart;
+    for (size_t a = 0; a < si.size(); ++a) {
+        const Segment& x = si[a];
+        for (size_t b = 0; b < sj.size(); ++b) {
+            const Segment& y = sj[b];
+            const double grow = near_;
+            if (x.hi_x + grow < y.lo_x || y.hi_x + grow < x.lo_x || x.hi_y + grow < y.lo_y || y.hi_y + grow < x.lo_y)
+                continue;
+            if (SegmentsApart(x.a, x.b, y.a, y.b) > x.deviation + y.deviation + near_)
+                continue;
+            // Segments at ends the curves share: each stretch lies within its turn of the direction it
+            // leaves the end in, so stretches leaving it in directions farther apart than their turns
+            // meet only there.
+            bool shared_end = false;
+            for (int ei = 0; ei < 2 && !shared_end; ++ei) {
+                if ((ei == 0 ? a != 0 : a + 1 != si.size()))
+                    continue;
+                for (int ej = 0; ej < 2 && !shared_end; ++ej) {
+                    if ((ej == 0 ? b != 0 : b + 1 != sj.size()))
+                        continue;
+                    if (Norm(end_i[ei] - end_j[ej]) > 2.0 * tol_)
+                        continue;
+                    const double angle = std::abs(std::atan2(Cross(leave_i[ei], leave_j[ej]), Dot(leave_i[ei], leave_j[ej])));
+                    shared_end = angle > x.turn + y.turn + 0.05;
+                }
+            }
+            if (shared_end)
+                continue;
+            found = Nearness::kNear;
+            // Stretches running nearly along one another: points of one a little off the other, but
+            // not on it, leave the judgement to the splitter (which finds such curves touching
+            // wherever their tolerances reach one another).
+            const P2 dx = x.b - x.a, dy = y.b - y.a;
+            const double lx = Norm(dx), ly = Norm(dy);
+            if (!(lx > 0.0 && ly > 0.0) || std::abs(Cross(dx, dy)) >= 0.1 * lx * ly)
+                continue;
+            for (const double at : {0.25, 0.5, 0.75}) {
+                double s = 0.0, d = 0.0;
+                Nearest(cj.g, At(ci.g, x.s0 + at * (x.s1 - x.s0)), s, d);
+                if (d > 2.0 * tol_ && d <= near_)
+                    return Nearness::kDoubtful;
+            }
+        }
+    }
+    return found;
+}
+
+bool Split::LieOnOneAnother(int i, int j) const {
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    const double within = 2.0 * tol_;
+    const bool same_way = Norm(ci.g.a - cj.g.a) <= within && Norm(ci.g.b - cj.g.b) <= within;
+    const bool other_way = Norm(ci.g.a - cj.g.b) <= within && Norm(ci.g.b - cj.g.a) <= within;
+    if (!same_way && !other_way)
+        return false;
+    // Every sample of each on the other.
+    for (const auto& [x, y] : {std::pair<const Curve*, const Curve*>{&ci, &cj}, {&cj, &ci}}) {
+        const std::vector<Segment> segments = SegmentsOf(*x);
+        for (const Segment& g : segments)
+            for (const P2 p : {g.a, g.b}) {
+                double s = 0.0, d = 0.0;
+                Nearest(y->g, p, s, d);
+                if (d > within)
+                    return false;
+            }
+        // Points of the curve between the samples too.
+        const int n = static_cast<int>(segments.size());
+        for (int k = 0; k < n; ++k) {
+            double s = 0.0, d = 0.0;
+            Nearest(y->g, At(x->g, x->g.length * (k + 0.5) / n), s, d);
+            if (d > within)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Split::MeetFree(int i, int j) {
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    if (!EndOn(ci.g.a, ci.tolerance_v0, j) || !EndOn(ci.g.b, ci.tolerance_v1, j) ||
+        !EndOn(cj.g.a, cj.tolerance_v0, i) || !EndOn(cj.g.b, cj.tolerance_v1, i))
+        return false;
+    const Nearness nearness = KeepApart(i, j);
+    if (nearness == Nearness::kDoubtful)
+        return false;
+    if (nearness == Nearness::kApart || LieOnOneAnother(i, j))
+        return true;
+    return MeetAsTheSplitter(i, j);
+}
+
+bool Split::MeetAsTheSplitter(int i, int j) {
+    IntTools_EdgeEdge ee(curves_[i].edge, curves_[j].edge);
+    ee.Perform();
+    if (!ee.IsDone())
+        return false;
+    const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    const P2 ends[4] = {ci.g.a, ci.g.b, cj.g.a, cj.g.b};
+    auto at_an_end = [&](P2 x) {
+        for (const P2 e : ends)
+            if (Norm(x - e) <= near_)
+                return true;
+        return false;
+    };
+    for (int k = 1; k <= parts.Length(); ++k) {
+        const IntTools_CommonPrt& part = parts(k);
+        double off = 0.0;
+        if (part.Type() == TopAbs_EDGE) {
+            // A stretch the curves share: its ends are ends of the curves, which cut the other curve
+            // where they lie on it (above); between them the pieces lie on one another and are taken
+            // once. A stretch ending elsewhere is not judged here.
+            double f = 0.0, l = 0.0;
+            part.Range1(f, l);
+            if (!at_an_end(plane_->Of(ci.curve->Value(f), off)) || !at_an_end(plane_->Of(ci.curve->Value(l), off)) ||
+                off > near_)
+                return false;
+            continue;
+        }
+        // The meeting point between the two curves' points the intersection found.
+        const P2 x = (plane_->Of(ci.curve->Value(part.VertexParameter1()), off) +
+                      plane_->Of(cj.curve->Value(part.VertexParameter2()), off)) *
+                     0.5;
+        double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
+        Nearest(ci.g, x, si, di);
+        Nearest(cj.g, x, sj, dj);
+        if (di > near_ || dj > near_ || off > near_)
+            return false;
+        AddCut(i, si, x);
+        AddCut(j, sj, x);
+    }
+    return true;
 }
 
 bool Split::RunOnFromSharedEnd(int i, int j, P2 touch, P2 along, double reach) const {
@@ -241,7 +457,7 @@ bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& 
                 return Refuse("an edge bounds the face twice");
             Curve c;
             if (!CurveOf(e, plane, c, tol, off))
-                return Refuse("a face edge is no line or arc in the plane");
+                return Refuse("a face edge is no curve read surely in the plane");
             c.target = true;
             c.forward_in_face = e.Orientation() == TopAbs_FORWARD;
             curves_.push_back(c);
@@ -253,7 +469,7 @@ bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& 
     for (const TopoDS_Edge& e : edges) {
         Curve c;
         if (!CurveOf(e, plane, c, tol, off))
-            return Refuse("an imprinted edge is no line or arc in the plane");
+            return Refuse("an imprinted edge is no curve read surely in the plane");
         curves_.push_back(c);
     }
     if (tol > kLargestTolerance)

@@ -1,16 +1,18 @@
-// The steps of the split of a plane face along lines and arcs in its plane (PlanarFaceSplit.h): the
+// The steps of the split of a plane face along curves in its plane (PlanarFaceSplit.h): the
 // face's and the imprinted edges read as curves of the plane, cut where they meet, the points clustered
 // into vertices, the pieces between cuts judged and kept, the kept pieces linked into cycles and the
 // cycles made into faces. Each step is a member of Split, which holds what the steps hand one another;
 // a step that cannot judge surely refuses the split, and the splitter runs. Internal to the module.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pk/ops/Budget.h"
 #include "pk/ops/PlanarSheet2d.h"
+#include "pk/ops/PlanarSheetFreeCurve.h"
 
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -37,6 +39,7 @@ using planar_sheet::CurveIn;
 using planar_sheet::DistanceToFace;
 using planar_sheet::Dot;
 using planar_sheet::Edge2;
+using planar_sheet::FreeCurve2;
 using planar_sheet::Face2;
 using planar_sheet::Inside;
 using planar_sheet::kLargestTolerance;
@@ -77,6 +80,7 @@ struct Curve {
     Handle(Geom_Curve) curve;
     double first = 0.0, last = 0.0;
     bool circle = false;
+    std::shared_ptr<const FreeCurve2> free; // the curve of the plane g runs on, when no line or arc
     bool target = false;
     bool forward_in_face = true; // a target edge's sense in the (forward) face
     double tolerance = 0.0;
@@ -86,13 +90,26 @@ struct Curve {
     double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // box, grown by the doubtful band
 };
 
-// The edge as a curve of the plane, its box not yet grown; false when it is no line or arc lying in
-// the plane with its vertices at its ends. Raises `tol` to the edge's and its vertices' tolerances and
+// The edge as a curve of the plane, its box not yet grown; false when it is no curve lying in the
+// plane with its vertices at its ends (a line, an arc, or another curve sampled surely). Raises `tol` to the edge's and its vertices' tolerances and
 // `off` to how far the curve or its ends stand off the plane.
 bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& tol, double& off);
 
 // The curve's own parameter at arc length s along it.
-inline double ParamAt(const Curve& c, double s) { return c.circle ? c.first + s / c.g.r : c.first + s; }
+inline double ParamAt(const Curve& c, double s) {
+    return c.free ? c.free->Param(s) : c.circle ? c.first + s / c.g.r : c.first + s;
+}
+
+// A curve as segments, each within its deviation of the curve's stretch it stands for, which turns
+// by at most `turn` from its direction at the segment's start: the bounds of where two curves may
+// meet.
+struct Segment {
+    P2 a, b;
+    double s0 = 0.0, s1 = 0.0; // the stretch's arc lengths along the curve
+    double deviation = 0.0, turn = 0.0;
+    double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0; // grown by the deviation
+};
+std::vector<Segment> SegmentsOf(const Curve& c);
 
 // A point found on curves: where on the curve (arc length) and which vertex it became.
 struct Cut {
@@ -198,6 +215,22 @@ private:
         cuts_[i].push_back({s, p, k});
     }
     bool Meet(int i, int j);
+    // Curves i and j, one of them a free curve: their ends on one another as for lines and arcs, and
+    // where the segments bounding them come near (but where they leave a shared end apart), intersected
+    // as the splitter intersects them.
+    bool MeetFree(int i, int j);
+    // Whether the segments bounding curves i and j keep apart by the doubtful band but where they
+    // leave an end they share in directions surely apart (kApart); whether, where they come nearer,
+    // they run nearly along one another with points of one a little off the other (kDoubtful).
+    enum class Nearness { kApart, kNear, kDoubtful };
+    Nearness KeepApart(int i, int j) const;
+    // Whether curves i and j lie on one another from end to end (an outline imprinted twice, or
+    // along a face edge): their pieces are then taken once where they lie between the same vertices.
+    bool LieOnOneAnother(int i, int j) const;
+    // Curves i and j intersected as the splitter intersects them: cut where that finds them meeting
+    // at points, and left whole where it finds them sharing a stretch between ends of theirs; false
+    // for a stretch ending elsewhere, or a point off either curve by the doubtful band.
+    bool MeetAsTheSplitter(int i, int j);
     bool LineCircle(int l, int k);
     bool CircleCircle(int i, int j);
     // Whether curves i and j, tangent or nearly so at `touch` along the unit direction `along`, meet

@@ -63,10 +63,23 @@ inline double Turn(double a) {
   return a >= kTwoPi ? 0.0 : a;
 }
 
+// A curve of the plane other than a line or a circle (a B-curve, say), read through its samples
+// (PlanarSheetFreeCurve.h). Its points are placed by a length `u` along it, which runs as its arc
+// length does between the samples.
+class FreeCurve2;
+P2 FreeAt(const FreeCurve2& c, double u);
+P2 FreeTangent(const FreeCurve2& c, double u);
+void FreeNearest(const FreeCurve2& c, P2 p, double lo, double hi, double& u, double& d);
+double FreeTwiceArea(const FreeCurve2& c, double lo, double hi);
+double FreeSubtended(const FreeCurve2& c, P2 p, double lo, double hi);
+
 // An edge in the plane as its face runs along it: a segment from a to b, or an arc about c of radius r
-// from the angle t0 through the signed sweep (anticlockwise positive), ending at b.
+// from the angle t0 through the signed sweep (anticlockwise positive), ending at b; or, with `free`,
+// the stretch of a free curve from its length u0 run forwards (dir 1) or backwards (dir -1).
 struct Edge2 {
   bool arc = false;
+  const FreeCurve2* free = nullptr;
+  double u0 = 0.0, dir = 1.0;
   bool full = false;  // a whole circle: a and b are its one vertex
   // An edge of two faces of one tool that lie on either side of it: inside the tools, not on their
   // boundary.
@@ -83,6 +96,10 @@ struct Face2 {
 
 // Twice the signed area the edge sweeps about the origin (Green's theorem over a line or an arc).
 inline double TwiceArea(const Edge2& e) {
+  if (e.free) {
+    const double a = FreeTwiceArea(*e.free, std::min(e.u0, e.u0 + e.dir * e.length), std::max(e.u0, e.u0 + e.dir * e.length));
+    return e.dir > 0.0 ? a : -a;
+  }
   return e.arc ? Cross(e.c, e.b - e.a) + e.r * e.r * e.sweep : Cross(e.a, e.b);
 }
 
@@ -96,6 +113,7 @@ inline double TwiceArea(const Face2& f) {
 
 // The point of the edge at arc length s from its start.
 inline P2 At(const Edge2& e, double s) {
+  if (e.free) return FreeAt(*e.free, e.u0 + e.dir * s);
   if (!e.arc) return e.a + (e.b - e.a) * (s / e.length);
   const double t = e.t0 + (e.sweep > 0.0 ? 1.0 : -1.0) * s / e.r;
   return e.c + P2{std::cos(t), std::sin(t)} * e.r;
@@ -103,6 +121,7 @@ inline P2 At(const Edge2& e, double s) {
 
 // The unit direction in which the edge runs at arc length s.
 inline P2 Tangent(const Edge2& e, double s) {
+  if (e.free) return FreeTangent(*e.free, e.u0 + e.dir * s) * e.dir;
   if (!e.arc) return (e.b - e.a) * (1.0 / e.length);
   const double sense = e.sweep > 0.0 ? 1.0 : -1.0;
   const double t = e.t0 + sense * s / e.r;
@@ -111,6 +130,12 @@ inline P2 Tangent(const Edge2& e, double s) {
 
 // The arc length of the edge's point nearest to p, and its distance from p.
 inline void Nearest(const Edge2& e, P2 p, double& s, double& d) {
+  if (e.free) {
+    double u = 0.0;
+    FreeNearest(*e.free, p, std::min(e.u0, e.u0 + e.dir * e.length), std::max(e.u0, e.u0 + e.dir * e.length), u, d);
+    s = std::clamp((u - e.u0) * e.dir, 0.0, e.length);
+    return;
+  }
   if (!e.arc) {
     const P2 ab = e.b - e.a;
     const double t = std::clamp(Dot(p - e.a, ab) / (e.length * e.length), 0.0, 1.0);
@@ -159,6 +184,10 @@ inline double DistanceToFace(const Face2& f, P2 p) {
 // and the chord's angle are read from one cross product, so that a point on the chord gets one
 // answer from both.
 inline double Subtended(const Edge2& e, P2 p) {
+  if (e.free) {
+    const double a = FreeSubtended(*e.free, p, std::min(e.u0, e.u0 + e.dir * e.length), std::max(e.u0, e.u0 + e.dir * e.length));
+    return e.dir > 0.0 ? a : -a;
+  }
   if (e.arc && e.full) return Norm(p - e.c) < e.r ? (e.sweep > 0.0 ? kTwoPi : -kTwoPi) : 0.0;
   const P2 pa = e.a - p, pb = e.b - p;
   const double k = Cross(e.b - e.a, p - e.a) + 0.0;  // Cross(pa, pb), with no negative zero

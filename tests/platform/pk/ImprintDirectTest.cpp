@@ -601,6 +601,10 @@ struct CurveCase {
   gp_Dir axis = gp::DZ();
   bool bcurve = false;
   bool closed = false;
+  // When given, instead the cubic B-curve of these poles (not rational, clamped, uniform knots).
+  std::vector<gp_Pnt> poles = {};
+  // When given with `circle`, instead the ellipse about a of radii r (along x) and r2, from t0 to t1.
+  double r2 = 0.0;
 };
 
 // The closed rational quadratic B-curve of the circle about `centre` (in the plane z = centre's)
@@ -612,7 +616,31 @@ std::pair<PK_CURVE_t, PK_INTERVAL_t> ClosedBCircle(const gp_Pnt& centre, double 
 }
 
 std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
+  if (!c.poles.empty()) {
+    geom::NurbsCurveData n;
+    n.degree = 3;
+    n.n_vertices = static_cast<int>(c.poles.size());
+    for (const gp_Pnt& p : c.poles) n.vertices.insert(n.vertices.end(), {p.X(), p.Y(), p.Z()});
+    n.n_knots = n.n_vertices - 2;
+    for (int k = 0; k < n.n_knots; ++k) {
+      n.knots.push_back(static_cast<double>(k) / (n.n_knots - 1));
+      n.knot_mult.push_back(k == 0 || k + 1 == n.n_knots ? 4 : 1);
+    }
+    store::Builder b(bridgetest::Session());
+    return {b.Curve(0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n)), {{0.0, 1.0}}};
+  }
   if (c.circle && c.bcurve && c.closed) return ClosedBCircle(c.a, c.r, c.t0);
+  if (c.circle && c.r2 > 0.0) {
+    PK_ELLIPSE_sf_t sf;
+    sf.basis_set.location = {{c.a.X(), c.a.Y(), c.a.Z()}};
+    sf.basis_set.axis = {{0.0, 0.0, 1.0}};
+    sf.basis_set.ref_direction = {{1.0, 0.0, 0.0}};
+    sf.R1 = c.r;
+    sf.R2 = c.r2;
+    PK_ELLIPSE_t ellipse = 0;
+    EXPECT_EQ(PK_ELLIPSE_create(&sf, &ellipse), PK_ERROR_no_errors);
+    return {ellipse, {{c.t0, c.t1}}};
+  }
   if (!c.circle) {
     PK_LINE_sf_t sf;
     const gp_Vec d(c.a, c.b);
@@ -2087,8 +2115,8 @@ SplitSheet SplitInPlane(const std::function<PK_BODY_t()>& target, const std::vec
 // Lines and arcs lying in a plane sheet of one face, imprinted with no tolerance: split in the plane,
 // they give the faces the splitter gives (the same loops of the same edges, areas, edge count and
 // length, new edges), faces, loops and fins in another order at most. What cannot be judged surely
-// (a B-curve, an arc nearly touching an edge, an end a little off an edge) and edges ending loose
-// inside the face go to the splitter.
+// (an arc nearly touching an edge, an end a little off an edge) and edges ending loose inside the
+// face go to the splitter.
 TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
   auto square = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false); };
   auto down = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, true, false); };
@@ -2131,7 +2159,7 @@ TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
       {"a circle inside", square, {arc(50, 50, 20, 0, 0)}, true},
       {"a circle and a line crossing it", square, {arc(50, 50, 20, 0, 0), line(0, 50, 100, 50)}, true},
       {"a grid of five lines each way", square, grid, true},
-      {"an arc as a B-curve", square, {arc(50, 0, 30, 0, M_PI, true)}, false},
+      {"an arc as a B-curve", square, {arc(50, 0, 30, 0, M_PI, true)}, true},
       {"an arc nearly touching an edge", square, {arc(50, 30.0000002, 30, 0, 0), line(0, 50, 100, 50)}, false},
       {"a line ending 3e-7 off an edge", square, {line(50, 3e-7, 50, 100)}, false},
       {"a line ending 1e-6 off an edge", square, {line(50, 1e-6, 50, 100)}, true},
@@ -2152,6 +2180,81 @@ TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
   }
 }
 
+
+// B-curves lying in the plane (a gear's flanks, a spline outline, arcs as B-curves) are split in the
+// plane too, crossing lines, arcs and one another, running out of the face and back, imprinted twice:
+// the same faces as the splitter's. A B-curve that only nearly reaches an edge goes to the splitter.
+TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
+  auto square = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false); };
+  auto holed = [] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Circle(50, 50, 10)}, false, false); };
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto barc = [](double x, double y, double r, double t0, double t1) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), true};
+  };
+  auto spline = [](std::vector<gp_Pnt> poles) {
+    CurveCase c{false, {}, {}};
+    c.poles = std::move(poles);
+    return c;
+  };
+  auto ellipse = [](double x, double y, double r1, double r2, double t0, double t1) {
+    CurveCase c{true, {x, y, 0}, {}, r1, t0, t1};
+    c.r2 = r2;
+    return c;
+  };
+  // Squares whose right side bulges out as a B-curve, or as a half ellipse.
+  auto bulged = [] { return Sheet(Bulged(0, 0, 100, 100, 20, false), {}, false, false); };
+  auto half_ellipse = [] { return Sheet(Bulged(0, 0, 100, 100, 20, true), {}, false, false); };
+  const CurveCase wave = spline({{0, 50, 0}, {20, 90, 0}, {40, 10, 0}, {60, 90, 0}, {80, 10, 0}, {100, 50, 0}});
+  const CurveCase dip = spline({{20, -10, 0}, {35, 40, 0}, {65, 40, 0}, {80, -10, 0}});
+  // A tooth: two flanks and a tip as B-curves, closed on the square's bottom edge.
+  const std::vector<CurveCase> tooth = {spline({{30, 0, 0}, {33, 10, 0}, {38, 25, 0}, {42, 40, 0}}),
+                                        spline({{42, 40, 0}, {47, 45, 0}, {53, 45, 0}, {58, 40, 0}}),
+                                        spline({{58, 40, 0}, {62, 25, 0}, {67, 10, 0}, {70, 0, 0}})};
+  struct BCase {
+    const char* name;
+    std::function<PK_BODY_t()> target;
+    std::vector<CurveCase> curves;
+    bool planar;
+  };
+  std::vector<CurveCase> crossed = {wave, line(30, 0, 30, 100), line(70, 0, 70, 100), line(0, 45, 100, 45)};
+  std::vector<CurveCase> tooth_cut = tooth;
+  tooth_cut.push_back(line(0, 20, 100, 20));
+  const std::vector<BCase> cases = {
+      {"a wavy B-curve across", square, {wave}, true},
+      {"a wavy B-curve across, crossed by lines", square, crossed, true},
+      {"a wavy B-curve across the round hole", holed, {spline({{0, 52, 0}, {30, 90, 0}, {70, 10, 0}, {100, 48, 0}})}, true},
+      {"a B-curve running out of the face and back", square, {dip}, true},
+      {"a tooth of B-curves on an edge", square, tooth, true},
+      {"a tooth of B-curves cut by a line", square, tooth_cut, true},
+      {"B-curve arcs crossing one another", square, {barc(40, 0, 25, 0, M_PI), barc(60, 0, 25, 0, M_PI)}, true},
+      {"a B-curve arc imprinted twice", square, {barc(50, 0, 30, 0, M_PI), barc(50, 0, 30, 0, M_PI)}, true},
+      {"lines across a B-curve side", bulged, {line(0, 50, 130, 50), line(0, 20, 130, 20), line(50, -10, 50, 110)}, true},
+      {"a wavy B-curve across to a B-curve side", bulged, {spline({{0, 30, 0}, {40, 90, 0}, {80, 10, 0}, {130, 60, 0}})}, true},
+      {"an arc across a half ellipse side", half_ellipse, {CurveCase{true, {100, 50, 0}, {}, 30, 0, 0}}, true},
+      {"a half ellipse across", square, {ellipse(50, 0, 30, 20, 0, M_PI)}, true},
+      {"a whole ellipse inside, a line across it", square, {ellipse(50, 50, 30, 20, 0, 2 * M_PI), line(0, 50, 100, 50)}, true},
+      // B-curves whose end poles are doubled stop at their ends: straight, as CAD exports give lines.
+      {"a straight B-curve stopping at its ends, across", square, {spline({{0, 50, 0}, {0, 50, 0}, {100, 50, 0}, {100, 50, 0}})}, true},
+      {"a straight B-curve along a stretch of an edge, a line from it", square,
+       {spline({{20, 0, 0}, {20, 0, 0}, {60, 0, 0}, {60, 0, 0}}), line(40, 0, 40, 100)}, true},
+      {"a straight B-curve along a stretch of a line across", square,
+       {line(0, 50, 60, 50), spline({{40, 50, 0}, {40, 50, 0}, {100, 50, 0}, {100, 50, 0}}), line(50, 0, 50, 100)}, true},
+      {"a B-curve arc 3e-7 outside an arc", square, {barc(50, 50, 20.0000003, 0.2, 1.2), CurveCase{true, {50, 50, 0}, {}, 20, 0, 1}}, false},
+      {"a B-curve ending 3e-7 off an edge", square, {spline({{0, 30, 0}, {30, 60, 0}, {60, 60, 0}, {100 - 3e-7, 30, 0}})}, false},
+  };
+  for (const BCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SplitSheet planar = SplitInPlane(c.target, c.curves, true);
+    const SplitSheet splitter = SplitInPlane(c.target, c.curves, false);
+    EXPECT_EQ(planar.planar, c.planar);
+    EXPECT_EQ(planar.error, splitter.error);
+    EXPECT_EQ(planar.faces, splitter.faces);
+    EXPECT_EQ(planar.areas, splitter.areas);
+    EXPECT_EQ(planar.edges, splitter.edges);
+    EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+    EXPECT_EQ(planar.products, splitter.products);
+  }
+}
 
 // Outlines of neighbouring faces projected onto a sheet lie along one another a little apart: an
 // edge of one beside an edge of the other, or beside the sheet's own edge, over the whole edge or a

@@ -63,8 +63,8 @@ int FixtureWithBoss(const turntest::Fixture& fixture, bool bsurface) {
 }
 
 // A fixture and whether the sections road gives its envelope, analytic and on B-surfaces. The
-// filleted shoulder's fillet lies on the turned body's own torus, where the subtraction that finds
-// the pieces outside the sweep's turned body fails: the envelope then comes from the part's faces.
+// images of the boss's flat sides start the sweep, so that its first turned body holds the boss and
+// no subtraction has to meet the filleted shoulder's fillet on the turned body's own torus.
 struct BossedCase {
     std::string name;
     bool analyticBySections;
@@ -127,7 +127,7 @@ TEST_P(SectionRoad, TheRefinedSweepGivesTheExactEnvelope) {
 INSTANTIATE_TEST_SUITE_P(Bossed, SectionRoad,
                          ::testing::Values(BossedCase{"StepShaft", true, true}, BossedCase{"OringGroove", true, true},
                                            BossedCase{"BoredBushing", true, true},
-                                           BossedCase{"FilletedShoulder", false, true}),
+                                           BossedCase{"FilletedShoulder", true, true}),
                          [](const auto& info) { return info.param.name; });
 
 QVBody PieceBox(double y0, double y1, double z0, double z1) {

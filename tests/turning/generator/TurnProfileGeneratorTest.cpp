@@ -213,4 +213,28 @@ TEST(TurnProfileGenerator, DebugBodiesLeaveWithTheirGenerator) {
     turntest::DeleteBody(body);
 }
 
+// A generator turns one part: a second run on it would take the first part's canvases for the
+// second part's, so it is refused, and the first run's outputs and the second part stay as they are.
+TEST(TurnProfileGenerator, ASecondRunOnOneGeneratorIsRefusedWithNothingMadeOrLost) {
+    const int shaft = turntest::MakeFixtureBody(turntest::Fixtures().front(), false);
+    const int other = turntest::MakeFixtureBody(turntest::Fixtures().back(), false);
+    const double otherVolume = Volume(other);
+    QVBody sheet, turned;
+    {
+        TqvTurnProfileGenerator generator;
+        ASSERT_EQ(generator.Generate(QVBody(shaft), sheet, turned, QVUnitVector(0, 0, 1), QVPosition()), 1);
+        const double volume = Volume(turned.GetTag());
+        const int before = CountSessionParts();
+        QVBody sheet2, turned2;
+        EXPECT_EQ(generator.Generate(QVBody(other), sheet2, turned2, QVUnitVector(0, 0, 1), QVPosition()), 0);
+        EXPECT_EQ(generator.PreparePart(QVBody(other), QVUnitVector(0, 0, 1), QVPosition()), 0);
+        EXPECT_EQ(sheet2.GetTag(), 0);
+        EXPECT_EQ(turned2.GetTag(), 0);
+        EXPECT_EQ(CountSessionParts(), before);
+        EXPECT_EQ(Volume(turned.GetTag()), volume);
+    }
+    EXPECT_EQ(Volume(other), otherVolume);
+    for (const int body : {sheet.GetTag(), turned.GetTag(), shaft, other}) turntest::DeleteBody(body);
+}
+
 }  // namespace

@@ -66,6 +66,41 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
     }
 }
 
+// With the angular sweep, started from the images of the part's flat side faces, the envelope of
+// each real part still holds it (the sweep's time kept short: past it the part's faces give the
+// envelope, which the test above checks on its own).
+TEST_P(TurnedPartProfile, TheSweptEnvelopeHoldsThePart) {
+    for (int body : turntest::ReceiveStepParts(GetParam())) {
+        QVPosition point;
+        QVUnitVector axis;
+        if (!turntest::MainTurningAxis(body, point, axis)) continue;
+        const int before = CountSessionParts();
+        const long fired = kivu::pk::ops::OperationBudgetsFired();
+        const QVBox box = QVBody(body).GetBox();
+        const double size = (box.high() - box.low()).len();
+        QVBody sheet, turned;
+        double pappus = 0.0, envelope = 0.0, volume = 0.0, outside = 0.0;
+        {
+            TqvTurnProfileGenerator generator;
+            generator.SetSectionSweep(1);
+            generator.SetSectionSweepSeconds(20.0);
+            ASSERT_EQ(generator.Generate(QVBody(body), sheet, turned, axis, point), 1);
+            pappus = 2.0 * std::numbers::pi * HalfProfileSweptVolumeFactor(generator.GetHalfProfile());
+            outside = FarthestNodeOutside(body, generator.GetHalfProfile(), generator.GetAlignment(), 1e-4 * size);
+            std::printf("%s body %d with the sweep: road %d\n", GetParam().c_str(), body, generator.GetRoad());
+        }
+        turned.GetVolume(envelope);
+        QVBody(body).GetVolume(volume);
+        EXPECT_EQ(kivu::pk::ops::OperationBudgetsFired(), fired);
+        EXPECT_NEAR(pappus, envelope, 1e-6 * envelope);
+        EXPECT_GE(envelope, volume * (1.0 - 1e-6));
+        EXPECT_LE(outside, 1e-4 * size + turntest::LargestTolerance(body));
+        EXPECT_EQ(CountSessionParts(), before + 2);
+        turntest::DeleteBody(sheet.GetTag());
+        turntest::DeleteBody(turned.GetTag());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shared, TurnedPartProfile, ::testing::ValuesIn(turntest::TurnedPartFiles()),
                          [](const auto& info) {
                              std::string name = info.param.substr(info.param.find('/') + 1);
