@@ -182,15 +182,22 @@ void MakeBodySectionPoints(int body, const double position[3], const double axis
 QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, const double position[3],
                                      const double axis[3], int option) {
     if (const int refused = CheckRequest(body, position, axis)) return TqvFailure(refused);
+    const QVUnitVector direction = normalise(QVVector(axis));
     AQVList<double*> points;
     AQVList<int> revolved;
-    MakeBodySectionPoints(body, position, axis, points, revolved);
-    const QVUnitVector direction = normalise(QVVector(axis));
     TqvRegionManager manager(QVBody(body), direction, QVPosition(position), option);
-    manager.SetSectionPoints(points);
-    manager.SortSectionPoints();
-    QVOutcome outcome = TakeRegions(manager, regions, [&revolved](TqvRegionManager& m) {
-        if (!m.BuildRegionsFromPoints() || !m.MergeRegionsSharingFaces() || !m.MarkRegionTypes(revolved)) return 0;
+    // The regions come from the body's outer block profile; when no profile is made, from sections
+    // wherever the coverage of the axis by outward faces of revolution changes.
+    const int fromProfile = manager.MakeRegionsFromBlockProfile();
+    if (!fromProfile) {
+        MakeBodySectionPoints(body, position, axis, points, revolved);
+        manager.SetSectionPoints(points);
+        manager.SortSectionPoints();
+    }
+    QVOutcome outcome = TakeRegions(manager, regions, [&revolved, fromProfile](TqvRegionManager& m) {
+        if (!fromProfile &&
+            (!m.BuildRegionsFromPoints() || !m.MergeRegionsSharingFaces() || !m.MarkRegionTypes(revolved)))
+            return 0;
         // The regions are numbered as they stand, also when pairs without faces made none or one
         // region is all there is.
         AQVList<TqvRegion*>& made = m.GetRegions();

@@ -1342,26 +1342,95 @@ struct Extreme {
   }
 };
 
+// The grid of the edge's curve: n + 1 points evenly over the use's interval, point i at
+// low + length * i / n.
+struct EdgeGrid {
+  const CurveUse& use;
+  int n;
+  double At(int i) const { return use.interval.low + use.interval.Length() * i / n; }
+};
+
+// Offers the grid points first to last to the extreme and keeps, in bestT and bestV, the point
+// highest along the first direction (the lowest parameter among equal heights).
+void OfferGrid(const EdgeGrid& grid, int first, int last, Tag edge, Extreme& x, double& bestT, double& bestV) {
+  Vec3 q[3];
+  for (int i = first; i <= last; ++i) {
+    const double t = grid.At(i);
+    if (!grid.use.geom->Eval(t, 0, q)) continue;
+    x.Offer(q[0], edge);
+    const double v = Dot(q[0], x.d[0]);
+    if (v > bestV || (v == bestV && t < bestT)) {
+      bestV = v;
+      bestT = t;
+    }
+  }
+}
+
+// The grid points of a B-curve, visited span by span: on each knot span the curve lies in the hull
+// of the span's poles (the weights are positive), so the highest pole of a span bounds the curve
+// there along the first direction. The span of the highest bound is visited first; then, in
+// parameter order, every span whose bound reaches the best grid point or the extreme found so far,
+// within twice the extreme's tolerance: no point of another span could be taken. Each grid point
+// belongs to one span. False when the curve is not a B-curve whose spans cover the interval;
+// nothing is offered then.
+bool OfferGridBySpans(const EdgeGrid& grid, Tag edge, Extreme& x, double& bestT, double& bestV) {
+  if (grid.use.geom->Kind() != CurveKind::BCurve) return false;
+  const auto& b = static_cast<const BCurve&>(*grid.use.geom);
+  const NurbsCurveData& nb = b.Nurbs();
+  if (!b.IsValid() || nb.periodic) return false;
+  const std::vector<double>& k = b.ExpandedKnots();
+  const int p = nb.degree;
+  const Interval& I = grid.use.interval;
+  if (!(I.Length() > 0.0) || I.low < k[p] || I.high > k[nb.n_vertices]) return false;
+  std::vector<double> heights(nb.n_vertices);
+  for (int i = 0; i < nb.n_vertices; ++i) heights[i] = Dot(b.Pole(i), x.d[0]);
+  struct Span {
+    double bound;
+    int first, last;
+  };
+  std::vector<Span> spans;
+  const double scale = grid.n / I.Length();
+  int next = 0;  // the first grid point not yet given to a span
+  for (int j = p; j < nb.n_vertices && next <= grid.n; ++j) {
+    if (!(k[j + 1] > I.low) || !(k[j + 1] > k[j])) continue;
+    const bool lastSpan = j + 1 == nb.n_vertices || k[j + 1] >= I.high;
+    int last = lastSpan ? grid.n : std::min(grid.n, static_cast<int>(std::floor((k[j + 1] - I.low) * scale)));
+    // A grid point on the knot itself may round either way: it goes to the span that holds it.
+    while (last >= next && grid.At(last) > k[j + 1] && !lastSpan) --last;
+    if (last >= next) {
+      double bound = -kInf;
+      for (int i = j - p; i <= j; ++i) bound = std::max(bound, heights[i]);
+      spans.push_back({bound, next, last});
+      next = last + 1;
+    }
+    if (lastSpan) break;
+  }
+  if (spans.empty()) return true;
+  const double margin = 2.0 * x.tol;
+  const auto top = std::max_element(spans.begin(), spans.end(),
+                                    [](const Span& l, const Span& r) { return l.bound < r.bound; });
+  const auto visit = [&](const Span& span) {
+    const double known = x.found ? std::max(bestV, Dot(x.point, x.d[0])) : bestV;
+    if (!(span.bound < known - margin)) OfferGrid(grid, span.first, span.last, edge, x, bestT, bestV);
+  };
+  visit(*top);
+  for (auto it = spans.begin(); it != spans.end(); ++it)
+    if (it != top) visit(*it);
+  return true;
+}
+
 void ExtremeOnEdge(const store::Session& s, Tag edge, Extreme& x) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return;
   CurveUse use;
   if (EdgeCurveUse(s, *e, use)) {
-    const int n = std::max(16, 4 * SamplesFor(*use.geom));
+    const EdgeGrid grid{use, std::max(16, 4 * SamplesFor(*use.geom))};
     double bestT = use.interval.low, bestV = -kInf;
+    if (!OfferGridBySpans(grid, edge, x, bestT, bestV)) OfferGrid(grid, 0, grid.n, edge, x, bestT, bestV);
+    // Newton on C'(t).d1 = 0 from the best grid point, when one was visited.
     Vec3 q[3];
-    for (int i = 0; i <= n; ++i) {
-      const double t = use.interval.low + use.interval.Length() * i / n;
-      if (!use.geom->Eval(t, 0, q)) continue;
-      x.Offer(q[0], edge);
-      if (Dot(q[0], x.d[0]) > bestV) {
-        bestV = Dot(q[0], x.d[0]);
-        bestT = t;
-      }
-    }
-    // Newton on C'(t).d1 = 0 from the best sample.
     double t = bestT;
-    for (int it = 0; it < 30; ++it) {
+    for (int it = 0; std::isfinite(bestV) && it < 30; ++it) {
       if (!use.geom->Eval(t, 2, q)) break;
       const double g = Dot(q[1], x.d[0]), h = Dot(q[2], x.d[0]);
       if (!(h < 0.0)) break;
@@ -1369,7 +1438,7 @@ void ExtremeOnEdge(const store::Session& s, Tag edge, Extreme& x) {
       if (std::fabs(tn - t) < 1e-15 * std::max(1.0, std::fabs(t))) break;
       t = tn;
     }
-    if (use.geom->Eval(t, 0, q)) x.Offer(q[0], edge);
+    if (std::isfinite(bestV) && use.geom->Eval(t, 0, q)) x.Offer(q[0], edge);
   }
   for (Tag v : {e->start, e->end}) {
     Vec3 q;

@@ -3,6 +3,7 @@
 // extremes, and the error codes for bad tags, wrong classes, bad values and data-only geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -1014,6 +1015,99 @@ TEST_F(GeomApi, ExtremesOfConeAndSphereFacesLieInTheFace) {
         EXPECT_LE(q.z, 1e-9);
       }
     }
+}
+
+// The radius of a helix about +Z at the fraction f of its length: constant, growing to half as
+// much again at its end, or a barrel whose widest turn lies in the middle.
+enum class HelixShape { Cylinder, Cone, Barrel };
+double HelixRadius(HelixShape shape, double radius, double f) {
+  switch (shape) {
+    case HelixShape::Cone: return radius * (1 + 0.5 * f);
+    case HelixShape::Barrel: return radius * (1 - 0.3 * (2 * f - 1) * (2 * f - 1));
+    default: return radius;
+  }
+}
+
+// A wire body of one edge along a cubic B-curve through points of a helix about +Z (shape,
+// radius, pitch, turns), 32 points a turn; 0 when the kernel refuses. The curve comes back in
+// `curve`.
+PK_BODY_t HelixWire(HelixShape shape, double radius, double pitch, double turns, PK_BCURVE_t& curve) {
+  constexpr double kPi = 3.14159265358979323846;
+  const int n = static_cast<int>(std::lround(32 * turns));
+  std::vector<PK_VECTOR_t> points;
+  for (int i = 0; i <= n; ++i) {
+    const double f = 1.0 * i / n, a = 2 * kPi * turns * f, r = HelixRadius(shape, radius, f);
+    points.push_back(Vec(r * std::cos(a), r * std::sin(a), pitch * turns * f));
+  }
+  curve = 0;
+  if (PK_BCURVE_create_spline(static_cast<int>(points.size()), points.data(), nullptr, &curve, nullptr) != 0)
+    return 0;
+  PK_PARAM_sf_t param;
+  PK_BODY_t body = 0;
+  if (PK_CURVE_ask_param(curve, &param) != 0 || PK_CURVE_make_wire_body(curve, param.range, &body) != 0) return 0;
+  return body;
+}
+
+TEST_F(GeomApi, ExtremesOfHelicalBCurvesMatchADenseSearch) {
+  // Long helices of several shapes, pitches and radii, along the axis, against it, across it and
+  // obliquely: the extreme lies on the curve and is as far along d as a dense search of the curve
+  // with Newton steps finds. Where the extreme is one point (at an end, on the widest turn of a
+  // cone or a barrel) it is found to 1e-9; across a cylindrical helix every turn holds a maximum,
+  // alike to the spline's waviness, and any of them may be taken.
+  struct Helix {
+    HelixShape shape;
+    double radius, pitch, turns;
+  };
+  const Helix helices[] = {{HelixShape::Cylinder, 2, 0.5, 1},   {HelixShape::Cylinder, 2, 0.5, 16},
+                           {HelixShape::Cylinder, 10, 0.35, 40}, {HelixShape::Cone, 10, 3, 4},
+                           {HelixShape::Cone, 0.8, 1.25, 24},    {HelixShape::Barrel, 5, 1, 9},
+                           {HelixShape::Barrel, 12, 0.2, 31}};
+  const Vec3 directions[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0.6, -0.8, 0}, {1, 1, 0.3}, {-0.2, 0.3, -1}};
+  for (const Helix& h : helices) {
+    PK_BCURVE_t curve = 0;
+    const PK_BODY_t wire = HelixWire(h.shape, h.radius, h.pitch, h.turns, curve);
+    ASSERT_NE(wire, 0);
+    PK_PARAM_sf_t param;
+    ASSERT_EQ(PK_CURVE_ask_param(curve, &param), 0);
+    const double t0 = param.range.value[0], t1 = param.range.value[1];
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    ASSERT_EQ(PK_BODY_ask_edges(wire, &n, &edges), PK_ERROR_no_errors);
+    ASSERT_EQ(n, 1);
+    const PK_EDGE_t edge = edges[0];
+    PK_MEMORY_free(edges);
+    for (const Vec3& d : directions) {
+      SCOPED_TRACE("helix " + std::to_string(static_cast<int>(h.shape)) + " r " + std::to_string(h.radius) +
+                   " pitch " + std::to_string(h.pitch) + " turns " + std::to_string(h.turns) + ", d " +
+                   std::to_string(d.x) + " " + std::to_string(d.y) + " " + std::to_string(d.z));
+      // The dense search: 400 points a turn, each polished by Newton on C'(t).d = 0.
+      const int m = static_cast<int>(400 * h.turns);
+      double best = -1e300;
+      for (int i = 0; i <= m; ++i) {
+        double t = t0 + (t1 - t0) * i / m;
+        for (int it = 0; it < 20; ++it) {
+          PK_VECTOR_t q[3];
+          if (PK_CURVE_eval(curve, t, 2, q) != 0) break;
+          const double g = geom::Dot(V(q[1]), d), k = geom::Dot(V(q[2]), d);
+          if (!(k < 0)) break;
+          t = std::clamp(t - g / k, t0, t1);
+        }
+        PK_VECTOR_t p;
+        if (PK_CURVE_eval(curve, t, 0, &p) == 0) best = std::max(best, geom::Dot(V(p), d));
+      }
+      Vec3 p;
+      store::Tag on = 0;
+      ASSERT_TRUE(geom::ExtremeOfTopol(store::TheSession(), edge, d, {1, 0, 0}, {0, 1, 0}, p, on));
+      const bool one = h.shape != HelixShape::Cylinder || std::fabs(d.z) > 0.5;
+      EXPECT_NEAR(geom::Dot(p, d), best, one ? 1e-9 * std::max(1.0, std::fabs(best)) : 1e-3 * h.radius);
+      EXPECT_NE(on, 0u);
+      // On the curve: within its axial extent, and as near the helix as the spline runs.
+      EXPECT_GE(p.z, -1e-9);
+      EXPECT_LE(p.z, h.pitch * h.turns + 1e-9);
+      const double f = p.z / (h.pitch * h.turns);
+      EXPECT_NEAR(std::hypot(p.x, p.y), HelixRadius(h.shape, h.radius, f), 1e-3 * h.radius);
+    }
+  }
 }
 
 TEST_F(GeomApi, VectorsAndTransformedGeometry) {

@@ -11,6 +11,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
@@ -39,6 +41,29 @@ int MakePlateWithHole() {
     kivu::pk::store::Tag body = 0;
     const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(),
                                                       BRepAlgoAPI_Cut(plate, hole).Shape(),
+                                                      kivu::pk::bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A wheel of the given tip radius and height about a bore of radius 2, with `teeth` slots 1 deep
+// cut round it, one slot centred on the +x axis: each tooth tip is a cylinder face about the axis
+// spanning a part of a turn, and no tip reaches the half-plane y = 0, x >= 0.
+int MakeSlottedWheel(int teeth, double radius, double height) {
+    TopoDS_Shape wheel = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), radius, height).Shape();
+    wheel = BRepAlgoAPI_Cut(wheel, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1)), 2.0,
+                                                            height + 2).Shape())
+                .Shape();
+    const double half = 0.25 * 2.0 * M_PI * radius / teeth;  // slots as wide as the teeth
+    const TopoDS_Shape slot = BRepPrimAPI_MakeBox(gp_Pnt(radius - 1, -half, -1), gp_Pnt(radius + 1, half, height + 1)).Shape();
+    for (int i = 0; i < teeth; ++i) {
+        gp_Trsf turn;
+        turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2.0 * M_PI * i / teeth);
+        wheel = BRepAlgoAPI_Cut(wheel, BRepBuilderAPI_Transform(slot, turn, true).Shape()).Shape();
+    }
+    mdltest::StartKernel();
+    kivu::pk::store::Tag body = 0;
+    const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), wheel,
                                                       kivu::pk::bridge::FromShapeOptions(), body);
     EXPECT_TRUE(status.ok()) << status.message;
     return status.ok() ? static_cast<int>(body) : 0;
@@ -111,6 +136,29 @@ TEST(BlockProfileRegions, FixturesGiveTheirTurnedAndMilledStretches) {
             if (bsurface) turntest::DeleteBody(body);
             turntest::DeleteBody(analytic);
         }
+    }
+}
+
+// Slotted wheels of several sizes: the B-surface copy, whose tooth tips do not reach the profile's
+// half-plane, gives the regions of its analytic twin, all of one turned stretch.
+TEST(BlockProfileRegions, SlottedWheelsOnBSurfacesGiveTheRegionsOfTheirTwins) {
+    const struct {
+        int teeth;
+        double radius, height;
+    } wheels[] = {{20, 6.215, 7.5}, {8, 12.0, 3.0}, {36, 40.0, 10.0}};
+    for (const auto& w : wheels) {
+        SCOPED_TRACE(std::to_string(w.teeth) + " teeth, radius " + std::to_string(w.radius));
+        const int analytic = MakeSlottedWheel(w.teeth, w.radius, w.height);
+        ASSERT_NE(analytic, 0);
+        const int copy = turntest::BSurfaceCopyOf(analytic);
+        ASSERT_NE(copy, 0);
+        const Made a = RegionsOf(analytic, kBpAxis, kBpOrigin), b = RegionsOf(copy, kBpAxis, kBpOrigin);
+        EXPECT_EQ(a.result, 1);
+        EXPECT_EQ(b.result, 1);
+        EXPECT_EQ(a.kinds, "2");
+        EXPECT_EQ(b.kinds, a.kinds);
+        turntest::DeleteBody(copy);
+        turntest::DeleteBody(analytic);
     }
 }
 

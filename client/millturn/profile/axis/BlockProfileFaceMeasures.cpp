@@ -10,7 +10,9 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVSurface.h"
+#include "geometry/QVMatrix.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "millturn/profile/axis/BlockProfileSupport.h"
 #include "modelutil/FaceSurfaceParams.h"
@@ -57,6 +59,24 @@ int BoxIsValid(const QVBox& box) {
 
 QVPosition Eval(const QVCurve& curve, double t) {
     return EvalCurveAt(curve, t);
+}
+
+// Replaces the curve with its copy turned about the Z axis so that the point's half-plane through
+// the axis becomes the half-plane y = 0, x >= 0; the turn keeps the curve's parametrisation. 0
+// when the point lies on the axis or the kernel made no copy (the curve is then kept).
+int TurnIntoHalfPlane(QVCurve& curve, const QVPosition& point) {
+    const double r = std::hypot(point.x(), point.y());
+    if (!(r > QV_RESABS))
+        return 0;
+    const double c = point.x() / r, s = point.y() / r;
+    const QVMatrix turn(QVVector(c, -s, 0.0), QVVector(s, c, 0.0), QVVector(0.0, 0.0, 1.0));
+    const MILResult<MDLCurve> moved =
+        MDLCurve(curve.GetTag()).Transform(QVTransf(turn, QVVector(0.0, 0.0, 0.0), 1.0, 1, 0, 0));
+    if (moved.GetStatus() != MIL_OK || moved.GetValue().GetTag() == 0)
+        return 0;
+    DeleteCurveEntity(curve);
+    curve = QVCurve(moved.GetValue().GetTag());
+    return 1;
 }
 
 } // namespace
@@ -238,14 +258,24 @@ int AaqvBlockProfileBuilder::FaceProfileCurve(const QVFace& face, QVCurve& outCu
             found = surface.GetClosestPoint(QVPosition(-r, 0.0, c.z()), near).GetStatus() == MIL_OK &&
                     std::fabs(near.y()) < QV_RESABS;
         double at[2] = {0.0, 0.0};
-        if (found && surface.GetParam(near, at)) {
+        // A surface that does not reach the half-plane (a B-surface made over a face that spans a
+        // small angle, such as a tooth tip) gives its meridian through the face's interior point,
+        // turned about the axis into the half-plane: the meridians of a surface of revolution are
+        // one curve turned.
+        const int turned = found ? 0 : 1;
+        if (turned) {
+            at[0] = uv[0];
+            at[1] = uv[1];
+        }
+        if (turned || surface.GetParam(near, at)) {
             QVCurve meridian;
             if (family == 0)
                 surface.MakeIsoparamCurve(meridian, 1, at[1]);
             else
                 surface.MakeIsoparamCurve(meridian, 0, at[0]);
             if (!meridian.IsNull()) {
-                if (TrimProfileCurve(face, meridian, at, family == 0 ? 0 : 1, outParamRange)) {
+                if (TrimProfileCurve(face, meridian, at, family == 0 ? 0 : 1, outParamRange) &&
+                    (!turned || TurnIntoHalfPlane(meridian, inside))) {
                     outCurve = meridian;
                     result = 1;
                 } else {
