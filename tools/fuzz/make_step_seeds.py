@@ -341,6 +341,13 @@ def absent_reference():
     return box(face_hook=hook)
 
 
+def redefined(text, lines):
+    """The text with `lines` put at the head of its data section: definitions of ids it defines already,
+    the same to OCCT's reader as its 32-bit integers, or a scope that would let them repeat."""
+    at = text.index("DATA;\n") + len("DATA;\n")
+    return text[:at] + "".join(line + "\n" for line in lines) + text[at:]
+
+
 def seeds(scale):
     big = 2 ** 31 - 1
     out = {
@@ -378,6 +385,11 @@ def seeds(scale):
     texts = {name: w.text() for name, w in out.items()}
     texts["schema-unknown"] = box().text(schema="NO_SUCH_SCHEMA { 1 2 3 }")
     texts["schema-empty"] = box().text(schema="")
+    # Ids defined twice send OCCT's reader into a second pass that reads what it never wrote.
+    boxed = box().text()
+    texts["id-zero-twice"] = redefined(boxed, ["#0=CARTESIAN_POINT('',(0.,0.,0.));", "#0=CARTESIAN_POINT('',(1.,0.,0.));"])
+    texts["id-twice-as-32-bits"] = redefined(boxed, ["#%d=CARTESIAN_POINT('',(0.,0.,1.));" % (2 ** 32 + 1)])
+    texts["id-twice-in-scope"] = redefined(boxed, ["&SCOPE", "#1=CARTESIAN_POINT('',(0.,0.,1.));", "ENDSCOPE"])
     return texts
 
 

@@ -1,7 +1,6 @@
 #include "pk/xt/StepImport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -133,15 +132,19 @@ std::string OneLine(const char* text) {
 // An instance id defined twice sends OCCT's reader into a second pass over the file's records that
 // reads array entries it never wrote for damaged files; with what an earlier read left in memory, that
 // pass can loop without end (the same file reads at once in a fresh process). Such a file is refused
-// by OCCT's load check in any case, so it is refused before the read. Ids may repeat across the
-// scopes of a file that has any (&SCOPE), which are left to the reader.
+// by OCCT's load check in any case, so it is refused before the read. Two ids are the same to OCCT's
+// reader when they are the same as its 32-bit integers (#4294967308 is #12 there), and #0 is an id
+// like any other. Ids repeated across the scopes of a file (&SCOPE) send the reader into that pass
+// too, and a stray "&SCOPE" in a damaged file reads as one, so a file with scopes is held to the same
+// rule (no part file has any).
 
 struct TextScan {
   long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
   long bytes = 0;        // the length of the text
   bool binary = false;   // a zero byte, which no STEP text holds
-  std::uint64_t twice = 0;  // an instance id defined a second time outside any scope, 0 when none is
-  long twice_line = 0;      // the line of that second definition
+  std::uint64_t twice = 0;  // an instance id defined a second time (#0 among them)
+  std::int32_t twice_read_as = 0;  // that id as OCCT's reader takes it
+  long twice_line = 0;      // the line of that second definition, 0 when no id is defined twice
   std::size_t longest = 0;  // the members of the longest list
 };
 
@@ -151,8 +154,15 @@ namespace {
 // a definition (outside strings and comments; a damaged file may have one inside a list).
 struct Definition {
   std::uint64_t id;
+  std::int32_t read_as;  // the id as OCCT's reader takes it (see ReadAs)
   std::size_t at;
 };
+
+// An id as OCCT's reader takes it: converted to a long, saturating, and then cut to 32 bits.
+std::int32_t ReadAs(std::uint64_t id) {
+  constexpr std::uint64_t kLongMax = 0x7fffffffffffffffULL;
+  return id > kLongMax ? -1 : static_cast<std::int32_t>(static_cast<std::uint32_t>(id));
+}
 
 // The digits of an instance id at `p` (after its '#'), and whether an '=' follows them; ids past
 // 19 digits are not definitions (no file has as many instances).
@@ -185,13 +195,6 @@ const char* StringClose(const char* p, const char* end) {
   }
 }
 
-bool IsScopeKeyword(const char* p, const char* end) {
-  static const char kScope[] = "SCOPE";
-  for (int i = 0; i < 5; ++i, ++p)
-    if (p >= end || std::toupper(static_cast<unsigned char>(*p)) != kScope[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 // One pass over the file's text, stopping at the first list past the limit, and gathering the instance
@@ -206,7 +209,6 @@ TextScan ScanText(std::string_view text, int limit) {
   const char* const end = begin + text.size();
   int depth = 0;
   std::vector<Definition> definitions;
-  bool scoped = false;
   // The commas of each open list (a list of n members holds n - 1).
   std::vector<std::size_t> commas(static_cast<std::size_t>(limit) + 2, 0);
   std::size_t most = 0;
@@ -218,13 +220,11 @@ TextScan ScanText(std::string_view text, int limit) {
       case '#': {
         std::uint64_t id = 0;
         const char* after = p + 1;
-        if (DefinitionAt(p + 1, end, id, after)) definitions.push_back({id, static_cast<std::size_t>(p - begin)});
+        if (DefinitionAt(p + 1, end, id, after))
+          definitions.push_back({id, ReadAs(id), static_cast<std::size_t>(p - begin)});
         p = after - 1;
         break;
       }
-      case '&':
-        if (IsScopeKeyword(p + 1, end)) scoped = true;
-        break;
       case '(':
         if (++depth > limit) {
           scan.nested_past = 1 + static_cast<long>(std::count(begin, p, '\n'));
@@ -255,16 +255,17 @@ TextScan ScanText(std::string_view text, int limit) {
   }
   scan.longest = most + 1;
   // The first id defined twice, by the place of its second definition.
-  if (scoped) return scan;
-  std::sort(definitions.begin(), definitions.end(),
-            [](const Definition& a, const Definition& b) { return a.id != b.id ? a.id < b.id : a.at < b.at; });
+  std::sort(definitions.begin(), definitions.end(), [](const Definition& a, const Definition& b) {
+    return a.read_as != b.read_as ? a.read_as < b.read_as : a.at < b.at;
+  });
   std::size_t second = text.size();
   for (std::size_t i = 1; i < definitions.size(); ++i)
-    if (definitions[i].id == definitions[i - 1].id && definitions[i].at < second) {
+    if (definitions[i].read_as == definitions[i - 1].read_as && definitions[i].at < second) {
       second = definitions[i].at;
       scan.twice = definitions[i].id;
+      scan.twice_read_as = definitions[i].read_as;
     }
-  if (scan.twice) scan.twice_line = 1 + static_cast<long>(std::count(begin, begin + second, '\n'));
+  if (second < text.size()) scan.twice_line = 1 + static_cast<long>(std::count(begin, begin + second, '\n'));
   return scan;
 }
 
@@ -775,10 +776,13 @@ PK_ERROR_code_t ReadStep(const std::string& path, std::vector<PK_PART_t>& parts,
     if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
     if (scan.binary)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
-    if (scan.twice)
+    if (scan.twice_line)
       return Failed(message, PK_ERROR_bad_file_format,
-                    "'" + path + "' is damaged: instance #" + std::to_string(scan.twice) + " is defined twice (line " +
-                        std::to_string(scan.twice_line) + ")");
+                    "'" + path + "' is damaged: instance #" + std::to_string(scan.twice) + " is defined twice (" +
+                        (scan.twice_read_as >= 0 && scan.twice == static_cast<std::uint64_t>(scan.twice_read_as)
+                             ? std::string()
+                             : "as #" + std::to_string(scan.twice_read_as) + ", ") +
+                        "line " + std::to_string(scan.twice_line) + ")");
     // The file's graph, parsed in linear time, is held to the bounds before either road reads it.
     const StepReadLimits limits = StepLimits();
     step::StepModel model;

@@ -156,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 "#13=PRODUCT_DEFINITION_SHAPE('it's','',(#12=A()),#14);");
                 },
                 PK_ERROR_bad_file_format, "instance #12 is defined twice (line 29)"},
+        // #0 is an id like the others: defined twice ahead of another id defined twice, it is the one
+        // refused (the file went to OCCT's reader, whose second pass then looped on the other).
+        Damaged{"instance_zero_defined_twice_ahead_of_another",
+                [] {
+                  std::string text = Edited("hcadnet-case1.stp", R"(=ADVANCED_FACE\()", "=ADVANCED_FACE ?(");
+                  text.insert(text.find("DATA;\n") + 6, "#0=A();\n#0=B();\n");
+                  return text.replace(text.find("#13=PRODUCT"), 4, "#12=");
+                },
+                PK_ERROR_bad_file_format, "instance #0 is defined twice (line 26)"},
+        // OCCT's reader cuts ids to 32 bits: #4294967308 is #12 there.
+        Damaged{"instance_defined_twice_as_its_32_bits",
+                [] {
+                  return Edited("hcadnet-case1.stp", R"(#13=PRODUCT_DEFINITION_SHAPE)",
+                                "#4294967308=PRODUCT_DEFINITION_SHAPE");
+                },
+                PK_ERROR_bad_file_format, "instance #4294967308 is defined twice (as #12, line 29)"},
+        // Scopes (&SCOPE) do not let ids repeat: a stray one in a damaged file reads as a scope.
+        Damaged{"instance_defined_twice_past_a_stray_scope",
+                [] {
+                  std::string text = Edited("hcadnet-case1.stp", R"(#13=PRODUCT_DEFINITION_SHAPE)", "#12=PRODUCT_DEFINITION_SHAPE");
+                  return text.insert(text.find("DATA;\n") + 6, "&SCOPE\n");
+                },
+                PK_ERROR_bad_file_format, "instance #12 is defined twice (line 30)"},
         Damaged{"truncated_in_a_record",
                 [] {
                   const std::string text = ReadText(Sample("step", "hcadnet-case1.stp"));
