@@ -311,10 +311,14 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // features let go of is lost.
     if (blendStep && heldAtBlends.GetCount() > 0 && !stop.aborted()) {
         CMfgBlendFeatureUtil blends;
-        blends.BeginBlendRecognition();
-        blends.RecognizeBlendFeaturesOnFaces(heldAtBlends, features, run.GetRecognizeFillets() == 1,
-                                             run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
-        blends.EndBlendRecognition();
+        AQVList<int> released(heldAtBlends);
+        blends.RemoveFeatureFaces(released, features);
+        if (released.GetCount() > 0 && !MDLSkipPastDeadline("chamfers and fillets on faces the features let go")) {
+            blends.BeginBlendRecognition();
+            blends.RecognizeBlendFeaturesOnFaces(released, features, run.GetRecognizeFillets() == 1,
+                                                 run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
+            blends.EndBlendRecognition();
+        }
     }
 
     // 17-18: edge features and perimeter features along the set-up direction (null when none).
