@@ -697,6 +697,22 @@ int CircleOutline(MeasuredOutline& outline, double& x, double& y, double& z, dou
     return 1;
 }
 
+// 1 when the visit at place i of the walk runs between two arcs.
+int LineBetweenArcs(const std::vector<OutlineVisit>& v, int i) {
+    const int n = static_cast<int>(v.size());
+    return v[(i + n - 1) % n].kind == 1 && v[(i + 1) % n].kind == 1;
+}
+
+// The place in the line list of a U outline's floor when its parallel lines (those of the line
+// list at pair and pair + 2) are its walls: the one other line that runs between two arcs
+// while neither parallel line does; -1 otherwise.
+int ChannelFloorLine(const std::vector<OutlineVisit>& v, const std::vector<int>& lines, int pair) {
+    if (LineBetweenArcs(v, lines[pair]) || LineBetweenArcs(v, lines[pair + 2])) return -1;
+    const int a = LineBetweenArcs(v, lines[pair + 1]), c = LineBetweenArcs(v, lines[(pair + 3) % 4]);
+    if (a == c) return -1;
+    return a ? pair + 1 : (pair + 3) % 4;
+}
+
 int UOutline(MeasuredOutline& outline, double values[8]) {
     for (int i = 0; i < 8; ++i) values[i] = 0.0;
     const OutlineWalk& walk = outline.Walk(8);
@@ -722,10 +738,23 @@ int UOutline(MeasuredOutline& outline, double values[8]) {
     } else {
         b += 2;
     }
+    // A channel whose walls are parallel and of unequal heights has its parallel pair in the walls
+    // and its closing side slanted. Its floor is the side rounded into both walls: then the floor
+    // is the base, the width the distance between the walls and the height that of the taller wall
+    // over the floor. A sharp-cornered outline gives no sign of its floor and keeps the reading of
+    // its parallel sides as floor and top.
+    const int channelFloor = ChannelFloorLine(v, lines, first ? 0 : 1);
+    if (channelFloor >= 0) b = channelFloor;
     auto L = [&](int j) -> const OutlineVisit& { return v[lines[(b + j) % 4]]; };
     auto lineIndex = [&](int j) { return lines[(b + j) % 4]; };
-    values[0] = outline.VisitLength(L(0));
-    values[1] = L(0).start.distance(L(0).start.project(L(2).start, L(0).startTangent));
+    if (channelFloor >= 0) {
+        values[0] = OutlineLineDistance(L(1), L(3));
+        auto over = [&](const QVPosition& p) { return p.distance(p.project(L(0).start, L(0).startTangent)); };
+        values[1] = std::max(over(L(1).end), over(L(3).start));
+    } else {
+        values[0] = outline.VisitLength(L(0));
+        values[1] = L(0).start.distance(L(0).start.project(L(2).start, L(0).startTangent));
+    }
     values[2] = OutlineAngle(L(1).startTangent, L(0).startTangent);
     values[3] = OutlineAngle(L(3).startTangent, L(0).startTangent);
     auto following = [&](int j) {

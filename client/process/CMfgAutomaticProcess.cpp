@@ -228,8 +228,14 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 10: chamfer and fillet features on the faces that no feature covers.
-    if (setupMode == 0 && !stop.seen() && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
+    // The faces the features held then are kept: a slot or pocket interpretation put behind later
+    // gives its blends back.
+    AQVList<int> heldAtBlends;
+    const bool blendStep =
+        setupMode == 0 && !stop.seen() && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1);
+    if (blendStep) {
         CMfgBlendFeatureUtil blends;
+        blends.FacesOfFeatures(reference, accumulated, heldAtBlends);
         blends.BeginBlendRecognition();
         blends.RecognizeBlendFeatures(reference, accumulated, run.GetRecognizeFillets() == 1,
                                       run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
@@ -298,6 +304,21 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         post.SetDirections(1, setup);
         post.SetRemoveInvalid(1);
         post.Run(features);
+    }
+
+    // The blends on faces that the features held at the chamfer and fillet step and hold no longer
+    // (an interpretation put behind, a feature the directions filtered out), so that no blend the
+    // features let go of is lost.
+    if (blendStep && heldAtBlends.GetCount() > 0 && !stop.aborted()) {
+        CMfgBlendFeatureUtil blends;
+        AQVList<int> released(heldAtBlends);
+        blends.RemoveFeatureFaces(released, features);
+        if (released.GetCount() > 0 && !MDLSkipPastDeadline("chamfers and fillets on faces the features let go")) {
+            blends.BeginBlendRecognition();
+            blends.RecognizeBlendFeaturesOnFaces(released, features, run.GetRecognizeFillets() == 1,
+                                                 run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
+            blends.EndBlendRecognition();
+        }
     }
 
     // 17-18: edge features and perimeter features along the set-up direction (null when none).

@@ -50,6 +50,16 @@ void CMfgBlendFeatureUtil::RemoveFeatureFaces(AQVList<int>& faces, CMfgPtrList& 
     }
 }
 
+void CMfgBlendFeatureUtil::FacesOfFeatures(int body, CMfgPtrList& features, AQVList<int>& held) {
+    QVTagList bodyFaces;
+    MILBody(body).GetAllFaces(bodyFaces);
+    AQVList<int> free;
+    for (int i = 0; i < bodyFaces.GetCount(); ++i) free.Append(bodyFaces[i]);
+    RemoveFeatureFaces(free, features);
+    for (int i = 0; i < bodyFaces.GetCount(); ++i)
+        if (!free.Find(bodyFaces[i])) held.Append(bodyFaces[i]);
+}
+
 void CMfgBlendFeatureUtil::RecognizeBlendFeatures(int body, CMfgPtrList& features, int fillets, int chamfers,
                                                   double angle) {
     QVTagList bodyFaces;

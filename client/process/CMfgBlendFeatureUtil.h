@@ -32,6 +32,9 @@ public:
     // Removes from `faces` every face of the listed features and, for pockets, slots and bosses,
     // of their islands.
     void RemoveFeatureFaces(AQVList<int>& faces, CMfgPtrList& features);
+    // The faces of the body that RemoveFeatureFaces takes away for the listed features, in the
+    // body's face order.
+    void FacesOfFeatures(int body, CMfgPtrList& features, AQVList<int>& held);
     // One fillet or chamfer feature per blend, each holding a deep copy of it.
     void MapBlendFeatures(const AQVList<CflFeature*>& blends, CMfgPtrList& out);
     // One chain feature per chain whose kind (blend type) is 1 or 2, with its mapped members: one

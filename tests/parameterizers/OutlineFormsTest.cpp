@@ -288,3 +288,50 @@ TEST(ClassifyFaceOutline, BCurveBentOffItsLineIsNoLine) {
         EXPECT_EQ(Classify(face).name, c.name);
     }
 }
+
+// The section of a through channel whose walls are parallel and of unequal heights: the floor
+// rounded into both walls, the closing side slanted from one wall's top to the other's. The U is
+// measured across its walls: the width their distance, the height the taller wall's over the
+// floor, both floor corners' radii first; with kernel curves, as a NURBS copy and as a sheet of
+// B-curves. A step on one wall makes the outline no U.
+TEST(ClassifyFaceOutline, ChannelWithParallelWallsIsMeasuredAcrossItsWalls) {
+    const double right = std::acos(0.0);
+    // Floor from (0, 0) to (w, 0), walls of heights left and rightWall, floor corners of radius r.
+    auto channel = [](double w, double left, double rightWall, double r) {
+        return std::vector<paramtest::OutlineCorner>{To(w - r, 0),  ArcTo(w, r, w - r, r, true), To(w, rightWall),
+                                                     To(0, left),   To(0, r),                    ArcTo(r, 0, r, r, true)};
+    };
+    struct Case {
+        const char* what;
+        std::vector<paramtest::OutlineCorner> outline;
+        const char* name;
+        std::map<std::string, double> expected;
+    } cases[] = {
+        {"taller left wall", channel(40, 20, 12, 3), "U",
+         {{"WIDTH", 40}, {"HEIGHT", 20}, {"FIRST_ANGLE", right}, {"SECOND_ANGLE", right}, {"FIRST_RADIUS", 3},
+          {"SECOND_RADIUS", 3}, {"THIRD_RADIUS", 0}, {"FOURTH_RADIUS", 0}}},
+        {"taller right wall", channel(10, 4, 7, 1), "U",
+         {{"WIDTH", 10}, {"HEIGHT", 7}, {"FIRST_RADIUS", 1}, {"SECOND_RADIUS", 1}}},
+        {"tray channel in metres", channel(0.254, 0.0508, 0.035458, 0.00635), "U",
+         {{"WIDTH", 0.254}, {"HEIGHT", 0.0508}, {"FIRST_RADIUS", 0.00635}, {"SECOND_RADIUS", 0.00635}}},
+        {"step on the right wall",
+         {To(37, 0), ArcTo(40, 3, 37, 3, true), To(40, 8), To(36, 8), To(36, 12), To(0, 20), To(0, 3),
+          ArcTo(3, 0, 3, 3, true)},
+         "IRREGULAR", {{"BOUNDLENGTH", 40}, {"BOUNDWIDTH", 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int form = 0; form < 3; ++form) {
+            SCOPED_TRACE(form == 0 ? "analytic" : form == 1 ? "NURBS copy" : "B-curve sheet");
+            const int face = form < 2 ? paramtest::MakeOutlinePrismTop(c.outline, form == 1)
+                                      : paramtest::MakeOutlineSheetFace(c.outline, true);
+            ASSERT_NE(face, 0);
+            const Classified got = Classify(face);
+            EXPECT_EQ(got.name, c.name);
+            for (const auto& [key, value] : c.expected) {
+                ASSERT_TRUE(got.values.count(key)) << key;
+                EXPECT_NEAR(got.values.at(key), value, 1e-6 * std::max(1.0, value)) << key;
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "featuremodel/CflRecords.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgBlendFeatureUtil.h"
+#include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgLocalProcess.h"
 
 using miltest::Arc;
@@ -135,6 +136,45 @@ TEST_F(BlendStep, FacesOfRecognizedFeaturesAndTheirIslandsAreLeftOut) {
         Free(features);
         delete island;
     }
+}
+
+// A slot whose first interpretation holds the fillet and whose preferred one does not: the
+// step leaves the fillet to the slot, the ordering puts that interpretation behind, and the faces
+// the features held at the step, asked again, give the fillet, while the chamfer that both
+// interpretations hold stays the slot's.
+TEST_F(BlendStep, BlendsLetGoByAnInterpretationPutBehindAreRecognizedAgain) {
+    auto* deep = processtest::Milling<CMfgSlotFeature>({}, 0, 0, 0, 1);
+    deep->SetCSFs(ListOf(faces));
+    deep->SetMaxDepth(8);
+    auto* shallow = processtest::Milling<CMfgSlotFeature>({}, 0, 0, 0, 1);
+    shallow->SetCSFs(ListOf(Except(faces, {fillet})));
+    shallow->SetMaxDepth(2);
+    deep->SetNextFeature(shallow);
+    features.AddTail(deep);
+
+    AQVList<int> held;
+    util.FacesOfFeatures(mixed.body, features, held);
+    EXPECT_EQ(Items(held), faces);
+    util.BeginBlendRecognition();
+    util.RecognizeBlendFeatures(mixed.body, features, 1, 1, 105.0);
+    util.EndBlendRecognition();
+    EXPECT_EQ(ChainKinds(features, 1), std::vector<int>{});
+
+    CMfgFeatureListUtil().OrderInterpretations(features);
+    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(At(features, 0), shallow);
+    util.BeginBlendRecognition();
+    util.RecognizeBlendFeaturesOnFaces(held, features, 1, 1, 105.0);
+    util.EndBlendRecognition();
+    EXPECT_EQ(ChainKinds(features, 1), std::vector<int>{1});
+    ASSERT_EQ(features.GetCount(), 2);
+    AQVList<int> found;
+    At(features, 1)->GetFaces(found);
+    EXPECT_EQ(Items(found), std::vector<int>{fillet});
+
+    shallow->SetNextFeature(nullptr);
+    deep->SetNextFeature(nullptr);
+    delete deep;
 }
 
 TEST_F(BlendStep, TheFlagsChooseFilletsAndChamfers) {
