@@ -335,6 +335,96 @@ TopTools_IndexedDataMapOfShapeListOfShape EdgesAtVertices(const TopoDS_Shape& sh
   return out;
 }
 
+// The occurrence of the edge in the face (the edge as the face uses it), null when the face has none.
+TopoDS_Edge EdgeInFace(const TopoDS_Shape& face, const TopoDS_Shape& edge) {
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+    if (ex.Current().IsSame(edge)) return TopoDS::Edge(ex.Current());
+  return TopoDS_Edge();
+}
+
+// Whether `copy` is `kept` again: the same curve over the same range (to rounding) and no looser,
+// its ends at the same points with no looser vertices, and for each face of the result that uses the
+// copy, the kept edge has a curve in that face's parameter plane (stored, or found on a plane) and is
+// a seam there exactly when the copy is.
+bool SameKeptEdge(const TopoDS_Edge& kept, const TopoDS_Edge& copy, const TopTools_ListOfShape* faces) {
+  // The unifier's shape fixing may move a copy's range by rounding (it makes the copy same-parameter).
+  constexpr double kParamSlack = 1e-9;
+  TopLoc_Location lk, lc;
+  double fk = 0, lk_end = 0, fc = 0, lc_end = 0;
+  const opencascade::handle<Geom_Curve> ck = BRep_Tool::Curve(kept, lk, fk, lk_end);
+  const opencascade::handle<Geom_Curve> cc = BRep_Tool::Curve(copy, lc, fc, lc_end);
+  if (ck.IsNull() || ck != cc || !(lk == lc) || std::abs(fk - fc) > kParamSlack ||
+      std::abs(lk_end - lc_end) > kParamSlack)
+    return false;
+  if (BRep_Tool::Tolerance(copy) > BRep_Tool::Tolerance(kept)) return false;
+  const TopoDS_Edge kf = TopoDS::Edge(kept.Oriented(TopAbs_FORWARD)), cf = TopoDS::Edge(copy.Oriented(TopAbs_FORWARD));
+  const TopoDS_Vertex ends[2][2] = {{TopExp::FirstVertex(kf), TopExp::FirstVertex(cf)},
+                                    {TopExp::LastVertex(kf), TopExp::LastVertex(cf)}};
+  for (const auto& end : ends) {
+    if (end[0].IsNull() || end[1].IsNull()) return false;
+    if (end[0].IsSame(end[1])) continue;
+    if (BRep_Tool::Pnt(end[0]).Distance(BRep_Tool::Pnt(end[1])) > 0.0 ||
+        BRep_Tool::Tolerance(end[1]) > BRep_Tool::Tolerance(end[0]))
+      return false;
+  }
+  if (!faces) return false;
+  for (TopTools_ListOfShape::Iterator it(*faces); it.More(); it.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(it.Value());
+    const TopoDS_Edge used = EdgeInFace(f, copy);
+    if (used.IsNull()) return false;
+    const TopoDS_Edge as_used = TopoDS::Edge(kept.Oriented(used.Orientation()));
+    Standard_Boolean stored = Standard_False;
+    double first = 0, last = 0;
+    if (BRep_Tool::CurveOnSurface(as_used, f, first, last, &stored).IsNull()) return false;
+    if (!stored && opencascade::handle<Geom_Plane>::DownCast(PlainSurface(f)).IsNull()) return false;
+    if (BRep_Tool::IsClosed(kept, f) != BRep_Tool::IsClosed(copy, f)) return false;
+  }
+  return true;
+}
+
+// OCCT's unifier, told to keep the edges and vertices a site shares with the rest of the body, may
+// still hand some of them back as copies: its shape fixing works on copies of the vertices of the
+// merged faces' boundaries, and an edge whose vertex was copied is copied with it, at the same points
+// and on the same curve. The rest of the body still uses the originals, so the copies would tear the
+// body apart there. Each such copy in `result` is put back to its original; `history` (the
+// unifier's) becomes the history of the result so mended. False when some kept edge is neither in
+// the result nor such a copy of itself: the site cannot be merged.
+bool RestoreKeptEdges(const TopTools_MapOfShape& keep, TopoDS_Shape& result,
+                      opencascade::handle<BRepTools_History>& history) {
+  TopTools_IndexedDataMapOfShapeListOfShape result_edges;
+  TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, result_edges);
+  opencascade::handle<BRepTools_ReShape> restore = new BRepTools_ReShape;
+  bool any = false;
+  for (TopTools_MapOfShape::Iterator it(keep); it.More(); it.Next()) {
+    if (it.Value().ShapeType() != TopAbs_EDGE || result_edges.Contains(it.Value())) continue;
+    const TopTools_ListOfShape& made = history->Modified(it.Value());
+    if (made.Extent() != 1 || made.First().ShapeType() != TopAbs_EDGE) return false;
+    const TopoDS_Edge kept = TopoDS::Edge(it.Value()), copy = TopoDS::Edge(made.First());
+    if (!SameKeptEdge(kept, copy, result_edges.Seek(copy))) return false;
+    const TopoDS_Edge kf = TopoDS::Edge(kept.Oriented(TopAbs_FORWARD)), cf = TopoDS::Edge(copy.Oriented(TopAbs_FORWARD));
+    const std::pair<TopoDS_Vertex, TopoDS_Vertex> ends[2] = {{TopExp::FirstVertex(kf), TopExp::FirstVertex(cf)},
+                                                             {TopExp::LastVertex(kf), TopExp::LastVertex(cf)}};
+    for (const auto& [original, copied] : ends) {
+      if (original.IsSame(copied)) continue;
+      const TopoDS_Shape forward = copied.Oriented(TopAbs_FORWARD);
+      if (restore->IsRecorded(forward)) {
+        if (!restore->Value(forward).IsSame(original)) return false;  // one copy of two vertices
+        continue;
+      }
+      restore->Replace(forward, original.Oriented(TopAbs_FORWARD));
+    }
+    restore->Replace(cf, kf);
+    any = true;
+  }
+  if (!any) return true;
+  result = restore->Apply(result);
+  opencascade::handle<BRepTools_History> mended = new BRepTools_History;
+  mended->Merge(history);
+  mended->Merge(restore->History());
+  history = mended;
+  return true;
+}
+
 }  // namespace
 
 bool NothingToJoin(const TopoDS_Face& face, const TopTools_MapOfShape& keep) {
@@ -506,9 +596,10 @@ RedundantMerge MergeSites(const TopoDS_Shape& shape, const TopTools_MapOfShape* 
       unify.AllowInternalEdges(false);
       unify.KeepShapes(keep);
       unify.Build();
-      const Handle(BRepTools_History)& h = unify.History();
+      Handle(BRepTools_History) h = unify.History();
       if (h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated())) continue;
-      const TopoDS_Shape result = unify.Shape();
+      TopoDS_Shape result = unify.Shape();
+      if (!RestoreKeptEdges(keep, result, h)) continue;
       // The faces of the result as they lie in it (their orientation in the shell).
       TopTools_IndexedMapOfShape made;
       TopExp::MapShapes(result, TopAbs_FACE, made);

@@ -4,7 +4,9 @@
 // split into sites (faces joined across edges whose two faces may lie on one surface, and faces that
 // share a vertex where two edges may be joined), and the unifier runs on one site at a time, with the
 // edges and vertices the site shares with the rest of the body kept as they are. A site that cannot
-// be merged stays as it was; the run stops between sites once its operation budget is spent. OCCT's
+// be merged stays as it was (the unifier may hand back copies of kept edges and vertices, at the same
+// points on the same curves; those are put back to the originals, and only a kept edge it truly
+// changed makes the site one that cannot be merged); the run stops between sites once its operation budget is spent. OCCT's
 // unifier takes no progress range and never returns on some sites (faces on one periodic surface
 // whose parameter ranges lie in different periods): those are recognised beforehand and left
 // unmerged, a sound body with a face more than it might have.

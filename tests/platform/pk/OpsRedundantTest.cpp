@@ -5,23 +5,29 @@
 // sheet edges, one turn split over two cylinder records) still merge.
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -29,6 +35,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +224,130 @@ TEST(OpsRedundant, AFaceWithOnlyCornersHasNothingToJoin) {
   }
 }
 
+// A plate with notches in its rim, each notch's mouth rounded on both sides and, with `sliver`, met
+// by a narrow flat between the rounding and the plate's side; the notches filled again as a separate
+// piece and glued on without merging, as a fill across a notch leaves the plate: its top, bottom and
+// side are split along the notch outline (the roundings' arcs, the walls, the slivers' short edges).
+// With `nurbs` every face is a B-surface copy. Sizes in metres, as the part files give them.
+struct NotchCase {
+  const char* name;
+  double width, depth, rounding, sliver;
+  int notches;
+  bool nurbs;
+};
+
+struct FilledNotches {
+  TopoDS_Shape split;               // the plate with its notches filled, faces split along them
+  TopTools_MapOfShape around;       // the faces that came from the fill and their neighbours
+};
+
+FilledNotches NotchedPlateFilled(const NotchCase& c) {
+  constexpr double kLengthX = 0.06, kLengthY = 0.03, kThick = 0.006, kOver = 0.001;
+  const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), kLengthX, kLengthY, kThick).Shape();
+  // What each notch takes away: its slot and the two corners its roundings cut off (a corner's square
+  // less the rounding's disc), the slivers widening the corners along the side.
+  TopoDS_Shape cut;
+  for (int k = 0; k < c.notches; ++k) {
+    const double a = kLengthX * (k + 1) / (c.notches + 1) - c.width / 2, b = a + c.width;
+    const double r = c.rounding, s = c.sliver;
+    TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(a, -kOver, -kOver), c.width, c.depth + kOver, kThick + 2 * kOver).Shape();
+    for (const auto& [x0, centre] : {std::pair{a - r - s, a - r - s}, std::pair{b, b + r + s}}) {
+      const TopoDS_Shape corner =
+          BRepPrimAPI_MakeBox(gp_Pnt(x0, -kOver, -kOver), r + s, r + kOver, kThick + 2 * kOver).Shape();
+      const TopoDS_Shape disc =
+          BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(centre, r, -2 * kOver), gp::DZ()), r, kThick + 4 * kOver).Shape();
+      tool = BRepAlgoAPI_Fuse(tool, BRepAlgoAPI_Cut(corner, disc).Shape()).Shape();
+    }
+    cut = cut.IsNull() ? tool : BRepAlgoAPI_Fuse(cut, tool).Shape();
+  }
+  TopoDS_Shape notched = BRepAlgoAPI_Cut(plate, cut).Shape();
+  TopoDS_Shape fill = BRepAlgoAPI_Common(plate, cut).Shape();
+  if (c.nurbs) {
+    notched = BRepBuilderAPI_NurbsConvert(notched, true).Shape();
+    fill = BRepBuilderAPI_NurbsConvert(fill, true).Shape();
+  }
+  FilledNotches out;
+  BRepAlgoAPI_Fuse glue(notched, fill);
+  out.split = glue.Shape();
+  // Each plane face on a plane record of its own, as a body read back from the store has them, with
+  // no stored curves of its edges in its parameter plane: merging faces of one plane then needs
+  // those curves on the merged face's record.
+  for (TopExp_Explorer ex(out.split, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(ex.Current());
+    TopLoc_Location loc;
+    const opencascade::handle<Geom_Plane> plane = opencascade::handle<Geom_Plane>::DownCast(BRep_Tool::Surface(f, loc));
+    if (!plane.IsNull()) BRep_Builder().UpdateFace(f, new Geom_Plane(plane->Pln()), loc, BRep_Tool::Tolerance(f));
+  }
+  // The fill's faces and their neighbours, as a merge around a change takes them.
+  TopTools_MapOfShape from_fill;
+  for (TopExp_Explorer ex(fill, TopAbs_FACE); ex.More(); ex.Next()) {
+    from_fill.Add(ex.Current());
+    for (TopTools_ListOfShape::Iterator it(glue.Modified(ex.Current())); it.More(); it.Next()) from_fill.Add(it.Value());
+  }
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(out.split, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (TopExp_Explorer ex(out.split, TopAbs_FACE); ex.More(); ex.Next()) {
+    if (!from_fill.Contains(ex.Current())) continue;
+    out.around.Add(ex.Current());
+    for (TopExp_Explorer e(ex.Current(), TopAbs_EDGE); e.More(); e.Next())
+      for (TopTools_ListOfShape::Iterator it(edge_faces.FindFromKey(e.Current())); it.More(); it.Next())
+        out.around.Add(it.Value());
+  }
+  return out;
+}
+
+double Volume(const TopoDS_Shape& s) {
+  GProp_GProps p;
+  BRepGProp::VolumeProperties(s, p);
+  return p.Mass();
+}
+
+const NotchCase kNotchCases[] = {
+    {"one notch", 0.005, 0.004, 0.0015, 0.0, 1, false},
+    {"one notch, slivers at the roundings", 0.005, 0.004, 0.0015, 0.00008, 1, false},
+    {"three narrow notches, slivers", 0.003, 0.008, 0.0015, 0.00008, 3, false},
+    {"two wide shallow notches, small roundings", 0.012, 0.002, 0.0005, 0.00008, 2, false},
+    {"one notch, slivers, B-surfaces", 0.005, 0.004, 0.0015, 0.00008, 1, true},
+    {"three narrow notches, slivers, B-surfaces", 0.003, 0.008, 0.0015, 0.00008, 3, true},
+};
+
+// Merging around the fill's faces (and their neighbours) joins each split plane of the plate into one face again: the top,
+// the bottom and the side the notches opened become one face each, and so the plate is a box of six
+// faces; the body stays valid and its volume as it was.
+TEST(OpsRedundant, ANotchFilledAgainLeavesThePlateWhole) {
+  for (const NotchCase& c : kNotchCases) {
+    SCOPED_TRACE(c.name);
+    const FilledNotches filled = NotchedPlateFilled(c);
+    ASSERT_TRUE(BRepCheck_Analyzer(filled.split).IsValid());
+    ASSERT_FALSE(filled.around.IsEmpty());
+    ASSERT_GT(Count(filled.split, TopAbs_FACE), 6);
+    const double before = Volume(filled.split);
+    for (const bool whole_body : {false, true}) {
+      SCOPED_TRACE(whole_body ? "the whole body" : "around the fill");
+      opencascade::handle<BRepTools_History> history;
+      ops::OperationBudget budget("merge");
+      const ops::RedundantMerge run =
+          ops::MergeRedundantAround(filled.split, whole_body ? nullptr : &filled.around, history, budget);
+      EXPECT_FALSE(run.stopped);
+      EXPECT_EQ(run.refused, 0);
+      EXPECT_EQ(Count(run.shape, TopAbs_FACE), 6);
+      EXPECT_TRUE(BRepCheck_Analyzer(run.shape).IsValid());
+      EXPECT_NEAR(Volume(run.shape), before, 1e-9 * before);
+      // Every face of the split body is in the merged one or went into a face that is.
+      ASSERT_FALSE(history.IsNull());
+      TopTools_IndexedMapOfShape now;
+      TopExp::MapShapes(run.shape, TopAbs_FACE, now);
+      for (TopExp_Explorer ex(filled.split, TopAbs_FACE); ex.More(); ex.Next()) {
+        if (now.Contains(ex.Current())) continue;
+        bool kept = false;
+        for (TopTools_ListOfShape::Iterator it(history->Modified(ex.Current())); it.More() && !kept; it.Next())
+          kept = now.Contains(it.Value());
+        EXPECT_TRUE(kept) << "a face was lost";
+      }
+    }
+  }
+}
+
 // ---- Through the interface ---------------------------------------------------------------------
 
 Tag ToBody(const TopoDS_Shape& shape) {
@@ -323,6 +454,55 @@ TEST(OpsRedundant, DeleteRedundantAroundFacesTouchesOnlyTheirNeighbourhood) {
   EXPECT_FALSE(has(std::max(top[0], top[1])));
   EXPECT_TRUE(has(bottom[0]) && has(bottom[1]));
   EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+}
+
+// The same plates in the store, split as they are: merged whole, the plate is six faces again, its
+// volume as it was; merged around its top faces, the top is one face and the bottom stays split as
+// it was.
+TEST(OpsRedundant, ANotchFilledAgainInTheStoreLeavesThePlateWhole) {
+  for (const NotchCase& c : kNotchCases) {
+    SCOPED_TRACE(c.name);
+    const FilledNotches filled = NotchedPlateFilled(c);
+    const double before = Volume(filled.split);
+    for (const bool whole_body : {true, false}) {
+      SCOPED_TRACE(whole_body ? "the whole body" : "around the top");
+      storetest::FreshSession();
+      bridge::FromShapeOptions split_as_it_is;
+      split_as_it_is.merge_faces = false;
+      split_as_it_is.merge_edges = false;
+      Tag body = 0;
+      ASSERT_TRUE(bridge::ShapeToBody(bridgetest::Session(), filled.split, split_as_it_is, body).ok());
+      const int faces_before = Faces(body);
+      auto at_height = [&](double z) {
+        std::vector<PK_FACE_t> out;
+        for (Tag f : store::TheSession().Get<store::Body>(body)->faces) {
+          PK_BOX_t box{};
+          EXPECT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+          if (std::abs(box.coord[2] - z) < 1e-6 && std::abs(box.coord[5] - z) < 1e-6) out.push_back(f);
+        }
+        return out;
+      };
+      const std::vector<PK_FACE_t> top = at_height(0.006), bottom = at_height(0.0);
+      ASSERT_GT(top.size(), 1u);
+      if (whole_body) {
+        ASSERT_EQ(PK_TOPOL_delete_redundant(body), PK_ERROR_no_errors);
+        EXPECT_EQ(Faces(body), 6);
+      } else {
+        ASSERT_EQ(PK_FACE_delete_redundant_around(static_cast<int>(top.size()), top.data()), PK_ERROR_no_errors);
+        EXPECT_EQ(at_height(0.006).size(), 1u);
+        EXPECT_EQ(at_height(0.0).size(), bottom.size());
+        EXPECT_LT(Faces(body), faces_before);
+      }
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      PK_TOPOL_eval_mass_props_o_t mo;
+      PK_TOPOL_eval_mass_props_o_m(mo);
+      double area = 0, volume = 0, periphery = 0, inertia[9];
+      PK_VECTOR_t centre{};
+      const PK_TOPOL_t topol = body;
+      ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &volume, &centre, inertia, &periphery), 0);
+      EXPECT_NEAR(volume, before, 1e-6 * before);
+    }
+  }
 }
 
 }  // namespace
