@@ -306,6 +306,8 @@ inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bod
   TopExp::Vertices(edge, v0, v1);
   if (v0.IsNull() || v1.IsNull()) return false;
   b.tolerance = std::max({b.tolerance, BRep_Tool::Tolerance(v0), BRep_Tool::Tolerance(v1)});
+  // Tolerances above the usual refuse the bodies whatever their curves: nothing more is read.
+  if (b.tolerance > kLargestTolerance) return false;
   TopLoc_Location loc;
   double first = 0.0, last = 0.0;
   Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, loc, first, last);
