@@ -2,7 +2,9 @@
 // splitter on the same face and edges in the same process: a square face and a gear outline of
 // B-curves inside it (flanks, tips and roots, as a pinion's end face carries them), alone and
 // crossed by lines across the face. Reports per size the median time of each and their ratio
-// (plane split over the splitter).
+// (plane split over the splitter). Beside it the union and the subtraction of that gear's face and a
+// square across some of its teeth, computed in the plane and by OCCT's boolean in the same process
+// (ratio the plane's over the boolean's).
 //
 // Run: build-*/bench/bench_planar_split; build it in a Release tree for real numbers.
 #include <benchmark/benchmark.h>
@@ -12,7 +14,10 @@
 #include <cmath>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -29,7 +34,9 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
+#include "pk/ops/Budget.h"
 #include "pk/ops/PlanarFaceSplit.h"
+#include "pk/ops/PlanarSheetBoolean.h"
 
 namespace {
 
@@ -131,7 +138,62 @@ void BM_PlanarSplitOfGear(benchmark::State& state) {
   state.counters["ratio"] = Median(planar) / std::max(1e-12, Median(splitter));
 }
 
+// The gear's face of `teeth` teeth, and a square over the teeth on its right.
+void GearAndSquare(int teeth, TopoDS_Shape& gear, TopoDS_Shape& square) {
+  const Case c = MakeCase(teeth, 0);
+  BRepBuilderAPI_MakeWire wire;
+  for (const TopoDS_Edge& e : c.edges) wire.Add(e);
+  gear = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), wire.Wire(), true).Face();
+  square = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakePolygon(gp_Pnt(75, 45, 0), gp_Pnt(95, 45, 0),
+                                                                                   gp_Pnt(95, 55, 0), gp_Pnt(75, 55, 0),
+                                                                                   true)
+                                                          .Wire())
+               .Face();
+}
+
+// range(0) teeth, range(1) 0 for the union, 1 for the subtraction.
+void BM_PlanarSheetBooleanOfGear(benchmark::State& state) {
+  TopoDS_Shape gear, square;
+  GearAndSquare(static_cast<int>(state.range(0)), gear, square);
+  const bool subtract = state.range(1) != 0;
+  TopTools_ListOfShape tools;
+  tools.Append(square);
+  std::vector<double> planar, boolean;
+  bool made = true;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    kivu::pk::ops::OperationBudget budget("benchmark");
+    kivu::pk::ops::PlanarUnion out;
+    made = made && (subtract ? kivu::pk::ops::PlanarSheetSubtraction(gear, tools, budget, out)
+                             : kivu::pk::ops::PlanarSheetUnion(gear, tools, budget, out));
+    auto t1 = Clock::now();
+    planar.push_back(std::chrono::duration<double>(t1 - t0).count());
+    if (subtract) {
+      BRepAlgoAPI_Cut cut(gear, square);
+      benchmark::DoNotOptimize(cut.Shape());
+    } else {
+      BRepAlgoAPI_Fuse fuse(gear, square);
+      benchmark::DoNotOptimize(fuse.Shape());
+    }
+    auto t2 = Clock::now();
+    boolean.push_back(std::chrono::duration<double>(t2 - t1).count());
+  }
+  if (!made) state.SkipWithError("the plane refused the boolean");
+  state.counters["plane_s"] = Median(planar);
+  state.counters["boolean_s"] = Median(boolean);
+  state.counters["ratio"] = Median(planar) / std::max(1e-12, Median(boolean));
+}
+
 }  // namespace
+
+BENCHMARK(BM_PlanarSheetBooleanOfGear)
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Args({48, 0})
+    ->Args({48, 1})
+    ->Args({120, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK(BM_PlanarSplitOfGear)
     ->Args({12, 0})

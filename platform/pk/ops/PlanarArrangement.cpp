@@ -17,6 +17,15 @@ Box BoxOf(const Edge2& e) {
   Box b;
   b.Add(e.a);
   b.Add(e.b);
+  if (e.free) {
+    // The samples within the stretch, grown by the farthest the curve strays from their chords.
+    const double lo = std::min(e.u0, e.u0 + e.dir * e.length), hi = std::max(e.u0, e.u0 + e.dir * e.length);
+    for (const FreeCurve2::Sample& s : e.free->Samples())
+      if (s.u > lo && s.u < hi) b.Add(s.p);
+    const double grow = e.free->Deviation();
+    b.x0 -= grow, b.y0 -= grow, b.x1 += grow, b.y1 += grow;
+    return b;
+  }
   if (!e.arc) return b;
   for (int k = 0; k < 4; ++k) {
     const double ang = k * 0.5 * 3.14159265358979323846;
@@ -33,6 +42,11 @@ Edge2 Part(const Edge2& e, double from, double to) {
   s.full = e.full && from == 0.0 && to == e.length;
   s.a = from == 0.0 ? e.a : At(e, from);
   s.b = to == e.length ? e.b : At(e, to);
+  if (e.free) {
+    s.u0 = e.u0 + e.dir * from;
+    s.length = to - from;
+    return s;
+  }
   if (!e.arc) {
     s.length = Norm(s.b - s.a);
     return s;
@@ -48,6 +62,10 @@ Edge2 Part(const Edge2& e, double from, double to) {
 Edge2 Reversed(const Edge2& e) {
   Edge2 r = e;
   std::swap(r.a, r.b);
+  if (e.free) {
+    r.u0 = e.u0 + e.dir * e.length;
+    r.dir = -e.dir;
+  }
   if (e.arc) {
     r.t0 = e.t0 + e.sweep;
     r.sweep = -e.sweep;
@@ -60,6 +78,9 @@ Edge2 Reversed(const Edge2& e) {
 // `y_line`, each run as the loop runs): the vertices the pieces end at may stand a tolerance off
 // the lines.
 int SameCurve(const Edge2& x, const Edge2& y, P2 x_line, P2 y_line, double near) {
+  // Free curves merge with nothing but pieces of their own curve, which the merging of redundant
+  // topology may join into one curve of its own making: too near to tell.
+  if (x.free || y.free) return x.free && y.free && x.free->Curve() == y.free->Curve() ? -1 : 0;
   if (x.arc != y.arc) return 0;
   if (!x.arc) {
     const P2 dx = x_line, dy = y_line;

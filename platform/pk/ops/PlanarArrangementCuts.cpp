@@ -10,6 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include <IntTools_CommonPrt.hxx>
+#include <IntTools_EdgeEdge.hxx>
+#include <IntTools_SequenceOfCommonPrts.hxx>
+#include <Standard_Failure.hxx>
+
 namespace kivu::pk::ops::planar_sheet::arrangement {
 
 // The input edges with their boxes, and the faces' boxes; false for an edge too short to judge.
@@ -50,9 +55,142 @@ bool Arranger::CutWhereEdgesMeet() {
       const int k = by_x[kk];
       if (ins_[k].box.x0 > ins_[i].box.x1 + near_) break;
       if (!ins_[i].box.Meets(ins_[k].box, near_)) continue;
+      if (ins_[i].e->free || ins_[k].e->free) {
+        if (!MeetFree(i, k)) return false;
+        continue;
+      }
       if (!judge_.Cuts(*ins_[i].e, *ins_[k].e, cuts_[i]) || !judge_.Cuts(*ins_[k].e, *ins_[i].e, cuts_[k]))
         return false;
     }
+  }
+  return true;
+}
+
+namespace {
+
+// The point where the edges e and g cross, from x near it: Newton's steps on the two arc lengths
+// until the edges' points agree to rounding; false when they do not come together, or the edges run
+// too nearly one way there to place the crossing surely.
+bool Crossing(const Edge2& e, const Edge2& g, P2 x, double tol, double& se, double& sg) {
+  double d = 0.0;
+  Nearest(e, x, se, d);
+  Nearest(g, x, sg, d);
+  const double scale = std::max({1.0, std::abs(x.x), std::abs(x.y)});
+  for (int step = 0; step < 30; ++step) {
+    const P2 gap = At(e, se) - At(g, sg);
+    const P2 te = Tangent(e, se), tg = Tangent(g, sg);
+    // gap + te dse - tg dsg = 0, by Cramer's rule.
+    const P2 minus_tg = tg * -1.0, minus_gap = gap * -1.0;
+    const double det = Cross(te, minus_tg);
+    // Crossing at less than a thousandth of a radian: where they part is not sure.
+    if (std::abs(det) < 1e-3) return false;
+    if (Norm(gap) <= 1e-15 * scale) break;
+    const double dse = Cross(minus_gap, minus_tg) / det, dsg = Cross(te, minus_gap) / det;
+    se = std::clamp(se + dse, 0.0, e.length);
+    sg = std::clamp(sg + dsg, 0.0, g.length);
+  }
+  return Norm(At(e, se) - At(g, sg)) <= 1e-3 * tol;
+}
+
+// A stretch of an edge: its chord, how far the edge strays from it, and how far its direction turns.
+struct Stretch {
+  P2 a, b;
+  double deviation = 0.0, turn = 0.0;
+};
+
+// The edge in stretches: a free curve's between its samples, an arc's of a tenth of a radian each,
+// a segment whole.
+std::vector<Stretch> StretchesOf(const Edge2& g) {
+  std::vector<Stretch> out;
+  if (g.free) {
+    const std::vector<FreeCurve2::Sample>& s = g.free->Samples();
+    for (size_t k = 0; k + 1 < s.size(); ++k) out.push_back({s[k].p, s[k + 1].p, s[k].deviation, s[k].turn});
+  } else if (g.arc) {
+    const int n = std::max(1, static_cast<int>(std::ceil(std::abs(g.sweep) / 0.1)));
+    const double turn = std::abs(g.sweep) / n;
+    const double deviation = 1.01 * g.r * (1.0 - std::cos(0.5 * turn)) + 1e-12 * g.r;
+    for (int k = 0; k < n; ++k) out.push_back({At(g, g.length * k / n), At(g, g.length * (k + 1) / n), deviation, turn});
+  } else {
+    out.push_back({g.a, g.b, 0.0, 0.0});
+  }
+  return out;
+}
+
+// The distance between the segments a b and c d.
+double SegmentsApart(P2 a, P2 b, P2 c, P2 d) {
+  const double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a), d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+  if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+    return 0.0;
+  const auto to = [](P2 p, P2 x, P2 y) {
+    const P2 xy = y - x;
+    const double l2 = Dot(xy, xy);
+    const double t = l2 > 0.0 ? std::clamp(Dot(p - x, xy) / l2, 0.0, 1.0) : 0.0;
+    return Norm(p - (x + xy * t));
+  };
+  return std::min({to(a, c, d), to(b, c, d), to(c, a, b), to(d, a, b)});
+}
+
+// Whether the edges surely meet nowhere but at ends they share: every two stretches apart by more
+// than their deviations and the band, but stretches leaving a shared end in directions farther apart
+// than their turns, which meet only there.
+bool KeptApart(const Edge2& e, const Edge2& g, double tol, double near) {
+  const std::vector<Stretch> se = StretchesOf(e), sg = StretchesOf(g);
+  const P2 end_e[2] = {e.a, e.b}, end_g[2] = {g.a, g.b};
+  const P2 leave_e[2] = {Tangent(e, 0.0), Tangent(e, e.length) * -1.0};
+  const P2 leave_g[2] = {Tangent(g, 0.0), Tangent(g, g.length) * -1.0};
+  for (const Stretch& x : se)
+    for (const Stretch& y : sg) {
+      if (SegmentsApart(x.a, x.b, y.a, y.b) > x.deviation + y.deviation + near) continue;
+      bool shared_end = false;
+      for (int i = 0; i < 2 && !shared_end; ++i)
+        for (int k = 0; k < 2 && !shared_end; ++k) {
+          if (Norm(end_e[i] - end_g[k]) > 2.0 * tol) continue;
+          const bool x_at = Norm(x.a - end_e[i]) <= 2.0 * tol || Norm(x.b - end_e[i]) <= 2.0 * tol;
+          const bool y_at = Norm(y.a - end_g[k]) <= 2.0 * tol || Norm(y.b - end_g[k]) <= 2.0 * tol;
+          if (!x_at || !y_at) continue;
+          const double angle = std::abs(std::atan2(Cross(leave_e[i], leave_g[k]), Dot(leave_e[i], leave_g[k])));
+          shared_end = angle > x.turn + y.turn + 0.05;
+        }
+      if (!shared_end) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+// Where a free curve meets another edge: the ends of either on the other as for every edge, and
+// their crossings as OCCT's intersection of edges finds them, each placed on both edges; stretches
+// they share, crossings near an end, or meetings the intersection cannot place are refused. Edges of
+// one shape (faces of one body sharing it) lie along one another all through and meet at their ends.
+bool Arranger::MeetFree(int i, int k) {
+  const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
+  if (!judge_.EndsMeet(e, g, cuts_[i]) || !judge_.EndsMeet(g, e, cuts_[k])) return false;
+  if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol_, near_)) return true;
+  const TopoDS_Edge& ei = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
+  const TopoDS_Edge& ek = TopoDS::Edge(faces_[ins_[k].face].shapes[ins_[k].edge]);
+  try {
+    IntTools_EdgeEdge ee(ei, ek);
+    ee.Perform();
+    if (!ee.IsDone()) return false;
+    const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+    const P2 ends[4] = {e.a, e.b, g.a, g.b};
+    for (int c = 1; c <= parts.Length(); ++c) {
+      const IntTools_CommonPrt& part = parts(c);
+      if (part.Type() != TopAbs_VERTEX) return false;
+      // The crossing from the point of a free curve the intersection found.
+      const P2 x = e.free ? e.free->At(e.free->LengthAt(part.VertexParameter1()))
+                          : g.free->At(g.free->LengthAt(part.VertexParameter2()));
+      bool at_end = false;
+      for (const P2 end : ends) at_end = at_end || Norm(x - end) <= near_;
+      // Ends on the other edge are cut above; ends near it but not on it refused there.
+      if (at_end) continue;
+      double se = 0.0, sg = 0.0;
+      if (!Crossing(e, g, x, tol_, se, sg)) return false;
+      cuts_[i].push_back(se);
+      cuts_[k].push_back(sg);
+    }
+  } catch (const Standard_Failure&) {
+    return false;
   }
   return true;
 }
@@ -170,7 +308,8 @@ bool Arranger::TakeAlongPiecesOnce() {
     for (int q : same) {
       const double d = Norm(pieces_[q].mid - pc.mid);
       if (d <= kOnePoint * tol_) {
-        if (pieces_[q].geom.arc != pc.geom.arc) return false;
+        if (pieces_[q].geom.arc != pc.geom.arc || (pieces_[q].geom.free == nullptr) != (pc.geom.free == nullptr))
+          return false;
         pc.rep = q;
         if (ins_[pieces_[q].in].shape != ins_[pc.in].shape) pieces_[q].alongside = true;
         pieces_[q].on_first = pieces_[q].on_first || pc.on_first;
@@ -338,6 +477,11 @@ bool Arranger::JudgePiece(size_t k) {
   const double offset = 0.5 * d;
   if (!(offset > 5.0 * tol_)) return false;
   const P2 t = Tangent(g, 0.5 * g.length), left{-t.y, t.x};
+  // A free piece may bend back towards the point either side of its middle: each must stand off the
+  // piece as far as it was set off.
+  if (g.free)
+    for (const double side : {1.0, -1.0})
+      if (Distance(g, pc.mid + left * (side * offset)) < 0.9 * offset) return false;
   bool sure_left = false, sure_right = false;
   const bool in_left = InsideRegion(pc.mid + left * offset, sure_left);
   const bool in_right = InsideRegion(pc.mid - left * offset, sure_right);

@@ -41,7 +41,7 @@ bool Arranger::ChainLoops() {
       ae.v1 = pc.forward ? pc.v1 : pc.v0;
       ae.geom.a = out_.vertices[ae.v0].at;
       ae.geom.b = out_.vertices[ae.v1].at;
-      if (!ae.geom.arc) ae.geom.length = Norm(ae.geom.b - ae.geom.a);
+      if (!ae.geom.arc && !ae.geom.free) ae.geom.length = Norm(ae.geom.b - ae.geom.a);
       ae.face = ins_[pc.in].face;
       ae.edge = ins_[pc.in].edge;
       ae.along = pc.forward;

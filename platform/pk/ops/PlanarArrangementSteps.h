@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pk/ops/PlanarArrangement.h"
+#include "pk/ops/PlanarSheetFreeCurve.h"
 
 namespace kivu::pk::ops::planar_sheet {
 
@@ -112,6 +113,7 @@ class Arranger {
   void NameSameFaces();
 
   // Within the steps.
+  bool MeetFree(int i, int k);
   void AddPiecesOf(int i, const std::vector<double>& at);
   bool Untouched(size_t t, const std::vector<bool>& vertex_mixed, const std::vector<int>& pieces_of,
                  bool& untouched) const;

@@ -1,11 +1,13 @@
-// The plane's own coordinates for sheets lying in one plane: their faces' edges as segments and circular
-// arcs, the amounts and tests over them (areas, nearest points, winding numbers) and the judge of where
-// two edges meet, surely or not. Shared by the direct roads of booleans of such sheets and of the split
-// of a plane face by lines and arcs. Internal to the kernel layer: includes OCCT headers.
+// The plane's own coordinates for sheets lying in one plane: their faces' edges as segments, circular
+// arcs and stretches of other curves of the plane, the amounts and tests over them (areas, nearest
+// points, winding numbers) and the judge of where two edges meet, surely or not. Shared by the direct
+// roads of booleans of such sheets and of the split of a plane face by lines and arcs. Internal to the
+// kernel layer: includes OCCT headers.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -245,7 +247,16 @@ struct Bodies2 {
   std::vector<Face2> target, tools;
   double tolerance = 0.0;
   double off = 0.0;
+  // The free curves the faces' edges lie on, each read once for an edge shared by two faces.
+  std::vector<std::shared_ptr<const FreeCurve2>> free;
+  std::vector<std::pair<const void*, TopLoc_Location>> free_of;  // the edge each was read for
 };
+
+// The free curve `curve` (a basis curve, placed by `loc`) from `first` to `last`, run backwards when
+// `reversed`, as an edge in the plane's coordinates, read once per edge shape `edge` into `b`; false
+// when it cannot be sampled surely (PlanarSheetFreeCurve.cpp).
+bool FreeCurveIn(const Handle(Geom_Curve)& curve, const TopLoc_Location& loc, double first, double last,
+                 bool reversed, const void* edge, const Plane2& plane, Edge2& out, Bodies2& b);
 
 // The line or circle `curve` (a basis curve, placed by `loc`) from `first` to `last`, run backwards
 // when `reversed`, in the plane's coordinates, the largest distance of its points off the plane in
@@ -295,12 +306,16 @@ inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bod
   TopExp::Vertices(edge, v0, v1);
   if (v0.IsNull() || v1.IsNull()) return false;
   b.tolerance = std::max({b.tolerance, BRep_Tool::Tolerance(v0), BRep_Tool::Tolerance(v1)});
+  // Tolerances above the usual refuse the bodies whatever their curves: nothing more is read.
+  if (b.tolerance > kLargestTolerance) return false;
   TopLoc_Location loc;
   double first = 0.0, last = 0.0;
   Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, loc, first, last);
   if (curve.IsNull() || !(last > first)) return false;
   while (curve->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
     curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
+  if (curve->DynamicType() != STANDARD_TYPE(Geom_Line) && curve->DynamicType() != STANDARD_TYPE(Geom_Circle))
+    return FreeCurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, edge.TShape().get(), plane, out, b);
   return CurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, plane, out, b.off);
 }
 
@@ -345,7 +360,10 @@ inline void MarkInner(std::vector<Face2>& faces, size_t from) {
     Edge2& e1 = faces[u[1].first].edges[u[1].second];
     const double t0 = turn[u[0].first], t1 = turn[u[1].first];
     if (!(std::abs(t0) > 0.0) || !(std::abs(t1) > 0.0)) continue;
-    const bool same_way = e0.arc ? (e0.sweep > 0.0) == (e1.sweep > 0.0) : Norm(e0.a - e1.a) < Norm(e0.a - e1.b);
+    // Both faces read a free curve once, each running it one way.
+    const bool same_way = e0.free  ? e0.free == e1.free && e0.dir == e1.dir
+                          : e0.arc ? (e0.sweep > 0.0) == (e1.sweep > 0.0)
+                                   : Norm(e0.a - e1.a) < Norm(e0.a - e1.b);
     const bool same_turn = (t0 > 0.0) == (t1 > 0.0);
     if (same_way != same_turn) e0.inner = e1.inner = true;
   }
@@ -491,6 +509,12 @@ class Judge {
   // Adds the arc lengths of e where it meets g (its crossings with g, g's ends on it, and its own ends
   // where they lie on g); false when they meet doubtfully.
   bool Cuts(const Edge2& e, const Edge2& g, std::vector<double>& cuts) const { return Meet(e, g, cuts); }
+  // Adds the cuts of e where the ends of either edge lie on the other; false when an end lies near
+  // the other edge but not on it. Free curves are met so far, their crossings found elsewhere.
+  bool EndsMeet(const Edge2& e, const Edge2& g, std::vector<double>& cuts) const {
+    return EndOn(e, e.a, g, true, cuts) && EndOn(e, e.b, g, true, cuts) && EndOn(e, g.a, e, false, cuts) &&
+           EndOn(e, g.b, e, false, cuts);
+  }
 
  private:
   bool Clear(P2 p, const Face2& f) const { return DistanceToFace(f, p) > 10.0 * near_; }
@@ -552,6 +576,8 @@ class Judge {
     if (!EndOn(e, e.a, g, true, cuts) || !EndOn(e, e.b, g, true, cuts) || !EndOn(e, g.a, e, false, cuts) ||
         !EndOn(e, g.b, e, false, cuts))
       return false;
+    // Where a free curve crosses another this judge cannot tell: doubtful.
+    if (e.free || g.free) return false;
     if (!e.arc && !g.arc) return LineLine(e, g, cuts);
     if (!e.arc) return LineCircle(e, g, e, g, cuts);
     if (!g.arc) return LineCircle(g, e, e, g, cuts);

@@ -19,6 +19,7 @@
 #include "pk/ops/Budget.h"
 #include "pk/ops/PlanarArrangement.h"
 #include "pk/ops/PlanarSheet2d.h"
+#include "pk/ops/PlanarSheetFreeCurve.h"
 
 namespace kivu::pk::ops {
 
@@ -102,7 +103,19 @@ bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const s
           if (TopExp::FirstVertex(input, true).IsSame(v0) && TopExp::LastVertex(input, true).IsSame(v1))
             edge = ae.along ? input : TopoDS::Edge(input.Reversed());
         }
-        if (edge.IsNull()) {
+        if (edge.IsNull() && ae.geom.free) {
+          // On the free curve the input edge lies on, over the parameters of the stretch, along the
+          // curve's sense or against it.
+          const FreeCurve2& free = *ae.geom.free;
+          const double u1 = ae.geom.u0 + ae.geom.dir * ae.geom.length;
+          const bool with = ae.geom.dir > 0.0;
+          const double t0 = free.Param(std::min(ae.geom.u0, u1)), t1 = free.Param(std::max(ae.geom.u0, u1));
+          if (!(t1 > t0)) return false;
+          BRepBuilderAPI_MakeEdge mk(free.Curve(), vertex(with ? ae.v0 : ae.v1), vertex(with ? ae.v1 : ae.v0), t0, t1);
+          if (!mk.IsDone()) return false;
+          edge = mk.Edge();
+          if (!with) edge.Reverse();
+        } else if (edge.IsNull()) {
           // On the input edge's own line or circle, along its sense or against it.
           const Handle(Geom_Curve) curve = CurveOf(input);
           if (curve.IsNull()) return false;
@@ -238,6 +251,12 @@ bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, boo
   if (!(subtract ? ArrangeSubtraction(faces, target_faces, judge, expired, arr)
                  : ArrangeUnion(faces, target_faces, judge, expired, arr)))
     return false;
+  // Faces of a result over free curves come in an order of the arrangement's own, which OCCT's
+  // boolean does not keep there: only results of one face are written.
+  bool any_free = false;
+  for (const Face2& f : faces)
+    for (const Edge2& e : f.edges) any_free = any_free || e.free;
+  if (any_free && arr.faces.size() > 1) return false;
   // A union (or what is left of a subtraction) as large as the target whose boundary leaves the
   // target's edges cannot be right, or stands on slivers the boolean would measure otherwise.
   double union_area = 0.0;

@@ -54,8 +54,10 @@ bool& PlanarSheetGlue();
 // the one kept). Off unless the environment sets KIVU_PLANAR_GLUE_VERIFY (to anything but 0).
 bool& PlanarSheetGlueVerify();
 
-// The union of sheets whose faces all lie on one plane and are bounded by lines and circular arcs,
-// computed in the plane (PlanarArrangement.h) instead of by OCCT's boolean and the merging of
+// The union of sheets whose faces all lie on one plane and are bounded by lines, circular arcs and
+// other curves of the plane (B-curves, read through their samples: PlanarSheetFreeCurve.h, crossing
+// other edges where OCCT's intersection of edges finds them, and then only when the result is one
+// face), computed in the plane (PlanarArrangement.h) instead of by OCCT's boolean and the merging of
 // redundant topology after it: the same region with the same boundary, each face of the union one
 // face (its edges merged where they run on one line or circle through a vertex nothing else
 // touches), the faces and edges possibly in another order. An input face that is a face of the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include <Geom_BSplineCurve.hxx>
@@ -126,6 +127,11 @@ FreeCurve2::FreeCurve2(const Handle(Geom_Curve)& curve, double first, double las
       off = std::max(off, std::abs((curve_->Value(t).XYZ() - o_).Dot(n)));
   off = std::max(off, std::abs((curve_->Value(last).XYZ() - o_).Dot(n)));
   for (const Sample& s : samples_) deviation_ = std::max(deviation_, s.deviation);
+  for (const Sample& s : samples_) {
+    lo_x_ = std::min(lo_x_, s.p.x), lo_y_ = std::min(lo_y_, s.p.y);
+    hi_x_ = std::max(hi_x_, s.p.x), hi_y_ = std::max(hi_y_, s.p.y);
+  }
+  lo_x_ -= deviation_, lo_y_ -= deviation_, hi_x_ += deviation_, hi_y_ += deviation_;
   made_ = true;
 }
 
@@ -312,6 +318,9 @@ double FreeCurve2::Subtended(P2 p, double lo, double hi) const {
   lo = std::clamp(lo, 0.0, Length());
   hi = std::clamp(hi, lo, Length());
   if (!(hi > lo)) return 0.0;
+  // Seen from outside the curve's box, the stretch and its chord close a loop that does not wind
+  // about p: the stretch turns as its chord does.
+  if (p.x < lo_x_ || p.x > hi_x_ || p.y < lo_y_ || p.y > hi_y_) return ChordAngle(p, At(lo), At(hi));
   const size_t k0 = StretchAt(lo), k1 = StretchAt(hi);
   double sum = 0.0;
   for (size_t k = k0; k <= k1; ++k) {
@@ -331,6 +340,30 @@ P2 FreeTangent(const FreeCurve2& c, double u) { return c.Tangent(u); }
 void FreeNearest(const FreeCurve2& c, P2 p, double lo, double hi, double& u, double& d) { c.Nearest(p, lo, hi, u, d); }
 double FreeTwiceArea(const FreeCurve2& c, double lo, double hi) { return c.TwiceArea(lo, hi); }
 double FreeSubtended(const FreeCurve2& c, P2 p, double lo, double hi) { return c.Subtended(p, lo, hi); }
+
+bool FreeCurveIn(const Handle(Geom_Curve)& curve, const TopLoc_Location& loc, double first, double last,
+                 bool reversed, const void* edge, const Plane2& plane, Edge2& out, Bodies2& b) {
+  std::shared_ptr<const FreeCurve2> free;
+  for (size_t k = 0; k < b.free.size() && !free; ++k)
+    if (b.free_of[k].first == edge && b.free_of[k].second == loc) free = b.free[k];
+  if (!free) {
+    Handle(Geom_Curve) placed = curve;
+    if (!loc.IsIdentity()) placed = Handle(Geom_Curve)::DownCast(curve->Transformed(loc.Transformation()));
+    auto made = std::make_shared<const FreeCurve2>(placed, first, last, plane, b.off);
+    if (!made->Made()) return false;
+    free = made;
+    b.free.push_back(free);
+    b.free_of.push_back({edge, loc});
+  }
+  out = Edge2();
+  out.free = free.get();
+  out.length = free->Length();
+  out.dir = reversed ? -1.0 : 1.0;
+  out.u0 = reversed ? out.length : 0.0;
+  out.a = free->At(out.u0);
+  out.b = free->At(out.length - out.u0);
+  return out.length > 0.0;
+}
 
 }  // namespace planar_sheet
 

@@ -33,6 +33,8 @@ class FreeCurve2 {
   // False when the curve could not be sampled surely: a point where it stops (no direction), a
   // stretch turning too much to bound within the samples allowed, or a curve of no length.
   bool Made() const { return made_; }
+  // The curve itself, placed in space.
+  const Handle(Geom_Curve)& Curve() const { return curve_; }
   double Length() const { return samples_.back().u; }
   const std::vector<Sample>& Samples() const { return samples_; }
   // The largest deviation of any stretch.
@@ -68,6 +70,8 @@ class FreeCurve2 {
   double first_ = 0.0, last_ = 0.0;
   std::vector<Sample> samples_;
   double deviation_ = 0.0;
+  // The box of the samples grown by the largest deviation: it holds the whole curve.
+  double lo_x_ = 1e300, lo_y_ = 1e300, hi_x_ = -1e300, hi_y_ = -1e300;
   bool made_ = false;
 };
 

@@ -9,6 +9,9 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -34,6 +37,8 @@ namespace {
 using planarsheettest::BCurveTop;
 using planarsheettest::Disc;
 using planarsheettest::Face;
+using planarsheettest::Gear;
+using planarsheettest::Knurl;
 using planarsheettest::Polygon;
 using planarsheettest::Rectangle;
 using planarsheettest::Sewn;
@@ -45,6 +50,9 @@ Make Rect(double x0, double y0, double x1, double y1) {
 }
 Make Circle(double x, double y, double r) {
   return [=] { return Face(Disc(x, y, r)); };
+}
+Make Outline(const TopoDS_Wire& w) {
+  return [=] { return TopoDS_Shape(Face(w)); };
 }
 
 Make Holed(double x0, double y0, double x1, double y1, double h0, double k0, double h1, double k1) {
@@ -66,6 +74,8 @@ const std::vector<Fixture>& Fixtures() {
       {"a square less a smaller one inside: a ring", Rect(0, 0, 30, 30), {Rect(10, 10, 20, 20)}, true, 1, 1, 8},
       {"a square less one across its edge", Rect(0, 0, 30, 30), {Rect(20, 10, 40, 20)}, true, 1, 1, 8},
       {"a square less one across it: two pieces", Rect(0, 0, 30, 30), {Rect(-5, 10, 35, 20)}, true, 2, 2, 8},
+      {"a square less one across it: two pieces of other sizes", Rect(0, 0, 30, 30), {Rect(-5, 10, 35, 15)}, true, 2, 2, 8},
+      {"a square less one across it: two pieces, the larger first", Rect(0, 0, 30, 30), {Rect(-5, 20, 35, 25)}, true, 2, 2, 8},
       {"a square less a disc inside", Rect(0, 0, 20, 20), {Circle(10, 10, 4)}, true, 1, 1, 5},
       {"a square less a disc across its edge", Rect(0, 0, 20, 20), {Circle(20, 10, 6)}, true, 1, 1, 6},
       {"a square less two discs", Rect(0, 0, 20, 20), {Circle(5, 5, 2), Circle(20, 10, 6)}, true, 1, 1, 7},
@@ -99,8 +109,44 @@ const std::vector<Fixture>& Fixtures() {
        {Rect(10, 0, 20, 10), Rect(0, 10, 10, 20)}, false, 0, 0, 0},
       {"sheets facing opposite ways", Rect(0, 0, 10, 10),
        {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, false, true)); }}, false, 0, 0, 0},
-      {"a B-curve edge", Rect(0, 0, 10, 10), {[] { return TopoDS_Shape(Face(BCurveTop(5, 2, 15, 8, 2))); }}, false,
-       0, 0, 0},
+      {"a B-curve edge", Rect(0, 0, 10, 10), {[] { return TopoDS_Shape(Face(BCurveTop(5, 2, 15, 8, 2))); }}, true,
+       1, 1, 7},
+      // Outlines of B-curves (gear flanks, knurl ridges) less lines, arcs and other B-curves.
+      {"a gear less a bore", Outline(Gear(0, 0, 8, 10, 12)), {Circle(0, 0, 3)}, true, 1, 1, 49},
+      {"a gear less a square across its teeth", Outline(Gear(0, 0, 8, 10, 12)), {Rect(5, -3, 15, 3)}, true, 1, 1,
+       48},
+      {"a small gear less a square across its teeth", Outline(Gear(0, 0, 0.8, 1, 12)), {Rect(0.5, -0.3, 1.5, 0.3)},
+       true, 1, 1, 48},
+      {"a gear less a knurl", Outline(Gear(0, 0, 8, 10, 12)), {Outline(Knurl(6, 0, 8, 9, 0.1))}, true, 1, 1, 38},
+      {"a large gear less a square across its teeth", Outline(Gear(0, 0, 800, 1000, 30)),
+       {Rect(500, -200, 1500, 200)}, true, 1, 1, 116},
+      // Refused: pieces over free curves, whose order OCCT's boolean keeps its own way.
+      {"a large gear less a square cutting off tips", Outline(Gear(0, 0, 800, 1000, 30)),
+       {Rect(500, -300, 1500, 300)}, false, 3, 3, 114},
+      {"a gear less a disc across every flank: the teeth", Outline(Gear(0, 0, 8, 10, 12)), {Circle(0, 0, 9)}, false,
+       12, 12, 48},
+      {"a knurl less a gear moved", Outline(Knurl(0, 0, 10, 20, 0.05)), {Outline(Gear(0.5, 0.3, 8, 10, 12))}, false,
+       6, 6, 66},
+      {"a target of two faces along a B-curve less a square across it", [] {
+         const TopoDS_Face lower = Face(BCurveTop(0, 0, 10, 5, 1));
+         TopoDS_Edge bow;
+         for (TopExp_Explorer ex(lower, TopAbs_EDGE); ex.More(); ex.Next()) {
+           double first = 0.0, last = 0.0;
+           const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+           if (BRep_Tool::Curve(e, first, last)->DynamicType() == STANDARD_TYPE(Geom_BSplineCurve)) bow = e;
+         }
+         BRepBuilderAPI_MakeWire w;
+         w.Add(TopoDS::Edge(bow.Reversed()));
+         w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 5, 0), gp_Pnt(10, 10, 0)).Edge());
+         w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 10, 0), gp_Pnt(0, 10, 0)).Edge());
+         w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 10, 0), gp_Pnt(0, 5, 0)).Edge());
+         return Sewn({lower, Face(w.Wire())});
+       },
+       {Rect(3, 2, 7, 8)}, true, 1, 1, 8},
+      // Refused: a B-curve's crest touching a side, and B-curves lying on one another.
+      {"a B-curve's crest touching a side", [] { return TopoDS_Shape(Face(BCurveTop(0, 0, 10, 5, 1))); },
+       {Rect(2, 6, 8, 10)}, false, 0, 0, 0},
+      {"a gear less its copy", Outline(Gear(0, 0, 8, 10, 12)), {Outline(Gear(0, 0, 8, 10, 12))}, false, 0, 0, 0},
       {"a disc nearly tangent to a square's side", Rect(0, 0, 20, 10), {Circle(10, 15 + 5e-7, 5)}, false, 0, 0, 0},
       {"a vertex 1e-6 off an edge", Rect(0, 0, 10, 10),
        {[] { return TopoDS_Shape(Face(Polygon({gp_Pnt(10 - 1e-6, 5, 0), gp_Pnt(20, 0, 0), gp_Pnt(20, 10, 0)}))); }},

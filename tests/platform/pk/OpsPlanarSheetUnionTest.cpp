@@ -32,6 +32,8 @@ namespace {
 using planarsheettest::BCurveTop;
 using planarsheettest::Disc;
 using planarsheettest::Face;
+using planarsheettest::Gear;
+using planarsheettest::Knurl;
 using planarsheettest::Polygon;
 using planarsheettest::Rectangle;
 using planarsheettest::Sewn;
@@ -43,6 +45,9 @@ Make Rect(double x0, double y0, double x1, double y1) {
 }
 Make Circle(double x, double y, double r) {
   return [=] { return Face(Disc(x, y, r)); };
+}
+Make Outline(const TopoDS_Wire& w) {
+  return [=] { return TopoDS_Shape(Face(w)); };
 }
 
 struct Fixture {
@@ -116,8 +121,26 @@ const std::vector<Fixture>& Fixtures() {
       {"squares touching at a vertex only", Rect(0, 0, 10, 10), {Rect(10, 10, 20, 20)}, false, 2, 8},
       {"sheets facing opposite ways", Rect(0, 0, 10, 10),
        {[] { return TopoDS_Shape(Face(Rectangle(5, 5, 15, 15), {}, false, true)); }}, false, 1, 8},
-      {"a B-curve edge", Rect(0, 0, 10, 10), {[] { return TopoDS_Shape(Face(BCurveTop(5, 2, 15, 8, 2))); }}, false,
-       1, 8},
+      {"a B-curve edge", Rect(0, 0, 10, 10), {[] { return TopoDS_Shape(Face(BCurveTop(5, 2, 15, 8, 2))); }}, true,
+       1, 7},
+      // Outlines of B-curves (gear flanks, knurl ridges) crossed by lines, arcs and other B-curves.
+      {"a gear and a square across its teeth", Outline(Gear(0, 0, 8, 10, 12)), {Rect(5, -3, 15, 3)}, true, 1, 48},
+      {"a small gear and a square across its teeth", Outline(Gear(0, 0, 0.8, 1, 12)), {Rect(0.5, -0.3, 1.5, 0.3)},
+       true, 1, 48},
+      {"a large gear and a square across its teeth", Outline(Gear(0, 0, 800, 1000, 30)), {Rect(500, -300, 1500, 300)},
+       true, 1, 114},
+      {"a gear and a disc across a gap", Outline(Gear(0, 0, 8, 10, 12)), {Circle(9, 0, 2)}, true, 1, 48},
+      {"a gear and a disc across every flank", Outline(Gear(0, 0, 8, 10, 12)), {Circle(0, 0, 9)}, true, 1, 48},
+      {"a gear and a knurl", Outline(Gear(0, 0, 8, 10, 12)), {Outline(Knurl(6, 0, 8, 9, 0.1))}, true, 1, 39},
+      {"a knurl and a gear moved", Outline(Knurl(0, 0, 10, 20, 0.05)), {Outline(Gear(0.5, 0.3, 8, 10, 12))}, true, 1,
+       42},
+
+      // Refused: a B-curve's crest touching a side, B-curves lying on one another, and a union of more
+      // than one face over free curves (their order is OCCT's own).
+      {"a knurl inside a disc", Outline(Knurl(0, 0, 10, 20, 0.05)), {Circle(0, 0, 20)}, false, 2, 21},
+      {"a B-curve's crest touching a side", [] { return TopoDS_Shape(Face(BCurveTop(0, 0, 10, 5, 1))); },
+       {Rect(2, 6, 8, 10)}, false, 1, 8},
+      {"a gear and its copy", Outline(Gear(0, 0, 8, 10, 12)), {Outline(Gear(0, 0, 8, 10, 12))}, false, 1, 48},
       {"a disc nearly tangent to a square's side", Rect(0, 0, 20, 10), {Circle(10, 15 + 5e-7, 5)}, false, 1, 5},
       {"a side within the tolerance of another's, not on it", Rect(0, 0, 10, 10), {Rect(5, 2, 10 - 3e-8, 8)}, false,
        1, 4},

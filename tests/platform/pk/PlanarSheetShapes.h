@@ -19,6 +19,7 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include <cmath>
 #include <vector>
 
 namespace kivu::pk::planarsheettest {
@@ -57,6 +58,57 @@ inline TopoDS_Wire BCurveTop(double x0, double y0, double x1, double y1, double 
   mults(1) = mults(2) = 3;
   w.Add(BRepBuilderAPI_MakeEdge(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, 2))).Edge());
   w.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(x0, y1, 0), gp_Pnt(x0, y0, 0)).Edge());
+  return w.Wire();
+}
+
+// The cubic B-curve from a to b whose inner poles stand a third of the way along, pushed aside by
+// `bow` times the chord's length (to the left of a b for a positive bow).
+inline TopoDS_Edge Bow(const gp_Pnt& a, const gp_Pnt& b, double bow) {
+  const gp_Vec ab(a, b);
+  const gp_Vec side = gp_Vec(-ab.Y(), ab.X(), 0) * bow;
+  TColgp_Array1OfPnt poles(1, 4);
+  poles(1) = a;
+  poles(2) = a.Translated(ab / 3 + side);
+  poles(3) = a.Translated(ab * (2.0 / 3) + side);
+  poles(4) = b;
+  TColStd_Array1OfReal knots(1, 2);
+  knots(1) = 0;
+  knots(2) = 1;
+  TColStd_Array1OfInteger mults(1, 2);
+  mults(1) = mults(2) = 4;
+  return BRepBuilderAPI_MakeEdge(Handle(Geom_BSplineCurve)(new Geom_BSplineCurve(poles, knots, mults, 3))).Edge();
+}
+
+inline gp_Pnt Polar(double x, double y, double r, double angle) {
+  return gp_Pnt(x + r * std::cos(angle), y + r * std::sin(angle), 0);
+}
+
+// A gear's outline about (x, y): `teeth` teeth from the root circle to the tip circle, each flank a
+// cubic B-curve, the tips and the gaps between teeth arcs of those circles.
+inline TopoDS_Wire Gear(double x, double y, double root, double tip, int teeth) {
+  BRepBuilderAPI_MakeWire w;
+  const double pitch = 2 * M_PI / teeth;
+  const gp_Ax2 axis(gp_Pnt(x, y, 0), gp::DZ());
+  for (int k = 0; k < teeth; ++k) {
+    const double a = k * pitch;
+    w.Add(Bow(Polar(x, y, root, a + 0.25 * pitch), Polar(x, y, tip, a + 0.4 * pitch), -0.1));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Circ(axis, tip), Polar(x, y, tip, a + 0.4 * pitch), Polar(x, y, tip, a + 0.6 * pitch))
+              .Edge());
+    w.Add(Bow(Polar(x, y, tip, a + 0.6 * pitch), Polar(x, y, root, a + 0.75 * pitch), -0.1));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Circ(axis, root), Polar(x, y, root, a + 0.75 * pitch),
+                                  Polar(x, y, root, a + 1.25 * pitch))
+              .Edge());
+  }
+  return w.Wire();
+}
+
+// A knurl's outline about (x, y): `ridges` B-curves between points on the circle of radius r, each
+// bowing out by `depth` of its chord, meeting one another at corners.
+inline TopoDS_Wire Knurl(double x, double y, double r, int ridges, double depth) {
+  BRepBuilderAPI_MakeWire w;
+  const double pitch = 2 * M_PI / ridges;
+  for (int k = 0; k < ridges; ++k)
+    w.Add(Bow(Polar(x, y, r, k * pitch), Polar(x, y, r, (k + 1) * pitch), -depth));
   return w.Wire();
 }
 
