@@ -138,6 +138,20 @@ public:
     // With "Face Feature": the left (right) end face of the part as a left (right) face feature
     // with the segments and faces of its profile edges, appended to the result.
     void MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result);
+    // With "Lock Seats": every flank of an outer or inner profile stretch that leans back over the
+    // axial edge beside it (a blend between the two stepped over), inclined to the radial
+    // direction within the lock seat range, becomes a lock seat (type 33) over those edges.
+    void MapLockSeats(const AQVList<TqvFeature*>& features, CMfgPtrList& result);
+    // 1 when the edge (index j of a stretch of the location) and the one after it form a lock seat;
+    // last becomes the index of the seat's last edge.
+    int IsLockSeatPair(const TqvEdge& edge, int location, int j, int& last) const;
+    // With "Spherical Seats": every profile edge on a sphere centred on the turning axis becomes a
+    // spherical seat (type 34).
+    void MapSphericalSeats(const AQVList<TqvFeature*>& features, CMfgPtrList& result);
+    int IsSphericalSeatEdge(const TqvEdge& edge) const;
+    // A seat of the type over the stretch's edges first to last: their segments along the axis and
+    // their faces; location 1 on the outer stretch, else 2. Made also when no segment can be made.
+    void MakeSeat(const TqvFeature* feature, int first, int last, int type, CMfgFeature** out) const;
     // Drops the elements that an end profile holds as members, and deletes those whose first face
     // belongs to an outer groove.
     void RemoveAbsorbedElements(CMfgPtrList& features);
@@ -238,6 +252,11 @@ protected:
     // Chamfers" of the run.
     int orderedGrooveProfile = 0;
     int faceFeatures = 0;
+    // The turn options "Lock Seats" and "Spherical Seats" and the lock seat range (degrees).
+    int lockSeats = 0;
+    int sphericalSeats = 0;
+    double minLockSeatAngle = 10.0;
+    double maxLockSeatAngle = 45.0;
     int suppressTurnedBlends = 0;
     // The turn option "User Defined Compound Hole In Turn ID" of the run.
     int userCompoundHolesInTurn = 0;

@@ -273,6 +273,69 @@ TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
     turntest::DeleteBody(body);
 }
 
+// With "Lock Seats" and "Spherical Seats" on, a shoulder flank that leans back over the stretch
+// beside it (within the lock seat range) and a spherical band centred on the axis become seats
+// over their edges; plain cones, steep flanks and bands of a torus give none, and with the
+// switches off (the default) there are none.
+TEST_P(GrooveRecogniserPort, LockSeatsAndSphericalSeatsWhenAsked) {
+    using P = turntest::ProfilePoint;
+    const double pi = std::acos(-1.0);
+    // The axial reach of a flank from radius 8 to 10 leaning by the angle (degrees) from the radius.
+    auto lean = [&](double degrees) { return 2.0 * std::tan(degrees * pi / 180.0); };
+    struct Case {
+        const char* what;
+        std::vector<P> profile;
+        int lockSeats, sphericalSeats;
+        int location;     // of every seat
+        int seatFaces;    // faces of every seat
+        double seatZ[2];  // the axial range of the seat's first segment
+    };
+    const std::vector<Case> cases = {
+        {"collar overhanging the shaft by 30 degrees",
+         {{0, 0}, {10, 0}, {10, 20 + lean(30)}, {8, 20}, {8, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"shaft running under the collar by 30 degrees",
+         {{0, 0}, {8, 0}, {8, 20}, {10, 20 - lean(30)}, {10, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"flank at the lower bound of 10 degrees",
+         {{0, 0}, {10, 0}, {10, 20 + lean(10)}, {8, 20}, {8, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"flank at 50 degrees, beyond the range",
+         {{0, 0}, {10, 0}, {10, 20 + lean(50)}, {8, 20}, {8, 40}, {0, 40}}, 0, 0, 0, 0, {0, 0}},
+        {"plain conical shoulder", {{0, 0}, {10, 0}, {10, 20}, {8, 20 + lean(30)}, {8, 40}, {0, 40}}, 0, 0, 0, 0,
+         {0, 0}},
+        {"bore widening under its narrow end by 30 degrees",
+         {{5, 0}, {10, 0}, {10, 30}, {6, 30}, {6, 15 - lean(30) / 2}, {5, 15}}, 1, 0, 2, 2, {0, 30}},
+        {"spherical band centred on the axis",
+         {{0, 0}, {8, 0}, {8, 14}, P{8, 26, true, 10, 20}, {8, 40}, {0, 40}}, 0, 1, 1, 1, {14, 26}},
+        {"band of a torus", {{0, 0}, {8, 0}, {8, 17}, P{8, 23, true, 10, 20}, {8, 40}, {0, 40}}, 0, 0, 0, 0,
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const turntest::Fixture fixture{c.what, c.profile, {}, {}};
+        const int body = turntest::MakeFixtureBody(fixture, GetParam());
+        ASSERT_NE(body, 0) << c.what;
+        for (int on : {0, 1}) {
+            CMfgRecognitionOptions options;
+            CMfgTurnOptions turn;
+            options.GetTurnOptions(turn);
+            turn.SetLockSeats(on);
+            turn.SetSphericalSeats(on);
+            options.SetTurnOptions(turn);
+            int lock = 0, spherical = 0;
+            for (const MappedFeature& m : MapPart(body, &options)) {
+                if (m.type != 33 && m.type != 34) continue;
+                ++(m.type == 33 ? lock : spherical);
+                EXPECT_EQ(m.location, c.location) << c.what;
+                EXPECT_EQ(m.wallFaces, c.seatFaces) << c.what;
+                EXPECT_EQ(m.segments, m.type == 33 ? 2 : 1) << c.what;
+                EXPECT_GE(m.firstSegmentStart[2], c.seatZ[0] - 1e-9) << c.what;
+                EXPECT_LE(m.firstSegmentStart[2], c.seatZ[1] + 1e-9) << c.what;
+            }
+            EXPECT_EQ(lock, on ? c.lockSeats : 0) << c.what;
+            EXPECT_EQ(spherical, on ? c.sphericalSeats : 0) << c.what;
+        }
+        turntest::DeleteBody(body);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserPort, ::testing::Values(false, true));
 
 // With "Suppress Fillets And Chamfers" the 45-degree chamfer of a shoulder about the axis is taken
