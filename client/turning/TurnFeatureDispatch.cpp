@@ -118,6 +118,10 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     oriented.AddTailList(&grooves);
     OrientTopAndBottom(oriented);
     LinkNestedGrooves(grooveFeatures, grooves);
+    // Grooves between elements become groove profiles; the others stay plain grooves.
+    CMfgPtrList grooveProfiles;
+    MapGrooveProfiles(grooves, grooveProfiles);
+    grooves.AddTailList(&grooveProfiles);
     // The grooves follow the elements and end-face features, the user turn profiles come last;
     // then all lie in axial order.
     result.AddTailList(&grooves);

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kOuter = 0, kInnerLeft = 3, kInnerRight = 4, kInner = 5;
+constexpr int kSeatOuter = 0, kSeatInnerLeft = 3, kSeatInnerRight = 4, kSeatInner = 5;
 constexpr int kLockSeatType = 33, kSphericalSeatType = 34;
 
-AaqvEdge* EntityOf(const TqvEdge& edge) {
+AaqvEdge* SeatEntityOf(const TqvEdge& edge) {
     AaqvEdge* entity = nullptr;
     edge.GetEntity(entity);
     return entity;
@@ -31,8 +31,8 @@ int IsBlendEntity(const AaqvEdge* entity) {
 // The pairs of direction letters of a flank leaning back over its neighbour: on the outer side
 // the profile runs towards smaller x ("E"), on the inner side towards larger x ("A").
 int IsLeaningPair(int location, char first, char second) {
-    if (location == kOuter) return (first == 'H' && second == 'E') || (first == 'E' && second == 'B');
-    if (location == kInnerLeft || location == kInnerRight || location == kInner)
+    if (location == kSeatOuter) return (first == 'H' && second == 'E') || (first == 'E' && second == 'B');
+    if (location == kSeatInnerLeft || location == kSeatInnerRight || location == kSeatInner)
         return (first == 'D' && second == 'A') || (first == 'A' && second == 'F');
     return 0;
 }
@@ -48,7 +48,7 @@ void CMfgTurnFeatureMapper::MakeSeat(const TqvFeature* feature, int first, int l
     for (int i = first; i <= last; ++i) {
         TqvEdge edge;
         feature->GetEdge(edge, i);
-        const AaqvEdge* entity = EntityOf(edge);
+        const AaqvEdge* entity = SeatEntityOf(edge);
         const int face = entity ? entity->GetModelFace().GetTag() : 0;
         if (face) faces.AddUnique(face);
         QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
@@ -64,7 +64,7 @@ void CMfgTurnFeatureMapper::MakeSeat(const TqvFeature* feature, int first, int l
         return;
     }
     seat->SetCategory(5);
-    seat->SetFeatureLocation(feature->GetSubType() != kOuter ? 2 : 1);
+    seat->SetFeatureLocation(feature->GetSubType() != kSeatOuter ? 2 : 1);
     seat->SetProfile(segments);
     seat->SetPrimaryFaces(faces);
     *out = seat;
@@ -72,17 +72,17 @@ void CMfgTurnFeatureMapper::MakeSeat(const TqvFeature* feature, int first, int l
 
 int CMfgTurnFeatureMapper::IsLockSeatPair(const TqvEdge& edge, int location, int j, int& last) const {
     if (!m_millTurnProcess) return 0;
-    AaqvEdge* e = EntityOf(edge);
+    AaqvEdge* e = SeatEntityOf(edge);
     if (!e) return 0;
     TqvEdge nextEdge;
     edge.GetNextEdge(nextEdge);
-    AaqvEdge* f = EntityOf(nextEdge);
+    AaqvEdge* f = SeatEntityOf(nextEdge);
     if (!f) return 0;
     // A chamfer or fillet between the two is stepped over and belongs to the seat.
     if (IsBlendEntity(f)) {
         TqvEdge afterBlend;
         nextEdge.GetNextEdge(afterBlend);
-        f = EntityOf(afterBlend);
+        f = SeatEntityOf(afterBlend);
         last = j + 2;
     } else {
         last = j + 1;
@@ -117,7 +117,7 @@ void CMfgTurnFeatureMapper::MapLockSeats(const AQVList<TqvFeature*>& features, C
 }
 
 int CMfgTurnFeatureMapper::IsSphericalSeatEdge(const TqvEdge& edge) const {
-    const AaqvEdge* entity = EntityOf(edge);
+    const AaqvEdge* entity = SeatEntityOf(edge);
     if (!entity || IsBlendEntity(entity)) return 0;
     const int face = entity->GetModelFace().GetTag();
     if (!face) return 0;
