@@ -1605,7 +1605,17 @@ int CYMModule::ShowSelectedItem() {
         return 1;
     }
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
-    if (!feature || (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end() && !IsSteppedGrooveShown(feature)))
+    // The members of a shown end or groove profile have rows of their own too.
+    auto shownMember = [this](CMfgFeature* wanted) {
+        for (CMfgFeature* shown : m_shown) {
+            CMfgPtrList members;
+            if (shown && shown->CollectAggregateMembers(members) > 0 && members.Find(wanted))
+                return true;
+        }
+        return false;
+    };
+    if (!feature || (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end() && !IsSteppedGrooveShown(feature) &&
+                     !shownMember(feature)))
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');

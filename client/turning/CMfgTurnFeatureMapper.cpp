@@ -76,12 +76,19 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     // The user's turn choices for the groove recognition of the regions, once per run.
     recognitionParams = TqvRecognitionParams();
     orderedGrooveProfile = faceFeatures = suppressTurnedBlends = userCompoundHolesInTurn = 0;
+    lockSeats = sphericalSeats = 0;
+    minLockSeatAngle = 10.0;
+    maxLockSeatAngle = 45.0;
     if (const CMfgRecognitionOptions* options = context->GetOptions()) {
         CMfgTurnOptions turn;
         options->GetTurnOptions(turn);
         FillRecognitionParams(turn, recognitionParams);
         orderedGrooveProfile = turn.GetOrderedGrooveProfile();
         faceFeatures = turn.GetFaceFeature();
+        lockSeats = turn.GetLockSeats();
+        sphericalSeats = turn.GetSphericalSeats();
+        minLockSeatAngle = turn.GetMinLockSeatAngle();
+        maxLockSeatAngle = turn.GetMaxLockSeatAngle();
         suppressTurnedBlends = turn.GetSuppressFilletsAndChamfers() == 1 ? 1 : 0;
         userCompoundHolesInTurn = turn.GetUserCompoundHoleInTurnId() != 0 ? 1 : 0;
     }

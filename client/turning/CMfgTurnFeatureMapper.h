@@ -10,6 +10,9 @@
 // body cannot be made (also when no groove recognizer is at hand) is skipped.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -138,6 +141,20 @@ public:
     // With "Face Feature": the left (right) end face of the part as a left (right) face feature
     // with the segments and faces of its profile edges, appended to the result.
     void MapFaceFeature(const TqvFeature* feature, CMfgPtrList& result);
+    // With "Lock Seats": every flank of an outer or inner profile stretch that leans back over the
+    // axial edge beside it (a blend between the two stepped over), inclined to the radial
+    // direction within the lock seat range, becomes a lock seat (type 33) over those edges.
+    void MapLockSeats(const AQVList<TqvFeature*>& features, CMfgPtrList& result);
+    // 1 when the edge (index j of a stretch of the location) and the one after it form a lock seat;
+    // last becomes the index of the seat's last edge.
+    int IsLockSeatPair(const TqvEdge& edge, int location, int j, int& last) const;
+    // With "Spherical Seats": every profile edge on a sphere centred on the turning axis becomes a
+    // spherical seat (type 34).
+    void MapSphericalSeats(const AQVList<TqvFeature*>& features, CMfgPtrList& result);
+    int IsSphericalSeatEdge(const TqvEdge& edge) const;
+    // A seat of the type over the stretch's edges first to last: their segments along the axis and
+    // their faces; location 1 on the outer stretch, else 2. Made also when no segment can be made.
+    void MakeSeat(const TqvFeature* feature, int first, int last, int type, CMfgFeature** out) const;
     // Drops the elements that an end profile holds as members, and deletes those whose first face
     // belongs to an outer groove.
     void RemoveAbsorbedElements(CMfgPtrList& features);
@@ -192,6 +209,33 @@ public:
     // grooves the top-corner blends.
     static void SwapTopAndBottom(CMfgTurnFeature* feature);
 
+    // Groove profiles: every groove but a face groove that has elements beside its mouth (or, a
+    // contour groove, an element sharing an end of its first segment) leaves the groove list and
+    // becomes the first member of a groove profile (type 26) with those elements, appended to
+    // profiles; its profile is the chain of the elements' segments with the gaps closed.
+    void MapGrooveProfiles(CMfgPtrList& grooves, CMfgPtrList& profiles);
+    // The elements recorded on the groove's mouth faces, each once.
+    void GetAdjacentFeatures(CMfgGrooveFeature* groove, CMfgPtrList& features) const;
+    void CollectFeaturesOfFaces(const AQVList<int>& faces, CMfgPtrList& features) const;
+    // The chain of a compound feature from the segments of its element neighbours' own faces,
+    // ordered and closed; neighbourCount is the number of its own neighbours.
+    void BuildCompoundSegments(CMfgTurnFeature* compound, const CMfgPtrList& neighbours, int neighbourCount);
+    // A lone chain segment meeting the compound's own segments becomes the location profile's
+    // segments at the joint; otherwise each gap between neighbours gets the location segment that
+    // bridges it, else a straight line.
+    void CloseSegmentGaps(CMfgTurnFeature* compound, int neighbourCount, AQVList<QVProfileSegment*>& chain,
+                          const AQVList<QVProfileSegment*>& location) const;
+    // Of the four end pairs of the two segments, the one nearest along the axis (an earlier pair
+    // kept unless a later one is nearer by QV_RESABS); 0 when a segment is missing.
+    int FindClosestEnds(const QVProfileSegment* a, const QVProfileSegment* b, QVPosition& aEnd,
+                        QVPosition& bEnd) const;
+    // The last location segment at a's closest end that is not a itself; null when none.
+    const QVProfileSegment* FindBridgingSegment(const QVProfileSegment* a, const QVProfileSegment* b,
+                                                const AQVList<QVProfileSegment*>& location) const;
+    static QVProfileSegment* CopySegment(const QVProfileSegment* segment);
+    // A groove profile's own segments, else those of its first groove member.
+    static AQVList<QVProfileSegment*> ProfileOfCompound(CMfgTurnFeature* compound);
+
     // A groove found inside another one (its partner) becomes its child; the lists run in parallel.
     static void LinkNestedGrooves(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves);
 
@@ -233,11 +277,18 @@ protected:
     // Outer (type 20) and inner (type 19) element features of the region, and their faces.
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
+    // While groove profiles are made: face -> the elements on it.
+    std::map<int, std::vector<CMfgFeature*>> featuresOnFaces;
     TqvRecognitionParams recognitionParams;
     // The turn options "Ordered Groove Profile", "Face Feature" and "Suppress Fillets And
     // Chamfers" of the run.
     int orderedGrooveProfile = 0;
     int faceFeatures = 0;
+    // The turn options "Lock Seats" and "Spherical Seats" and the lock seat range (degrees).
+    int lockSeats = 0;
+    int sphericalSeats = 0;
+    double minLockSeatAngle = 10.0;
+    double maxLockSeatAngle = 45.0;
     int suppressTurnedBlends = 0;
     // The turn option "User Defined Compound Hole In Turn ID" of the run.
     int userCompoundHolesInTurn = 0;

@@ -63,7 +63,7 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     if (!m_millTurnProcess) return 0;
     FindEndFaceTags(features);
     CMfgPtrList grooves, userProfiles;
-    AQVList<TqvFeature*> grooveFeatures;
+    AQVList<TqvFeature*> grooveFeatures, profileStretches;
     for (int i = 0; i < features.GetCount(); ++i) {
         TqvFeature* feature = features[i];
         if (feature && feature->GetFeatureClass() == kGrooveKind) {
@@ -85,6 +85,8 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
         // Grooves and user turn profiles are mapped by operations of their own; profile features
         // give the elements and the segments of their location.
         const int location = feature->GetSubType();
+        if (location == kOuter || location == kInnerLeft || location == kInnerRight || location == kInner)
+            profileStretches.Append(feature);
         switch (location) {
         case kOuter:
             MapElements(feature, result);
@@ -116,10 +118,25 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
     oriented.AddTailList(&grooves);
     OrientTopAndBottom(oriented);
     LinkNestedGrooves(grooveFeatures, grooves);
+    // Grooves between elements become groove profiles; the others stay plain grooves.
+    CMfgPtrList grooveProfiles;
+    MapGrooveProfiles(grooves, grooveProfiles);
+    grooves.AddTailList(&grooveProfiles);
     // The grooves follow the elements and end-face features, the user turn profiles come last;
     // then all lie in axial order.
     result.AddTailList(&grooves);
     result.AddTailList(&userProfiles);
+    // The seats of the outer and inner stretches, lock seats first.
+    if (lockSeats) {
+        CMfgPtrList seats;
+        MapLockSeats(profileStretches, seats);
+        result.AddTailList(&seats);
+    }
+    if (sphericalSeats) {
+        CMfgPtrList seats;
+        MapSphericalSeats(profileStretches, seats);
+        result.AddTailList(&seats);
+    }
     RemoveAbsorbedElements(result);
     SortAlongAxis(result);
     return result.GetCount() > 0 ? 1 : 0;

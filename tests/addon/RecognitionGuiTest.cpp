@@ -511,10 +511,14 @@ TEST_F(RecognitionGui, MillTurnRunShowsTheGrooveOfATurnedShaft) {
     QTreeWidgetItem* features = FindInTree(tree, "Manufacturing Features");
     ASSERT_NE(features, nullptr);
     tree->expandAll();
+    // The groove lies between two elements: it is listed in the groove profile they make.
     QTreeWidgetItem* groove = nullptr;
     for (QTreeWidgetItem* item : tree->findItems("Groove", Qt::MatchStartsWith | Qt::MatchRecursive))
-        if (!groove && !item->text(0).startsWith("Grooves")) groove = item;
+        if (!groove && !item->text(0).startsWith("Grooves") && !item->text(0).startsWith("Groove Profile"))
+            groove = item;
     ASSERT_NE(groove, nullptr) << ChildTexts(features);
+    EXPECT_FALSE(tree->findItems("Groove Profile", Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty())
+        << ChildTexts(features);
     EXPECT_FALSE(tree->findItems("External Element", Qt::MatchStartsWith | Qt::MatchRecursive).isEmpty())
         << ChildTexts(features);
 

@@ -41,6 +41,11 @@ struct MappedFeature {
     int ownFaces = 0, wallFaces = 0, segments = 0, mouthFaces = 0, mouthSegments = 0;
     double firstSegmentStart[3] = {0, 0, 0};
     std::vector<int> faces, bottomFaces;
+    // Of a groove profile: its members' types in order, and whether its chain runs on unbroken.
+    std::vector<int> memberTypes;
+    std::vector<std::vector<int>> memberFaces;
+    bool chainUnbroken = true;
+    double chainLow = 1e300, chainHigh = -1e300;  // axial extent of the chain
 };
 
 // The features the mapper makes for the whole part as one region about the Z axis.
@@ -67,8 +72,20 @@ std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = n
     mapper.SetRegionRecords(records);
     int result = 0;
     mapper.Map(&body, features, &result, &context);
-    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
-        auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+    // The grooves that became members of a groove profile are described (and deleted) after the
+    // features of the list.
+    std::vector<CMfgFeature*> all;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+        all.push_back(static_cast<CMfgFeature*>(features.GetNext(pos)));
+    for (size_t i = 0, n = all.size(); i < n; ++i) {
+        CMfgPtrList members;
+        if (all[i]->GetType() == 26) all[i]->CollectAggregateMembers(members);
+        for (CMfgPtrList::POSITION m = members.GetHeadPosition(); m;) {
+            auto* member = static_cast<CMfgFeature*>(members.GetNext(m));
+            if (std::find(all.begin(), all.end(), member) == all.end()) all.push_back(member);
+        }
+    }
+    for (CMfgFeature* f : all) {
         MappedFeature m;
         m.type = f->GetType();
         if (auto* t = dynamic_cast<CMfgTurnFeature*>(f)) {
@@ -102,9 +119,36 @@ std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = n
             m.mouthFaces = mouth.GetCount();
             m.mouthSegments = (g->GetBoundarySegmentA().GetCount() == 1) + (g->GetBoundarySegmentB().GetCount() == 1);
         }
+        if (auto* profile = dynamic_cast<CMfgGrooveProfileFeature*>(f)) {
+            CMfgPtrList members;
+            profile->GetMemberFeatures(members);
+            for (CMfgPtrList::POSITION p = members.GetHeadPosition(); p;) {
+                auto* member = static_cast<CMfgFeature*>(members.GetNext(p));
+                m.memberTypes.push_back(member->GetType());
+                AQVList<int> faces;
+                member->GetFaces(faces);
+                m.memberFaces.emplace_back();
+                for (int i = 0; i < faces.GetCount(); ++i) m.memberFaces.back().push_back(faces[i]);
+            }
+            TurnSegmentList chain;
+            profile->CopyProfile(chain);
+            for (int i = 0; i < chain.GetCount(); ++i) {
+                double a[3], b[3];
+                chain[i]->GetStartPos(a);
+                chain[i]->GetEndPos(b);
+                m.chainLow = std::min({m.chainLow, a[2], b[2]});
+                m.chainHigh = std::max({m.chainHigh, a[2], b[2]});
+            }
+            for (int i = 0; i + 1 < chain.GetCount(); ++i) {
+                double end[3], start[3];
+                chain[i]->GetEndPos(end);
+                chain[i + 1]->GetStartPos(start);
+                for (int k = 0; k < 3; ++k) m.chainUnbroken = m.chainUnbroken && std::fabs(end[k] - start[k]) < 1e-6;
+            }
+        }
         out.push_back(m);
-        delete f;
     }
+    for (CMfgFeature* f : all) delete f;
     if (result) turntest::DeleteBody(result);
     return out;
 }
@@ -208,6 +252,64 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
     }
 }
 
+// A groove between two elements becomes a groove profile whose members are the groove and the two
+// elements in axial order; its bottom faces hold the groove's bottom and every face of the two
+// elements, and its chain runs unbroken over them. A face groove and a groove inside another
+// groove stay plain grooves.
+TEST_P(GrooveRecogniserPort, GroovesBetweenElementsBecomeGrooveProfiles) {
+    const struct {
+        const char* fixture;
+        int profiles;
+    } cases[] = {{"OringGroove", 1}, {"RetainingRingGroove", 1}, {"Undercut", 1}, {"FaceGroove", 0},
+                 {"StepShaft", 0}};
+    for (const auto& c : cases) {
+        const turntest::Fixture* fixture = nullptr;
+        for (const turntest::Fixture& f : turntest::Fixtures())
+            if (f.name == c.fixture) fixture = &f;
+        ASSERT_NE(fixture, nullptr) << c.fixture;
+        const int body = turntest::MakeFixtureBody(*fixture, GetParam());
+        ASSERT_NE(body, 0) << c.fixture;
+        const std::vector<MappedFeature> found = MapPart(body);
+        std::vector<const MappedFeature*> profiles;
+        for (const MappedFeature& m : found)
+            if (m.type == 26) profiles.push_back(&m);
+        ASSERT_EQ(static_cast<int>(profiles.size()), c.profiles) << c.fixture;
+        for (const MappedFeature* p : profiles) {
+            ASSERT_EQ(p->memberTypes, (std::vector<int>{24, 20, 20})) << c.fixture;
+            EXPECT_EQ(p->location, 1) << c.fixture;
+            EXPECT_TRUE(p->chainUnbroken) << c.fixture;
+            // The chain runs across the groove's mouth.
+            for (const MappedFeature& m : found)
+                if (m.type == 24) {
+                    EXPECT_LE(p->chainLow, std::min(m.top[2], m.bottom[2]) + 1e-9) << c.fixture;
+                    EXPECT_GE(p->chainHigh, std::max(m.top[2], m.bottom[2]) - 1e-9) << c.fixture;
+                }
+            // The groove's bottom and both elements' faces are the profile's bottom faces.
+            std::vector<int> expected;
+            for (const MappedFeature& m : found)
+                if (m.type == 24) expected = m.bottomFaces;
+            for (size_t i = 1; i < p->memberFaces.size(); ++i)
+                expected.insert(expected.end(), p->memberFaces[i].begin(), p->memberFaces[i].end());
+            for (int face : expected)
+                EXPECT_NE(std::find(p->bottomFaces.begin(), p->bottomFaces.end(), face), p->bottomFaces.end())
+                    << c.fixture << ": face " << face;
+        }
+        turntest::DeleteBody(body);
+    }
+    // In the stepped groove only the outer groove lies between elements.
+    turntest::Fixture stepped{"SteppedGroove",
+                              {{0, 0}, {10, 0}, {10, 8}, {8, 8}, {8, 10}, {6, 10}, {6, 14}, {8, 14}, {8, 18},
+                               {10, 18}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}},
+                              {},
+                              {}};
+    const int body = turntest::MakeFixtureBody(stepped, GetParam());
+    ASSERT_NE(body, 0);
+    int profiles = 0;
+    for (const MappedFeature& m : MapPart(body)) profiles += m.type == 26;
+    EXPECT_EQ(profiles, 1);
+    turntest::DeleteBody(body);
+}
+
 // A stepped groove, a narrow groove sunk into the floor of a wider one: the recognizer fills the
 // inner groove and finds the outer one on the spliced profile, so the mapper gives both grooves,
 // each with its own sizes and with faces of the part only.
@@ -271,6 +373,69 @@ TEST_P(GrooveRecogniserPort, FaceFeaturesOfTheEndFacesWhenAsked) {
         }
     }
     turntest::DeleteBody(body);
+}
+
+// With "Lock Seats" and "Spherical Seats" on, a shoulder flank that leans back over the stretch
+// beside it (within the lock seat range) and a spherical band centred on the axis become seats
+// over their edges; plain cones, steep flanks and bands of a torus give none, and with the
+// switches off (the default) there are none.
+TEST_P(GrooveRecogniserPort, LockSeatsAndSphericalSeatsWhenAsked) {
+    using P = turntest::ProfilePoint;
+    const double pi = std::acos(-1.0);
+    // The axial reach of a flank from radius 8 to 10 leaning by the angle (degrees) from the radius.
+    auto lean = [&](double degrees) { return 2.0 * std::tan(degrees * pi / 180.0); };
+    struct Case {
+        const char* what;
+        std::vector<P> profile;
+        int lockSeats, sphericalSeats;
+        int location;     // of every seat
+        int seatFaces;    // faces of every seat
+        double seatZ[2];  // the axial range of the seat's first segment
+    };
+    const std::vector<Case> cases = {
+        {"collar overhanging the shaft by 30 degrees",
+         {{0, 0}, {10, 0}, {10, 20 + lean(30)}, {8, 20}, {8, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"shaft running under the collar by 30 degrees",
+         {{0, 0}, {8, 0}, {8, 20}, {10, 20 - lean(30)}, {10, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"flank at the lower bound of 10 degrees",
+         {{0, 0}, {10, 0}, {10, 20 + lean(10)}, {8, 20}, {8, 40}, {0, 40}}, 1, 0, 1, 2, {0, 40}},
+        {"flank at 50 degrees, beyond the range",
+         {{0, 0}, {10, 0}, {10, 20 + lean(50)}, {8, 20}, {8, 40}, {0, 40}}, 0, 0, 0, 0, {0, 0}},
+        {"plain conical shoulder", {{0, 0}, {10, 0}, {10, 20}, {8, 20 + lean(30)}, {8, 40}, {0, 40}}, 0, 0, 0, 0,
+         {0, 0}},
+        {"bore widening under its narrow end by 30 degrees",
+         {{5, 0}, {10, 0}, {10, 30}, {6, 30}, {6, 15 - lean(30) / 2}, {5, 15}}, 1, 0, 2, 2, {0, 30}},
+        {"spherical band centred on the axis",
+         {{0, 0}, {8, 0}, {8, 14}, P{8, 26, true, 10, 20}, {8, 40}, {0, 40}}, 0, 1, 1, 1, {14, 26}},
+        {"band of a torus", {{0, 0}, {8, 0}, {8, 17}, P{8, 23, true, 10, 20}, {8, 40}, {0, 40}}, 0, 0, 0, 0,
+         {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const turntest::Fixture fixture{c.what, c.profile, {}, {}};
+        const int body = turntest::MakeFixtureBody(fixture, GetParam());
+        ASSERT_NE(body, 0) << c.what;
+        for (int on : {0, 1}) {
+            CMfgRecognitionOptions options;
+            CMfgTurnOptions turn;
+            options.GetTurnOptions(turn);
+            turn.SetLockSeats(on);
+            turn.SetSphericalSeats(on);
+            options.SetTurnOptions(turn);
+            int lock = 0, spherical = 0;
+            for (const MappedFeature& m : MapPart(body, &options)) {
+                if (m.type != 33 && m.type != 34) continue;
+                ++(m.type == 33 ? lock : spherical);
+                EXPECT_EQ(m.location, c.location) << c.what;
+                EXPECT_EQ(m.wallFaces, c.seatFaces) << c.what;
+                EXPECT_EQ(m.segments, m.type == 33 ? 2 : 1) << c.what;
+                EXPECT_GE(m.firstSegmentStart[2], c.seatZ[0] - 1e-9) << c.what;
+                EXPECT_LE(m.firstSegmentStart[2], c.seatZ[1] + 1e-9) << c.what;
+            }
+            EXPECT_EQ(lock, on ? c.lockSeats : 0) << c.what;
+            EXPECT_EQ(spherical, on ? c.sphericalSeats : 0) << c.what;
+        }
+        turntest::DeleteBody(body);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GrooveRecogniserPort, ::testing::Values(false, true));

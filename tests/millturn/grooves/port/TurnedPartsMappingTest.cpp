@@ -14,6 +14,7 @@
 
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/TurnRegions.h"
 #include "millturn/grooves/AaqvGrooveTemplates.h"
@@ -28,7 +29,7 @@
 namespace {
 
 // The count of turned features of each type that the mapper gives over the body's turn regions.
-std::map<int, int> MapTurnedFeatures(int body) {
+std::map<int, int> MapTurnedFeatures(int body, CMfgRecognitionOptions* options = nullptr) {
     std::map<int, int> counts;
     CMfgPtrList records;
     MakeMainAxisTurnRegions(&body, records);
@@ -40,6 +41,7 @@ std::map<int, int> MapTurnedFeatures(int body) {
         CMfgMappingContext context(body);
         int working = body;
         context.SetFaceMap(context.BuildFaceMap(&working, &body));
+        context.SetOptions(options);
         CMfgPtrList only, features;
         only.AddTail(record);
         mapper.SetRegionRecords(only);
@@ -131,10 +133,17 @@ TEST_P(TurnedPartMapping, GivesTurnedFeaturesAlsoOnBSurfaces) {
         QVPosition point;
         QVUnitVector axis;
         if (!turntest::MainTurningAxis(body, point, axis)) continue;
-        const std::map<int, int> analytic = MapTurnedFeatures(body);
+        // The seats are asked for too: a copy must find them where the part has them.
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetLockSeats(1);
+        turn.SetSphericalSeats(1);
+        options.SetTurnOptions(turn);
+        const std::map<int, int> analytic = MapTurnedFeatures(body, &options);
         const int copy = turntest::BSurfaceCopyOf(body);
         ASSERT_NE(copy, 0);
-        const std::map<int, int> bsurface = MapTurnedFeatures(copy);
+        const std::map<int, int> bsurface = MapTurnedFeatures(copy, &options);
         std::printf("%s body %d: %s| B-surface copy: %s\n", GetParam().c_str(), body, Describe(analytic).c_str(),
                     Describe(bsurface).c_str());
         EXPECT_FALSE(analytic.empty()) << GetParam();
