@@ -415,7 +415,9 @@ AQVList<int> PocketFaceSet(const QVMcPocketFeature* pocket) {
     return faces;
 }
 
-int FloorsOnOneSurface(const AQVList<int>& a, const AQVList<int>& b) {
+} // namespace
+
+int AllFacesOnSameSurface(const AQVList<int>& a, const AQVList<int>& b) {
     if (a.GetCount() == 0 || b.GetCount() == 0)
         return 0;
     for (int i = 0; i < a.GetCount(); ++i)
@@ -424,8 +426,6 @@ int FloorsOnOneSurface(const AQVList<int>& a, const AQVList<int>& b) {
                 return 0;
     return 1;
 }
-
-} // namespace
 
 void ChainConnectedPockets(AQVList<QVMcPocketFeature*>& candidates, AQVList<QVMcPocketFeature*>& chain) {
     if (candidates.GetCount() == 0)
@@ -445,7 +445,7 @@ void ChainConnectedPockets(AQVList<QVMcPocketFeature*>& candidates, AQVList<QVMc
             if (!other || other == current)
                 continue;
             const AQVList<int> otherFaces = PocketFaceSet(other);
-            if (SharesId(faces, otherFaces) && FloorsOnOneSurface(floors, other->GetFaceList4()))
+            if (SharesId(faces, otherFaces) && AllFacesOnSameSurface(floors, other->GetFaceList4()))
                 follower = other;
         }
         if (!follower)

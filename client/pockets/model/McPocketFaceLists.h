@@ -84,6 +84,9 @@ int AllCoEdgesReachConvexBeyondBlends(const AQVList<int>& coedges);
 // 1 when every face has an outer-loop coedge in coedges; 0 when either list is empty.
 int AllFacesTouchCoEdgeList(const AQVList<int>& faces, const AQVList<int>& coedges);
 
+// 1 when both lists hold faces and every face of a lies on the same surface as every face of b.
+int AllFacesOnSameSurface(const AQVList<int>& a, const AQVList<int>& b);
+
 // --- Runs of connected pockets ----------------------------------------------------------------
 // Moves the first candidate into chain, then walks chain: each pocket takes as its follower the
 // first candidate left whose faces (lists 1, 3 and 2) share a face with its own and whose floors

@@ -37,16 +37,6 @@ bool FaceHolds(int face, const QVPosition& p, double tolerance) {
 
 } // namespace
 
-int AllFacesOnSameSurface(const AQVList<int>& a, const AQVList<int>& b) {
-    if (a.GetCount() == 0 || b.GetCount() == 0)
-        return 0;
-    for (int i = 0; i < a.GetCount(); ++i)
-        for (int k = 0; k < b.GetCount(); ++k)
-            if (!AreFacesOnSameSurfaceEx(QVFace(a[i]), QVFace(b[k])))
-                return 0;
-    return 1;
-}
-
 void AppendFaceLists1And3And2(QVMcPocketFeature* pocket, AQVList<int>& out) {
     if (!pocket)
         return;

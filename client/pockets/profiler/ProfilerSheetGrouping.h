@@ -8,11 +8,10 @@
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVVector.h"
+#include "pockets/model/McPocketFaceLists.h"
 
 class QVMcPocketFeature;
 
-// 1 when both lists hold faces and every face of a lies on the same surface as every face of b.
-int AllFacesOnSameSurface(const AQVList<int>& a, const AQVList<int>& b);
 // The pocket's first, third and second face lists appended to out, each face once.
 void AppendFaceLists1And3And2(QVMcPocketFeature* pocket, AQVList<int>& out);
 // Moves the body along the pocket's axis so that its first face comes to the origin's level.
