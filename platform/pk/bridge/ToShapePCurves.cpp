@@ -1,6 +1,9 @@
 // The p-curves of the edges of a body converted into an OCCT shape: taken from the p-curve cache, made
-// exactly on flat B-surface patches, or projected (ahead on a few threads where the surfaces are
-// B-surfaces), and moved by whole periods next to where the face's layout wants them.
+// exactly on flat B-surface patches and for the parallels and meridians of surfaces of revolution, or
+// projected (ahead on a few threads where the surfaces are B-surfaces; under the operation budget onto
+// surfaces of revolution, extrusions and offsets, where OCCT's projection may not end), interpolated
+// through inverted points where the projection fails, is given up or strays, and moved by whole
+// periods next to where the face's layout wants them.
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
@@ -290,10 +293,12 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
     } else {
       pc = ProjectGuarded(c, a, b, os.surf, tol, cut);
     }
-    // Where OCCT finds none, or was given up, or its p-curve strays from the edge by more than ten
-    // times the tolerance it was found at (seen on the rims of holes crossing beads turned on a
-    // shaft), the p-curve is interpolated through inverted points; the better of the two is kept.
-    const double strayed = pc.IsNull() ? 0.0 : Deviation(c, a, b, os.surf, pc, 17, true);
+    // Where OCCT finds none, or was given up, or on a surface of revolution (extrusion, offset) its
+    // p-curve strays from the edge by more than ten times the tolerance it was found at (seen on the
+    // rims of holes crossing beads turned on a shaft), the p-curve is interpolated through inverted
+    // points; the better of the two is kept.
+    const double strayed =
+        pc.IsNull() || !ProjectionMayNotEnd(os.surf) ? 0.0 : Deviation(c, a, b, os.surf, pc, 17, true);
     if (pc.IsNull() || strayed > std::max(1e-6, 10.0 * tol)) {
       const Handle(Geom2d_Curve) fitted = FittedPCurve(c, a, b, os, deviation);
       if (!fitted.IsNull() && (pc.IsNull() || deviation < strayed)) {
