@@ -272,13 +272,11 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
       if (std::fabs(moved.Coord(d + 1) - kept.shift.Coord(d + 1)) > 1e-9 * scale) cached = false;
     }
   }
-  // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection; on a surface
-  // of revolution neither does a parallel's or a meridian's.
+  // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection.
   double deviation = 0.0;
   Handle(Geom2d_Curve) exact;
   SpunPCurve spun = SpunPCurve::kNone;
   if (!cached) exact = PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
-  if (!cached && exact.IsNull()) exact = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
   if (!exact.IsNull()) tol = std::max(tol, deviation);
   Handle(Geom2d_Curve) pc = cached ? kept.curve : exact;
   if (!cached && pc.IsNull()) {
@@ -300,7 +298,9 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
     const double strayed =
         pc.IsNull() || !ProjectionMayNotEnd(os.surf) ? 0.0 : Deviation(c, a, b, os.surf, pc, 17, true);
     if (pc.IsNull() || strayed > std::max(1e-6, 10.0 * tol)) {
-      const Handle(Geom2d_Curve) fitted = FittedPCurve(c, a, b, os, deviation);
+      // A parallel's or a meridian's p-curve is a line, made in closed form.
+      Handle(Geom2d_Curve) fitted = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
+      if (fitted.IsNull()) fitted = FittedPCurve(c, a, b, os, deviation);
       if (!fitted.IsNull() && (pc.IsNull() || deviation < strayed)) {
         pc = fitted;
         tol = std::max(1e-7, deviation);
@@ -313,14 +313,14 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   const gp_Vec2d shift = to_hint(pc);
   if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
   bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
-  // Only lines and conics in the parameter plane, the p-curves on flat patches and the parallels of
-  // surfaces of revolution are exact; approximations (and meridians, checked only at points) get
-  // OCCT's same-parameter pass, which also sets the tolerance they need.
+  // Only lines and conics in the parameter plane and the p-curves on flat patches are exact;
+  // approximations (and the lines made on surfaces of revolution) get OCCT's same-parameter pass,
+  // which also sets the tolerance they need.
   Handle(Geom2d_Curve) basis = pc;
   if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
   const bool exact_form = spun == SpunPCurve::kNone && !basis.IsNull() &&
                           (basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) || basis->IsKind(STANDARD_TYPE(Geom2d_Line)));
-  if (!cached && spun != SpunPCurve::kParallel && (spun != SpunPCurve::kNone || (exact.IsNull() && !exact_form)))
+  if (!cached && (spun != SpunPCurve::kNone || (exact.IsNull() && !exact_form)))
     bb_.SameParameter(e, false);
   start = pc->Value(fwd ? a : b);
   end = pc->Value(fwd ? b : a);
