@@ -56,6 +56,9 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   for (FacePlan& fp : plans_) {
     TopoDS_Face face;
     st = BuildFace(fp, face);
+    // A face left without a p-curve because its projection was given up fails as a budget that fired.
+    if (!st.ok() && projection_refused_)
+      return Status::Error(PK_ERROR_operation_failed, st.message + ": " + ops::kBudgetSpentMessage);
     if (!st.ok()) return st;
     faces[fp.face] = face;
     map.shapes[fp.face] = face;

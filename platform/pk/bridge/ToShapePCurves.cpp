@@ -1,6 +1,9 @@
 // The p-curves of the edges of a body converted into an OCCT shape: taken from the p-curve cache, made
-// exactly on flat B-surface patches, or projected (ahead on a few threads where the surfaces are
-// B-surfaces), and moved by whole periods next to where the face's layout wants them.
+// exactly on flat B-surface patches and for the parallels and meridians of surfaces of revolution, or
+// projected (ahead on a few threads where the surfaces are B-surfaces; under the operation budget onto
+// surfaces of revolution, extrusions and offsets, where OCCT's projection may not end), interpolated
+// through inverted points where the projection fails, is given up or strays, and moved by whole
+// periods next to where the face's layout wants them.
 #include "pk/bridge/ToShapeSteps.h"
 
 #include <algorithm>
@@ -18,6 +21,10 @@
 #include <Geom_BezierCurve.hxx>
 #include <Geom_Conic.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -25,6 +32,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopoDS_Face.hxx>
+
+#include "pk/ops/GuardedCall.h"
 
 template <class T>
 using Handle = opencascade::handle<T>;
@@ -117,7 +126,58 @@ bool SharableCurve(const Handle(Geom_Curve)& curve) {
          !Handle(Geom_Line)::DownCast(c).IsNull() || !Handle(Geom_Conic)::DownCast(c).IsNull();
 }
 
+// Whether OCCT's projection onto the surface is one that may not end: onto surfaces of revolution
+// (and the other surfaces OCCT builds from a curve, linear extrusions and offsets) its approximation
+// evaluates point after point and on some curves never stops. Projections onto planes, elementary
+// surfaces and B-surfaces run on the caller's thread: there they end, and a thread handed each of
+// them costs more than most take (a part's conversion took half as long again under load).
+bool ProjectionMayNotEnd(const Handle(Geom_Surface)& surface) {
+  Handle(Geom_Surface) s = surface;
+  while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+  return s->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)) || s->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion)) ||
+         s->IsKind(STANDARD_TYPE(Geom_OffsetSurface));
+}
+
 }  // namespace
+
+ops::OperationBudget& Exporter::ProjectionBudget() {
+  if (!projection_budget_) projection_budget_ = std::make_unique<ops::OperationBudget>("p-curve projection");
+  return *projection_budget_;
+}
+
+// The projection runs on a thread of its own and is given up a second after the budget: OCCT's
+// approximation asks no indicator, and on some curves on surfaces of revolution it never ends. The
+// curve and surface are only read by it, their lazily computed data made beforehand so that the
+// caller may go on reading them while a given-up call still runs. Once the budget is spent no further
+// projection of the conversion is tried.
+Handle(Geom2d_Curve) Exporter::ProjectGuarded(const Handle(Geom_Curve)& c, double first, double last,
+                                              const Handle(Geom_Surface)& surface, double& tol, bool& cut) {
+  cut = false;
+  if (!ProjectionMayNotEnd(surface)) return ProjectOnto(c, first, last, surface, tol);
+  ops::OperationBudget& budget = ProjectionBudget();
+  if (budget.Fired() || budget.Expired()) {
+    cut = true;
+    return nullptr;
+  }
+  ComputeKept(c);
+  ComputeKept(surface);
+  struct Job {
+    Handle(Geom_Curve) curve;
+    Handle(Geom_Surface) surface;
+    double first, last, tol;
+    Handle(Geom2d_Curve) pcurve;
+  };
+  auto job = std::make_shared<Job>(Job{c, surface, first, last, tol, nullptr});
+  const ops::GuardedEnd end = ops::RunGuarded(budget, "p-curve projection", [job](const Message_ProgressRange&) {
+    job->pcurve = ProjectOnto(job->curve, job->first, job->last, job->surface, job->tol);
+  });
+  if (end != ops::GuardedEnd::kFinished) {
+    cut = true;
+    return nullptr;
+  }
+  tol = job->tol;
+  return job->pcurve;
+}
 
 // The projections the faces' building will make onto B-surfaces, made beforehand on a few threads:
 // on B-surface parts they are most of a conversion, each a pure function of its curve, range,
@@ -215,10 +275,12 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection.
   double deviation = 0.0;
   Handle(Geom2d_Curve) exact;
+  SpunPCurve spun = SpunPCurve::kNone;
   if (!cached) exact = PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
   if (!exact.IsNull()) tol = std::max(tol, deviation);
   Handle(Geom2d_Curve) pc = cached ? kept.curve : exact;
   if (!cached && pc.IsNull()) {
+    bool cut = false;
     auto it = ahead_.find(std::make_pair(static_cast<const void*>(e.TShape().get()),
                                          static_cast<const void*>(os.surf.get())));
     if (it != ahead_.end() && it->second.made && it->second.curve == c && it->second.first == a &&
@@ -227,20 +289,38 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
       tol = it->second.tol;
       AddProjectedAhead(1);
     } else {
-      pc = ProjectOnto(c, a, b, os.surf, tol);
+      pc = ProjectGuarded(c, a, b, os.surf, tol, cut);
     }
+    // Where OCCT finds none, or was given up, or on a surface of revolution (extrusion, offset) its
+    // p-curve strays from the edge by more than ten times the tolerance it was found at (seen on the
+    // rims of holes crossing beads turned on a shaft), the p-curve is interpolated through inverted
+    // points; the better of the two is kept.
+    const double strayed =
+        pc.IsNull() || !ProjectionMayNotEnd(os.surf) ? 0.0 : Deviation(c, a, b, os.surf, pc, 17, true);
+    if (pc.IsNull() || strayed > std::max(1e-6, 10.0 * tol)) {
+      // A parallel's or a meridian's p-curve is a line, made in closed form.
+      Handle(Geom2d_Curve) fitted = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
+      if (fitted.IsNull()) fitted = FittedPCurve(c, a, b, os, deviation);
+      if (!fitted.IsNull() && (pc.IsNull() || deviation < strayed)) {
+        pc = fitted;
+        tol = std::max(1e-7, deviation);
+      }
+    }
+    if (pc.IsNull() && cut) projection_refused_ = true;
   }
   if (pc.IsNull()) return false;
   if (cached) tol = std::max(tol, kept.tolerance);
   const gp_Vec2d shift = to_hint(pc);
   if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
   bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
-  // Only lines and conics in the parameter plane, and the p-curves on flat patches, are exact;
-  // approximations get OCCT's same-parameter pass, which also sets the tolerance they need.
+  // Only lines and conics in the parameter plane and the p-curves on flat patches are exact;
+  // approximations (and the lines made on surfaces of revolution) get OCCT's same-parameter pass,
+  // which also sets the tolerance they need.
   Handle(Geom2d_Curve) basis = pc;
   if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
-  if (!cached && exact.IsNull() &&
-      (basis.IsNull() || (!basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) && !basis->IsKind(STANDARD_TYPE(Geom2d_Line)))))
+  const bool exact_form = spun == SpunPCurve::kNone && !basis.IsNull() &&
+                          (basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) || basis->IsKind(STANDARD_TYPE(Geom2d_Line)));
+  if (!cached && (spun != SpunPCurve::kNone || (exact.IsNull() && !exact_form)))
     bb_.SameParameter(e, false);
   start = pc->Value(fwd ? a : b);
   end = pc->Value(fwd ? b : a);

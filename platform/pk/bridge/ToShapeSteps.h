@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -23,6 +24,7 @@
 #include "pk/bridge/ShapePasses.h"
 #include "pk/bridge/SurfacePoints.h"
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/Budget.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/store/PartOps.h"
@@ -168,6 +170,27 @@ bool EvenCounts(std::vector<const TopoDS_TShape*>& items);
 // The threads the projections ahead may run on (SetProjectionThreads).
 extern std::atomic<int> g_projection_threads;
 
+// The p-curve of a curve over [first, last] on a surface of revolution whose profile lies in a half-plane
+// through its axis, made in closed form (ToShapeSpunPCurves.cpp) where the curve is a parallel (exact)
+// or a meridian (checked along it): both are lines. Null for other curves and surfaces; `deviation` is
+// the largest distance from the curve found along it.
+enum class SpunPCurve { kNone, kParallel, kMeridian };
+Handle(Geom2d_Curve) PCurveOnSpun(const Handle(Geom_Curve)& c, double first, double last,
+                                  const Handle(Geom_Surface)& surface, SpunPCurve& kind, double& deviation);
+// The largest distance between the curve and the surface along the p-curve, at `n` points of
+// [first, last] (their ends included when `ends`, else the middles of n equal steps).
+double Deviation(const Handle(Geom_Curve)& c, double first, double last, const Handle(Geom_Surface)& s,
+                 const Handle(Geom2d_Curve)& pc, int n, bool ends);
+// The parameters of a point near a surface (found from those of the previous point when `hinted`), and
+// the point's distance from the surface there; false where there are none.
+using PointInverter =
+    std::function<bool(const gp_Pnt& p, bool hinted, const gp_Pnt2d& prev, gp_Pnt2d& uv, double& off)>;
+// A p-curve interpolated through at most a few hundred points of the curve inverted, at the curve's own
+// parameters: null where none lies within 1e-4 of the curve; `deviation` is its largest distance found.
+Handle(Geom2d_Curve) InterpolatedPCurve(const Handle(Geom_Curve)& c, double first, double last,
+                                        const Handle(Geom_Surface)& surface, const PointInverter& invert,
+                                        double& deviation);
+
 class Exporter {
  public:
   explicit Exporter(const store::Session& s) : s_(s) {}
@@ -226,6 +249,17 @@ class Exporter {
   bool AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& start_hint,
                  gp_Pnt2d& start, gp_Pnt2d& end);
   TopoDS_Vertex VertexAt(const gp_Pnt& p, double tol);
+  // OCCT's projection of a curve onto a surface (ToShapePCurves.cpp), onto surfaces of revolution,
+  // extrusions and offsets as a guarded call under the conversion's projection budget; `cut` is set
+  // when the call was given up or refused, or the budget was spent before it.
+  Handle(Geom2d_Curve) ProjectGuarded(const Handle(Geom_Curve)& c, double first, double last,
+                                      const Handle(Geom_Surface)& surface, double& tol, bool& cut);
+  // The budget every guarded projection of the conversion shares, made by the first that needs it.
+  ops::OperationBudget& ProjectionBudget();
+  // The fallback of a projection that failed or was given up: InterpolatedPCurve over the face's surface
+  // (ToShapeSpunPCurves.cpp).
+  Handle(Geom2d_Curve) FittedPCurve(const Handle(Geom_Curve)& c, double first, double last, const OccSurface& os,
+                                    double& deviation);
 
   const store::Session& s_;
   BRep_Builder bb_;
@@ -259,6 +293,8 @@ class Exporter {
     bool made = false;
   };
   std::map<std::pair<const void*, const void*>, Projection> ahead_;
+  std::unique_ptr<ops::OperationBudget> projection_budget_;
+  bool projection_refused_ = false;  // an edge got no p-curve because its projection was given up
   ShapeMap* map_ = nullptr;
   size_t edge_uses_ = 0;  // in the faces' wires made here
 };
