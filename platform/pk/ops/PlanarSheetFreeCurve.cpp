@@ -82,9 +82,9 @@ FreeCurve2::FreeCurve2(const Handle(Geom_Curve)& curve, double first, double las
   };
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
     // Stretches still to judge, the next one last.
-    std::vector<std::pair<double, double>> todo{{starts[k + 1], starts[k]}};
-    while (!todo.empty()) {
-      const auto [t1, t0] = todo.back();
+    std::vector<std::pair<double, double>> pending{{starts[k + 1], starts[k]}};
+    while (!pending.empty()) {
+      const auto [t1, t0] = pending.back();
       P2 a, da;
       if (!direction(t0, a, da)) return;
       double turn = 0.0, deviation = 0.0;
@@ -97,13 +97,13 @@ FreeCurve2::FreeCurve2(const Handle(Geom_Curve)& curve, double first, double las
         if (m <= kInsideSamples) deviation = std::max(deviation, LineDistance(q, a, b));
       }
       if (turn > kMostTurn) {
-        if (t1 - t0 < least || samples_.size() + todo.size() > kMostStretches) return;
+        if (t1 - t0 < least || samples_.size() + pending.size() > kMostStretches) return;
         const double tm = 0.5 * (t0 + t1);
-        todo.back() = {t1, tm};
-        todo.push_back({tm, t0});
+        pending.back() = {t1, tm};
+        pending.push_back({tm, t0});
         continue;
       }
-      todo.pop_back();
+      pending.pop_back();
       Sample s;
       s.t = t0;
       s.p = a;
