@@ -9,7 +9,6 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "modelutil/CoEdgeJunction.h"
 #include "modelutil/CoEdgeSamples.h"
-#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -124,8 +123,6 @@ void udf_arc_side::FreeOwnValues() {
 }
 
 void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
-    record.oppositeFound = 0;
-    record.opposite = QVCoEdge(0);
     if (coedge.IsNull())
         return;
     const QVLoop loop = coedge.GetLoop();
@@ -133,24 +130,6 @@ void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;
-}
-
-QVCoEdge udf_arc_side::GetOppositeCoEdge() const {
-    if (!m_record)
-        return QVCoEdge(0);
-    if (!m_record->oppositeFound) {
-        m_record->oppositeFound = 1;
-        if (m_record->innerLoop == 0) {
-            const GeomUtil geometry;
-            QVTagList across;
-            geometry.FindOppositeCoEdges(m_coEdge, &across, 0, 0, 0);
-            if (across.GetCount() == 1)
-                m_record->opposite = QVCoEdge(across.GetAt(0));
-            else if (across.GetCount() > 1)
-                m_record->opposite = geometry.FindNearestCoEdge(m_coEdge, across, nullptr, nullptr);
-        }
-    }
-    return m_record->opposite;
 }
 
 void udf_arc_side::ComputeRecord(int flag) {

@@ -1,9 +1,9 @@
 // The arc data of the user-defined feature face graphs: faces are the graph's nodes, edges (runs of
 // edges between the same two faces) its arcs. An arc's data holds its two sides, each a coedge with
-// the face entry of that coedge's face and, once classified, a record of the coedge's loop and of
-// the coedge opposite it on its face, and, once computed, the edge values that the arc attributes
-// and the graph text forms compare and write: convexity, curve type, dihedral angle, the angle
-// between the faces' axes, direction, positions and length.
+// the face entry of that coedge's face and, once classified, a record of the coedge's place in its
+// loop, and, once computed, the edge values that the arc attributes and the graph text forms
+// compare and write: convexity, curve type, dihedral angle, the angle between the faces' axes,
+// direction, positions and length.
 //
 // Ownership: the arc data owns its edge values and both side records; copies are deep, and
 // computing again or assigning over a record frees what it held before. The face values a side's
@@ -22,15 +22,11 @@
 
 // The classification of a side's coedge: 1 in `innerLoop` when the coedge's loop is not its
 // face's outer loop, 1 in `junctionChange` when the tangent-junction class of the coedge with its
-// next coedge differs from that of its previous coedge with it (-1 in both until classified), and
-// the coedge of the same face that lies opposite it. The opposite coedge samples the face's loops,
-// which few readers want: it is found on first request (udf_arc_side::GetOppositeCoEdge) and
-// stays null on an inner loop.
+// next coedge differs from that of its previous coedge with it; -1 in both until classified (and
+// for a side without coedge).
 struct udf_side_record : UdfLiveCount<udf_side_record> {
     int innerLoop = -1;
     int junctionChange = -1;
-    int oppositeFound = 0;  // 1 once the opposite coedge was looked for
-    QVCoEdge opposite;
 };
 
 class udf_arc_side {
@@ -48,12 +44,8 @@ public:
     // Makes the side record (freeing any earlier one); with the flag 1 also face values for the
     // entry when it has none.
     void ComputeRecord(int flag);
-    // Classifies an existing side record again (its opposite coedge is looked for anew on the next
-    // request); nothing when there is none.
+    // Classifies an existing side record again; nothing when there is none.
     void RefreshRecord();
-    // The coedge of the same face opposite this side's coedge: the one the opposite-coedge search
-    // gives, the nearest of several, or null (no record, an inner loop, none found).
-    QVCoEdge GetOppositeCoEdge() const;
     // Deletes the side record; with the flag 1 also the face values this side made for its entry.
     void ReleaseRecord(int flag);
     // Face values for the entry when it has none; the side owns them (copies of the side copy them).

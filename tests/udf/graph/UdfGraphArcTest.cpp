@@ -99,24 +99,14 @@ TEST_P(UdfArcMeasures, CachedEdgeMeasures) {
         EXPECT_EQ(arc.ArcSideOfEntry(arc.GetSecondSide().GetEntry()).GetCoEdge().GetTag(), arc.GetSecondSide().GetCoEdge().GetTag());
         EXPECT_EQ(arc.GetFirstSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetFace().GetTag());
         EXPECT_EQ(arc.GetSecondSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetAdjacentFace().GetTag());
-        // Each side classifies its coedge: a corner of two rectangles lies on outer loops and faces
-        // the parallel edge of its rectangle; the ring lies on an inner loop of the top, which
-        // faces no coedge.
+        // Each side classifies its coedge: the ring lies on an inner loop of the top; the corner
+        // and the floor edge lie on outer loops only.
         int innerSides = 0;
         for (const udf_arc_side* side : {&arc.GetFirstSide(), &arc.GetSecondSide()}) {
             ASSERT_NE(side->GetRecord(), nullptr);
+            EXPECT_TRUE(side->GetRecord()->innerLoop == 0 || side->GetRecord()->innerLoop == 1);
             EXPECT_TRUE(side->GetRecord()->junctionChange == 0 || side->GetRecord()->junctionChange == 1);
-            const QVCoEdge opposite = side->GetOppositeCoEdge();
-            if (side->GetRecord()->innerLoop == 1) {
-                ++innerSides;
-                EXPECT_EQ(opposite.GetTag(), 0);
-            } else if (std::string(c.name) == "corner") {
-                EXPECT_EQ(side->GetRecord()->innerLoop, 0);
-                ASSERT_NE(opposite.GetTag(), 0);
-                EXPECT_NE(opposite.GetTag(), side->GetCoEdge().GetTag());
-                EXPECT_EQ(opposite.GetFace().GetTag(), side->GetCoEdge().GetFace().GetTag());
-                EXPECT_NEAR(opposite.GetEdge().GetLength(), c.length, 1e-4);
-            }
+            innerSides += side->GetRecord()->innerLoop;
         }
         EXPECT_EQ(innerSides > 0, std::string(c.name) == "ring");
         EXPECT_NE(arc.GetFirstSide().GetEntry().GetValues(), nullptr);
