@@ -16,31 +16,55 @@ int SameMeasure(double a, double b) { return std::fabs(a - b) < kSameMeasure ? 1
 int IsNullDirection(const QVVector& v) { return v.x() == 0 && v.y() == 0 && v.z() == 0; }
 int NotParallel(const QVVector& a, const QVVector& b) { return parallel(a, b) == 0 ? 1 : 0; }
 
+// The searches index their candidates in nested loops: they walk an array of the list's clues.
+template <class T> std::vector<T*> ItemsOf(const AqvLinkList<T>& list) {
+    std::vector<T*> out;
+    out.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list.GetAt(i));
+    return out;
+}
+
 std::vector<UdfEdgeClue*> EdgeCluesOf(const UdfClueList& list) {
-    std::vector<UdfEdgeClue*> out;
-    for (UdfOrientClue* c : list)
-        if (auto* e = dynamic_cast<UdfEdgeClue*>(c)) out.push_back(e);
-    return out;
+    UdfEdgeClueList edges;
+    SelectEdgeClues(list, edges);
+    return ItemsOf(edges);
 }
 
+// The face clues of the list: all (planar < 0), the planar ones (1) or the others (0).
 std::vector<UdfFaceClue*> FaceCluesOf(const UdfClueList& list, int planar) {
+    UdfFaceClueList faces;
+    SelectFaceClues(list, faces);
     std::vector<UdfFaceClue*> out;
-    for (UdfOrientClue* c : list)
-        if (auto* f = dynamic_cast<UdfFaceClue*>(c))
-            if (planar < 0 || (f->GetSurfaceKind() == 0) == (planar == 1)) out.push_back(f);
+    for (UdfFaceClue* f : ItemsOf(faces))
+        if (planar < 0 || (f->GetSurfaceKind() == 0) == (planar == 1)) out.push_back(f);
     return out;
 }
 
-template <class T> UdfClueList AsClues(const std::vector<T*>& list) { return UdfClueList(list.begin(), list.end()); }
+int MergeClues(const UdfFaceClueList& from, UdfClueList& into, int clearFirst) {
+    return MergeFaceCluesInto(from, into, clearFirst);
+}
+int MergeClues(const UdfEdgeClueList& from, UdfClueList& into, int clearFirst) {
+    return MergeEdgeCluesInto(from, into, clearFirst);
+}
 
-UdfClueList Join(const UdfClueList& a, const UdfClueList& b) {
-    UdfClueList out(a);
-    out.insert(out.end(), b.begin(), b.end());
+// A list of the clues of a typed list followed by those of another.
+template <class A, class B> UdfClueList Join(const AqvLinkList<A>& a, const AqvLinkList<B>& b) {
+    UdfClueList out;
+    MergeClues(a, out, 1);
+    MergeClues(b, out, 0);
     return out;
 }
 
 template <class T, class Cmp> void SortClues(std::vector<T*>& list, Cmp cmp) {
     std::stable_sort(list.begin(), list.end(), [&](T* a, T* b) { return cmp(a, b) < 0; });
+}
+
+// Sorts a typed clue list in place.
+template <class T, class Cmp> void SortClueList(AqvLinkList<T>& list, Cmp cmp) {
+    std::vector<T*> items = ItemsOf(list);
+    SortClues(items, cmp);
+    list.clear();
+    for (T* item : items) list.push(item);
 }
 
 // A point of a face: an interior point of a plane, the mass centre of another face.
@@ -83,9 +107,9 @@ int FaceOfInnerLoopEdge(int edge) {
 }  // namespace
 
 UdfOrientClueFinder::~UdfOrientClueFinder() {
-    for (UdfFaceClue* c : m_faceClues) delete c;
-    for (UdfEdgeClue* c : m_edgeClues) delete c;
-    for (UdfEdgeClue* c : m_edgeClues1) delete c;
+    m_faceClues.ClearDeleteItems(1);
+    m_edgeClues.ClearDeleteItems(1);
+    m_edgeClues1.ClearDeleteItems(1);
 }
 
 int UdfOrientClueFinder::BuildOrientClueSet(UdfFacesetTemplateData* data, UdfOrientClueSet*& set) {
@@ -107,12 +131,12 @@ int UdfOrientClueFinder::FindClues() {
     AQVList<int> inner;
     if (!CollectInnerEdges(inner)) return 0;
     MakeEdgeClues(inner, 0);
-    UdfClueList se, pe;
+    UdfEdgeClueList se, pe;
     std::vector<std::vector<UdfEdgeClue*>> runs;
-    GroupEdgeCluesByLength(m_edgeClues, se, runs);
-    if (se.size() < 3) RefineEdgeGroups(runs, se, pe);
+    GroupEdgeCluesByLength(ItemsOf(m_edgeClues), se, runs);
+    if (se.GetCount() < 3) RefineEdgeGroups(runs, se, pe);
     int r = 0;
-    if (se.size() > 2) {
+    if (se.GetCount() > 2) {
         r = TryConfigurationOnEdgeClues(se, 1);
         if (r == 0 && !runs.empty()) {
             RefineEdgeGroups(runs, se, pe);
@@ -124,10 +148,10 @@ int UdfOrientClueFinder::FindClues() {
     m_template->GetFeatureFaces(faces);
     MakeFaceClues(faces);
     std::vector<UdfFaceClue*> planar;
-    for (UdfFaceClue* f : m_faceClues)
+    for (UdfFaceClue* f : ItemsOf(m_faceClues))
         if (f->GetSurfaceKind() == 0) planar.push_back(f);
     if (planar.empty()) return 0;
-    UdfClueList sf, mf;
+    UdfFaceClueList sf, mf;
     GroupFaceClues(planar, sf, mf);
     r = TryBasicMethods(se, sf);
     if (r == 0) r = TryGroupMethods(se, sf, pe, mf);
@@ -163,7 +187,7 @@ void UdfOrientClueFinder::MakeEdgeClues(const AQVList<int>& edges, int edgeClass
         const int innerLoopFace = FaceOfInnerLoopEdge(edge);
         if (innerLoopFace != 0 && faces.Find(innerLoopFace)) continue;
         auto* clue = new UdfEdgeClue;
-        (edgeClass == 1 ? m_edgeClues1 : m_edgeClues).push_back(clue);
+        (edgeClass == 1 ? m_edgeClues1 : m_edgeClues).push(clue);
         clue->AddEdge(edge);
         clue->SetEdgeClass(edgeClass);
         double angle = 0.0;
@@ -181,7 +205,7 @@ void UdfOrientClueFinder::MakeFaceClues(const AQVList<int>& faces) {
         const int f = faces[i];
         if (f == 0) continue;
         auto* clue = new UdfFaceClue(f);
-        m_faceClues.push_back(clue);
+        m_faceClues.push(clue);
         QVTagList across;
         GetAdjacentFacesByLoop(QVFace(f), across, nullptr, nullptr);
         AQVList<int> adjacent;
@@ -253,7 +277,7 @@ int UdfOrientClueFinder::CompareFaceClueCount(UdfFaceClue* a, UdfFaceClue* b) {
     return CompareFaceClues(a, b);
 }
 
-void UdfOrientClueFinder::GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list, UdfClueList& se,
+void UdfOrientClueFinder::GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list, UdfEdgeClueList& se,
                                                  std::vector<std::vector<UdfEdgeClue*>>& runs) {
     SortClues(list, CompareEdgeClueLength);
     std::vector<UdfEdgeClue*> run;
@@ -261,7 +285,7 @@ void UdfOrientClueFinder::GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list,
     auto close = [&]() {
         if (run.size() == 1) {
             run.front()->SetGroup(NextEdgeGroup());
-            se.push_back(run.front());
+            se.push(run.front());
         } else if (run.size() > 1) {
             runs.push_back(run);
         }
@@ -279,19 +303,19 @@ void UdfOrientClueFinder::GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list,
     close();
 }
 
-void UdfOrientClueFinder::RefineEdgeGroups(std::vector<std::vector<UdfEdgeClue*>>& runs, UdfClueList& se,
-                                           UdfClueList& pe) {
+void UdfOrientClueFinder::RefineEdgeGroups(std::vector<std::vector<UdfEdgeClue*>>& runs, UdfEdgeClueList& se,
+                                           UdfEdgeClueList& pe) {
     for (const std::vector<UdfEdgeClue*>& run : runs) {
-        UdfClueList s1, s2;
+        UdfEdgeClueList s1, s2;
         RankEdgeGroup(run, s1, s2, pe);
-        for (UdfOrientClue* c : Join(s1, s2))
-            if (std::find(se.begin(), se.end(), c) == se.end()) se.push_back(c);
+        se.AddAll(s1);
+        se.AddAll(s2);
     }
     runs.clear();
 }
 
-void UdfOrientClueFinder::RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfClueList& s1, UdfClueList& s2,
-                                        UdfClueList& pe) {
+void UdfOrientClueFinder::RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfEdgeClueList& s1,
+                                        UdfEdgeClueList& s2, UdfEdgeClueList& pe) {
     SortClues(list, CompareEdgeClues);
     UdfClueList merged;
     UdfEdgeClue* representative = nullptr;
@@ -299,14 +323,14 @@ void UdfOrientClueFinder::RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfClueL
         if (!representative) return;
         representative->SetGroup(NextEdgeGroup());
         const int n = representative->GetEdgeCount();
-        (n == 1 ? s1 : n == 2 ? s2 : pe).push_back(representative);
+        (n == 1 ? s1 : n == 2 ? s2 : pe).push(representative);
     };
     for (UdfEdgeClue* clue : list) {
         if (representative && CompareEdgeClues(representative, clue) == 0) {
             AQVList<int> edges;
             clue->CopyEdges(edges);
             representative->AddEdges(edges);
-            merged.push_back(clue);
+            merged.push(clue);
             continue;
         }
         close();
@@ -316,13 +340,14 @@ void UdfOrientClueFinder::RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfClueL
     DetachClues(merged, 1);
 }
 
-void UdfOrientClueFinder::GroupFaceClues(std::vector<UdfFaceClue*> planar, UdfClueList& sf, UdfClueList& mf) {
+void UdfOrientClueFinder::GroupFaceClues(std::vector<UdfFaceClue*> planar, UdfFaceClueList& sf,
+                                         UdfFaceClueList& mf) {
     SortClues(planar, CompareFaceClues);
     UdfFaceClue* representative = nullptr;
     auto close = [&]() {
         if (!representative) return;
         representative->SetGroup(NextFaceGroup());
-        (representative->GetFaceCount() == 1 ? sf : mf).push_back(representative);
+        (representative->GetFaceCount() == 1 ? sf : mf).push(representative);
     };
     for (UdfFaceClue* clue : planar) {
         if (representative && CompareFaceClues(representative, clue) == 0) {
@@ -338,12 +363,12 @@ void UdfOrientClueFinder::GroupFaceClues(std::vector<UdfFaceClue*> planar, UdfCl
 }
 
 void UdfOrientClueFinder::DetachClues(const UdfClueList& list, int deleteThem) {
-    for (UdfOrientClue* clue : list) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+        UdfOrientClue* clue = list.GetAt(i);
         if (auto* f = dynamic_cast<UdfFaceClue*>(clue)) {
-            m_faceClues.erase(std::remove(m_faceClues.begin(), m_faceClues.end(), f), m_faceClues.end());
+            m_faceClues.remove(f);
         } else if (auto* e = dynamic_cast<UdfEdgeClue*>(clue)) {
-            auto& from = e->GetEdgeClass() == 1 ? m_edgeClues1 : m_edgeClues;
-            from.erase(std::remove(from.begin(), from.end(), e), from.end());
+            (e->GetEdgeClass() == 1 ? m_edgeClues1 : m_edgeClues).remove(e);
         }
         if (deleteThem == 1) delete clue;
     }
@@ -388,12 +413,14 @@ int UdfOrientClueFinder::TryConfiguration(const UdfClueList& list, int configura
     return 1;
 }
 
-int UdfOrientClueFinder::TryConfigurationOnEdgeClues(const UdfClueList& edges, int configuration) {
-    return TryConfiguration(AsClues(EdgeCluesOf(edges)), configuration);
+int UdfOrientClueFinder::TryConfigurationOnEdgeClues(const UdfEdgeClueList& edges, int configuration) {
+    UdfClueList fresh;
+    MergeEdgeCluesInto(edges, fresh, 1);
+    return TryConfiguration(fresh, configuration);
 }
 
-int UdfOrientClueFinder::TryBasicMethods(const UdfClueList& se, const UdfClueList& sf) {
-    const std::size_t nf = sf.size(), ne = se.size();
+int UdfOrientClueFinder::TryBasicMethods(const UdfEdgeClueList& se, const UdfFaceClueList& sf) {
+    const int nf = sf.GetCount(), ne = se.GetCount();
     if (nf == 0) return 0;
     const UdfClueList m = Join(sf, se);
     if (ne > 0 && TryConfiguration(m, 2)) return 1;
@@ -404,29 +431,26 @@ int UdfOrientClueFinder::TryBasicMethods(const UdfClueList& se, const UdfClueLis
     return 0;
 }
 
-int UdfOrientClueFinder::TryGroupMethods(const UdfClueList& se, const UdfClueList& sf, UdfClueList& pe,
-                                         UdfClueList& mf) {
-    std::vector<UdfEdgeClue*> edges = EdgeCluesOf(pe);
-    SortClues(edges, CompareEdgeClueCount);
-    pe = AsClues(edges);
-    std::vector<UdfFaceClue*> faces = FaceCluesOf(mf, -1);
-    SortClues(faces, CompareFaceClueCount);
-    mf = AsClues(faces);
-    const int ka = edges.empty() ? 0 : edges.front()->GetEdgeCount();
-    const int kf = faces.empty() ? 0 : faces.front()->GetFaceCount();
-    if (edges.empty() && faces.empty()) return 0;
-    const std::size_t nf = sf.size(), ne = se.size();
+int UdfOrientClueFinder::TryGroupMethods(const UdfEdgeClueList& se, const UdfFaceClueList& sf,
+                                         UdfEdgeClueList& pe, UdfFaceClueList& mf) {
+    // The candidates are the sorted lists' heads; only their counts matter here.
+    SortClueList(pe, CompareEdgeClueCount);
+    SortClueList(mf, CompareFaceClueCount);
+    const int ka = pe.GetCount() == 0 ? 0 : pe.GetAt(0)->GetEdgeCount();
+    const int kf = mf.GetCount() == 0 ? 0 : mf.GetAt(0)->GetFaceCount();
+    if (pe.GetCount() == 0 && mf.GetCount() == 0) return 0;
+    const int nf = sf.GetCount(), ne = se.GetCount();
     if (ne > 0 && nf > 0) return 0;
-    if (!edges.empty() && !faces.empty()) {
+    if (pe.GetCount() > 0 && mf.GetCount() > 0) {
         if (ne > 0) {
             if (kf < ka) return TryConfiguration(Join(se, mf), 6);
             if (ne > 1) return TryConfiguration(Join(se, pe), 9);
             return 0;
         }
-        if (nf > 0) return TryConfiguration(Join(sf, kf < ka ? mf : pe), kf < ka ? 8 : 5);
+        if (nf > 0) return kf < ka ? TryConfiguration(Join(sf, mf), 8) : TryConfiguration(Join(sf, pe), 5);
         return 0;
     }
-    if (!faces.empty()) {
+    if (mf.GetCount() > 0) {
         if (ne > 0) return TryConfiguration(Join(se, mf), 6);
         if (nf > 0) return TryConfiguration(Join(sf, mf), 8);
         return 0;

@@ -29,9 +29,12 @@ public:
 
     // Runs configuration 1 to 9 on the list; on success the set has the clues and the method.
     int TryConfiguration(const UdfClueList& list, int configuration);
-    int TryConfigurationOnEdgeClues(const UdfClueList& edges, int configuration);
-    int TryBasicMethods(const UdfClueList& se, const UdfClueList& sf);
-    int TryGroupMethods(const UdfClueList& se, const UdfClueList& sf, UdfClueList& pe, UdfClueList& mf);
+    // The edge clues copied into a fresh list of all clues.
+    int TryConfigurationOnEdgeClues(const UdfEdgeClueList& edges, int configuration);
+    int TryBasicMethods(const UdfEdgeClueList& se, const UdfFaceClueList& sf);
+    // Sorts pe and mf in place.
+    int TryGroupMethods(const UdfEdgeClueList& se, const UdfFaceClueList& sf, UdfEdgeClueList& pe,
+                        UdfFaceClueList& mf);
 
     // The set being filled (for the searches when used alone).
     void SetTarget(UdfFacesetTemplateData* data, UdfOrientClueSet* set) {
@@ -47,17 +50,18 @@ public:
     static int CompareFaceClueCount(UdfFaceClue* a, UdfFaceClue* b);
 
     // Edge clues of unique length (each given a group) and runs of equal-length clues.
-    void GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list, UdfClueList& se,
+    void GroupEdgeCluesByLength(std::vector<UdfEdgeClue*> list, UdfEdgeClueList& se,
                                 std::vector<std::vector<UdfEdgeClue*>>& runs);
-    void GroupFaceClues(std::vector<UdfFaceClue*> planar, UdfClueList& sf, UdfClueList& mf);
+    void GroupFaceClues(std::vector<UdfFaceClue*> planar, UdfFaceClueList& sf, UdfFaceClueList& mf);
 
 private:
     int FindClues();
     int CollectInnerEdges(AQVList<int>& edges) const;
     void MakeEdgeClues(const AQVList<int>& edges, int edgeClass);
     void MakeFaceClues(const AQVList<int>& faces);
-    void RefineEdgeGroups(std::vector<std::vector<UdfEdgeClue*>>& runs, UdfClueList& se, UdfClueList& pe);
-    void RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfClueList& s1, UdfClueList& s2, UdfClueList& pe);
+    void RefineEdgeGroups(std::vector<std::vector<UdfEdgeClue*>>& runs, UdfEdgeClueList& se, UdfEdgeClueList& pe);
+    void RankEdgeGroup(std::vector<UdfEdgeClue*> list, UdfEdgeClueList& s1, UdfEdgeClueList& s2,
+                       UdfEdgeClueList& pe);
     void DetachClues(const UdfClueList& list, int deleteThem);
     void DetachGroupedClues();
     void AddToSet(const std::vector<UdfOrientClue*>& chosen);
@@ -77,9 +81,10 @@ private:
 
     UdfFacesetTemplateData* m_template = nullptr;  // not owned
     UdfOrientClueSet* m_set = nullptr;             // not owned
-    std::vector<UdfFaceClue*> m_faceClues;
-    std::vector<UdfEdgeClue*> m_edgeClues;
-    std::vector<UdfEdgeClue*> m_edgeClues1;
+    // The clues made, owned while they are in these lists.
+    UdfFaceClueList m_faceClues;
+    UdfEdgeClueList m_edgeClues;
+    UdfEdgeClueList m_edgeClues1;
     int m_nextEdgeGroup = 40000;
     int m_nextFaceGroup = 10000;
 };

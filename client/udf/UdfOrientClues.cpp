@@ -122,11 +122,53 @@ int EdgeMidPositionOfOneOrTwo(const AQVList<int>& edges, QVPosition& out) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Clue lists
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+template <class T> int MergeInto(const AqvLinkList<T>& from, UdfClueList& allClues, int clearFirst) {
+    if (clearFirst == 1) allClues.clear();
+    const int before = allClues.GetCount();
+    for (int i = 0; i < from.GetCount(); ++i) allClues.add(from.GetAt(i));
+    return allClues.GetCount() - before;
+}
+
+template <class T> int SelectOfKind(const UdfClueList& allClues, int kind, AqvLinkList<T>& out) {
+    const int before = out.GetCount();
+    for (int i = 0; i < allClues.GetCount(); ++i) {
+        UdfOrientClue* clue = allClues.GetAt(i);
+        // The kind names the class: 1 is always a face clue, 2 an edge clue.
+        if (clue && clue->GetKind() == kind) out.add(static_cast<T*>(clue));
+    }
+    return out.GetCount() - before;
+}
+
+}  // namespace
+
+int MergeFaceCluesInto(const UdfFaceClueList& faceClues, UdfClueList& allClues, int clearFirst) {
+    return MergeInto(faceClues, allClues, clearFirst);
+}
+
+int MergeEdgeCluesInto(const UdfEdgeClueList& edgeClues, UdfClueList& allClues, int clearFirst) {
+    return MergeInto(edgeClues, allClues, clearFirst);
+}
+
+int SelectFaceClues(const UdfClueList& allClues, UdfFaceClueList& faceClues) {
+    return SelectOfKind(allClues, 1, faceClues);
+}
+
+int SelectEdgeClues(const UdfClueList& allClues, UdfEdgeClueList& edgeClues) {
+    return SelectOfKind(allClues, 2, edgeClues);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Clue set
 // ---------------------------------------------------------------------------------------------
 
 UdfOrientClueSet::~UdfOrientClueSet() {
-    for (UdfOrientClue* clue : clues) delete clue;
+    grouped.clear();
+    clues.ClearDeleteItems(1);
 }
 
 void UdfOrientClueSet::SetName(const char* text) {
@@ -149,29 +191,29 @@ int UdfOrientClueSet::IsValidGroup(int group, int allowNoGroup) {
 
 void UdfOrientClueSet::AddClue(UdfOrientClue* clue, int group) {
     if (!clue) return;
-    clues.push_back(clue);
+    clues.push(clue);
     SetClueGroup(clue, group);
 }
 
 int UdfOrientClueSet::AddClues(const UdfClueList& list) {
-    for (UdfOrientClue* clue : list)
-        if (clue) AddClue(clue, clue->GetGroup());
-    return static_cast<int>(list.size());
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (UdfOrientClue* clue = list.GetAt(i)) AddClue(clue, clue->GetGroup());
+    return list.GetCount();
 }
 
 int UdfOrientClueSet::SetClueGroup(UdfOrientClue* clue, int group) {
     if (!clue || !IsValidGroup(group, 1)) return 0;
     clue->SetGroup(group);
-    if (std::find(clues.begin(), clues.end(), clue) == clues.end()) return 1;
-    grouped.erase(std::remove(grouped.begin(), grouped.end(), clue), grouped.end());
-    if (group != kUdfNoClueGroup) grouped.push_back(clue);
+    if (!clues.find(clue)) return 1;
+    grouped.remove(clue);
+    if (group != kUdfNoClueGroup) grouped.push(clue);
     return 1;
 }
 
 void UdfOrientClueSet::RemoveClue(UdfOrientClue*& clue, int deleteIt) {
     if (!clue) return;
-    clues.erase(std::remove(clues.begin(), clues.end(), clue), clues.end());
-    grouped.erase(std::remove(grouped.begin(), grouped.end(), clue), grouped.end());
+    clues.remove(clue);
+    grouped.remove(clue);
     if (deleteIt == 1) {
         delete clue;
         clue = nullptr;
@@ -180,24 +222,25 @@ void UdfOrientClueSet::RemoveClue(UdfOrientClue*& clue, int deleteIt) {
 
 UdfOrientClue* UdfOrientClueSet::FindClueByGroup(int group) const {
     if (!IsValidGroup(group, 0)) return nullptr;
-    for (UdfOrientClue* clue : grouped)
-        if (clue->GetGroup() == group) return clue;
+    for (int i = 0; i < grouped.GetCount(); ++i)
+        if (UdfOrientClue* clue = grouped.GetAt(i); clue && clue->GetGroup() == group) return clue;
     return nullptr;
 }
 
 UdfFaceClue* UdfOrientClueSet::FindFaceClue(int face) const {
     if (face == 0) return nullptr;
-    for (UdfOrientClue* clue : clues)
-        if (auto* f = dynamic_cast<UdfFaceClue*>(clue); f && f->GetFace() == face) return f;
+    for (int i = 0; i < clues.GetCount(); ++i)
+        if (auto* f = dynamic_cast<UdfFaceClue*>(clues.GetAt(i)); f && f->GetFace() == face) return f;
     return nullptr;
 }
 
 int UdfOrientClueSet::RemoveUngroupedClues(int deleteThem) {
     const int before = GetClueCount();
     UdfClueList kept;
-    for (UdfOrientClue* clue : clues) {
+    for (int i = 0; i < clues.GetCount(); ++i) {
+        UdfOrientClue* clue = clues.GetAt(i);
         if (clue->GetGroup() != kUdfNoClueGroup) {
-            kept.push_back(clue);
+            kept.push(clue);
         } else if (deleteThem == 1) {
             delete clue;
         }

@@ -11,8 +11,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
+#include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
@@ -127,7 +127,20 @@ private:
     double convexity_angle = kUdfUnmeasuredValue;
 };
 
-typedef std::vector<UdfOrientClue*> UdfClueList;
+// Clue lists hold clue pointers without owning them (ClearDeleteItems(1) deletes them): a list of
+// clues of both kinds, and one of face clues or of edge clues only.
+typedef AqvLinkList<UdfOrientClue> UdfClueList;
+typedef AqvLinkList<UdfFaceClue> UdfFaceClueList;
+typedef AqvLinkList<UdfEdgeClue> UdfEdgeClueList;
+
+// Moves between the typed lists and the list of all clues keep list order, skip null clues and
+// add a clue only when the target does not hold it yet; each returns the number of clues that the
+// target gained. With clearFirst 1 the list of all clues is emptied first (its clues are not
+// deleted). The select steps take the clues of one kind (1 face, 2 edge) out of a list of all.
+int MergeFaceCluesInto(const UdfFaceClueList& faceClues, UdfClueList& allClues, int clearFirst);
+int MergeEdgeCluesInto(const UdfEdgeClueList& edgeClues, UdfClueList& allClues, int clearFirst);
+int SelectFaceClues(const UdfClueList& allClues, UdfFaceClueList& faceClues);
+int SelectEdgeClues(const UdfClueList& allClues, UdfEdgeClueList& edgeClues);
 
 // Middle of one edge, or midpoint of the middles of two; 0 for another count or a null edge.
 int EdgeMidPositionOfOneOrTwo(const AQVList<int>& edges, QVPosition& out);
@@ -159,7 +172,7 @@ public:
     UdfOrientClue* FindClueByGroup(int group) const;
     int HasGroup(int group) const { return FindClueByGroup(group) != nullptr; }
     UdfFaceClue* FindFaceClue(int face) const;
-    int GetClueCount() const { return static_cast<int>(clues.size()); }
+    int GetClueCount() const { return clues.GetCount(); }
     void CopyClues(UdfClueList& out) const { out = clues; }
     void CopyGroupedClues(UdfClueList& out) const { out = grouped; }
     int RemoveUngroupedClues(int deleteThem);

@@ -3,9 +3,9 @@
 // and the deletion and sorting of features and templates.
 #include "udf/UdfRecognitionEntries.h"
 
+#include "udf/UdfClueSetList.h"
 #include "udf/UdfFacesetRecognizer.h"
 #include "udf/UdfFeature.h"
-#include "udf/UdfFeatureOrienter.h"
 #include "udf/UdfLibrary.h"
 #include "udf/UdfTemplate.h"
 
@@ -65,8 +65,8 @@ QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, con
 
 QVOutcome udf_compute_feature_orientations(UdfFeatureList& features) {
     try {
-        UdfFeatureOrienter orienter;
-        orienter.Run(features);
+        UdfClueSetList sets;
+        sets.AddFeatures(features);
         return QVOutcome();
     } catch (...) {
         return ReportException(kUdfException);

@@ -9,6 +9,7 @@
 #include "KernelFixtures.h"
 #include "ProcessFixtures.h"
 #include "udf/UdfAttribute.h"
+#include "udf/UdfClueSetList.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "udf/UdfPartLink.h"
 #include "udf/UdfFeature.h"
@@ -227,6 +228,60 @@ TEST_F(UdfTemplates, OnlyOrientedSameSizeTemplatesGiveTheirFeaturesAPlacement) {
         }
         udf_delete_features(found);
     }
+}
+
+TEST_F(UdfTemplates, TheClueSetListBuildsOneSetPerTemplateNameAndOnlyWhenAsked) {
+    UdfFacesetTemplate* slot = Make(List({top, sides[0]}), "Slot", 1, 1);
+    UdfFacesetTemplate* upper = Make(List({bottom, sides[2]}), "SLOT", 1, 1);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(upper, nullptr);
+    UdfTemplateList one;
+    one.Append(slot);
+    udf_recognize_templates(body, one, features);
+    ASSERT_EQ(features.GetCount(), 3);
+    ASSERT_EQ(features[1]->IsSeedFeature(), 0);
+
+    UdfClueSetList sets;
+    UdfFacesetTemplateOptions& options = slot->GetFacesetData()->GetOptions();
+    // A template that does not ask for orientation gets no clue set.
+    options.SetComputeOrientation(0);
+    EXPECT_EQ(sets.AddFeature(features[1]), 0);
+    EXPECT_EQ(sets.GetCount(), 0);
+    EXPECT_EQ(features[1]->GetPlacement(), nullptr);
+    options.SetComputeOrientation(1);
+    EXPECT_EQ(sets.AddFeature(features[1]), 1);
+    EXPECT_NE(features[1]->GetPlacement(), nullptr);
+    ASSERT_EQ(sets.GetCount(), 1);
+    // Names that differ in letter case share the set: no second one is built.
+    UdfOrientClueSet* first = nullptr;
+    UdfOrientClueSet* second = nullptr;
+    EXPECT_EQ(sets.FindOrCreateClueSet(slot, first), 1);
+    EXPECT_EQ(sets.FindOrCreateClueSet(upper, second), 1);
+    EXPECT_EQ(first, sets.GetAt(0));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(sets.AddFeatures(features), 3);
+    EXPECT_EQ(sets.GetCount(), 1);
+
+    EXPECT_EQ(sets.AddFeature(nullptr), 0);
+    EXPECT_EQ(sets.FindOrCreateClueSet(nullptr, first), 0);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(sets.PlaceFeatureByClueSet(nullptr, features[1]), 0);
+    EXPECT_EQ(sets.PlaceFeatureByClueSet(second, nullptr), 0);
+
+    // A template read from its file has no faces: asked without a feature to stand in for them,
+    // it yields no set and the list stays as it was.
+    const std::string path = ::testing::TempDir() + "clue_sets_slot.udf";
+    ASSERT_TRUE(udf_write_feature_file(slot, path.c_str()).IsOk());
+    UdfFacesetTemplate* read = nullptr;
+    ASSERT_TRUE(udf_read_feature_file(path.c_str(), &read).IsOk());
+    ASSERT_NE(read, nullptr);
+    templates.Append(read);
+    ASSERT_EQ(read->GetFacesetData()->GetFeatureFaceCount(), 0);
+    UdfClueSetList fresh;
+    UdfOrientClueSet* none = nullptr;
+    EXPECT_EQ(fresh.FindOrCreateClueSet(read, none), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(fresh.GetCount(), 0);
 }
 
 TEST_F(UdfTemplates, ThePlacementOfTheSeedIsAlwaysTheIdentity) {

@@ -126,13 +126,10 @@ void udf_arc_side::FillRecord(const QVCoEdge& coedge, udf_side_record& record) {
     if (coedge.IsNull())
         return;
     const QVLoop loop = coedge.GetLoop();
-    record.outerLoop = !loop.IsNull() && UdfMeasureScope::OuterLoop(loop.GetFace()) == loop.GetTag() ? 1 : 0;
+    record.innerLoop = !loop.IsNull() && UdfMeasureScope::OuterLoop(loop.GetFace()) == loop.GetTag() ? 0 : 1;
     const int ahead = UdfMeasureScope::Junction(coedge, coedge.GetNext());
     const int behind = UdfMeasureScope::Junction(CoEdgePrevious(coedge), coedge);
     record.junctionChange = ahead != behind ? 1 : 0;
-    // The loop's first coedge, none for a loop without edges (as the loop's coedge list gives it).
-    record.loopCoEdge =
-        !loop.IsNull() && MILLoop(loop.GetTag()).GetEdgeCount().GetValue() > 0 ? loop.GetFirstCoEdge() : QVCoEdge(0);
 }
 
 void udf_arc_side::ComputeRecord(int flag) {

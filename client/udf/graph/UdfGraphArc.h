@@ -1,8 +1,9 @@
 // The arc data of the user-defined feature face graphs: faces are the graph's nodes, edges (runs of
 // edges between the same two faces) its arcs. An arc's data holds its two sides, each a coedge with
-// the face entry of that coedge's face and a small record of the coedge's loop, and, once computed,
-// the edge values that the arc attributes and the graph text forms compare and write: convexity,
-// curve type, dihedral angle, the angle between the faces' axes, direction, positions and length.
+// the face entry of that coedge's face and, once classified, a record of the coedge's place in its
+// loop, and, once computed, the edge values that the arc attributes and the graph text forms
+// compare and write: convexity, curve type, dihedral angle, the angle between the faces' axes,
+// direction, positions and length.
 //
 // Ownership: the arc data owns its edge values and both side records; copies are deep, and
 // computing again or assigning over a record frees what it held before. The face values a side's
@@ -19,13 +20,13 @@
 #include "geometry/QVVector.h"
 #include "udf/graph/UdfFaceValues.h"
 
-// What a side knows of its coedge's loop: 1 in `outerLoop` when the loop is its face's outer loop,
-// 1 in `junctionChange` when the tangent-junction class of the coedge with its next coedge differs
-// from that of its previous coedge with it, and the loop's first coedge.
+// The classification of a side's coedge: 1 in `innerLoop` when the coedge's loop is not its
+// face's outer loop, 1 in `junctionChange` when the tangent-junction class of the coedge with its
+// next coedge differs from that of its previous coedge with it; -1 in both until classified (and
+// for a side without coedge).
 struct udf_side_record : UdfLiveCount<udf_side_record> {
-    int outerLoop = 0;
-    int junctionChange = 0;
-    QVCoEdge loopCoEdge;
+    int innerLoop = -1;
+    int junctionChange = -1;
 };
 
 class udf_arc_side {
@@ -43,7 +44,7 @@ public:
     // Makes the side record (freeing any earlier one); with the flag 1 also face values for the
     // entry when it has none.
     void ComputeRecord(int flag);
-    // Recomputes an existing side record; nothing when there is none.
+    // Classifies an existing side record again; nothing when there is none.
     void RefreshRecord();
     // Deletes the side record; with the flag 1 also the face values this side made for its entry.
     void ReleaseRecord(int flag);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -98,8 +99,16 @@ TEST_P(UdfArcMeasures, CachedEdgeMeasures) {
         EXPECT_EQ(arc.ArcSideOfEntry(arc.GetSecondSide().GetEntry()).GetCoEdge().GetTag(), arc.GetSecondSide().GetCoEdge().GetTag());
         EXPECT_EQ(arc.GetFirstSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetFace().GetTag());
         EXPECT_EQ(arc.GetSecondSide().GetEntry().GetFace().GetTag(), arc.GetCoEdge().GetAdjacentFace().GetTag());
-        ASSERT_NE(arc.GetFirstSide().GetRecord(), nullptr);
-        EXPECT_NE(arc.GetFirstSide().GetRecord()->loopCoEdge.GetTag(), 0);
+        // Each side classifies its coedge: the ring lies on an inner loop of the top; the corner
+        // and the floor edge lie on outer loops only.
+        int innerSides = 0;
+        for (const udf_arc_side* side : {&arc.GetFirstSide(), &arc.GetSecondSide()}) {
+            ASSERT_NE(side->GetRecord(), nullptr);
+            EXPECT_TRUE(side->GetRecord()->innerLoop == 0 || side->GetRecord()->innerLoop == 1);
+            EXPECT_TRUE(side->GetRecord()->junctionChange == 0 || side->GetRecord()->junctionChange == 1);
+            innerSides += side->GetRecord()->innerLoop;
+        }
+        EXPECT_EQ(innerSides > 0, std::string(c.name) == "ring");
         EXPECT_NE(arc.GetFirstSide().GetEntry().GetValues(), nullptr);
         EXPECT_NE(arc.GetEdgeIdentifier(), 0);
         ReleaseUdfArcData(arcs, 1);

@@ -62,6 +62,25 @@ TEST_F(UdfGraphText, PartAndFeatureGraphsRoundTrip) {
     EXPECT_EQ(read.number_of_edges(), 24);
     EXPECT_EQ(GraphText(read), first);
 
+    // B-surface faces, cylinders and a hole's ring write values that must read back to the digit.
+    struct Part {
+        const char* name;
+        int body;
+    };
+    for (const Part& p : {Part{"pocket, B-surfaces", pipelinetest::MakeBlindPocketBlock(true).body},
+                          Part{"drilled pocket", pipelinetest::MakeDrilledPocketBlock(false)},
+                          Part{"drilled pocket, B-surfaces", pipelinetest::MakeDrilledPocketBlock(true)}}) {
+        SCOPED_TRACE(p.name);
+        ASSERT_NE(p.body, 0);
+        UdfPart other(p.body, 0);
+        const std::string written = GraphText(other.GetGraph());
+        std::istringstream again(written.substr(written.find("<graph>") + 7));
+        udf_graph back;
+        ASSERT_EQ(back.ReadGraphText(again, error), 1) << error;
+        EXPECT_EQ(back.number_of_edges(), other.GetGraph().number_of_edges());
+        EXPECT_EQ(GraphText(back), written);
+    }
+
     const std::string feature = PocketTemplateText();
     std::istringstream featureIn(feature);
     UdfFeatureGraph back;

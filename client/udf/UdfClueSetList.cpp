@@ -1,4 +1,4 @@
-#include "udf/UdfFeatureOrienter.h"
+#include "udf/UdfClueSetList.h"
 
 #include "modelutil/TopologyAccessors.h"
 #include "udf/UdfFeature.h"
@@ -50,53 +50,67 @@ private:
     UdfFacesetFeature* m_feature;
 };
 
-UdfFacesetTemplateData* DataOf(UdfFacesetTemplate* source) { return source ? source->GetFacesetData() : nullptr; }
+UdfFacesetTemplateData* FacesetDataOf(UdfTemplateBase* source) {
+    auto* faceset = dynamic_cast<UdfFacesetTemplate*>(source);
+    return faceset ? faceset->GetFacesetData() : nullptr;
+}
 
 }  // namespace
 
-UdfOrientClueSet* UdfFeatureOrienter::FindOrBuildClueSet(UdfFacesetTemplate* source, UdfFacesetFeature* first) {
-    UdfFacesetTemplateData* data = DataOf(source);
-    const char* name = source ? source->GetFeatureName() : nullptr;
-    if (!data || !name) return nullptr;
-    for (const auto& set : m_sets)
-        if (set->HasName(name)) return set.get();
+UdfClueSetList::~UdfClueSetList() { ClearDeleteItems(1); }
+
+int UdfClueSetList::AddFeatures(const AQVList<UdfFacesetFeature*>& features) {
+    for (int i = 0; i < features.GetCount(); ++i)
+        if (UdfFacesetFeature* feature = features[i]) AddFeature(feature);
+    return features.GetCount();
+}
+
+int UdfClueSetList::AddFeature(UdfFeatureBase* feature) {
+    if (!feature || feature->IsFacesetFeature() != 1) return 0;
+    UdfTemplateBase* source = feature->GetTemplate();
+    if (!source) return 0;
+    const UdfFacesetTemplateData* data = FacesetDataOf(source);
+    if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0) return 0;
+    auto* faceset = static_cast<UdfFacesetFeature*>(feature);
+    UdfOrientClueSet* set = nullptr;
+    if (!FindOrCreateClueSet(source, set, faceset) || !set) return 0;
+    return PlaceFeatureByClueSet(set, faceset);
+}
+
+int UdfClueSetList::FindOrCreateClueSet(UdfTemplateBase* source, UdfOrientClueSet*& set, UdfFacesetFeature* first) {
+    set = nullptr;
+    if (!source) return 0;
+    const char* name = source->GetFeatureName();
+    if (!name || !*name) return 0;
+    for (int i = 0; i < GetCount(); ++i)
+        if (UdfOrientClueSet* known = GetAt(i); known && known->HasName(name)) {
+            set = known;
+            return 1;
+        }
+    UdfFacesetTemplateData* data = FacesetDataOf(source);
     // The grammar numbers the edges of a template made from faces only; it is built first.
-    if (UdfFacesetRecognizer* recognizer = source->GetFacesetRecognizer()) recognizer->GetGrammar();
-    UdfOrientClueSet* made = nullptr;
-    UdfOrientClueFinder finder;
-    UdfFacesetTemplateData* on = data;
-    if (data->GetFeatureFaceCount() == 0 && first && first->GetEntityMap()) {
-        // A template read without its body: the clues are chosen on its first feature, whose
-        // entity map numbers the entities as every other feature's does.
+    if (auto* faceset = dynamic_cast<UdfFacesetTemplate*>(source))
+        if (UdfFacesetRecognizer* recognizer = faceset->GetFacesetRecognizer()) recognizer->GetGrammar();
+    if (data && data->GetFeatureFaceCount() == 0 && first && first->GetEntityMap()) {
         AQVList<int> faces;
         first->GetFeatureFaces(faces);
         const int body = faces.GetCount() > 0 ? GetBodyOfFace(QVFace(faces[0])).GetTag() : 0;
         m_firstInstances.push_back(std::make_unique<UdfFacesetTemplateData>(body, faces, name, &data->GetOptions(),
                                                                              first->GetEntityMap()));
-        on = m_firstInstances.back().get();
+        data = m_firstInstances.back().get();
     }
-    finder.BuildOrientClueSet(on, made);
-    if (!made) made = new UdfOrientClueSet;
-    made->SetName(name);
-    m_sets.emplace_back(made);
-    return made;
+    UdfOrientClueFinder finder;
+    const int found = finder.BuildOrientClueSet(data, set);
+    if (set) {
+        set->SetName(name);
+        push(set);
+    }
+    return found;
 }
 
-int UdfFeatureOrienter::OrientFeature(UdfFacesetFeature* feature) {
-    auto* source = feature ? dynamic_cast<UdfFacesetTemplate*>(feature->GetTemplate()) : nullptr;
-    UdfFacesetTemplateData* data = DataOf(source);
-    if (!data || data->GetOptions().GetComputeOrientation() == 0 || data->GetOptions().GetSameSize() == 0) return 0;
-    UdfOrientClueSet* set = FindOrBuildClueSet(source, feature);
-    if (!set || !set->HasMethod()) return 0;
+int UdfClueSetList::PlaceFeatureByClueSet(const UdfOrientClueSet* set, UdfFacesetFeature* feature) const {
+    if (!set || !feature || !set->HasMethod() || !feature->GetEntityMap()) return 0;
     const MappedClues clues(*set, feature->GetEntityMap());
     FeatureFrameTarget target(feature);
     return OrientFeatureByClues(&clues, &target);
-}
-
-int UdfFeatureOrienter::Run(const AQVList<UdfFacesetFeature*>& features) {
-    int oriented = 0;
-    for (int i = 0; i < features.GetCount(); ++i) oriented += OrientFeature(features[i]);
-    m_sets.clear();
-    m_firstInstances.clear();
-    return oriented;
 }
