@@ -106,8 +106,16 @@ int JoinWallPiecesToThroughPockets(AQVList<QVMcPocketFeature*>& pockets) {
         }
         AQVList<int> walls = through->GetFaceList1();
         walls.AddAllUnique(open->GetFaceList1());
-        ForgetMcPocketFeatureMarks(open);
         pockets.Remove(open);
+        // No pocket keeps naming the deleted one.
+        for (int k = 0; k < pockets.GetCount(); ++k)
+            if (QVMcPocketFeature* other = pockets[k]) {
+                other->RemoveFollowingPocket(open);
+                other->RemovePrecedingPocket(open);
+                other->GetChildPockets().Remove(open);
+                other->GetParentPockets().Remove(open);
+            }
+        ForgetMcPocketFeatureMarks(open);
         delete open;
         through->SetFaceList1(walls);
         AttachPocketFeatureFaceAttribs(through);
