@@ -714,7 +714,7 @@ TEST(RecognizeCommand, PrintsJsonOrATable) {
 }
 
 TEST(RecognizeCommand, MillingFeaturesCarryTheirPageTexts) {
-    // A block with a prismatic through passage and a blind corner slot.
+    // A block with a prismatic through passage and a V groove along one side, both through the block.
     const fs::path step = fs::path(KIVU_DATA_DIR) / "mfcad" / "0-0-0-3-4-23.step";
     if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
     const Captured json = RunCommandLine({"--json", "--families", "pockets,chamfers,fillets", step.string()});
@@ -732,7 +732,7 @@ TEST(RecognizeCommand, MillingFeaturesCarryTheirPageTexts) {
     };
     const std::vector<Expected> expected = {
         {"POCKET", "THROUGH TYPE", "IRREGULAR", {"Bound Length", "Bound Width", "Min. Corner Radius"}},
-        {"SLOT", "BLIND TYPE", "RECTANGLE", {"Length", "Width", "Min. Corner Radius"}},
+        {"SLOT", "THROUGH TYPE", "IRREGULAR", {"Bound Length", "Bound Width", "Min. Corner Radius"}},
     };
     std::map<std::string, double> depthOf;
     int blends = 0;
@@ -767,8 +767,8 @@ TEST(RecognizeCommand, MillingFeaturesCarryTheirPageTexts) {
         EXPECT_EQ(milling->Find("slot_type")->kind == goldentest::Json::String, type == "SLOT") << type;
     }
     ASSERT_EQ(depthOf.size(), expected.size()) << json.out;
-    // The passage runs through the whole block, the corner slot only part of the way down.
-    EXPECT_GT(depthOf["POCKET"], depthOf["SLOT"]);
+    // The passage and the groove both run through the whole block, along the same axis.
+    EXPECT_NEAR(depthOf["POCKET"], depthOf["SLOT"], 1e-9);
     EXPECT_GT(blends, 0) << "the edge blends outside the pocket stay blend features";
 }
 

@@ -355,6 +355,9 @@ public:
                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
     void AddSideAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
                              const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    // 1 when the feature is a through slot, not of the corner slot type, whose two or more side
+    // faces (the faces it opens onto) lie on one surface: a groove cut across a single face.
+    static int IsSlotAcrossOneFace(CMfgFeature* feature);
     void CollectWallLikeBlendFaces(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& out);
     void CollectTopWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
                                   AQVList<int>& out);

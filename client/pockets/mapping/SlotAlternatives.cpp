@@ -9,6 +9,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
@@ -154,17 +155,39 @@ void CMfgMcPocketMapper::AddSideAlternatives(CMfgMillingFeature* slot, int state
         if (MakeSubFeatureFromSteppedWalls(slot, record, extra, surfaces, a1) == 1)
             Chain(slot, a1);
     } else if (state == 3) {
-        // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement.
-        // Its through reading takes the two faces a step's wall runs between as the ends of a
-        // through slot along the wall, and that reading then leads: a step along an edge of a
-        // block, machined from above down to its floor, becomes a through slot along its length
-        // as deep as the block is long; a triangular corner step becomes a through slot along its
-        // hypotenuse whose floor narrows to nothing at both ends; blend faces that stood as fillet
-        // features of their own join its slots. So the walls sub-feature is this state's only one.
         AQVList<CflFeature*> fillets;
         if (MakeSubFeatureFromWalls(slot, record, extra, fillets, a1) == 1)
             Chain(slot, a1);
+        // The side-step sub-feature takes the two faces the walls run between as the ends of a
+        // through slot along the walls, and that reading then leads. It is kept only for a groove
+        // cut into one face (a V groove across a block: two slanted walls meeting in a line, open
+        // at both ends), whose through slot opens onto that face alone. A step along an edge of a
+        // block opens onto two faces (its top and the block's side), and so does any corner step:
+        // read as a through slot it would run along the step, as deep as the block is long, or
+        // along a triangular step's hypotenuse with a floor that narrows to nothing at both ends.
+        // A step is a slot machined from above down to its floor, which the other readings give.
+        CMfgFeature* along = nullptr;
+        if (MakeSubFeatureFromSideStep(slot, record, extra, fillets, along) == 1) {
+            if (IsSlotAcrossOneFace(along) == 1)
+                Chain(a1 ? a1 : slot, along);
+            else
+                delete along;
+        }
     }
+}
+
+int CMfgMcPocketMapper::IsSlotAcrossOneFace(CMfgFeature* feature) {
+    auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!slot || slot->GetType() != 6 || slot->GetEndType() != 3 || slot->GetSlotType() == 2)
+        return 0;
+    AQVList<int> sides;
+    slot->GetSSFs(sides);
+    if (sides.GetCount() < 2)
+        return 0;
+    for (int i = 1; i < sides.GetCount(); ++i)
+        if (AreFacesOnSameSurface(QVFace(sides[0]), QVFace(sides[i])) != 1)
+            return 0;
+    return 1;
 }
 
 void CMfgMcPocketMapper::CollectWallLikeBlendFaces(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,

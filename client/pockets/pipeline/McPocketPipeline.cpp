@@ -20,6 +20,7 @@
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
+#include "pockets/pipeline/McPocketThroughPieces.h"
 
 int g_removeCflFaceMarks = 1;
 
@@ -249,6 +250,7 @@ QVOutcome Run(int bodyTag, AQVList<int>* faces, AQVList<QVMcPocketCluster*>& clu
             }
             if (settings.GetRecognizeCornerThroughPockets() != 0)
                 RunStage(stages.cornerThrough, settings, nullptr, bodyTag, faces, run.features);
+            JoinWallPiecesToThroughPockets(run.features);
         }
         McPocketChainer chainer;
         if (!faces && settings.GetMachiningVolumeMode() != 0)

@@ -51,8 +51,8 @@ const DataSet& Mfcad() {
                                {"1", "triangular_passage", true, kPassage},
                                {"2", "rectangular_passage", true, kPassage},
                                {"3", "6sides_passage", true, kPassage},
-                               {"4", "triangular_through_slot", true, kThroughSlot},
-                               {"5", "rectangular_through_slot", true, kThroughSlot},
+                               {"4", "triangular_through_slot", true, kThroughSlot, true},
+                               {"5", "rectangular_through_slot", true, kThroughSlot, true},
                                {"6", "rectangular_through_step", true, kThroughStep},
                                {"7", "2sides_through_step", true, kThroughStep},
                                {"8", "slanted_through_step", true, kThroughStep},
@@ -75,9 +75,9 @@ const DataSet& Hcadnet() {
                                {"2", "triangular passage", true, kPassage},
                                {"3", "rectangular passage", true, kPassage},
                                {"4", "6-sides passage", true, kPassage},
-                               {"5", "triangular through slot", true, kThroughSlot},
-                               {"6", "rectangular through slot", true, kThroughSlot},
-                               {"7", "circular through slot", true, kThroughSlot},
+                               {"5", "triangular through slot", true, kThroughSlot, true},
+                               {"6", "rectangular through slot", true, kThroughSlot, true},
+                               {"7", "circular through slot", true, kThroughSlot, true},
                                {"8", "rectangular through step", true, kThroughStep},
                                {"9", "2-sides through step", true, kThroughStep},
                                {"10", "slanted through step", true, kThroughStep},
@@ -143,6 +143,8 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
     // features themselves for the detail lines.
     std::vector<std::set<std::string>> kinds(labels.size()), types(labels.size());
     std::vector<std::vector<std::string>> claims(labels.size());
+    // Whether a slot of another slot type than the corner type claims the face.
+    std::vector<bool> plainSlot(labels.size(), false);
     for (const FeatureRecord& f : features)
         for (const auto& face : f.faces) {
             if (face.index < 0 || face.index >= n) {
@@ -152,6 +154,7 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
             kinds[face.index].insert(KindOf(f));
             // A corner slot is also counted as a kind of its own, for the blind steps it means.
             if (f.type == 6 && f.milling && f.milling->slotType == "CORNER") kinds[face.index].insert("corner-slot");
+            else if (KindOf(f) == "slot") plainSlot[face.index] = true;
             types[face.index].insert(TypeOf(f));
             claims[face.index].push_back(TypeOf(f) + "#" + std::to_string(f.id) + " " + KindOf(f));
         }
@@ -168,8 +171,13 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
         ClassScore& score = m_classes[c->label];
         ++score.faces;
         if (!kinds[i].empty()) ++score.claimed;
+        // A kind the class means; a slot only when the class takes corner slots or a slot of
+        // another type claims the face.
+        const auto means = [&](const std::string& k) {
+            return c->meanings.count(k) && (k != "slot" || !c->notByCornerSlots || plainSlot[i]);
+        };
         bool meant = false;
-        for (const std::string& k : kinds[i]) meant = meant || c->meanings.count(k);
+        for (const std::string& k : kinds[i]) meant = meant || means(k);
         if (meant) ++score.meant;
         if (!name.empty() && !meant && (c->machined || !kinds[i].empty())) {
             std::string line = name + ": face " + std::to_string(i) + " (" + c->name + "):";
@@ -181,7 +189,7 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
             KindScore& ks = m_kinds[k];
             ++ks.faces;
             if (c->machined) ++ks.machined;
-            if (c->meanings.count(k)) ++ks.meant;
+            if (means(k)) ++ks.meant;
         }
     }
 }

@@ -20,6 +20,8 @@ struct LabelClass {
     std::string name;
     bool machined = true;
     std::set<std::string> meanings;
+    // A through slot is not met by slots of the corner slot type alone: a corner slot is a step.
+    bool notByCornerSlots = false;
 };
 
 struct DataSet {

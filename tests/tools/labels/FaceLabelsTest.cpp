@@ -70,15 +70,18 @@ struct Floors {
 // pocket mapper's blend classification takes it), and so is one on the faces of a generic milling
 // feature (the generic recognizer's blend phase gives it its blends), so those faces count for
 // recall but not as chamfer or fillet features: the chamfer and round classes stand lower by meaning
-// than the pocket classes. The pieces of a passage's walls beyond a passage crossing it belong to
-// its through pocket; a few pieces of six-sided passages still come out as slots (class 3 by meaning).
+// than the pocket classes. The pieces of a passage's walls beyond a passage crossing it, and between
+// two passages crossing it, belong to its through pocket. A through slot is met by no corner slot:
+// two walls of a V groove still come out as one (class 4 by meaning), where the narrow strip of the
+// top between the groove and a chamfer of the block's edge is itself read as a chamfer, so that the
+// groove seems to open onto two faces.
 const Floors kMfcadFloors = {
-    {{"0", 0.829, 0.709}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.992}, {"4", 0.998, 0.998},
+    {{"0", 0.829, 0.709}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.998}, {"4", 0.998, 0.980},
      {"5", 0.998, 0.998}, {"6", 0.998, 0.998}, {"7", 0.998, 0.998}, {"8", 0.998, 0.998}, {"9", 0.998, 0.998},
      {"10", 0.998, 0.998}, {"11", 0.998, 0.998}, {"12", 0.998, 0.998}, {"13", 0.998, 0.998}, {"14", 0.998, 0.998}},
-    {{"chamfer", 0.981, 0.981}, {"corner-slot", 0.997, 0.323}, {"milling", 0.998, 0.0}, {"open-profile", 0.151, 0.0},
-     {"perimeter", 0.129, 0.0}, {"pocket", 0.998, 0.990}, {"slot", 0.997, 0.773}, {"through-pocket", 0.998, 0.998}},
-    0.995, 0.991, 0.998, 0.803};
+    {{"chamfer", 0.981, 0.981}, {"corner-slot", 0.997, 0.372}, {"milling", 0.998, 0.0}, {"open-profile", 0.151, 0.0},
+     {"perimeter", 0.129, 0.0}, {"pocket", 0.998, 0.990}, {"slot", 0.997, 0.777}, {"through-pocket", 0.998, 0.998}},
+    0.995, 0.992, 0.998, 0.803};
 // The ring groove on a flat face (class 11) is a pocket round a boss to the pocket road; no milling
 // kind means a face groove.
 const Floors kHcadnetFloors = {
@@ -361,7 +364,8 @@ TEST(FaceLabelScore, DetailListsTheFacesNotClaimedAsTheirClassMeans) {
 }
 
 // A blind step is met by a pocket or by a slot of the corner slot type (the step the pocket mapper
-// makes), not by a slot of another slot type; through steps and blind slots still take any slot.
+// makes), not by a slot of another slot type; through steps and blind slots still take any slot; a
+// through slot is met by a slot of any slot type but the corner type, which is a step.
 TEST(FaceLabelScore, BlindStepsAreMetByCornerSlots) {
     auto slot = [](const char* slotType, std::vector<int> faces) {
         FeatureRecord f = Feature(6, "Slot", "CMfgMillingFeature", std::move(faces));
@@ -382,6 +386,15 @@ TEST(FaceLabelScore, BlindStepsAreMetByCornerSlots) {
     EXPECT_EQ(tally.Of("12").meant, 1);
     EXPECT_EQ(tally.Kinds().at("slot").faces, 4);
     EXPECT_EQ(tally.Kinds().at("corner-slot").faces, 2);
+
+    // Faces: two triangular through slots, one claimed by a corner slot alone, one by a corner slot
+    // and a slot of no slot type; a rectangular through slot claimed by a corner slot alone.
+    Tally through(facelabels::Mfcad());
+    through.AddPart({"4", "4", "5"}, {slot("CORNER", {0, 1, 2}), slot("UNKNOWN TYPE", {1})});
+    EXPECT_EQ(through.Of("4").claimed, 2);
+    EXPECT_EQ(through.Of("4").meant, 1);
+    EXPECT_EQ(through.Of("5").meant, 0);
+    EXPECT_EQ(through.Kinds().at("slot").meant, 1);
 }
 
 // ---- The labelled data -----------------------------------------------------------------------------
