@@ -57,7 +57,7 @@ int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius) {
     const QVVector a = p[n / 2] - s, b = e - s, w = a * b;
     const double w2 = w % w;
     if (w2 <= 0.0) return type;
-    const QVVector offset = ((a * (b % b) - b * (a % a)) * w) * (1.0 / (2.0 * w2));
+    const QVVector offset = ((b * (a % a) - a * (b % b)) * w) * (1.0 / (2.0 * w2));
     const QVPosition c = s + offset;
     const double r = offset.len();
     for (int k = 0; k < n; ++k)
