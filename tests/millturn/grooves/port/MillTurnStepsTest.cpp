@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,11 @@ TqvRegionInfo* WholePartRecord(int body) {
 // The turned features of the part, mapped as the mill-turn run maps a region; the result body
 // of the mapper is handed back when asked for, else deleted.
 void MapWholePart(int body, CMfgMillTurnProcess& process, TqvRegionInfo* record, CMfgPtrList& features,
-             int* resultBody = nullptr) {
+             int* resultBody = nullptr, CMfgRecognitionOptions* options = nullptr) {
     CMfgTurnFeatureMapper mapper;
     mapper.SetMillTurnProcess(&process);
     CMfgMappingContext context(body);
+    context.SetOptions(options);
     int working = body;
     context.SetFaceMap(context.BuildFaceMap(&working, &body));
     CMfgPtrList records;
@@ -175,6 +177,59 @@ TEST_P(MillTurnSteps, RegionProfilesFollowTheHalfSection) {
         }
         DeleteAll(features);
         if (resultBody) turntest::DeleteBody(resultBody);
+        delete record;
+    }
+    turntest::DeleteBody(body);
+}
+
+// A turn profile definition of the O-ring groove (walls 1.5 deep, bottom 4 wide, outer diameter of
+// any length beside it) makes the groove a user turn profile feature under the definition's names,
+// in place of the groove feature; a definition of another depth leaves the groove to the templates.
+TEST_P(MillTurnSteps, UserTurnProfilesTakeTheStretchesTheyDescribe) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("OringGroove"), GetParam());
+    ASSERT_NE(body, 0);
+    for (double depth : {1.5, 2.0}) {
+        const std::string bottom = std::to_string(10.0 - depth);
+        const std::string path = ::testing::TempDir() + "/oring-profile.txt";
+        std::ofstream(path) << "START_PRF_DEFS START_PRF_DEF NAMES 2 Seal ORing\n"
+                               "LINE 20 10 15 10 NONE 0\n"
+                               "LINE 12 10 12 " << bottom << " NONE\n"
+                               "LINE 12 " << bottom << " 8 " << bottom << " NONE\n"
+                               "LINE 8 " << bottom << " 8 10 NONE\n"
+                               "LINE 5 10 0 10 NONE 0\n"
+                               "END_PRF_DEF\n";
+        CMfgMillTurnProcess process;
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetProfileDefinitionFile(path.c_str());
+        options.SetTurnOptions(turn);
+        process.SetOptions(options);
+        TqvRegionInfo* record = WholePartRecord(body);
+        CMfgPtrList features;
+        MapWholePart(body, process, record, features, nullptr, &options);
+        std::vector<CMfgUserTurnProfileFeature*> user;
+        int grooves = 0;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+            auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+            if (auto* u = dynamic_cast<CMfgUserTurnProfileFeature*>(f)) user.push_back(u);
+            if (dynamic_cast<CMfgGrooveFeature*>(f) || dynamic_cast<CMfgGrooveProfileFeature*>(f)) ++grooves;
+        }
+        if (depth == 1.5) {
+            ASSERT_EQ(user.size(), 1u);
+            ASSERT_EQ(user[0]->GetNameCount(), 2);
+            EXPECT_STREQ(user[0]->GetName(0), "Seal");
+            EXPECT_STREQ(user[0]->GetName(1), "ORing");
+            // The walls and the bottom: the faces of the three middle edges.
+            AQVList<int> faces;
+            user[0]->GetFaces(faces);
+            EXPECT_EQ(faces.GetCount(), 3);
+            EXPECT_EQ(grooves, 0);
+        } else {
+            EXPECT_TRUE(user.empty());
+            EXPECT_EQ(grooves, 1);
+        }
+        DeleteAll(features);
         delete record;
     }
     turntest::DeleteBody(body);
