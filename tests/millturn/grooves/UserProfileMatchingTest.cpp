@@ -158,6 +158,31 @@ TEST_P(UserProfileMatching, ADefinitionThatDoesNotFollowTheProfileFindsNothing) 
     QVBody(body).DeleteBody();
 }
 
+TEST_P(UserProfileMatching, OfTwoMatchesTheOneFurtherAlongTheProfileComesFirst) {
+    // Two O-ring grooves of one size; the outer profile runs from the right end to the left.
+    const int body = MakeTurnedSolid({{0, 0},
+                                      {0.04, 0},
+                                      {0.04, 0.010},
+                                      {0.0336, 0.010},
+                                      {0.0336, 0.0085},
+                                      {0.0300, 0.0085},
+                                      {0.0300, 0.010},
+                                      {0.0196, 0.010},
+                                      {0.0196, 0.0085},
+                                      {0.0160, 0.0085},
+                                      {0.0160, 0.010},
+                                      {0, 0.010}},
+                                     GetParam());
+    ASSERT_NE(body, 0);
+    const UserRun run = RunWithDefinitions(body, WriteDefinitions("user-two.txt", SquareGrooveDefinition(0.0015)));
+    ASSERT_EQ(run.user.size(), 2u);
+    ASSERT_EQ(run.trims.size(), 2u);
+    EXPECT_NEAR(run.trims[0].x(), 0.0196, 1e-9);
+    EXPECT_NEAR(run.trims[1].x(), 0.0336, 1e-9);
+    EXPECT_TRUE(run.grooves.empty());
+    QVBody(body).DeleteBody();
+}
+
 TEST(UserProfileDefinition, TheMirrorImageKeepsEachStepAlongTheAxis) {
     QVTurnProfileDef definition;
     auto* down = new QVGenericProfileSegmentDef;
