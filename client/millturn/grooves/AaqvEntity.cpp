@@ -4,6 +4,7 @@
 
 #include "MIL/para/MDL/QVLoop.h"
 #include "geometry/QVTolerance.h"
+#include "millturn/grooves/AaqvCflRecogniser.h"
 #include "millturn/grooves/AaqvConstraint.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
@@ -57,7 +58,7 @@ int AaqvCurveKind(const QVCoEdge& coedge, QVPosition* centre, double* radius) {
     const QVVector a = p[n / 2] - s, b = e - s, w = a * b;
     const double w2 = w % w;
     if (w2 <= 0.0) return type;
-    const QVVector offset = ((a * (b % b) - b * (a % a)) * w) * (1.0 / (2.0 * w2));
+    const QVVector offset = ((b * (a % a) - a * (b % b)) * w) * (1.0 / (2.0 * w2));
     const QVPosition c = s + offset;
     const double r = offset.len();
     for (int k = 0; k < n; ++k)
@@ -396,7 +397,40 @@ int AaqvProfile::Update() {
         if (m_entities[i]->IsKind(1)) m_entities[i]->Classify();
     for (int i = 0; i < m_entities.GetCount(); i += 2)
         if (m_entities[i]->IsKind(2)) m_entities[i]->Classify();
+    ApplyBlends(m_entities);
     return m_entities.GetCount() > 0 ? 1 : 0;
+}
+
+void AaqvProfile::ApplyBlends(AQVList<AaqvEntity*>& list) {
+    AaqvCflRecogniser blends(largestFilletRadius, GetLongestEdgeLength(), chamferLengthRatio, chamferAngleMode);
+    blends.SetSkipShapeTests(skipShapeTests);
+    for (int i = 1; i < list.GetCount(); i += 2) {
+        AaqvEntity* e = list[i];
+        if (!e || !e->IsKind(1)) continue;
+        auto* edge = static_cast<AaqvEdge*>(e);
+        const auto* s = dynamic_cast<const AaqvVertex*>(edge->prev);
+        const auto* t = dynamic_cast<const AaqvVertex*>(edge->next);
+        if (!s || !t) return;
+        if (std::fabs(s->GetPosition().y()) <= QV_RESABS || std::fabs(t->GetPosition().y()) <= QV_RESABS) continue;
+        AaqvEdge* blend = blends.Replace(edge);
+        if (blend == edge) continue;
+        // The blend stands for the same part face as the edge it replaces.
+        blend->SetModelFace(edge->GetModelFace());
+        // Through remove and insert, so that the lists' indices know the blend.
+        const auto replaceAt = [&](AQVList<AaqvEntity*>& in, int k) {
+            in.remove(k);
+            in.InsertAt(blend, k);
+        };
+        replaceAt(list, i);
+        if (&list != &m_entities)
+            for (int k = 0; k < m_entities.GetCount(); ++k)
+                if (m_entities[k] == edge) {
+                    replaceAt(m_entities, k);
+                    break;
+                }
+        if (m_startEdge == edge) m_startEdge = blend;
+        delete edge;
+    }
 }
 
 int AaqvProfile::InsertBefore(AaqvEntity* entity, AaqvVertex* vertex) {

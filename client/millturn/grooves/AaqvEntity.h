@@ -205,9 +205,15 @@ public:
     void ResetStartEdge();
     // The largest coedge length among the edges; 0 without edges.
     double GetLongestEdgeLength() const;
-    // Classifies every edge, then every vertex (vertex convexity needs the edges' curve kinds);
-    // 1 when the profile has entities.
+    // Classifies every edge, then every vertex (vertex convexity needs the edges' curve kinds),
+    // then turns the profile's edge breaks into chamfers and fillets (ApplyBlends); 1 when the
+    // profile has entities.
     int Update();
+    // The blend pass over a stretch of the profile's entities (vertex, edge, vertex, ...; the
+    // profile's own list or a part of it): every edge with both vertices off the axis that is a
+    // chamfer or a fillet by the blend settings is replaced, in the given list and in the
+    // profile's, by its blend entity, and deleted. A missing vertex ends the pass.
+    void ApplyBlends(AQVList<AaqvEntity*>& list);
     // The same classification without the answer, for callers that only need the chain read.
     void ClassifyAll() { Update(); }
     // Puts the entity into the list just before the vertex; at the end when the vertex is the first

@@ -82,6 +82,7 @@ public:
         m_lastWallIndex = lastWall;
     }
     QVPosition GetClosingPoint() const { return m_closingPoint; }
+    void SetClosingPoint(const QVPosition& p) { m_closingPoint = p; }
     QVPosition GetClosingPoint2() const { return m_closingPoint2; }
     QVTransf GetPlacement() const { return m_placement; }
     void SetPlacement(const QVTransf& placement) { m_placement = placement; }

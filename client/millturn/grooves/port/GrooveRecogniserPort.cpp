@@ -92,9 +92,9 @@ int AaqvGrooveRecogniserPort::BuildProfile() { return m_recogniser->BuildProfile
 
 void AaqvGrooveRecogniserPort::ApplyProfileOptions() { m_recogniser->ApplyProfileOptions(); }
 
-// The definitions of the turn profile definition file are read and checked by the recognizer, but
-// not laid along the profile: the list is left as it is.
-void AaqvGrooveRecogniserPort::AddUserProfileFeatures(AQV_Lin_List&) {}
+void AaqvGrooveRecogniserPort::AddUserProfileFeatures(AQV_Lin_List& features) {
+    m_recogniser->AddUserProfileFeatures(features);
+}
 
 void AaqvGrooveRecogniserPort::BuildCandidates(AQV_Lin_List& candidates) { m_recogniser->BuildCandidates(candidates); }
 

@@ -28,6 +28,7 @@ class AaqvFeature;
 class AaqvProfile;
 class AaqvVertex;
 class QVTurnProfileDef;
+struct QVGenericProfileSegmentDef;
 class TqvEdgeElement;
 
 namespace aaqv {
@@ -116,6 +117,28 @@ public:
     int AddOuterProfileFeature(AQV_Lin_List& features);
     int AddInnerProfileFeatures(AQV_Lin_List& features);
 
+    // ---- Undercut arcs and the axial ends of the profile -----------------------------------------
+    // Records every convex profile arc on a torus whose face reaches beyond the arc radially (its
+    // extreme point towards +Y, or -Y, lies inside the arc) under the arc's coedge tag.
+    void DetectUndercutArcs();
+    // For a candidate chain that begins and ends with recorded arcs, every recorded arc not yet
+    // replaced is split at its extreme (ReplaceUndercutArc); 1 when a replacement ran.
+    int SplitUndercutArcs(AQV_Lin_List& candidates);
+    // Imprints on the face the circle about the axis through its extreme point towards +Y (side 1)
+    // or -Y (side 0) and replaces the arc after the vertex by the profile edges of the split face;
+    // 1 when replaced.
+    int ReplaceUndercutArc(AaqvVertex* vertex, const QVFace& face, int side);
+    int GetUndercutArcCount() const { return m_undercutArcs.GetCount(); }
+    // Where the curved face beside the rightmost or the leftmost profile vertex reaches further
+    // along the axis than the vertex, the face is split at its axial extreme and the profile gets
+    // a vertex there.
+    void SplitProfileEnds();
+    void SplitRightEnd(AaqvVertex* end, AaqvVertex* extreme);
+    void SplitLeftEnd(AaqvVertex* end, AaqvVertex* extreme);
+    // The circle of the centre, normal and radius imprinted on the face; 1 when the kernel did so.
+    static int ImprintCircleOnFace(const QVPosition& centre, const QVUnitVector& normal, double radius,
+                                   const QVFace& face);
+
     // ---- User turn profiles --------------------------------------------------------------------
     // The definitions of the turn profile definition file of the options, appended to the list
     // (the caller owns them); the list's count. A malformed file adds none and reports one line
@@ -123,6 +146,25 @@ public:
     // error); the matching goes on with the built-in templates.
     int ReadProfileDefinitions(AQVList<QVTurnProfileDef*>& definitions);
     const std::string& GetDefinitionFileMessage() const { return m_definitionMessage; }
+    // Every stretch of the profile that follows a definition of the file, as read and mirrored,
+    // appended to the list as a user profile feature (class 2, side code 5); its groove-like
+    // pieces are filled in the stock as matched grooves are. Runs before any groove signature.
+    void AddUserProfileFeatures(AQV_Lin_List& features);
+    void MatchUserProfile(QVTurnProfileDef* definition, AQV_Lin_List& features);
+    // A new feature over the stretch furthest along the profile that follows the definition's
+    // segments edge by edge; null when none.
+    AaqvFeature* FindUserProfile(QVTurnProfileDef* definition) const;
+    static int SegmentMatchesEdge(const AaqvEdge* edge, const QVGenericProfileSegmentDef* segment);
+    // The definition reflected across a plane square to the axis, walked the same way: every end
+    // point reflected across its segment's start line along X, the trim ends swapped and the
+    // segments in reverse order. 0 without a definition.
+    static int MirrorDefinition(QVTurnProfileDef* definition);
+    // The pieces of a matched stretch that dip below the level of its second vertex and come back
+    // up to it or end, each from its last rise to its fall; 1 with at least one piece.
+    static int SplitUserProfile(AaqvFeature* feature, AQV_Lin_List& pieces);
+    static int SetFeatureProfileSegments(AaqvFeature* feature);
+    // A piece at a step (its shoulders on different surfaces) is measured from its higher end.
+    static void OrientStepPiece(AaqvFeature* piece);
 
     // ---- Mill-turn road ------------------------------------------------------------------------
     // The turned body of the region through the mill-turn profile recognizer, from the region's
@@ -173,6 +215,14 @@ private:
     // the kernel could not cut.
     static int CutBodyToQuarter(QVBody& body, QVBody& out);
 
+    // Replaces the edge between the two vertices by the coedges of the profile face's loop after
+    // `before` up to `after` (the coedges of the edges beside it, which the face split left as they
+    // were): a vertex at each inner coedge end, an edge per coedge with its edge element and the
+    // removed edge's face list and part face. 0, with the profile unchanged, when the loop does not
+    // lead from one to the other.
+    int ReplaceEdgeByBoundary(AaqvVertex* from, AaqvEdge* removed, AaqvVertex* to, const QVCoEdge& before,
+                              const QVCoEdge& after, const QVFace& partFace);
+
     // ---- Groove volume, commit and splice ------------------------------------------------------
     // Closes the groove's cross-section by a planar sheet and turns it about X over the section
     // body's quarter into the groove's filling, kept for the commit; the sheet stays on the groove.
@@ -211,6 +261,17 @@ private:
     int CheckVirtualInclinedWalls(AaqvFeature* groove) const;
     // 1 when the groove's shoulders lie on different surfaces (a neighbour is then preferred).
     static int ShoulderTest(AaqvFeature* groove);
+
+    // An arc recorded by DetectUndercutArcs: the vertex in front of it, its face and the side the
+    // face reaches beyond it (1 +Y, 0 -Y).
+    struct UndercutArc {
+        AaqvVertex* vertex = nullptr;
+        QVFace face;
+        int side = 0;
+        int replaced = 0;
+    };
+    AQVOrderedMap<int, UndercutArc> m_undercutArcs;
+    AQVList<int> m_undercutArcTags;
 
     QVBody m_part;
     QVBody m_workingBody;

@@ -561,6 +561,12 @@ int AaqvGrooveRecogniser::SpliceProfileAfterGroove(AaqvFeature* candidate, int s
     for (int i = 0; i < made.GetCount(); i += 2) made[i]->Classify();
     P0->Classify();
     for (int i = 1; i < made.GetCount(); i += 2) made[i]->Classify();
+    // The edge breaks of the new boundary become chamfers and fillets, as in the profile's own pass.
+    AQVList<AaqvEntity*> stretch;
+    stretch.Append(P0);
+    for (int i = 0; i < made.GetCount(); ++i) stretch.Append(made[i]);
+    m_profile->ApplyBlends(stretch);
+    for (int i = 0; i < made.GetCount(); ++i) made[i] = stretch[i + 1];
     if (candidate->GetEntityCount() > 0) {
         const int m = made.GetCount();
         if (front && back) {

@@ -31,6 +31,13 @@ int AaqvGrooveRecogniser::MatchGrooves(AQV_Lin_List& candidates, AQV_Lin_List& a
         const int on = 1;
         aaqv::SetVertexAngleLimit(&on, &m_nearStraightAngle);
     }
+    // Undercut arcs are split before any signature is laid; the chains are then cut afresh.
+    DetectUndercutArcs();
+    if (SplitUndercutArcs(candidates)) {
+        for (int i = 0; i < candidates.num_entry(); ++i) delete static_cast<AaqvFeature*>(candidates[i]);
+        candidates.clear();
+        BuildCandidates(candidates);
+    }
     int proceed = 1;
     const int a = MatchSignatures(candidates, accepted, proceed, 0);
     if (proceed != 1) return 0;

@@ -50,6 +50,7 @@ void Append(AaqvFeature* f, AaqvEdge* edge) {
 
 int AaqvGrooveRecogniser::AddProfileFeatures(AQV_Lin_List& features) {
     if (!m_profile) return 0;
+    SplitProfileEnds();
     AaqvEdge* rightFaceEdge = nullptr;
     AaqvEdge* leftFaceEdge = nullptr;
     AddEndFaceFeatures(features, rightFaceEdge, leftFaceEdge);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <algorithm>
 
+#include "GrooveFixtures.h"
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
 #include "featuremodel/CMfgFeature.h"
@@ -53,10 +56,11 @@ TqvRegionInfo* WholePartRecord(int body) {
 // The turned features of the part, mapped as the mill-turn run maps a region; the result body
 // of the mapper is handed back when asked for, else deleted.
 void MapWholePart(int body, CMfgMillTurnProcess& process, TqvRegionInfo* record, CMfgPtrList& features,
-             int* resultBody = nullptr) {
+             int* resultBody = nullptr, CMfgRecognitionOptions* options = nullptr) {
     CMfgTurnFeatureMapper mapper;
     mapper.SetMillTurnProcess(&process);
     CMfgMappingContext context(body);
+    context.SetOptions(options);
     int working = body;
     context.SetFaceMap(context.BuildFaceMap(&working, &body));
     CMfgPtrList records;
@@ -175,6 +179,116 @@ TEST_P(MillTurnSteps, RegionProfilesFollowTheHalfSection) {
         }
         DeleteAll(features);
         if (resultBody) turntest::DeleteBody(resultBody);
+        delete record;
+    }
+    turntest::DeleteBody(body);
+}
+
+// A turn profile definition of the O-ring groove (walls 1.5 deep, bottom 4 wide, outer diameter of
+// any length beside it) makes the groove a user turn profile feature under the definition's names,
+// in place of the groove feature; a definition of another depth leaves the groove to the templates.
+TEST_P(MillTurnSteps, UserTurnProfilesTakeTheStretchesTheyDescribe) {
+    const int body = turntest::MakeFixtureBody(FixtureNamed("OringGroove"), GetParam());
+    ASSERT_NE(body, 0);
+    for (double depth : {1.5, 2.0}) {
+        const std::string bottom = std::to_string(10.0 - depth);
+        const std::string path = ::testing::TempDir() + "/oring-profile.txt";
+        std::ofstream(path) << "START_PRF_DEFS START_PRF_DEF NAMES 2 Seal ORing\n"
+                               "LINE 20 10 15 10 NONE 0\n"
+                               "LINE 12 10 12 " << bottom << " NONE\n"
+                               "LINE 12 " << bottom << " 8 " << bottom << " NONE\n"
+                               "LINE 8 " << bottom << " 8 10 NONE\n"
+                               "LINE 5 10 0 10 NONE 0\n"
+                               "END_PRF_DEF\n";
+        CMfgMillTurnProcess process;
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetProfileDefinitionFile(path.c_str());
+        options.SetTurnOptions(turn);
+        process.SetOptions(options);
+        TqvRegionInfo* record = WholePartRecord(body);
+        CMfgPtrList features;
+        MapWholePart(body, process, record, features, nullptr, &options);
+        std::vector<CMfgUserTurnProfileFeature*> user;
+        int grooves = 0;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+            auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+            if (auto* u = dynamic_cast<CMfgUserTurnProfileFeature*>(f)) user.push_back(u);
+            if (dynamic_cast<CMfgGrooveFeature*>(f) || dynamic_cast<CMfgGrooveProfileFeature*>(f)) ++grooves;
+        }
+        if (depth == 1.5) {
+            ASSERT_EQ(user.size(), 1u);
+            ASSERT_EQ(user[0]->GetNameCount(), 2);
+            EXPECT_STREQ(user[0]->GetName(0), "Seal");
+            EXPECT_STREQ(user[0]->GetName(1), "ORing");
+            // The walls and the bottom: the faces of the three middle edges.
+            AQVList<int> faces;
+            user[0]->GetFaces(faces);
+            EXPECT_EQ(faces.GetCount(), 3);
+            EXPECT_EQ(grooves, 0);
+        } else {
+            EXPECT_TRUE(user.empty());
+            EXPECT_EQ(grooves, 1);
+        }
+        DeleteAll(features);
+        delete record;
+    }
+    turntest::DeleteBody(body);
+}
+
+// A shoulder leaning back over the smaller diameter by 16 degrees is a lock seat; the fillet in the
+// corner between them is stepped over and belongs to the seat.
+TEST_P(MillTurnSteps, ALockSeatStepsOverTheFilletInItsCorner) {
+    // The corner at (20, 8) mm between the diameter running towards -x and the flank rising to
+    // (20.58, 10) mm, rounded by a fillet of 0.5 mm tangent to both.
+    const double cx = 0.020, cy = 0.008, r = 0.0005;
+    const double fx = 0.00058, fy = 0.002, fl = std::hypot(fx, fy);
+    const double ux = fx / fl, uy = fy / fl;
+    const double half = std::acos(ux) / 2.0;  // half the corner's angle between +x and the flank
+    const double t = r / std::tan(half);
+    const double t1x = cx + t, t1y = cy, t2x = cx + ux * t, t2y = cy + uy * t;
+    const double kx = t1x, ky = cy + r;
+    const double mx = kx + (cx - kx) * r / std::hypot(cx - kx, cy - ky), my = ky + (cy - ky) * r / std::hypot(cx - kx, cy - ky);
+    const std::vector<groovetest::ProfileCorner> corners = {
+        {0, 0}, {0.04, 0}, {0.04, cy}, {t1x, t1y}, {t2x, t2y, true, mx, my}, {cx + fx, cy + fy}, {0, cy + fy}};
+    const int body = groovetest::MakeTurnedSolid(corners, GetParam());
+    ASSERT_NE(body, 0);
+    for (int lockSeats : {1, 0}) {
+        CMfgMillTurnProcess process;
+        CMfgRecognitionOptions options;
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetLockSeats(lockSeats);
+        options.SetTurnOptions(turn);
+        process.SetOptions(options);
+        AQVList<int> faces;
+        for (int face : mdltest::FacesOf(body)) faces.Append(face);
+        auto* region = new TqvRegion(faces, 1);
+        const double d[3] = {1, 0, 0}, p[3] = {0, 0, 0};
+        region->SetAxisDirection(d);
+        region->SetAxisPosition(p);
+        region->SetRegionCount(1);
+        auto* record = new TqvRegionInfo;
+        record->SetRegion(region);
+        record->SetRegionKind(1);
+        CMfgPtrList features;
+        MapWholePart(body, process, record, features, nullptr, &options);
+        std::vector<CMfgFeature*> seats;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+            auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+            if (f->GetType() == 33) seats.push_back(f);
+        }
+        if (lockSeats) {
+            ASSERT_EQ(seats.size(), 1u);
+            // The diameter, the fillet and the flank.
+            AQVList<int> seatFaces;
+            seats[0]->GetFaces(seatFaces);
+            EXPECT_EQ(seatFaces.GetCount(), 3);
+        } else {
+            EXPECT_TRUE(seats.empty());
+        }
+        DeleteAll(features);
         delete record;
     }
     turntest::DeleteBody(body);
