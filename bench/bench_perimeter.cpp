@@ -29,7 +29,18 @@
 //   - occt_read_ms:                 OCCT's read of the same file;
 //   - perimeter_over_occt_read:     perimeter_ms over occt_read_ms.
 //
-// Run: build-release/bench/bench_perimeter. KIVU_DATA_DIR locates the parts.
+// BM_GearedHubs/<teeth>/<form>: a pinion (MakeGearedHub below), a disc with `teeth` teeth round its
+// rim on a hub longer than the disc is wide, with a bore through both, as the pinion of data/turned
+// is. The body's box chooses the view across the axis, where the outlines of the teeth's faces fall
+// on the disc's side one over another: each is projected, imprinted on the view and united into the
+// silhouette one after another, so the step grows with the teeth. Its vertices lie on its curves'
+// ends within the session's precision, so the sheets of the view are united and split in the plane
+// wherever that can be decided; the real turned parts, whose tolerances are coarser and whose
+// vertices stand off their curves' ends, send those steps to OCCT (their runs are the per-part ones
+// above). Made, written and recognized as the slotted plates are, with their counters.
+//
+// Run: build-release/bench/bench_perimeter. KIVU_DATA_DIR locates the parts (step-real, and the real
+// turned parts of turned, the class where the step costs most).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,11 +70,12 @@ const std::vector<PartFile>& Parts() {
     std::vector<PartFile> out;
     std::error_code ec;
     std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(fs::path(KIVU_DATA_DIR) / "step-real", ec)) {
-      std::string ext = e.path().extension().string();
-      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (ext == ".step" || ext == ".stp") files.push_back(e.path().string());
-    }
+    for (const char* folder : {"step-real", "turned"})
+      for (const auto& e : fs::directory_iterator(fs::path(KIVU_DATA_DIR) / folder, ec)) {
+        std::string ext = e.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".step" || ext == ".stp") files.push_back(e.path().string());
+      }
     std::sort(files.begin(), files.end());
     for (const std::string& f : files) out.push_back({fs::path(f).stem().string(), f});
     return out;
@@ -190,6 +202,35 @@ PK_BODY_t MakeSlottedPlate(int side) {
   return SubtractTools(plate, cuts);
 }
 
+// A pinion on the z axis: a disc of radius 10 and 4 thick with `teeth` teeth round its rim (each a
+// block 1.6 wide standing 2 out of the rim, turned to face the axis), a hub of radius 5 and 30 long
+// on its top, and a bore of radius 2 through both; 0 when the body cannot be made.
+PK_BODY_t MakeGearedHub(int teeth) {
+  PK_AXIS2_sf_t base = PlateFrame(0, 0, 0);
+  PK_BODY_t body = PK_ENTITY_null, hub = PK_ENTITY_null, bore = PK_ENTITY_null;
+  if (PK_BODY_create_solid_cyl(10.0, 4.0, &base, &body) != PK_ERROR_no_errors) return 0;
+  std::vector<PK_BODY_t> adds;
+  PK_AXIS2_sf_t top = PlateFrame(0, 0, 4);
+  if (PK_BODY_create_solid_cyl(5.0, 30.0, &top, &hub) == PK_ERROR_no_errors) adds.push_back(hub);
+  for (int i = 0; i < teeth; ++i) {
+    const double a = 2.0 * M_PI * i / teeth, c = std::cos(a), s = std::sin(a);
+    // The block's centre 10.5 out (half a unit inside the rim, so that it fuses with the disc), its
+    // long side radial.
+    PK_AXIS2_sf_t frame = PlateFrame(10.5 * c, 10.5 * s, 0);
+    frame.ref_direction = {{c, s, 0}};
+    PK_BODY_t tooth = PK_ENTITY_null;
+    if (PK_BODY_create_solid_block(3.0, 1.6, 4.0, &frame, &tooth) == PK_ERROR_no_errors) adds.push_back(tooth);
+  }
+  int count = 0;
+  PK_BODY_t* bodies = nullptr;
+  if (PK_BODY_unite_bodies(body, static_cast<int>(adds.size()), adds.data(), &count, &bodies) != PK_ERROR_no_errors)
+    return 0;
+  PK_MEMORY_free(bodies);
+  PK_AXIS2_sf_t through = PlateFrame(0, 0, -1);
+  if (PK_BODY_create_solid_cyl(2.0, 36.0, &through, &bore) != PK_ERROR_no_errors) return 0;
+  return SubtractTools(body, {bore});
+}
+
 // The body written as STEP (its NURBS copy when `nurbs`) and recognized with `perimeter-features`
 // alone and with no family, once per iteration; the counters of the plates above, and OCCT's read of
 // the file beside the perimeter step when `occt`.
@@ -247,6 +288,11 @@ void BM_SlottedPlates(benchmark::State& state, int side, bool nurbs) {
   RunPlate(state, MakeSlottedPlate(side), "slots-" + std::to_string(side), nurbs, true);
 }
 
+void BM_GearedHubs(benchmark::State& state, int teeth, bool nurbs) {
+  if (!SessionReady(state)) return;
+  RunPlate(state, MakeGearedHub(teeth), "gear-" + std::to_string(teeth), nurbs, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +308,13 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           ("BM_SlottedPlates/" + std::to_string(side) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
           [side, nurbs](benchmark::State& state) { BM_SlottedPlates(state, side, nurbs); })
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+  for (const int teeth : {8, 16, 32})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_GearedHubs/" + std::to_string(teeth) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [teeth, nurbs](benchmark::State& state) { BM_GearedHubs(state, teeth, nurbs); })
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
   return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians);
