@@ -38,9 +38,10 @@ public:
     int m_feaId = 0;
     AQV_Lin_List* m_stack = nullptr;
     AQV_Lin_List* m_queue = nullptr;
-    // The feature volumes of this run whose solid the kernel method refused, each by what that
-    // method and the face matching read of it (the extraction step keeps them): the same volume met
-    // again is refused at once. Bounded by kRefusedSolidsBound.
+    // The feature volumes of this run whose solid the kernel method refused, or whose solid the
+    // working body's boolean refused, each by what that method and the face matching read of it
+    // (the extraction step keeps them): the same volume met again is refused at once. Bounded by
+    // kRefusedSolidsBound.
     std::set<std::vector<double>> m_refusedSolids;
     static constexpr size_t kRefusedSolidsBound = 100000;
 

@@ -7,6 +7,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <string>
+#include <vector>
 
 #include "MIL/para/MDL/MILEntity.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -17,6 +18,7 @@
 #include "containers/AQVList.h"
 #include "ffeature/control/AqvControls.h"
 #include "kerdepen/API/FeatureTree.h"
+#include "pk/api/pk_deadline.h"
 
 namespace {
 
@@ -148,6 +150,64 @@ TEST(FeatureTree, LocalModeOneFindsThePocketAroundAPickedTopThroughTheGrownFaceS
                 for (int k = 1; k <= n; ++k) EXPECT_NE(aqv_tree_first_list_face(&tree->shapes, id, k), top);
                 EXPECT_EQ(aqv_delete_feature_tree(tree), 1);
             }
+            EXPECT_EQ(Parts(), before);
+        }
+        QVBody(body).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+// A plate with three separate blind pockets along x.
+TopoDS_Shape ThreePocketPlate() {
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(70, 20, 10)).Shape();
+    for (int i = 0; i < 3; ++i)
+        plate = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeBox(gp_Pnt(5 + 22 * i, 5, 4), gp_Pnt(19 + 22 * i, 15, 12)).Shape())
+                    .Shape();
+    return plate;
+}
+
+// Past the recognition run's deadline the extraction takes no further step, the run still ends with
+// what it found (no feature here, so no tree and nothing left behind), and it notes the extraction
+// as cut short; within the deadline the same runs find the three pockets. Whole body and face
+// selection, analytic and B-surface.
+TEST(FeatureTree, PastTheRunsDeadlineTheExtractionStopsAndSaysSo) {
+    MapperControls();
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface plate" : "plate");
+        const int body = pockettest::ToBody(ThreePocketPlate(), nurbs);
+        ASSERT_NE(body, 0);
+        RegisterRecognitionAttribDefs(MILEntity(body));
+        QVTagList faces;
+        QVBody(body).GetAllFaces(faces);
+        const int before = Parts();
+        for (bool local : {false, true}) {
+            SCOPED_TRACE(local ? "face selection" : "whole body");
+            auto run = [&](double deadline, std::vector<kivu::pk::StoppedStep>& stopped) {
+                kivu::pk::SetRunDeadlineSeconds(deadline);
+                const kivu::pk::RunDeadlineScope scope(faces.GetCount());
+                AQVList<int> picked;
+                for (int i = 0; i < faces.GetCount(); ++i) picked.Add(faces[i]);
+                int result = 0;
+                FTree* tree = nullptr;
+                const int count = local ? aqv_create_local_feature_tree(body, &picked, &result, &tree, 0, 0)
+                                        : aqv_create_feature_tree(body, &result, &tree);
+                stopped = scope.Stopped();
+                kivu::pk::SetRunDeadlineSeconds(0);
+                if (tree) EXPECT_EQ(tree->shapes.num_entry(), count);
+                aqv_delete_feature_tree(tree);
+                return count;
+            };
+            auto extractionCut = [](const std::vector<kivu::pk::StoppedStep>& stopped) {
+                for (const kivu::pk::StoppedStep& s : stopped)
+                    if (s.step == "core pocket feature extraction")
+                        return s.reason.find("deadline") != std::string::npos;
+                return false;
+            };
+            std::vector<kivu::pk::StoppedStep> stopped;
+            EXPECT_EQ(run(3600.0, stopped), 3);
+            EXPECT_FALSE(extractionCut(stopped));
+            EXPECT_EQ(run(1e-9, stopped), 0);
+            EXPECT_TRUE(extractionCut(stopped));
             EXPECT_EQ(Parts(), before);
         }
         QVBody(body).DeleteBody();

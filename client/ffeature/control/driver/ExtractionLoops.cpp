@@ -1,5 +1,6 @@
 #include "ffeature/control/driver/ExtractionLoops.h"
 
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "ffeature/confirm/FeatureClue.h"
 #include "ffeature/control/AqvAff.h"
@@ -23,9 +24,20 @@ void SortByClueOrder(AQV_Lin_List& faces, feature_clue*) { sort_face_list(&faces
 
 // The extraction steps one run may take: every step takes a feature off the body or rejects a seed,
 // so a few per face are enough; the bound keeps a body that never settles from running for ever.
+// Past the recognition run's deadline no step is taken: the features extracted so far stay, and the
+// run notes that its extraction was cut short.
 struct StepBudget {
     explicit StepBudget(int faces) : left(64 * (faces > 0 ? faces : 1) + 256) {}
-    bool Take() { return left-- > 0; }
+    bool Take() {
+        if (left <= 0) return false;
+        if (kivu::pk::RunDeadlinePassed()) {
+            (void)kivu::pk::NoteStoppedStep(kCorePocketExtractionStep, kivu::pk::DeadlineReason("cut short"));
+            left = 0;
+            return false;
+        }
+        --left;
+        return true;
+    }
     int left;
 };
 

@@ -1,7 +1,8 @@
 // The extraction loops of the recognition core: the phases and clue passes over the whole working
 // body, and those over a local body of picked faces. Each clue fills the run's stack with its seed
 // faces; every successful extraction re-runs the clues, from the first up to the current one, on the
-// faces that the extraction queued; repeats that leave the body unchanged are cut short.
+// faces that the extraction queued; repeats that leave the body unchanged are cut short. The loops
+// take a bounded number of steps and none past the recognition run's deadline.
 #pragma once
 
 #include "containers/AQVLinList.h"
@@ -10,6 +11,10 @@ class AQV_BODY;
 class AQV_FACE;
 class AQV_LBODY;
 class feature_clue;
+
+// The step a run notes as cut short when its deadline passes during the extraction loops: the loops
+// take no further step and the run goes on with the features extracted so far.
+constexpr const char* kCorePocketExtractionStep = "core pocket feature extraction";
 
 // Stores the head of a new clue chain (null when no clue is enabled); 1.
 int aqv_create_clue_chain(feature_clue** head);

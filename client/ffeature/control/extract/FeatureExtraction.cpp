@@ -167,6 +167,9 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
         const int answer = aqv_notify_application(aqv_common_code("POST_ONE_FEATURE_EXTRACT"), &solidTag);
         return r | EXTR_DONE | (answer == 0 ? EXTR_STOPPED : 0);
     }
+    // The body refused the volume's solid: offered again unchanged, the volume meets the same faces
+    // and the same boolean, so it is refused at once.
+    if (refused && refused->size() < aqv_globals::kRefusedSolidsBound) refused->insert(key);
     const int answer = aqv_notify_application(aqv_event_code("AQV_UPDATION_FAILURE"), &solidTag);
     char text[200];
     std::snprintf(text, sizeof text, "Update failed! Solid was created using method #%d", (*aff)->solidMethod);
