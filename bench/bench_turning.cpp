@@ -14,7 +14,8 @@
 //                           grooved shafts (BM_Grooves/<n>).
 //
 // BM_Sweep/<part> runs the generator with its angular sweep on (bench_turning
-// --benchmark_filter=BM_Sweep).
+// --benchmark_filter=BM_Sweep); BM_ThreadSweep/<turns>/<sweep> runs it on shafts threaded over 1, 4
+// and 16 turns with the sweep off and on (a threaded part is not swept: both should cost the same).
 //
 // Run: build-release/bench/bench_turning. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
@@ -141,12 +142,36 @@ void BM_Grooves(benchmark::State& state) {
   PK_ENTITY_delete(1, &tag);
 }
 
+void BM_ThreadSweep(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  const int body = ThreadedShaft(static_cast<int>(state.range(0)), 1.0, 5.0);
+  if (!body) {
+    state.SkipWithError("no shaft");
+    return;
+  }
+  for (auto _ : state) {
+    double regions = 0.0, generator = 0.0;
+    int profiles = 0, sections = 0;
+    const int faces = RunTurning({body}, regions, generator, &profiles, static_cast<int>(state.range(1)), &sections);
+    state.counters["faces"] = faces;
+    state.counters["generator_s"] = generator;
+    state.counters["profiles"] = profiles;
+    state.counters["sections"] = sections;
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("BM_Grooves", BM_Grooves)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(
       benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ThreadSweep", BM_ThreadSweep)
+      ->ArgsProduct({{1, 4, 16}, {0, 1}})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_Sweep/" + p.label).c_str(), BM_Sweep, p)->Iterations(1)->Unit(

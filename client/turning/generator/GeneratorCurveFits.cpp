@@ -178,13 +178,15 @@ int TqvTurnProfileGenerator::IsTinyRoundFace(const QVFace& face, double area) {
     return circles > 0 && lines <= circles ? 1 : 0;
 }
 
-QVBody TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(const QVBody& sheet) {
+QVBody TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(const QVBody& sheet) const {
     const QVFace face = sheet.GetTag() ? sheet.GetFirstFace() : QVFace();
     const QVLoop outer = face.GetTag() ? face.GetOuterLoop() : QVLoop();
     QVTagList coedges;
     if (outer.GetTag() == 0 || outer.GetCoEdges(coedges) == 0) return QVBody();
-    // The loop's own curves, not curves fitted through runs of its short edges: a fitted curve
-    // may cut across a corner of the region and leave the outline inside the part.
+    // The runs of short edges merged where the region loses nothing by it; where no sheet comes of
+    // that (a loop of short edges alone), the loop's own curves.
+    QVBody merged = MakeSheetMergingShortEdges(outer, face.GetPlaneNormal());
+    if (merged.GetTag()) return merged;
     const int n = coedges.GetCount();
     std::vector<int> curves;
     std::vector<double> corners;
@@ -210,4 +212,73 @@ QVBody TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(const QVBody& sheet) 
         if (tag && MDLIsEntity(tag)) DeleteCurveEntity(curve);
     }
     return QVBody();
+}
+
+void TqvTurnProfileGenerator::OrientPointChain(std::vector<QVPosition>& points, const QVCoEdge& coedge) {
+    if (points.size() < 2) return;
+    if (!points.front().ArePosSame(GetCoEdgeStartPos(coedge), 1e-7)) std::reverse(points.begin(), points.end());
+}
+
+void TqvTurnProfileGenerator::JoinPointChain(std::vector<QVPosition>& chain, std::vector<QVPosition>& points) {
+    if (points.size() < 2 || chain.size() < 2) return;
+    if (points.back().ArePosSame(chain.back(), 1e-6) || points.back().ArePosSame(chain.front(), 1e-6))
+        std::reverse(points.begin(), points.end());
+    chain.insert(chain.end(), points.begin(), points.end());
+}
+
+QVCurve TqvTurnProfileGenerator::FitCurveToCoEdgeChain(const QVTagList& chain) const {
+    const int c = chain.GetCount();
+    if (c == 0) return QVCurve();
+    if (c == 1) {
+        QVCurve curve;
+        MakeTrimmedCoEdgeCurve(QVCoEdge(chain[0]), curve);
+        return curve;
+    }
+    const QVCoEdge firstCoEdge(chain[0]), lastCoEdge(chain[c - 1]);
+    const QVPosition start = GetCoEdgeStartPos(firstCoEdge), end = GetCoEdgeEndPos(lastCoEdge);
+    const int firstKind = firstCoEdge.GetSimpleCurveKind(nullptr, nullptr);
+    const int lastKind = lastCoEdge.GetSimpleCurveKind(nullptr, nullptr);
+    if (!(firstKind == 1 && lastKind == 1 && c == 3) && start.distance(end) < m_shortEdgeLength - 1e-8)
+        return FitCurveThroughPoints({start, end}, 0);
+    // The fit points F and the chain's points P. F starts at the chain's start, so that the curve
+    // runs from the corner where the run begins (a line's own points start a quarter along it).
+    std::vector<QVPosition> fit{start}, points;
+    const double shortLimit = m_shortEdgeLength / 30.0;
+    for (int i = 0; i < c; ++i) {
+        const QVCoEdge coedge(chain[i]);
+        if (coedge.GetTag() == 0) continue;
+        const double length = coedge.GetLength();
+        if (length < 1e-7 + 1e-8 && i > 0) continue;
+        const QVPosition s = GetCoEdgeStartPos(coedge), e = GetCoEdgeEndPos(coedge);
+        if (length < shortLimit + 1e-8) {
+            if (i > 0) fit.push_back(s);
+            points.push_back(s);
+            points.push_back(e);
+        } else if (coedge.GetSimpleCurveKind(nullptr, nullptr) == 0) {
+            for (const double f : {0.25, 0.5, 0.75, 1.0}) {
+                const QVPosition p = s + f * (e - s);
+                points.push_back(p);
+                if (f < 1.0) fit.push_back(p);
+            }
+        } else {
+            QVCurve copy;
+            if (!MakeTrimmedCoEdgeCurve(coedge, copy) && copy.GetTag() == 0) continue;
+            std::vector<QVPosition> samples;
+            const double t0 = GetCurveStartParam(copy), t1 = GetCurveEndParam(copy);
+            constexpr int kPieces = 8;
+            for (int k = 0; k <= kPieces; ++k) samples.push_back(EvalCurveAt(copy, t0 + (t1 - t0) * k / kPieces));
+            DeleteCurveEntity(copy);
+            if (i > 0) {
+                JoinPointChain(points, samples);
+            } else {
+                OrientPointChain(samples, coedge);
+                points.insert(points.end(), samples.begin(), samples.end());
+            }
+            if (!samples.empty()) samples.pop_back();
+            // The first sample of the first coedge is the chain's start, already in F.
+            fit.insert(fit.end(), samples.begin() + (i == 0 && !samples.empty() ? 1 : 0), samples.end());
+        }
+    }
+    if (!points.empty()) fit.push_back(points.back());
+    return FitCurveThroughPoints(fit, 0);
 }

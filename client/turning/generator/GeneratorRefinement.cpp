@@ -45,7 +45,7 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
     }
     // The sweep images the whole part on a canvas per angle: it runs only when asked for, and for
     // its time only.
-    if (!m_sectionSweep) return 0;
+    if (!m_sectionSweep || HasHelicalEdge()) return 0;
     m_sweepDeadline = std::chrono::steady_clock::now() +
                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                           std::chrono::duration<double>(std::max(0.0, m_sweepSeconds)));
@@ -71,7 +71,7 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
     // Across a folded edge the subtraction cannot tell the part's sides apart: no pieces are cut
     // then, and the turned body is tested against the part as it stands.
     if (!HasFoldedFace(m_partBody)) PiecesOutsideTurned(m_partBody, turned, remainders);
-    for (int k = 0; k < 4 && remainders.GetCount() > 0; ++k)
+    for (int k = 0; k < 4 && remainders.GetCount() > 0 && SweepTimeLeft(); ++k)
         if (!AbsorbLeftoverPieces(m_partBody, turned, remainders)) break;
     const QVBody copy = turned.Copy();
     if (copy.GetTag()) m_turnedBodies.Add(copy.GetTag());
@@ -80,7 +80,11 @@ int TqvTurnProfileGenerator::MakeFirstTurnedBody(QVBody& turned, QVTagList& rema
 
 int TqvTurnProfileGenerator::BuildTurnedBody(QVBody& turned, int firstBySections) {
     QVTagList remainders;
-    if (!firstBySections || !MakeFirstTurnedBody(turned, remainders)) {
+    // Either way, without a first turned body there is nothing to refine.
+    const int first = firstBySections ? MakeFirstTurnedBody(turned, remainders)
+                                      : MakeTurnedBodyBySectionAngles(turned, remainders);
+    if (!first || turned.GetTag() == 0) {
+        DeleteQuietly(turned);
         DeleteTagBodies(remainders);
         return 0;
     }
@@ -95,6 +99,8 @@ int TqvTurnProfileGenerator::BuildTurnedBody(QVBody& turned, int firstBySections
     RefineWithRemainders(remainders, pass);
     DeleteTagBodies(remainders);
     DeleteListBodies(m_turnedRegions);
+    // Past the sweep's time the refinement is cut short: the envelope comes from the part's faces.
+    if (!SweepTimeLeft()) return 0;
     if (!GetTurnProfileGoOn() || !Report(75)) return 0;
     // The first turned body has its copy in the list (or a refined body in its place).
     DeleteQuietly(turned);

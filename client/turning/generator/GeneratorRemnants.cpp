@@ -263,11 +263,13 @@ int TqvTurnProfileGenerator::RefreshProfileSheet() {
     }
     QVBody canvas = m_canvasSheet.Copy();
     for (int i = 0; i < regions.GetCount(); ++i) {
-        const QVBody region(regions[i]);
+        QVBody region(regions[i]);
         if (region.GetTag() == 0) continue;
         const QVBox box = region.GetBox();
         // A region wholly on or below the axis is the mirror of one above it.
         if (box.high().y() < QV_RESABS && box.low().y() < QV_RESABS) continue;
+        CleanRegionSheet(region);
+        regions[i] = region.GetTag();
         ImprintBodies(region, canvas);
     }
     DeleteListBodies(regions);

@@ -244,9 +244,11 @@ int TqvTurnProfileGenerator::MakeTurnedBodyFromSections(AQVList<int>& sections, 
         profile = UniteBodyList(folded, extra);
     }
     DeleteListBodies(folded);
+    CleanRegionSheet(profile);
     QVBody turned = TurnCheckedProfile(profile);
     if (turned.GetTag() == 0 && copies.GetCount() > 0) {
         profile = UniteTurnedBodies(copies, 0);
+        CleanRegionSheet(profile);
         turned = TurnCheckedProfile(profile);
     }
     DeleteListBodies(copies);

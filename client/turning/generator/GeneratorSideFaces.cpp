@@ -36,34 +36,6 @@ int IsSunkFace(const QVFace& face) {
     return 1;
 }
 
-void DeleteCurveTags(std::vector<int>& curves) {
-    for (int& tag : curves) {
-        if (tag && MDLIsEntity(tag)) {
-            QVCurve curve(tag);
-            DeleteCurveEntity(curve);
-        }
-        tag = 0;
-    }
-}
-
-// A planar sheet of the curves (curve i from corner i to corner i + 1); the curves are the sheet's
-// when it is made and deleted when it is not.
-QVBody SheetOfCurves(std::vector<int>& curves, const std::vector<QVPosition>& corners, const QVUnitVector& normal) {
-    const int n = static_cast<int>(curves.size());
-    QVBody sheet;
-    if (n > 0 && std::find(curves.begin(), curves.end(), 0) == curves.end()) {
-        std::vector<double> xyz;
-        for (const QVPosition& p : corners) xyz.insert(xyz.end(), {p.x(), p.y(), p.z()});
-        QVModelOps ops;
-        sheet = ops.MakeSheetFromCurves(n, curves.data(), xyz.data(), normal, nullptr, 0.0);
-    }
-    if (sheet.GetTag())
-        curves.assign(curves.size(), 0);
-    else
-        DeleteCurveTags(curves);
-    return sheet;
-}
-
 QVPosition Centroid(const QVBody& body) {
     QVPosition centre;
     double amount = 0.0;

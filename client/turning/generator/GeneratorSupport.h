@@ -2,10 +2,14 @@
 // names a body is passed over, as after a boolean that used it up) and the axis direction test.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "containers/AQVList.h"
 #include "geometry/QVTolerance.h"
 
@@ -66,6 +70,34 @@ inline int SameOrOpposite(const QVVector& a, const QVVector& b) {
                std::fabs(u.z() - v.z()) < QV_RESABS;
     };
     return same(a, b) || same(a, -b) ? 1 : 0;
+}
+
+inline void DeleteCurveTags(std::vector<int>& curves) {
+    for (int& tag : curves) {
+        if (tag && MDLIsEntity(tag)) {
+            QVCurve curve(tag);
+            DeleteCurveEntity(curve);
+        }
+        tag = 0;
+    }
+}
+
+// A planar sheet of the curves (curve i from corner i to corner i + 1); the curves are the sheet's
+// when it is made and deleted when it is not.
+inline QVBody SheetOfCurves(std::vector<int>& curves, const std::vector<QVPosition>& corners, const QVUnitVector& normal) {
+    const int n = static_cast<int>(curves.size());
+    QVBody sheet;
+    if (n > 0 && std::find(curves.begin(), curves.end(), 0) == curves.end()) {
+        std::vector<double> xyz;
+        for (const QVPosition& p : corners) xyz.insert(xyz.end(), {p.x(), p.y(), p.z()});
+        QVModelOps ops;
+        sheet = ops.MakeSheetFromCurves(n, curves.data(), xyz.data(), normal, nullptr, 0.0);
+    }
+    if (sheet.GetTag())
+        curves.assign(curves.size(), 0);
+    else
+        DeleteCurveTags(curves);
+    return sheet;
 }
 
 }  // namespace turngen

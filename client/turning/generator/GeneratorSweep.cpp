@@ -5,9 +5,11 @@
 #include <cmath>
 #include <vector>
 
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/CoEdgeSamples.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/generator/GeneratorSupport.h"
 #include "turning/generator/TqvTurnProfileGenerator.h"
@@ -62,7 +64,62 @@ QVPosition SheetCorner(const QVBody& sheet) {
     return coedge.GetTag() ? QVVertex(coedge.GetEdge().GetStartVertex().GetTag()).GetPoint().GetValue() : QVPosition();
 }
 
+// 1 when the coedge runs along a helix about the X axis: at a constant distance from it, moving
+// along it at a constant pitch (to a hundredth of its advance: a helix on a B-curve strays by a
+// thousandth) for an eighth of a turn or more. A thread's edges do so however
+// they are split; a circle about the axis does not move along it, and a slanted cut across a tube
+// (an ellipse about it) moves along it at a pitch that changes as it turns.
+int WindsAsHelix(const QVCoEdge& coedge) {
+    double t0 = 0.0, t1 = 0.0;
+    if (!CoEdgeParamRange(coedge, t0, t1)) return 0;
+    for (int n = 64; n <= 4096; n *= 4) {
+        std::vector<double> angles, xs;
+        double radius = 0.0;
+        int fine = 1;
+        for (int k = 0; k <= n; ++k) {
+            const QVPosition p = CoEdgePositionAtParam(coedge, t0 + (t1 - t0) * k / n);
+            const double r = std::hypot(p.y(), p.z());
+            if (r < QV_RESABS) return 0;
+            if (k == 0) radius = r;
+            if (std::fabs(r - radius) > 1e-3 * radius) return 0;
+            double angle = std::atan2(p.z(), p.y());
+            if (k > 0) {
+                double step = angle - std::remainder(angles.back(), kFullTurn);
+                while (step > kHalfTurn) step -= kFullTurn;
+                while (step < -kHalfTurn) step += kFullTurn;
+                if (std::fabs(step) > kHalfTurn / 4.0) fine = 0;
+                angle = angles.back() + step;
+                if (!((p.x() - xs.back()) * (xs.size() > 1 ? xs[1] - xs[0] : p.x() - xs.back()) > 0.0)) return 0;
+            }
+            angles.push_back(angle);
+            xs.push_back(p.x());
+        }
+        // Samples farther apart than an eighth of a turn may miss turns: sampled again finer.
+        if (!fine) continue;
+        const double winding = angles.back() - angles.front(), advance = xs.back() - xs.front();
+        if (std::fabs(winding) < kHalfTurn / 4.0) return 0;
+        const double pitch = advance / winding;
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            if (std::fabs(xs[k] - xs.front() - pitch * (angles[k] - angles.front())) > 1e-2 * std::fabs(advance) + 1e-9)
+                return 0;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
+
+int TqvTurnProfileGenerator::HasHelicalEdge() const {
+    QVTagList edges;
+    m_partBody.GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        if (edge.GetStartVertex().GetTag() == 0 || edge.GetStartVertex().GetTag() == edge.GetEndVertex().GetTag())
+            continue;
+        if (WindsAsHelix(QVCoEdge(edge.GetFirstCoEdge().GetTag()))) return 1;
+    }
+    return 0;
+}
 
 int TqvTurnProfileGenerator::CollectAngularSections(const QVBody& part, const QVBody& start,
                                                     const std::vector<double>& given, QVBody& turned,

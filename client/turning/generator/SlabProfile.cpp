@@ -449,6 +449,31 @@ int DescribeFace(const QVFace& face, double tolerance, SlabFace& f, std::vector<
 
 }  // namespace
 
+namespace {
+
+// A step of the outline shorter than the linear tolerance is an edge the kernel cannot build (the
+// sampled crest of a thread differs that little from slab to slab): a run of neighbouring bound
+// rims whose steps are all that small takes the bound farthest out of the material (the largest
+// for the outer rims, the smallest for the inner), so that the envelope still holds the part.
+void LevelSmallSteps(std::vector<Slab>& slabs, bool outer) {
+    const auto rim = [&](std::size_t k) -> Rim& { return outer ? slabs[k].outer : slabs[k].inner; };
+    std::size_t k = 0;
+    while (k < slabs.size()) {
+        if (rim(k).exact) {
+            ++k;
+            continue;
+        }
+        std::size_t e = k + 1;
+        while (e < slabs.size() && !rim(e).exact && std::fabs(rim(e).bound - rim(e - 1).bound) < QV_RESABS) ++e;
+        double level = rim(k).bound;
+        for (std::size_t i = k; i < e; ++i) level = outer ? std::max(level, rim(i).bound) : std::min(level, rim(i).bound);
+        for (std::size_t i = k; i < e; ++i) rim(i).bound = level;
+        k = e;
+    }
+}
+
+}  // namespace
+
 int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfProfileSegment>& loop) {
     loop.clear();
     QVTagList tags;
@@ -496,6 +521,8 @@ int BuildSlabHalfProfile(const QVBody& body, double tolerance, std::vector<HalfP
         if (slabs[k].faces.empty() ||
             !MeasureSlab(body, faces, tolerance, axisAnswers, k ? &slabs[k - 1] : nullptr, barriers[k], slabs[k]))
             return 0;
+    LevelSmallSteps(slabs, true);
+    LevelSmallSteps(slabs, false);
     // Neighbouring slabs overlap radially, so that the region is one.
     for (std::size_t k = 0; k + 1 < slabs.size(); ++k)
         if (slabs[k].inner.bound >= slabs[k + 1].outer.bound - tolerance ||

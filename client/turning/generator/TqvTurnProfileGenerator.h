@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
@@ -51,6 +53,10 @@ public:
     // turned body are sectioned over the angles they span and absorbed, in up to six refinement
     // passes, before the envelope is made from the part's faces. 0 by default: the sweep images the
     // whole part once per angle, tens of times the cost of the part's faces' envelope.
+    // A part with a thread is not swept: each section meets the thread at another place along
+    // the axis, the pieces left between the angles run along the whole thread, and the sweep
+    // spends its time on them to end with the envelope of the part's faces, which bounds a thread
+    // by its radii.
     void SetSectionSweep(int on) { m_sectionSweep = on; }
     // The time the sweep and its refinement may take in all (seconds): past it the sweep gives up
     // and the envelope comes from the part's faces. 60 by default; a threaded part's sections cost
@@ -140,6 +146,54 @@ public:
     // 1 for a face of area below 1e-5 with a circle edge and no more line edges than circle edges.
     static int IsTinyRoundFace(const QVFace& face, double area);
 
+    // A curve from the start of the chain's first coedge to the end of its last: a trimmed copy of
+    // a lone coedge's curve, the line between the ends of a nearly closed chain, else the line, arc
+    // or spline through points sampled along the chain. Empty when none can be made.
+    QVCurve FitCurveToCoEdgeChain(const QVTagList& chain) const;
+    // The points reversed when the first does not lie at the coedge's start (within 1e-7).
+    static void OrientPointChain(std::vector<QVPosition>& points, const QVCoEdge& coedge);
+    // The points appended to the chain, reversed first when the last of them meets either end of
+    // the chain (within 1e-6); nothing with fewer than two points on either side.
+    static void JoinPointChain(std::vector<QVPosition>& chain, std::vector<QVPosition>& points);
+
+    // ---- Region sheet clean-up (aligned frame) ------------------------------------------------
+    // A region sheet is cleaned before it is stored in the profile sheet or turned: small notches
+    // at the corners of its outer loop are bridged and runs of edges shorter than shortEdgeLength
+    // replaced by one curve each. A replacement stands only where the rebuilt region still holds
+    // every point of the edges it replaces (to 0.001 model units): a notch may be filled, the
+    // region is never cut into, so that its revolved body still holds the part. A sheet of more
+    // than one face is left as it is (the rebuild keeps the first face's outer loop alone).
+    struct LoopCorner {
+        QVPosition start;
+        QVPosition end;
+        int startKind = 0;
+        int endKind = 0;
+    };
+    using LoopCornerMap = std::map<int, LoopCorner>;
+    using BridgeMap = AQVOrderedMap<int, int>;
+    // How the boundary turns from coedge a into coedge b, seen from the tip of d: 1 to the left (a
+    // convex corner of an outer loop about its face's normal), 3 to the right, 2 neither.
+    static int ClassifyCornerTurn(const QVCoEdge& a, const QVCoEdge& b, const QVVector& d);
+    // The corner record of each coedge: its ends and the kinds of the corners there.
+    static void ClassifyLoopCorners(const QVTagList& coedges, const QVUnitVector& normal, LoopCornerMap& corners);
+    // V notches of two edges (a concave corner between two convex ones) whose outer corners lie
+    // within the bridging width: a straight bridge under both coedges.
+    void FindTwoEdgeNotches(const QVTagList& coedges, const LoopCornerMap& corners, BridgeMap& bridges) const;
+    // Slots of three edges whose bottom is concave at both ends, no longer than the width and as
+    // narrow at the top: a straight bridge under all three.
+    void FindThreeEdgeNotches(const QVTagList& coedges, const LoopCornerMap& corners, BridgeMap& bridges) const;
+    // The sheet rebuilt from its first face's outer loop with its notches bridged; 1 also when there
+    // was nothing to bridge, 0 without a face or outer loop or when no sound rebuild is made.
+    int BridgeSmallNotches(QVBody& sheet) const;
+    // A new planar sheet of the loop with each run of short coedges replaced by one curve from the
+    // run's start to its end (a straight one for runs under shortEdgeLength / 30); a run whose
+    // curve would leave a point of it outside the new region keeps its own edges. Empty when the
+    // loop has no coedge longer than shortEdgeLength past its first or the sheet cannot be made.
+    QVBody MakeSheetMergingShortEdges(const QVLoop& loop, const QVUnitVector& normal) const;
+    // The notches bridged and the short edges merged; 0 only for an empty handle. The handle may
+    // come back holding a rebuilt sheet (the old one deleted).
+    int CleanRegionSheet(QVBody& sheet) const;
+
     // ---- Planar side faces in the profile (aligned frame) --------------------------------------
     // A copy of the canvas with, as holes, the images in the half plane (and their mirrors below
     // the axis) of the part's planar faces that are not square to the axis; the floors of
@@ -186,10 +240,11 @@ public:
     // The turned solid of the profile sheet (deleted) when it passes the kernel check; where the
     // sheet itself does not turn, the sheet rebuilt from its outer loop is turned instead.
     QVBody TurnCheckedProfile(QVBody& profile) const;
-    // A new planar sheet bounded by the outer loop of the sheet's first face, each coedge's own
-    // curve trimmed to it: the region with its holes filled, never less. Empty when the sheet has
-    // no outer loop or the sheet cannot be built.
-    static QVBody MakeBodyFromSheetOuterLoop(const QVBody& sheet);
+    // A new planar sheet bounded by the outer loop of the sheet's first face, its runs of short
+    // edges merged where that cuts nothing off (else each coedge's own curve trimmed to it): the
+    // region with its holes filled, never less. Empty when the sheet has no outer loop or the sheet
+    // cannot be built.
+    QVBody MakeBodyFromSheetOuterLoop(const QVBody& sheet) const;
     // Sections of the part by the canvas turned to each angle, cut from one canvas per pass and
     // revolved; the sections start from a copy of the start sheet (the canvas when it is empty).
     int CollectAngularSections(const QVBody& part, const QVBody& start, const std::vector<double>& angles,
@@ -236,6 +291,9 @@ public:
     // 1 when partBody has a face of revolution about a line parallel to the axis that is off it
     // by less than its radius.
     int HasEccentricRevolvedFace() const;
+    // 1 when an edge of partBody runs along a helix about the axis, as a thread's do: at a constant
+    // distance from it and a constant pitch, for an eighth of a turn or more.
+    int HasHelicalEdge() const;
     // 1 when the revolved first section region (kept in cachedTurnedBody) envelops the part.
     int MatchesRevolvedSection();
     // 1 when every vertex of partBody, turned about the axis into the upper half of the XY plane,
@@ -244,7 +302,14 @@ public:
     int VerticesLieInRegion(const QVBody& region) const;
     // The turned body of the aligned part; the pieces of the part left outside it in remainders.
     int MakeFirstTurnedBody(QVBody& turned, QVTagList& remainders);
+    // The turned body refined and united; the first turned body by MakeFirstTurnedBody with 1 (as
+    // Generate asks), by MakeTurnedBodyBySectionAngles with 0.
     int BuildTurnedBody(QVBody& turned, int firstBySections);
+    // The first turned body searched by sections at 0, 15, ..., 165 degrees about the axis: the
+    // first angle whose section, split along the axis and revolved, gives a solid that can be
+    // subtracted from the part; the pieces of the part outside it in remainders, and a copy of it
+    // in turnedBodies. 0 when no angle gives one.
+    int MakeTurnedBodyBySectionAngles(QVBody& turned, QVTagList& remainders);
     // The profile sheet cut from the turned body and rebuilt from lines and arcs, and the turned
     // body revolved from it.
     int MakeOutputBodies(QVBody& turned, QVBody& sheetOut, QVBody& bodyOut);

@@ -369,7 +369,7 @@ TEST(OuterLoopSheets, TheRebuiltSheetIsTheOuterLoopsRegionWithoutHoles) {
         const int body = ToBody(c.face);
         ASSERT_NE(body, 0);
         const double before = FaceArea(QVBody(body));
-        QVBody rebuilt = TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(QVBody(body));
+        QVBody rebuilt = TqvTurnProfileGenerator().MakeBodyFromSheetOuterLoop(QVBody(body));
         ASSERT_NE(rebuilt.GetTag(), 0);
         EXPECT_NEAR(FaceArea(rebuilt), c.area, 1e-6 * c.area);
         EXPECT_EQ(rebuilt.GetFirstFace().GetNumInnerLoops(), 0);
@@ -377,7 +377,7 @@ TEST(OuterLoopSheets, TheRebuiltSheetIsTheOuterLoopsRegionWithoutHoles) {
         rebuilt.DeleteBody();
         turntest::DeleteBody(body);
     }
-    EXPECT_EQ(TqvTurnProfileGenerator::MakeBodyFromSheetOuterLoop(QVBody()).GetTag(), 0);
+    EXPECT_EQ(TqvTurnProfileGenerator().MakeBodyFromSheetOuterLoop(QVBody()).GetTag(), 0);
 }
 
 }  // namespace sidefaces

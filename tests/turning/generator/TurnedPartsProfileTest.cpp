@@ -24,17 +24,6 @@ using turntest::FarthestNodeOutside;
 class TurnedPartProfile : public ::testing::TestWithParam<std::string> {};
 class SweptTurnedPartProfile : public ::testing::TestWithParam<std::string> {};
 
-// The parts whose angular sweep fits its time. The lead nut is left out: its sweep imprints each angle
-// across the whole thread, and one such imprint alone runs past the operation budget (the reason the
-// sweep is off by default); its envelope with the sweep off is checked above.
-std::vector<std::string> SweptPartFiles() {
-    std::vector<std::string> files = turntest::TurnedPartFiles();
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const std::string& f) { return f.find("lead-nut") != std::string::npos; }),
-                files.end());
-    return files;
-}
-
 TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
     for (int body : turntest::ReceiveStepParts(GetParam())) {
         QVPosition point;
@@ -80,7 +69,7 @@ TEST_P(TurnedPartProfile, GivesAnEnvelopeThatHoldsThePart) {
 
 // With the angular sweep, started from the images of the part's flat side faces, the envelope of
 // each real part still holds it (the sweep's time kept short: past it the part's faces give the
-// envelope, which the test above checks on its own).
+// envelope, which the test above checks on its own; the threaded lead nut is not swept at all).
 TEST_P(SweptTurnedPartProfile, TheSweptEnvelopeHoldsThePart) {
     for (int body : turntest::ReceiveStepParts(GetParam())) {
         QVPosition point;
@@ -121,6 +110,6 @@ std::string PartTestName(const ::testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, TurnedPartProfile, ::testing::ValuesIn(turntest::TurnedPartFiles()), PartTestName);
-INSTANTIATE_TEST_SUITE_P(Shared, SweptTurnedPartProfile, ::testing::ValuesIn(SweptPartFiles()), PartTestName);
+INSTANTIATE_TEST_SUITE_P(Shared, SweptTurnedPartProfile, ::testing::ValuesIn(turntest::TurnedPartFiles()), PartTestName);
 
 }  // namespace
