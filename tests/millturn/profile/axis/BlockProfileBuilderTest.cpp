@@ -248,6 +248,8 @@ TEST_P(BlockProfileOfFixture, HasTheExpectedSegmentsAndSheet) {
     EXPECT_EQ(run.faceSpans, 0);
     ExpectSheetClosedToAxis(run.sheet, run.start, z, QVPosition());
     ExpectEdgesOnFaces(run, body);
+    // Every step's edge, and no connector or axis edge, goes back to the face it came from.
+    EXPECT_EQ(run.map.GetCount(), static_cast<int>(c.steps.size()));
     if (c.revolvesToPart) {
         const double want = turntest::ProfileRevolvedVolume(fixture);
         EXPECT_NEAR(RevolvedVolume(run.sheet, z, QVPosition()), want, 1e-6 * want);
