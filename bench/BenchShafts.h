@@ -11,10 +11,13 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepLib.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -101,6 +104,35 @@ inline int ThreadedShaft(int turns, double pitch, double r) {
   if (!fuse.IsDone()) return 0;
   kivu::pk::store::Tag body = 0;
   const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), fuse.Shape(),
+                                                    kivu::pk::bridge::FromShapeOptions(), body);
+  return status.ok() ? static_cast<int>(body) : 0;
+}
+
+// A mill-turn nozzle: a block 20 wide and 11 high whose length grows with n, a turned nozzle of
+// radius 4 with a conical tip below it about the Z axis, a bore of radius 1 along the axis through
+// both, and n cross holes of radius 1 through the block along X, in two rows beside the bore, as
+// the heater and sensor holes of a heater block; with nurbs every face on a B-surface. 0 when OCCT
+// fails.
+inline int CrossHoledBlock(int n, bool nurbs) {
+  const int perSide = (n + 3) / 4;
+  const double half = 4.0 + 3.0 * perSide + 1.0;
+  TopoDS_Shape solid = BRepPrimAPI_MakeBox(gp_Pnt(-10, -half, 0), gp_Pnt(10, half, 11)).Shape();
+  const gp_Ax2 down(gp_Pnt(0, 0, 0), gp_Dir(0, 0, -1));
+  solid = BRepAlgoAPI_Fuse(solid, BRepPrimAPI_MakeCylinder(down, 4.0, 8.0).Shape()).Shape();
+  const gp_Ax2 tip(gp_Pnt(0, 0, -8), gp_Dir(0, 0, -1));
+  solid = BRepAlgoAPI_Fuse(solid, BRepPrimAPI_MakeCone(tip, 4.0, 1.5, 2.0).Shape()).Shape();
+  const gp_Ax2 bore(gp_Pnt(0, 0, -11), gp_Dir(0, 0, 1));
+  solid = BRepAlgoAPI_Cut(solid, BRepPrimAPI_MakeCylinder(bore, 1.0, 23.0).Shape()).Shape();
+  for (int i = 0; i < n; ++i) {
+    const double y = (i % 2 ? -1.0 : 1.0) * (4.0 + 3.0 * (i / 4));
+    const double z = (i / 2) % 2 ? 7.5 : 3.5;
+    const gp_Ax2 hole(gp_Pnt(-11, y, z), gp_Dir(1, 0, 0));
+    solid = BRepAlgoAPI_Cut(solid, BRepPrimAPI_MakeCylinder(hole, 1.0, 22.0).Shape()).Shape();
+  }
+  if (solid.IsNull()) return 0;
+  if (nurbs) solid = BRepBuilderAPI_NurbsConvert(solid).Shape();
+  kivu::pk::store::Tag body = 0;
+  const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), solid,
                                                     kivu::pk::bridge::FromShapeOptions(), body);
   return status.ok() ? static_cast<int>(body) : 0;
 }

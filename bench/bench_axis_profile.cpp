@@ -1,6 +1,7 @@
 // The axis profile builder on the turned parts (data/turned), beside OCCT's read of the same file,
 // and on shafts with 1, 10 and 100 grooves made here.
-// Per part, in the same process:
+// Per part, in the same process, the turned-region run and the two profiles each on a read of the
+// file of its own, so that neither is timed on what the other has already measured and kept:
 //   - faces:                 the faces of the part's solids;
 //   - occt_read_ms:          OCCT's read and transfer of the file (STEPControl_Reader);
 //   - outer_s, bore_s:       the outer block profile of every solid about the axis most of its faces
@@ -17,7 +18,9 @@
 //   - turned_us_per_face:    the same for the turned-region run, also on tubes whose bore is split
 //                            into n faces of one cylinder, analytic and on B-surfaces
 //                            (BM_SplitBore/<n>/<nurbs>), and on threaded shafts of several turns,
-//                            pitches and radii (BM_Thread/<turns>/<pitch x 10>/<radius>).
+//                            pitches and radii (BM_Thread/<turns>/<pitch x 10>/<radius>), and on
+//                            mill-turn nozzles whose block carries 1, 10 or 50 cross holes,
+//                            analytic and on B-surfaces (BM_CrossHoles/<n>/<nurbs>).
 // The hole faces of the outer profile are found by the hole recognition, as in the library.
 //
 // Run: build-release/bench/bench_axis_profile. KIVU_DATA_DIR locates the parts.
@@ -146,6 +149,15 @@ int RunProfiles(const std::vector<int>& bodies, double& outer, double& bore, int
   return faces;
 }
 
+// The store's read of the file; false, with the run skipped, when it fails.
+bool ReadParts(benchmark::State& state, const std::string& path, std::vector<PK_PART_t>& parts) {
+  parts.clear();
+  std::string message;
+  if (kivu::pk::xt::ReceiveStep(path, parts, message) == PK_ERROR_no_errors) return true;
+  state.SkipWithError(message.c_str());
+  return false;
+}
+
 const std::vector<PartFile>& Parts() {
   static const std::vector<PartFile> parts =
       WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "turned"), "axis-profile", false);
@@ -158,18 +170,16 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
     if (!MeasureOcctRead(state, part.path, ref)) return;
+    // Each run on a read of its own, so that neither finds what the other measured.
     std::vector<PK_PART_t> parts;
-    std::string message;
-    if (kivu::pk::xt::ReceiveStep(part.path, parts, message) != PK_ERROR_no_errors) {
-      state.SkipWithError(message.c_str());
-      return;
-    }
-    std::vector<int> bodies(parts.begin(), parts.end());
+    if (!ReadParts(state, part.path, parts)) return;
+    double turned = 0.0, seedTime = 0.0;
+    const int turnedBuilt = RunTurned({parts.begin(), parts.end()}, turned, seedTime);
+    DeleteParts(parts);
+    if (!ReadParts(state, part.path, parts)) return;
     double outer = 0.0, bore = 0.0;
     int built = 0;
-    const int faces = RunProfiles(bodies, outer, bore, built);
-    double turned = 0.0, seedTime = 0.0;
-    const int turnedBuilt = RunTurned(bodies, turned, seedTime);
+    const int faces = RunProfiles({parts.begin(), parts.end()}, outer, bore, built);
     DeleteParts(parts);
     state.counters["turned_s"] = turned;
     state.counters["seed_s"] = seedTime;
@@ -233,6 +243,32 @@ void BM_SplitBore(benchmark::State& state) {
   PK_ENTITY_delete(1, &tag);
 }
 
+// Both profiles and the turned-region run on a mill-turn nozzle whose block carries n cross holes
+// (BM_CrossHoles/<n>/<nurbs>): the cost per face as the block's holes, which are no part of the
+// turned region, grow, analytic and on B-surfaces.
+void BM_CrossHoles(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  InstallBlockProfileHoleFaceFinder();
+  const int body = CrossHoledBlock(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (!body) {
+    state.SkipWithError("no block");
+    return;
+  }
+  for (auto _ : state) {
+    double outer = 0.0, bore = 0.0;
+    int built = 0;
+    const int faces = RunProfiles({body}, outer, bore, built);
+    double turned = 0.0, seedTime = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
+    state.counters["faces"] = faces;
+    state.counters["built"] = built;
+    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
+    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
 // Both profiles and the turned-region run on threaded shafts (BM_Thread/<turns>/<pitch in tenths
 // of a unit>/<shaft radius>): the cost per face as the thread's turns grow, and for fine and coarse
 // pitches on thin and thick shafts.
@@ -270,6 +306,10 @@ int main(int argc, char** argv) {
       benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_SplitBore", BM_SplitBore)
       ->ArgsProduct({{1, 10, 100}, {0, 1}})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CrossHoles", BM_CrossHoles)
+      ->ArgsProduct({{1, 10, 50}, {0, 1}})
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Thread", BM_Thread)

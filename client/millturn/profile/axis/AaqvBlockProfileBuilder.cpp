@@ -388,10 +388,10 @@ int AaqvBlockProfileBuilder::CollectRecessWallFaces(const QVFace& face, AQVList<
         QVLoop(inner[l]).GetCoEdges(coedges);
         for (int k = 0; k < coedges.GetCount(); ++k) {
             const QVCoEdge coedge(coedges[k]);
-            if (!CoEdgeIsDoublyConvex(coedge))
-                continue;
+            // The topology is asked before the convexity at the coedge's ends, which on a
+            // free-form wall costs far more than everything else here.
             const QVFace wall = coedge.GetAdjacentFace();
-            if (wall.IsNull())
+            if (wall.IsNull() || excluded.Find(wall.GetTag()))
                 continue;
             const int partnerLoop = GetPartnerCoEdge(coedge).GetLoop().GetTag();
             QVTagList wallOuter;
@@ -411,7 +411,7 @@ int AaqvBlockProfileBuilder::CollectRecessWallFaces(const QVFace& face, AQVList<
                 if (marked)
                     break;
             }
-            if (marked && !IsRevolvedAboutAxis(wall))
+            if (marked && !IsRevolvedAboutAxis(wall) && CoEdgeIsDoublyConvex(coedge))
                 excluded.AddUnique(wall.GetTag());
         }
     }

@@ -4,6 +4,8 @@
 // back to the part faces that made them.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
@@ -205,18 +207,88 @@ int AaqvBlockProfileBuilder::MakeProfileSheet(QVBody* sheet) {
     return result;
 }
 
+namespace {
+
+// The stretch along the axis (z of the axis frame) within which a point can lie on a segment's
+// piece: the ends of a line's interval widened by what the interval's QV_RESABS slack moves along
+// it, or the whole circle of an arc (whose interval may carry an offset and run over its seam),
+// widened by the on-curve tolerance. Other curves, and lines without length, reach everywhere.
+struct AxialReach {
+    double low = 0.0;
+    double high = 0.0;
+    int everywhere = 1;
+};
+
+AxialReach ReachOf(TqvProfileSegmentRecord& s) {
+    AxialReach r;
+    QVCurve& curve = s.GetCurve();
+    if (s.GetCurveKind() == 1) {
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (!curve.GetCircleParams(centre, axis, radius)) return r;
+        const double margin = 2.0 * kFine + 1e-9;
+        r.low = centre.z() - radius - margin;
+        r.high = centre.z() + radius + margin;
+        r.everywhere = 0;
+    } else if (s.GetCurveKind() == 0) {
+        const double length = s.interval.high() - s.interval.low();
+        if (!(length > 0.0)) return r;
+        const QVPosition a = EvalCurveAt(curve, s.interval.low());
+        const QVPosition b = EvalCurveAt(curve, s.interval.high());
+        const double speed = (b - a).len() / length;
+        const double margin = 2.0 * (speed * QV_RESABS + kFine) + 1e-9;
+        r.low = std::min(a.z(), b.z()) - margin;
+        r.high = std::max(a.z(), b.z()) + margin;
+        r.everywhere = 0;
+    }
+    return r;
+}
+
+}  // namespace
+
+// Each sheet edge goes to the first segment, in segment order, on whose piece its middle lies. The
+// segments that can hold a point at the middle's height are found through their axial reaches,
+// sorted by their low ends, so that a profile of many steps is not searched through for every edge.
 int AaqvBlockProfileBuilder::MapEdgesToFaces(const QVBody& sheet, AQVOrderedMap<int, int>* edgeFaceMap,
                                              AQVList<int>* sideTwoFaces, AQVList<int>* sideOneFaces) {
     if (!edgeFaceMap)
         return 0;
+    std::vector<std::pair<AxialReach, int>> reaches;
+    std::vector<int> everywhere;
+    for (int k = 0; k < m_segments.GetCount(); ++k) {
+        TqvProfileSegmentRecord& S = m_segments[k];
+        if (S.face.IsNull() || S.GetCurve().IsNull())
+            continue;
+        const AxialReach r = ReachOf(S);
+        if (r.everywhere)
+            everywhere.push_back(k);
+        else
+            reaches.push_back({r, k});
+    }
+    std::sort(reaches.begin(), reaches.end(),
+              [](const auto& a, const auto& b) { return a.first.low < b.first.low; });
+    // The highest reach among the first i + 1 reaches: the backward scan from a height stops where no
+    // earlier reach gets up to it.
+    std::vector<double> highest(reaches.size());
+    for (size_t i = 0; i < reaches.size(); ++i)
+        highest[i] = i == 0 ? reaches[i].first.high : std::max(highest[i - 1], reaches[i].first.high);
+
     QVTagList edges;
     sheet.GetAllEdges(edges);
+    std::vector<int> candidates;
     for (int i = 0; i < edges.GetCount(); ++i) {
         const QVPosition M = QVEdge(edges[i]).GetMidPos();
-        for (int k = 0; k < m_segments.GetCount(); ++k) {
+        const double z = M.z();
+        candidates = everywhere;
+        auto after = std::upper_bound(reaches.begin(), reaches.end(), z,
+                                      [](double v, const auto& r) { return v < r.first.low; });
+        for (auto j = after - reaches.begin() - 1; j >= 0 && highest[j] >= z; --j)
+            if (reaches[j].first.high >= z)
+                candidates.push_back(reaches[j].second);
+        std::sort(candidates.begin(), candidates.end());
+        for (const int k : candidates) {
             TqvProfileSegmentRecord& S = m_segments[k];
-            if (S.face.IsNull() || S.GetCurve().IsNull())
-                continue;
             double t = 0.0;
             if (!GetCurveParamAt(S.GetCurve(), M, &t))
                 continue;

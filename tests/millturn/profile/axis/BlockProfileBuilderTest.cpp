@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -17,7 +18,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Trsf.hxx>
 
@@ -248,6 +251,8 @@ TEST_P(BlockProfileOfFixture, HasTheExpectedSegmentsAndSheet) {
     EXPECT_EQ(run.faceSpans, 0);
     ExpectSheetClosedToAxis(run.sheet, run.start, z, QVPosition());
     ExpectEdgesOnFaces(run, body);
+    // Every step's edge, and no connector or axis edge, goes back to the face it came from.
+    EXPECT_EQ(run.map.GetCount(), static_cast<int>(c.steps.size()));
     if (c.revolvesToPart) {
         const double want = turntest::ProfileRevolvedVolume(fixture);
         EXPECT_NEAR(RevolvedVolume(run.sheet, z, QVPosition()), want, 1e-6 * want);
@@ -598,6 +603,37 @@ int QuarteredShaft(bool bsurface) {
                                                       kivu::pk::bridge::FromShapeOptions(), body);
     EXPECT_TRUE(status.ok()) << status.message;
     return static_cast<int>(body);
+}
+
+// A bushing of radius 10 on a bore of radius 5, 30 high, with a spherical dimple of radius 2 sunk
+// 1.5 deep into its outside at mid height, analytic or on B-surfaces.
+int DimpledBushing(bool bsurface) {
+    const TopoDS_Shape bushing = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(10.0, 30.0).Shape(),
+                                                 BRepPrimAPI_MakeCylinder(5.0, 30.0).Shape())
+                                     .Shape();
+    TopoDS_Shape shape =
+        BRepAlgoAPI_Cut(bushing, BRepPrimAPI_MakeSphere(gp_Pnt(10.5, 0, 15), 2.0).Shape()).Shape();
+    if (bsurface) shape = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    kivu::pk::store::Tag body = 0;
+    const auto status = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape,
+                                                      kivu::pk::bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return static_cast<int>(body);
+}
+
+// The wall of a recess sunk into a face through an inner loop across edges convex at both ends is
+// no candidate: the bore profile, where no hole recognition drops it, is the bore alone.
+TEST(BlockProfileBuilder, RecessWallIsNoCandidate) {
+    for (bool bsurface : {false, true}) {
+        const int body = DimpledBushing(bsurface);
+        ASSERT_NE(body, 0);
+        ProfileRun run = BuildAbout(body, 1);
+        ASSERT_EQ(run.ok, 1) << bsurface;
+        EXPECT_EQ(run.faceSpans, 0) << bsurface;
+        ExpectSteps(run.steps, {{5, 0, 5, 30}}, 1e-9);
+        QVBody(run.sheet).DeleteBody();
+        turntest::DeleteBody(body);
+    }
 }
 
 // The quarters that do not reach the half-plane change nothing: the profile is that of the whole
