@@ -17,7 +17,7 @@
 namespace {
 
 std::string WriteFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    const std::string path = std::string(kivu::test::ProcessTempDir()) + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -100,7 +100,7 @@ TEST(TurnProfileDefinitions, NoPathOrNoFileGivesNothingQuietly) {
     AQVList<QVTurnProfileDef*> list;
     std::string message;
     EXPECT_EQ(aaqv::ReadProfileDefinitions(nullptr, list, message), 0);
-    EXPECT_EQ(aaqv::ReadProfileDefinitions((::testing::TempDir() + "/no-such-file").c_str(), list, message), 0);
+    EXPECT_EQ(aaqv::ReadProfileDefinitions((std::string(kivu::test::ProcessTempDir()) + "/no-such-file").c_str(), list, message), 0);
     EXPECT_EQ(message, "");
     const std::string path = WriteFile("defs-none.txt", "START_PRF_DEF NAME A END_PRF_DEF\n");
     EXPECT_EQ(aaqv::ReadProfileDefinitions(path.c_str(), list, message), 0);

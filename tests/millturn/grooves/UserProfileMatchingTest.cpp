@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GrooveFixtures.h"
+#include "TestPaths.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "containers/AQVLinList.h"
 #include "millturn/grooves/AaqvEntity.h"
@@ -31,7 +32,7 @@ int UserLibrary(int request, void* argument) {
 }
 
 std::string WriteDefinitions(const std::string& name, const std::string& blocks) {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    const std::string path = std::string(kivu::test::ProcessTempDir()) + "/" + name;
     std::ofstream(path) << "START_PRF_DEFS\n" << blocks;
     return path;
 }

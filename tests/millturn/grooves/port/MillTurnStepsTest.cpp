@@ -13,6 +13,7 @@
 #include "GrooveFixtures.h"
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
+#include "TestPaths.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
@@ -192,7 +193,7 @@ TEST_P(MillTurnSteps, UserTurnProfilesTakeTheStretchesTheyDescribe) {
     ASSERT_NE(body, 0);
     for (double depth : {1.5, 2.0}) {
         const std::string bottom = std::to_string(10.0 - depth);
-        const std::string path = ::testing::TempDir() + "/oring-profile.txt";
+        const std::string path = std::string(kivu::test::ProcessTempDir()) + "/oring-profile.txt";
         std::ofstream(path) << "START_PRF_DEFS START_PRF_DEF NAMES 2 Seal ORing\n"
                                "LINE 20 10 15 10 NONE 0\n"
                                "LINE 12 10 12 " << bottom << " NONE\n"
