@@ -210,49 +210,58 @@ TEST(TurningFamily, RowsOfEqualGroovesBecomeUniformGrooveClusters) {
     }
 }
 
-// The end profiles of shafts whose ends are chamfered, filleted or stepped: from an end face inward
-// the stretches of a growing radius are one external end profile, listed once, with the radii of
-// its two ends and the shoulders between its members as its walls.
+// The end profiles of shafts whose ends are chamfered, filleted or stepped, and of a stepped bore:
+// from an end face inward the stretches of a growing radius (of a shrinking one in a bore) are one
+// end profile, listed once, with the radius at its inner end and the shoulders between its members
+// as its walls.
 TEST(TurningFamily, ShaftEndsBecomeEndProfilesWithTheirStretches) {
     const double h = 1.0 - std::sqrt(0.5);
     struct Case {
         turntest::Fixture fixture;
         int members;
-        int location;  // 5 left, 6 right
+        int location;  // 5 left, 6 right; 2 a bore open at both ends
         double topRadius, bottomRadius;
         int walls;
+        int type = 23;  // 22 for the bore's end profile
     };
     const std::vector<Case> cases = {
         {{"ChamferedEnd", {{0, 0}, {9, 0}, {10, 1}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
         {{"FilletedEnd", {{0, 0}, {9, 0}, {10, 1, true, 9 + std::sqrt(0.5), h}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
         {{"SteppedEnd", {{0, 0}, {10, 0}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}}}, 3, 6, 5, 10, 2},
+        {{"SteppedBore", {{5, 0}, {10, 0}, {10, 30}, {3, 30}, {3, 10}, {5, 10}}}, 2, 2, 5, 3, 1, 22},
     };
     for (const Case& c : cases) {
         for (bool bsurface : {false, true}) {
             SCOPED_TRACE(c.fixture.name + (bsurface ? ", B-surface" : ", analytic"));
             const TurnedRun run = RunTurning(c.fixture, bsurface);
+            // The bushing's outside is one stretch and an end profile of its own.
             ASSERT_EQ(run.Count(23), 1);
-            EXPECT_EQ(run.Count(22), 0);
+            EXPECT_EQ(run.Count(22), c.type == 22 ? 1 : 0);
             for (const FeatureRecord& f : run.features) {
-                if (f.type != 23) continue;
-                EXPECT_EQ(f.display, "External End Profile");
+                if (f.type != c.type) continue;
+                EXPECT_EQ(f.display, c.type == 23 ? "External End Profile" : "Internal End Profile");
                 EXPECT_EQ(Parameter(f, "Location"), c.location);
                 EXPECT_NEAR(Parameter(f, "BottomRadius"), c.bottomRadius, 1e-9);
                 ASSERT_EQ(f.members.size(), static_cast<size_t>(c.members));
-                // The members run from the part's end inward, their radii never shrinking.
-                double previous = 0.0;
+                // The members run from the part's end inward, their radii never shrinking (never
+                // growing in a bore).
+                double previous = c.type == 23 ? 0.0 : 1e9;
                 std::set<int> faces;
                 for (int id : f.members) {
                     const FeatureRecord* m = run.ById(id);
                     ASSERT_NE(m, nullptr);
-                    EXPECT_EQ(m->type, 20);
+                    EXPECT_EQ(m->type, c.type == 23 ? 20 : 19);
                     const double mean = (Parameter(*m, "TopRadius") + Parameter(*m, "BottomRadius")) / 2;
-                    EXPECT_GT(mean, previous);
+                    if (c.type == 23)
+                        EXPECT_GT(mean, previous);
+                    else
+                        EXPECT_LT(mean, previous);
                     previous = mean;
                     for (const auto& face : m->faces) faces.insert(face.index);
                 }
                 const FeatureRecord* first = run.ById(f.members.front());
-                EXPECT_NEAR(std::min(Parameter(*first, "TopRadius"), Parameter(*first, "BottomRadius")), c.topRadius, 1e-9);
+                const double a = Parameter(*first, "TopRadius"), b = Parameter(*first, "BottomRadius");
+                EXPECT_NEAR(c.type == 23 ? std::min(a, b) : std::max(a, b), c.topRadius, 1e-9);
                 // Its faces: those of its members and the shoulders between them.
                 EXPECT_EQ(f.faces.size(), faces.size() + c.walls);
                 for (const auto& face : f.faces) faces.erase(face.index);
