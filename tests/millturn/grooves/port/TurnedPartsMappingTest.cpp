@@ -139,14 +139,23 @@ TEST_P(TurnedFixtureMapping, GivesTheTurnedFeaturesOfTheOutline) {
 // faces; a chamfer at a top corner goes to the element beside the mouth, joins that element's other
 // faces, and the groove keeps a copy of its own.
 TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideIt) {
+    const double q = std::sqrt(0.125);  // a 0.5 fillet's offset at 45 degrees
     struct Case {
         turntest::Fixture fixture;
         int bottomBlends;     // on the groove's two bottom-corner lists
         int topBlends;        // on the groove's two top-corner lists
         int elementBlends;    // on the elements' corner lists
         int grooveOtherFaces;
+        bool bsurfaceToo = true;
     };
     const std::vector<Case> cases = {
+        // Fillets that the suppressor cannot take off stay faces of the region: the groove is still
+        // found, with the fillets in its own profile and no corner blends. (The groove recognizer
+        // does not find this groove on the B-surface copy, with or without the option.)
+        {{"FilletedGrooveBottom",
+          {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5, true, 9 - q, 8.5 - q}, {8.5, 11.5}, {9, 12, true, 9 - q, 11.5 + q},
+           {10, 12}, {10, 30}, {0, 30}}},
+         0, 0, 0, 0, false},
         {{"ChamferedGrooveBottom", {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5}, {8.5, 11.5}, {9, 12}, {10, 12}, {10, 30}, {0, 30}}},
          2, 0, 0, 2},
         {{"ChamferedGrooveMouth", {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}}},
@@ -159,6 +168,7 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
     options.SetTurnOptions(turn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture.name);
+        if (GetParam() && !c.bsurfaceToo) continue;
         const int made = turntest::MakeFixtureBody(c.fixture, GetParam());
         ASSERT_NE(made, 0);
         int bottom = 0, top = 0, onElements = 0, grooves = 0, other = -1;
