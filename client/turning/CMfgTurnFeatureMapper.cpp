@@ -77,6 +77,7 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
     recognitionParams = TqvRecognitionParams();
     orderedGrooveProfile = faceFeatures = suppressTurnedBlends = userCompoundHolesInTurn = 0;
     lockSeats = sphericalSeats = 0;
+    uniformGrooveClusters = 1;
     minLockSeatAngle = 10.0;
     maxLockSeatAngle = 45.0;
     if (const CMfgRecognitionOptions* options = context->GetOptions()) {
@@ -87,6 +88,7 @@ int CMfgTurnFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBod
         faceFeatures = turn.GetFaceFeature();
         lockSeats = turn.GetLockSeats();
         sphericalSeats = turn.GetSphericalSeats();
+        uniformGrooveClusters = turn.GetUniformGrooveCluster();
         minLockSeatAngle = turn.GetMinLockSeatAngle();
         maxLockSeatAngle = turn.GetMaxLockSeatAngle();
         suppressTurnedBlends = turn.GetSuppressFilletsAndChamfers() == 1 ? 1 : 0;

@@ -25,7 +25,9 @@
 
 class CflFeature;
 class CMfgFeature;
+class CMfgEndProfileFeature;
 class CMfgGrooveFeature;
+class CMfgGrooveProfileFeature;
 class CMfgTurnFeature;
 class TqvEdge;
 class TqvEdgeElement;
@@ -236,6 +238,89 @@ public:
     // A groove profile's own segments, else those of its first groove member.
     static AQVList<QVProfileSegment*> ProfileOfCompound(CMfgTurnFeature* compound);
 
+    // End profiles: the stepped contour at each end of the part that an outer or inner profile
+    // reaches, its radius only growing (outer, type 23) or only shrinking (bore, type 22) inward,
+    // as one feature whose members are the element features of the stretch; an end profile that
+    // repeats or lies inside an earlier one is dropped, one that holds an earlier one replaces it.
+    void MapEndProfiles(CMfgPtrList& result, const AQVList<TqvFeature*>& profiles);
+    // 1 when the profile's edge at the index reaches an axial extreme of the part; side becomes 1
+    // for the right end, 0 for the left (left alone when neither end face nor neighbour tells).
+    int FindProfileEndSide(const TqvFeature* feature, int edgeIndex, int& side) const;
+    // An end index of 0 walks the profile from its first edge, any other from its last.
+    void MapEndProfileAtEnd(const TqvFeature* feature, int endIndex, int side, CMfgPtrList& result);
+    int AcceptEndProfile(CMfgFeature* made, CMfgPtrList& result);
+    // The element features met from the profile's end inward while the mean radius keeps its
+    // trend and the radial direction of the first member holds.
+    void CollectEndProfileMembers(const TqvFeature* feature, int type, int fromLast, CMfgPtrList& members) const;
+    static int IsMeanRadiusInOrder(double mean, double previous, int type);
+    int HasRadialDirection(CMfgTurnFeature* member, int direction) const;
+    // Orders the members along the axis (reversed, with their tops and bottoms exchanged, so that an
+    // outer end profile starts at its smallest radius and a bore at its largest), stores them and
+    // the bottom, wall and element faces they give.
+    void SetEndProfileMembers(CMfgEndProfileFeature* profile, CMfgPtrList& members) const;
+    int IsMemberOrderReversed(const CMfgPtrList& members, int type) const;
+    // The members before the first segment that breaks the radial trend of the trial segments; 1
+    // when there is such a segment.
+    int TrimMembersAtStep(CMfgEndProfileFeature* profile, const AQVList<QVProfileSegment*>& segments,
+                          CMfgPtrList& kept) const;
+    void RebuildEndProfileSegments(const TqvFeature* feature, CMfgTurnFeature* profile);
+    void SetEndProfileParameters(CMfgTurnFeature* profile, const CMfgPtrList& members, int type, int location) const;
+    int IsOnEndFace(const QVPosition& point) const;
+    // Profile segments of an end profile from the profile's edges on its faces, chained along the
+    // axis and read from the part end inward: the trial list keeps each segment's direction, the
+    // final one turns each segment too when the order is reversed.
+    void BuildTurnFeatureSegments(const TqvFeature* feature, CMfgTurnFeature* turn, AQVList<QVProfileSegment*>& segments);
+    void BuildEndProfileSegments(const TqvFeature* feature, CMfgTurnFeature* turn, AQVList<QVProfileSegment*>& segments);
+    // 1 when the profile holds more model edges on the feature's faces than the feature has faces.
+    int CollectProfileEdges(const TqvFeature* feature, CMfgTurnFeature* turn, AQVList<int>& edges) const;
+    void DropEndEdges(CMfgTurnFeature* turn, AQVList<int>& edges) const;
+    // Ascending by the axial coordinate of a point inside each face.
+    void SortFacesAlongAxis(AQVList<int>& faces) const;
+    double RadiusOf(const QVPosition& point) const;
+    QVPosition AxisFootOf(const QVPosition& point) const;
+    const CMfgPtrList& GetRightSideEndProfiles() const { return rightSideEndProfiles; }
+
+    // Uniform groove clusters: a row of two or more equal outer grooves whose groove profiles lie
+    // between elements of one radius at equal spacing becomes one cluster (type 27) of the grooves
+    // and those elements; the groove profiles it replaces leave the list and are deleted.
+    void MapUniformGrooveClusters(CMfgPtrList& profiles, CMfgPtrList& clusters);
+    int AreGroovesUniform(CMfgGrooveFeature* a, CMfgGrooveFeature* b) const;
+    int HaveMatchingFaces(CMfgFeature* a, CMfgFeature* b) const;
+    int CollectUniformRun(CMfgPtrList& profiles, CMfgPtrList& grooves) const;
+    void GetNeighbourElements(CMfgGrooveProfileFeature* profile, CMfgTurnFeature*& first,
+                              CMfgTurnFeature*& second) const;
+    void GetAdjacentFeaturesOfProfile(CMfgGrooveProfileFeature* profile, CMfgPtrList& features) const;
+    static CMfgGrooveFeature* GetGrooveOfProfile(CMfgGrooveProfileFeature* profile, CMfgPtrList& external);
+    static int SplitProfileMembers(const CMfgPtrList& members, CMfgPtrList& external, CMfgPtrList& grooves);
+    static int HaveEqualRadii(CMfgTurnFeature* a, CMfgTurnFeature* b);
+    int GetAxialSpacing(CMfgTurnFeature* a, CMfgTurnFeature* b, double& distance) const;
+    // The cluster's members: its grooves, the elements beside them, all in axial order.
+    void SortClusterMembers(CMfgPtrList& members) const;
+    void SetClusterParameters(CMfgGrooveProfileFeature* cluster);
+    void SetClusterSegments(CMfgGrooveProfileFeature* cluster);
+    void AddAdjacentFeatures(CMfgPtrList& members) const;
+    // -1 when a comes first along the axis, else 1 (never 0): by the upper, then the lower end of
+    // a representative segment of each.
+    int CompareAlongAxis(CMfgFeature* a, CMfgFeature* b) const;
+    // Direction 0 in axial order, 1 reversed.
+    void SortAlongAxisInto(CMfgPtrList& features, int direction) const;
+
+    // Groove corner blends: the chamfers and fillets taken off the turn body that sit in a groove's
+    // corners become fillet features, those of the bottom corners on the groove, those of the top
+    // corners on the groove and on the element beside its mouth.
+    void MapGrooveCornerBlends(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves);
+    void MapCornerBlendsOfGroove(const TqvFeature* feature, CMfgGrooveFeature* groove);
+    static int GetCornerPoint(const TqvEdge& a, const TqvEdge& b, QVPosition& point);
+    CMfgFeature* FindFeatureOfFace(int face) const;
+    static void ReplaceCornerBlends(CMfgTurnFeature* feature, const CMfgPtrList& blends, int first);
+    static void DeleteFeatures(CMfgPtrList& features);
+    // The turned blend whose two sides hold both faces, its face list grown by the faces of the
+    // blends concentric with it and of its size when a face has one outer loop; null when none.
+    CflFeature* FindBlendBetweenFaces(int a, int b);
+    void CollectConcentricBlendFaces(CflFeature* blend, AQVList<int>& faces) const;
+    static int GetBlendCircle(CflFeature* blend, QVPosition& centre, double& radius);
+    void SetTurnedBlends(const AQVList<CflFeature*>& blends) { turnedBlends = blends; }
+
     // A groove found inside another one (its partner) becomes its child; the lists run in parallel.
     static void LinkNestedGrooves(const AQVList<TqvFeature*>& turned, const CMfgPtrList& grooves);
 
@@ -277,8 +362,15 @@ protected:
     // Outer (type 20) and inner (type 19) element features of the region, and their faces.
     CMfgPtrList externalElements, internalElements;
     AQVList<int> externalElementFaces, internalElementFaces, outerGrooveFaces, innerGrooveFaces;
-    // While groove profiles are made: face -> the elements on it.
+    // The bore end profiles (type 22) at the right end face of the latest region (not owned).
+    CMfgPtrList rightSideEndProfiles;
+    // The turn option "Uniform Groove Cluster" of the run.
+    int uniformGrooveClusters = 1;
+    // While groove profiles, corner blends, end profiles and clusters are made: face -> the
+    // elements on it.
     std::map<int, std::vector<CMfgFeature*>> featuresOnFaces;
+    // Records the inner, then the outer elements on their faces.
+    void RecordElementsOnFaces();
     TqvRecognitionParams recognitionParams;
     // The turn options "Ordered Groove Profile", "Face Feature" and "Suppress Fillets And
     // Chamfers" of the run.
@@ -317,6 +409,10 @@ private:
     // One region record of Map: recognition, the worker's run and the dispatch of what it found.
     void MapRegionRecord(TqvRegionInfo* record, CMfgPtrList& result, const AQVOrderedMap<int, int>& context);
     void MapEndFace(TqvFeature* feature, int location);
+    // The segments of the profile's edges on the end profile's faces, sorted, chained and closed
+    // along the axis, then read from the part end inward (each segment turned too with turnEach).
+    void BuildChainedEndSegments(const TqvFeature* feature, CMfgTurnFeature* turn,
+                                 AQVList<QVProfileSegment*>& segments, int turnEach);
     // The latest region's result body until Map hands it out.
     int m_resultBody = 0;
 };

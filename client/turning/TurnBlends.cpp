@@ -8,6 +8,7 @@
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "Chamfil/Recognise/CflSuppressor.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflRecords.h"
 #include "featuremodel/TurnRegions.h"
 #include "geometry/QVTolerance.h"
@@ -69,7 +70,6 @@ void CMfgTurnFeatureMapper::TakeTurnedBlends(int body, TqvRegion* region) {
             rejected.AddUnique(feature);
         }
     }
-    region->SetFaces(faces);
     CflChainOptions chainOptions;
     init_cfl_chain_options(&chainOptions);
     AQVList<CflChain*> chains;
@@ -78,15 +78,32 @@ void CMfgTurnFeatureMapper::TakeTurnedBlends(int body, TqvRegion* region) {
         CflSuppressorParams suppressorParams;
         init_cfl_suppressor_params(&suppressorParams);
         aqv_cfl_suppress_chains(body, chains, &suppressorParams);
+    }
+    // A blend that is still on the body (no chain took it, or the suppressor could not take it
+    // off) stays a face of the region and of its profile; only the blends taken off are kept.
+    QVTagList left;
+    QVBody(body).GetAllFaces(left);
+    AQVList<int> onBody;
+    for (int i = 0; i < left.GetCount(); ++i) onBody.Append(left[i]);
+    AQVList<CflFeature*> taken, stayed;
+    for (int i = 0; i < accepted.GetCount(); ++i) {
+        const int face = accepted[i]->GetData()->GetBlendFaces()[0];
+        if (chains.GetCount() > 0 && !onBody.Find(face)) {
+            taken.Append(accepted[i]);
+        } else {
+            stayed.Append(accepted[i]);
+            faces.AddUnique(face);
+        }
+    }
+    region->SetFaces(faces);
+    if (chains.GetCount() > 0) {
         for (int i = 0; i < turnedBlends.GetCount(); ++i)
-            if (!accepted.Find(turnedBlends[i])) delete turnedBlends[i];
-        turnedBlends = accepted;
-    } else {
-        // Without a chain nothing is suppressed; the accepted blends are not kept.
-        for (int i = 0; i < accepted.GetCount(); ++i) delete accepted[i];
+            if (!taken.Find(turnedBlends[i])) delete turnedBlends[i];
+        turnedBlends = taken;
     }
     // The chains go before the blends they point to.
     chains.DeleteAll();
+    for (int i = 0; i < stayed.GetCount(); ++i) delete stayed[i];
     for (int i = 0; i < rejected.GetCount(); ++i) delete rejected[i];
     aqv_cfl_terminate();
 }

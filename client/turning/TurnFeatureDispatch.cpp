@@ -61,6 +61,7 @@ void CMfgTurnFeatureMapper::MapEndFace(TqvFeature* feature, int location) {
 
 int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMfgPtrList& result) {
     if (!m_millTurnProcess) return 0;
+    rightSideEndProfiles.RemoveAll();
     FindEndFaceTags(features);
     CMfgPtrList grooves, userProfiles;
     AQVList<TqvFeature*> grooveFeatures, profileStretches;
@@ -112,15 +113,26 @@ int CMfgTurnFeatureMapper::MapTurnedFeatures(AQVList<TqvFeature*>& features, CMf
         default: break;
         }
     }
+    // The corner blends of the grooves, then the end profiles of the outer and inner stretches.
+    MapGrooveCornerBlends(grooveFeatures, grooves);
+    CMfgPtrList endProfiles;
+    MapEndProfiles(endProfiles, profileStretches);
+    result.AddTailList(&endProfiles);
     // Top and bottom by the order of the end faces, over the elements and the grooves.
     CMfgPtrList oriented;
     oriented.AddTailList(&result);
     oriented.AddTailList(&grooves);
     OrientTopAndBottom(oriented);
     LinkNestedGrooves(grooveFeatures, grooves);
-    // Grooves between elements become groove profiles; the others stay plain grooves.
+    // Grooves between elements become groove profiles; the others stay plain grooves. Rows of
+    // equal groove profiles become clusters.
     CMfgPtrList grooveProfiles;
     MapGrooveProfiles(grooves, grooveProfiles);
+    if (uniformGrooveClusters) {
+        CMfgPtrList clusters;
+        MapUniformGrooveClusters(grooveProfiles, clusters);
+        result.AddTailList(&clusters);
+    }
     grooves.AddTailList(&grooveProfiles);
     // The grooves follow the elements and end-face features, the user turn profiles come last;
     // then all lie in axial order.

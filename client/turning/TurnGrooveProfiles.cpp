@@ -56,6 +56,23 @@ QVProfileSegment* CMfgTurnFeatureMapper::CopySegment(const QVProfileSegment* seg
     return segment ? new QVProfileSegment(*segment) : nullptr;
 }
 
+void CMfgTurnFeatureMapper::RecordElementsOnFaces() {
+    featuresOnFaces.clear();
+    for (const CMfgPtrList* side : {&internalElements, &externalElements})
+        for (CMfgFeature* feature : FeaturesOfList(*side)) {
+            auto* element = dynamic_cast<CMfgTurnFeature*>(feature);
+            if (!element) continue;
+            AQVList<int> faces;
+            element->GetFaces(faces);
+            for (int i = 0; i < faces.GetCount(); ++i) {
+                std::vector<CMfgFeature*>& on = featuresOnFaces[faces[i]];
+                bool listed = false;
+                for (CMfgFeature* f : on) listed = listed || f == element;
+                if (!listed) on.push_back(element);
+            }
+        }
+}
+
 void CMfgTurnFeatureMapper::CollectFeaturesOfFaces(const AQVList<int>& faces, CMfgPtrList& features) const {
     for (int i = 0; i < faces.GetCount(); ++i) {
         auto found = featuresOnFaces.find(faces[i]);
@@ -205,22 +222,11 @@ void CMfgTurnFeatureMapper::BuildCompoundSegments(CMfgTurnFeature* compound, con
 void CMfgTurnFeatureMapper::MapGrooveProfiles(CMfgPtrList& grooves, CMfgPtrList& profiles) {
     if (!m_millTurnProcess) return;
     // The elements are known on their faces while this step runs, the inner ones first.
-    featuresOnFaces.clear();
+    RecordElementsOnFaces();
     std::vector<CMfgTurnFeature*> elements;
     for (const CMfgPtrList* side : {&internalElements, &externalElements})
-        for (CMfgFeature* feature : FeaturesOfList(*side)) {
-            auto* element = dynamic_cast<CMfgTurnFeature*>(feature);
-            if (!element) continue;
-            elements.push_back(element);
-            AQVList<int> faces;
-            element->GetFaces(faces);
-            for (int i = 0; i < faces.GetCount(); ++i) {
-                std::vector<CMfgFeature*>& on = featuresOnFaces[faces[i]];
-                bool listed = false;
-                for (CMfgFeature* f : on) listed = listed || f == element;
-                if (!listed) on.push_back(element);
-            }
-        }
+        for (CMfgFeature* feature : FeaturesOfList(*side))
+            if (auto* element = dynamic_cast<CMfgTurnFeature*>(feature)) elements.push_back(element);
     const std::vector<CMfgFeature*> all = FeaturesOfList(grooves);
     grooves.RemoveAll();
     for (CMfgFeature* feature : all) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,4 +103,170 @@ TEST(TurningFamily, GroovesAndElementsOfTurnedPartsWithTheirSizes) {
         }
     }
     fs::remove_all(dir);
+}
+
+namespace {
+
+// A shaft of radius 10 over [0, 60] with a groove of width 2 down to radius 8.5 at each start.
+turntest::Fixture GroovedShaft(const char* name, const std::vector<double>& starts) {
+    turntest::Fixture f;
+    f.name = name;
+    f.profile = {{0, 0}, {10, 0}};
+    for (double z : starts) {
+        f.profile.push_back({10, z});
+        f.profile.push_back({8.5, z});
+        f.profile.push_back({8.5, z + 2});
+        f.profile.push_back({10, z + 2});
+    }
+    f.profile.push_back({10, 60});
+    f.profile.push_back({0, 60});
+    return f;
+}
+
+struct TurnedRun {
+    std::vector<FeatureRecord> features;
+    int Count(int type) const {
+        int n = 0;
+        for (const FeatureRecord& f : features) n += f.type == type;
+        return n;
+    }
+    const FeatureRecord* ById(int id) const {
+        for (const FeatureRecord& f : features)
+            if (f.id == id) return &f;
+        return nullptr;
+    }
+};
+
+// The turning family's features of the fixture, written to a part file first.
+TurnedRun RunTurning(const turntest::Fixture& fixture, bool bsurface) {
+    TurnedRun run;
+    const fs::path dir = fs::temp_directory_path() / ("kivu_turned_rows_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const int body = turntest::MakeFixtureBody(fixture, bsurface);
+    EXPECT_NE(body, 0);
+    if (!body) return run;
+    const fs::path file = dir / (fixture.name + (bsurface ? "_b" : "_a") + ".x_t");
+    EXPECT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
+    turntest::DeleteBody(body);
+    const Outcome outcome = RecognizeFile(file, true, {"turning"});
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    if (outcome.parts.size() == 1) run.features = outcome.parts[0].features;
+    fs::remove_all(dir);
+    return run;
+}
+
+}  // namespace
+
+// Rows of equal grooves at equal spacing between stretches of one radius become one uniform groove
+// cluster of the grooves and the stretches between and beside them; a spacing that differs ends the
+// row, and a single groove, or a plain shaft, gives none.
+TEST(TurningFamily, RowsOfEqualGroovesBecomeUniformGrooveClusters) {
+    struct Case {
+        turntest::Fixture fixture;
+        int clusters;
+        int clusterGrooves;  // grooves of the first cluster
+        int looseProfiles;   // groove profiles left beside the clusters
+    };
+    const std::vector<Case> cases = {
+        {GroovedShaft("PlainShaft", {}), 0, 0, 0},
+        {GroovedShaft("OneGroove", {20}), 0, 0, 1},
+        {GroovedShaft("TwoGrooves", {20, 26}), 1, 2, 0},
+        {GroovedShaft("FourGrooves", {10, 16, 22, 28}), 1, 4, 0},
+        {GroovedShaft("SixGrooves", {8, 14, 20, 26, 32, 38}), 1, 6, 0},
+        // The third spacing is a millimetre longer: three grooves form the row, the fourth stands alone.
+        {GroovedShaft("UnevenRow", {10, 16, 22, 29}), 1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool bsurface : {false, true}) {
+            SCOPED_TRACE(c.fixture.name + (bsurface ? ", B-surface" : ", analytic"));
+            const TurnedRun run = RunTurning(c.fixture, bsurface);
+            ASSERT_EQ(run.Count(27), c.clusters);
+            EXPECT_EQ(run.Count(26), c.looseProfiles);
+            for (const FeatureRecord& f : run.features) {
+                if (f.type != 27) continue;
+                EXPECT_EQ(f.display, "Uniform Groove Cluster");
+                int grooves = 0, elements = 0;
+                for (int id : f.members) {
+                    const FeatureRecord* m = run.ById(id);
+                    ASSERT_NE(m, nullptr);
+                    grooves += m->type == 24;
+                    elements += m->type == 20;
+                    if (m->type != 24) continue;
+                    EXPECT_NEAR(Parameter(*m, "BottomWidth"), 2, 1e-9);
+                    EXPECT_NEAR(Parameter(*m, "Height"), 1.5, 1e-9);
+                    EXPECT_NEAR(Parameter(*m, "BottomRadius"), 8.5, 1e-9);
+                }
+                EXPECT_EQ(grooves, c.clusterGrooves);
+                // The stretches between the grooves and the two beside the row.
+                EXPECT_EQ(elements, c.clusterGrooves + 1);
+                // The cluster's radii are those of its outer stretches.
+                EXPECT_NEAR(Parameter(f, "TopRadius"), 10, 1e-9);
+                EXPECT_NEAR(Parameter(f, "BottomRadius"), 10, 1e-9);
+                EXPECT_EQ(Parameter(f, "Location"), 1);
+                ASSERT_TRUE(f.axis.has_value());
+                EXPECT_NEAR(std::fabs(f.axis->direction[2]), 1.0, 1e-9);
+            }
+        }
+    }
+}
+
+// The end profiles of shafts whose ends are chamfered, filleted or stepped, and of a stepped bore:
+// from an end face inward the stretches of a growing radius (of a shrinking one in a bore) are one
+// end profile, listed once, with the radius at its inner end and the shoulders between its members
+// as its walls.
+TEST(TurningFamily, ShaftEndsBecomeEndProfilesWithTheirStretches) {
+    const double h = 1.0 - std::sqrt(0.5);
+    struct Case {
+        turntest::Fixture fixture;
+        int members;
+        int location;  // 5 left, 6 right; 2 a bore open at both ends
+        double topRadius, bottomRadius;
+        int walls;
+        int type = 23;  // 22 for the bore's end profile
+    };
+    const std::vector<Case> cases = {
+        {{"ChamferedEnd", {{0, 0}, {9, 0}, {10, 1}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
+        {{"FilletedEnd", {{0, 0}, {9, 0}, {10, 1, true, 9 + std::sqrt(0.5), h}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
+        {{"SteppedEnd", {{0, 0}, {10, 0}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}}}, 3, 6, 5, 10, 2},
+        {{"SteppedBore", {{5, 0}, {10, 0}, {10, 30}, {3, 30}, {3, 10}, {5, 10}}}, 2, 2, 5, 3, 1, 22},
+    };
+    for (const Case& c : cases) {
+        for (bool bsurface : {false, true}) {
+            SCOPED_TRACE(c.fixture.name + (bsurface ? ", B-surface" : ", analytic"));
+            const TurnedRun run = RunTurning(c.fixture, bsurface);
+            // The bushing's outside is one stretch and an end profile of its own.
+            ASSERT_EQ(run.Count(23), 1);
+            EXPECT_EQ(run.Count(22), c.type == 22 ? 1 : 0);
+            for (const FeatureRecord& f : run.features) {
+                if (f.type != c.type) continue;
+                EXPECT_EQ(f.display, c.type == 23 ? "External End Profile" : "Internal End Profile");
+                EXPECT_EQ(Parameter(f, "Location"), c.location);
+                EXPECT_NEAR(Parameter(f, "BottomRadius"), c.bottomRadius, 1e-9);
+                ASSERT_EQ(f.members.size(), static_cast<size_t>(c.members));
+                // The members run from the part's end inward, their radii never shrinking (never
+                // growing in a bore).
+                double previous = c.type == 23 ? 0.0 : 1e9;
+                std::set<int> faces;
+                for (int id : f.members) {
+                    const FeatureRecord* m = run.ById(id);
+                    ASSERT_NE(m, nullptr);
+                    EXPECT_EQ(m->type, c.type == 23 ? 20 : 19);
+                    const double mean = (Parameter(*m, "TopRadius") + Parameter(*m, "BottomRadius")) / 2;
+                    if (c.type == 23)
+                        EXPECT_GT(mean, previous);
+                    else
+                        EXPECT_LT(mean, previous);
+                    previous = mean;
+                    for (const auto& face : m->faces) faces.insert(face.index);
+                }
+                const FeatureRecord* first = run.ById(f.members.front());
+                const double a = Parameter(*first, "TopRadius"), b = Parameter(*first, "BottomRadius");
+                EXPECT_NEAR(c.type == 23 ? std::min(a, b) : std::max(a, b), c.topRadius, 1e-9);
+                // Its faces: those of its members and the shoulders between them.
+                EXPECT_EQ(f.faces.size(), faces.size() + c.walls);
+                for (const auto& face : f.faces) faces.erase(face.index);
+                EXPECT_TRUE(faces.empty());
+            }
+        }
+    }
 }

@@ -72,14 +72,14 @@ std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = n
     mapper.SetRegionRecords(records);
     int result = 0;
     mapper.Map(&body, features, &result, &context);
-    // The grooves that became members of a groove profile are described (and deleted) after the
-    // features of the list.
+    // The grooves that became members of a groove profile, and the elements that became members
+    // of an end profile or a cluster, are described (and deleted) after the features of the list.
     std::vector<CMfgFeature*> all;
     for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
         all.push_back(static_cast<CMfgFeature*>(features.GetNext(pos)));
     for (size_t i = 0, n = all.size(); i < n; ++i) {
         CMfgPtrList members;
-        if (all[i]->GetType() == 26) all[i]->CollectAggregateMembers(members);
+        all[i]->CollectAggregateMembers(members);
         for (CMfgPtrList::POSITION m = members.GetHeadPosition(); m;) {
             auto* member = static_cast<CMfgFeature*>(members.GetNext(m));
             if (std::find(all.begin(), all.end(), member) == all.end()) all.push_back(member);
@@ -153,6 +153,19 @@ std::vector<MappedFeature> MapPart(int body, CMfgRecognitionOptions* options = n
     return out;
 }
 
+// The top radii of the elements of a type in axial order (by the upper end of their segment).
+std::vector<double> ElementRadii(const std::vector<MappedFeature>& found, int type) {
+    std::vector<const MappedFeature*> elements;
+    for (const MappedFeature& m : found)
+        if (m.type == type) elements.push_back(&m);
+    std::stable_sort(elements.begin(), elements.end(), [](const MappedFeature* a, const MappedFeature* b) {
+        return a->firstSegmentStart[2] < b->firstSegmentStart[2] - 1e-9;
+    });
+    std::vector<double> radii;
+    for (const MappedFeature* m : elements) radii.push_back(m->topRadius);
+    return radii;
+}
+
 class GrooveRecogniserPort : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -183,8 +196,11 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
         {"RetainingRingGroove", 1, 1, 1, 1, 1.2, 1.2, 0.6, 4.4, 4.4, 53.2, 52, {10, 8, 5, 5}, {}},
         // The undercut's far wall is a cone: an inclined groove, measured from the higher shoulder.
         {"Undercut", 1, 1, 3, 1, 1.5, 2.3, 2.8, 7.2, 7.2, 21.5, 20, {10, 8, 5}, {}},
-        {"ChamferedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 9, 8, 5}, {}},
-        {"FilletedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 8, 8, 5}, {}},
+        // The blend of the shoulder belongs to the end profile that runs from the right end up to
+        // radius 10, which turns its members' tops towards the left: the chamfer's top is at 10,
+        // the fillet's at 9.
+        {"ChamferedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 10, 8, 5}, {}},
+        {"FilletedShoulder", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {10, 9, 8, 5}, {}},
         // A groove in the left end face: a face groove, its bottom ends level along the axis; the
         // left side's top and bottom are exchanged, the right end lying farther along the axis.
         {"FaceGroove", 1, 2, 1, 3, 2, 2, 2, 6, 4, 2, 2, {10, 8, 5}, {}},
@@ -203,11 +219,9 @@ TEST_P(GrooveRecogniserPort, TheMapperMapsEveryGrooveOfATurnedPart) {
         const std::vector<MappedFeature> found = MapPart(body);
         EXPECT_EQ(SessionParts(), before) << c.fixture;
         std::vector<const MappedFeature*> grooves;
-        std::vector<double> outer, inner;
+        const std::vector<double> outer = ElementRadii(found, 20), inner = ElementRadii(found, 19);
         for (const MappedFeature& m : found) {
             if (m.type == 24) grooves.push_back(&m);
-            if (m.type == 20) outer.push_back(m.topRadius);
-            if (m.type == 19) inner.push_back(m.topRadius);
             // Every face of a mapped feature is a face of the part the mapper was given.
             for (int face : m.faces) EXPECT_NE(std::find(faces.begin(), faces.end(), face), faces.end()) << c.fixture;
         }
@@ -447,7 +461,8 @@ TEST_P(GrooveRecogniserPort, TurnedChamfersAreSuppressedWhenAsked) {
         const char* fixture;
         std::vector<double> withBlends, suppressed;  // outer element top radii in axial order
     };
-    const std::vector<Case> cases = {{"ChamferedShoulder", {10, 9, 8, 5}, {10, 8, 5}}};
+    // The chamfer, a member of the right end's end profile, has its top at radius 10.
+    const std::vector<Case> cases = {{"ChamferedShoulder", {10, 10, 8, 5}, {10, 8, 5}}};
     for (const Case& c : cases) {
         const turntest::Fixture* fixture = nullptr;
         for (const turntest::Fixture& f : turntest::Fixtures())
@@ -462,9 +477,7 @@ TEST_P(GrooveRecogniserPort, TurnedChamfersAreSuppressedWhenAsked) {
             turn.SetSuppressFilletsAndChamfers(on);
             options.SetTurnOptions(turn);
             const int before = SessionParts();
-            std::vector<double> outer;
-            for (const MappedFeature& m : MapPart(body, &options))
-                if (m.type == 20) outer.push_back(m.topRadius);
+            const std::vector<double> outer = ElementRadii(MapPart(body, &options), 20);
             EXPECT_EQ(SessionParts(), before) << c.fixture;
             const std::vector<double>& expected = on ? c.suppressed : c.withBlends;
             ASSERT_EQ(outer.size(), expected.size()) << c.fixture << " " << on;

@@ -117,8 +117,14 @@ TEST_P(MillTurnSteps, SmallBoresBecomeHoles) {
         std::vector<int> before;
         for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
             before.push_back(static_cast<CMfgFeature*>(features.GetNext(pos))->GetType());
-        ASSERT_EQ(before, (std::vector<int>{19, 20})) << c.limit;
-        CMfgFeature* bore = static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(0)));
+        // The bore and the outside, each the one member of an end profile.
+        ASSERT_EQ(before, (std::vector<int>{22, 23})) << c.limit;
+        // The bore: the one member of the inner end profile.
+        CMfgPtrList boreMembers;
+        static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(0)))->CollectAggregateMembers(boreMembers);
+        ASSERT_EQ(boreMembers.GetCount(), 1) << c.limit;
+        CMfgFeature* bore = static_cast<CMfgFeature*>(boreMembers.GetAt(boreMembers.GetHeadPosition()));
+        ASSERT_EQ(bore->GetType(), 19) << c.limit;
         const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
         process.ConvertSmallBores(axis, point, features);
         std::vector<int> after;
@@ -127,8 +133,9 @@ TEST_P(MillTurnSteps, SmallBoresBecomeHoles) {
         if (!c.converted) {
             EXPECT_EQ(after, before) << c.limit;
         } else {
-            // The kept features in their order, then the hole (a simple hole, a kind of hole chain).
-            ASSERT_EQ(after, (std::vector<int>{20, 14})) << c.limit;
+            // The kept features in their order, then the hole (a simple hole, a kind of hole chain)
+            // that the bore's end profile gave.
+            ASSERT_EQ(after, (std::vector<int>{23, 14})) << c.limit;
             auto* chain = dynamic_cast<CMfgHoleChain*>(static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(1))));
             ASSERT_NE(chain, nullptr) << c.limit;
             CMfgPtrList holes;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,8 +30,10 @@
 
 namespace {
 
-// The count of turned features of each type that the mapper gives over the body's turn regions.
-std::map<int, int> MapTurnedFeatures(int body, CMfgRecognitionOptions* options = nullptr) {
+// The count of turned features of each type that the mapper gives over the body's turn regions;
+// each feature, and each member of a compound one, is shown to the visitor before it is deleted.
+std::map<int, int> MapTurnedFeatures(int body, CMfgRecognitionOptions* options = nullptr,
+                                     const std::function<void(CMfgFeature*)>& visit = nullptr) {
     std::map<int, int> counts;
     CMfgPtrList records;
     MakeMainAxisTurnRegions(&body, records);
@@ -47,11 +51,23 @@ std::map<int, int> MapTurnedFeatures(int body, CMfgRecognitionOptions* options =
         mapper.SetRegionRecords(only);
         int result = 0;
         mapper.Map(&working, features, &result, &context);
+        // The members of compound features are the caller's too, each once.
+        std::set<CMfgFeature*> members;
         for (CMfgPtrList::POSITION f = features.GetHeadPosition(); f;) {
             auto* feature = static_cast<CMfgFeature*>(features.GetNext(f));
             if (dynamic_cast<CMfgTurnFeature*>(feature)) ++counts[feature->GetType()];
-            delete feature;
+            if (visit) visit(feature);
+            CMfgPtrList own;
+            feature->CollectAggregateMembers(own);
+            for (CMfgPtrList::POSITION m = own.GetHeadPosition(); m;) {
+                auto* member = static_cast<CMfgFeature*>(own.GetNext(m));
+                if (member && !features.Find(member)) members.insert(member);
+            }
         }
+        for (CMfgFeature* member : members)
+            if (visit) visit(member);
+        for (CMfgPtrList::POSITION f = features.GetHeadPosition(); f;) delete static_cast<CMfgFeature*>(features.GetNext(f));
+        for (CMfgFeature* member : members) delete member;
         if (result) turntest::DeleteBody(result);
     }
     DeleteTurnRegionInfos(records);
@@ -99,10 +115,12 @@ protected:
 
 TEST_P(TurnedFixtureMapping, GivesTheTurnedFeaturesOfTheOutline) {
     const std::vector<MadeFixture> fixtures = {
-        // Three outer stretches, the neck of 10 micrometres among them.
-        {"MicroShoulderShaft", &MicroShoulderShaft, {{20, 3}}},
-        // The shaft below and above the flange, and the flange's turned envelope.
-        {"HexFlangeShaft", &HexFlangeShaft, {{20, 3}}},
+        // Three outer stretches, the neck of 10 micrometres among them, growing from the right end:
+        // one end profile holds them.
+        {"MicroShoulderShaft", &MicroShoulderShaft, {{23, 1}}},
+        // The shaft below and above the flange, each a region reaching an end of the part and so an
+        // end profile of its own, and the flange's turned envelope, which reaches neither end.
+        {"HexFlangeShaft", &HexFlangeShaft, {{20, 1}, {23, 2}}},
     };
     for (const MadeFixture& fixture : fixtures) {
         const int made = fixture.make();
@@ -112,6 +130,73 @@ TEST_P(TurnedFixtureMapping, GivesTheTurnedFeaturesOfTheOutline) {
         const std::map<int, int> found = MapTurnedFeatures(body);
         EXPECT_EQ(found, fixture.expected) << fixture.name << ": " << Describe(found);
         if (body != made) turntest::DeleteBody(body);
+        turntest::DeleteBody(made);
+    }
+}
+
+// The corner blends of a groove taken off the turn body under "Suppress Fillets And Chamfers": the
+// chamfers of the two bottom corners become the groove's corner blends and their faces its other
+// faces; a chamfer at a top corner goes to the element beside the mouth, joins that element's other
+// faces, and the groove keeps a copy of its own.
+TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideIt) {
+    const double q = std::sqrt(0.125);  // a 0.5 fillet's offset at 45 degrees
+    struct Case {
+        turntest::Fixture fixture;
+        int bottomBlends;     // on the groove's two bottom-corner lists
+        int topBlends;        // on the groove's two top-corner lists
+        int elementBlends;    // on the elements' corner lists
+        int grooveOtherFaces;
+        bool bsurfaceToo = true;
+    };
+    const std::vector<Case> cases = {
+        // Fillets that the suppressor cannot take off stay faces of the region: the groove is still
+        // found, with the fillets in its own profile and no corner blends. (The groove recognizer
+        // does not find this groove on the B-surface copy, with or without the option.)
+        {{"FilletedGrooveBottom",
+          {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5, true, 9 - q, 8.5 - q}, {8.5, 11.5}, {9, 12, true, 9 - q, 11.5 + q},
+           {10, 12}, {10, 30}, {0, 30}}},
+         0, 0, 0, 0, false},
+        {{"ChamferedGrooveBottom", {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5}, {8.5, 11.5}, {9, 12}, {10, 12}, {10, 30}, {0, 30}}},
+         2, 0, 0, 2},
+        {{"ChamferedGrooveMouth", {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}}},
+         0, 1, 1, 0},
+    };
+    CMfgRecognitionOptions options;
+    CMfgTurnOptions turn;
+    options.GetTurnOptions(turn);
+    turn.SetSuppressFilletsAndChamfers(1);
+    options.SetTurnOptions(turn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture.name);
+        if (GetParam() && !c.bsurfaceToo) continue;
+        const int made = turntest::MakeFixtureBody(c.fixture, GetParam());
+        ASSERT_NE(made, 0);
+        int bottom = 0, top = 0, onElements = 0, grooves = 0, other = -1;
+        MapTurnedFeatures(made, &options, [&](CMfgFeature* feature) {
+            auto* turned = dynamic_cast<CMfgTurnFeature*>(feature);
+            if (!turned) return;
+            CMfgPtrList first, second;
+            turned->GetTopFilletFeatures(first);
+            turned->GetBottomFilletFeatures(second);
+            if (auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature)) {
+                ++grooves;
+                bottom += first.GetCount() + second.GetCount();
+                CMfgPtrList a, b;
+                groove->GetSideFilletFeaturesA(a);
+                groove->GetSideFilletFeaturesB(b);
+                top += a.GetCount() + b.GetCount();
+                AQVList<int> faces;
+                groove->GetOtherFaces(faces);
+                other = faces.GetCount();
+            } else if (feature->GetType() == 19 || feature->GetType() == 20) {
+                onElements += first.GetCount() + second.GetCount();
+            }
+        });
+        EXPECT_EQ(grooves, 1);
+        EXPECT_EQ(bottom, c.bottomBlends);
+        EXPECT_EQ(top, c.topBlends);
+        EXPECT_EQ(onElements, c.elementBlends);
+        EXPECT_EQ(other, c.grooveOtherFaces);
         turntest::DeleteBody(made);
     }
 }
@@ -140,17 +225,19 @@ TEST_P(TurnedPartMapping, GivesTurnedFeaturesAlsoOnBSurfaces) {
         turn.SetLockSeats(1);
         turn.SetSphericalSeats(1);
         options.SetTurnOptions(turn);
-        const std::map<int, int> analytic = MapTurnedFeatures(body, &options);
+        // The types of the features and of their members: a copy whose stretches form end profiles
+        // other than the part's still shows their elements.
+        std::set<int> analyticTypes, bsurfaceTypes;
+        const std::map<int, int> analytic = MapTurnedFeatures(
+            body, &options, [&](CMfgFeature* f) { if (dynamic_cast<CMfgTurnFeature*>(f)) analyticTypes.insert(f->GetType()); });
         const int copy = turntest::BSurfaceCopyOf(body);
         ASSERT_NE(copy, 0);
-        const std::map<int, int> bsurface = MapTurnedFeatures(copy, &options);
+        const std::map<int, int> bsurface = MapTurnedFeatures(
+            copy, &options, [&](CMfgFeature* f) { if (dynamic_cast<CMfgTurnFeature*>(f)) bsurfaceTypes.insert(f->GetType()); });
         std::printf("%s body %d: %s| B-surface copy: %s\n", GetParam().c_str(), body, Describe(analytic).c_str(),
                     Describe(bsurface).c_str());
         EXPECT_FALSE(analytic.empty()) << GetParam();
         // The copy keeps turned features of every type the part has, and none of another.
-        std::set<int> analyticTypes, bsurfaceTypes;
-        for (const auto& [type, n] : analytic) analyticTypes.insert(type);
-        for (const auto& [type, n] : bsurface) bsurfaceTypes.insert(type);
         EXPECT_EQ(bsurfaceTypes, analyticTypes) << GetParam();
         turntest::DeleteBody(copy);
     }
