@@ -98,8 +98,7 @@ int MakeVariant(const std::function<int()>& make, const Variant& v) {
     return toBody.ok() ? static_cast<int>(copy) : 0;
 }
 
-int PocketPlate(int blind, bool through) {
-    constexpr double mm = 1e-3;
+int PocketPlate(int blind, bool through, double mm) {
     const double cellX = 30, cellY = 20, thick = 6, depth = 3;
     const int cells = blind + (through ? 1 : 0);
     TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), cells * cellX * mm, cellY * mm, thick * mm).Shape();

@@ -84,21 +84,23 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
     }
 }
 
-// Plates of the size real parts come in (millimetres in a kernel of metres): every pocket is taken
-// off, on the B-surface copy as on the analytic plate, with the same faces and the same solid, and the
-// plate is whole again.
+// Plates of the sizes real parts come in (a plate 6 mm thick, and one of 0.6 mm as engraved panels
+// carry, in a kernel of metres): every pocket is taken off, on the B-surface copy as on the analytic
+// plate, with the same faces and the same solid, and the plate is whole again.
 TEST(Extraction, PocketPlatesAreFilledOnBSurfacesAsOnPlanes) {
     struct PlateCase {
         int blind;
         bool through;
+        double mm;
     };
-    const PlateCase cases[] = {{1, false}, {3, false}, {1, true}};
+    const PlateCase cases[] = {{1, false, 1e-3}, {3, false, 1e-3}, {1, true, 1e-3}, {3, false, 1e-4}};
     for (const PlateCase& c : cases) {
         std::vector<std::pair<int, double>> found[2];  // per variant: each feature's face count and volume
         for (const auto& v : cftest::kVariants) {
-            SCOPED_TRACE(std::to_string(c.blind) + (c.through ? " blind and a through pocket, " : " blind, ") + v.name);
+            SCOPED_TRACE(std::to_string(c.blind) + (c.through ? " blind and a through pocket, " : " blind, ") +
+                         std::to_string(c.mm) + " m a millimetre, " + v.name);
             Switches s;
-            int body = cftest::MakeVariant([&] { return cftest::PocketPlate(c.blind, c.through); }, v);
+            int body = cftest::MakeVariant([&] { return cftest::PocketPlate(c.blind, c.through, c.mm); }, v);
             ASSERT_NE(body, 0);
             AQV_Lin_List affs;
             int* result = nullptr;
@@ -107,7 +109,8 @@ TEST(Extraction, PocketPlatesAreFilledOnBSurfacesAsOnPlanes) {
             ASSERT_NE(*result, 0);
             EXPECT_EQ(cftest::Faults(*result), 0);
             const int cells = c.blind + (c.through ? 1 : 0);
-            EXPECT_NEAR(cftest::VolumeOf(*result), cells * 30e-3 * 20e-3 * 6e-3, 1e-9 * cells * 3.6e-6);
+            const double whole = cells * 30 * 20 * 6 * c.mm * c.mm * c.mm;
+            EXPECT_NEAR(cftest::VolumeOf(*result), whole, 1e-9 * whole);
             for (int i = 0; i < affs.num_entry(); ++i) {
                 auto* aff = static_cast<AQV_AFF*>(affs[i]);
                 ASSERT_NE(aff->solid, 0);
