@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "ffeature/control/AqvAff.h"
 #include "ffeature/control/AqvControls.h"
@@ -15,7 +16,6 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVBox.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk_deadline.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void aqv_free_aff(AQV_AFF* aff) {
 
 int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update, AQV_AFF** aff) {
     // The face deletions of the feature solid and of the body's update heal one feature's faces each.
-    const kivu::pk::ScopedHealingBudget healing(body ? CoreHealingBudgetSeconds(body->face_count()) : 0.0);
+    const MDLHealingBudget healing(body ? CoreHealingBudgetSeconds(body->face_count()) : 0.0);
     AQV_AFF* local = nullptr;
     if (!aff) aff = &local;
     *aff = nullptr;
