@@ -95,24 +95,22 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
 
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
-constexpr double kMm = 1e-3;
-
-// The plate with n rectangular blind pockets (sizes in millimetres, the kernel in metres); 0 on failure.
+// The plate with n rectangular blind pockets; 0 on failure. The sizes are the session's numbers as
+// they stand: OCCT's STEP writer takes them as millimetres (as the other benchmarks' plates are made),
+// so the file holds a plate 6 mm thick. Sizes in metres here would write a plate of micrometres, whose
+// pockets are a few tolerances deep.
 PK_BODY_t MakePocketPlate(int n) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
   const double cellX = 30.0, cellY = 20.0, depth = 3.0, thick = 6.0;
-  PK_AXIS2_sf_t base = PlateFrame(side * cellX / 2 * kMm, side * cellY / 2 * kMm, 0);
+  PK_AXIS2_sf_t base = PlateFrame(side * cellX / 2, side * cellY / 2, 0);
   PK_BODY_t plate = PK_ENTITY_null;
-  if (PK_BODY_create_solid_block(side * cellX * kMm, side * cellY * kMm, thick * kMm, &base, &plate) !=
-      PK_ERROR_no_errors)
-    return 0;
+  if (PK_BODY_create_solid_block(side * cellX, side * cellY, thick, &base, &plate) != PK_ERROR_no_errors) return 0;
   std::vector<PK_BODY_t> tools;
   for (int k = 0; k < n; ++k) {
     const double cx = (k % side + 0.5) * cellX, cy = (k / side + 0.5) * cellY;
-    PK_AXIS2_sf_t at = PlateFrame(cx * kMm, cy * kMm, (thick - depth) * kMm);
+    PK_AXIS2_sf_t at = PlateFrame(cx, cy, thick - depth);
     PK_BODY_t tool = PK_ENTITY_null;
-    if (PK_BODY_create_solid_block(20.0 * kMm, 12.0 * kMm, (depth + 1.0) * kMm, &at, &tool) == PK_ERROR_no_errors)
-      tools.push_back(tool);
+    if (PK_BODY_create_solid_block(20.0, 12.0, depth + 1.0, &at, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
   }
   return SubtractTools(plate, tools);
 }
@@ -163,14 +161,13 @@ void BM_PocketPlate(benchmark::State& state) {
   fs::remove(file, ec);
 }
 
-// The B-surface plates stop at 10 pockets: each pocket's volume costs OCCT's boolean seconds there
-// (its faces lie on the plate's own B-surfaces), and a plate of 100 runs to its deadline.
 BENCHMARK(BM_PocketPlate)
     ->Args({1, 0})
     ->Args({10, 0})
     ->Args({100, 0})
     ->Args({1, 1})
     ->Args({10, 1})
+    ->Args({100, 1})
     ->ArgNames({"pockets", "nurbs"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

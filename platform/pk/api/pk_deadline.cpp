@@ -133,4 +133,16 @@ std::vector<StoppedStep> LastRunStoppedSteps() {
   return runs.stopped;
 }
 
+namespace {
+std::atomic<double> g_healing_budget_seconds{0.0};
+}  // namespace
+
+ScopedHealingBudget::ScopedHealingBudget(double seconds) : previous_(g_healing_budget_seconds.load()) {
+  g_healing_budget_seconds.store(seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0);
+}
+
+ScopedHealingBudget::~ScopedHealingBudget() { g_healing_budget_seconds.store(previous_); }
+
+double HealingBudgetSeconds() { return g_healing_budget_seconds.load(); }
+
 }  // namespace kivu::pk

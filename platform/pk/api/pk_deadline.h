@@ -67,4 +67,24 @@ bool NoteStoppedStep(const std::string& step, const std::string& reason);
 // The steps the last run (the one under way, or else the last one that ended) skipped.
 std::vector<StoppedStep> LastRunStoppedSteps();
 
+// A budget of its own for every face-deletion healing run started inside the scope: each run stops
+// after `seconds` (or after the operation budget when that is shorter, and in any case by the run's
+// deadline). A caller that heals many small sites, most of which the healing either closes quickly or
+// not at all, bounds its hopeless ones so instead of letting each take the whole operation budget.
+// Scopes nest: an inner scope's budget holds inside it, and the outer one again after it. A value not
+// above 0 leaves the operation budget alone.
+class ScopedHealingBudget {
+ public:
+  explicit ScopedHealingBudget(double seconds);
+  ~ScopedHealingBudget();
+  ScopedHealingBudget(const ScopedHealingBudget&) = delete;
+  ScopedHealingBudget& operator=(const ScopedHealingBudget&) = delete;
+
+ private:
+  double previous_;
+};
+
+// The healing budget of the innermost ScopedHealingBudget under way, in seconds; 0 outside any.
+double HealingBudgetSeconds();
+
 }  // namespace kivu::pk

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "pk/api/pk_deadline.h"
 #include "pk/api/pk_topol.h"
 #include "pk/geometry/Surface.h"
 #include "pk/ops/BoreGrowth.h"
@@ -555,7 +556,11 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         shape = given;
         circles.clear();
       }
-      OperationBudget budget("face deletion healing");
+      // The caller's healing budget where it set one shorter than the operation budget.
+      const double own = HealingBudgetSeconds();
+      OperationBudget budget("face deletion healing",
+                             OperationBudget::Lasting{own > 0.0 ? std::min(own, OperationBudgetSeconds())
+                                                                : OperationBudgetSeconds()});
       // The healing runs as a guarded call (OCCT's defeaturing asks its budget only between steps,
       // and its gap filling can run on inside one): it reads the shapes of this call's own conversion,
       // which nothing else holds, and its outcome comes back through `run`. When it is given up the

@@ -98,6 +98,19 @@ int MakeVariant(const std::function<int()>& make, const Variant& v) {
     return toBody.ok() ? static_cast<int>(copy) : 0;
 }
 
+int PocketPlate(int blind, bool through, double mm) {
+    const double cellX = 30, cellY = 20, thick = 6, depth = 3;
+    const int cells = blind + (through ? 1 : 0);
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), cells * cellX * mm, cellY * mm, thick * mm).Shape();
+    for (int k = 0; k < cells; ++k) {
+        const double x0 = k * cellX + 5, bottom = k < blind ? thick - depth : -1;
+        BRepAlgoAPI_Cut cut(plate, Box(x0 * mm, 4 * mm, bottom * mm, (x0 + 20) * mm, 16 * mm, (thick + 1) * mm));
+        if (!cut.IsDone()) return 0;
+        plate = cut.Shape();
+    }
+    return FromShape(plate);
+}
+
 int FaceNear(int body, double x, double y, double z) {
     int n = 0;
     PK_FACE_t* faces = nullptr;

@@ -31,6 +31,11 @@ int BlindRoundHole();
 // A round hole of radius 3 about (20, 20) right through, under a counterbore of radius 5 from z = 15.
 int Counterbore();
 
+// A plate 6 mm thick of cells 30 x 20 mm along x, `mm` the length of a millimetre (1e-3 for a plate
+// in metres): the first `blind` cells hold a pocket 20 x 12 mm and 3 mm deep, and with `through` one
+// more cell holds a pocket right through.
+int PocketPlate(int blind, bool through, double mm);
+
 // A ball of radius 5 about the origin (one spherical face).
 int Ball();
 

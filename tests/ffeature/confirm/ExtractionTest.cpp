@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ConfirmSupport.h"
 #include "ffeature/control/AqvAff.h"
@@ -76,6 +80,56 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
                 delete aff;
             }
             delete result;
+        }
+    }
+}
+
+// Plates of the sizes real parts come in (a plate 6 mm thick, and one of 0.6 mm as engraved panels
+// carry, in a kernel of metres): every pocket is taken off, on the B-surface copy as on the analytic
+// plate, with the same faces and the same solid, and the plate is whole again.
+TEST(Extraction, PocketPlatesAreFilledOnBSurfacesAsOnPlanes) {
+    struct PlateCase {
+        int blind;
+        bool through;
+        double mm;
+    };
+    const PlateCase cases[] = {{1, false, 1e-3}, {3, false, 1e-3}, {1, true, 1e-3}, {3, false, 1e-4}};
+    for (const PlateCase& c : cases) {
+        std::vector<std::pair<int, double>> found[2];  // per variant: each feature's face count and volume
+        for (const auto& v : cftest::kVariants) {
+            SCOPED_TRACE(std::to_string(c.blind) + (c.through ? " blind and a through pocket, " : " blind, ") +
+                         std::to_string(c.mm) + " m a millimetre, " + v.name);
+            Switches s;
+            int body = cftest::MakeVariant([&] { return cftest::PocketPlate(c.blind, c.through, c.mm); }, v);
+            ASSERT_NE(body, 0);
+            AQV_Lin_List affs;
+            int* result = nullptr;
+            ASSERT_EQ(aqv_recognize_body(&body, &affs, &result), 1);
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(*result, 0);
+            EXPECT_EQ(cftest::Faults(*result), 0);
+            const int cells = c.blind + (c.through ? 1 : 0);
+            const double whole = cells * 30 * 20 * 6 * c.mm * c.mm * c.mm;
+            EXPECT_NEAR(cftest::VolumeOf(*result), whole, 1e-9 * whole);
+            for (int i = 0; i < affs.num_entry(); ++i) {
+                auto* aff = static_cast<AQV_AFF*>(affs[i]);
+                ASSERT_NE(aff->solid, 0);
+                EXPECT_EQ(cftest::Faults(aff->solid), 0) << "feature solid " << i;
+                int faces = 0;
+                for (const AQV_AFF_FACE* e = aff->firstFaces; e && faces < 1000; e = e->next) ++faces;
+                found[v.nurbs ? 1 : 0].emplace_back(faces, cftest::VolumeOf(aff->solid));
+                aff->FreeContents();
+                delete aff;
+            }
+            delete result;
+            EXPECT_EQ(static_cast<int>(found[v.nurbs ? 1 : 0].size()), cells);
+        }
+        ASSERT_EQ(found[0].size(), found[1].size());
+        std::sort(found[0].begin(), found[0].end());
+        std::sort(found[1].begin(), found[1].end());
+        for (size_t i = 0; i < found[0].size(); ++i) {
+            EXPECT_EQ(found[0][i].first, found[1][i].first);
+            EXPECT_NEAR(found[0][i].second, found[1][i].second, 1e-9 * found[0][i].second);
         }
     }
 }

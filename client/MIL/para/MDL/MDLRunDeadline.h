@@ -10,6 +10,8 @@
 
 using MDLRunDeadline = kivu::pk::RunDeadlineScope;
 using MDLStoppedStep = kivu::pk::StoppedStep;
+// A budget of its own for the face-deletion healing runs of a scope (each stops after it).
+using MDLHealingBudget = kivu::pk::ScopedHealingBudget;
 
 // True (and the step noted as skipped) when the deadline of the run under way is past.
 inline bool MDLSkipPastDeadline(const char* step) { return kivu::pk::SkipPastDeadline(step); }

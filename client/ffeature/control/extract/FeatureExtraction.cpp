@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "MIL/para/MDL/MDLRunDeadline.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "ffeature/control/AqvAff.h"
 #include "ffeature/control/AqvControls.h"
@@ -69,6 +70,10 @@ std::vector<double> SolidAttemptKey(const AQV_AFF* aff) {
 
 }  // namespace
 
+double CoreHealingBudgetSeconds(int faces) {
+    return kCoreHealingBaseSeconds + kCoreHealingSecondsPerFace * (faces > 0 ? faces : 0);
+}
+
 void SetAffChainBreaker(AffChainBreaker breaker) { g_breaker = breaker; }
 
 void aqv_free_aff(AQV_AFF* aff) {
@@ -78,6 +83,8 @@ void aqv_free_aff(AQV_AFF* aff) {
 }
 
 int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update, AQV_AFF** aff) {
+    // The face deletions of the feature solid and of the body's update heal one feature's faces each.
+    const MDLHealingBudget healing(body ? CoreHealingBudgetSeconds(body->face_count()) : 0.0);
     AQV_AFF* local = nullptr;
     if (!aff) aff = &local;
     *aff = nullptr;

@@ -37,6 +37,15 @@ constexpr int EXTR_FAILED_AND_STOPPED = EXTR_UPDATE_FAILED | EXTR_STOPPED;
 // EXTR_STOPPED, and freed here otherwise.
 int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update, AQV_AFF** aff);
 
+// The budget of each face-deletion healing run of one extraction (the delete-faces feature solid, the
+// body update's fallback) on a body of `faces` faces. The healing of one feature's faces closes them
+// in a small fraction of it or not at all: on real parts the runs that close a site take under a
+// tenth of a second and those that give a face back under a second, while the runs on the side walls
+// of thin lettering on B-surfaces went on to the whole operation budget and failed all the same.
+constexpr double kCoreHealingBaseSeconds = 2.0;
+constexpr double kCoreHealingSecondsPerFace = 0.01;
+double CoreHealingBudgetSeconds(int faces);
+
 // The splitting of a chain AFF into its pieces: on success the pieces are appended to the list
 // and the chain AFF is deleted (1); on failure the chain AFF stays and nothing is appended (0). The
 // feature-solid creation registers it; without one every break fails.
