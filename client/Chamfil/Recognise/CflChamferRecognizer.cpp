@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/MILSurface.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -26,6 +27,8 @@ constexpr double kSmoothCornerDot = 0.9;
 constexpr double kOppositeDot = -0.5;
 // Support-angle correction is skipped for angle-per-width ratios below this.
 constexpr double kFlatRatio = 1e-4;
+// Two plane normals closer than this in dot product point the same way.
+constexpr double kSameNormalDot = 1.0 - 1e-6;
 
 ChamferFaceSurface ChamferSurfaceOf(const QVFace& face) {
     ChamferFaceSurface s;
@@ -317,6 +320,59 @@ int CflChamferRecognizer::IsApproximatedStraightBand(const FaceProxy& face, cons
     return 1;
 }
 
+const ChamferFacePlane& CflChamferRecognizer::PlaneOf(int face) const {
+    if (const auto known = m_planes.find(face); known != m_planes.end()) return known->second;
+    ChamferFacePlane plane;
+    const MILResult<int> read = MILFace(face).GetPlaneParams(plane.origin, plane.normal);
+    plane.planar = read.GetStatus() == MIL_OK && read.GetValue() == 1 ? 1 : 0;
+    return m_planes.emplace(face, plane).first->second;
+}
+
+const std::vector<int>& CflChamferRecognizer::FacesOfBody(int body) const {
+    if (const auto known = m_bodyFaces.find(body); known != m_bodyFaces.end()) return known->second;
+    QVTagList tags;
+    QVBody(body).GetAllFaces(tags);
+    std::vector<int> faces;
+    for (int i = 0; i < tags.num_entry(); ++i) faces.push_back(tags[i]);
+    return m_bodyFaces.emplace(body, std::move(faces)).first->second;
+}
+
+namespace {
+
+// Both planes are one, with their materials on the same side.
+int SameOrientedPlane(const ChamferFacePlane& a, const ChamferFacePlane& b) {
+    if (!a.planar || !b.planar || QVVector(a.normal) % QVVector(b.normal) < kSameNormalDot) return 0;
+    return std::fabs((b.origin - a.origin) % QVVector(a.normal)) <= 10.0 * QV_RESABS ? 1 : 0;
+}
+
+}  // namespace
+
+// 1 when two of the face's coedges pass the spring test, whatever the widths beside them: the face is
+// itself a bevel between slanted neighbours, not a face of the stock.
+int CflChamferRecognizer::IsBevelLike(int face) const {
+    int springs = 0;
+    double width = 0.0;
+    for (const CoEdgeProxy& c : BoundaryOf(QVFace(face)))
+        if (TestSpring(c, 0, width) && ++springs == 2) return 1;
+    return 0;
+}
+
+// A planar face lying on the plane of another face of the body, material on the same side, is a piece
+// of that face's surface cut apart by features beside it (a strip of top face between an edge chamfer
+// and a groove), not a bevel of an edge between its neighbours. Another face on the plane that is a
+// bevel itself (a second piece of one chamfer cut through, or the same bevel elsewhere on the part)
+// does not count.
+int CflChamferRecognizer::LiesOnStockPlane(const FaceProxy& face) const {
+    const int tag = face.GetFace().GetTag();
+    const ChamferFacePlane& plane = PlaneOf(tag);
+    if (!plane.planar) return 0;
+    for (const int other : FacesOfBody(face.GetFace().GetBody().GetTag())) {
+        if (other == tag || !SameOrientedPlane(plane, PlaneOf(other))) continue;
+        if (!IsBevelLike(other)) return 1;
+    }
+    return 0;
+}
+
 void CflChamferRecognizer::RecordWidthReason(int face, const CoEdgeProxyList& coedges) {
     auto any = [&coedges](int reason) {
         return std::any_of(coedges.begin(), coedges.end(),
@@ -349,6 +405,7 @@ int CflChamferRecognizer::IsCandidate(const FaceProxy& face) {
     }
     if (!HasTwoSupportFaces(face, side1, side2)) return 0;
     if (IsApproximatedStraightBand(face, side1, side2)) return 0;
+    if (LiesOnStockPlane(face)) return 0;
     for (const CoEdgeProxyList* side : {&side1, &side2})
         for (const CoEdgeProxy& c : *side) c.SetSpring();
     if (!side1.empty()) side1.front().SetWidth(ChamferWidth(side1.front()));

@@ -1,11 +1,14 @@
 // Chamfer recognition on the shared frame: edge chamfers (flat bevels between two support faces,
 // paired by opposite spring edges whose edge angles, widths and support angle lie within the
 // parameter block), chamfers between smooth chamfer neighbours, and vertex chamfers (corner faces
-// bounded by the cross edges of three or more edge chamfers). The post-processing settles spring
-// corners and cross edges and excludes doubtful faces accepted only by the relaxed pairing.
+// bounded by the cross edges of three or more edge chamfers). A planar face on the plane of another
+// face of the body that is no bevel itself is a piece of that face, never a chamfer. The
+// post-processing settles spring corners and cross edges and excludes doubtful faces accepted only
+// by the relaxed pairing.
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "Chamfil/Recognise/CflParams.h"
 #include "Chamfil/Recognise/CflRecognizer.h"
@@ -15,6 +18,13 @@ struct ChamferFaceSurface {
     int kind = 5;
     int approximated = 0;
     double second = 1.0;
+};
+
+// The plane of a planar face, its normal pointing out of the material; `planar` is 0 for other faces.
+struct ChamferFacePlane {
+    int planar = 0;
+    QVPosition origin;
+    QVUnitVector normal;
 };
 
 class CflChamferRecognizer : public CflRecognizer {
@@ -49,6 +59,11 @@ private:
     int HasTwoSupportFaces(const FaceProxy& face, const CoEdgeProxyList& side1, const CoEdgeProxyList& side2) const;
     int IsApproximatedStraightBand(const FaceProxy& face, const CoEdgeProxyList& side1,
                                    const CoEdgeProxyList& side2) const;
+    int LiesOnStockPlane(const FaceProxy& face) const;
+    int IsBevelLike(int face) const;
+    // The plane of a face and the faces of a body, read once for the recognizer's run.
+    const ChamferFacePlane& PlaneOf(int face) const;
+    const std::vector<int>& FacesOfBody(int body) const;
     void RecordWidthReason(int face, const CoEdgeProxyList& coedges);
     void SetSideReason(const CoEdgeProxy& coedge, int reason) const;
     // The face's surface data and its boundary coedges, read once per face for the recognizer's
@@ -63,4 +78,6 @@ private:
     mutable std::unordered_map<int, double> m_widths;
     mutable std::unordered_map<int, ChamferFaceSurface> m_surfaces;
     mutable std::unordered_map<int, CoEdgeProxyList> m_boundaries;
+    mutable std::unordered_map<int, ChamferFacePlane> m_planes;
+    mutable std::unordered_map<int, std::vector<int>> m_bodyFaces;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -326,6 +327,120 @@ TEST_F(ChamferRecognizer, ThreeEdgeChamfersMeetInAVertexChamfer) {
     }
     EXPECT_EQ(edge, 3);
     EXPECT_EQ(vertex, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A block 20 deep whose top edge at x = 0 carries a 45-degree chamfer of leg 3 (width 3 sqrt 2), and
+// a V groove of right angle, 4 deep, along y beside it, leaving a strip of top face of the given
+// width between the two; the top goes on for 6 beyond the groove.
+miltest::Prism MakeStripBetweenChamferAndGroove(double strip) {
+    const double g = 3.0 + strip;
+    return miltest::MakePrism({Line(0, 0), Line(g + 14.0, 0), Line(g + 14.0, 10), Line(g + 8.0, 10),
+                               Line(g + 4.0, 6), Line(g, 10), Line(3, 10), Line(0, 7)},
+                              20.0, true);
+}
+// A side wall 6 high, a chamfer up to a flat 0.5 wide at height 7, a second chamfer up to the top at 8.
+miltest::Prism MakeFlatBetweenChamfersAtTwoHeights() {
+    return miltest::MakePrism(
+        {Line(0, 0), Line(10, 0), Line(10, 6), Line(9, 7), Line(8.5, 7), Line(7.5, 8), Line(0, 8)}, 4.0, true);
+}
+// A ridge along y: a flat 0.5 wide at height 7 between two chamfers, a side wall 6 high below one and
+// the top, 1 lower, beyond the other.
+miltest::Prism MakeFlatRidgeAboveTheTop() {
+    return miltest::MakePrism(
+        {Line(0, 0), Line(20, 0), Line(20, 6), Line(19, 7), Line(18.5, 7), Line(17.5, 6), Line(0, 6)}, 4.0, true);
+}
+// The top edge at (10, 8) bevelled twice: a steep face up to (9.5, 7), a shallow one on to (8, 8).
+miltest::Prism MakeDoubleChamferedEdge() {
+    return miltest::MakePrism({Line(0, 0), Line(10, 0), Line(10, 6), Line(9.5, 7), Line(8, 8), Line(0, 8)}, 4.0,
+                              true);
+}
+// The even chamfer block with a notch 1 wide across its chamfered edge: two pieces of one chamfer on
+// one plane, between pieces of the top and of the side.
+int MakeNotchedChamferBlock() {
+    const miltest::Prism block = MakeEvenChamferBlock();
+    PK_AXIS2_sf_t basis{};
+    basis.location = {5.0, 2.0, 5.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t tool = 0;
+    if (PK_BODY_create_solid_block(12.0, 1.0, 6.0, &basis, &tool) != PK_ERROR_no_errors) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    if (PK_BODY_boolean_2(block.body, 1, &tool, &options, nullptr, &result) != PK_ERROR_no_errors) return 0;
+    const int out = result.n_bodies == 1 ? result.bodies[0] : 0;
+    PK_boolean_r_f(&result);
+    return out;
+}
+// The cube [-5, 5] x [-5, 5] x [0, 10] with its four top edges chamfered 45 degrees, leg 2: a closed
+// chain of chamfers around the top face.
+int MakeChamferChainCube() {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.0, 0.0, 0.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t cube = 0;
+    if (PK_BODY_create_solid_block(10.0, 10.0, 10.0, &basis, &cube) != PK_ERROR_no_errors) return 0;
+    int body = cube;
+    body = body ? CutCornerBy(body, 1, 0, 1, 13) : 0;
+    body = body ? CutCornerBy(body, -1, 0, 1, 13) : 0;
+    body = body ? CutCornerBy(body, 0, 1, 1, 13) : 0;
+    body = body ? CutCornerBy(body, 0, -1, 1, 13) : 0;
+    return body;
+}
+
+// The widths of the edge chamfers the whole-body run finds, smallest first.
+std::vector<double> EdgeChamferWidths(int body, AQVList<CflFeature*>& found) {
+    CflChamferRecognizer recognizer{CflChamferParams()};
+    recognizer.RecognizeBody(body, found);
+    recognizer.CleanUpBody(body);
+    std::vector<double> widths;
+    for (int i = 0; i < found.GetCount(); ++i)
+        if (found[i]->GetGeom()->GetKind() == 4)
+            widths.push_back(static_cast<const CflEdgeChamfer*>(found[i]->GetGeom())->GetWidth());
+    std::sort(widths.begin(), widths.end());
+    found.DeleteAll();
+    return widths;
+}
+
+// A strip of top face left between an edge chamfer and a groove, narrow or wide, lies on the plane of
+// the top beyond the groove and is no chamfer of the two slanted faces beside it; the edge chamfer
+// stands where it is narrower than the strip. Bevels on planes of their own keep their readings: a
+// flat between chamfers at two heights, a flat ridge above the top, a double bevel, a chamfer cut in
+// two by a notch (two bevels on one plane), a chain round a top face. The B-surface copies read the
+// same.
+TEST_F(ChamferRecognizer, AStripOfTopFaceBesideAGrooveIsNoChamfer) {
+    const double r2 = std::sqrt(2.0);
+    const struct {
+        const char* what;
+        int body;
+        std::vector<double> widths;
+    } cases[] = {
+        {"strip 0.5", MakeStripBetweenChamferAndGroove(0.5).body, {}},
+        {"strip 2", MakeStripBetweenChamferAndGroove(2.0).body, {}},
+        {"strip 5", MakeStripBetweenChamferAndGroove(5.0).body, {3 * r2}},
+        {"flat between chamfers", MakeFlatBetweenChamfersAtTwoHeights().body, {}},
+        {"ridge flat", MakeFlatRidgeAboveTheTop().body, {0.5}},
+        {"double bevel", MakeDoubleChamferedEdge().body, {std::hypot(0.5, 1.0)}},
+        {"notched chamfer", MakeNotchedChamferBlock(), {2 * r2, 2 * r2}},
+        {"chamfer chain", MakeChamferChainCube(), {2 * r2, 2 * r2, 2 * r2, 2 * r2}},
+    };
+    for (const auto& c : cases)
+        for (const bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (nurbs ? " nurbs" : ""));
+            ASSERT_NE(c.body, 0);
+            const int body = nurbs ? blendfixtures::NurbsCopyOf(c.body) : c.body;
+            ASSERT_NE(body, 0);
+            const std::vector<double> widths = EdgeChamferWidths(body, found);
+            EXPECT_EQ(widths.size(), c.widths.size());
+            for (std::size_t i = 0; i < std::min(widths.size(), c.widths.size()); ++i)
+                EXPECT_NEAR(widths[i], c.widths[i], 1e-6);
+        }
 }
 
 }  // namespace

@@ -71,15 +71,12 @@ struct Floors {
 // feature (the generic recognizer's blend phase gives it its blends), so those faces count for
 // recall but not as chamfer or fillet features: the chamfer and round classes stand lower by meaning
 // than the pocket classes. The pieces of a passage's walls beyond a passage crossing it, and between
-// two passages crossing it, belong to its through pocket. A through slot is met by no corner slot:
-// two walls of a V groove still come out as one (class 4 by meaning), where the narrow strip of the
-// top between the groove and a chamfer of the block's edge is itself read as a chamfer, so that the
-// groove seems to open onto two faces.
+// two passages crossing it, belong to its through pocket. A through slot is met by no corner slot.
 const Floors kMfcadFloors = {
-    {{"0", 0.829, 0.709}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.998}, {"4", 0.998, 0.980},
+    {{"0", 0.829, 0.709}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.998}, {"4", 0.998, 0.998},
      {"5", 0.998, 0.998}, {"6", 0.998, 0.998}, {"7", 0.998, 0.998}, {"8", 0.998, 0.998}, {"9", 0.998, 0.998},
      {"10", 0.998, 0.998}, {"11", 0.998, 0.998}, {"12", 0.998, 0.998}, {"13", 0.998, 0.998}, {"14", 0.998, 0.998}},
-    {{"chamfer", 0.981, 0.981}, {"corner-slot", 0.997, 0.372}, {"milling", 0.998, 0.0}, {"open-profile", 0.151, 0.0},
+    {{"chamfer", 0.981, 0.981}, {"corner-slot", 0.997, 0.373}, {"milling", 0.998, 0.0}, {"open-profile", 0.151, 0.0},
      {"perimeter", 0.129, 0.0}, {"pocket", 0.998, 0.990}, {"slot", 0.997, 0.777}, {"through-pocket", 0.998, 0.998}},
     0.995, 0.992, 0.998, 0.803};
 // The ring groove on a flat face (class 11) is a pocket round a boss to the pocket road; no milling
