@@ -22,20 +22,12 @@
 #include "process/CMfgMappingContext.h"
 #include "process/RecognitionLibrary.h"
 #include "turning/CMfgMillTurnProcess.h"
+#include "turning/TurnSegmentEnds.h"
 
 namespace {
 
-QVPosition StartOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetStartPos(p);
-    return QVPosition(p);
-}
-
-QVPosition EndOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetEndPos(p);
-    return QVPosition(p);
-}
+using turnseg::StartOf;
+using turnseg::EndOf;
 
 // The distance of the point from the line through `point` along `axis`.
 double RadiusAbout(const QVPosition& p, const double axis[3], const double point[3]) {

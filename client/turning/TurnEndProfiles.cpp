@@ -22,8 +22,12 @@
 #include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnSegmentEnds.h"
 
 namespace {
+
+using turnseg::StartOf;
+using turnseg::EndOf;
 
 constexpr int kProfileKind = 1;
 constexpr int kOuter = 0, kInnerLeft = 3, kInnerRight = 4, kInner = 5;
@@ -47,18 +51,6 @@ AaqvEdge* EdgeAt(const TqvFeature* feature, int i) {
 
 QVTransf FrameOf(const TqvFeature* feature) {
     return feature && feature->GetFeature() ? feature->GetFeature()->GetPlacement() : QVTransf();
-}
-
-QVPosition StartOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetStartPos(p);
-    return QVPosition(p);
-}
-
-QVPosition EndOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetEndPos(p);
-    return QVPosition(p);
 }
 
 QVPosition TopOf(const CMfgTurnFeature* feature) {

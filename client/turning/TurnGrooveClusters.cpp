@@ -16,8 +16,11 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnSegmentEnds.h"
 
 namespace {
+
+using turnseg::StartOf;
 
 constexpr int kClusterCode = 27;
 constexpr int kExternalElement = 20, kGroove = 24, kGrooveProfile = 26, kSteppedGroove = 25;
@@ -68,12 +71,6 @@ CMfgFeature* SubstituteOf(CMfgFeature* feature) {
     if (type == kSteppedGroove) return MemberAt(feature, 0);
     if (type == kGrooveProfile || type == kClusterCode) return MemberAt(feature, 1);
     return feature;
-}
-
-QVPosition StartOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetStartPos(p);
-    return QVPosition(p);
 }
 
 double AxialAbout(const QVPosition& point, const QVUnitVector& direction, const QVPosition& origin) {

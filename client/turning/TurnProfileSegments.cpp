@@ -16,20 +16,12 @@
 #include "millturn/grooves/TqvTurnedProfile.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnSegmentEnds.h"
 
 namespace {
 
-QVPosition StartOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetStartPos(p);
-    return QVPosition(p);
-}
-
-QVPosition EndOf(const QVProfileSegment* segment) {
-    double p[3];
-    segment->GetEndPos(p);
-    return QVPosition(p);
-}
+using turnseg::StartOf;
+using turnseg::EndOf;
 
 QVPosition MidChord(const QVProfileSegment* segment) {
     const QVPosition a = StartOf(segment), b = EndOf(segment);
