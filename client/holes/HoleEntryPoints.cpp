@@ -15,7 +15,6 @@
 #include "holes/chains/QVHoleLayer.h"
 #include "holes/coaxial/QVCoaxialChainBuilder.h"
 #include "holes/coaxial/QVHoleSuppressor.h"
-#include "holes/grooves/BlockProfileHoleFaces.h"
 #include "holes/grooves/QVHoleGrooveFinder.h"
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
@@ -104,7 +103,6 @@ void ReleaseHoleDiagnosisGroups(QVHoleRecognizer& recognizer) { recognizer.Relea
 QVOutcome aqv_hole_initialize() {
     return RunHoleLibraryStep([] {
         InstallHoleRecognizerHooks();
-        InstallBlockProfileHoleFaceFinder();
         CreateHoleAttributeDefinitions();
     });
 }

@@ -3,6 +3,7 @@
 #include "SweepFeature/SweepMapperRegistration.h"
 #include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "genmill/structural/StructuralMapperRegistration.h"
+#include "holes/grooves/BlockProfileHoleFaces.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "ffeature/control/extract/FeatureExtraction.h"
 #include "kerdepen/SOLID/FeatureSolid.h"
@@ -21,6 +22,10 @@
 void StartRecognitionLibrary() {
     // The family mappers the automatic, local and interactive processes plan.
     RegisterHoleMappers();
+    // The outer block profile of a turned part leaves out the faces of its holes from the first run
+    // on: set here once, and not by the first hole mapper, so that turn regions made before any
+    // hole run and those made after it come from the same block profile.
+    InstallBlockProfileHoleFaceFinder();
     // The structural feature mapper with the core pocket and machining-volume mappers.
     RegisterStructuralFeatureMappers();
     RegisterPatternMappers();

@@ -16,6 +16,7 @@
 
 #include "KernelFixtures.h"
 #include "TurnedFixtures.h"
+#include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/TurnRegions.h"
@@ -241,6 +242,87 @@ TEST_P(TurnedPartMapping, GivesTurnedFeaturesAlsoOnBSurfaces) {
         EXPECT_EQ(bsurfaceTypes, analyticTypes) << GetParam();
         turntest::DeleteBody(copy);
     }
+}
+
+// The types of the turned features, and of their members, that the mapper gives over the body's
+// turn regions.
+std::set<int> TurnedTypesOf(int body) {
+    std::set<int> types;
+    MapTurnedFeatures(body, nullptr, [&](CMfgFeature* f) {
+        if (dynamic_cast<CMfgTurnFeature*>(f)) types.insert(f->GetType());
+    });
+    return types;
+}
+
+// The bushing's bore of diameter 10 given way to a hole by the mill-turn process, as its small-bore
+// step does: the hole recognition runs on the bore's faces. Answers the count of hole chains.
+int ConvertTheBushingBore() {
+    const turntest::Fixture* bushing = nullptr;
+    for (const turntest::Fixture& f : turntest::Fixtures())
+        if (f.name == "BoredBushing") bushing = &f;
+    if (!bushing) return -1;
+    int body = turntest::MakeFixtureBody(*bushing, false);
+    AQVList<int> faces;
+    for (int face : mdltest::FacesOf(body)) faces.Append(face);
+    auto* region = new TqvRegion(faces, 1);
+    const double axis[3] = {0, 0, 1}, point[3] = {0, 0, 0};
+    region->SetAxisDirection(axis);
+    region->SetAxisPosition(point);
+    region->SetRegionCount(1);
+    TqvRegionInfo record;
+    record.SetRegion(region);
+    record.SetRegionKind(1);
+    CMfgMillTurnProcess process;
+    process.SetRecognizeHoles(1);
+    CMfgRecognitionOptions options;
+    CMfgTurnOptions turn;
+    options.GetTurnOptions(turn);
+    turn.SetMaxHoleDiameter(12.0);
+    options.SetTurnOptions(turn);
+    process.SetOptions(options);
+    CMfgPtrList features;
+    {
+        CMfgTurnFeatureMapper mapper;
+        mapper.SetMillTurnProcess(&process);
+        CMfgMappingContext context(body);
+        int working = body;
+        context.SetFaceMap(context.BuildFaceMap(&working, &body));
+        CMfgPtrList records;
+        records.AddTail(&record);
+        mapper.SetRegionRecords(records);
+        int result = 0;
+        mapper.Map(&working, features, &result, &context);
+        if (result) turntest::DeleteBody(result);
+    }
+    process.ConvertSmallBores(axis, point, features);
+    int chains = 0;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (dynamic_cast<CMfgHoleChain*>(feature)) ++chains;
+        delete feature;
+    }
+    turntest::DeleteBody(body);
+    return chains;
+}
+
+// A part's turned features do not depend on what the process recognized before: the pinion's
+// B-surface copy, whose bore the hole recognizer takes for a hole, gives the same features after
+// another part's small bore became a hole in the same process as before it.
+TEST(TurnedPartMappingInOneProcess, GivesTheSameFeaturesAfterASmallBoreBecameAHole) {
+    mdltest::StartKernel();
+    SetGrooveTemplateSource(&aaqv::aqv_groove_template_library);
+    RegisterGrooveRecogniser();
+    const std::vector<int> bodies = turntest::ReceiveStepParts("turned/prusamini-pinion.stp");
+    ASSERT_FALSE(bodies.empty());
+    const int copy = turntest::BSurfaceCopyOf(bodies.front());
+    ASSERT_NE(copy, 0);
+    const std::set<int> first = TurnedTypesOf(copy);
+    EXPECT_EQ(first, (std::set<int>{19, 20, 22, 23}));
+    ASSERT_EQ(ConvertTheBushingBore(), 1);
+    EXPECT_EQ(TurnedTypesOf(copy), first);
+    turntest::DeleteBody(copy);
+    for (int body : bodies) turntest::DeleteBody(body);
+    SetGrooveRecognizerFactory(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, TurnedPartMapping, ::testing::ValuesIn(turntest::TurnedPartFiles()),
