@@ -514,6 +514,11 @@ public:
     // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
     QVProfileSegment* MakeFaceSectionSegment(const AQVList<int>& faces, const QVUnitVector& d, const QVPosition& origin,
                                              int face);
+    // For a cylinder or cone face (surface kind 1): s's start, end and mid become those of the arc
+    // joined from the arc pieces of the face's outer loop, walked from its start coedge and
+    // projected onto the plane through origin square to d; for any other face s keeps its values.
+    static void MakeArcSectionSegment(const AQVList<int>& faces, const QVUnitVector& d, const QVPosition& origin,
+                                      int face, QVProfileSegment* s);
     // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
     // joins the two free ends), or empties it when the segments give no such chain. The segments
     // stay the caller's; the closing line is new.

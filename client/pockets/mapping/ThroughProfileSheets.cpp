@@ -256,37 +256,42 @@ QVProfileSegment* CMfgMcPocketMapper::MakeFaceSectionSegment(const AQVList<int>&
         s->SetCurveType(CURVE_TYPE_LINE);
         return s;
     }
-    if (GetFaceSurfaceKind(f) == 1) {
-        // The arc pieces of the face's outer loop, walked from its start coedge, joined into one.
-        int count = 0;
-        QVCoEdge c = FindFirstArcAfterLine(faces, face, count);
-        QVPosition start(0, 0, 0), end(0, 0, 0), mid(0, 0, 0);
-        int found = 0;
-        for (int i = 0; i < count && !c.IsNull(); ++i, c = c.GetNext()) {
-            if (c.GetSimpleCurveKind(nullptr, nullptr) == 0)
-                continue;
-            const QVPosition a = GetCoEdgeStartPos(c).project_on_plane(origin, d);
-            const QVPosition b = GetCoEdgeEndPos(c).project_on_plane(origin, d);
-            const QVPosition m = c.GetMidPos().project_on_plane(origin, d);
-            if (Meet(a, b))
-                continue;
-            if ((Meet(a, start) || Meet(a, end)) && (Meet(b, start) || Meet(b, end)) && found)
-                continue;
-            if (!found) {
-                start = a;
-                end = b;
-                mid = m;
-                found = 1;
-            } else {
-                const QVPosition arc[3] = {a, b, m};
-                MergeArcIntoSegmentPoints(arc, start, end, mid);
-            }
-        }
-        SetPos(s, start, end);
-        SetMid(s, mid);
-    }
+    MakeArcSectionSegment(faces, d, origin, face, s);
     s->SetCurveType(CURVE_TYPE_CIRCLE);
     return s;
+}
+
+void CMfgMcPocketMapper::MakeArcSectionSegment(const AQVList<int>& faces, const QVUnitVector& d,
+                                                const QVPosition& origin, int face, QVProfileSegment* s) {
+    if (!s || GetFaceSurfaceKind(QVFace(face)) != 1)
+        return;
+    // The arc pieces of the face's outer loop, walked from its start coedge, joined into one.
+    int count = 0;
+    QVCoEdge c = FindFirstArcAfterLine(faces, face, count);
+    QVPosition start(0, 0, 0), end(0, 0, 0), mid(0, 0, 0);
+    int found = 0;
+    for (int i = 0; i < count && !c.IsNull(); ++i, c = c.GetNext()) {
+        if (c.GetSimpleCurveKind(nullptr, nullptr) == 0)
+            continue;
+        const QVPosition a = GetCoEdgeStartPos(c).project_on_plane(origin, d);
+        const QVPosition b = GetCoEdgeEndPos(c).project_on_plane(origin, d);
+        const QVPosition m = c.GetMidPos().project_on_plane(origin, d);
+        if (Meet(a, b))
+            continue;
+        if ((Meet(a, start) || Meet(a, end)) && (Meet(b, start) || Meet(b, end)) && found)
+            continue;
+        if (!found) {
+            start = a;
+            end = b;
+            mid = m;
+            found = 1;
+        } else {
+            const QVPosition arc[3] = {a, b, m};
+            MergeArcIntoSegmentPoints(arc, start, end, mid);
+        }
+    }
+    SetPos(s, start, end);
+    SetMid(s, mid);
 }
 
 void CMfgMcPocketMapper::ChainSectionSegments(AQVList<QVProfileSegment*>& segments) {

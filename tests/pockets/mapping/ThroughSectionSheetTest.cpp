@@ -11,10 +11,12 @@
 #include <gp_Ax2.hxx>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "geometry/QVBox.h"
@@ -72,6 +74,61 @@ TEST(ThroughSectionSheetTest, TheSectionOfAStadiumOpeningHasItsArea) {
         EXPECT_NEAR(box.high().x(), 17.0, 1e-6);
         EXPECT_NEAR(box.low().z(), 3.0, 1e-6);
         sheet.DeleteBody();
+    }
+    ResetMcPocketPipelineState();
+}
+
+QVPosition PointOf(void (QVProfileSegment::*get)(double*) const, const QVProfileSegment& s) {
+    double p[3];
+    (s.*get)(p);
+    return QVPosition(p[0], p[1], p[2]);
+}
+
+void ExpectAt(const QVPosition& p, double x, double y, double z) {
+    EXPECT_NEAR(p.x(), x, 1e-6);
+    EXPECT_NEAR(p.y(), y, 1e-6);
+    EXPECT_NEAR(p.z(), z, 1e-6);
+}
+
+// The section of one round end of the stadium is the half circle from (5, 8) to (5, 12) through
+// (3, 10), at the height of the section plane, on analytic faces and on their B-surface copies; a
+// planar wall leaves the segment as it was.
+TEST(ThroughSectionSheetTest, TheArcSegmentOfARoundWallIsItsHalfCircle) {
+    ResetMcPocketPipelineState();
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 6)).Shape();
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface faces" : "analytic faces");
+        const int body = pockettest::ToBody(BRepAlgoAPI_Cut(plate, Stadium(6)).Shape(), nurbs);
+        ASSERT_NE(body, 0);
+        AQVList<int> faces;
+        int roundEnd = 0, flatWall = 0;
+        for (int w : OpeningWalls(body)) {
+            faces.Add(w);
+            const QVBox box = QVFace(w).GetBox();
+            if (box.high().x() < 5 + 1e-6)
+                roundEnd = w;
+            else if (box.low().y() > 12 - 1e-6)
+                flatWall = w;
+        }
+        ASSERT_NE(roundEnd, 0);
+        ASSERT_NE(flatWall, 0);
+        const QVPosition origin(10, 10, 3);
+        const QVUnitVector d(0, 0, 1);
+        QVProfileSegment arc;
+        CMfgMcPocketMapper::MakeArcSectionSegment(faces, d, origin, roundEnd, &arc);
+        QVPosition a = PointOf(&QVProfileSegment::GetStartPos, arc);
+        QVPosition b = PointOf(&QVProfileSegment::GetEndPos, arc);
+        if (a.y() > b.y())
+            std::swap(a, b);
+        ExpectAt(a, 5, 8, 3);
+        ExpectAt(b, 5, 12, 3);
+        ExpectAt(PointOf(&QVProfileSegment::GetMidPos, arc), 3, 10, 3);
+
+        QVProfileSegment flat;
+        const double marker[3] = {1, 2, 3};
+        flat.SetStartPos(marker);
+        CMfgMcPocketMapper::MakeArcSectionSegment(faces, d, origin, flatWall, &flat);
+        ExpectAt(PointOf(&QVProfileSegment::GetStartPos, flat), 1, 2, 3);
     }
     ResetMcPocketPipelineState();
 }
