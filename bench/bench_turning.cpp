@@ -15,7 +15,9 @@
 //
 // BM_Sweep/<part> runs the generator with its angular sweep on (bench_turning
 // --benchmark_filter=BM_Sweep); BM_ThreadSweep/<turns>/<sweep> runs it on shafts threaded over 1, 4
-// and 16 turns with the sweep off and on (a threaded part is not swept: both should cost the same).
+// and 16 turns with the sweep off and on (a threaded part is not swept: both should cost the same),
+// with the region build's cost per face (the faces are the same over the turns, their boundaries
+// on the flanks grow with them).
 //
 // Run: build-release/bench/bench_turning. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
@@ -154,6 +156,7 @@ void BM_ThreadSweep(benchmark::State& state) {
     int profiles = 0, sections = 0;
     const int faces = RunTurning({body}, regions, generator, &profiles, static_cast<int>(state.range(1)), &sections);
     state.counters["faces"] = faces;
+    state.counters["regions_us_per_face"] = 1e6 * regions / std::max(1, faces);
     state.counters["generator_s"] = generator;
     state.counters["profiles"] = profiles;
     state.counters["sections"] = sections;

@@ -463,7 +463,8 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::Su
   raw.reserve(pts.size());
   for (const geom::Vec3& p : pts) {
     geom::Vec2 q;
-    if (!surf.Parameterise(p, q)) {
+    // Each point from the parameters of the one before it, where they reach it.
+    if (!geom::WarmParameterise(surf, p, !raw.empty(), raw.empty() ? geom::Vec2{} : raw.back(), q)) {
       fell_back = true;
       return ClassifyWithoutSurface(*face, loop);
     }

@@ -392,6 +392,19 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
 
 }  // namespace
 
+bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv) {
+  if (havePrev && surface.Kind() == SurfaceKind::BSurface) {
+    Vec2 guess = prev;
+    Vec3 q[1];
+    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
+      uv = guess;
+      return true;
+    }
+  }
+  return surface.Parameterise(p, uv);
+}
+
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d) {
   return FaceDomainEntry(s, f, d) != nullptr;
 }
@@ -438,22 +451,6 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   return &memo;
 }
 
-// The parameters of a boundary point. On a B-surface a global search per point is costly (the
-// flanks of a thread are B-surfaces of many turns, with hundreds of boundary samples), and the
-// samples of a loop follow one another: the point before's parameters, refined onto this point, are
-// taken when they reach it (within a rounding-level distance), otherwise the global search.
-bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv) {
-  if (havePrev && surface.Kind() == SurfaceKind::BSurface) {
-    Vec2 guess = prev;
-    Vec3 q[1];
-    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
-      uv = guess;
-      return true;
-    }
-  }
-  return surface.Parameterise(p, uv);
-}
 
 // Each loop is unwrapped from its own start, so in a periodic direction that no loop winds round two
 // loops on either side of the seam can come out a period apart (on a surface spun from a circle, the

@@ -61,6 +61,13 @@ struct FaceDomain {
 
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d);
 
+// The parameters of a point of a polygon on the surface, given those of the point before it
+// (havePrev). On a B-surface a global search per point is costly (the flanks of a thread are
+// B-surfaces of many turns, with hundreds of boundary samples), and the points of a polygon follow one
+// another: the point before's parameters, refined onto this point, are taken when they reach it
+// (within a rounding-level distance), otherwise the global search (Surface::Parameterise).
+bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv);
+
 // One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
 // interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the
 // curve, a function of the curve, the interval and the direction alone: a run equal to the one a

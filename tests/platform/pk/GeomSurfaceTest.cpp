@@ -13,6 +13,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Surface.h"
+#include "pk/geometry/TopolGeom.h"
 #include "pk/geometry/Transform.h"
 
 namespace kivu::pk::geom {
@@ -376,6 +377,64 @@ TEST(GeomSurface, BSurfaceInversionAnswersAsOnAFreshRecord) {
         }
     ASSERT_NE(s.KeptGrid(), nullptr) << si;
     EXPECT_GT(s.KeptGrid()->start_evals.size(), 0u) << si;
+  }
+}
+
+// A thread's flank as a B-surface: a strip ruled across the thread (u, degree 1) from the root at
+// radius 5 to the crest at radius 6, 0.3 further along the axis, swept along a helix of pitch 1 over
+// `turns` turns (v, rational quadratic arcs of an eighth of a turn each).
+std::shared_ptr<BSurface> HelicalFlank(int turns) {
+  const int spans = 8 * turns;
+  NurbsSurfaceData n;
+  n.u_degree = 1;
+  n.v_degree = 2;
+  n.n_u_vertices = 2;
+  n.n_v_vertices = 2 * spans + 1;
+  n.n_u_knots = 2;
+  n.n_v_knots = spans + 1;
+  n.u_knots = {0, 1};
+  n.u_knot_mult = {2, 2};
+  for (int k = 0; k <= spans; ++k) {
+    n.v_knots.push_back(static_cast<double>(k) / spans);
+    n.v_knot_mult.push_back(k == 0 || k == spans ? 3 : 2);
+  }
+  n.rational = true;
+  n.vertex_dim = 4;
+  const double half = kPiD / 8;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < n.n_v_vertices; ++j) {
+      const bool mid = j % 2 == 1;
+      const double angle = half * j, w = mid ? std::cos(half) : 1.0;
+      const double r = (5.0 + i) / w;
+      const double p[3] = {r * std::cos(angle), r * std::sin(angle), angle / (2 * kPiD) + 0.3 * i};
+      for (int k = 0; k < 3; ++k) n.vertices.push_back(p[k] * w);
+      n.vertices.push_back(w);
+    }
+  return std::make_shared<BSurface>(n);
+}
+
+TEST(GeomSurface, PolygonsAlongAHelicalFlankKeepToTheirTurn) {
+  // Polygons of points on a thread's flank, as a loop's samples follow one another along its edges,
+  // over the whole flank: each point's parameters, found from those of the point before, lead back
+  // to the point, on flanks of 1, 4 and 16 turns. A coarse search on its own can land a turn away on
+  // a flank of many turns.
+  for (int turns : {1, 4, 16}) {
+    const auto flank = HelicalFlank(turns);
+    const SurfaceParamInfo pi = flank->Param();
+    for (double u : {0.0, 0.5, 1.0}) {
+      Vec2 prev{};
+      const int n = 96 * turns;
+      for (int k = 0; k <= n; ++k) {
+        const double v = pi.v.range.low + pi.v.range.Length() * k / n;
+        Vec3 p[1], q[1];
+        ASSERT_TRUE(flank->Eval(u, v, 0, 0, p));
+        Vec2 uv{};
+        ASSERT_TRUE(WarmParameterise(*flank, p[0], k > 0, prev, uv)) << turns << " turns, u " << u << ", point " << k;
+        ASSERT_TRUE(flank->Eval(uv.u, uv.v, 0, 0, q));
+        EXPECT_LT(Distance(p[0], q[0]), 1e-9) << turns << " turns, u " << u << ", point " << k;
+        prev = uv;
+      }
+    }
   }
 }
 
