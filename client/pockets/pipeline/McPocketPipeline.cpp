@@ -20,7 +20,7 @@
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
-#include "pockets/pipeline/McPocketThroughPieces.h"
+#include "pockets/pipeline/McPocketPassageWalls.h"
 
 int g_removeCflFaceMarks = 1;
 
@@ -250,7 +250,7 @@ QVOutcome Run(int bodyTag, AQVList<int>* faces, AQVList<QVMcPocketCluster*>& clu
             }
             if (settings.GetRecognizeCornerThroughPockets() != 0)
                 RunStage(stages.cornerThrough, settings, nullptr, bodyTag, faces, run.features);
-            JoinWallPiecesToThroughPockets(run.features);
+            JoinPassageWallsToThroughPockets(run.features);
         }
         McPocketChainer chainer;
         if (!faces && settings.GetMachiningVolumeMode() != 0)

@@ -1,4 +1,4 @@
-#include "pockets/pipeline/McPocketThroughPieces.h"
+#include "pockets/pipeline/McPocketPassageWalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,13 +42,13 @@ bool AxesParallel(const QVVector& a, const QVVector& b) {
     return std::fabs(std::fabs((a % b) / (a.len() * b.len())) - 1.0) < 1e-8;
 }
 
-// 1 when every face of the pieces lies on the surface of some wall of the through pocket.
-bool OnWallSurfaces(const AQVList<int>& pieces, const AQVList<int>& walls) {
-    for (int i = 0; i < pieces.GetCount(); ++i) {
+// 1 when every one of the faces lies on the surface of some wall of the through pocket.
+bool OnWallSurfaces(const AQVList<int>& faces, const AQVList<int>& walls) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
         bool on = false;
         for (int k = 0; k < walls.GetCount() && !on; ++k)
-            on = walls[k] != pieces[i] &&
-                 McPocketRunCache::AreFacesOnSameSurface(QVFace(pieces[i]), QVFace(walls[k])) == 1;
+            on = walls[k] != faces[i] &&
+                 McPocketRunCache::AreFacesOnSameSurface(QVFace(faces[i]), QVFace(walls[k])) == 1;
         if (!on)
             return false;
     }
@@ -56,16 +56,16 @@ bool OnWallSurfaces(const AQVList<int>& pieces, const AQVList<int>& walls) {
 }
 
 // The through pocket whose walls the open pocket's walls continue, or null: among the through pockets
-// of a parallel axis on whose walls' surfaces every piece lies (the segments of one passage that
-// crossings cut apart), those whose joint length along the axis holds the pieces; the one nearest
-// to the pieces along the axis.
+// of a parallel axis on whose walls' surfaces every wall of the open pocket lies (the segments of one passage that
+// crossings cut apart), those whose joint length along the axis holds the open pocket; the one
+// nearest to it along the axis.
 QVMcPocketFeature* OwningThroughPocket(QVMcPocketFeature* open, const AQVList<QVMcPocketFeature*>& pockets) {
-    const AQVList<int>& pieces = open->GetFaceList1();
+    const AQVList<int>& stretch = open->GetFaceList1();
     const QVVector axis = open->GetAxis();
     if (axis.len() < QV_RESABS)
         return nullptr;
     const QVVector unit = axis * (1.0 / axis.len());
-    const Span piece = SpanAlong(pieces, unit);
+    const Span reach = SpanAlong(stretch, unit);
     Span joint;
     QVMcPocketFeature* nearest = nullptr;
     double gap = std::numeric_limits<double>::max();
@@ -74,25 +74,25 @@ QVMcPocketFeature* OwningThroughPocket(QVMcPocketFeature* open, const AQVList<QV
         if (!through || through == open || through->GetKind() != 2 || !AxesParallel(through->GetAxis(), axis))
             continue;
         const AQVList<int>& walls = through->GetFaceList1();
-        if (walls.GetCount() == 0 || !OnWallSurfaces(pieces, walls))
+        if (walls.GetCount() == 0 || !OnWallSurfaces(stretch, walls))
             continue;
         const Span own = SpanAlong(walls, unit);
         joint.low = std::min(joint.low, own.low);
         joint.high = std::max(joint.high, own.high);
-        const double away = std::max({0.0, own.low - piece.high, piece.low - own.high});
+        const double away = std::max({0.0, own.low - reach.high, reach.low - own.high});
         if (away < gap) {
             gap = away;
             nearest = through;
         }
     }
-    if (!nearest || piece.low < joint.low - QV_RESABS || piece.high > joint.high + QV_RESABS)
+    if (!nearest || reach.low < joint.low - QV_RESABS || reach.high > joint.high + QV_RESABS)
         return nullptr;
     return nearest;
 }
 
 } // namespace
 
-int JoinWallPiecesToThroughPockets(AQVList<QVMcPocketFeature*>& pockets) {
+int JoinPassageWallsToThroughPockets(AQVList<QVMcPocketFeature*>& pockets) {
     int joined = 0;
     for (int i = 0; i < pockets.GetCount();) {
         QVMcPocketFeature* open = pockets[i];
