@@ -243,6 +243,28 @@ void BM_SplitBore(benchmark::State& state) {
   PK_ENTITY_delete(1, &tag);
 }
 
+// Times both profiles and the turned-region run of one body per iteration, with their costs per face
+// (and their seconds with `seconds`), then deletes the body.
+void TimeProfilesAndTurnedRun(benchmark::State& state, int body, bool seconds) {
+  for (auto _ : state) {
+    double outer = 0.0, bore = 0.0;
+    int built = 0;
+    const int faces = RunProfiles({body}, outer, bore, built);
+    double turned = 0.0, seedTime = 0.0;
+    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
+    state.counters["faces"] = faces;
+    state.counters["built"] = built;
+    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
+    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
+    if (seconds) {
+      state.counters["turned_s"] = turned;
+      state.counters["outer_s"] = outer;
+    }
+  }
+  int tag = body;
+  PK_ENTITY_delete(1, &tag);
+}
+
 // Both profiles and the turned-region run on a mill-turn nozzle whose block carries n cross holes
 // (BM_CrossHoles/<n>/<nurbs>): the cost per face as the block's holes, which are no part of the
 // turned region, grow, analytic and on B-surfaces.
@@ -254,19 +276,7 @@ void BM_CrossHoles(benchmark::State& state) {
     state.SkipWithError("no block");
     return;
   }
-  for (auto _ : state) {
-    double outer = 0.0, bore = 0.0;
-    int built = 0;
-    const int faces = RunProfiles({body}, outer, bore, built);
-    double turned = 0.0, seedTime = 0.0;
-    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
-    state.counters["faces"] = faces;
-    state.counters["built"] = built;
-    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
-    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
-  }
-  int tag = body;
-  PK_ENTITY_delete(1, &tag);
+  TimeProfilesAndTurnedRun(state, body, false);
 }
 
 // Both profiles and the turned-region run on threaded shafts (BM_Thread/<turns>/<pitch in tenths
@@ -281,21 +291,7 @@ void BM_Thread(benchmark::State& state) {
     state.SkipWithError("no threaded shaft");
     return;
   }
-  for (auto _ : state) {
-    double outer = 0.0, bore = 0.0;
-    int built = 0;
-    const int faces = RunProfiles({body}, outer, bore, built);
-    double turned = 0.0, seedTime = 0.0;
-    state.counters["turned_built"] = RunTurned({body}, turned, seedTime);
-    state.counters["faces"] = faces;
-    state.counters["built"] = built;
-    state.counters["outer_us_per_face"] = 1e6 * outer / faces;
-    state.counters["turned_us_per_face"] = 1e6 * turned / faces;
-    state.counters["turned_s"] = turned;
-    state.counters["outer_s"] = outer;
-  }
-  int tag = body;
-  PK_ENTITY_delete(1, &tag);
+  TimeProfilesAndTurnedRun(state, body, true);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace {
 
 using turnseg::StartOf;
 using turnseg::EndOf;
+using turnseg::ProfileEdgeOf;
 
 constexpr int kProfileKind = 1;
 constexpr int kOuter = 0, kInnerLeft = 3, kInnerRight = 4, kInner = 5;
@@ -38,15 +39,6 @@ std::vector<CMfgFeature*> ItemsOf(const CMfgPtrList& list) {
     for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
         out.push_back(static_cast<CMfgFeature*>(list.GetNext(pos)));
     return out;
-}
-
-AaqvEdge* EdgeAt(const TqvFeature* feature, int i) {
-    if (!feature || i < 0 || i >= feature->GetEdgeCount()) return nullptr;
-    TqvEdge handle;
-    feature->GetEdge(handle, i);
-    AaqvEdge* edge = nullptr;
-    handle.GetEntity(edge);
-    return edge;
 }
 
 QVTransf FrameOf(const TqvFeature* feature) {
@@ -146,7 +138,7 @@ void CMfgTurnFeatureMapper::MapEndProfiles(CMfgPtrList& result, const AQVList<Tq
 }
 
 int CMfgTurnFeatureMapper::FindProfileEndSide(const TqvFeature* feature, int edgeIndex, int& side) const {
-    const AaqvEdge* edge = EdgeAt(feature, edgeIndex);
+    const AaqvEdge* edge = ProfileEdgeOf(feature, edgeIndex);
     if (!edge) return 0;
     int face = edge->GetModelFace().GetTag();
     const QVCoEdge coedge = edge->GetCoEdge();
@@ -551,7 +543,7 @@ int CMfgTurnFeatureMapper::CollectProfileEdges(const TqvFeature* feature, CMfgTu
     turn->GetFaces(faces);
     const int grooves = turn->GetType() == 24;
     for (int i = 0; i < feature->GetEdgeCount(); ++i) {
-        const AaqvEdge* edge = EdgeAt(feature, i);
+        const AaqvEdge* edge = ProfileEdgeOf(feature, i);
         if (!edge || edge->GetCoEdge().IsNull()) continue;
         const int face = edge->GetModelFace().GetTag();
         if (!grooves && (face == 0 || !faces.Find(face))) continue;
@@ -609,7 +601,7 @@ void CMfgTurnFeatureMapper::BuildChainedEndSegments(const TqvFeature* feature, C
     const QVTransf frame = FrameOf(feature);
     TurnSegmentList made;
     for (int i = 0; i < feature->GetEdgeCount(); ++i) {
-        const AaqvEdge* edge = EdgeAt(feature, i);
+        const AaqvEdge* edge = ProfileEdgeOf(feature, i);
         if (!edge) continue;
         const int face = edge->GetModelFace().GetTag();
         if (face == 0 || !faces.Find(face)) continue;

@@ -18,22 +18,16 @@
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/TopologyAccessors.h"
 #include "turning/CMfgTurnFeatureMapper.h"
+#include "turning/TurnSegmentEnds.h"
 
 namespace {
+
+using turnseg::ProfileEdgeOf;
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kHalfPi = 1.5707963267949;
 // Curve kind of a wall that is missing or has no coedge.
 constexpr int kNoWallCurve = 8;
-
-AaqvEdge* ProfileEdgeOf(const TqvFeature* feature, int i) {
-    if (!feature || i < 0 || i >= feature->GetEdgeCount()) return nullptr;
-    TqvEdge handle;
-    feature->GetEdge(handle, i);
-    AaqvEdge* edge = nullptr;
-    handle.GetEntity(edge);
-    return edge;
-}
 
 int FaceOfEdgeAt(const TqvFeature* feature, int i) {
     const AaqvEdge* edge = ProfileEdgeOf(feature, i);

@@ -17,6 +17,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
+#include "RecognizedPockets.h"
 
 namespace {
 
@@ -81,23 +82,7 @@ PK_BODY_t MakeCrossedPassage(const PassageCase& c) {
 }
 
 std::vector<FeatureRecord> RecognizeBody(PK_BODY_t body, bool nurbs) {
-    EXPECT_NE(body, 0);
-    if (!body)
-        return {};
-    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (std::string("crossed_passage") + (nurbs ? "_nurbs" : "") + ".step");
-    std::string message;
-    EXPECT_TRUE(kivu::pk::ops::WriteStepOfBody(body, nurbs, file.string(), message)) << message;
-    PK_ENTITY_delete(1, &body);
-    kivu::recognize::Request request;
-    request.file = file.string();
-    request.families = {"pockets"};
-    request.familiesGiven = true;
-    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
-    fs::remove(file);
-    EXPECT_EQ(outcome.status, 0) << outcome.message;
-    if (outcome.status != 0 || outcome.parts.size() != 1)
-        return {};
-    return outcome.parts[0].features;
+    return pockettest::RecognizePocketsOfBody(body, "crossed_passage", nurbs);
 }
 
 bool AlongZ(const FeatureRecord& f) { return f.direction && std::fabs(std::fabs((*f.direction)[2]) - 1.0) < 1e-6; }

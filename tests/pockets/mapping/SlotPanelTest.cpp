@@ -19,6 +19,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
+#include "RecognizedPockets.h"
 
 namespace {
 
@@ -94,25 +95,7 @@ PK_BODY_t MakeSlotPanel(int n) {
 // The panel written as a STEP file (its NURBS copy with `nurbs`) and recognized with the pockets
 // family alone.
 std::vector<FeatureRecord> RecognizePockets(int n, bool nurbs) {
-    PK_BODY_t panel = MakeSlotPanel(n);
-    EXPECT_NE(panel, 0);
-    if (!panel)
-        return {};
-    const fs::path file = fs::path(kivu::test::ProcessTempDir()) /
-                          ("slot_panel_" + std::to_string(n) + (nurbs ? "_nurbs" : "") + ".step");
-    std::string message;
-    EXPECT_TRUE(kivu::pk::ops::WriteStepOfBody(panel, nurbs, file.string(), message)) << message;
-    PK_ENTITY_delete(1, &panel);
-    kivu::recognize::Request request;
-    request.file = file.string();
-    request.families = {"pockets"};
-    request.familiesGiven = true;
-    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
-    fs::remove(file);
-    EXPECT_EQ(outcome.status, 0) << outcome.message;
-    if (outcome.status != 0 || outcome.parts.size() != 1)
-        return {};
-    return outcome.parts[0].features;
+    return pockettest::RecognizePocketsOfBody(MakeSlotPanel(n), "slot_panel_" + std::to_string(n), nurbs);
 }
 
 // The features by display name, each with the number of features and of their faces.

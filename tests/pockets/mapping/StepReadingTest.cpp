@@ -18,6 +18,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
+#include "RecognizedPockets.h"
 
 namespace {
 
@@ -64,26 +65,8 @@ PK_BODY_t MakeSteppedBlock(const StepCase& c) {
 // The block written as a STEP file (its B-surface copy with `nurbs`) and recognized with the
 // pockets family alone.
 std::vector<FeatureRecord> RecognizeStep(const StepCase& c, bool nurbs) {
-    PK_BODY_t block = MakeSteppedBlock(c);
-    EXPECT_NE(block, 0);
-    if (!block)
-        return {};
-    const fs::path file = fs::path(kivu::test::ProcessTempDir()) /
-                          (std::string("stepped_block_") + (c.alongX ? "x" : "y") + (nurbs ? "_nurbs" : "") +
-                           ".step");
-    std::string message;
-    EXPECT_TRUE(kivu::pk::ops::WriteStepOfBody(block, nurbs, file.string(), message)) << message;
-    PK_ENTITY_delete(1, &block);
-    kivu::recognize::Request request;
-    request.file = file.string();
-    request.families = {"pockets"};
-    request.familiesGiven = true;
-    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
-    fs::remove(file);
-    EXPECT_EQ(outcome.status, 0) << outcome.message;
-    if (outcome.status != 0 || outcome.parts.size() != 1)
-        return {};
-    return outcome.parts[0].features;
+    return pockettest::RecognizePocketsOfBody(MakeSteppedBlock(c), std::string("stepped_block_") + (c.alongX ? "x" : "y"),
+                                              nurbs);
 }
 
 TEST(StepReading, AStepIsASlotMachinedFromAboveDownToItsFloor) {

@@ -21,6 +21,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
+#include "RecognizedPockets.h"
 
 namespace {
 
@@ -118,23 +119,7 @@ PK_BODY_t MakeGroovedBlock(const GrooveCase& c) {
 // The body written as a STEP file (its B-surface copy with `nurbs`) and recognized with the pockets
 // family alone; the features of its one part.
 std::vector<FeatureRecord> RecognizeBody(PK_BODY_t body, const std::string& stem, bool nurbs) {
-    EXPECT_NE(body, 0);
-    if (!body)
-        return {};
-    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (stem + (nurbs ? "_nurbs" : "") + ".step");
-    std::string message;
-    EXPECT_TRUE(kivu::pk::ops::WriteStepOfBody(body, nurbs, file.string(), message)) << message;
-    PK_ENTITY_delete(1, &body);
-    kivu::recognize::Request request;
-    request.file = file.string();
-    request.families = {"pockets"};
-    request.familiesGiven = true;
-    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
-    fs::remove(file);
-    EXPECT_EQ(outcome.status, 0) << outcome.message;
-    if (outcome.status != 0 || outcome.parts.size() != 1)
-        return {};
-    return outcome.parts[0].features;
+    return pockettest::RecognizePocketsOfBody(body, stem, nurbs);
 }
 
 // A length in the file's unit (millimetres or metres) against millimetres.
