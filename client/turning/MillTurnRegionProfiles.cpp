@@ -78,10 +78,6 @@ int TouchesAxis(const QVBody& piece, const QVUnitVector& direction, const QVPosi
     return 0;
 }
 
-void DeletePieces(const QVTagList& pieces) {
-    for (int i = 0; i < pieces.GetCount(); ++i) QVBody(pieces[i]).DeleteBody();
-}
-
 }  // namespace
 
 double CMfgMillTurnProcess::SignedAngleAboutAxis(const QVVector& u, const QVVector& v, const QVVector& axis) {

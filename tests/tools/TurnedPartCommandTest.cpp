@@ -225,10 +225,10 @@ TEST(TurningFamily, ShaftEndsBecomeEndProfilesWithTheirStretches) {
         int type = 23;  // 22 for the bore's end profile
     };
     const std::vector<Case> cases = {
-        {{"ChamferedEnd", {{0, 0}, {9, 0}, {10, 1}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
-        {{"FilletedEnd", {{0, 0}, {9, 0}, {10, 1, true, 9 + std::sqrt(0.5), h}, {10, 30}, {0, 30}}}, 2, 5, 9, 10, 0},
-        {{"SteppedEnd", {{0, 0}, {10, 0}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}}}, 3, 6, 5, 10, 2},
-        {{"SteppedBore", {{5, 0}, {10, 0}, {10, 30}, {3, 30}, {3, 10}, {5, 10}}}, 2, 2, 5, 3, 1, 22},
+        {{"ChamferedEnd", {{0, 0}, {9, 0}, {10, 1}, {10, 30}, {0, 30}}, {}, {}}, 2, 5, 9, 10, 0},
+        {{"FilletedEnd", {{0, 0}, {9, 0}, {10, 1, true, 9 + std::sqrt(0.5), h}, {10, 30}, {0, 30}}, {}, {}}, 2, 5, 9, 10, 0},
+        {{"SteppedEnd", {{0, 0}, {10, 0}, {10, 20}, {8, 20}, {8, 40}, {5, 40}, {5, 60}, {0, 60}}, {}, {}}, 3, 6, 5, 10, 2},
+        {{"SteppedBore", {{5, 0}, {10, 0}, {10, 30}, {3, 30}, {3, 10}, {5, 10}}, {}, {}}, 2, 2, 5, 3, 1, 22},
     };
     for (const Case& c : cases) {
         for (bool bsurface : {false, true}) {

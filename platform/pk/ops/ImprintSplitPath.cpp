@@ -188,7 +188,7 @@ bool OrderSplitPath(Tag body, const bridge::ShapeMap& mb, SplitPathPlan& plan) {
   plan.chains.clear();
   for (size_t i = 0; i < n; ++i) {
     if (plan.chains.empty() || plan.chains.back().edge != plan.splits[i].edge)
-      plan.chains.push_back({plan.splits[i].edge, {plan.splits[i].edge}, {}, 0});
+      plan.chains.push_back({plan.splits[i].edge, {plan.splits[i].edge}, {}, 0, {}, {}, {}});
     SplitPathPlan::Chain& c = plan.chains.back();
     c.pieces.insert(c.pieces.begin() + 1, plan.trial_piece[i]);
     c.vertices.insert(c.vertices.begin(), plan.trial_vertex[i]);

@@ -193,7 +193,9 @@ TEST(FeatureTree, PastTheRunsDeadlineTheExtractionStopsAndSaysSo) {
                                         : aqv_create_feature_tree(body, &result, &tree);
                 stopped = scope.Stopped();
                 kivu::pk::SetRunDeadlineSeconds(0);
-                if (tree) EXPECT_EQ(tree->shapes.num_entry(), count);
+                if (tree) {
+                    EXPECT_EQ(tree->shapes.num_entry(), count);
+                }
                 aqv_delete_feature_tree(tree);
                 return count;
             };

@@ -92,10 +92,11 @@ TEST_P(TurnedPartRun, EndsAndLeavesNoBodyBehind) {
             SetMessageHook(previous, previousData);
             // The block-profile correction of road 4 may meet a boolean that fails, which leaves the
             // profile body as it was; the roads before it make no boolean.
-            if (road < 4)
+            if (road < 4) {
                 EXPECT_TRUE(g_failures.empty()) << g_failures.size() << " kernel failures from face " << seed
-                                            << " (road " << road << "), first: "
-                                            << (g_failures.empty() ? "" : g_failures.front());
+                                                << " (road " << road << "), first: "
+                                                << (g_failures.empty() ? "" : g_failures.front());
+            }
             // Every road of every part gives a result: a thread's helicoids or a knurl's facets,
             // which leave stray pieces in the section, are traced past and closed.
             EXPECT_EQ(ok, 1) << "no result from face " << seed << " (road " << road << ")";

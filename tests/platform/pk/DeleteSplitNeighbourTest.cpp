@@ -129,7 +129,9 @@ Outcome DeleteSite(const TopoDS_Shape& plate, bool nurbs, const std::vector<std:
   for (Tag f : before)
     if (std::find(b->faces.begin(), b->faces.end(), f) != b->faces.end()) o.kept.push_back(f);
   EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
-  if (o.done) EXPECT_NE(TopFace(body), 0);
+  if (o.done) {
+    EXPECT_NE(TopFace(body), 0);
+  }
   return o;
 }
 

@@ -102,7 +102,9 @@ TEST(PlanarSheetFreeCurve, EndsNearestPointsAndAreasAreTheCurvesOwn) {
     }
     // Areas: the closed curve's whole, and an open curve's as the sum of its halves.
     const double whole = f.TwiceArea(0.0, f.Length());
-    if (c.closed) EXPECT_NEAR(whole, c.area, 1e-9 * c.area);
+    if (c.closed) {
+        EXPECT_NEAR(whole, c.area, 1e-9 * c.area);
+    }
     EXPECT_NEAR(f.TwiceArea(0.0, 0.4 * f.Length()) + f.TwiceArea(0.4 * f.Length(), f.Length()), whole,
                 1e-9 * (1.0 + std::abs(whole)));
     // The direction at the ends runs along the curve, where it stops there too.

@@ -155,11 +155,11 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
         // does not find this groove on the B-surface copy, with or without the option.)
         {{"FilletedGrooveBottom",
           {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5, true, 9 - q, 8.5 - q}, {8.5, 11.5}, {9, 12, true, 9 - q, 11.5 + q},
-           {10, 12}, {10, 30}, {0, 30}}},
+           {10, 12}, {10, 30}, {0, 30}}, {}, {}},
          0, 0, 0, 0, false},
-        {{"ChamferedGrooveBottom", {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5}, {8.5, 11.5}, {9, 12}, {10, 12}, {10, 30}, {0, 30}}},
+        {{"ChamferedGrooveBottom", {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5}, {8.5, 11.5}, {9, 12}, {10, 12}, {10, 30}, {0, 30}}, {}, {}},
          2, 0, 0, 2},
-        {{"ChamferedGrooveMouth", {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}}},
+        {{"ChamferedGrooveMouth", {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}}, {}, {}},
          0, 1, 1, 0},
     };
     CMfgRecognitionOptions options;

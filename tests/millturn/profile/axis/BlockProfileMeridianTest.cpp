@@ -136,9 +136,15 @@ TEST(BlockProfileMeridian, SectorsGiveTheirMeridianInTheHalfPlane) {
                 const QVPosition m =
                     mirrored(EvalCurveAt(meridian, range.low() + k * (range.high() - range.low()) / 4));
                 EXPECT_NEAR(m.y(), 0.0, 1e-6);
-                if (s.kind == Kind::Cylinder) EXPECT_NEAR(m.x(), s.a, 1e-6);
-                if (s.kind == Kind::Cone) EXPECT_NEAR(m.x(), s.a + (s.b - s.a) * m.z() / s.height, 1e-6);
-                if (s.kind == Kind::Torus) EXPECT_NEAR(std::hypot(m.x() - s.a, m.z()), s.b, 1e-6);
+                if (s.kind == Kind::Cylinder) {
+                    EXPECT_NEAR(m.x(), s.a, 1e-6);
+                }
+                if (s.kind == Kind::Cone) {
+                    EXPECT_NEAR(m.x(), s.a + (s.b - s.a) * m.z() / s.height, 1e-6);
+                }
+                if (s.kind == Kind::Torus) {
+                    EXPECT_NEAR(std::hypot(m.x() - s.a, m.z()), s.b, 1e-6);
+                }
             }
             DeleteCurveEntity(meridian);
         }
