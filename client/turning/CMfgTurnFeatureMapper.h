@@ -119,6 +119,10 @@ public:
     static QVProfileSegment* MakeSegmentFromEdge(const TqvEdge& edge, const QVTransf& transform);
     // A segment per profile edge of the feature appended to the list, oriented along the axis.
     void MapProfileSegments(const TqvFeature* feature, AQVList<QVProfileSegment*>& segments);
+    // A segment per profile edge first..last of the feature, moved by the transform, oriented along the
+    // axis and given its convexity, appended to the list; the part faces of those edges added to faces.
+    void CollectEdgeSegments(const TqvFeature* feature, int first, int last, const QVTransf& transform,
+                             AQVList<int>& faces, AQVList<QVProfileSegment*>& segments) const;
     void MapEdgeFacesToSegment(const TqvEdge& edge, QVProfileSegment* segment);
     // Descending by the axial coordinate of the chord midpoints; near-equal ones keep their order.
     int SortSegmentsAlongAxis(AQVList<QVProfileSegment*>& segments) const;

@@ -210,17 +210,7 @@ void CMfgTurnFeatureMapper::MapFaceFeature(const TqvFeature* feature, CMfgPtrLis
     const QVTransf transform = feature->GetFeature()->GetPlacement();
     TurnSegmentList segments;
     AQVList<int> faces;
-    for (int i = 0; i < feature->GetEdgeCount(); ++i) {
-        TqvEdge edge;
-        feature->GetEdge(edge, i);
-        const int face = FaceOfEdge(edge);
-        if (face) faces.AddUnique(face);
-        QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
-        if (!segment) continue;
-        OrientSegmentAlongAxis(segment);
-        SetSegmentConvexity(segment, face);
-        segments.Append(segment);
-    }
+    CollectEdgeSegments(feature, 0, feature->GetEdgeCount() - 1, transform, faces, segments);
     if (segments.GetCount() == 0) return;
     CMfgFeatureFactory factory;
     auto* made = dynamic_cast<CMfgTurnFeature*>(factory.CreateFeature(location == kLeftFace ? 30 : 31, nullptr));

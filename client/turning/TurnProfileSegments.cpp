@@ -130,6 +130,24 @@ void CMfgTurnFeatureMapper::MapProfileSegments(const TqvFeature* feature, AQVLis
     }
 }
 
+void CMfgTurnFeatureMapper::CollectEdgeSegments(const TqvFeature* feature, int first, int last,
+                                                const QVTransf& transform, AQVList<int>& faces,
+                                                AQVList<QVProfileSegment*>& segments) const {
+    for (int i = first; i <= last; ++i) {
+        TqvEdge edge;
+        feature->GetEdge(edge, i);
+        AaqvEdge* profileEdge = nullptr;
+        edge.GetEntity(profileEdge);
+        const int face = profileEdge ? profileEdge->GetModelFace().GetTag() : 0;
+        if (face) faces.AddUnique(face);
+        QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
+        if (!segment) continue;
+        OrientSegmentAlongAxis(segment);
+        SetSegmentConvexity(segment, face);
+        segments.Append(segment);
+    }
+}
+
 void CMfgTurnFeatureMapper::MapEdgeFacesToSegment(const TqvEdge& edge, QVProfileSegment* segment) {
     AaqvEdge* profileEdge = nullptr;
     edge.GetEntity(profileEdge);

@@ -45,18 +45,7 @@ void CMfgTurnFeatureMapper::MakeSeat(const TqvFeature* feature, int first, int l
     const QVTransf transform = feature->GetFeature()->GetPlacement();
     TurnSegmentList segments;
     AQVList<int> faces;
-    for (int i = first; i <= last; ++i) {
-        TqvEdge edge;
-        feature->GetEdge(edge, i);
-        const AaqvEdge* entity = SeatEntityOf(edge);
-        const int face = entity ? entity->GetModelFace().GetTag() : 0;
-        if (face) faces.AddUnique(face);
-        QVProfileSegment* segment = MakeSegmentFromEdge(edge, transform);
-        if (!segment) continue;
-        OrientSegmentAlongAxis(segment);
-        SetSegmentConvexity(segment, face);
-        segments.Append(segment);
-    }
+    CollectEdgeSegments(feature, first, last, transform, faces, segments);
     CMfgFeatureFactory factory;
     auto* seat = dynamic_cast<CMfgTurnFeature*>(factory.CreateFeature(type, nullptr));
     if (!seat) {
