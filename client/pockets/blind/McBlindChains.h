@@ -86,8 +86,10 @@ int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, c
 // 0 when a reference was derived (by the face of the coedge), 1 when not.
 int LacksChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
                         QVPosition& point, QVVector& vector);
-// The first coedge after this one around its loop that does not run along the direction.
+// The first coedge after (before) this one around its loop that does not run along the direction;
+// null when the loop comes back to the coedge.
 QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction);
+QVCoEdge FindPreviousOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction);
 // The concave outer-loop coedges of the face whose middle tangent is parallel to the coedge's.
 void CollectParallelConcaveCoEdges(const QVFace& face, const QVCoEdge& coedge, QVTagList& out);
 // 1 when the other coedge's middle lies within the length bound of the coedge's neighbours.

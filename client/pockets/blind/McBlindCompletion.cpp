@@ -48,7 +48,7 @@ void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&
     BuildSingleFacePockets(free, features);
     RegrowIsolatedFacePockets(isolated, features);
     free.RemoveList(isolated);
-    BuildRimPockets(free, features);
+    FindWallChainPockets(free, features);
     RebuildExtraFloorPockets(extra, records, floors, features);
     BuildExtraFloorPockets(extra, features);
 }
@@ -83,7 +83,7 @@ void McBlindPocketRecognizer::RegrowIsolatedFacePockets(const AQVList<int>& face
     AQVList<int> free;
     CollectFreeFloorFaces(faces, features, free);
     AQVList<QVMcPocketFeature*> regrown;
-    BuildRimPockets(free, regrown);
+    FindWallChainPockets(free, regrown);
     for (int i = 0; i < regrown.GetCount(); ++i) {
         QVMcPocketFeature* pocket = regrown[i];
         if (!pocket)

@@ -344,7 +344,7 @@ int McBlindPocketRecognizer::RebuildPocketOnFloorFace(const QVFace& floor, AQVLi
         AQVList<QVMcPocketFeature*> local;
         AQVList<int> one;
         one.Add(released[i]);
-        BuildRimPockets(one, local);
+        FindWallChainPockets(one, local);
         regrown.AddAllUnique(local);
         features.AddAllUnique(local);
         RemoveMcPocketFeatureFaceAttrib(floor.GetTag());

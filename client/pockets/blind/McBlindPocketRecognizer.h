@@ -458,7 +458,7 @@ public:
     // --- Pockets from a rim walk ---------------------------------------------------------------
     // For each face without a pocket that can be a wall: the best rim chain from its longest rim
     // coedge, handed to the rim-pocket builder. Always 0.
-    int BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    int FindWallChainPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     // 1 when the face has convex and concave (or blended) outer edges, no non-convex island edge,
     // and a first rim coedge (mode 1: one from which the rim walk succeeds).
     int IsRimStartFace(const QVFace& face, int mode);
@@ -472,8 +472,9 @@ public:
     int WalkOppositeRim(QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain, int& smooth);
     int WalkRimBackward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
     int WalkRimForward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
-    // 1 when the walk must not enter the face (a face of another pocket it may not cross).
-    int IsRimStopFace(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis);
+    // 1 when the walk must not enter the face (a face of another pocket it may not cross, or whose
+    // opposite side across a blend comes near: IsOppositeCoEdgeNear, IsBlendRunBlocked).
+    int IsWallWalkStop(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis);
     // Makes the pocket of a rim chain and appends it; nonzero when one was made.
     int BuildRimPocket(const AQVList<int>& chosen, const AQVList<int>& first, const AQVList<int>& second,
                        const QVUnitVector& axis, AQVList<QVMcPocketFeature*>& features);
@@ -481,22 +482,24 @@ public:
     QVCoEdge OppositeRimCoEdge(const QVCoEdge& coedge, int nearest);
     // A convex or smooth convex coedge whose opposite coedge is one too.
     int IsRimCoEdge(const QVCoEdge& coedge);
-    // One sense of the walk; the coedges found are appended to found in the order of finding.
-    int WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found, int forward);
+    // One sense of the wall-loop walk; the coedges found are appended to found in the order of
+    // finding. The chain reference comes from LacksChainDirection (through the coedges found), the
+    // step from ContinuesWallWalk, the stop at another pocket's face from IsWallWalkStop.
+    int WalkWallLoop(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found, int forward);
 
     // --- Rim extent and kind-7 probe pockets --------------------------------------------------------
     // How far the chain's faces reach along the direction, with the extreme positions and the
     // rim coedges at the low and high ends; 0 with both positions at the origin when a concave
     // edge of a face blocks the probe.
-    double MeasureRimExtent(const AQVList<int>& chain, const QVUnitVector& direction, QVPosition& low,
-                            QVPosition& high, AQVList<int>& lowEnds, AQVList<int>& highEnds);
+    double MeasureChainExtent(const AQVList<int>& chain, const QVUnitVector& direction, QVPosition& low,
+                              QVPosition& high, AQVList<int>& lowEnds, AQVList<int>& highEnds);
     // The rim coedges of the face through the position (emptied first).
     void CollectExtremeCoEdges(const QVFace& face, const QVUnitVector& direction, const QVPosition& position,
                                AQVList<int>& out);
     // 1 with the distance along the probe (first to second) of the nearest face standing on a
     // reprocessed chain face that stops the chain's walls; 0 when none does.
-    int FindBlockingDistance(const QVPosition& first, const QVPosition& second, const AQVList<int>& chain,
-                             double& distance);
+    int FindOppositeFaceDistance(const QVPosition& first, const QVPosition& second, const AQVList<int>& chain,
+                                 double& distance);
     // The length of the first run of edges shared by two consecutive faces that is not longer than
     // the bound less QV_RESABS, with its end positions and the convex coedges there; else extent.
     double MeasureBoundedEdgeRun(const AQVList<int>& faces, double bound, const QVUnitVector& direction,
@@ -830,17 +833,11 @@ int AcceptAnyFace(int face, int, int, int);
 // direction of a face curved at most one way along a concave edge (parallel to the reference when
 // one is given); oriented by the coedge's in-face normal. 0 for spheres, tori and cones.
 int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference);
-// The turn plane of a rim at the coedge: 0 when had, 1 (origin and null normal) when not.
-int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain, QVPosition& point,
-                    QVUnitVector& normal);
-int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain,
-                           QVPosition& point, QVUnitVector& normal);
-// 1 when the coedge after (before) the given one continues the rim in the turning sense with the
-// same edge code; a coedge along the axis is stepped over.
-int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
-                        const QVUnitVector& axis);
-int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
-                         const QVUnitVector& axis);
+// 1 when the coedge after (before, forward 0) the given one continues the walk in the sense of
+// the chain reference (LacksChainDirection's vector and point) with the same edge code; coedges
+// along the axis are passed over to the first that is not (FindNextOffAxisCoEdge).
+int ContinuesWallWalk(const QVCoEdge& current, const QVVector& reference, const QVPosition& point,
+                      const QVUnitVector& axis, int forward);
 // 1 when the two coedges, joined and seen along the axis, turn both ways.
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
 // Empties the ray caches, then the wall registry.

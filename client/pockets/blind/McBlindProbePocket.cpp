@@ -176,7 +176,7 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     QVPosition p2;
     AQVList<int> e1;
     AQVList<int> e2;
-    const double extent = MeasureRimExtent(k, direction, p1, p2, e1, e2);
+    const double extent = MeasureChainExtent(k, direction, p1, p2, e1, e2);
     if (!(extent > QV_RESABS))
         return 0;
 

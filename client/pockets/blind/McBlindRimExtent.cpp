@@ -1,5 +1,6 @@
-// Rim extent measurement: how far the walls of a rim chain reach along a direction, the positions
-// and coedges at the two ends, and the trimming of convex round end faces from a chain.
+// Chain extent measurement: how far the walls of a wall chain reach along a direction, the
+// positions and coedges at the two ends, the opposite-face search that bounds a chain standing on a
+// reprocessed face, and the trimming of convex round end faces from a chain.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -105,7 +106,7 @@ struct ExtentMeasuringLine {
 
 } // namespace
 
-double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, const QVUnitVector& direction,
+double McBlindPocketRecognizer::MeasureChainExtent(const AQVList<int>& chain, const QVUnitVector& direction,
                                                  QVPosition& low, QVPosition& high, AQVList<int>& lowEnds,
                                                  AQVList<int>& highEnds) {
     low = QVPosition(0, 0, 0);
@@ -130,9 +131,7 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
     const int sense = normalise(n * first.GetMidTangent()) % direction > 0.0 ? 1 : 0;
     const int clear = m_reprocessedFaces.GetCount() == 0 ? 1 : 0;
 
-    AQVList<int> faces;
-    for (int i = 0; i < chain.GetCount(); ++i)
-        faces.AddUnique(QVCoEdge(chain[i]).GetFace().GetTag());
+    const AQVList<int> faces = GetFacesOfCoEdges(chain);
     double reference = 0.0;
     for (int i = 0; i < faces.GetCount(); ++i)
         for (int j = i + 1; j < faces.GetCount(); ++j) {
@@ -181,7 +180,7 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
                 measured.AddUnique(f.GetTag());
                 continue;
             }
-            if (FindBlockingDistance(q, p, chain, distance)) {
+            if (FindOppositeFaceDistance(q, p, chain, distance)) {
                 if (distance < bound)
                     bound = distance;
                 measured.AddUnique(f.GetTag());
@@ -237,9 +236,7 @@ double McBlindPocketRecognizer::MeasureBoundedEdgeRun(const AQVList<int>& faces,
         const QVTagList shared = McPocketRunCache::GetSharedEdges(QVFace(faces[i]), QVFace(faces[i + 1]));
         if (shared.num_entry() == 0)
             continue;
-        double total = 0.0;
-        for (int k = 0; k < shared.num_entry(); ++k)
-            total += QVCoEdge(shared[k]).GetLength();
+        const double total = GetCoEdgeTagListLength(shared);
         if (total > bound - QV_RESABS)
             continue;
         extent = total;
@@ -323,14 +320,12 @@ void McBlindPocketRecognizer::CollectExtremeCoEdges(const QVFace& face, const QV
     }
 }
 
-int McBlindPocketRecognizer::FindBlockingDistance(const QVPosition& first, const QVPosition& second,
+int McBlindPocketRecognizer::FindOppositeFaceDistance(const QVPosition& first, const QVPosition& second,
                                                   const AQVList<int>& chain, double& distance) {
     distance = -DBL_MAX;
     if (m_reprocessedFaces.GetCount() == 0)
         return 0;
-    const AQVList<int> faces = GetFacesOfCoEdges(chain);
-    AQVList<int> chainFaces;
-    chainFaces.AddAllUnique(faces);
+    const AQVList<int> chainFaces = GetFacesOfCoEdges(chain);
     AQVList<int> reprocessed;
     for (int i = 0; i < chainFaces.GetCount(); ++i)
         if (m_reprocessedFaces.Find(chainFaces[i]))

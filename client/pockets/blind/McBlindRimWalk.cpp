@@ -1,7 +1,9 @@
 // Pockets from a rim walk: a pocket whose floor was not found is found through its walls. A wall
 // carries a convex rim edge whose opposite edge is convex too and concave edges that give the
 // wall's direction; the rim is followed from a start coedge along the convex edges of the
-// neighbouring walls, backward and forward, at one level.
+// neighbouring walls, backward and forward. Each step takes the wall-loop walking tests: the chain
+// reference of LacksChainDirection, the step past coedges along the axis of FindNextOffAxisCoEdge,
+// and the blend stops of IsOppositeCoEdgeNear and IsBlendRunBlocked.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
@@ -79,99 +82,48 @@ int WalkIsPlanarFace(const QVFace& face) {
     return GetFaceSurfaceKind(face) == 0 ? 1 : 0;
 }
 
-// The coedge beyond an axis-parallel step of the rim, in the walking sense.
-QVCoEdge WalkRimStepOver(const QVCoEdge& step, int forward) {
-    return WalkStep(step, forward);
+int WalkIsPlanarCoEdgeFace(const QVCoEdge& c) {
+    return c.GetFace().IsNull() ? 0 : IsFacePlanar(c.GetFace()).GetValue();
 }
 
-// The walking test shared by both senses: 1 when the coedge that follows current in the walking
-// sense continues the rim in the sense of the turn plane, with the same edge code.
-int WalkContinuesRim(const QVCoEdge& current, const QVUnitVector& n, const QVPosition& p, const QVUnitVector& axis,
-                 int forward) {
-    if (current.IsNull() || (n % n) == 0.0)
+} // namespace
+
+int ContinuesWallWalk(const QVCoEdge& current, const QVVector& reference, const QVPosition& point,
+                      const QVUnitVector& axis, int forward) {
+    if (current.IsNull() || (reference % reference) == 0.0)
         return 0;
     const QVCoEdge next = WalkStep(current, forward);
     if (next.IsNull())
         return 0;
-    const QVFace face = current.GetFace();
-    QVCoEdge used = next;
-    QVCoEdge stepOver;
-    const int planar = WalkIsPlanarFace(face);
-    const QVPosition origin = planar ? current.GetMidPos() : p;
-    QVPosition a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
-    QVPosition e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
-    if (WalkLength(e - a) < QV_RESABS) {
-        stepOver = WalkRimStepOver(next, forward);
-        if (stepOver.IsNull())
-            return 0;
-        used = stepOver;
-        a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
-        e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
-    }
+    // Coedges along the axis (a step of the rim seen end on) are passed over to the first one
+    // that runs across it, in the walking sense.
+    const QVCoEdge used = forward ? FindNextOffAxisCoEdge(current, axis) : FindPreviousOffAxisCoEdge(current, axis);
+    if (used.IsNull())
+        return 0;
+    const int planar = WalkIsPlanarCoEdgeFace(current);
+    const QVPosition origin = planar ? current.GetMidPos() : point;
+    const QVPosition a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
+    const QVPosition e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
+    const QVVector n = normalise(reference);
     int result = 0;
     if (planar) {
         result = normalise(e - a) % n > 1e-11 ? 1 : 0;
     } else {
         const QVPosition b = WalkProject(used.GetMidPos(), origin, axis);
-        result = normalise((a - p) * (b - p)) % n < -1e-11 || normalise((b - p) * (e - p)) % n < -1e-11 ? 0 : 1;
+        result = normalise((a - point) * (b - point)) % n < -1e-11 || normalise((b - point) * (e - point)) % n < -1e-11
+                     ? 0
+                     : 1;
     }
     if (result == 1) {
         if (WalkCode(next) != WalkCode(current))
             return 0;
-        if (!stepOver.IsNull() && WalkCode(stepOver) != WalkCode(current))
+        if (used.GetTag() != next.GetTag() && WalkCode(used) != WalkCode(current))
             return 0;
     }
     return result;
 }
 
-// The turn plane at the coedge: on a plane the coedge's midpoint and its tangent across the axis
-// (the rim goes on the way the coedge runs); on a curved face the point on the face's axis (or
-// its centre of curvature) level with the midpoint and the sense in which the coedge turns about
-// it. 1 when both were had.
-int WalkRimTurnPlane(const QVCoEdge& c, const QVUnitVector& axis, QVPosition& point, QVUnitVector& normal) {
-    point = QVPosition(0, 0, 0);
-    normal = QVUnitVector();
-    if (c.IsNull())
-        return 0;
-    const QVFace face = c.GetFace();
-    const QVPosition mid = c.GetMidPos();
-    if (WalkIsPlanarFace(face)) {
-        const QVUnitVector t = c.GetMidTangent();
-        const QVVector across = t - axis * (t % axis);
-        normal = normalise(across);
-        point = mid;
-        return (normal % normal) > 0.0 ? 1 : 0;
-    }
-    QVPosition centre;
-    QVPosition axisPoint;
-    QVUnitVector faceAxis;
-    double radius = 0.0;
-    double half = 0.0;
-    if (face.GetConeParams(axisPoint, radius, half, faceAxis).GetStatus() == 0) {
-        centre = axisPoint + faceAxis * ((mid - axisPoint) % faceAxis);
-    } else {
-        QVVector d1;
-        QVVector d2;
-        double k1 = 0.0;
-        double k2 = 0.0;
-        QVUnitVector n;
-        if (!GetSurfaceOfFace(face).EvalAtPos(mid, d1, k1, d2, k2, n))
-            return 0;
-        const double k = std::fabs(k1) > std::fabs(k2) ? k1 : k2;
-        if (std::fabs(k) < 1e-8)
-            return 0;
-        centre = mid - QVVector(n) * (1.0 / k);
-    }
-    point = WalkProject(centre, mid, axis);
-    const QVPosition s = WalkProject(GetCoEdgeStartPos(c), mid, axis);
-    const QVPosition e = WalkProject(GetCoEdgeEndPos(c), mid, axis);
-    const QVPosition m = WalkProject(mid, mid, axis);
-    QVVector turn = (s - point) * (m - point);
-    if (WalkLength(turn) < 1e-8)
-        turn = (m - point) * (e - point);
-    normal = normalise(turn);
-    return (normal % normal) > 0.0 ? 1 : 0;
-}
+namespace {
 
 // Samples of the coedge from start to end: its ends, with its middle when the edge is curved.
 void WalkSampleCoEdge(const QVCoEdge& c, std::vector<QVPosition>& points) {
@@ -195,26 +147,6 @@ int WalkHasNonConvexInnerEdge(const QVFace& face) {
 }
 
 } // namespace
-
-int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&, QVPosition& point,
-                    QVUnitVector& normal) {
-    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
-}
-
-int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&,
-                           QVPosition& point, QVUnitVector& normal) {
-    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
-}
-
-int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
-                        const QVUnitVector& axis) {
-    return WalkContinuesRim(current, normal, point, axis, 1);
-}
-
-int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
-                         const QVUnitVector& axis) {
-    return WalkContinuesRim(current, normal, point, axis, 0);
-}
 
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis) {
     std::vector<QVPosition> points;
@@ -481,30 +413,32 @@ int McBlindPocketRecognizer::WalkOppositeRim(QVCoEdge& coedge, const QVUnitVecto
     return result;
 }
 
-int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found,
+int McBlindPocketRecognizer::WalkWallLoop(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found,
                                               int forward) {
     const int startCode = WalkCode(start);
     if (!WalkIsRimCode(startCode))
         return 0;
     QVCoEdge current = start;
     QVPosition point;
-    QVUnitVector normal;
-    int havePlane = 0;
+    QVVector reference;
+    int haveReference = 0;
     // Bounded by the faces' coedges: a rim that does not close stops at a repeat or a stop face.
     for (int guard = 0; guard < 100000; ++guard) {
         const QVCoEdge beyond = WalkStep(current, forward);
-        if (!havePlane)
-            havePlane = WalkRimTurnPlane(current, axis, point, normal);
-        if (havePlane && WalkContinuesRim(current, normal, point, axis, forward)) {
+        // The chain reference is taken at each face's first coedge that gives one, through the
+        // coedges walked so far where the coedge itself runs along the axis.
+        if (!haveReference)
+            haveReference = LacksChainDirection(current, axis, found, point, reference) ? 0 : 1;
+        if (haveReference && ContinuesWallWalk(current, reference, point, axis, forward)) {
             current = beyond;
         } else {
-            havePlane = 0;
+            haveReference = 0;
             const QVCoEdge previous = current;
             const QVFace f = beyond.GetFace();
             current = WalkStep(GetPartnerCoEdge(beyond), forward);
             const QVFace g = current.GetFace();
             QVUnitVector wall;
-            if (IsRimStopFace(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
+            if (IsWallWalkStop(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
                 !GetWallDirectionAtCoEdge(current, wall, &axis) || parallel(wall, axis) == 0)
                 break;
             const QVCoEdge h = McPocketRunCache::GetCoEdgeBetweenFaces(f, g);
@@ -538,7 +472,7 @@ int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUni
 
 int McBlindPocketRecognizer::WalkRimBackward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain) {
     AQVList<int> found;
-    if (!WalkRimDirection(coedge, axis, found, 0))
+    if (!WalkWallLoop(coedge, axis, found, 0))
         return 0;
     for (int i = found.GetCount() - 1; i >= 0; --i)
         chain.AddUnique(found[i]);
@@ -546,10 +480,10 @@ int McBlindPocketRecognizer::WalkRimBackward(const QVCoEdge& coedge, const QVUni
 }
 
 int McBlindPocketRecognizer::WalkRimForward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain) {
-    return WalkRimDirection(coedge, axis, chain, 1);
+    return WalkWallLoop(coedge, axis, chain, 1);
 }
 
-int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis) {
+int McBlindPocketRecognizer::IsWallWalkStop(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis) {
     if (face.IsNull() || current.IsNull())
         return 1;
     McPocketFeatureFaceAttrib* mark = GetMcPocketFeatureFaceAttrib(face.GetTag());
@@ -574,7 +508,7 @@ int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& c
     return 0;
 }
 
-int McBlindPocketRecognizer::BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
+int McBlindPocketRecognizer::FindWallChainPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
     for (int i = 0; i < faces.GetCount(); ++i) {
         const QVFace face(faces[i]);
         if (GetMcPocketFeatureFaceAttrib(face.GetTag()) || !IsRimStartFace(face, 1))

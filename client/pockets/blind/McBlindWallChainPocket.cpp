@@ -275,7 +275,7 @@ int McBlindPocketRecognizer::MeasureWallChain(const AQVList<int>& chain, QVBody&
     QVPosition p2;
     AQVList<int> v1;
     AQVList<int> v2;
-    const double extent = MeasureRimExtent(k, v, p1, p2, v1, v2);
+    const double extent = MeasureChainExtent(k, v, p1, p2, v1, v2);
     if (!(extent > QV_RESABS))
         return 0;
     const AQVList<int> faces = GetFacesOfCoEdges(k);

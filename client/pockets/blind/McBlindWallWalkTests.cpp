@@ -126,12 +126,17 @@ int LacksChainDirection(const QVCoEdge& coedge, const QVVector& direction, const
     return found ? 0 : 1;
 }
 
-QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction) {
+namespace {
+
+// The walk around the coedge's loop in one sense: the planar or curved test is decided by the
+// coedge's face, also for the later coedges.
+QVCoEdge FindOffAxisCoEdgeAround(const QVCoEdge& coedge, const QVVector& direction, int forward) {
     if (coedge.IsNull() || coedge.GetFace().IsNull())
         return QVCoEdge();
     const int planar = IsPlanar(coedge.GetFace());
     const QVPosition point = planar ? coedge.GetMidPos() : CurvedReferencePoint(coedge.GetFace(), direction);
-    QVCoEdge r = coedge.GetNext();
+    const auto step = [forward](const QVCoEdge& c) { return forward ? c.GetNext() : CoEdgePrevious(c); };
+    QVCoEdge r = step(coedge);
     while (!r.IsNull() && r.GetTag() != coedge.GetTag()) {
         const QVPosition s = Along(StartOf(r), point, direction);
         const QVPosition e = Along(EndOf(r), point, direction);
@@ -146,9 +151,19 @@ QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction
         }
         if (!alongAxis)
             return r;
-        r = r.GetNext();
+        r = step(r);
     }
     return QVCoEdge();
+}
+
+} // namespace
+
+QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction) {
+    return FindOffAxisCoEdgeAround(coedge, direction, 1);
+}
+
+QVCoEdge FindPreviousOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction) {
+    return FindOffAxisCoEdgeAround(coedge, direction, 0);
 }
 
 void CollectParallelConcaveCoEdges(const QVFace& face, const QVCoEdge& coedge, QVTagList& out) {

@@ -67,7 +67,7 @@ TEST_F(ProbePocketTest, RimExtentAlongTheAxis) {
             AQVList<int> lowEnds;
             AQVList<int> highEnds;
             const double extent =
-                recognizer.MeasureRimExtent(chain, QVUnitVector(kUp), low, high, lowEnds, highEnds);
+                recognizer.MeasureChainExtent(chain, QVUnitVector(kUp), low, high, lowEnds, highEnds);
             EXPECT_NEAR(extent, 10.0, 1e-6);
             EXPECT_NEAR(std::fabs(high.z() - low.z()), 10.0, 1e-6);
             ASSERT_GT(lowEnds.GetCount(), 0);
@@ -82,7 +82,7 @@ TEST_F(ProbePocketTest, RimExtentAlongTheAxis) {
                 EXPECT_NEAR(QVCoEdge(topEnds[i]).GetMidPos().z(), highZ, 1e-6);
             // An empty chain measures nothing.
             AQVList<int> none;
-            EXPECT_EQ(recognizer.MeasureRimExtent(none, QVUnitVector(kUp), low, high, lowEnds, highEnds), 0.0);
+            EXPECT_EQ(recognizer.MeasureChainExtent(none, QVUnitVector(kUp), low, high, lowEnds, highEnds), 0.0);
         }
     }
 }

@@ -81,15 +81,15 @@ TEST_P(RimProbesTest, FaceStandingOnAReprocessedFloorBlocksTheWalls) {
 
     McBlindPocketRecognizer recognizer;
     double distance = 0.0;
-    EXPECT_EQ(recognizer.FindBlockingDistance(start, end, chain, distance), 0);
+    EXPECT_EQ(recognizer.FindOppositeFaceDistance(start, end, chain, distance), 0);
     recognizer.m_reprocessedFaces = Ints({floor});
-    ASSERT_EQ(recognizer.FindBlockingDistance(start, end, chain, distance), 1);
+    ASSERT_EQ(recognizer.FindOppositeFaceDistance(start, end, chain, distance), 1);
     EXPECT_NEAR(distance, 8.0, 1e-6);
-    EXPECT_EQ(recognizer.FindBlockingDistance(start, QVPosition(6, 0, 4), chain, distance), 0);
-    EXPECT_EQ(recognizer.FindBlockingDistance(start, end, Ints({wallEnd}), distance), 0);
+    EXPECT_EQ(recognizer.FindOppositeFaceDistance(start, QVPosition(6, 0, 4), chain, distance), 0);
+    EXPECT_EQ(recognizer.FindOppositeFaceDistance(start, end, Ints({wallEnd}), distance), 0);
     // Seen along -x from x = 20 the rib's face x = 8 turns away and its face x = 12 blocks, at 8.
     distance = 0.0;
-    ASSERT_EQ(recognizer.FindBlockingDistance(end, start, chain, distance), 1);
+    ASSERT_EQ(recognizer.FindOppositeFaceDistance(end, start, chain, distance), 1);
     EXPECT_NEAR(distance, 8.0, 1e-6);
 }
 

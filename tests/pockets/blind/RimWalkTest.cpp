@@ -152,7 +152,7 @@ TEST_F(RimWalkTest, RimPocketPassMakesOnePocketPerRim) {
     const Part part = MakeOpenSlot(false);
     McBlindPocketRecognizer recognizer;
     AQVList<QVMcPocketFeature*> features;
-    EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+    EXPECT_EQ(recognizer.FindWallChainPockets(Ints(part.faces), features), 0);
     ASSERT_EQ(features.GetCount(), 1);
     EXPECT_EQ(features[0]->GetKind(), 7);
     delete features[0];
@@ -238,7 +238,181 @@ TEST_F(RimWalkTest, WalksOnEveryPartEndWithoutRepeats) {
             }
         }
         AQVList<QVMcPocketFeature*> features;
-        EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+        EXPECT_EQ(recognizer.FindWallChainPockets(Ints(part.faces), features), 0);
+    }
+}
+
+} // namespace
+} // namespace blindtest
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+
+#include "ChainTestSupport.h"
+#include "MilFixtures.h"
+#include "PocketFixtures.h"
+
+namespace blindtest {
+namespace {
+
+// The block [0, 20]^2 x [0, 10] raised to z = 14 over y > 10, with a six-sided opening through it:
+// the walls y = 4, (14, 4)-(16, 10) and (6, 4)-(4, 10) end at the low top, the other three at the
+// raised one. The walls above y = 10 rise past the low rim at the corners (16, 10) and (4, 10): seen
+// along z, the coedge met first on them runs along the axis.
+Part MakeOpeningUnderStep(bool nurbs) {
+    const TopoDS_Shape low = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape high = BRepPrimAPI_MakeBox(gp_Pnt(0, 10, 10), gp_Pnt(20, 20, 14)).Shape();
+    ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(low, high).Shape());
+    unify.Build();
+    BRepBuilderAPI_MakePolygon outline;
+    for (const gp_Pnt& p : {gp_Pnt(6, 4, -1), gp_Pnt(14, 4, -1), gp_Pnt(16, 10, -1), gp_Pnt(14, 16, -1),
+                            gp_Pnt(6, 16, -1), gp_Pnt(4, 10, -1)})
+        outline.Add(p);
+    outline.Close();
+    const TopoDS_Shape tool =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(outline.Wire()).Face(), gp_Vec(0, 0, 16)).Shape();
+    Part part;
+    part.body = pockettest::ToBody(BRepAlgoAPI_Cut(unify.Shape(), tool).Shape(), nurbs);
+    part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+// The faces of the chain's coedges, each once, sorted.
+std::vector<int> UniqueFaces(const AQVList<int>& chain) {
+    const AQVList<int> faces = GetFacesOfCoEdges(chain);
+    std::vector<int> out;
+    for (int i = 0; i < faces.GetCount(); ++i)
+        out.push_back(faces[i]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The faces of the part whose box holds the position (the opening's walls by a point inside each).
+int FaceThrough(const Part& part, const QVPosition& p) {
+    for (int f : part.faces) {
+        QVBox box = QVFace(f).GetBox();
+        box.expand(1e-6);
+        if (box >> p && QVFace(f).GetPlaneNormal() % QVVector(0, 0, 1) == 0.0)
+            return f;
+    }
+    return 0;
+}
+
+// Where a wall's rim steps up at a corner, the first coedge on the taller wall runs along the axis:
+// the walk takes its chain reference from the coedge it came along and goes on over the taller
+// walls, so the chain runs round the whole opening (its six walls), not round the low half alone.
+TEST_F(RimWalkTest, WalkGoesOnWhereTheRimStepsUpAtACorner) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakeOpeningUnderStep(nurbs);
+        const std::vector<QVPosition> inside = {QVPosition(10, 4, 5),  QVPosition(15, 7, 5),  QVPosition(15, 13, 5),
+                                                QVPosition(10, 16, 5), QVPosition(5, 13, 5), QVPosition(5, 7, 5)};
+        std::vector<int> walls;
+        for (const QVPosition& p : inside) {
+            walls.push_back(FaceThrough(part, p));
+            ASSERT_NE(walls.back(), 0);
+        }
+        McBlindPocketRecognizer recognizer;
+        const QVCoEdge start = blindtest::CoEdgeNear(OuterCoEdges(walls[0]), QVPosition(10, 4, 10));
+        ASSERT_NEAR(start.GetMidPos().z(), 10.0, 1e-6);
+        AQVList<int> chain;
+        ASSERT_EQ(recognizer.WalkRim(start, QVUnitVector(kUp), chain), 1);
+        std::vector<int> faces = UniqueFaces(chain);
+        std::sort(walls.begin(), walls.end());
+        EXPECT_EQ(faces, walls);
+        int raised = 0;
+        for (double z : WalkChainHeights(chain))
+            raised += std::fabs(z - 14.0) < 1e-6 ? 1 : 0;
+        EXPECT_EQ(raised, 3) << "the rims of the three taller walls";
+    }
+}
+
+// An L-shaped chain (the rim of a corner notch through the block): its walls reach from z = 0 to
+// z = 10, the ends are the rim coedges at the bottom and at the top of the two walls.
+TEST_F(RimWalkTest, ExtentOfAnLShapedChain) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakeBoxPocket(QVPosition(10, 10, -1), QVPosition(21, 21, 11), nurbs);
+        const int alongX = PlanarFace(part, QVVector(0, 1, 0), QVPosition(15, 10, 5));
+        const int alongY = PlanarFace(part, QVVector(1, 0, 0), QVPosition(10, 15, 5));
+        ASSERT_NE(alongX, 0);
+        ASSERT_NE(alongY, 0);
+        McBlindPocketRecognizer recognizer;
+        const QVCoEdge start = blindtest::CoEdgeNear(OuterCoEdges(alongX), QVPosition(15, 10, 10));
+        AQVList<int> chain;
+        ASSERT_EQ(recognizer.WalkRim(start, QVUnitVector(kUp), chain), 1);
+        ASSERT_EQ(chain.GetCount(), 2);
+        const std::vector<int> faces = UniqueFaces(chain);
+        EXPECT_EQ(faces, (std::vector<int>{std::min(alongX, alongY), std::max(alongX, alongY)}));
+        QVPosition low;
+        QVPosition high;
+        AQVList<int> lowEnds;
+        AQVList<int> highEnds;
+        EXPECT_NEAR(recognizer.MeasureChainExtent(chain, QVUnitVector(kUp), low, high, lowEnds, highEnds), 10.0,
+                    1e-6);
+        EXPECT_NEAR(std::min(low.z(), high.z()), 0.0, 1e-6);
+        EXPECT_NEAR(std::max(low.z(), high.z()), 10.0, 1e-6);
+        ASSERT_GT(lowEnds.GetCount(), 0);
+        ASSERT_GT(highEnds.GetCount(), 0);
+        for (const AQVList<int>* ends : {&lowEnds, &highEnds}) {
+            const double z = ends == &lowEnds ? low.z() : high.z();
+            for (int i = 0; i < ends->GetCount(); ++i)
+                EXPECT_NEAR(QVCoEdge((*ends)[i]).GetMidPos().z(), z, 1e-6);
+        }
+        // Across the walls (along x) the chain has no extent of its own to offer beyond the
+        // block: a chain along its own running direction measures nothing.
+        EXPECT_LE(recognizer.MeasureChainExtent(AQVList<int>(), QVUnitVector(kUp), low, high, lowEnds, highEnds),
+                  0.0);
+    }
+}
+
+// A chain of the walls' vertical coedges walked along z: none of them gives a chain reference by
+// itself nor through the others (all run along the axis), and the walk cannot go on from them
+// without one; around each wall the off-axis searches pass the vertical coedge over, both ways, to
+// the rim or the bottom coedge. Walked along y round the floor, the sides along y are passed over
+// to the far side, both ways.
+TEST_F(RimWalkTest, ChainAlongItsOwnDirectionHasNoReference) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakePart(Shape::Sharp, nurbs);
+        AQVList<int> vertical;
+        for (int wall : PocketWalls(part)) {
+            const AQVList<int> loop = OuterCoEdges(wall);
+            for (int i = 0; i < loop.GetCount(); ++i)
+                if (parallel(QVCoEdge(loop[i]).GetMidTangent(), kUp) != 0)
+                    vertical.Add(loop[i]);
+        }
+        ASSERT_EQ(vertical.GetCount(), 8);
+        for (int i = 0; i < vertical.GetCount(); ++i) {
+            const QVCoEdge c(vertical[i]);
+            QVPosition point;
+            QVVector v;
+            EXPECT_EQ(LacksChainDirection(c, kUp, vertical, point, v), 1);
+            EXPECT_TRUE(v == QVNullVector);
+            EXPECT_EQ(ContinuesWallWalk(c, v, point, QVUnitVector(kUp), 1), 0);
+            EXPECT_EQ(ContinuesWallWalk(c, v, point, QVUnitVector(kUp), 0), 0);
+            for (const QVCoEdge& found : {FindNextOffAxisCoEdge(c, kUp), FindPreviousOffAxisCoEdge(c, kUp)}) {
+                ASSERT_FALSE(found.IsNull());
+                EXPECT_EQ(parallel(found.GetMidTangent(), kUp), 0);
+                EXPECT_EQ(found.GetFace().GetTag(), c.GetFace().GetTag());
+            }
+            EXPECT_NE(FindNextOffAxisCoEdge(c, kUp).GetTag(), FindPreviousOffAxisCoEdge(c, kUp).GetTag());
+        }
+        const AQVList<int> floor = OuterCoEdges(PlanarFace(part, kUp, QVPosition(10, 10, 5)));
+        const QVVector y(0, 1, 0);
+        const QVCoEdge alongX = blindtest::CoEdgeNear(floor, QVPosition(10, 5, 5));
+        for (const QVCoEdge& found : {FindNextOffAxisCoEdge(alongX, y), FindPreviousOffAxisCoEdge(alongX, y)}) {
+            ASSERT_FALSE(found.IsNull());
+            EXPECT_NEAR(found.GetMidPos().y(), 15.0, 1e-6) << "the far coedge along x";
+        }
     }
 }
 

@@ -172,7 +172,7 @@ TEST_F(WallChainPocketTest, RimWalkOverASlotOpenOnOneSideMakesAnOpenPocket) {
         const int bottom = PlanarFace(part, -kUp, QVPosition(2, 10, 0));
         McBlindPocketRecognizer recognizer;
         AQVList<QVMcPocketFeature*> features;
-        EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+        EXPECT_EQ(recognizer.FindWallChainPockets(Ints(part.faces), features), 0);
         ASSERT_EQ(features.GetCount(), 1);
         QVMcPocketFeature* pocket = features[0];
         EXPECT_EQ(pocket->GetKind(), 7);
@@ -192,7 +192,7 @@ TEST_F(WallChainPocketTest, RimWalkOverASlotOpenOnOneSideMakesAnOpenPocket) {
         EXPECT_EQ(sketch.GetEntityCount(), 3);
         // The walls now belong to the pocket: a second pass makes nothing more.
         AQVList<QVMcPocketFeature*> again;
-        recognizer.BuildRimPockets(Ints(part.faces), again);
+        recognizer.FindWallChainPockets(Ints(part.faces), again);
         EXPECT_EQ(again.GetCount(), 0);
         delete pocket;
     }
@@ -282,7 +282,7 @@ TEST_F(WallChainPocketTest, BlendsAlongAWalkGiveTheOppositeWalls) {
         const int bottom = PlanarFace(part, -kUp, QVPosition(2, 10, 0));
         McBlindPocketRecognizer recognizer;
         AQVList<QVMcPocketFeature*> features;
-        recognizer.BuildRimPockets(Ints(part.faces), features);
+        recognizer.FindWallChainPockets(Ints(part.faces), features);
         ASSERT_EQ(features.GetCount(), 1);
         QVMcPocketFeature* pocket = features[0];
         EXPECT_EQ(pocket->GetKind(), 7);
