@@ -416,5 +416,61 @@ TEST_F(RimWalkTest, ChainAlongItsOwnDirectionHasNoReference) {
     }
 }
 
+// A wall that another pocket lets the walk cross (its list 2) still ends the chain when the wall's
+// opposite side comes near: in the sharp pocket the floor edge lies as far below the rim as the
+// wall's sides are long; in the rounded pocket the chain runs over the walls and their corner
+// fillets and ends at the fillet before the wall, whose edge to the floor fillet lies opposite its
+// rim. Without the other pocket the chain closes round every wall (and fillet).
+TEST_F(RimWalkTest, ChainEndsAtACrossableWallWhoseOppositeSideIsNear) {
+    struct Case {
+        Shape shape;
+        std::size_t ring; // faces round the rim
+        double oppositeZ; // height of the coedge opposite the rim on the wall
+    } cases[] = {{Shape::Sharp, 4, 5.0}, {Shape::FloorFillets, 8, 6.5}};
+    for (const Case& c : cases) {
+        for (bool nurbs : {false, true}) {
+            for (bool marked : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (c.shape == Shape::Sharp ? "sharp" : "floor fillets")
+                                                << (nurbs ? ", B-surface copy" : "")
+                                                << (marked ? ", wall of another pocket" : ""));
+                Reset();
+                const Part part = MakePart(c.shape, nurbs);
+                McPocketRecognitionContext context;
+                for (int f : part.faces) {
+                    CflFeature* blend = nullptr;
+                    context.GetFaceCflFeature(f, blend);
+                }
+                free_pocket_recognition_context(&context);
+                const std::vector<int> w = PocketWalls(part);
+                ASSERT_EQ(w.size(), 4u);
+                QVMcPocketFeature other;
+                other.SetKind(1);
+                other.SetFaceList1(Ints({w[1]}));
+                other.SetFaceList2(Ints({w[1]}));
+                other.SetFaceList7(Ints({PlanarFace(part, kUp, QVPosition(1, 1, 10))}));
+                if (marked)
+                    AttachMcPocketFeatureFaceAttribs(&other);
+                McBlindPocketRecognizer recognizer;
+                const QVCoEdge rim = blindtest::CoEdgeNear(OuterCoEdges(w[1]), QVFace(w[1]).GetBox().mid() + QVVector(0, 0, 5));
+                const QVCoEdge opposite = recognizer.OppositeRimCoEdge(rim, 1);
+                ASSERT_FALSE(opposite.IsNull());
+                EXPECT_NEAR(opposite.GetMidPos().z(), c.oppositeZ, 1e-6);
+                EXPECT_EQ(IsOppositeCoEdgeNear(rim, opposite), 1);
+                EXPECT_EQ(recognizer.IsWallWalkStop(QVFace(w[1]), rim, QVUnitVector(kUp)), marked ? 1 : 0);
+
+                const QVCoEdge start = blindtest::CoEdgeNear(OuterCoEdges(w[0]), QVFace(w[0]).GetBox().mid() + QVVector(0, 0, 5));
+                AQVList<int> chain;
+                ASSERT_EQ(recognizer.WalkRim(start, QVUnitVector(kUp), chain), 1);
+                const std::vector<int> faces = UniqueFaces(chain);
+                EXPECT_EQ(std::binary_search(faces.begin(), faces.end(), w[1]), !marked);
+                EXPECT_EQ(faces.size(), marked ? c.ring - 1 : c.ring);
+                EXPECT_EQ(recognizer.m_scratchFaces.GetCount(), 0) << "a stopped walk keeps no faces of the pocket";
+                if (marked)
+                    RemoveMcPocketFeatureMarks(&other);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace blindtest
