@@ -78,14 +78,16 @@ int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
 QVCoEdge FindPrecedingOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list);
 QVCoEdge FindFollowingOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list);
 // The chain reference of a coedge on a planar (or curved) face: 1 with the unit vector, 0 with it
-// null. The planar reference leaves the point at the origin.
+// null. The planar reference leaves the point at the origin. A coedge along the direction takes
+// the reference from the off-axis coedge of the list that precedes it in the walk; with preceding
+// 0, for a walk against the loops' sense, from the one that follows it.
 int GetPlanarChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                            QVPosition& point, QVVector& vector);
+                            QVPosition& point, QVVector& vector, int preceding = 1);
 int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                            QVPosition& point, QVVector& vector);
+                            QVPosition& point, QVVector& vector, int preceding = 1);
 // 0 when a reference was derived (by the face of the coedge), 1 when not.
 int LacksChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                        QVPosition& point, QVVector& vector);
+                        QVPosition& point, QVVector& vector, int preceding = 1);
 // The first coedge after (before) this one around its loop that does not run along the direction;
 // null when the loop comes back to the coedge.
 QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction);

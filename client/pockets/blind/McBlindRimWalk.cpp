@@ -426,9 +426,10 @@ int McBlindPocketRecognizer::WalkWallLoop(const QVCoEdge& start, const QVUnitVec
     for (int guard = 0; guard < 100000; ++guard) {
         const QVCoEdge beyond = WalkStep(current, forward);
         // The chain reference is taken at each face's first coedge that gives one, through the
-        // coedges walked so far where the coedge itself runs along the axis.
+        // coedges walked so far where the coedge itself runs along the axis: those precede it in
+        // the forward walk and follow it in the backward one, so that both climb a rim alike.
         if (!haveReference)
-            haveReference = LacksChainDirection(current, axis, found, point, reference) ? 0 : 1;
+            haveReference = LacksChainDirection(current, axis, found, point, reference, forward) ? 0 : 1;
         if (haveReference && ContinuesWallWalk(current, reference, point, axis, forward)) {
             current = beyond;
         } else {

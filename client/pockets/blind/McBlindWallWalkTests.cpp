@@ -63,7 +63,7 @@ QVCoEdge FindFollowingOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& dire
 }
 
 int GetPlanarChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                            QVPosition& point, QVVector& vector) {
+                            QVPosition& point, QVVector& vector, int preceding) {
     point = QVPosition();
     vector = QVNullVector;
     if (coedge.IsNull())
@@ -72,7 +72,7 @@ int GetPlanarChainDirection(const QVCoEdge& coedge, const QVVector& direction, c
     QVPosition s = Along(StartOf(coedge), middle, direction);
     QVPosition e = Along(EndOf(coedge), middle, direction);
     if (s == e) {
-        const QVCoEdge r = FindPrecedingOffAxisCoEdge(coedge, direction, list);
+        const QVCoEdge r = FindOffAxisCoEdge(coedge, direction, list, preceding);
         if (r.IsNull())
             return 0;
         s = Along(StartOf(r), middle, direction);
@@ -87,7 +87,7 @@ int GetPlanarChainDirection(const QVCoEdge& coedge, const QVVector& direction, c
 }
 
 int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                            QVPosition& point, QVVector& vector) {
+                            QVPosition& point, QVVector& vector, int preceding) {
     point = QVPosition();
     vector = QVNullVector;
     if (coedge.IsNull() || coedge.GetFace().IsNull())
@@ -97,7 +97,7 @@ int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, c
     QVPosition s = Along(StartOf(used), point, direction);
     QVPosition e = Along(EndOf(used), point, direction);
     if (s == e) {
-        used = FindPrecedingOffAxisCoEdge(coedge, direction, list);
+        used = FindOffAxisCoEdge(coedge, direction, list, preceding);
         if (used.IsNull())
             return 0;
         s = Along(StartOf(used), point, direction);
@@ -116,13 +116,14 @@ int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, c
 }
 
 int LacksChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
-                        QVPosition& point, QVVector& vector) {
+                        QVPosition& point, QVVector& vector, int preceding) {
     point = QVPosition();
     vector = QVNullVector;
     if (coedge.IsNull())
         return 1;
-    const int found = IsPlanar(coedge.GetFace()) ? GetPlanarChainDirection(coedge, direction, list, point, vector)
-                                                 : GetCurvedChainDirection(coedge, direction, list, point, vector);
+    const int found = IsPlanar(coedge.GetFace())
+                          ? GetPlanarChainDirection(coedge, direction, list, point, vector, preceding)
+                          : GetCurvedChainDirection(coedge, direction, list, point, vector, preceding);
     return found ? 0 : 1;
 }
 

@@ -264,14 +264,19 @@ namespace {
 // the walls y = 4, (14, 4)-(16, 10) and (6, 4)-(4, 10) end at the low top, the other three at the
 // raised one. The walls above y = 10 rise past the low rim at the corners (16, 10) and (4, 10): seen
 // along z, the coedge met first on them runs along the axis.
-Part MakeOpeningUnderStep(bool nurbs) {
+// With `open` the opening is a slot running out through the side y = 20 instead: its walls above
+// y = 10 are the sides x = 16 and x = 4.
+Part MakeOpeningUnderStep(bool nurbs, bool open = false) {
     const TopoDS_Shape low = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
     const TopoDS_Shape high = BRepPrimAPI_MakeBox(gp_Pnt(0, 10, 10), gp_Pnt(20, 20, 14)).Shape();
     ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(low, high).Shape());
     unify.Build();
     BRepBuilderAPI_MakePolygon outline;
-    for (const gp_Pnt& p : {gp_Pnt(6, 4, -1), gp_Pnt(14, 4, -1), gp_Pnt(16, 10, -1), gp_Pnt(14, 16, -1),
-                            gp_Pnt(6, 16, -1), gp_Pnt(4, 10, -1)})
+    const std::vector<gp_Pnt> closed = {gp_Pnt(6, 4, -1),  gp_Pnt(14, 4, -1), gp_Pnt(16, 10, -1),
+                                        gp_Pnt(14, 16, -1), gp_Pnt(6, 16, -1), gp_Pnt(4, 10, -1)};
+    const std::vector<gp_Pnt> slot = {gp_Pnt(6, 4, -1),   gp_Pnt(14, 4, -1), gp_Pnt(16, 10, -1),
+                                      gp_Pnt(16, 25, -1), gp_Pnt(4, 25, -1), gp_Pnt(4, 10, -1)};
+    for (const gp_Pnt& p : open ? slot : closed)
         outline.Add(p);
     outline.Close();
     const TopoDS_Shape tool =
@@ -330,6 +335,39 @@ TEST_F(RimWalkTest, WalkGoesOnWhereTheRimStepsUpAtACorner) {
         for (double z : WalkChainHeights(chain))
             raised += std::fabs(z - 14.0) < 1e-6 ? 1 : 0;
         EXPECT_EQ(raised, 3) << "the rims of the three taller walls";
+    }
+}
+
+// The slot open at y = 20 under the same step: the walk from the low back wall climbs both corners,
+// forward and backward alike, and the chain holds the rims of both taller sides.
+TEST_F(RimWalkTest, WalkClimbsTheStepBothWays) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakeOpeningUnderStep(nurbs, true);
+        const std::vector<QVPosition> inside = {QVPosition(10, 4, 5), QVPosition(15, 7, 5), QVPosition(16, 15, 5),
+                                                QVPosition(4, 15, 5), QVPosition(5, 7, 5)};
+        std::vector<int> walls;
+        for (const QVPosition& p : inside) {
+            walls.push_back(FaceThrough(part, p));
+            ASSERT_NE(walls.back(), 0);
+        }
+        McBlindPocketRecognizer recognizer;
+        const QVCoEdge start = blindtest::CoEdgeNear(OuterCoEdges(walls[0]), QVPosition(10, 4, 10));
+        AQVList<int> chain;
+        ASSERT_EQ(recognizer.WalkRim(start, QVUnitVector(kUp), chain), 1);
+        std::sort(walls.begin(), walls.end());
+        EXPECT_EQ(UniqueFaces(chain), walls);
+        std::vector<double> sides;
+        for (int i = 0; i < chain.GetCount(); ++i) {
+            const QVCoEdge c(chain[i]);
+            if (std::fabs(c.GetMidPos().z() - 14.0) < 1e-6)
+                sides.push_back(c.GetMidPos().x());
+        }
+        std::sort(sides.begin(), sides.end());
+        ASSERT_EQ(sides.size(), 2u) << "the rims of both taller sides";
+        EXPECT_NEAR(sides[0], 4.0, 1e-6);
+        EXPECT_NEAR(sides[1], 16.0, 1e-6);
     }
 }
 

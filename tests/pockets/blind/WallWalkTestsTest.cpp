@@ -72,6 +72,13 @@ TEST_F(WallWalkTest, ChainReferenceOnPlanarAndCurvedWalls) {
         EXPECT_NEAR(v.len(), 1.0, 1e-9);
         EXPECT_NE(parallel(v, QVVector(0, 1, 0)), 0);
         EXPECT_TRUE(point == QVPosition()) << "the planar reference keeps the origin";
+        // Walked against the loop's sense the coedges passed come after it: the bottom coedge does
+        // not follow the vertical one, the top coedge does, and runs the other way along y.
+        QVVector back(7, 7, 7);
+        const QVCoEdge top = vertical.GetNext();
+        EXPECT_EQ(LacksChainDirection(vertical, up, Ints({bottom.GetTag()}), point, back, 0), 1);
+        ASSERT_EQ(LacksChainDirection(vertical, up, Ints({top.GetTag()}), point, back, 0), 0);
+        EXPECT_NEAR(QVVector(back) % QVVector(v), -1.0, 1e-9);
         EXPECT_EQ(LacksChainDirection(QVCoEdge(), up, loop, point, v), 1);
 
         // On the rounded corner at (5, 5): the reference point is the box centre on the plane
