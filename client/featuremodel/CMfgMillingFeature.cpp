@@ -95,6 +95,8 @@ CMfgMillingFeature::~CMfgMillingFeature() {
     DeleteFillets(m_SideFillets);
     DeleteFillets(m_ToolFillets);
     DeleteFillets(m_EndFillets);
+    DeleteFillets(m_ClosedFilletsA);
+    DeleteFillets(m_ClosedFilletsB);
     while (!m_DraftEntries.IsEmpty()) delete static_cast<CMfgDraftEntry*>(m_DraftEntries.RemoveHead());
 
     DeleteKernelBody(m_nPathWire);

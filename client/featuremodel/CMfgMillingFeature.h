@@ -91,6 +91,17 @@ public:
     void SetToolFilletFeatures(const CMfgPtrList& list) { Replace(m_ToolFillets, list); }
     int GetEndFilletFeatures(CMfgPtrList& list) { return Append(list, m_EndFillets); }
     void SetEndFilletFeatures(const CMfgPtrList& list) { Replace(m_EndFillets, list); }
+    // A closed feature's two blend lists (the blends around its end faces' outer loops, A, and
+    // around their inner loops, B) as fillet features, owned like the other fillet lists, and the
+    // blend faces of each list.
+    int GetClosedFilletFeaturesA(CMfgPtrList& list) { return Append(list, m_ClosedFilletsA); }
+    void SetClosedFilletFeaturesA(const CMfgPtrList& list) { Replace(m_ClosedFilletsA, list); }
+    int GetClosedFilletFeaturesB(CMfgPtrList& list) { return Append(list, m_ClosedFilletsB); }
+    void SetClosedFilletFeaturesB(const CMfgPtrList& list) { Replace(m_ClosedFilletsB, list); }
+    AQVList<int>& GetClosedBlendFacesA(AQVList<int>& faces) { return AddMissing(faces, m_ClosedBlendFacesA); }
+    void SetClosedBlendFacesA(const AQVList<int>& faces) { m_ClosedBlendFacesA = faces; }
+    AQVList<int>& GetClosedBlendFacesB(AQVList<int>& faces) { return AddMissing(faces, m_ClosedBlendFacesB); }
+    void SetClosedBlendFacesB(const AQVList<int>& faces) { m_ClosedBlendFacesB = faces; }
 
     // Islands.
     int GetIslandList(CMfgPtrList& list) { return Append(list, m_Islands); }
@@ -133,6 +144,14 @@ public:
         return 1;
     }
     void SetTeeGrooveAxis(const double axis[3]) { Copy3(axis, m_TeeAxis); }
+    // The closed-feature names of three values above: the profile vector is the shown axis, the
+    // loop value the taper angle across the along-axis face's inner loop, and the closed profile
+    // state the machining type that follows from it (0 "2p5 D Axis", 2 "Multi Axis").
+    int GetProfileVector(double v[3]) const { return GetTeeGrooveAxis(v); }
+    void SetProfileVector(const double v[3]) { SetTeeGrooveAxis(v); }
+    double GetLoopValue() const { return m_dTaperAngle; }
+    void SetLoopValue(double value) { m_dTaperAngle = value; }
+    int GetClosedProfileState() const { return m_nMachiningType; }
 
     // Cached minimum fillet radii, computed on the first call that finds no computed value.
     double GetMinSideFilletRadius();
@@ -315,6 +334,8 @@ private:
     CMfgPtrList m_ToolFillets;
     AQVList<int> m_EndFFs;
     CMfgPtrList m_EndFillets;
+    CMfgPtrList m_ClosedFilletsA, m_ClosedFilletsB;
+    AQVList<int> m_ClosedBlendFacesA, m_ClosedBlendFacesB;
     CMfgPtrList m_ConstituentCopy;
     CMfgPtrList m_Islands;
     int m_nPathWire = 0;

@@ -134,7 +134,8 @@ public:
                                 McPocketInfoList& marked);
     void DropOverlappedRecords(McPocketInfoList& records);
     // The parameter passes of feature creation run again over the features the flow appended from
-    // index start on, and over the features chained behind them.
+    // index start on, and over the features chained behind them; then the open slots with islands
+    // among the appended features are deepened to the farthest plane or island of their region.
     void ComputeListParameters(CMfgPtrList& features, int start);
     // The create loop; 0 for no records. Records it does not keep are deleted; kept ones go to
     // the record map.
@@ -502,7 +503,9 @@ public:
     // ---- Through-pocket profile sheets from wall sections ----
     // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
-    // far and near: the ends of the faces' extent along d on the line through origin.
+    // far and near: the ends of the faces' extent along d on the line through origin: the widest
+    // span of one face by the kernel's face extremes, else (no span, or a face the query fails on)
+    // by its coedges' extremes, else by samples of the faces' edges.
     void FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
                          QVPosition& near);
     // The extent of the one face whose extreme points lie farthest apart along d; 0 when none has one.
@@ -685,8 +688,11 @@ public:
     // ---- Feature fillet lists, profile shapes and feature chains ----
     // The first blend face of every chamfer/fillet with data (each once).
     static void CollectCflBlendFaces(const AQVList<CflFeature*>& fillets, AQVList<int>& out);
-    // The closed-feature parameters of a feature of end type 6: its two end faces among the CSFs,
-    // the loop value and mode, height and sketch; then sub type 1.
+    // What a feature of end type 6 gets beyond its record's copy: its two closed blend lists as
+    // fillet features and blend faces; its two end faces among the CSFs, taper (loop value) and
+    // machining type (loop mode); for a 2.5D one the two undercut widths, the height and, when
+    // both widths were measured, the profile sketch, else (and for a multi-axis one) no shown axis
+    // and no taper; then sub type 1.
     static void MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CMfgFeature*& feature);
     // 1 when both are milling features of end type 3.
     static int BothThroughFeatures(CMfgFeature* a, CMfgFeature* b);
@@ -715,9 +721,11 @@ public:
     // faces against the CEF (normals' dot product below -QV_RESABS).
     static int CsfNeighbourOpposesCef(const CMfgMcPocketInfo* record);
     // The widest span of the faces along the axis, measured on the line through the position
-    // along it; upper is the span's end in the axis' sense from the position. 1 when found.
+    // along it; upper is the span's end in the axis' sense from the position. 1 when found; 0 for
+    // a null axis. A face whose extremes the kernel cannot give ends the walk with the span so far;
+    // failed (when given) then becomes 1.
     static int FindWidestExtent(const QVPosition& position, const QVVector& axis, const AQVList<int>& faces,
-                                QVPosition& upper, QVPosition& lower);
+                                QVPosition& upper, QVPosition& lower, int* failed = nullptr);
     // The coedge after the first line of the face's outer loop that an arc follows (after a
     // one-coedge loop's coedge towards the list's first bordering face when the face has more
     // than one outer loop); count becomes the loop's coedge count. Null for an empty list or face.

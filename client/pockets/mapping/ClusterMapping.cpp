@@ -92,11 +92,13 @@ void CMfgMcPocketMapper::ComputeListParameters(CMfgPtrList& features, int start)
     // flow appended, and each one chained behind it, gets its draft, machining type and sub-type
     // again from its faces as they now stand.
     CMfgMillingFeatureParameterizer parameterizer;
+    CMfgPtrList appended;
     int index = 0;
     for (auto pos = features.GetHeadPosition(); pos; ++index) {
         auto* head = static_cast<CMfgFeature*>(features.GetNext(pos));
         if (index < start)
             continue;
+        appended.AddTail(head);
         CMfgFeature* f = head;
         for (int guard = 0; f && guard < 10000; ++guard) {
             auto* m = dynamic_cast<CMfgMillingFeature*>(f);
@@ -112,6 +114,9 @@ void CMfgMcPocketMapper::ComputeListParameters(CMfgPtrList& features, int start)
             f = next;
         }
     }
+    // The grouping has given the open slots their islands: each is deepened to the farthest
+    // bounding plane or island top of its region.
+    parameterizer.ExtendOpenSlotsWithIslands(appended, 1);
 }
 
 void CMfgMcPocketMapper::SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,

@@ -47,9 +47,22 @@ void CMfgMcPocketMapper::MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CM
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
     if (!record || !milling)
         return;
+    // The blends around the end faces' outer loops (A) and inner loops (B), as fillet features of
+    // their own and as blend faces.
+    AQVList<int> blendFacesA, blendFacesB;
+    CollectCflBlendFaces(record->m_closedFilletsA, blendFacesA);
+    CollectCflBlendFaces(record->m_closedFilletsB, blendFacesB);
     CMfgMillingFeatureParameterizer parameterizer;
-    // The two end faces among the CSFs, the taper across the first one's inner loop (the loop
-    // value), the machining type that follows from it (the loop mode), the height and the sketch.
+    CMfgPtrList filletsA, filletsB;
+    parameterizer.CreateBlendFeatures(record->m_closedFilletsA, filletsA);
+    parameterizer.CreateBlendFeatures(record->m_closedFilletsB, filletsB);
+    milling->SetClosedFilletFeaturesA(filletsA);
+    milling->SetClosedFilletFeaturesB(filletsB);
+    milling->SetClosedBlendFacesA(blendFacesA);
+    milling->SetClosedBlendFacesB(blendFacesB);
+
+    // The two end faces among the CSFs, along and against the profile vector; the taper across
+    // the first one's inner loop (the loop value) and the machining type it gives (the loop mode).
     QVFace along, against;
     parameterizer.FindCsfAlongAxis(along, milling);
     parameterizer.FindCsfAgainstAxis(against, milling);
@@ -57,8 +70,29 @@ void CMfgMcPocketMapper::MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CM
     parameterizer.SetAgainstAxisFace(against);
     parameterizer.ComputeTaperAngle(milling);
     parameterizer.ComputeClosedMachiningType(milling);
-    parameterizer.ComputeHeight(milling);
-    parameterizer.ComputeProfileSketchAndCentroid(milling);
+
+    // A 2.5D closed feature is measured at both end faces' inner loops; the profile follows only
+    // when both widths were measured. A feature whose widths cannot be measured, and a multi-axis
+    // one, shows no axis and no taper. The height is the distance between the two end faces
+    // whatever the widths give: the widths find walls only among the side faces, which a sharp
+    // groove (its side faces are the blends around its end faces' outer loops) has none of, and
+    // such a groove would otherwise show a height of 0.
+    static const double kNoVector[3] = {0.0, 0.0, 0.0};
+    const int state = milling->GetClosedProfileState();
+    if (state == 0) {
+        const int first = parameterizer.ComputeUnderCutWidth1(milling);
+        const int second = parameterizer.ComputeUnderCutWidth2(milling);
+        parameterizer.ComputeHeight(milling);
+        if (first == 1 && second == 1) {
+            parameterizer.ComputeProfileSketchAndCentroid(milling);
+        } else {
+            milling->SetProfileVector(kNoVector);
+            milling->SetLoopValue(0.0);
+        }
+    } else if (state == 2) {
+        milling->SetProfileVector(kNoVector);
+        milling->SetLoopValue(0.0);
+    }
     milling->SetSubType(1);
 }
 

@@ -235,6 +235,8 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
     // The axis and depth are the record's own (Record axis, depth and profile positions); the walls
     // give the draft.
     m->SetAxis(record->m_axis);
+    // The pocket's second direction, unchanged: a closed feature's end faces are found along it.
+    m->SetProfileVector(record->m_profileVector);
     parameterizer.ComputeWallDraft(m);
     if (record->m_volumeType == 4)
         m->SetSubType(4);

@@ -71,7 +71,13 @@ int CMfgMcPocketMapper::CsfNeighbourOpposesCef(const CMfgMcPocketInfo* record) {
 }
 
 int CMfgMcPocketMapper::FindWidestExtent(const QVPosition& position, const QVVector& axis, const AQVList<int>& faces,
-                                         QVPosition& upper, QVPosition& lower) {
+                                         QVPosition& upper, QVPosition& lower, int* failed) {
+    if (failed)
+        *failed = 0;
+    // No span lies along no direction: the section of a face square to the axis asks with the
+    // null vector, which the kernel's extreme query refuses.
+    if (axis.len() < QV_RESABS)
+        return 0;
     const QVUnitVector a = normalise(axis);
     const QVVector p(position.x(), position.y(), position.z());
     const QVVector s1 = QVVector(normalise(QVVector(a) * p));
@@ -82,8 +88,11 @@ int CMfgMcPocketMapper::FindWidestExtent(const QVPosition& position, const QVVec
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVPosition high, low;
         if (FindFaceExtremePos(QVFace(faces[i]), along, s1, s2, high) != 1 ||
-            FindFaceExtremePos(QVFace(faces[i]), -1.0 * along, s1, s2, low) != 1)
+            FindFaceExtremePos(QVFace(faces[i]), -1.0 * along, s1, s2, low) != 1) {
+            if (failed)
+                *failed = 1;
             return found;
+        }
         const QVPosition u = position + ((high - position) % along) * along;
         const QVPosition l = position + ((low - position) % along) * along;
         const double span = (u - l).len();

@@ -157,8 +157,18 @@ int CMfgMcPocketMapper::FindFaceExtent(const QVPosition& origin, const QVUnitVec
 
 void CMfgMcPocketMapper::FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces,
                                          QVPosition& far, QVPosition& near) {
-    // The extremes come from the faces' coedges: the face extreme query of the kernel fails on
-    // some faces of real parts (and reports it), where the coedges' extremes do not.
+    // The kernel's face extremes first. A query the kernel refuses (and reports) hands the whole
+    // list to the coedges' extremes: a span measured over only some of the faces is not the
+    // widest. No direction (a face square to a section's axis) has no span there either.
+    int failed = 0;
+    QVPosition upper, lower;
+    if (FindWidestExtent(origin, QVVector(d), faces, upper, lower, &failed) == 1 && failed == 0) {
+        // The span's ends are named from the origin; far is its end along d wherever the origin lies.
+        const bool along = (upper - lower) % QVVector(d) >= 0.0;
+        far = along ? upper : lower;
+        near = along ? lower : upper;
+        return;
+    }
     if (FindFaceExtent(origin, d, faces, far, near) == 1)
         return;
     AQVList<int> edges;

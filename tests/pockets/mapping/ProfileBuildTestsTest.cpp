@@ -153,6 +153,56 @@ TEST_P(ProfileBuildTests, WidestExtentTable) {
     EXPECT_TRUE(Near(lower, QVPosition(8, 8, 8)));
 }
 
+// A face the kernel cannot give extremes of (here a tag that is no face) ends the walk with the
+// span so far and says so; the mapper's extent step then measures the whole list by the faces'
+// coedges, so that the side behind it (z from 0 to 10) still gives the extent, far at its end
+// along the axis.
+TEST_P(ProfileBuildTests, ExtentStepMeasuresByCoEdgesWhenTheFaceQueryFails) {
+    const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const std::vector<int> w = blindtest::PocketWalls(part);
+    const int outside = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(0, 10, 5));
+    ASSERT_TRUE(w[0] && outside);
+    const QVPosition at(1, 1, 7);
+    QVPosition upper, lower;
+    int failed = 7;
+    EXPECT_EQ(CMfgMcPocketMapper::FindWidestExtent(at, QVVector(0, 0, 1), Ints({w[0], outside}), upper, lower, &failed),
+              1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(CMfgMcPocketMapper::FindWidestExtent(at, QVVector(0, 0, 1), Ints({w[0], 0, outside}), upper, lower,
+                                                   &failed),
+              1);
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(Near(upper, QVPosition(1, 1, 10)));
+    EXPECT_TRUE(Near(lower, QVPosition(1, 1, 5)));
+    // A null axis (the in-plane direction of a face square to a section's axis) has no span and
+    // asks the kernel nothing.
+    EXPECT_EQ(CMfgMcPocketMapper::FindWidestExtent(at, QVVector(0, 0, 0), Ints({w[0]}), upper, lower, &failed), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(Near(upper, QVPosition(1, 1, 10)));
+
+    CMfgMcPocketMapper mapper;
+    struct Case {
+        const char* name;
+        AQVList<int> faces;
+        QVPosition origin;
+        QVUnitVector d;
+        QVPosition far, near;
+    } cases[] = {
+        {"every face measured", Ints({w[0], outside}), at, QVUnitVector(0, 0, 1), QVPosition(1, 1, 10),
+         QVPosition(1, 1, 0)},
+        {"a face the query fails on", Ints({w[0], 0, outside}), at, QVUnitVector(0, 0, 1), QVPosition(1, 1, 10),
+         QVPosition(1, 1, 0)},
+        {"origin beyond the wall, against the axis", Ints({w[0]}), QVPosition(1, 1, -3), QVUnitVector(0, 0, -1),
+         QVPosition(1, 1, 5), QVPosition(1, 1, 10)},
+    };
+    for (const Case& c : cases) {
+        QVPosition far, near;
+        mapper.FindAxialExtent(c.origin, c.d, c.faces, far, near);
+        EXPECT_TRUE(Near(far, c.far)) << c.name;
+        EXPECT_TRUE(Near(near, c.near)) << c.name;
+    }
+}
+
 // The floor of the pocket with rounded corners: the coedge returned is an arc that follows a line
 // of the loop's eight; the sharp floor has no arc (four lines) and nothing is returned for an
 // empty list.
