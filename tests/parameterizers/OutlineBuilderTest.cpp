@@ -208,4 +208,84 @@ TEST_P(OutlineBuilder, FacesThatFormNoRingLeaveTheFeatureAsItWas) {
     EXPECT_EQ(builder.BuildOutlines(&notMilling), 0);
 }
 
+// A pocket side that rounds into the floor: the fillet joins the ring of the three walls in place
+// of the side's wall, and being supported with the floor as its second side it is cut as the
+// surface swept up from its edge with the floor, not as its own cylinder (which the top plane
+// z = 20 does not reach). Both ends then outline the floor, the square [10, 24] x [8, 22], its edge
+// x = 24 mapped to the fillet. A fillet without support leaves three walls that form no ring.
+TEST_P(OutlineBuilder, AFilletInTheRingIsCutAsTheSurfaceSweptFromItsEdge) {
+    const paramtest::OcctPocket part = paramtest::MakeFilletSidedPocket(GetParam());
+    ASSERT_NE(part.body, 0);
+    ASSERT_EQ(part.floors.size(), 1u);
+    ASSERT_EQ(part.floorBlends.size(), 1u);
+    const int fillet = part.floorBlends[0];
+    int west = 0, south = 0, north = 0;
+    for (int w : part.walls) {
+        const QVBox box = QVFace(w).GetBox();
+        if (std::fabs(box.high().x() - 10.0) < 1e-3) west = w;
+        if (std::fabs(box.high().y() - 8.0) < 1e-3) south = w;
+        if (std::fabs(box.low().y() - 22.0) < 1e-3) north = w;
+    }
+    ASSERT_TRUE(west && south && north);
+    for (int support : {1, 0}) {
+        SCOPED_TRACE(support ? "supported fillet" : "fillet without support");
+        CMfgFilletFeature blend;
+        AQVList<int> faces = OutlineList({fillet}), side = OutlineList(part.floors);
+        blend.SetBlendFaces(faces);
+        blend.SetSideTwoFaces(side);
+        blend.SetSupportFlag(support);
+        CMfgPocketFeature feature;
+        FillBlindPocket(feature, part);
+        feature.SetDraftType(0);
+        feature.SetCSFs(OutlineList({west, south, north}));
+        feature.SetSFFs(AQVList<int>());
+        CMfgPtrList blends;
+        blends.AddTail(&blend);
+        feature.SetBottomFilletFeatures(blends);
+        CMfgOutlineBuilder builder;
+        EXPECT_EQ(builder.BuildOutlines(&feature), support);
+        feature.SetBottomFilletFeatures(CMfgPtrList());
+        if (!support) {
+            EXPECT_EQ(feature.GetBottomProfileSheet(), 0);
+            EXPECT_EQ(feature.GetTopProfileSheet(), 0);
+            continue;
+        }
+        struct End {
+            int sheet;
+            double height;
+            AQVOrderedMap<int, int> map;
+        };
+        End ends[2] = {{feature.GetBottomProfileSheet(), 12.0, {}}, {feature.GetTopProfileSheet(), 20.0, {}}};
+        feature.GetBottomProfile(ends[0].map);
+        feature.GetTopProfile(ends[1].map);
+        for (const End& e : ends) {
+            SCOPED_TRACE(e.height);
+            ASSERT_NE(e.sheet, 0);
+            const QVBox box = QVBody(e.sheet).GetBox();
+            EXPECT_NEAR(box.low().z(), e.height, 1e-6);
+            EXPECT_NEAR(box.high().z(), e.height, 1e-6);
+            EXPECT_NEAR(box.low().x(), 10.0, 1e-4);
+            EXPECT_NEAR(box.high().x(), 24.0, 1e-4);
+            EXPECT_NEAR(box.low().y(), 8.0, 1e-4);
+            EXPECT_NEAR(box.high().y(), 22.0, 1e-4);
+            QVTagList edges;
+            QVBody(e.sheet).GetAllEdges(edges);
+            ASSERT_EQ(edges.num_entry(), 4);
+            ASSERT_EQ(e.map.GetCount(), 4);
+            for (int i = 0; i < edges.num_entry(); ++i) {
+                const QVPosition m = QVEdge(edges[i]).GetMidPos();
+                const int expected = std::fabs(m.x() - 10.0) < 1e-4  ? west
+                                     : std::fabs(m.y() - 8.0) < 1e-4 ? south
+                                     : std::fabs(m.y() - 22.0) < 1e-4 ? north
+                                     : std::fabs(m.x() - 24.0) < 1e-4 ? fillet
+                                                                         : 0;
+                int face = 0;
+                e.map.Lookup(edges[i], face);
+                EXPECT_NE(expected, 0) << "edge " << i;
+                EXPECT_EQ(face, expected) << "edge " << i;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, OutlineBuilder, ::testing::Bool());
