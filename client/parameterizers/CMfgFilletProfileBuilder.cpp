@@ -569,8 +569,13 @@ int CMfgFilletProfileBuilder::BuildProfileSheets(CMfgMillingFeature* feature) {
         AQVList<int> faces;
         fillet->GetBlendFaces(faces);
         walls.AddAllUnique(faces);
-        if (fillet->GetSupportFlag() && faces.GetCount() > 0) m_fillets.SetAt(faces[0], fillet);
+        if (fillet->GetSupportFlag() && faces.GetCount() > 0) EnterFillet(faces[0], fillet);
     }
+    return BuildFromWalls(feature, walls);
+}
+
+int CMfgFilletProfileBuilder::BuildFromWalls(CMfgMillingFeature* feature, const AQVList<int>& walls) {
+    if (!feature) return 0;
     AQVList<int> loop;
     if (!OrderWallFaces(walls, loop)) {
         loop.RemoveAll();

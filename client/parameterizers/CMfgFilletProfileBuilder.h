@@ -103,6 +103,14 @@ public:
     int OrderFacesAround(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& ordered,
                          int useFillets);
 
+protected:
+    // The pass after its walls are collected: the walls ordered into a loop (face to face, else
+    // across fillets), both end sheets with their edge maps, then the end shapes. 0 when the walls
+    // cannot be ordered (nothing stored on the feature), else 1.
+    int BuildFromWalls(CMfgMillingFeature* feature, const AQVList<int>& walls);
+    // Enters the fillet under its first face; a later entry under the same face replaces it.
+    void EnterFillet(int face, CMfgFilletFeature* fillet) { m_fillets.SetAt(face, fillet); }
+
 private:
     AQVOrderedMap<int, CMfgFilletFeature*> m_fillets;
 };

@@ -100,9 +100,8 @@ void SortFaces(int body, Sort sort) {
     }
 }
 
-}  // namespace
-
-OcctPocket MakeFilletedPocket(bool nurbs) {
+// The pocket of MakeFilletedPocket with its floor edges rounded by floorRadius (none for 0).
+OcctPocket RoundedPocket(bool nurbs, double floorRadius) {
     OcctPocket part;
     TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, 8, 12), gp_Pnt(30, 22, 25)).Shape();
     // The tool's vertical edges, then its bottom edges (its floor's rim, arcs included).
@@ -110,14 +109,14 @@ OcctPocket MakeFilletedPocket(bool nurbs) {
             return Near(x0, x1) && Near(y0, y1);
         }))
         return part;
-    if (!Round(tool, 1.0, [](double, double, double z0, double, double, double z1) {
+    if (floorRadius > 0.0 && !Round(tool, floorRadius, [](double, double, double z0, double, double, double z1) {
             return Near(z0, 12) && Near(z1, 12);
         }))
         return part;
     TopoDS_Shape shape = Block();
     if (!Cut(shape, tool)) return part;
     part.body = ToBody(shape, nurbs);
-    SortFaces(part.body, [&part](int face, const QVPosition& lo, const QVPosition& hi) {
+    SortFaces(part.body, [&part, floorRadius](int face, const QVPosition& lo, const QVPosition& hi) {
         const bool inside = lo.x() > 10 - 1e-5 && hi.x() < 30 + 1e-5 && lo.y() > 8 - 1e-5 && hi.y() < 22 + 1e-5;
         if (Near(lo.z(), 20) && Near(hi.z(), 20)) {
             part.top = face;
@@ -125,13 +124,40 @@ OcctPocket MakeFilletedPocket(bool nurbs) {
             return;
         } else if (Near(lo.z(), 12) && Near(hi.z(), 12)) {
             part.floors.push_back(face);
-        } else if (hi.z() < 13 + 1e-5) {
+        } else if (hi.z() < 12 + floorRadius + 1e-5) {
             part.floorBlends.push_back(face);
         } else if (Near(lo.x(), hi.x()) || Near(lo.y(), hi.y())) {
             part.walls.push_back(face);
         } else {
             part.corners.push_back(face);
         }
+    });
+    return part;
+}
+
+}  // namespace
+
+OcctPocket MakeFilletedPocket(bool nurbs) { return RoundedPocket(nurbs, 1.0); }
+
+OcctPocket MakeRoundedCornerPocket(bool nurbs) { return RoundedPocket(nurbs, 0.0); }
+
+OcctPocket MakeFilletSidedPocket(bool nurbs) {
+    OcctPocket part;
+    TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, 8, 12), gp_Pnt(30, 22, 25)).Shape();
+    if (!Round(tool, 6.0, [](double x0, double, double z0, double x1, double, double z1) {
+            return Near(x0, 30) && Near(x1, 30) && Near(z0, 12) && Near(z1, 12);
+        }))
+        return part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, tool)) return part;
+    part.body = ToBody(shape, nurbs);
+    SortFaces(part.body, [&part](int face, const QVPosition& lo, const QVPosition& hi) {
+        const bool inside = lo.x() > 10 - 1e-5 && hi.x() < 30 + 1e-5 && lo.y() > 8 - 1e-5 && hi.y() < 22 + 1e-5;
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) part.top = face;
+        else if (!inside) return;
+        else if (Near(lo.z(), 12) && Near(hi.z(), 12)) part.floors.push_back(face);
+        else if (Near(lo.x(), hi.x()) || Near(lo.y(), hi.y())) part.walls.push_back(face);
+        else part.floorBlends.push_back(face);
     });
     return part;
 }

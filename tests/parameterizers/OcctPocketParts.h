@@ -21,6 +21,12 @@ struct OcctPocket {
 // The pocket [10, 30] x [8, 22] down to the floor z = 12, its vertical corners rounded with radius
 // 3 and its floor edges with radius 1.
 OcctPocket MakeFilletedPocket(bool nurbs);
+// The same pocket with a sharp floor: only its vertical corners are rounded.
+OcctPocket MakeRoundedCornerPocket(bool nurbs);
+// The pocket [10, 30] x [8, 22] down to the floor z = 12 with sharp corners, whose side x = 30
+// rounds into the floor with radius 6: floorBlends = {the fillet, from the floor's edge x = 24 up to
+// z = 18}, walls = the planes x = 10, y = 8, y = 22 and the wall x = 30 above the fillet.
+OcctPocket MakeFilletSidedPocket(bool nurbs);
 // The slot [15, 25] through the block along y, down to the floor z = 10.
 OcctPocket MakeThroughSlotPart(bool nurbs);
 // The pocket [10, 30] x [8, 22] down to z = 14, and in its floor the pocket [15, 25] x [11, 19]

@@ -11,6 +11,7 @@
 #include "featuremodel/CflRecords.h"
 #include "ffeature/control/AqvControls.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"

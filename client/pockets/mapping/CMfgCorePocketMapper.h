@@ -87,8 +87,9 @@ protected:
     CMfgFeature* CreateFeature(AQS* shape);
     void FillMillingFeature(AQS* shape, CMfgMillingFeature* feature);
     // The feature's face lists from the shape's face set by role; the blend faces of the shape's
-    // chamfer and fillet features are taken out of them.
-    void AssignFaceLists(AQS* shape, CMfgMillingFeature* feature);
+    // chamfer and fillet features are taken out of them. 1 when one of those features is a bottom
+    // blend (a side face of it is a FaceIds5 face) whose springs are split apart, else 0.
+    int AssignFaceLists(AQS* shape, CMfgMillingFeature* feature);
     void MapSlot(AQS* shape, CMfgMillingFeature* feature);
     void MapBoss(AQS* shape, CMfgMillingFeature* feature);
     FTree* GetFeatureTree() const { return m_tree; }

@@ -3,6 +3,7 @@
 // related to one another by the links between their feature volumes.
 #include <map>
 
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -10,6 +11,7 @@
 #include "featuremodel/CflRecords.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
 #include "kerdepen/API/FeatureTree.h"
+#include "parameterizers/CMfgOutlineBuilder.h"
 #include "parameterizers/descriptors/AQS.h"
 #include "parameterizers/descriptors/CMfgAQSAnalyzer.h"
 #include "pockets/mapping/CMfgCorePocketMapper.h"
@@ -35,6 +37,31 @@ void Withdraw(int face, std::initializer_list<AQVList<int>*> lists) {
         list->remove(face, nullptr);
         return;
     }
+}
+
+// A chamfer or fillet with a support other than kinds 1 and 4 whose first spring coedges of its two
+// sides do not follow each other around their loop: its springs are split apart.
+int HasSplitSprings(const CflFeatureData& data) {
+    if (data.HasSupportOtherThan1Or4() != 1) return 0;
+    const AQVList<int>& side1 = data.GetSide1Edges();
+    const AQVList<int>& side2 = data.GetSide2Edges();
+    if (side1.GetCount() == 0 || side2.GetCount() == 0) return 0;
+    const QVCoEdge first(side1[0]);
+    const int second = side2[0];
+    return second != first.GetNext().GetTag() && second != CoEdgePrevious(first).GetTag() ? 1 : 0;
+}
+
+// 1 when a chamfer or fillet of the shape lies on the feature's bottom (a face of its sides is a
+// FaceIds5 face) with its springs split apart.
+int HasSplitBottomBlend(const AQVList<CflFeature*>& blends, const AQVList<int>& bottomFaces) {
+    for (int i = 0; i < blends.GetCount(); ++i) {
+        CflFeatureData* data = blends[i] ? blends[i]->GetData() : nullptr;
+        if (!data || !HasSplitSprings(*data)) continue;
+        for (const AQVList<int>* side : {&data->GetSide1Faces(), &data->GetSide2Faces()})
+            for (int k = 0; k < side->GetCount(); ++k)
+                if (bottomFaces.Find((*side)[k])) return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -130,15 +157,20 @@ void CMfgCorePocketMapper::FillMillingFeature(AQS* shape, CMfgMillingFeature* fe
     const AQVFeatureFaceSet* set = shape->GetFaceSet();
     feature->SetEndType(CorePocketEndType(set ? set->GetEndCode() : 3));
     feature->SetVolumeType(set ? CorePocketVolumeType(set->GetMaterialFlag()) : 0);
-    AssignFaceLists(shape, feature);
+    // A bottom blend split between its springs leaves the walls to be cut through the fillets:
+    // the outline builder makes the profiles from the feature's own faces.
+    if (AssignFaceLists(shape, feature)) {
+        CMfgOutlineBuilder().BuildOutlines(feature);
+        return;
+    }
     CMfgAQSAnalyzer analyzer;
     (void)analyzer.ComputeProfileSheets(shape, feature);
 }
 
-void CMfgCorePocketMapper::AssignFaceLists(AQS* shape, CMfgMillingFeature* feature) {
+int CMfgCorePocketMapper::AssignFaceLists(AQS* shape, CMfgMillingFeature* feature) {
     AQVList<int> csf, ssf, cef, sef, vsf, ids5, ids6;
     const AQVFeatureFaceSet* set = shape->GetFaceSet();
-    if (!set) return;
+    if (!set) return 0;
     for (const AQVFeatureFaceNode* n = set->FirstChain().GetHead(); n; n = n->GetNext()) {
         const int face = n->GetFace().GetTag();
         if (face == 0) continue;
@@ -204,6 +236,7 @@ void CMfgCorePocketMapper::AssignFaceLists(AQS* shape, CMfgMillingFeature* featu
     feature->SetVSFs(vsf);
     feature->SetFaceIds5(ids5);
     feature->SetFaceIds6(ids6);
+    return HasSplitBottomBlend(blends, ids5);
 }
 
 void CMfgCorePocketMapper::MapSlot(AQS* shape, CMfgMillingFeature* feature) {

@@ -20,8 +20,8 @@
 #include "geometry/QVTransf.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
-#include "parameterizers/CMfgFilletProfileBuilder.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgOutlineBuilder.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
@@ -82,9 +82,9 @@ void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgF
         return;
     if (record->m_pocketIntC == 0 || milling->GetBottomProfileSheet() != 0)
         return;
-    // The general profile builder cuts the feature's walls (across its fillets) at both ends; only
+    // The outline builder cuts the feature's walls (across its fillets) at both ends; only
     // when that leaves no bottom sheet is the sharp floor sheet built from the record.
-    CMfgFilletProfileBuilder().BuildProfileSheets(milling);
+    CMfgOutlineBuilder().BuildOutlines(milling);
     if (milling->GetBottomProfileSheet() != 0)
         return;
     int ok = BuildSharpFloorSheet(record);

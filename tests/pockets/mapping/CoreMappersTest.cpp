@@ -9,6 +9,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <memory>
@@ -18,14 +19,18 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "PocketFixtures.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvControls.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
 #include "kerdepen/API/FeatureTree.h"
+#include "modelutil/TopologyAccessors.h"
 #include "parameterizers/descriptors/AQS.h"
 #include "pk/api/pk.h"
 #include "pockets/mapping/CMfgCorePocketMapper.h"
@@ -549,4 +554,116 @@ TEST(CorePocketTree, ShapesBecomeFeaturesOnceAndABossRelatedToAPocketIsItsIsland
     // A host takes its islands with it.
     for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
     features.RemoveAll();
+}
+
+namespace {
+
+// The filleted pocket of the pocket fixtures as one recognized shape: walls and corner rounds as
+// its side faces, the floor as its bottom and the block's top as its top end, carrying one blend
+// (the floor fillet along a wall) whose side-1 spring runs on that wall and side-2 spring on the
+// floor, with the given support kinds.
+struct BlendedPocketShape {
+    AQS* shape = nullptr;
+    std::vector<int> ring;  // the walls and the corner rounds
+};
+
+BlendedPocketShape MakeBlendedPocketShape(const pockettest::PocketPart& part, int support1, int support2,
+                                          bool springOnFloor) {
+    BlendedPocketShape out;
+    std::vector<int> corners, floorBlends;
+    for (int b : part.blends) {
+        const QVBox box = QVFace(b).GetBox();
+        if (box.high().z() < 5.0 + 1.5 + 1e-6) floorBlends.push_back(b);
+        else corners.push_back(b);
+    }
+    out.ring = part.walls;
+    out.ring.insert(out.ring.end(), corners.begin(), corners.end());
+    out.shape = Shape(1, 1, 0, 0);
+    out.shape->SetDirection(QVVector(0, 0, -1));
+    out.shape->SetDepth(5.0);
+    AQVFeatureFaceSet* set = out.shape->GetFaceSet();
+    for (int f : out.ring) set->FirstChain().Append(f, 0, 0);
+    set->FirstChain().Append(part.floor, 0, 1);
+    set->SecondChain().Append(part.top, 0, 2);
+    // The floor fillet along a wall: a four-sided face whose springs lie opposite each other.
+    int blend = 0, wall = 0;
+    for (int b : floorBlends)
+        for (int w : part.walls)
+            if (!blend && !GetCoEdgeBetweenFaces(QVFace(b), QVFace(w), nullptr).IsNull()) {
+                blend = b;
+                wall = w;
+            }
+    if (!blend) return out;
+    // Off the floor, the second spring is the one on the wall as well.
+    const int floorSide = springOnFloor ? part.floor : wall;
+    AQVList<int> faces, side1, side2;
+    faces.Append(blend);
+    side1.Append(GetCoEdgeBetweenFaces(QVFace(blend), QVFace(wall), nullptr).GetTag());
+    side2.Append(GetCoEdgeBetweenFaces(QVFace(blend), QVFace(floorSide), nullptr).GetTag());
+    auto* data = new CflFeatureData(faces, side1, side2, AQVList<int>(), AQVList<int>());
+    data->SetSide1Support(support1);
+    data->SetSide2Support(support2);
+    out.shape->GetBlendFeatures().Add(new CflFeature(1, 1, data, new CflConstEdgeFillet(1.5, 0.0)));
+    return out;
+}
+
+}  // namespace
+
+// A pocket shape whose bottom blend has a support other than kinds 1 and 4 and springs split apart
+// gets its profiles from the outline builder: the ring of walls and corner rounds cut at the floor
+// (z = 5) and at the top (z = 10), every sheet edge mapped to a ring face. A blend supported by
+// kinds 1 and 4, or one whose sides lie off the feature's bottom, leaves the profiles to the shape
+// analyzer, which makes no such ring map.
+TEST(CorePocketTree, ASplitBottomBlendGivesTheFeatureItsOutlines) {
+    const pockettest::PocketPart part = pockettest::MakeFilletedPocket();
+    ASSERT_NE(part.body, 0);
+    ASSERT_EQ(part.walls.size(), 4u);
+    struct Case {
+        const char* name;
+        int support1, support2;
+        bool springOnFloor;
+        bool outlined;
+    };
+    for (const Case& c : {Case{"split bottom blend", 2, 1, true, true}, Case{"supports 1 and 4", 1, 4, true, false},
+                          Case{"blend off the bottom", 2, 1, false, false}}) {
+        SCOPED_TRACE(c.name);
+        BlendedPocketShape made = MakeBlendedPocketShape(part, c.support1, c.support2, c.springOnFloor);
+        ASSERT_EQ(made.ring.size(), 8u);
+        ASSERT_EQ(made.shape->GetBlendFeatures().GetCount(), 1);
+        auto* tree = new FTree;
+        tree->shapes.push(made.shape);
+        TreeMapper mapper;
+        mapper.AdoptFeatureTree(tree);
+        ASSERT_EQ(mapper.MapFeatureTree(), 1);
+        CMfgPtrList& features = mapper.MappedFeatures();
+        ASSERT_EQ(features.GetCount(), 1);
+        auto* pocket = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
+        ASSERT_EQ(pocket->GetType(), 4);
+        AQVOrderedMap<int, int> bottom, top;
+        pocket->GetBottomProfile(bottom);
+        pocket->GetTopProfile(top);
+        auto ringMap = [&made](const AQVOrderedMap<int, int>& map) {
+            if (map.GetCount() != static_cast<int>(made.ring.size())) return false;
+            AQVList<int> seen;
+            int edge = 0, face = 0;
+            for (auto pos = map.GetStartPosition(); pos;) {
+                map.GetNextAssoc(pos, edge, face);
+                if (std::find(made.ring.begin(), made.ring.end(), face) == made.ring.end()) return false;
+                seen.AddUnique(face);
+            }
+            return seen.GetCount() == map.GetCount();
+        };
+        EXPECT_EQ(ringMap(bottom), c.outlined);
+        EXPECT_EQ(ringMap(top), c.outlined);
+        if (c.outlined) {
+            ASSERT_NE(pocket->GetBottomProfileSheet(), 0);
+            ASSERT_NE(pocket->GetTopProfileSheet(), 0);
+            EXPECT_NEAR(QVBody(pocket->GetBottomProfileSheet()).GetBox().high().z(), 5.0, 1e-6);
+            EXPECT_NEAR(QVBody(pocket->GetTopProfileSheet()).GetBox().low().z(), 10.0, 1e-6);
+            EXPECT_NE(pocket->GetBottomShape(), nullptr);
+            EXPECT_NE(pocket->GetTopShape(), nullptr);
+        }
+        delete pocket;
+        features.RemoveAll();
+    }
 }
