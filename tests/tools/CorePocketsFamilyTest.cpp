@@ -201,6 +201,7 @@ TEST(CorePocketsFamily, EveryFeatureOfAPocketPlateHasFacesAtEveryScale) {
             const fs::path file = WritePocketPlate(2, unit, nurbs);
             ASSERT_FALSE(file.empty());
             const Outcome core = RecognizeCorePockets(file);
+            fs::remove(file);
             ASSERT_EQ(core.status, 0) << core.message;
             ASSERT_EQ(core.parts.size(), 1u);
             for (const auto& f : core.parts[0].features) EXPECT_FALSE(f.faces.empty()) << "feature " << f.id;
