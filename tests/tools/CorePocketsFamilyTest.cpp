@@ -19,6 +19,7 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/OcctReference.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,27 @@ fs::path WritePocketsAndSlotsPlate(bool nurbs) {
     if (!kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), s, {}, body).ok()) return {};
     const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (nurbs ? "core_plate_nurbs.x_t" : "core_plate.x_t");
     const bool ok = kivu::pk::TransmitPartFile({static_cast<int>(body)}, file.string()).ok();
+    PK_PART_t part = static_cast<PK_PART_t>(body);
+    PK_ENTITY_delete(1, &part);
+    return ok ? file : fs::path();
+}
+
+// A plate of `pockets` rectangular blind pockets in a row, each 20 x 12 in a cell of 30 x 20, the plate
+// 6 thick and the pockets 3 deep, in units of `unit` millimetres, written to a STEP file as it is or
+// (nurbs) with every face on a B-surface. In micrometres the pockets are a few of the kernel's
+// tolerances deep.
+fs::path WritePocketPlate(int pockets, double unit, bool nurbs) {
+    TopoDS_Shape s = Box(0, 0, 0, pockets * 30 * unit, 20 * unit, 6 * unit);
+    for (int k = 0; k < pockets; ++k)
+        s = BRepAlgoAPI_Cut(s, Box((k * 30 + 5) * unit, 4 * unit, 3 * unit, (k * 30 + 25) * unit, 16 * unit, 7 * unit))
+                .Shape();
+    kivu::pk::store::Tag body = 0;
+    if (!kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), s, {}, body).ok()) return {};
+    const fs::path file = fs::path(kivu::test::ProcessTempDir()) /
+                          ("core_pocket_plate_" + std::to_string(pockets) + "_" + std::to_string(unit) +
+                           (nurbs ? "_nurbs" : "") + ".step");
+    std::string message;
+    const bool ok = kivu::pk::ops::WriteStepOfBody(static_cast<PK_BODY_t>(body), nurbs, file.string(), message);
     PK_PART_t part = static_cast<PK_PART_t>(body);
     PK_ENTITY_delete(1, &part);
     return ok ? file : fs::path();
@@ -166,4 +188,24 @@ TEST(CorePocketsFamily, RunsOnRealPartsAndLeavesNothingBehind) {
     }
     if (run == 0) GTEST_SKIP() << "no sample parts in " << dir;
     EXPECT_GT(found, 0);
+}
+
+// Plates of two blind pockets in millimetres and in micrometres (pockets a few tolerances deep),
+// analytic and on B-surfaces: the core pass reports the two pockets and nothing else, each on faces
+// of the part (the faces that filling a shallow pocket on B-surfaces leaves behind are no feature).
+TEST(CorePocketsFamily, EveryFeatureOfAPocketPlateHasFacesAtEveryScale) {
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    for (double unit : {1.0, 1e-3}) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::to_string(unit) + " mm a unit, " + (nurbs ? "B-surface" : "analytic"));
+            const fs::path file = WritePocketPlate(2, unit, nurbs);
+            ASSERT_FALSE(file.empty());
+            const Outcome core = RecognizeCorePockets(file);
+            fs::remove(file);
+            ASSERT_EQ(core.status, 0) << core.message;
+            ASSERT_EQ(core.parts.size(), 1u);
+            for (const auto& f : core.parts[0].features) EXPECT_FALSE(f.faces.empty()) << "feature " << f.id;
+            EXPECT_EQ(core.parts[0].features.size(), 2u);
+        }
+    }
 }

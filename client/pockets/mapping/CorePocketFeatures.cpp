@@ -64,6 +64,14 @@ int HasSplitBottomBlend(const AQVList<CflFeature*>& blends, const AQVList<int>& 
     return 0;
 }
 
+// Whether the feature has faces of its own to report: the volume's faces (its walls and floor) and
+// those its profile sheets add.
+bool HasOwnFaces(CMfgMillingFeature& feature) {
+    AQVList<int> faces;
+    feature.GetFaces(faces);
+    return faces.GetCount() > 0;
+}
+
 }  // namespace
 
 void CMfgCorePocketMapper::AdoptFeatureTree(FTree* tree) {
@@ -146,6 +154,13 @@ CMfgFeature* CMfgCorePocketMapper::CreateFeature(AQS* shape) {
     if (type == 4) FillMillingFeature(shape, feature);
     else if (type == 6) MapSlot(shape, feature);
     else MapBoss(shape, feature);
+    // A volume whose own faces are all faces the extraction made (no face of the part stands behind
+    // them: the fill of a pocket a few tolerances deep on B-surfaces leaves such faces, and they are
+    // taken off again as a volume of their own) is no feature of the part.
+    if (!HasOwnFaces(*feature)) {
+        delete feature;
+        return nullptr;
+    }
     return feature;
 }
 

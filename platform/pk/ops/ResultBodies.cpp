@@ -29,6 +29,8 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_XYZ.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <gp_Circ.hxx>
@@ -209,6 +211,71 @@ std::unordered_map<FaceInputs, double, InputsHash>& KnownAreas() {
   return known;
 }
 
+// Everything OCCT's volume integration of a solid shape reads: each face's inputs in the order the
+// integration visits the faces, and the point it integrates about (the mean of the shape's vertex
+// points as its explorer meets them, computed here as OCCT computes it). Two shapes with equal
+// inputs have the very same volume to the last digit. The volume of a body, measured before and
+// after a boolean and again on the copies the next feature's booleans work on, is integrated once.
+struct SolidInputs {
+  std::vector<FaceInputs> faces;
+  double centre[3] = {0.0, 0.0, 0.0};
+  size_t hash = 0;
+  bool operator==(const SolidInputs& o) const {
+    return hash == o.hash && std::memcmp(centre, o.centre, sizeof centre) == 0 && faces == o.faces;
+  }
+};
+
+// The solid shape's inputs; false when a face has no surface or some edge's p-curve is not kept on
+// the edge (then nothing may be taken as known).
+bool SolidInputsOf(const TopoDS_Shape& shape, SolidInputs& in) {
+  gp_XYZ xyz(0, 0, 0);
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++n)
+    xyz += BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+  if (n == 0) return false;
+  xyz /= n;
+  in.centre[0] = xyz.X();
+  in.centre[1] = xyz.Y();
+  in.centre[2] = xyz.Z();
+  size_t h = 0;
+  for (double c : in.centre) Mix(h, Bits(c));
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    FaceInputs f;
+    if (!InputsOf(TopoDS::Face(ex.Current()), f)) return false;
+    Mix(h, f.hash);
+    in.faces.push_back(std::move(f));
+  }
+  in.hash = h;
+  return true;
+}
+
+struct SolidInputsHash {
+  size_t operator()(const SolidInputs& in) const { return in.hash; }
+};
+
+// Volumes of solid shapes by their inputs, over the session; a few bodies at a time are worked on,
+// and each entry holds its faces' geometry, so the memo stays small.
+constexpr size_t kKnownVolumesBound = 32;
+std::unordered_map<SolidInputs, double, SolidInputsHash>& KnownVolumes() {
+  static std::unordered_map<SolidInputs, double, SolidInputsHash> known;
+  static const store::TagCacheRegistration registration([] { known.clear(); });
+  return known;
+}
+
+// The volume of a solid shape as Amount gives it, taken from the memo when a shape of the same
+// inputs was measured before.
+double SolidAmount(const TopoDS_Shape& shape) {
+  SolidInputs in;
+  if (!SolidInputsOf(shape, in)) return Amount(shape, true);
+  auto& known = KnownVolumes();
+  auto it = known.find(in);
+  if (it != known.end()) return it->second;
+  const double volume = Amount(shape, true);
+  if (known.size() >= kKnownVolumesBound) known.clear();
+  known.emplace(std::move(in), volume);
+  return volume;
+}
+
 }  // namespace
 
 bool PlaneFaceArea(const TopoDS_Face& face, double& area) {
@@ -277,7 +344,8 @@ bool PlaneFaceArea(const TopoDS_Face& face, double& area) {
 
 double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid, double* closed) {
   if (closed) *closed = 0.0;
-  if (solid || shape.IsNull()) return Amount(shape, solid);
+  if (shape.IsNull()) return 0.0;
+  if (solid) return SolidAmount(shape);
   double total = 0.0, closed_sizes = 0.0;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
     const TopoDS_Face& face = TopoDS::Face(ex.Current());

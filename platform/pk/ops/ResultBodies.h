@@ -41,7 +41,11 @@ double Amount(const TopoDS_Shape& shape, bool solid);
 // face and its orientation and added up in OCCT's order, so the sum is the very number Amount gives.
 // A face not met by this object yet is looked up by what its integral reads in a memo kept over the
 // session (a silhouette's faces come back in every boolean that builds it, each time from a new
-// conversion of a new copy), and integrated only when that is new too. A solid's volume is integrated about a centre taken from the whole shape, so solids go to Amount.
+// conversion of a new copy), and integrated only when that is new too. A solid's volume is integrated
+// about a centre taken from the whole shape, so no face's part of it can be shared with another shape:
+// a solid is looked up whole, by its faces' inputs in order and that centre, in a small memo kept over
+// the session (a body is measured again on every copy and conversion of it between the booleans that
+// change it), and measured by Amount only when it is new.
 //
 // Closed form on planes (closed_form_planes): a face on a plane whose every edge runs on a line or a
 // circle about the plane's normal is measured exactly, by Green's theorem over its edges' curves,

@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -22,6 +23,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
@@ -252,6 +254,39 @@ TEST(SharedAmounts, SolidsAndNullShapesMeasureAsOcct) {
   EXPECT_EQ(shared.Of(box, true), Amount(box, true));
   EXPECT_EQ(shared.Of(TopoDS_Shape(), false), 0.0);
   EXPECT_EQ(shared.Of(TopoDS_Shape(), true), 0.0);
+}
+
+// Solids measured again in other shapes: copies on the same geometry (as a body converted again or
+// copied gives them), the copy turned inside out, a solid with one more face, and a copy whose
+// vertex has moved (its faces read the same geometry, but the volume is integrated about another
+// point). Each must measure as OCCT alone measures it, whichever of them were measured before.
+TEST(SharedAmounts, SolidsMeasuredBeforeInOtherShapesMeasureAsOcct) {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 4.0, 5.5, 0.75).Shape();
+  const TopoDS_Shape curved = BRepBuilderAPI_NurbsConvert(
+      BRepPrimAPI_MakeBox(gp_Pnt(-3, 0.5, 2), 2.5, 1.25, 3.0).Shape()).Shape();
+  const TopoDS_Shape copy = BRepBuilderAPI_Copy(curved, false).Shape();
+  TopoDS_Shape moved = BRepBuilderAPI_Copy(curved, false).Shape();
+  {
+    TopExp_Explorer ex(moved, TopAbs_VERTEX);
+    const TopoDS_Vertex v = TopoDS::Vertex(ex.Current());
+    BRep_Builder().UpdateVertex(v, BRep_Tool::Pnt(v).Translated(gp_Vec(0.37, -0.21, 0.11)), BRep_Tool::Tolerance(v));
+  }
+  ASSERT_NE(Amount(moved, true), Amount(curved, true)) << "the moved vertex must change the integration";
+  const std::vector<std::pair<std::string, TopoDS_Shape>> solids = {
+      {"box", box},
+      {"B-surface box", curved},
+      {"its copy", copy},
+      {"its copy reversed", copy.Reversed()},
+      {"both boxes", CompoundOf({box, curved})},
+      {"its copy with a vertex moved", moved},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < solids.size(); ++i) {
+      const auto& [name, shape] = round == 0 ? solids[i] : solids[solids.size() - 1 - i];
+      SharedAmounts fresh;
+      EXPECT_EQ(fresh.Of(shape, true), Amount(shape, true)) << name << " round " << round;
+    }
+  }
 }
 
 }  // namespace

@@ -499,7 +499,8 @@ TEST(CorePocketMapperFactories, MappersAreSetFromTheProcess) {
 
 namespace {
 
-// The core pocket mapper's tree step on hand-made shapes, whose face sets name no face.
+// The core pocket mapper's tree step on hand-made shapes, whose face sets name made-up faces: one
+// wall face each unless `faces` is false.
 class TreeMapper : public CMfgCorePocketMapper {
 public:
     using CMfgCorePocketMapper::AdoptFeatureTree;
@@ -507,8 +508,9 @@ public:
     using CMfgCorePocketMapper::MappedFeatures;
 };
 
-AQS* Shape(int id, int kind, int endCode, int material) {
+AQS* Shape(int id, int kind, int endCode, int material, bool faces = true) {
     auto* set = new AQVFeatureFaceSet;
+    if (faces) set->FirstChain().Append(1000 + id, 0, 0);
     set->SetId(id);
     set->SetKind(kind);
     set->SetEndCode(endCode);
@@ -526,16 +528,18 @@ TEST(CorePocketTree, ShapesBecomeFeaturesOnceAndABossRelatedToAPocketIsItsIsland
     AQS* boss = Shape(2, 1, 0, 1);
     AQS* doubleBlind = Shape(3, 1, 1, 0);
     AQS* slot = Shape(4, 3, 2, 0);
+    // A pocket whose volume names no face of the part (faces the extraction made) is no feature.
+    AQS* faceless = Shape(5, 1, 0, 0, false);
     // The boss's shared faces bound it and are volume faces of the pocket.
     boss->GetFaceSet()->AddRelation(pocket->GetFaceSet(), 0);
     pocket->GetFaceSet()->AddRelation(boss->GetFaceSet(), 4);
-    for (AQS* s : {pocket, boss, doubleBlind, slot}) tree->shapes.push(s);
+    for (AQS* s : {pocket, boss, doubleBlind, slot, faceless}) tree->shapes.push(s);
     TreeMapper mapper;
     mapper.AdoptFeatureTree(tree);
     EXPECT_EQ(mapper.MapFeatureTree(), 1);
     CMfgPtrList& features = mapper.MappedFeatures();
     // The pocket and the slot stand at the top; the boss only as the pocket's island; the
-    // double-blind shape gives nothing.
+    // double-blind shape and the faceless pocket give nothing.
     ASSERT_EQ(features.GetCount(), 2);
     auto* first = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
     auto* second = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetTailPosition()));
