@@ -216,6 +216,12 @@ public:
     int RevolveProfileBody(const QVBody& sheet, QVBody& result) const;
     // 1 when the kernel's body check finds no fault in the body revolved from the sheet.
     int IsRevolvedBodyValid(const QVBody& body, const QVBody& sheet) const;
+    // 1 when the body revolved from the sheet passes the kernel's body check, or passes it in full
+    // once the edges the check finds bad are repaired (QVBody::CheckAndRepair's verdict).
+    int CheckAndRepairRevolvedBody(QVBody& body, const QVBody& sheet) const;
+    // 1 when the sheet passes its own check and lies on one side of the axis: its revolution then
+    // has no two faces crossing, and its check leaves that test out.
+    int IsPlainRevolvedSheet(const QVBody& sheet) const;
     void RotateBodyToReference(int body) const;
     int BodyTouchesEdges(const QVBody& body, const AQVList<int>& edges) const;
     QVBody FindBodyOnEdgeMidPoints(const QVBody& body, const QVTagList& bodies) const;

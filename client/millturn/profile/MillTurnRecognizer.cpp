@@ -66,7 +66,7 @@ int AAQVMillTurn::RevolveProfileBody(const QVBody& sheet, QVBody& result) const 
     const int noCheck = 0;
     loop.RevolvePlanarLoop(result, s_axisPoint, s_axisDirection, kFullTurn, &noCheck);
     if (result.IsNull()) return 0;
-    if (!IsRevolvedBodyValid(result, sheet) && !result.CheckAndRepair()) {
+    if (!CheckAndRepairRevolvedBody(result, sheet)) {
         result.DeleteBody();
         result = QVBody();
     }

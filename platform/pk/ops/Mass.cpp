@@ -78,12 +78,12 @@ const char* MissingGeometry(const store::Session& s, Tag body) {
 
 // The exact properties of a face and, when asked, the length of its edges; false when the face or one
 // of its edges is not measured exactly (OCCT measures it then). With `area_only` the properties hold
-// only the area (nothing else is asked of them), which faces on cylinders give too.
+// only the area (nothing else is asked of them), which faces on cylinders and cones give too.
 bool ExactFace(const store::Session& s, const store::Face& f, bool with_outline, bool area_only, GProp_GProps& props,
                double& outline) {
   RegionMoments m;
   if (!PlanarFaceMoments(s, f, m)) {
-    if (!area_only || !CylinderFaceArea(s, f, m.amount)) return false;
+    if (!area_only || !(CylinderFaceArea(s, f, m.amount) || ConeFaceArea(s, f, m.amount))) return false;
   }
   outline = 0.0;
   if (with_outline) {

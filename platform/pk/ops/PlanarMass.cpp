@@ -379,6 +379,80 @@ bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& are
   return any && std::isfinite(area) && area > 0.0;
 }
 
+bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
+  const geom::SurfacePtr surf = geom::SurfaceOfTag(s, f.surface);
+  if (!surf || surf->Kind() != geom::SurfaceKind::Cone || f.loops.empty()) return false;
+  const geom::ConeData& cd = static_cast<const geom::Cone&>(*surf).Data();
+  const Vec3 axis = Normalized(cd.axis);
+  const double sn = std::fabs(cd.sin_half_angle), cs = std::fabs(cd.cos_half_angle);
+  // A cone that is nearly a cylinder would lose the digits of its area in the difference of squared
+  // radii below: it goes to OCCT.
+  if (Norm(axis) == 0.0 || !(sn >= 1e-3) || !(cs > 0.0)) return false;
+  const double tan = cd.sin_half_angle / cd.cos_half_angle;
+  const double apex = -cd.radius / tan;  // the apex's height along the axis from the cone's point
+  const Vec3 tip = cd.pvec + axis * apex;
+  constexpr double kTol = 1e-9;
+  // A point at distance rho from the axis lies rho / sin(a) from the apex along the cone, so in the
+  // parameters (u, rho) = (angle about the axis, distance from it) the area element is
+  // rho / sin(a) du drho, whose loop integral is -rho^2 / (2 sin(a)) du: lines (the cone's generators)
+  // keep u and add nothing, a circle about the axis adds -rho^2 / (2 sin(a)) times the angle it turns
+  // through, and the apex, where rho is 0, adds nothing either.
+  double sum = 0.0, turned = 0.0, base = 0.0;
+  bool any = false, based = false;
+  int side = 0;
+  for (Tag l : f.loops)
+    for (Tag fin : store::LoopFins(s, l)) {
+      const store::Fin* fr = s.Get<store::Fin>(fin);
+      if (!fr) return false;
+      if (!fr->edge) continue;
+      const store::Edge* e = s.Get<store::Edge>(fr->edge);
+      if (!e || fr->curve) return false;
+      if (!e->curve) {
+        // The apex, as an edge without a curve from a vertex to itself, adds nothing.
+        Vec3 at;
+        if (e->start == 0 || e->start != e->end || !geom::VertexPosition(s, e->start, at) ||
+            Norm(at - tip) > 1e-6 * std::max(1.0, std::fabs(cd.radius)))
+          return false;
+        continue;
+      }
+      geom::CurveUse use;
+      if (!geom::FinCurveUse(s, *fr, use) || !use.geom) return false;
+      const geom::Curve* c = Carrier(use.geom.get());
+      if (!c) return false;
+      const double lo = use.interval.low, hi = use.interval.high;
+      if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return false;
+      any = true;
+      if (c->Kind() == geom::CurveKind::Line) {
+        const Vec3 d = Normalized(static_cast<const geom::Line*>(c)->Data().direction);
+        if (std::fabs(std::fabs(Dot(d, axis)) - cs) > kTol) return false;
+        continue;
+      }
+      if (c->Kind() != geom::CurveKind::Circle) return false;
+      const geom::CircleData& d = static_cast<const geom::Circle*>(c)->Data();
+      const Vec3 n = Normalized(d.normal);
+      const Vec3 off = d.centre - cd.pvec;
+      const double v = Dot(off, axis);
+      const double rho = std::fabs(d.radius);
+      const double scale = std::max(rho, std::fabs(cd.radius));
+      if (!(rho > 0.0) || Norm(Cross(n, axis)) > kTol || Norm(off - axis * v) > kTol * scale ||
+          std::fabs(rho - std::fabs(cd.radius + v * tan)) > kTol * scale)
+        return false;
+      // All of the face on one nappe of the cone.
+      const int here = v > apex ? 1 : -1;
+      if (side != 0 && here != side) return false;
+      side = here;
+      const double turn = (hi - lo) * (Dot(n, axis) > 0 ? 1.0 : -1.0) * (use.along ? 1.0 : -1.0);
+      // Squared radii are taken less the first circle's, which keeps the digits of a narrow frustum;
+      // the first circle's part comes back for the turns that do not cancel (a face round the apex).
+      if (!based) base = rho, based = true;
+      sum -= (rho - base) * (rho + base) * turn;
+      turned += turn;
+    }
+  sum -= base * base * turned;
+  area = std::fabs(sum) / (2.0 * sn);
+  return any && std::isfinite(area) && area > 0.0;
+}
+
 bool ExactEdgeLength(const store::Session& s, const store::Edge& e, double& length) {
   if (!e.curve) return false;
   geom::CurveUse use;

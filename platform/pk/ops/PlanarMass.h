@@ -30,6 +30,11 @@ bool PlanarFaceMoments(const store::Session& s, const store::Face& f, RegionMome
 // parameters, which such a boundary bounds with straight lines. False for any other face.
 bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& area);
 
+// The area of a face on a cone bounded by its generators and circles about its axis (or trimmed
+// curves of them), all on one side of the apex: the area in the cone's (angle, distance from the
+// axis) parameters, weighted by the distance. False for any other face.
+bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area);
+
 // The length of an edge on a line, circle, ellipse or B-curve (or a trimmed curve of one): closed
 // form on lines and circles, else adaptive Gauss-Legendre. False for any other edge.
 bool ExactEdgeLength(const store::Session& s, const store::Edge& e, double& length);

@@ -1,6 +1,7 @@
 // The body check of solids revolved from profile sheets: for a sheet on one side of the axis the
 // check leaves out the face-crossing test, for any other sheet it runs in full; either way its
-// verdict is the kernel's full check's.
+// verdict is the kernel's full check's, and checked and repaired the body fares as under the
+// repair from a full check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,6 +54,13 @@ TEST_P(RevolvedBodyCheck, GivesTheFullChecksVerdict) {
     if (!result.IsNull()) {
         EXPECT_EQ(recognizer.IsRevolvedBodyValid(result, sheet), result.IsClean() ? 1 : 0);
         EXPECT_EQ(recognizer.IsRevolvedBodyValid(result, sheet), c.valid ? 1 : 0);
+        // Checked and repaired from one check, the body gets the verdict of the repair from a
+        // full check of its own.
+        QVBody copy = result.Copy();
+        ASSERT_FALSE(copy.IsNull());
+        EXPECT_EQ(recognizer.CheckAndRepairRevolvedBody(result, sheet), copy.CheckAndRepair());
+        EXPECT_EQ(result.IsClean(), copy.IsClean());
+        copy.DeleteBody();
         result.DeleteBody();
     } else {
         EXPECT_FALSE(c.valid) << "a sheet on one side of the axis gave no solid";

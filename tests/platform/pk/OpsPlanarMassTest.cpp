@@ -13,6 +13,7 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeArcOfEllipse.hxx>
@@ -47,6 +48,7 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/PlanarMass.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/store/Store.h"
@@ -416,25 +418,46 @@ TEST_F(OpsPlanarMass, FacesOfASolidAgreeWithOcctIntegration) {
   }
 }
 
-// Faces on cylinders whose boundary runs along and about the axis are measured from their parameter
-// box when only the area is asked; a cylinder cut by a slanted plane (an elliptic edge) goes to OCCT.
-// Each against OCCT's integration of the shape the body is given to OCCT as, flat and tilted.
-TEST_F(OpsPlanarMass, CylinderFaceAreasAgreeWithOcctIntegration) {
+// Faces on cylinders and cones whose boundary runs along and about the axis are measured in closed
+// form when only the area is asked; a cylinder or cone cut by a slanted plane (an elliptic edge) goes
+// to OCCT. Each against OCCT's integration of the shape the body is given to OCCT as, flat and tilted.
+TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
   struct Case {
     const char* name;
+    geom::SurfaceKind kind;
+    int faces;   // of that kind
+    bool exact;  // whether the closed form measures them
     std::function<TopoDS_Shape()> make;
   };
+  const auto slanted_cut = [](const TopoDS_Shape& solid) {
+    gp_Trsf tilt;
+    tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 6), gp::DX()), 0.4);
+    const TopoDS_Shape cutter =
+        BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 6), gp_Pnt(10, 10, 20)).Shape(), tilt).Shape();
+    return BRepAlgoAPI_Cut(solid, cutter).Shape();
+  };
+  const geom::SurfaceKind cyl = geom::SurfaceKind::Cylinder, cone = geom::SurfaceKind::Cone;
   const Case cases[] = {
-      {"whole cylinder", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 7).Shape(); }},
-      {"sector", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 2.5, 9, 2.2).Shape(); }},
-      {"slanted cut", [] {
-         const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 10).Shape();
-         gp_Trsf tilt;
-         tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 6), gp::DX()), 0.4);
-         const TopoDS_Shape cutter =
-             BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 6), gp_Pnt(10, 10, 20)).Shape(), tilt).Shape();
-         return BRepAlgoAPI_Cut(cyl, cutter).Shape();
+      {"whole cylinder", cyl, 1, true,
+       [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 7).Shape(); }},
+      {"sector", cyl, 1, true,
+       [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 2.5, 9, 2.2).Shape(); }},
+      {"slanted cut", cyl, 1, false,
+       [&] { return slanted_cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 10).Shape()); }},
+      {"frustum", cone, 1, true, [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 1.5, 6).Shape(); }},
+      {"widening frustum", cone, 1, true,
+       [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 1, 5, 3).Shape(); }},
+      {"pointed cone", cone, 1, true, [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(1, 1, 1), gp::DX()), 3, 0, 8).Shape(); }},
+      {"steep sector", cone, 1, true,
+       [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp::Origin(), gp::DZ()), 2, 1.9, 9, 2.2).Shape(); }},
+      {"countersunk hole", cone, 1, true,
+       [] {
+         const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-6, -6, 0), gp_Pnt(6, 6, 4)).Shape();
+         return BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 1), gp::DZ()), 1, 4.5, 3.5).Shape())
+             .Shape();
        }},
+      {"slanted cone cut", cone, 1, false,
+       [&] { return slanted_cut(BRepPrimAPI_MakeCone(gp_Ax2(gp::Origin(), gp::DZ()), 4, 2, 10).Shape()); }},
   };
   for (const Case& c : cases)
     for (bool tilted : {false, true}) {
@@ -446,11 +469,16 @@ TEST_F(OpsPlanarMass, CylinderFaceAreasAgreeWithOcctIntegration) {
       store::Session& s = bridgetest::Session();
       bridge::ShapeMap map;
       ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
-      int cylinders = 0;
+      int found = 0;
       for (store::Tag f : s.Get<store::Body>(body)->faces) {
-        if (geom::SurfaceOfTag(s, s.Get<store::Face>(f)->surface)->Kind() != geom::SurfaceKind::Cylinder) continue;
-        ++cylinders;
+        if (geom::SurfaceOfTag(s, s.Get<store::Face>(f)->surface)->Kind() != c.kind) continue;
+        ++found;
+        double closed = 0;
+        EXPECT_EQ(ops::CylinderFaceArea(s, *s.Get<store::Face>(f), closed) ||
+                      ops::ConeFaceArea(s, *s.Get<store::Face>(f), closed),
+                  c.exact);
         const Measured want = OcctOf(map.ShapeOf(f));
+        if (c.exact) EXPECT_NEAR(closed, want.amount, 1e-9 * want.amount);
         double area = 0, periphery = 0;
         ASSERT_TRUE(EvaluateArea(f, area, periphery));
         EXPECT_NEAR(area, want.amount, 1e-9 * want.amount);
@@ -460,7 +488,7 @@ TEST_F(OpsPlanarMass, CylinderFaceAreasAgreeWithOcctIntegration) {
         ASSERT_TRUE(Evaluate({f}, full));
         EXPECT_NEAR(full.amount, want.amount, 1e-9 * want.amount);
       }
-      EXPECT_EQ(cylinders, 1);
+      EXPECT_EQ(found, c.faces);
     }
 }
 

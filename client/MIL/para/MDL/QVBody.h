@@ -108,6 +108,9 @@ public:
     int IsClean() const;
     // Repairs the edges that the check finds bad in a face, then answers IsClean.
     int CheckAndRepair();
+    // The repair CheckAndRepair makes of each of the n edges (kernel tags) it finds bad; tags that
+    // are no longer entities are passed over.
+    void RepairEdges(int n, const int* edges);
     // Deletes the body; the handle becomes null. 1 on success.
     int DeleteBody();
     // Moves the body into the partition of the other body, where a boolean with the other's body

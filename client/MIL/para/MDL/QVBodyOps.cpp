@@ -343,24 +343,32 @@ int QVBody::CheckAndRepair() {
     PK_BODY_check_o_t options = MDLFullCheckOptions();
     int nFaults = 0;
     PK_check_fault_t* faults = nullptr;
+    std::vector<int> edges;
     if (PK_BODY_check(GetTag(), &options, &nFaults, &faults) == PK_ERROR_no_errors) {
-        for (int i = 0; i < nFaults; ++i) {
-            if (faults[i].state != PK_FACE_state_bad_edge_c || !MDLIsEntity(faults[i].entity_2)) continue;
-            PK_EDGE_repair_o_t repair;
-            PK_EDGE_repair_o_init(&repair);
-            repair.o_t_version = 3;
-            repair.have_max_tolerance = PK_LOGICAL_true;
-            repair.max_tolerance = 1e-5;
-            repair.repair_fin_curves = PK_LOGICAL_false;
-            repair.reset_precision = PK_LOGICAL_true;
-            PK_TOPOL_track_r_t tracking{};
-            const PK_EDGE_t edge = faults[i].entity_2;
-            PK_EDGE_repair(1, &edge, &repair, &tracking);
-            PK_TOPOL_track_r_f(&tracking);
-        }
+        for (int i = 0; i < nFaults; ++i)
+            if (faults[i].state == PK_FACE_state_bad_edge_c) edges.push_back(faults[i].entity_2);
     }
     PK_MEMORY_free(faults);
+    RepairEdges(static_cast<int>(edges.size()), edges.data());
     return IsClean();
+}
+
+void QVBody::RepairEdges(int n, const int* edges) {
+    for (int i = 0; i < n; ++i) {
+        // An edge an earlier repair replaced is passed over.
+        if (!MDLIsEntity(edges[i])) continue;
+        PK_EDGE_repair_o_t repair;
+        PK_EDGE_repair_o_init(&repair);
+        repair.o_t_version = 3;
+        repair.have_max_tolerance = PK_LOGICAL_true;
+        repair.max_tolerance = 1e-5;
+        repair.repair_fin_curves = PK_LOGICAL_false;
+        repair.reset_precision = PK_LOGICAL_true;
+        PK_TOPOL_track_r_t tracking{};
+        const PK_EDGE_t edge = edges[i];
+        PK_EDGE_repair(1, &edge, &repair, &tracking);
+        PK_TOPOL_track_r_f(&tracking);
+    }
 }
 
 int QVBody::DeleteBody() { return MILBody::DeleteBody().GetValue(); }
