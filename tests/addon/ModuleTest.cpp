@@ -1,6 +1,7 @@
 // The recognition module, its progress texts and its cancel answer, and the application object,
 // reached from inside the add-on.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -1942,6 +1943,53 @@ TEST_F(AddOnModule, RegionAndFaceProfileDisplaysSetThePartsDisplayStateUnlessLoc
     EXPECT_EQ(hostStates, (std::vector<int>{9, 4, 9}));
     EXPECT_EQ(host.Active()->GetDisplayState(), 9);
     EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "MIL/para/MDL/MDLRunDeadline.h"
+
+namespace kivu::test {
+namespace {
+
+// The library's run deadline for a scope; the default (or the environment's) again at its end, so
+// that no later run of the process runs under it.
+class ScopedRunDeadline {
+public:
+    explicit ScopedRunDeadline(double seconds) { kivu::pk::SetRunDeadlineSeconds(seconds); }
+    ~ScopedRunDeadline() { kivu::pk::SetRunDeadlineSeconds(0.0); }
+    ScopedRunDeadline(const ScopedRunDeadline&) = delete;
+    ScopedRunDeadline& operator=(const ScopedRunDeadline&) = delete;
+};
+
+// A run past its deadline still fills the tree with what it found, and its message says which steps it
+// skipped and why. The deadline is the library's setting when a run starts: a setting changed between
+// two runs holds for the second, in either direction.
+TEST_F(AddOnModule, ARunPastTheDeadlineSetBeforeItSaysWhatItSkipped) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    const std::string over = "Feature Recognition Over. Number of features recognized ";
+    struct Case {
+        double seconds;
+        bool incomplete;
+    } cases[] = {{3600.0, false}, {1e-9, true}, {3600.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const ScopedRunDeadline deadline(c.seconds);
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14637));
+        std::string said;
+        for (const std::string& m : host.m_messages)
+            if (m.rfind(over, 0) == 0)
+                said = m;
+        ASSERT_FALSE(said.empty());
+        EXPECT_GT(std::atoi(said.c_str() + over.size()), 0) << said;
+        EXPECT_EQ(said.find(" - incomplete: ") != std::string::npos, c.incomplete) << said;
+        EXPECT_EQ(said.find("hole suppression") != std::string::npos, c.incomplete) << said;
+        EXPECT_EQ(said.find("deadline") != std::string::npos, c.incomplete) << said;
+        // Reset: the next run is allowed.
+        ASSERT_TRUE(host.SendCommand(14628));
+    }
 }
 
 } // namespace
