@@ -186,26 +186,6 @@ TEST_F(AddOnHost, AutomaticAllFillsTheTreeAndRefusesARerunUntilReset) {
     EXPECT_EQ(NumberAfter(host, over), found);
 }
 
-// A run past its deadline still fills the tree with what it found, and its message says which steps it
-// skipped and why. The add-on reads its deadline from the environment at its first read (each test
-// runs in a process of its own); the read itself has the grace second past it.
-TEST_F(AddOnHost, ARunPastItsDeadlineSaysWhatItSkipped) {
-    ::setenv("KIVU_RECOGNITION_DEADLINE", "1e-9", 1);
-    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
-    const bool sent = host.SendCommand(14637);
-    ::unsetenv("KIVU_RECOGNITION_DEADLINE");
-    ASSERT_TRUE(sent);
-    const std::string over = "Feature Recognition Over. Number of features recognized ";
-    std::string said;
-    for (const std::string& m : host.m_messages)
-        if (m.rfind(over, 0) == 0) said = m;
-    ASSERT_FALSE(said.empty());
-    EXPECT_GT(std::atoi(said.c_str() + over.size()), 0) << said;
-    EXPECT_NE(said.find(" - incomplete: "), std::string::npos) << said;
-    EXPECT_NE(said.find("hole suppression"), std::string::npos) << said;
-    EXPECT_NE(said.find("deadline"), std::string::npos) << said;
-}
-
 // Clears every box of the milling selection dialog, ticks the given ones and presses OK.
 std::function<INT_PTR(CDialog*)> UntickAllThen(std::vector<int> boxes) {
     return [boxes](CDialog* dialog) {

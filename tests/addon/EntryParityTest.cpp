@@ -104,14 +104,8 @@ std::vector<fs::path> SampleParts() {
     return parts;
 }
 
-class EntryParity : public AddOnModule {
-protected:
-    void SetUp() override {
-        AddOnModule::SetUp();
-        // As KivuClientInit does before it makes the application object.
-        StartRecognitionLibrary();
-    }
-};
+// The add-on's fixture starts the library as KivuClientInit does.
+using EntryParity = AddOnModule;
 
 TEST_F(EntryParity, TheCommandAndTheAddOnFindTheSameFeaturesOnEverySamplePart) {
     int compared = 0;

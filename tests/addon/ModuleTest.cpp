@@ -1,6 +1,7 @@
 // The recognition module, its progress texts and its cancel answer, and the application object,
 // reached from inside the add-on.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -174,21 +175,31 @@ TEST_F(AddOnModule, SecondSelectiveRunAddsOnlyItsOwnFeatures) {
     CMfgFeatureContainer* container = module->GetManager()->GetContainer();
     ASSERT_NE(container, nullptr);
     CMfgFeatureFactory factory;
-    // Features the container holds when the run ends are what the run found.
+    // The block has no pocket: the one the container holds when the pocket run ends is what the
+    // run found.
     container->AddFeature(factory.CreateFeature(4, nullptr));
     SetModalAnswer(OnlyBoxes({1090}));
     ASSERT_TRUE(host.SendCommand(14639));
     EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1"}));
     EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 1");
 
-    container->AddFeature(factory.CreateFeature(1, nullptr));
+    // The hole run finds the block's holes: they are listed after the pocket, numbered on from it,
+    // and the pocket is not listed again.
     SetModalAnswer(OnlyBoxes({1089}));
     ASSERT_TRUE(host.SendCommand(14639));
-    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2"}));
-    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 2");
-    EXPECT_EQ(module->GetShownCount(), 2);
+    const std::vector<std::string> nodes = FeatureNodes(host);
+    ASSERT_GE(nodes.size(), 2u) << "the hole run found no hole on the block";
+    const int total = static_cast<int>(nodes.size());
+    EXPECT_EQ(nodes.front(), "Pocket 1");
+    for (int i = 1; i < total; ++i) {
+        const std::string& node = nodes[static_cast<std::size_t>(i)];
+        EXPECT_NE(node.rfind("Pocket", 0), 0u) << node;
+        EXPECT_TRUE(node.ends_with(" " + std::to_string(i + 1))) << node;
+    }
+    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized " + std::to_string(total));
+    EXPECT_EQ(module->GetShownCount(), total);
     // The list holds what the last run added (the command emptied it before the run).
-    EXPECT_EQ(module->GetFeatureList().GetCount(), 1);
+    EXPECT_EQ(module->GetFeatureList().GetCount(), total - 1);
 
     // Selecting the heading shows the total; a feature node shows its module and number.
     CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
@@ -197,7 +208,7 @@ TEST_F(AddOnModule, SecondSelectiveRunAddsOnlyItsOwnFeatures) {
     CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
     ASSERT_EQ(rows.GetItemCount(), 1);
     EXPECT_EQ(rows.GetItemText(0, 0), "Number of Features");
-    EXPECT_EQ(rows.GetItemText(0, 1), "2");
+    EXPECT_EQ(std::string(rows.GetItemText(0, 1)), std::to_string(total));
 
     // Reset: every run is allowed again and numbering starts at 1.
     ASSERT_TRUE(host.SendCommand(14628));
@@ -399,9 +410,10 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-int CountRegionLines(TestHost& host) {
-    // The region nodes under "Regions"; the connected sets of the unanalysed faces are not turn
-    // regions.
+// The region nodes under "Regions" (the connected sets of the unanalysed faces are not turn
+// regions), or with "Profile " the profile nodes below them.
+int CountRegionLines(TestHost& host, const std::string& label = "Region ") {
+    const std::size_t below = label == "Region " ? 2 : 4;
     int n = 0;
     std::size_t regionsDepth = std::string::npos;
     for (const std::string& line : host.TreeLines()) {
@@ -410,10 +422,26 @@ int CountRegionLines(TestHost& host) {
             regionsDepth = std::string::npos;
         if (line.substr(depth) == "Regions")
             regionsDepth = depth;
-        else if (regionsDepth != std::string::npos && depth == regionsDepth + 2 && line.find("Region ") != std::string::npos)
+        else if (regionsDepth != std::string::npos && depth == regionsDepth + below && line.find(label) == depth)
             ++n;
     }
     return n;
+}
+
+// The groups of the feature nodes below "Manufacturing Features" (not of "Regions" and "Unanalysed
+// Faces"), in the order of the nodes.
+std::vector<IKIVUEnt*> FeatureNodeGroups(TestHost& host, CYMModule* module) {
+    std::vector<IKIVUEnt*> groups;
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    for (HTREEITEM child = tree.GetChildItem(module->GetFeaturesItem()); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) != "Regions" && tree.GetItemText(child) != "Unanalysed Faces")
+            groups.push_back(reinterpret_cast<IKIVUEnt*>(tree.GetItemData(child)));
+    return groups;
+}
+
+bool SceneHolds(TestHost& host, IKIVUEnt* entity) {
+    const auto& live = host.Active()->m_scene->m_entities;
+    return std::any_of(live.begin(), live.end(), [entity](const auto& e) { return e.get() == entity; });
 }
 
 TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
@@ -435,12 +463,25 @@ TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
     EXPECT_TRUE(last == "All Features are already recognised..Press reset to rerecognise" ||
                 last.rfind("Feature Recognition Over. Number of features recognized ", 0) == 0)
         << last;
+    // A run that found features shows each region's profile below its node.
+    const bool found = last != "All Features are already recognised..Press reset to rerecognise";
+    const int profiles = CountRegionLines(host, "Profile ");
+    EXPECT_EQ(profiles, found ? regions : 0);
+    const std::vector<std::string> features = FeatureNodes(host);
+    const std::vector<IKIVUEnt*> featureGroups = FeatureNodeGroups(host, module);
     const int groups = host.Active()->m_scene->CountOfKind(7);
-    // The region step again: the same regions, numbered from 1, the old nodes and groups gone.
+
+    // The region step again: the same regions, numbered from 1; the old regions' nodes and groups,
+    // their profiles' with them, are gone, and every feature keeps its node and group.
     ASSERT_TRUE(module->MakeTurnRegions(1));
     EXPECT_EQ(module->GetTurnRegionCount(), regions);
     EXPECT_EQ(CountRegionLines(host), regions);
-    EXPECT_EQ(host.Active()->m_scene->CountOfKind(7), groups);
+    EXPECT_EQ(CountRegionLines(host, "Profile "), 0);
+    EXPECT_EQ(host.Active()->m_scene->CountOfKind(7), groups - profiles);
+    EXPECT_EQ(FeatureNodes(host), features);
+    EXPECT_EQ(FeatureNodeGroups(host, module), featureGroups);
+    for (IKIVUEnt* group : featureGroups)
+        EXPECT_TRUE(SceneHolds(host, group));
     EXPECT_TRUE(TakeMessageBoxes().empty());
 }
 
@@ -1290,9 +1331,10 @@ TEST_F(AddOnModule, SetupsListTheirFeaturesFromOneAndUnanalysedFacesSkipIslands)
     EXPECT_EQ(reinterpret_cast<IKIVUEnt*>(tree.GetItemData(region))->GetId(), 20);
 
     // A second run: the features go on numbering after the first run's, the set-ups are listed
-    // once again, each from 1.
+    // once again, each from 1. The block has no filleted pocket: the pocket planted is what the
+    // filleted-pocket run found.
     container->AddFeature(SetupPocket(4, 0, 0, 1, {faces[3]}));
-    SetModalAnswer(OnlyBoxes({1091}));
+    SetModalAnswer(OnlyBoxes({1116}));
     ASSERT_TRUE(host.SendCommand(14639));
     EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Pocket 2", "Pocket 3"}));
     EXPECT_EQ(LinesBelow(host, "Machining Setups"),
@@ -1901,6 +1943,53 @@ TEST_F(AddOnModule, RegionAndFaceProfileDisplaysSetThePartsDisplayStateUnlessLoc
     EXPECT_EQ(hostStates, (std::vector<int>{9, 4, 9}));
     EXPECT_EQ(host.Active()->GetDisplayState(), 9);
     EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "MIL/para/MDL/MDLRunDeadline.h"
+
+namespace kivu::test {
+namespace {
+
+// The library's run deadline for a scope; the default (or the environment's) again at its end, so
+// that no later run of the process runs under it.
+class ScopedRunDeadline {
+public:
+    explicit ScopedRunDeadline(double seconds) { kivu::pk::SetRunDeadlineSeconds(seconds); }
+    ~ScopedRunDeadline() { kivu::pk::SetRunDeadlineSeconds(0.0); }
+    ScopedRunDeadline(const ScopedRunDeadline&) = delete;
+    ScopedRunDeadline& operator=(const ScopedRunDeadline&) = delete;
+};
+
+// A run past its deadline still fills the tree with what it found, and its message says which steps it
+// skipped and why. The deadline is the library's setting when a run starts: a setting changed between
+// two runs holds for the second, in either direction.
+TEST_F(AddOnModule, ARunPastTheDeadlineSetBeforeItSaysWhatItSkipped) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    const std::string over = "Feature Recognition Over. Number of features recognized ";
+    struct Case {
+        double seconds;
+        bool incomplete;
+    } cases[] = {{3600.0, false}, {1e-9, true}, {3600.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const ScopedRunDeadline deadline(c.seconds);
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14637));
+        std::string said;
+        for (const std::string& m : host.m_messages)
+            if (m.rfind(over, 0) == 0)
+                said = m;
+        ASSERT_FALSE(said.empty());
+        EXPECT_GT(std::atoi(said.c_str() + over.size()), 0) << said;
+        EXPECT_EQ(said.find(" - incomplete: ") != std::string::npos, c.incomplete) << said;
+        EXPECT_EQ(said.find("hole suppression") != std::string::npos, c.incomplete) << said;
+        EXPECT_EQ(said.find("deadline") != std::string::npos, c.incomplete) << said;
+        // Reset: the next run is allowed.
+        ASSERT_TRUE(host.SendCommand(14628));
+    }
 }
 
 } // namespace
