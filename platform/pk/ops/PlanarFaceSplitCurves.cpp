@@ -302,16 +302,17 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
         }
         return found;
     };
+    // at_vertex: 1 for a curve ending at the end's point, 2 + e for one ending at j's end e.
     std::vector<char> at_vertex(curves_.size(), 0);
     for (int k = 0; k < n_; ++k) {
         if (k == i || k == j)
             continue;
         const Curve& x = curves_[k];
-        bool found = ends_at(x, at, tol_v);
-        for (int e = 0; e < 2; ++e)
-            found = ends_at(x, j_end[e], tol_w[e]) || found;
-        if (found)
+        if (ends_at(x, at, tol_v))
             at_vertex[k] = 1;
+        for (int e = 0; e < 2; ++e)
+            if (ends_at(x, j_end[e], tol_w[e]) && at_vertex[k] == 0)
+                at_vertex[k] = static_cast<char>(2 + e);
     }
     auto judge = [](double dist, double reach) {
         return dist <= kSurelyOnShare * reach  ? Reach::kOn
@@ -349,7 +350,8 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
     for (int k = 0; k < n_; ++k) {
-        if (k == i || k == j || at_vertex[k])
+        // Curves at the end's vertex, or at the vertex of j it joins, meet it as one vertex.
+        if (k == i || k == j || at_vertex[k] == 1 || (at_vertex[k] >= 2 && m.joined == 2 * j + at_vertex[k] - 2))
             continue;
         const Curve& x = curves_[k];
         if (at.x < x.lo_x - clear || at.x > x.hi_x + clear || at.y < x.lo_y - clear || at.y > x.hi_y + clear)
