@@ -123,8 +123,7 @@ bool Split::Meet(int i, int j) {
     const Edge2 &e = ci.g, &g = cj.g;
     if (e.free || g.free)
         return MeetFree(i, j);
-    if (!EndOn(e.a, ci.tolerance_v0, j) || !EndOn(e.b, ci.tolerance_v1, j) || !EndOn(g.a, cj.tolerance_v0, i) ||
-        !EndOn(g.b, cj.tolerance_v1, i))
+    if (!EndOn(i, 0, j) || !EndOn(i, 1, j) || !EndOn(j, 0, i) || !EndOn(j, 1, i))
         return false;
     if (!e.arc && !g.arc) {
         P2 x;
@@ -283,10 +282,92 @@ bool Split::LieOnOneAnother(int i, int j) const {
     return true;
 }
 
+Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting& m) const {
+    const Curve &c = curves_[i], &o = curves_[j];
+    const P2 at = end == 0 ? c.g.a : c.g.b;
+    double tol_v = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
+    const P2 j_end[2] = {o.g.a, o.g.b};
+    double tol_w[2] = {o.tolerance_v0, o.tolerance_v1};
+    // Ends of other curves at the end's point, or at j's vertices, within twice the tolerance, are
+    // one vertex with it, grown to hold them all, before the splitter meets it with j.
+    const double together = 2.0 * tol_;
+    auto ends_at = [&](const Curve& x, P2 p, double& grown) {
+        bool found = false;
+        for (int e = 0; e < 2; ++e) {
+            const double dist = Norm((e == 0 ? x.g.a : x.g.b) - p);
+            if (dist > together)
+                continue;
+            grown = std::max(grown, (e == 0 ? x.tolerance_v0 : x.tolerance_v1) + dist);
+            found = true;
+        }
+        return found;
+    };
+    // at_vertex: 1 for a curve ending at the end's point, 2 + e for one ending at j's end e.
+    std::vector<char> at_vertex(curves_.size(), 0);
+    for (int k = 0; k < n_; ++k) {
+        if (k == i || k == j)
+            continue;
+        const Curve& x = curves_[k];
+        if (ends_at(x, at, tol_v))
+            at_vertex[k] = 1;
+        for (int e = 0; e < 2; ++e)
+            if (ends_at(x, j_end[e], tol_w[e]) && at_vertex[k] == 0)
+                at_vertex[k] = static_cast<char>(2 + e);
+    }
+    auto judge = [](double dist, double reach) {
+        return dist <= kSurelyOnShare * reach  ? Reach::kOn
+               : dist > kSurelyApartShare * reach ? Reach::kApart
+                                                  : Reach::kDoubtful;
+    };
+    const bool at_end = !o.g.full && (s <= 0.0 || s >= o.g.length);
+    Reach judged = Reach::kDoubtful;
+    if (at_end) {
+        const int e = s <= 0.0 ? 0 : 1;
+        judged = judge(d, tol_v + tol_w[e] + kConfusion);
+        if (judged == Reach::kOn)
+            m.joined = 2 * j + e;
+        else
+            m.apart[e] = 2 * j + e;
+    } else {
+        judged = judge(d, tol_v + o.tolerance + kConfusion);
+        // j's vertices near: met first, they must agree with the edge (a full circle's vertex is
+        // both its ends).
+        for (int e = 0; e < (o.g.full ? 1 : 2) && judged != Reach::kDoubtful; ++e) {
+            const Reach vv = judge(Norm(at - j_end[e]), tol_v + tol_w[e] + kConfusion);
+            if (vv == Reach::kApart)
+                m.apart[e] = 2 * j + e;
+            else if (vv == Reach::kDoubtful || judged != Reach::kOn)
+                judged = Reach::kDoubtful;
+            else
+                m.joined = 2 * j + e;
+        }
+    }
+    if (judged == Reach::kDoubtful)
+        return judged;
+    const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
+    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine)
+        return Reach::kDoubtful;
+    // The vertex grown to reach j, and the reach of any other curve to it.
+    const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
+    for (int k = 0; k < n_; ++k) {
+        // Curves at the end's vertex, or at the vertex of j it joins, meet it as one vertex.
+        if (k == i || k == j || at_vertex[k] == 1 || (at_vertex[k] >= 2 && m.joined == 2 * j + at_vertex[k] - 2))
+            continue;
+        const Curve& x = curves_[k];
+        if (at.x < x.lo_x - clear || at.x > x.hi_x + clear || at.y < x.lo_y - clear || at.y > x.hi_y + clear)
+            continue;
+        // A curve through the end's point holds the vertex whatever it grows to, and meets it as j
+        // does (its own meeting of ends cuts it there).
+        double t = 0.0, dist = 0.0;
+        Nearest(x.g, at, t, dist);
+        if (dist <= clear && dist > tol_)
+            return Reach::kDoubtful;
+    }
+    return judged;
+}
+
 bool Split::MeetFree(int i, int j) {
-    const Curve &ci = curves_[i], &cj = curves_[j];
-    if (!EndOn(ci.g.a, ci.tolerance_v0, j) || !EndOn(ci.g.b, ci.tolerance_v1, j) ||
-        !EndOn(cj.g.a, cj.tolerance_v0, i) || !EndOn(cj.g.b, cj.tolerance_v1, i))
+    if (!EndOn(i, 0, j) || !EndOn(i, 1, j) || !EndOn(j, 0, i) || !EndOn(j, 1, i))
         return false;
     const Nearness nearness = KeepApart(i, j);
     if (nearness == Nearness::kDoubtful)
@@ -524,6 +605,9 @@ bool Split::ClusterPoints() {
     const size_t n_points = points_.size();
     parent_.resize(n_points);
     std::iota(parent_.begin(), parent_.end(), 0);
+    // Ends the splitter makes one vertex (EndOn) are one before the rest are met.
+    for (const auto& [a, b] : joined_)
+        parent_[Root(a)] = Root(b);
     std::unordered_map<std::uint64_t, std::vector<int>> grid;
     auto cell = [&](double v) { return static_cast<std::int64_t>(std::floor(v / near_)); };
     auto key = [](std::int64_t i, std::int64_t j) {
@@ -544,12 +628,16 @@ bool Split::ClusterPoints() {
                     const double d2 = Dot(d, d);
                     if (d2 <= 4.0 * tol_ * tol_)
                         parent_[Root(static_cast<int>(a))] = Root(b);
-                    else if (d2 <= near_ * near_)
+                    else if (d2 <= near_ * near_ && Root(static_cast<int>(a)) != Root(b) &&
+                             !KeptApart(static_cast<int>(a), b))
                         return Refuse("points near one another but not at one place");
                 }
             }
         grid[key(ci, cj)].push_back(static_cast<int>(a));
     }
+    for (const auto& [a, b] : apart_)
+        if (Root(a) == Root(b))
+            return Refuse("points kept apart at one place");
     return true;
 }
 

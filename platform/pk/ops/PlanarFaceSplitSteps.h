@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "pk/ops/Budget.h"
@@ -67,6 +69,17 @@ constexpr double kAngleApart = 1e-7;
 // plane's coordinates. Farther, within the doubtful band, the judgement stays the splitter's, whose
 // tolerances grow as it joins shapes.
 constexpr double kSurelyWithinSum = 0.9;
+// The splitter puts a vertex on an edge or on another vertex where it lies within the sum of their
+// tolerances and the modeller's confusion distance (1e-7), which it adds to every such sum.
+constexpr double kConfusion = 1e-7;
+// An end within this share of that reach is surely on the shape, whatever the rounding of the plane's
+// coordinates and of the splitter's projection of the point onto the curve; beyond the next share
+// surely apart from it.
+constexpr double kSurelyOnShare = 0.97;
+constexpr double kSurelyApartShare = 1.03;
+// An end leaving a curve at an angle whose sine is below this may run within the reach of the
+// curve over a stretch, which the splitter may take as shared.
+constexpr double kClearSine = 0.1;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
@@ -195,20 +208,77 @@ private:
             AddCut(j, sj, x);
             return true;
         }
+        // The carriers crossing just beyond an end of one curve, near the other: that end on the
+        // other curve, or apart from it, decides the meeting (EndReach, which the meeting of ends
+        // has judged and cut).
+        for (const auto& [c, o, s] : {std::tuple{i, j, si}, std::tuple{j, i, sj}}) {
+            const Curve& k = curves_[c];
+            if (k.g.full || (s > 0.0 && s < k.g.length))
+                continue;
+            const int end = s <= 0.0 ? 0 : 1;
+            const P2 at = end == 0 ? k.g.a : k.g.b;
+            double t = 0.0, d = 0.0;
+            Nearest(curves_[o].g, at, t, d);
+            // Only a crossing near the end: the curves meet at a clear angle there.
+            Meeting m;
+            if (Norm(x - at) <= 2.0 * d + tol_ && EndReach(c, end, o, t, d, m) != Reach::kDoubtful)
+                return true;
+        }
         return false;
     }
-    // An end of curve i, of tolerance `end_tol`, on or near curve j: a cut of j where it touches; false
-    // when near but not surely on it.
-    bool EndOn(P2 end, double end_tol, int j) {
+    // The end `end` (0 start, 1 end) of curve i on or near curve j: a cut of j where it touches; false
+    // when near but not surely on it, nor surely apart from it.
+    bool EndOn(int i, int end, int j) {
+        const Curve& c = curves_[i];
+        const P2 at = end == 0 ? c.g.a : c.g.b;
         double s = 0.0, d = 0.0;
-        Nearest(curves_[j].g, end, s, d);
+        Nearest(curves_[j].g, at, s, d);
         if (d > near_)
             return true;
-        if (d > tol_ && d > kSurelyWithinSum * (end_tol + curves_[j].tolerance))
-            return false;
-        AddCut(j, s, end);
+        if (d > tol_ && d > kSurelyWithinSum * ((end == 0 ? c.tolerance_v0 : c.tolerance_v1) + curves_[j].tolerance)) {
+            Meeting m;
+            const Reach reach = EndReach(i, end, j, s, d, m);
+            if (reach == Reach::kDoubtful)
+                return false;
+            const int cut = static_cast<int>(points_.size());
+            for (const int v : m.apart) {
+                if (v < 0)
+                    continue;
+                apart_.push_back({2 * i + end, v});
+                if (reach == Reach::kOn)
+                    apart_.push_back({cut, v});
+            }
+            if (reach == Reach::kApart)
+                return true;
+            // On j as the splitter puts it there; on j's vertex, one vertex with it (and with the
+            // cut of j made at the end's point).
+            if (m.joined >= 0) {
+                joined_.push_back({2 * i + end, m.joined});
+                joined_.push_back({cut, 2 * i + end});
+            }
+        }
+        AddCut(j, s, at);
         return true;
     }
+    // How the end `end` of curve i, d from curve j at arc length s along it, lies to j as the splitter
+    // judges it: it puts a vertex on an edge, or on another vertex, within the sum of their tolerances
+    // and the modeller's confusion distance (kConfusion), and keeps it apart beyond. Surely on within
+    // kSurelyOnShare of that reach, surely apart beyond kSurelyApartShare of it; doubtful between.
+    // Where j's nearest point is an end of it, or lies inside it near an end, the splitter first
+    // meets the end with j's vertex there: the end then joins that vertex (`joined`, its first
+    // point) or stays apart from it (`apart`), and where that meeting and the one with the edge
+    // disagree the end is doubtful. Judged here only where the end leaves j at a clear angle (a
+    // curve running in along j may share a stretch with it, which the splitter finds where their
+    // tolerances reach one another) and where nothing else comes within the reach of the vertex the
+    // splitter grows to reach j (its distance and the sum of the reaches of both and of any other
+    // curve) but the curves ending at the same vertex or passing through it: the judgement is then
+    // the splitter's whatever the order it meets the shapes in.
+    enum class Reach { kOn, kApart, kDoubtful };
+    struct Meeting {
+        int joined = -1;
+        int apart[2] = {-1, -1};
+    };
+    Reach EndReach(int i, int end, int j, double s, double d, Meeting& m) const;
     void AddCut(int i, double s, P2 p) {
         const int k = static_cast<int>(points_.size());
         points_.push_back(p);
@@ -270,6 +340,12 @@ private:
             k = parent_[k] = parent_[parent_[k]];
         return k;
     }
+    bool KeptApart(int a, int b) const {
+        for (const auto& [x, y] : apart_)
+            if ((x == a && y == b) || (x == b && y == a))
+                return true;
+        return false;
+    }
     // The component (a vertex of it) that vertex k belongs to.
     int ComponentRoot(int k) {
         while (component_[k] != k)
@@ -297,6 +373,11 @@ private:
     std::vector<Curve> curves_;
     std::vector<std::vector<Cut>> cuts_;
     std::vector<P2> points_;
+    // Ends the splitter makes one vertex though they lie farther apart than the clustering joins
+    // (EndOn): the first points of two curves' ends.
+    std::vector<std::pair<int, int>> joined_;
+    // Points the splitter keeps apart though they lie within the doubtful band of one another.
+    std::vector<std::pair<int, int>> apart_;
 
     // What the steps hand one another.
     TopoDS_Face face_; // the target face, forward

@@ -2418,6 +2418,89 @@ TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
 }
 
 
+// The numbers of a list written with spaces between them.
+std::vector<double> Numbers(const std::string& list) {
+  std::vector<double> out;
+  std::istringstream in(list);
+  for (double x = 0.0; in >> x;) out.push_back(x);
+  return out;
+}
+
+// Ends a little off the curve they run to, farther than twice the tolerance (1e-7 on every shape here):
+// the splitter puts a vertex on an edge, or on another vertex, within the sum of their tolerances and
+// the modeller's confusion distance (3e-7 here), and keeps it apart beyond. Ends surely on or surely
+// apart by that reach, with nothing else near, are split in the plane; ends at the reach itself, or
+// with another curve within the grown vertex's reach, go to the splitter. A line's end on the sheet's
+// edge (square to it, and leaning in at 17 degrees), a line's ends on a circle round them and on another line's end, a B-curve's end on the sheet's
+// edge, on squares of several sizes, and on a B-surface sheet (all to the splitter); the faces are the
+// splitter's.
+TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto circle = [](double x, double y, double r) { return CurveCase{true, {x, y, 0}, {}, r, 0, 0}; };
+  auto spline = [](std::vector<gp_Pnt> poles) {
+    CurveCase c{false, {}, {}};
+    c.poles = std::move(poles);
+    return c;
+  };
+  struct Layout {
+    const char* name;
+    // The curves on a square of side `s` with the end `d` off what it runs to.
+    std::function<std::vector<CurveCase>(double s, double d)> curves;
+  };
+  const std::vector<Layout> layouts = {
+      {"a line ending off the sheet's edge", [&](double s, double d) { return std::vector{line(0.5 * s, d, 0.5 * s, s)}; }},
+      {"a line leaning in to off the sheet's edge",
+       [&](double s, double d) { return std::vector{line(0.2 * s, d, s, d + 0.248 * s)}; }},
+      {"a line ending off the sheet's edge, one across",
+       [&](double s, double d) { return std::vector{line(0.5 * s, d, 0.5 * s, s), line(0, 0.6 * s, s, 0.6 * s)}; }},
+      {"a line across a circle ending off it", [&](double s, double d) {
+         return std::vector{circle(0.5 * s, 0.5 * s, 0.2 * s), line(0.3 * s + d, 0.5 * s, 0.7 * s - d, 0.5 * s)};
+       }},
+      {"a line ending off another line's end", [&](double s, double d) {
+         return std::vector{line(0, 0.5 * s, 0.5 * s, 0.5 * s), line(0.5 * s + d, 0.5 * s, 0.5 * s + d, s)};
+       }},
+      {"a B-curve ending off the sheet's edge", [&](double s, double d) {
+         return std::vector{spline({{0, 0.3 * s, 0}, {0.3 * s, 0.6 * s, 0}, {0.6 * s, 0.6 * s, 0}, {s - d, 0.3 * s, 0}})};
+       }},
+      // A second line beside, beyond the doubtful band but within the grown vertex's reach: the
+      // splitter judges.
+      {"two lines side by side ending off the sheet's edge", [&](double s, double d) {
+         return std::vector{line(0.5 * s, d, 0.5 * s, s), line(0.5 * s + 5.5e-7, d, 0.5 * s + 5.5e-7, 0.2 * s)};
+       }},
+  };
+  struct Off {
+    double d;
+    bool planar;  // split in the plane (the last layout: never)
+  };
+  const std::vector<Off> offs = {{2.2e-7, true}, {2.85e-7, true}, {3e-7, false}, {3.2e-7, true}, {3.6e-7, true}};
+  for (const bool nurbs : {false, true})
+    for (const double size : {1.0, 100.0})
+      for (size_t l = 0; l < layouts.size(); ++l)
+        for (const Off& o : offs) {
+          auto square = [nurbs, size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+          char trace[200];
+          std::snprintf(trace, sizeof trace, "%s%s, side %g, off %g", layouts[l].name, nurbs ? " on a B-surface" : "",
+                        size, o.d);
+          SCOPED_TRACE(trace);
+          const std::vector<CurveCase> curves = layouts[l].curves(size, o.d);
+          const SplitSheet planar = SplitInPlane(square, curves, true);
+          const SplitSheet splitter = SplitInPlane(square, curves, false);
+          EXPECT_EQ(planar.planar, o.planar && !nurbs && l + 1 < layouts.size());
+          EXPECT_EQ(planar.error, splitter.error);
+          EXPECT_EQ(planar.faces, splitter.faces);
+          // The splitter moves a vertex it puts on another shape, and runs the edges to it; in the
+          // plane it stays where it was: the edges' lengths agree within the reach at each of the two
+          // ends that moved, the faces' areas within a strip that wide along the square's side.
+          const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
+          ASSERT_EQ(planar_areas.size(), splitter_areas.size());
+          for (size_t k = 0; k < planar_areas.size(); ++k)
+            EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
+          EXPECT_EQ(planar.edges, splitter.edges);
+          EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
+          EXPECT_EQ(planar.products, splitter.products);
+        }
+}
+
 // The comparison the verify mode makes: the plane split of a square sheet along a line across agrees
 // with the splitter's on the same shapes, and tells a split along another line, or a split left
 // undone, apart from it, face by face.
