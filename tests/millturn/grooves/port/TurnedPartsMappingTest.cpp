@@ -228,6 +228,54 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
     }
 }
 
+// Without "Suppress Fillets And Chamfers" the fillets of a groove's bottom corners (0.5 and 0.2 in a
+// groove 4 wide and 1.5 deep, all in metres / 1000) stay in the groove's profile: one groove with its
+// walls, fillets and bottom, its bottom width the stretch between the fillets.
+TEST_P(TurnedFixtureMapping, AGrooveKeepsTheFilletsOfItsCornersWhenTheyStayOnTheBody) {
+    constexpr double k = 0.001;
+    for (const double r : {0.5, 0.2}) {
+        SCOPED_TRACE(r);
+        const double m = r * (1.0 - std::sqrt(0.5));
+        const turntest::Fixture fixture{"FilletedGrooveBottom",
+                                        {{0, 0},
+                                         {10 * k, 0},
+                                         {10 * k, 8 * k},
+                                         {(8.5 + r) * k, 8 * k},
+                                         {8.5 * k, (8 + r) * k, true, (8.5 + m) * k, (8 + m) * k},
+                                         {8.5 * k, (12 - r) * k},
+                                         {(8.5 + r) * k, 12 * k, true, (8.5 + m) * k, (12 - m) * k},
+                                         {10 * k, 12 * k},
+                                         {10 * k, 30 * k},
+                                         {0, 30 * k}},
+                                        {},
+                                        {}};
+        const int made = turntest::MakeFixtureBody(fixture, GetParam());
+        ASSERT_NE(made, 0);
+        int grooves = 0, faces = 0, blends = 0;
+        double width = 0.0, bottomWidth = 0.0, height = 0.0;
+        MapTurnedFeatures(made, nullptr, [&](CMfgFeature* feature) {
+            auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature);
+            if (!groove) return;
+            ++grooves;
+            AQVList<int> own;
+            groove->GetFaces(own);
+            faces = own.GetCount();
+            CMfgPtrList first, second;
+            blends = groove->GetTopFilletFeatures(first) + groove->GetBottomFilletFeatures(second);
+            width = groove->GetTopWidth();
+            bottomWidth = groove->GetBottomWidth();
+            height = groove->GetHeight();
+        });
+        EXPECT_EQ(grooves, 1);
+        EXPECT_EQ(faces, 5);
+        EXPECT_EQ(blends, 0);
+        EXPECT_NEAR(width, 4 * k, 1e-9);
+        EXPECT_NEAR(bottomWidth, (4 - 2 * r) * k, 1e-9);
+        EXPECT_NEAR(height, 1.5 * k, 1e-9);
+        turntest::DeleteBody(made);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, TurnedFixtureMapping, ::testing::Values(false, true));
 
 class TurnedPartMapping : public ::testing::TestWithParam<std::string> {
