@@ -51,11 +51,15 @@ int CflBlendProbe::HasBlockedBoundary() const {
     const QVFace face(data->GetBlendFaces().FirstOrZero());
     AQVList<int> springs(data->GetSide1Edges());
     springs.AddAllUnique(data->GetSide2Edges());
+    // A hole in the blend face blocks it; the rims of a band that winds round a periodic surface
+    // (a fillet turned a whole revolution) are no holes, though neither is the face's outer loop.
     int loops = 0, inner = 0;
     for (MILLoop l = face.GetFirstLoop(); !l.IsNull(); l = l.GetNext()) {
         ++loops;
         const MILResult<int> external = l.IsExternal();
-        if (external.GetStatus() == MIL_OK && external.GetValue() == 0)
+        const MILResult<int> hole = l.IsHole();
+        if (external.GetStatus() == MIL_OK && external.GetValue() == 0 && hole.GetStatus() == MIL_OK &&
+            hole.GetValue() == 1)
             ++inner;
     }
     if (inner > 0 && loops > 1)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "BlendFixtures.h"
@@ -126,6 +127,42 @@ TEST_F(BlendProbe, ABlockStandingOnAFilletObstructsIt) {
         chains.DeleteAll();
         blends.DeleteAll();
     }
+}
+
+// A round turned a whole revolution (round a cylinder's top circle, round a hole's mouth) is a torus
+// band whose two rims each wind once round the torus: neither is the band's outer loop, and neither
+// is a hole in it. Nothing blocks the round, and its chain may be suppressed.
+TEST_F(BlendProbe, TheWindingRimsOfARingRoundAreNoHolesThatBlockIt) {
+    using blendfixtures::BlendFixture;
+    for (const BlendFixture fixture : {BlendFixture::RingFillet, BlendFixture::RoundedHole})
+        for (const bool nurbs : {false, true}) {
+            const std::string what = std::string(blendfixtures::BlendFixtureName(fixture)) + (nurbs ? " nurbs" : "");
+            const int body = blendfixtures::MakeBlendFixture(fixture, {nurbs});
+            ASSERT_NE(body, 0) << what;
+            blends.DeleteAll();
+            const CflRecognitionFlag givenFacesOnly = 0;
+            ASSERT_EQ(aqv_cfl_recognize_fillets(cfltest::FaceList(miltest::FacesOf(body)), blends, nullptr,
+                                                &givenFacesOnly)
+                          .GetCode(),
+                      0)
+                << what;
+            ASSERT_EQ(blends.GetCount(), 1) << what;
+            int loops = 0, holes = 0;
+            const QVFace band(cfltest::BlendFaceOf(blends[0]));
+            for (MILLoop l = band.GetFirstLoop(); !l.IsNull(); l = l.GetNext()) {
+                ++loops;
+                holes += l.IsHole().GetValue();
+            }
+            EXPECT_EQ(loops, 2) << what;
+            EXPECT_EQ(holes, 0) << what;
+            EXPECT_EQ(CflBlendProbe(blends[0]).HasBlockedBoundary(), 0) << what;
+            EXPECT_EQ(blends[0]->GetData()->IsFlagA(), 0) << what;
+            ASSERT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0) << what;
+            ASSERT_EQ(chains.GetCount(), 1) << what;
+            EXPECT_EQ(chains[0]->IsSuppressible(), 1) << what;
+            chains.DeleteAll();
+            blends.DeleteAll();
+        }
 }
 
 } // namespace

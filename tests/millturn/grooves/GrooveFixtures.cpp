@@ -185,6 +185,24 @@ std::vector<ProfileCorner> ChamferedGrooveShaft() {
             {0.0195, 0.0085}, {0.0155, 0.0085}, {0.0155, 0.0095}, {0.015, 0.010},   {0, 0.010}};
 }
 
+// An O-ring groove 4 mm wide and 1.5 mm deep (z 8 to 12 on a 10 mm shaft) whose two bottom
+// corners are rounded with fillets of radius r, tangent to the walls and the bottom.
+std::vector<ProfileCorner> FilletedGrooveShaft(double r) {
+    const double m = r * (1.0 - std::sqrt(0.5));  // the arc's middle, inset from the corner
+    return {{0, 0},
+            {0.030, 0},
+            {0.030, 0.010},
+            {0.012, 0.010},
+            {0.012, 0.0085 + r},
+            {0.012 - r, 0.0085, true, 0.012 - m, 0.0085 + m},
+            {0.008 + r, 0.0085},
+            {0.008, 0.0085 + r, true, 0.008 + m, 0.0085 + m},
+            {0.008, 0.010},
+            {0, 0.010}};
+}
+std::vector<ProfileCorner> FilletedGrooveShaft() { return FilletedGrooveShaft(0.0005); }
+std::vector<ProfileCorner> FinelyFilletedGrooveShaft() { return FilletedGrooveShaft(0.0002); }
+
 std::vector<ProfileCorner> BoreGrooveBushing() {
     return {{0, 0.005},      {0.010, 0.005}, {0.010, 0.0065}, {0.015, 0.0065},
             {0.015, 0.005},  {0.030, 0.005}, {0.030, 0.010},  {0, 0.010}};

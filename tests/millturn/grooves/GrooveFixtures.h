@@ -60,6 +60,9 @@ std::vector<ProfileCorner> RetainingRingGrooveShaft();
 std::vector<ProfileCorner> UndercutShaft();
 std::vector<ProfileCorner> FaceGrooveShaft();
 std::vector<ProfileCorner> ChamferedGrooveShaft();
+// O-ring grooves whose bottom corners are filleted (radius 0.5 mm, and 0.2 mm for the fine one).
+std::vector<ProfileCorner> FilletedGrooveShaft();
+std::vector<ProfileCorner> FinelyFilletedGrooveShaft();
 std::vector<ProfileCorner> BoreGrooveBushing();
 
 }  // namespace groovetest

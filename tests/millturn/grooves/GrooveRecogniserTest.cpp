@@ -94,6 +94,11 @@ TEST_P(GrooveRecogniserRun, FindsEachGrooveOnceWithItsTemplateAndSizes) {
          0.0074, -1},
         {"undercut at a shoulder", UndercutShaft, "OD Square Groove", 0, 0.0025, 0.0025, 0.0008, 0.0028, 0.0092, 0},
         {"face groove", FaceGrooveShaft, "RF Square Groove", 2, 0.002, 0.002, 0.004, 0.004, -1.0, -1},
+        // Corner fillets leave the groove square: its width between the walls, its bottom width
+        // between the fillets.
+        {"filleted groove", FilletedGrooveShaft, "OD Square Groove", 0, 0.004, 0.003, 0.0015, 0.0015, 0.0085, -1},
+        {"finely filleted groove", FinelyFilletedGrooveShaft, "OD Square Groove", 0, 0.004, 0.0036, 0.0015, 0.0015,
+         0.0085, -1},
         {"bore groove", BoreGrooveBushing, "ID Square Groove", 5, 0.005, 0.005, 0.0015, 0.0015, 0.0065, -1},
     };
     for (const RecognizedGroove& c : cases) {

@@ -80,13 +80,15 @@ const Floors kMfcadFloors = {
      {"perimeter", 0.129, 0.0}, {"pocket", 0.998, 0.990}, {"slot", 0.997, 0.777}, {"through-pocket", 0.998, 0.998}},
     0.995, 0.992, 0.998, 0.803};
 // The ring groove on a flat face (class 11) is a pocket round a boss to the pocket road; no milling
-// kind means a face groove.
+// kind means a face groove. The round at the mouth of a hole (a torus band) is a fillet, no longer a
+// generic milling feature: the round class stands higher by meaning, and the milling kind, one
+// machined face fewer beside its one stock face, lower in precision.
 const Floors kHcadnetFloors = {
     {{"0", 0.998, 0.248}, {"1", 0.998, 0.998}, {"2", 0.998, 0.998}, {"3", 0.998, 0.998}, {"6", 0.998, 0.998},
      {"10", 0.998, 0.998}, {"11", 0.998, 0.0}, {"12", 0.998, 0.998}, {"14", 0.998, 0.831}, {"16", 0.998, 0.998},
-     {"19", 0.998, 0.998}, {"23", 0.998, 0.453}},
+     {"19", 0.998, 0.998}, {"23", 0.998, 0.484}},
     {{"boss", 0.748, 0.0}, {"chamfer", 0.998, 0.998}, {"corner-slot", 0.998, 0.0}, {"fillet", 0.998, 0.998},
-     {"hole", 0.998, 0.950}, {"milling", 0.915, 0.0}, {"perimeter", 0.373, 0.0}, {"pocket", 0.987, 0.577},
+     {"hole", 0.998, 0.950}, {"milling", 0.909, 0.0}, {"perimeter", 0.373, 0.0}, {"pocket", 0.987, 0.577},
      {"slot", 0.998, 0.536}, {"through-pocket", 0.998, 0.769}},
     0.998, 0.745, 0.990, 0.916};
 

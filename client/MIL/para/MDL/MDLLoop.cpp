@@ -30,6 +30,14 @@ MILResult<int> MDLLoop::IsExternal() const {
     return result;
 }
 
+MILResult<int> MDLLoop::IsHole() const {
+    MILResult<int> result;
+    PK_LOOP_type_t type = 0;
+    MDL_KERNEL_ON(GetTag(), PK_LOOP_ask_type(GetTag(), &type), result, "PS API Failure: [ PK_LOOP_ask_type in MDLLoop::IsHole() ]");
+    result.SetValue(type == PK_LOOP_type_inner_c || type == PK_LOOP_type_inner_sing_c || type == PK_LOOP_type_likely_inner_c ? 1 : 0);
+    return result;
+}
+
 MILResult<int> MDLLoop::GetNumEdges() const {
     MILResult<int> result;
     int n = 0;

@@ -19,6 +19,9 @@ public:
     MILResult<MDLEntity> GetEntity() const;
     // Value 1 for an outer boundary (loop types 5402, 5403, 5412, 5414, 5416, 5418).
     MILResult<int> IsExternal() const;
+    // Value 1 for a hole in its face (loop types 5404, 5406, 5408); a loop winding round a periodic
+    // surface (5405), such as either rim of a band turned a whole revolution, is no hole.
+    MILResult<int> IsHole() const;
     // The number of fins (an edge with both fins in the loop counts twice).
     MILResult<int> GetNumEdges() const;
     MILResult<MDLFace> GetFace() const;

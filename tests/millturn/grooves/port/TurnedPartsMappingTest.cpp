@@ -136,27 +136,46 @@ TEST_P(TurnedFixtureMapping, GivesTheTurnedFeaturesOfTheOutline) {
 }
 
 // The corner blends of a groove taken off the turn body under "Suppress Fillets And Chamfers": the
-// chamfers of the two bottom corners become the groove's corner blends and their faces its other
-// faces; a chamfer at a top corner goes to the element beside the mouth, joins that element's other
-// faces, and the groove keeps a copy of its own.
+// chamfers or fillets of the two bottom corners become the groove's corner blends and their faces
+// its other faces; a chamfer or fillet at a top corner goes to the element beside the mouth, joins
+// that element's other faces, and the groove keeps a copy of its own.
 TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideIt) {
-    const double q = std::sqrt(0.125);  // a 0.5 fillet's offset at 45 degrees
     struct Case {
         turntest::Fixture fixture;
         int bottomBlends;     // on the groove's two bottom-corner lists
         int topBlends;        // on the groove's two top-corner lists
         int elementBlends;    // on the elements' corner lists
         int grooveOtherFaces;
-        bool bsurfaceToo = true;
     };
+    // A groove at z 8 to 12 from radius 10 down to 8.5 whose bottom corners are rounded with fillets
+    // of radius r: fillets turned a whole revolution, taken off as the chamfers are.
+    const auto filletedBottom = [](const char* name, double r) {
+        const double m = r * (1.0 - std::sqrt(0.5));  // the arc's middle, inset from the corner
+        return turntest::Fixture{name,
+                                 {{0, 0},
+                                  {10, 0},
+                                  {10, 8},
+                                  {8.5 + r, 8},
+                                  {8.5, 8 + r, true, 8.5 + m, 8 + m},
+                                  {8.5, 12 - r},
+                                  {8.5 + r, 12, true, 8.5 + m, 12 - m},
+                                  {10, 12},
+                                  {10, 30},
+                                  {0, 30}},
+                                 {},
+                                 {}};
+    };
+    // A convex fillet of radius 0.5 where the groove's first wall meets the shaft's diameter.
+    const double m = 0.5 * (1.0 - std::sqrt(0.5));
+    const turntest::Fixture filletedMouth{
+        "FilletedGrooveMouth",
+        {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8, true, 9.5 + 0.5 - m, 7.5 + 0.5 - m}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}},
+        {},
+        {}};
     const std::vector<Case> cases = {
-        // Fillets that the suppressor cannot take off stay faces of the region: the groove is still
-        // found, with the fillets in its own profile and no corner blends. (The groove recognizer
-        // does not find this groove on the B-surface copy, with or without the option.)
-        {{"FilletedGrooveBottom",
-          {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5, true, 9 - q, 8.5 - q}, {8.5, 11.5}, {9, 12, true, 9 - q, 11.5 + q},
-           {10, 12}, {10, 30}, {0, 30}}, {}, {}},
-         0, 0, 0, 0, false},
+        {filletedBottom("FilletedGrooveBottom", 0.5), 2, 0, 0, 2},
+        {filletedBottom("FinelyFilletedGrooveBottom", 0.2), 2, 0, 0, 2},
+        {filletedMouth, 0, 1, 1, 0},
         {{"ChamferedGrooveBottom", {{0, 0}, {10, 0}, {10, 8}, {9, 8}, {8.5, 8.5}, {8.5, 11.5}, {9, 12}, {10, 12}, {10, 30}, {0, 30}}, {}, {}},
          2, 0, 0, 2},
         {{"ChamferedGrooveMouth", {{0, 0}, {10, 0}, {10, 7.5}, {9.5, 8}, {8.5, 8}, {8.5, 12}, {10, 12}, {10, 30}, {0, 30}}, {}, {}},
@@ -169,10 +188,10 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
     options.SetTurnOptions(turn);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture.name);
-        if (GetParam() && !c.bsurfaceToo) continue;
         const int made = turntest::MakeFixtureBody(c.fixture, GetParam());
         ASSERT_NE(made, 0);
         int bottom = 0, top = 0, onElements = 0, grooves = 0, other = -1;
+        double width = 0.0, bottomWidth = 0.0, height = 0.0;
         MapTurnedFeatures(made, &options, [&](CMfgFeature* feature) {
             auto* turned = dynamic_cast<CMfgTurnFeature*>(feature);
             if (!turned) return;
@@ -181,6 +200,9 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
             turned->GetBottomFilletFeatures(second);
             if (auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature)) {
                 ++grooves;
+                width = groove->GetTopWidth();
+                bottomWidth = groove->GetBottomWidth();
+                height = groove->GetHeight();
                 bottom += first.GetCount() + second.GetCount();
                 CMfgPtrList a, b;
                 groove->GetSideFilletFeaturesA(a);
@@ -198,6 +220,58 @@ TEST_P(TurnedFixtureMapping, GrooveCornerBlendsGoToTheGrooveAndTheElementBesideI
         EXPECT_EQ(top, c.topBlends);
         EXPECT_EQ(onElements, c.elementBlends);
         EXPECT_EQ(other, c.grooveOtherFaces);
+        // With its blends taken off, every groove is the square one from z 8 to 12 down to radius 8.5.
+        EXPECT_NEAR(width, 4.0, 1e-9);
+        EXPECT_NEAR(bottomWidth, 4.0, 1e-9);
+        EXPECT_NEAR(height, 1.5, 1e-9);
+        turntest::DeleteBody(made);
+    }
+}
+
+// Without "Suppress Fillets And Chamfers" the fillets of a groove's bottom corners (0.5 and 0.2 in a
+// groove 4 wide and 1.5 deep, all in metres / 1000) stay in the groove's profile: one groove with its
+// walls, fillets and bottom, its bottom width the stretch between the fillets.
+TEST_P(TurnedFixtureMapping, AGrooveKeepsTheFilletsOfItsCornersWhenTheyStayOnTheBody) {
+    constexpr double k = 0.001;
+    for (const double r : {0.5, 0.2}) {
+        SCOPED_TRACE(r);
+        const double m = r * (1.0 - std::sqrt(0.5));
+        const turntest::Fixture fixture{"FilletedGrooveBottom",
+                                        {{0, 0},
+                                         {10 * k, 0},
+                                         {10 * k, 8 * k},
+                                         {(8.5 + r) * k, 8 * k},
+                                         {8.5 * k, (8 + r) * k, true, (8.5 + m) * k, (8 + m) * k},
+                                         {8.5 * k, (12 - r) * k},
+                                         {(8.5 + r) * k, 12 * k, true, (8.5 + m) * k, (12 - m) * k},
+                                         {10 * k, 12 * k},
+                                         {10 * k, 30 * k},
+                                         {0, 30 * k}},
+                                        {},
+                                        {}};
+        const int made = turntest::MakeFixtureBody(fixture, GetParam());
+        ASSERT_NE(made, 0);
+        int grooves = 0, faces = 0, blends = 0;
+        double width = 0.0, bottomWidth = 0.0, height = 0.0;
+        MapTurnedFeatures(made, nullptr, [&](CMfgFeature* feature) {
+            auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature);
+            if (!groove) return;
+            ++grooves;
+            AQVList<int> own;
+            groove->GetFaces(own);
+            faces = own.GetCount();
+            CMfgPtrList first, second;
+            blends = groove->GetTopFilletFeatures(first) + groove->GetBottomFilletFeatures(second);
+            width = groove->GetTopWidth();
+            bottomWidth = groove->GetBottomWidth();
+            height = groove->GetHeight();
+        });
+        EXPECT_EQ(grooves, 1);
+        EXPECT_EQ(faces, 5);
+        EXPECT_EQ(blends, 0);
+        EXPECT_NEAR(width, 4 * k, 1e-9);
+        EXPECT_NEAR(bottomWidth, (4 - 2 * r) * k, 1e-9);
+        EXPECT_NEAR(height, 1.5 * k, 1e-9);
         turntest::DeleteBody(made);
     }
 }
