@@ -9,8 +9,12 @@
 // parameters of the point before it in its polygon, each rounded to the nearest point of a fine
 // lattice: the positions of a boundary and of its moved copy differ by rounding, far below the
 // lattice, and the chain of a polygon's answers then follows the one kept. Parameters at a side of
-// the domain (0 or 1, give or take rounding either way) lie at the middle of a lattice cell. Two asks that fall into one lattice cell are points
-// within 1e-10 of the surface's size of one another, whose parameters agree as closely.
+// the domain (0 or 1, give or take rounding either way) lie at the middle of a lattice cell. Two
+// asks that fall into one lattice cell are points within 1e-10 of the surface's size of one another,
+// whose parameters agree as closely.
+//
+// A memo is asked from one thread at a time: the faces prepared side by side (pk_topol.cpp) give
+// all the surfaces of one memo to one job.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +22,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "pk/geometry/Vec3.h"
 
@@ -58,35 +62,63 @@ class WarmMemo {
   }
 
   bool Find(const Key& k, bool& ok, Vec2& uv) const {
-    auto it = map_.find(k);
-    if (it == map_.end()) return false;
-    ok = it->second.ok;
-    if (ok) uv = it->second.uv;
-    return true;
+    if (slots_.empty()) return false;
+    for (std::size_t at = Hash(k) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) return false;
+      if (slot.key == k) {
+        ok = slot.ok;
+        if (ok) uv = slot.uv;
+        return true;
+      }
+    }
   }
 
   void Keep(const Key& k, bool ok, const Vec2& uv) {
-    if (map_.size() >= kCapacity) map_.clear();
-    map_[k] = Answer{ok, uv};
+    if (count_ >= kCapacity) {
+      slots_.clear();
+      count_ = 0;
+    }
+    // Open addressing, at most half full: an ask costs a hash and a probe or two.
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    for (std::size_t at = Hash(k) & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.used && !(slot.key == k)) continue;
+      if (!slot.used) ++count_;
+      slot = Slot{k, true, ok, uv};
+      return;
+    }
   }
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      std::uint64_t h = 0x9e3779b97f4a7c15ull;
-      for (std::int64_t v : k.q) {
-        h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdull;
-      }
-      return static_cast<std::size_t>(h ^ (h >> 33));
-    }
-  };
-  struct Answer {
+  struct Slot {
+    Key key{};
+    bool used = false;
     bool ok = false;
     Vec2 uv;
   };
+  static std::size_t Hash(const Key& k) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    for (std::int64_t v : k.q) {
+      h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+      h *= 0xff51afd7ed558ccdull;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 33));
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t at = Hash(slot.key) & (slots_.size() - 1);
+      while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+
   double position_step_, parameter_step_;
-  std::unordered_map<Key, Answer, KeyHash> map_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 // A surface's way into a shared memo: the memo and the map from the surface's frame to the memo's
