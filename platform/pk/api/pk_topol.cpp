@@ -17,6 +17,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
+#include "pk/geometry/WarmMemo.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/TagCaches.h"
 #include "pk/xt/JobPool.h"
@@ -225,26 +226,29 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::Surfa
 // ---- Faces on B-surfaces prepared side by side --------------------------------------------------------
 //
 // Recognition asks the type of every loop and the domain of every face of the body it works on. On a
-// B-surface both map points of the face's boundary onto the surface, each a search of the surface
-// (Surface::Parameterise), which is the bulk of their cost; the answers are kept with the surface.
-// Those searches are independent of one another, and each is a function of the surface and the point
-// alone. So the first loop of a face on a B-surface that has to be classified has every face of its
-// body on a B-surface not prepared yet mapped at once, side by side on helper threads, one surface per
-// job: the points of each loop's polygon (as ClassifyLoop samples it) and of each face's boundary (as
-// the face's domain samples it), from the same runs of the same curves. The questions then find their
-// answers kept, the same to the bit as they would have computed them.
+// B-surface both map points of the face's boundary onto the surface, each from the parameters of the
+// point before it where they reach it, else by a search of the surface (geometry::WarmParameterise),
+// which is the bulk of their cost; the answers are kept with the surface. The polygons of different
+// surfaces are independent of one another, and each polygon's answers are a function of the surface
+// and its points alone. So the first loop of a face on a B-surface that has to be classified has every
+// face of its body on a B-surface not prepared yet mapped at once, side by side on helper threads, one
+// job per surface (per group of surfaces sharing their kept answers: a surface and its copies moved by
+// a similarity): the points of each loop's polygon as ClassifyLoop walks it and of each face's
+// boundary as the face's domain walks it, from the same runs of the same curves. The questions then
+// find their answers kept, the same to the bit as they would have computed them.
 //
 // While the jobs run the caller waits for them: nothing writes the store. A job evaluates the curves of
 // its runs, of kinds whose evaluation keeps nothing (lines, circles, ellipses, B-curves and trimmed
 // curves of them; a run on any other curve is left to the question), and maps points onto its own
-// surface alone, whose kept grid and answers no other job touches. The runs themselves are found by
+// surfaces alone, whose kept grids and answers no other job touches. The runs themselves are found by
 // the caller (finding them may invert vertices on curves, whose kept answers the faces of an edge share).
 
 // The threads the faces are prepared on, the caller's included, and the faces prepared side by side.
 std::atomic<int> g_prepareThreads{4};
 std::atomic<long> g_preparedFaces{0};
-// Faces on B-surfaces, not prepared yet, that a body has at least for them to be prepared side by side.
-constexpr std::size_t kPreparedFaces = 8;
+// Faces on B-surfaces, not prepared yet, that a body has at least for them to be prepared side by side
+// (on two surfaces at least): a job does the work its questions would do, no more.
+constexpr std::size_t kPreparedFaces = 2;
 
 // The faces prepared so far, each with the surface it was prepared on.
 std::unordered_map<Tag, const geom::Surface*>& PreparedFaces() {
@@ -268,22 +272,39 @@ bool EvaluatesWithoutState(const geom::Curve& c) {
   }
 }
 
-// The points one surface is asked about: the runs of its faces' loops and boundaries.
+// The points a group of surfaces sharing their kept answers is asked about: the runs of its faces'
+// loops and boundaries, each with its face's surface.
 struct SurfacePreparation {
-  std::shared_ptr<const geom::Surface> surface;
-  std::vector<std::vector<FinRun>> loops;
-  std::vector<std::vector<std::vector<geom::BoundaryRun>>> boundaries;
+  struct Loop {
+    std::shared_ptr<const geom::Surface> surface;
+    std::vector<FinRun> runs;
+  };
+  struct Boundary {
+    std::shared_ptr<const geom::Surface> surface;
+    std::vector<std::vector<geom::BoundaryRun>> runs;
+  };
+  std::vector<Loop> loops;
+  std::vector<Boundary> boundaries;
   void Run() const {
-    geom::Vec2 uv;
     std::vector<geom::Vec3> pts;
-    for (const std::vector<FinRun>& runs : loops) {
+    for (const Loop& l : loops) {
       pts.clear();
-      SampleRuns(runs, pts);
-      for (const geom::Vec3& p : pts) surface->Parameterise(p, uv);
+      SampleRuns(l.runs, pts);
+      // As ClassifyLoopOnSurface walks the polygon, to the first point it cannot map.
+      geom::Vec2 prev{};
+      bool have = false;
+      for (const geom::Vec3& p : pts) {
+        geom::Vec2 q;
+        if (!geom::WarmParameterise(*l.surface, p, have, prev, q)) break;
+        prev = q;
+        have = true;
+      }
     }
-    for (const auto& runs : boundaries)
-      for (const std::vector<geom::Vec3>& loop : geom::FaceBoundaryPoints(runs))
-        for (const geom::Vec3& p : loop) surface->Parameterise(p, uv);
+    std::vector<geom::Vec2> raw;
+    std::vector<char> mapped;
+    for (const Boundary& b : boundaries)
+      for (const std::vector<geom::Vec3>& loop : geom::FaceBoundaryPoints(b.runs))
+        geom::MapBoundaryPoints(*b.surface, loop, raw, mapped);
   }
 };
 
@@ -306,26 +327,26 @@ void PrepareFacesOf(Tag body_tag) {
   if (threads < 2 || faces.size() < kPreparedFaces) return;
 
   std::vector<SurfacePreparation> jobs;
-  std::unordered_map<const geom::Surface*, std::size_t> jobOf;
+  std::unordered_map<const geom::WarmMemo*, std::size_t> jobOf;
   auto fits = [](const FinRun& r) { return !r.c || EvaluatesWithoutState(*r.c); };
   for (Tag ft : faces) {
     const store::Face* f = S().Get<store::Face>(ft);
     const std::shared_ptr<const geom::Surface>& surface = S().Get<store::SurfaceEnt>(f->surface)->geom;
-    auto [at, added] = jobOf.emplace(surface.get(), jobs.size());
-    if (added) jobs.push_back(SurfacePreparation{surface, {}, {}});
+    auto [at, added] = jobOf.emplace(surface->WarmAnswers().memo.get(), jobs.size());
+    if (added) jobs.emplace_back();
     SurfacePreparation& job = jobs[at->second];
     for (Tag lt : f->loops) {
       const store::Loop* l = S().Get<store::Loop>(lt);
       if (!l || !l->first_fin || IsolatedVertex(*l)) continue;
       std::vector<FinRun> runs = LoopRuns(lt);
-      if (!runs.empty() && std::all_of(runs.begin(), runs.end(), fits)) job.loops.push_back(std::move(runs));
+      if (!runs.empty() && std::all_of(runs.begin(), runs.end(), fits)) job.loops.push_back({surface, std::move(runs)});
     }
     std::vector<geom::Vec3> vertex_points;
     std::vector<std::vector<geom::BoundaryRun>> boundary = geom::FaceBoundaryRuns(S(), *f, vertex_points);
     bool evaluable = true;
     for (const auto& loop : boundary)
       for (const geom::BoundaryRun& r : loop) evaluable = evaluable && (!r.geom || EvaluatesWithoutState(*r.geom));
-    if (evaluable) job.boundaries.push_back(std::move(boundary));
+    if (evaluable) job.boundaries.push_back({surface, std::move(boundary)});
   }
   if (jobs.size() < 2) return;
   g_preparedFaces += static_cast<long>(faces.size());

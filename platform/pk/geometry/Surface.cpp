@@ -9,6 +9,7 @@
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/geometry/Transform.h"
+#include "pk/geometry/WarmMemo.h"
 
 namespace kivu::pk::geom {
 
@@ -88,6 +89,59 @@ OcctSurfaceCache& Surface::Cache() const {
 SurfaceEvalMemo& Surface::Evaluations() const {
   if (!evaluations_) evaluations_ = std::make_shared<SurfaceEvalMemo>();
   return *evaluations_;
+}
+
+const WarmMemoUse& Surface::WarmAnswers() const {
+  std::call_once(warm_once_, [this] {
+    // The lattice of the memo's positions follows the surface's extent: its control points' box for a
+    // B-surface (the kind the memo serves), else the unit.
+    double size = 1.0, uvSize = 1.0;
+    if (kind_ == SurfaceKind::BSurface) {
+      const auto& b = static_cast<const BSurface&>(*this);
+      const NurbsSurfaceData& n = b.Nurbs();
+      for (int i = 0; i < n.n_u_vertices; ++i)
+        for (int j = 0; j < n.n_v_vertices; ++j) {
+          const Vec3 p = b.Pole(i, j);
+          size = std::max({size, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        }
+      const SurfaceParamInfo pi = Param();
+      uvSize = std::max({uvSize, std::fabs(pi.u.range.low), std::fabs(pi.u.range.high), std::fabs(pi.v.range.low),
+                         std::fabs(pi.v.range.high)});
+    }
+    auto use = std::make_shared<WarmMemoUse>();
+    use->memo = std::make_shared<WarmMemo>(size, uvSize);
+    warm_ = std::move(use);
+  });
+  return *warm_;
+}
+
+void Surface::ShareWarmAnswers(const Surface& source, const Transform& tf) const {
+  // A point x of this surface is tf^-1(x) of the source, tf being x' = (R x + t) s: x_source =
+  // A x + b with A = R^-1 / s and b = -R^-1 t. Composed with the source's map into its memo's frame.
+  const double* r = tf.rotation;
+  const double det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                     r[2] * (r[3] * r[7] - r[4] * r[6]);
+  if (!(std::fabs(det) > 1e-300) || !(std::fabs(tf.scale) > 1e-300) || !std::isfinite(det)) return;
+  const double inv[9] = {(r[4] * r[8] - r[5] * r[7]) / det, (r[2] * r[7] - r[1] * r[8]) / det,
+                         (r[1] * r[5] - r[2] * r[4]) / det, (r[5] * r[6] - r[3] * r[8]) / det,
+                         (r[0] * r[8] - r[2] * r[6]) / det, (r[2] * r[3] - r[0] * r[5]) / det,
+                         (r[3] * r[7] - r[4] * r[6]) / det, (r[1] * r[6] - r[0] * r[7]) / det,
+                         (r[0] * r[4] - r[1] * r[3]) / det};
+  double a[9];
+  for (int k = 0; k < 9; ++k) a[k] = inv[k] / tf.scale;
+  const Vec3& t = tf.translation;
+  const Vec3 b{-(inv[0] * t.x + inv[1] * t.y + inv[2] * t.z), -(inv[3] * t.x + inv[4] * t.y + inv[5] * t.z),
+               -(inv[6] * t.x + inv[7] * t.y + inv[8] * t.z)};
+  const WarmMemoUse& from = source.WarmAnswers();
+  auto use = std::make_shared<WarmMemoUse>();
+  use->memo = from.memo;
+  use->identity = false;
+  const double* m = from.m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      use->m[3 * i + j] = m[3 * i] * a[j] + m[3 * i + 1] * a[3 + j] + m[3 * i + 2] * a[6 + j];
+  use->t = from.ToMemoFrame(b);
+  std::call_once(warm_once_, [&] { warm_ = std::move(use); });
 }
 
 bool Surface::Normal(double u, double v, Vec3& n) const {

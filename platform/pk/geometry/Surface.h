@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct OcctSurfaceCache;
 template <class R>
 class InversionMemo;
 class SurfaceEvalMemo;
+struct WarmMemoUse;
 
 enum class SurfaceKind {
   Plane,
@@ -107,6 +109,12 @@ class Surface {
   // evaluation is a pure function of the parameters.
   SurfaceEvalMemo& Evaluations() const;
 
+  // The answers of WarmParameterise kept for the surface (geometry/WarmMemo.h): its own, or those
+  // of the surface it was moved from by a similarity, shared with it.
+  const WarmMemoUse& WarmAnswers() const;
+  // Makes this surface, `source` moved by the similarity tf, share source's answers.
+  void ShareWarmAnswers(const Surface& source, const Transform& tf) const;
+
  protected:
   Surface(SurfaceKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
 
@@ -119,6 +127,9 @@ class Surface {
   // pure function of the point (a blended edge's evaluation starts from its last contact points).
   mutable std::shared_ptr<InversionMemo<Vec2>> inversions_;
   mutable std::shared_ptr<SurfaceEvalMemo> evaluations_;
+  // Set once (the surfaces are shared between threads that may move them).
+  mutable std::once_flag warm_once_;
+  mutable std::shared_ptr<const WarmMemoUse> warm_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------

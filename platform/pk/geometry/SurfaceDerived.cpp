@@ -196,7 +196,11 @@ SurfacePtr BSurface::Transformed(const Transform& tf) const {
     v[1] = p.y;
     v[2] = p.z;
   }
-  return std::make_shared<BSurface>(std::move(n), data_, Sense());
+  auto moved = std::make_shared<BSurface>(std::move(n), data_, Sense());
+  // Moved by a similarity, the surface keeps its parameterisation and nearest points: it answers
+  // the parameters of its points from those kept for this one.
+  if (tf.IsSimilarity(1e-12)) moved->ShareWarmAnswers(*this, tf);
+  return moved;
 }
 
 // ---- Offset surface ------------------------------------------------------------------------------

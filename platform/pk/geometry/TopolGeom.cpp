@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "pk/geometry/Numeric.h"
+#include "pk/geometry/WarmMemo.h"
 #include "pk/store/TagCaches.h"
 
 namespace kivu::pk::geom {
@@ -372,6 +373,10 @@ struct DomainMemoEntry {
   // depend on the domain alone.
   bool interior_known = false;
   Box interior;
+  // The surface's points on the grid of the face's parameter box that extremes are sought on (see
+  // ExtremeOnFace), once asked for: the same for every direction asked.
+  std::vector<Vec3> extreme_grid;
+  std::vector<unsigned char> extreme_grid_ok;
 };
 
 std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
@@ -393,16 +398,37 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
 }  // namespace
 
 bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv) {
-  if (havePrev && surface.Kind() == SurfaceKind::BSurface) {
+  if (surface.Kind() != SurfaceKind::BSurface) return surface.Parameterise(p, uv);
+  // The answer kept for this point and the point before it, on this surface or on one it was moved
+  // from or to.
+  const WarmMemoUse& kept = surface.WarmAnswers();
+  WarmMemo::Key key;
+  const bool keyed = kept.memo->KeyOf(kept.ToMemoFrame(p), havePrev, prev, key);
+  bool ok = false;
+  if (keyed && kept.memo->Find(key, ok, uv)) return ok;
+  Vec2 found{};
+  ok = false;
+  if (havePrev) {
     Vec2 guess = prev;
     Vec3 q[1];
     const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
-      uv = guess;
-      return true;
+      found = guess;
+      ok = true;
     }
   }
-  return surface.Parameterise(p, uv);
+  if (!ok) ok = surface.Parameterise(p, found);
+  if (keyed) kept.memo->Keep(key, ok, found);
+  if (ok) uv = found;
+  return ok;
+}
+
+void MapBoundaryPoints(const Surface& surface, const std::vector<Vec3>& pts, std::vector<Vec2>& raw,
+                       std::vector<char>& mapped) {
+  raw.assign(pts.size(), Vec2{});
+  mapped.assign(pts.size(), 0);
+  for (size_t k = 0; k < pts.size(); ++k)
+    mapped[k] = WarmParameterise(surface, pts[k], k > 0 && mapped[k - 1], k > 0 ? raw[k - 1] : Vec2{}, raw[k]);
 }
 
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d) {
@@ -539,12 +565,12 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     // The walk starts at the loop's first singular point (an apex or pole), when it has one: u
     // jumps by the face's whole angle across such a point, which continuity cannot tell, while the
     // rest of the loop runs on continuously from the point after it back round to the point before.
-    std::vector<Vec2> raw(pts.size());
-    std::vector<char> mapped(pts.size(), 0);
+    std::vector<Vec2> raw;
+    std::vector<char> mapped;
+    MapBoundaryPoints(*d.surface, pts, raw, mapped);
     size_t start = 0;
     bool startFound = false;
     for (size_t k = 0; k < pts.size(); ++k) {
-      mapped[k] = WarmParameterise(*d.surface, pts[k], k > 0 && mapped[k - 1], k > 0 ? raw[k - 1] : Vec2{}, raw[k]);
       if (mapped[k] && !startFound && AtDegenerateV(pi, raw[k].v)) {
         start = k;
         startFound = true;
@@ -1344,8 +1370,48 @@ struct Extreme {
 struct EdgeGrid {
   const CurveUse& use;
   int n;
+  // The curve's points at the grid's parameters (with whether each could be evaluated), when kept.
+  const std::vector<Vec3>* points = nullptr;
+  const std::vector<unsigned char>* ok = nullptr;
   double At(int i) const { return use.interval.low + use.interval.Length() * i / n; }
+  bool Point(int i, Vec3& q) const {
+    if (points) {
+      if (!(*ok)[i]) return false;
+      q = (*points)[i];
+      return true;
+    }
+    Vec3 e[1];
+    if (!use.geom->Eval(At(i), 0, e)) return false;
+    q = e[0];
+    return true;
+  }
 };
+
+// The grid points of edges, kept while the store's shape revision holds: a face's extremes are asked
+// along the six directions of its box, each walking the edges of its loops, which its neighbours walk
+// too.
+struct EdgeGridMemoEntry {
+  std::uint64_t revision = 0;
+  CurvePtr geom;
+  Interval interval;
+  int n = 0;
+  std::vector<Vec3> points;
+  std::vector<unsigned char> ok;
+};
+
+const EdgeGridMemoEntry& KeptEdgeGrid(const store::Session& s, Tag edge, const CurveUse& use, int n) {
+  static std::unordered_map<Tag, EdgeGridMemoEntry> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  if (kept.size() >= 1 << 14) kept.clear();
+  EdgeGridMemoEntry& e = kept[edge];
+  if (e.revision == s.shape_revision() && e.geom == use.geom && e.interval == use.interval && e.n == n) return e;
+  e = EdgeGridMemoEntry{s.shape_revision(), use.geom, use.interval, n, {}, {}};
+  e.points.resize(static_cast<size_t>(n) + 1);
+  e.ok.assign(e.points.size(), 0);
+  const EdgeGrid grid{use, n};
+  for (int i = 0; i <= n; ++i) e.ok[i] = grid.Point(i, e.points[i]);
+  return e;
+}
 
 // Offers the grid points first to last to the extreme and keeps, in bestT and bestV, the point
 // highest along the first direction (the lowest parameter among equal heights).
@@ -1353,7 +1419,7 @@ void OfferGrid(const EdgeGrid& grid, int first, int last, Tag edge, Extreme& x, 
   Vec3 q[3];
   for (int i = first; i <= last; ++i) {
     const double t = grid.At(i);
-    if (!grid.use.geom->Eval(t, 0, q)) continue;
+    if (!grid.Point(i, q[0])) continue;
     x.Offer(q[0], edge);
     const double v = Dot(q[0], x.d[0]);
     if (v > bestV || (v == bestV && t < bestT)) {
@@ -1421,9 +1487,15 @@ void ExtremeOnEdge(const store::Session& s, Tag edge, Extreme& x) {
   if (!e) return;
   CurveUse use;
   if (EdgeCurveUse(s, *e, use)) {
-    const EdgeGrid grid{use, std::max(16, 4 * SamplesFor(*use.geom))};
+    EdgeGrid grid{use, std::max(16, 4 * SamplesFor(*use.geom))};
     double bestT = use.interval.low, bestV = -kInf;
-    if (!OfferGridBySpans(grid, edge, x, bestT, bestV)) OfferGrid(grid, 0, grid.n, edge, x, bestT, bestV);
+    if (!OfferGridBySpans(grid, edge, x, bestT, bestV)) {
+      // Every grid point is visited: they are kept for the next direction.
+      const EdgeGridMemoEntry& kept = KeptEdgeGrid(s, edge, use, grid.n);
+      grid.points = &kept.points;
+      grid.ok = &kept.ok;
+      OfferGrid(grid, 0, grid.n, edge, x, bestT, bestV);
+    }
     // Newton on C'(t).d1 = 0 from the best grid point, when one was visited.
     Vec3 q[3];
     double t = bestT;
@@ -1463,17 +1535,33 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
     if (surface->Kind() == SurfaceKind::Plane) return;
   }
   FaceDomain workspace;
-  const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false);
+  DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false);
   if (!entry) return;
   const FaceDomain& d = entry->domain;
   const int n = 24;
   Vec3 q[9];
+  // The grid's points, evaluated on the first ask and kept with the domain.
+  if (entry->extreme_grid.empty()) {
+    entry->extreme_grid.resize(static_cast<size_t>(n + 1) * (n + 1));
+    entry->extreme_grid_ok.assign(entry->extreme_grid.size(), 0);
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) {
+        const size_t k = static_cast<size_t>(i) * (n + 1) + j;
+        const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
+        entry->extreme_grid_ok[k] = d.surface->Eval(uv.u, uv.v, 0, 0, q);
+        if (entry->extreme_grid_ok[k]) entry->extreme_grid[k] = q[0];
+      }
+  }
+  auto gridPoint = [&](int i, int j, Vec3& at) {
+    const size_t k = static_cast<size_t>(i) * (n + 1) + j;
+    if (!entry->extreme_grid_ok[k]) return false;
+    at = entry->extreme_grid[k];
+    return true;
+  };
   Vec2 best{};
   double bestV = -kInf;
-  // On a cone, sphere or torus a point costs less than the test of the face's domain: a point that
-  // would neither be taken nor better the best so far is passed over without the test.
-  const SurfaceKind kind = d.surface->Kind();
-  const bool pointFirst = kind == SurfaceKind::Cone || kind == SurfaceKind::Sphere || kind == SurfaceKind::Torus;
+  // A kept point costs less than the test of the face's domain: a point that would neither be taken
+  // nor better the best so far is passed over without the test.
   for (int i = 0; i <= n; ++i) {
     // The domain's crossings of the grid line, found when the line's first point is tested.
     std::optional<DomainColumn> column;
@@ -1483,13 +1571,9 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
     };
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
-      if (pointFirst) {
-        if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
-        if (!x.Better(q[0]) && !(Dot(q[0], x.d[0]) > bestV)) continue;
-        if (!contains(uv)) continue;
-      } else if (!contains(uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
-        continue;
-      }
+      if (!gridPoint(i, j, q[0])) continue;
+      if (!x.Better(q[0]) && !(Dot(q[0], x.d[0]) > bestV)) continue;
+      if (!contains(uv)) continue;
       x.Offer(q[0], face);
       if (Dot(q[0], x.d[0]) > bestV) {
         bestV = Dot(q[0], x.d[0]);

@@ -65,8 +65,16 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 // (havePrev). On a B-surface a global search per point is costly (the flanks of a thread are
 // B-surfaces of many turns, with hundreds of boundary samples), and the points of a polygon follow one
 // another: the point before's parameters, refined onto this point, are taken when they reach it
-// (within a rounding-level distance), otherwise the global search (Surface::Parameterise).
+// (within a rounding-level distance), otherwise the global search (Surface::Parameterise). The answers
+// are kept with the surface and shared with the copies of it moved by a similarity (geometry/WarmMemo.h):
+// the same point after the same parameters is answered from them.
 bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv);
+// The parameters of one loop's boundary points as a face's domain maps them (mapped[k]: whether point
+// k was; raw[k] is zero where not): each from the point before's when that was mapped. Kept on the
+// surface (WarmParameterise), so that mapping the same points again, on this surface or on a copy of
+// it moved by a similarity, finds the answers.
+void MapBoundaryPoints(const Surface& surface, const std::vector<Vec3>& pts, std::vector<Vec2>& raw,
+                       std::vector<char>& mapped);
 
 // One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
 // interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the

@@ -1048,6 +1048,52 @@ PK_BODY_t HelixWire(HelixShape shape, double radius, double pitch, double turns,
   return body;
 }
 
+
+TEST_F(GeomApi, ExtremesOfAFaceFollowItsBodyWhenTheBodyMoves) {
+  // A face's extremes along the six directions of its box, asked again after its body is turned a
+  // quarter about z and moved: each is the moved image of the one before, on analytic faces and their
+  // B-surface copies (the points the search visits on the face and its edges are kept between asks).
+  const double m[4][4] = {{0, -1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}, {0, 0, 0, 1}};
+  PK_TRANSF_sf_t tsf{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) tsf.matrix[i][j] = m[i][j];
+  PK_TRANSF_t tf = 0;
+  ASSERT_EQ(PK_TRANSF_create(&tsf, &tf), PK_ERROR_no_errors);
+  auto moved = [&](const Vec3& q) {
+    return Vec3{m[0][0] * q.x + m[0][1] * q.y + m[0][2] * q.z + m[0][3],
+                m[1][0] * q.x + m[1][1] * q.y + m[1][2] * q.z + m[1][3],
+                m[2][0] * q.x + m[2][1] * q.y + m[2][2] * q.z + m[2][3]};
+  };
+  const Vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (bool nurbs : {false, true})
+    for (bool sphere : {false, true}) {
+      SCOPED_TRACE(std::string(sphere ? "sphere cap" : "cone sector") + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = sphere ? occttest::SphereCapSheet(0.5, 2.0, nurbs) : occttest::ConeSectorSheet(0.5, 2.0, nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      const PK_FACE_t face = faces[0];
+      PK_MEMORY_free(faces);
+      Vec3 before[6];
+      PK_VECTOR_t p;
+      PK_TOPOL_t on = 0;
+      for (int k = 0; k < 6; ++k) {
+        ASSERT_EQ(PK_FACE_find_extreme(face, Vec(dirs[k].x, dirs[k].y, dirs[k].z), Vec(0, 0, 1), Vec(0, 1, 0), &p, &on),
+                  PK_ERROR_no_errors);
+        before[k] = V(p);
+      }
+      ASSERT_EQ(PK_BODY_transform(sheet, tf, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+      for (int k = 0; k < 6; ++k) {
+        // The direction turned with the body.
+        const Vec3 d{m[0][0] * dirs[k].x + m[0][1] * dirs[k].y, m[1][0] * dirs[k].x + m[1][1] * dirs[k].y, dirs[k].z};
+        ASSERT_EQ(PK_FACE_find_extreme(face, Vec(d.x, d.y, d.z), Vec(0, 0, 1), Vec(0, 1, 0), &p, &on),
+                  PK_ERROR_no_errors);
+        EXPECT_NEAR(geom::Dot(V(p), d), geom::Dot(moved(before[k]), d), 1e-7) << "direction " << k;
+      }
+    }
+}
 TEST_F(GeomApi, ExtremesOfHelicalBCurvesMatchADenseSearch) {
   // Long helices of several shapes, pitches and radii, along the axis, against it, across it and
   // obliquely: the extreme lies on the curve and is as far along d as a dense search of the curve

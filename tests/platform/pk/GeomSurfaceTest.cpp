@@ -438,6 +438,79 @@ TEST(GeomSurface, PolygonsAlongAHelicalFlankKeepToTheirTurn) {
   }
 }
 
+TEST(GeomSurface, AFlankMovedBySimilarityTakesTheParametersOfItsSource) {
+  // A boundary mapped on a flank and on a copy of the flank moved to another frame, one after the
+  // other in either order: moved by a similarity the copy answers each point of the moved boundary
+  // with its source's parameters, to the bit; stretched it answers as a surface of its own does. The
+  // boundary runs along the flank's root side 0.0015 off the flank (a tolerant edge, whose points
+  // the refinement from the point before does not reach) and along its middle, on it.
+  Transform turned;  // a quarter turn about x, then moved along (3, -2, 7)
+  turned.rotation[4] = turned.rotation[8] = 0.0;
+  turned.rotation[5] = -1.0;
+  turned.rotation[7] = 1.0;
+  turned.translation = {3, -2, 7};
+  Transform scaled = turned;
+  scaled.scale = 2.5;
+  Transform stretched;
+  stretched.rotation[8] = 1.7;
+  const struct {
+    const char* name;
+    const Transform& tf;
+    bool copyFirst;
+    bool shared;
+  } cases[] = {{"turned", turned, false, true},
+               {"turned, copy first", turned, true, true},
+               {"scaled", scaled, false, true},
+               {"stretched", stretched, false, false}};
+  for (int turns : {1, 4, 16}) {
+    for (const auto& c : cases) {
+      const auto flank = HelicalFlank(turns);
+      const SurfacePtr moved = flank->Transformed(c.tf);
+      ASSERT_NE(moved, nullptr) << c.name;
+      // The moved surface's answers as a surface that shares nothing gives them.
+      const BSurface alone(static_cast<const BSurface&>(*moved).Nurbs());
+      const SurfaceParamInfo pi = flank->Param();
+      std::vector<Vec3> boundary;
+      for (double u : {0.0, 0.5}) {
+        const int n = 48 * turns;
+        for (int k = 0; k <= n; ++k) {
+          Vec3 d[4], nrm;
+          const double v = pi.v.range.low + pi.v.range.Length() * k / n;
+          ASSERT_TRUE(flank->Eval(u, v, 1, 1, d) && flank->Normal(u, v, nrm));
+          boundary.push_back(u == 0.0 ? d[0] + nrm * 0.0015 : d[0]);
+        }
+      }
+      auto chain = [](const Surface& s, const std::vector<Vec3>& pts) {
+        std::vector<Vec2> uvs;
+        Vec2 prev{};
+        for (const Vec3& p : pts) {
+          Vec2 uv{};
+          EXPECT_TRUE(WarmParameterise(s, p, !uvs.empty(), prev, uv));
+          uvs.push_back(prev = uv);
+        }
+        return uvs;
+      };
+      std::vector<Vec3> movedBoundary;
+      for (const Vec3& p : boundary) movedBoundary.push_back(c.tf.Apply(p));
+      std::vector<Vec2> onCopy, onSource;
+      if (c.copyFirst) onCopy = chain(*moved, movedBoundary);
+      onSource = chain(*flank, boundary);
+      if (!c.copyFirst) onCopy = chain(*moved, movedBoundary);
+      const std::vector<Vec2> expected = c.shared ? onSource : chain(alone, movedBoundary);
+      ASSERT_EQ(onCopy.size(), expected.size());
+      for (std::size_t k = 0; k < onCopy.size(); ++k)
+        EXPECT_EQ(std::memcmp(&onCopy[k], &expected[k], sizeof(Vec2)), 0)
+            << c.name << ", " << turns << " turns, point " << k << ": " << onCopy[k].u - expected[k].u << ", "
+            << onCopy[k].v - expected[k].v;
+      if (c.shared) continue;
+      // Stretched, the off-flank points have nearest points of their own.
+      int differ = 0;
+      for (std::size_t k = 0; k < onCopy.size(); ++k) differ += std::fabs(onCopy[k].v - onSource[k].v) > 1e-9;
+      EXPECT_GT(differ, 0) << c.name << ", " << turns << " turns";
+    }
+  }
+}
+
 TEST(GeomSurface, DerivedSurfacesMatchTheirDefinitions) {
   // A line parallel to the axis spun round it is a cylinder; v turns right-handed about the axis.
   auto line = std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}});
