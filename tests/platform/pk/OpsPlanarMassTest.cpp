@@ -478,7 +478,9 @@ TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
                       ops::ConeFaceArea(s, *s.Get<store::Face>(f), closed),
                   c.exact);
         const Measured want = OcctOf(map.ShapeOf(f));
-        if (c.exact) EXPECT_NEAR(closed, want.amount, 1e-9 * want.amount);
+        if (c.exact) {
+            EXPECT_NEAR(closed, want.amount, 1e-9 * want.amount);
+        }
         double area = 0, periphery = 0;
         ASSERT_TRUE(EvaluateArea(f, area, periphery));
         EXPECT_NEAR(area, want.amount, 1e-9 * want.amount);
