@@ -582,7 +582,7 @@ BlendedPocketShape MakeBlendedPocketShape(const pockettest::PocketPart& part, in
     }
     out.ring = part.walls;
     out.ring.insert(out.ring.end(), corners.begin(), corners.end());
-    out.shape = Shape(1, 1, 0, 0);
+    out.shape = Shape(1, 1, 0, 0, false);
     out.shape->SetDirection(QVVector(0, 0, -1));
     out.shape->SetDepth(5.0);
     AQVFeatureFaceSet* set = out.shape->GetFaceSet();
