@@ -127,6 +127,8 @@ public:
     // 1 when the fifth pop-up of the main window's menu holds command 14694 checked.
     static int IsFaceProfileAssociationOn();
     int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
+    // The TqvRegionInfo records the module keeps and shows under "Regions".
+    const CMfgPtrList& GetTurnRegions() const { return m_turnRegions; }
     void Reset();
     // Result edits: each shows again every feature the manager holds, numbered from 1.
     void GenerateInteractionInfo();

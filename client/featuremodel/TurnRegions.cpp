@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -50,6 +52,22 @@ void TqvRegionInfo::SetProfile(const AQVList<QVProfileSegment*>& profile) {
     if (&profile == &m_Profile) return;
     DeleteQVProfile(m_Profile);
     m_Profile = profile;
+}
+
+int TqvRegionInfo::KeepProfilePastRun() {
+    int replaced = 0;
+    for (int i = 0; i < m_Profile.GetCount(); ++i) {
+        QVProfileSegment* segment = m_Profile[i];
+        const int curve = segment ? segment->GetCurve() : 0;
+        if (curve == 0) continue;
+        const int kept = TheModelOps().CopyCurveOutOfWorkingPartition(curve);
+        if (kept == curve) continue;
+        QVCurve old(curve);
+        DeleteCurveEntity(old);
+        segment->SetCurve(kept);
+        if (kept != 0) ++replaced;
+    }
+    return replaced;
 }
 
 QVOutcome aqv_turn_delete_body(int body) {

@@ -96,6 +96,11 @@ public:
     }
     // Deletes the held segments and takes the given ones over.
     void SetProfile(const AQVList<QVProfileSegment*>& profile);
+    // The profile made during a recognition run lives in the run's working partition, which goes
+    // with everything in it when the run ends: each such curve is replaced by a copy outside it, so
+    // that the record's profile outlives the run. A curve that cannot be copied is deleted and its
+    // segment left without one (never a tag of a dead curve). The number of curves replaced.
+    int KeepProfilePastRun();
 
     void AddFeatures(const CMfgPtrList& features) { m_Features.AddTailList(&features); }
     CMfgPtrList& CopyFeatures(CMfgPtrList& features) const {

@@ -359,10 +359,12 @@ int CMfgMillTurnProcess::Run(int* workBody, CMfgPtrList& features, int* referenc
     // 7: the local process goes.
     owner.reset();
 
-    // 8: every region names faces of the reference body again.
+    // 8: every region names faces of the reference body again; the caller keeps the records past
+    // the run, and their profiles with them.
     const CMfgFaceMap map = context.GetFaceMap();
     for (CMfgPtrList::POSITION pos = regionRecords.GetHeadPosition(); pos;) {
         auto* record = static_cast<TqvRegionInfo*>(regionRecords.GetNext(pos));
+        if (record) record->KeepProfilePastRun();
         TqvRegion* region = record ? record->GetRegion() : nullptr;
         if (!region) continue;
         AQVList<int> onWork, onReference;

@@ -17,6 +17,8 @@
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
 #include "addon/CYMModuleSelectionTurnDlg.h"
+#include "addon/CYMRegionSelectionDlg.h"
+#include "featuremodel/TurnRegions.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxfiledlg.h"
 #include "featuremodel/CMfgFeatureContainer.h"
@@ -25,7 +27,10 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVMatrix.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/CMfgTurnFeature.h"
@@ -483,6 +488,96 @@ TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
     for (IKIVUEnt* group : featureGroups)
         EXPECT_TRUE(SceneHolds(host, group));
     EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+// The kernel's failure texts while alive, in place of the process's standard error.
+class FailureTexts {
+public:
+    FailureTexts() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&Record, this);
+    }
+    ~FailureTexts() { SetMessageHook(m_previous, m_previousData); }
+    FailureTexts(const FailureTexts&) = delete;
+    FailureTexts& operator=(const FailureTexts&) = delete;
+    // The texts naming a dead entity since the last call.
+    int TakeDeadEntityTexts() {
+        const auto n = std::count_if(m_texts.begin(), m_texts.end(),
+                                     [](const std::string& t) { return t.find("Not an Entity") != std::string::npos; });
+        m_texts.clear();
+        return static_cast<int>(n);
+    }
+
+private:
+    static int Record(int code, void* data) {
+        auto* self = static_cast<FailureTexts*>(GetMessageHookData());
+        if (code == MIL_MESSAGE_FAILURE_TEXT && self && data)
+            self->m_texts.emplace_back(static_cast<const char*>(data));
+        return 1;
+    }
+    MILMessageHook m_previous;
+    void* m_previousData;
+    std::vector<std::string> m_texts;
+};
+
+// Counts the profile segments of the module's region records; every one must name a live curve.
+int LiveProfileSegments(const CYMModule& module) {
+    int segments = 0;
+    const CMfgPtrList& records = module.GetTurnRegions();
+    int number = 0;
+    for (CMfgPtrList::POSITION pos = records.GetHeadPosition(); pos;) {
+        const auto* record = static_cast<const TqvRegionInfo*>(records.GetNext(pos));
+        ++number;
+        AQVList<QVProfileSegment*> profile;
+        record->GetProfile(profile);
+        for (int i = 0; i < profile.GetCount(); ++i) {
+            EXPECT_NE(profile[i]->GetCurve(), 0) << "region " << number << " segment " << i;
+            EXPECT_TRUE(IsCurveEntityLive(QVCurve(profile[i]->GetCurve())))
+                << "region " << number << " segment " << i << " names the dead curve " << profile[i]->GetCurve();
+            ++segments;
+        }
+    }
+    return segments;
+}
+
+// The turn runs make the profiles of the module's regions inside the recognition run's working
+// partition, which goes when the run ends; the records outlive the run and must keep live curves,
+// whether the mill-turn run brackets the process or the process runs alone.
+TEST_F(AddOnModule, KeptTurnRegionsHoldLiveProfilesAfterEveryRun) {
+    const std::string ring = (fs::path(KIVU_DATA_DIR) / "xt" / "ring.x_t").string();
+    if (!fs::exists(ring))
+        GTEST_SKIP() << "no sample " << ring;
+    ASSERT_NE(host.OpenFile(ring.c_str()), nullptr);
+    ASSERT_TRUE(PickTurnedFace(host));
+    CYMModule* module = GetActivePart()->GetModule();
+    FailureTexts failures;
+    ASSERT_TRUE(host.SendCommand(14689));
+    ASSERT_GT(module->GetTurnRegionCount(), 0);
+    EXPECT_GT(LiveProfileSegments(*module), 0) << "the mill-turn run gave no region a profile";
+    // Make Regions deletes the records of the run and their curves.
+    ASSERT_TRUE(module->MakeTurnRegions(1));
+    EXPECT_EQ(failures.TakeDeadEntityTexts(), 0);
+    // Turn features of every region, the process's own bracket the only one; run twice, the second
+    // run replaces the profiles the first one kept.
+    for (int run = 0; run < 2; ++run) {
+        SetModalAnswer([](CDialog* d) {
+            auto* dialog = static_cast<CYMRegionSelectionDlg*>(d);
+            HTREEITEM root = dialog->m_tree.GetRootItem();
+            for (HTREEITEM item = dialog->m_tree.GetChildItem(root); item;
+                 item = dialog->m_tree.GetNextSiblingItem(item)) {
+                dialog->m_tree.SelectItem(item);
+                dialog->OnAddRegion();
+            }
+            d->OnCommand(IDOK, BN_CLICKED);
+            return static_cast<INT_PTR>(IDOK);
+        });
+        module->RunTurnFeatures();
+        SetModalAnswer(nullptr);
+        EXPECT_GT(LiveProfileSegments(*module), 0) << "turn run " << run << " gave no region a profile";
+        EXPECT_EQ(failures.TakeDeadEntityTexts(), 0) << "turn run " << run;
+    }
+    ASSERT_TRUE(module->MakeTurnRegions(1));
+    EXPECT_EQ(failures.TakeDeadEntityTexts(), 0);
+    TakeMessageBoxes();
 }
 
 TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {

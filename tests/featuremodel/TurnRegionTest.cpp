@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MilFixtures.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/TurnRegions.h"
@@ -103,6 +110,74 @@ TEST(TurnRegions, RecordsOwnTheirProfileButNotTheirFeatures) {
     }
     EXPECT_EQ(CMfgFeature::IsLiveFeature(pocket), 1);
     delete pocket;
+}
+
+// A profile of the block's bottom edges (lines and the corner arc), each segment on its own copy of
+// the edge's curve; the copies live where the body lives.
+void MakeEdgeProfile(const miltest::Prism& block, TqvRegionInfo& record) {
+    AQVList<QVProfileSegment*> profile;
+    for (int edge : block.bottomEdges) {
+        const QVEdge e(edge);
+        const QVPosition s = e.MILEdge::GetStartPos().Value(), t = e.MILEdge::GetEndPos().Value();
+        const double a[3] = {s.x(), s.y(), s.z()}, b[3] = {t.x(), t.y(), t.z()};
+        profile.Append(new QVProfileSegment(e.GetCurve().GetTag(), a, b, 0));
+    }
+    record.SetProfile(profile);
+}
+
+double DistanceToSegmentCurve(const QVProfileSegment& segment, const double p[3]) {
+    QVPosition closest;
+    double t = 0.0;
+    const QVPosition at(p[0], p[1], p[2]);
+    QVCurve(segment.GetCurve()).GetClosestPoint(at, closest, &t);
+    return at.distance(closest);
+}
+
+// Curves made during a recognition run live in its working partition and go with it; a record kept
+// past the run takes copies of its profile's curves out first, the same curves, and deletes them
+// with itself. Outside a run the curves stay as they are.
+TEST(TurnRegions, RecordsKeepTheirProfileCurvesPastTheRecognitionRun) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeFilletedBlock();
+    ASSERT_NE(block.body, 0);
+    {
+        TqvRegionInfo outside;
+        MakeEdgeProfile(block, outside);
+        AQVList<QVProfileSegment*> profile;
+        outside.GetProfile(profile);
+        const int first = profile.GetCount() > 0 ? profile[0]->GetCurve() : 0;
+        EXPECT_EQ(outside.KeepProfilePastRun(), 0);
+        EXPECT_EQ(profile[0]->GetCurve(), first);
+    }
+    std::vector<int> made, kept;
+    {
+        TqvRegionInfo record;
+        TheModelOps().EnterWorkingPartition(QVBody(block.body));
+        ASSERT_NE(TheModelOps().GetWorkingPartition(), 0);
+        MakeEdgeProfile(block, record);
+        AQVList<QVProfileSegment*> profile;
+        record.GetProfile(profile);
+        ASSERT_EQ(profile.GetCount(), static_cast<int>(block.bottomEdges.size()));
+        for (int i = 0; i < profile.GetCount(); ++i) made.push_back(profile[i]->GetCurve());
+        EXPECT_EQ(record.KeepProfilePastRun(), profile.GetCount());
+        EXPECT_EQ(record.KeepProfilePastRun(), 0);  // already outside
+        TheModelOps().LeaveWorkingPartition(QVBody(block.body));
+        for (int i = 0; i < profile.GetCount(); ++i) {
+            const QVProfileSegment& segment = *profile[i];
+            kept.push_back(segment.GetCurve());
+            EXPECT_FALSE(IsCurveEntityLive(QVCurve(made[i]))) << i;
+            ASSERT_TRUE(IsCurveEntityLive(QVCurve(segment.GetCurve()))) << i;
+            double s[3], e[3], m[3];
+            segment.GetStartPos(s);
+            segment.GetEndPos(e);
+            segment.GetIntermediatePos(m);
+            EXPECT_LT(DistanceToSegmentCurve(segment, s), 1e-9) << i;
+            EXPECT_LT(DistanceToSegmentCurve(segment, e), 1e-9) << i;
+            EXPECT_LT(DistanceToSegmentCurve(segment, m), 1e-9) << i;
+        }
+        EXPECT_TRUE(std::find(kept.begin(), kept.end(), 0) == kept.end());
+    }
+    for (int curve : kept) EXPECT_FALSE(IsCurveEntityLive(QVCurve(curve))) << curve;
 }
 
 }  // namespace

@@ -210,6 +210,10 @@ public:
     void LeaveWorkingPartition(const QVBody& body);
     // The working partition of the run under way; 0 when none.
     int GetWorkingPartition() const { return m_workingPartition; }
+    // A curve that must outlive the run: for a curve of the working partition, an exact copy made in
+    // the partition that was current before the run (the original stays; the caller deletes it);
+    // the curve itself when no run is open or it lives elsewhere; 0 when no copy can be made.
+    int CopyCurveOutOfWorkingPartition(int curve);
 
 private:
     // The normal imprint with the farthest distance a curve may lie from the faces (0: only curves

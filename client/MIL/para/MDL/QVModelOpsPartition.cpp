@@ -74,3 +74,27 @@ void QVModelOps::LeaveWorkingPartition(const QVBody&) {
     PK_PARTITION_delete(working, &options);
 }
 
+// The identity transform of a curve makes its new curve in the current partition, which is the saved
+// one for the call: a copy would stay beside its original.
+int QVModelOps::CopyCurveOutOfWorkingPartition(int curve) {
+    PK_PARTITION_t of = 0;
+    if (!IsWorkingPartitionLive(m_workingPartition) || curve == 0 ||
+        PK_ENTITY_ask_partition(curve, &of) != PK_ERROR_no_errors)
+        return curve;
+    if (of != m_workingPartition) return curve;
+    PK_PARTITION_t current = 0;
+    if (!IsWorkingPartitionLive(m_savedPartition) || PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors ||
+        PK_PARTITION_set_current(m_savedPartition) != PK_ERROR_no_errors)
+        return 0;
+    PK_TRANSF_sf_t sf;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) sf.matrix[i][j] = i == j ? 1.0 : 0.0;
+    PK_TRANSF_t identity = PK_ENTITY_null;
+    PK_GEOM_t copy = PK_ENTITY_null;
+    if (PK_TRANSF_create(&sf, &identity) == PK_ERROR_no_errors &&
+        PK_GEOM_transform(curve, identity, 1.0e-8, &copy) != PK_ERROR_no_errors)
+        copy = PK_ENTITY_null;
+    if (identity != PK_ENTITY_null) PK_ENTITY_delete(1, &identity);
+    PK_PARTITION_set_current(current);
+    return copy;
+}
