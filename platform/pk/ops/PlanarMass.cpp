@@ -208,6 +208,15 @@ const geom::Curve* Carrier(const geom::Curve* c) {
   return c;
 }
 
+// The carrier of a fin's curve use, with the use in `use`; null when the fin has no use of a curve
+// or its interval is not a finite, ordered one.
+const geom::Curve* FinCarrier(const store::Session& s, const store::Fin& fin, geom::CurveUse& use) {
+  if (!geom::FinCurveUse(s, fin, use) || !use.geom) return nullptr;
+  const double lo = use.interval.low, hi = use.interval.high;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return nullptr;
+  return Carrier(use.geom.get());
+}
+
 // The B-curve's knots strictly inside (a, b), repeated by whole periods for a periodic curve.
 std::vector<double> KnotsInside(const geom::BCurve& b, double lo, double hi) {
   std::vector<double> cuts;
@@ -352,11 +361,9 @@ bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& are
       const store::Edge* e = s.Get<store::Edge>(fr->edge);
       if (!e || !e->curve || fr->curve) return false;
       geom::CurveUse use;
-      if (!geom::FinCurveUse(s, *fr, use) || !use.geom) return false;
-      const geom::Curve* c = Carrier(use.geom.get());
+      const geom::Curve* c = FinCarrier(s, *fr, use);
       if (!c) return false;
       const double lo = use.interval.low, hi = use.interval.high;
-      if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return false;
       any = true;
       if (c->Kind() == geom::CurveKind::Line) {
         if (Norm(Cross(Normalized(static_cast<const geom::Line*>(c)->Data().direction), axis)) > kTol) return false;
@@ -416,11 +423,9 @@ bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
         continue;
       }
       geom::CurveUse use;
-      if (!geom::FinCurveUse(s, *fr, use) || !use.geom) return false;
-      const geom::Curve* c = Carrier(use.geom.get());
+      const geom::Curve* c = FinCarrier(s, *fr, use);
       if (!c) return false;
       const double lo = use.interval.low, hi = use.interval.high;
-      if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return false;
       any = true;
       if (c->Kind() == geom::CurveKind::Line) {
         const Vec3 d = Normalized(static_cast<const geom::Line*>(c)->Data().direction);
