@@ -3,6 +3,7 @@
 // rounding.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "ffeature/topology/QVHoleNCMcInfo.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleEntryPoints.h"
+#include "holes/HoleRecognizerOptions.h"
 #include "holes/HoleStepAttributes.h"
 #include "holes/chains/QVHoleLayer.h"
 #include "holes/coaxial/QVCoaxialChainBuilder.h"
@@ -434,6 +436,50 @@ TEST(HoleEntryPoints, NurbsCopiesGiveTheSameHolesAndChains) {
         EXPECT_EQ(holeCounts[1], holeCounts[0]);
         EXPECT_EQ(chainCounts[1], chainCounts[0]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The face of the body on a cylinder of the radius (mm).
+int CylinderFaceOfRadius(int body, double radius) {
+    for (int f : holefixtures::HoleFixtureFaces(body)) {
+        QVPosition p;
+        double r = 0, h = 0;
+        QVUnitVector a;
+        if (QVFace(f).GetConeParams(p, r, h, a).IsOk() && std::fabs(r - radius * 1e-3) < 1e-7) return f;
+    }
+    return 0;
+}
+
+// Recognized among given faces, a convex cylinder (a hub's outside) is no hole and a concave one (its
+// bore) is: on analytic surfaces and B-surfaces, short and long, with the seams anywhere round the
+// axis (where an edge's middle may meet a seam's end).
+TEST(HoleEntryPoints, OnFacesAHubIsNoHoleAndItsBoreIs) {
+    HoleRecognizerOptions options;
+    options.SetRecognizeBoss(0);
+    options.SetRecognizePartialBoss(0);
+    options.SetRecognizePartialHoleWithInteraction(1);
+    options.SetRecognizeHoleWithProtrusion(1);
+    for (bool nurbs : {false, true})
+        for (double seam : {0.0, 0.5 * M_PI, M_PI + 0.08, 1.5 * M_PI})
+            for (double hub : {3.0, 12.0}) {
+                SCOPED_TRACE(testing::Message() << (nurbs ? "B-surfaces" : "analytic") << ", seam at " << seam
+                                                << ", hub " << hub << " high");
+                const int body = holefixtures::MakeBoredHub(hub, seam, nurbs);
+                ASSERT_NE(body, 0);
+                for (const auto& [radius, holes] : {std::pair{4.5, 0}, std::pair{2.0, 1}}) {
+                    const int face = CylinderFaceOfRadius(body, radius);
+                    ASSERT_NE(face, 0) << "radius " << radius;
+                    AQVList<int> faces;
+                    faces.Append(face);
+                    AQVList<QVHoleFeature*> found;
+                    EXPECT_TRUE(aqv_status_ok(aqv_recognize_holes_on_faces(faces, &found, &options, nullptr)));
+                    EXPECT_EQ(found.GetCount(), holes) << "radius " << radius;
+                    aqv_delete_hole_features(found);
+                }
+            }
 }
 
 }  // namespace

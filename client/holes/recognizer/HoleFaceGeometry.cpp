@@ -118,10 +118,21 @@ void QVHoleRecognizer::GetFaceSamplePoint(const QVFace& face, QVPosition& point,
         normal = GetFaceNormal(face, point);
         return;
     }
+    // The middle of an edge instead: the first edge where the face has a normal (none at a point
+    // the surface cannot parameterise, such as the seam's end on a closed B-surface). With none,
+    // the normal at the face's point nearest the surface's middle.
+    const QVPosition middle = point;
     QVTagList edges;
     face.GetEdges(edges);
-    if (edges.GetCount() > 0) point = QVEdge(edges[0]).GetMidPos();
-    normal = GetFaceNormal(face, point);
+    normal = QVNullUnitVector;
+    for (int i = 0; i < edges.GetCount() && normal == QVNullUnitVector; ++i) {
+        point = QVEdge(edges[i]).GetMidPos();
+        normal = GetFaceNormal(face, point);
+    }
+    if (normal == QVNullUnitVector) {
+        point = middle;
+        normal = GetFaceNormal(face, point);
+    }
 }
 
 int QVHoleRecognizer::IsPointOnAxis(const QVPosition& point, const QVPosition& axisPoint,

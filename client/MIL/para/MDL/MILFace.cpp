@@ -26,6 +26,13 @@ MILResult<QVUnitVector> MILFace::GetNormalAtPoint(const QVPosition& position) co
             result.SetStatus(param.GetStatus());
             return result;
         }
+        // No parameters there either (a corner of a bounded B-surface, where the closed surface
+        // meets its own seam): no normal, rather than the surface's normal at (0, 0), which may
+        // lie anywhere or outside the surface's range.
+        if (param.GetValue() == 0) {
+            result.SetStatus(MIL_NOT_APPLICABLE);
+            return result;
+        }
     }
     QVPosition point;
     QVVector normal;

@@ -16,6 +16,7 @@
 #include "MIL/para/MDL/MILSurface.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
+#include "NurbsFaceFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/store/Store.h"
 
@@ -247,3 +248,37 @@ TEST(MilFaceLayerTest, FaceCoEdgeWalkEndsOnABrokenRing) {
     EXPECT_LE(coedges.num_entry(), 4);
     EXPECT_NE(coedges.find(fin), 0);
 }
+
+namespace {
+
+// A whole turn of a B-surface cylinder: at points round the turn, on the face and beyond its ends
+// (whose nearest face points are on its rims, the seam's ends among them), the face's normal is
+// radial with one sense throughout, or there is none; never the normal of some other point.
+TEST(MilFaceLayer, NormalOfWholeTurnBSurfaceCylinderIsRadialOrNone) {
+    const double radius = 2.0;
+    const miltest::NurbsFrame frame = miltest::GetNurbsFrame();
+    const QVUnitVector y = normalise(frame.axis * frame.xAxis);
+    // The seam at the frame's X axis, and across the axis from it (as exports place it).
+    for (double start : {0.0, M_PI + 0.08}) {
+        SCOPED_TRACE(testing::Message() << "seam at " << start);
+        const int face = miltest::MakeNurbsCylinderTurn(radius, start);
+        ASSERT_NE(face, 0);
+        int senses[2] = {0, 0};
+        for (double angle : {start, start + 1e-9, 0.5 * M_PI, M_PI, 1.5 * M_PI, start + 2.0 * M_PI - 1e-9}) {
+            const QVVector radial = std::cos(angle) * frame.xAxis + std::sin(angle) * y;
+            for (double height : {-0.5, 0.0, 1.5, 3.0, 3.5}) {
+                SCOPED_TRACE(testing::Message() << "angle " << angle << ", height " << height);
+                const QVPosition p = frame.origin + radius * radial + height * frame.axis;
+                const MILResult<QVUnitVector> normal = MILFace(face).GetNormalAtPoint(p);
+                if (normal.GetStatus() != MIL_OK) continue;
+                const double along = normal.GetValue() % radial;
+                EXPECT_GT(std::fabs(along), 1.0 - 1e-6);
+                ++senses[along > 0 ? 0 : 1];
+            }
+        }
+        EXPECT_GT(senses[0] + senses[1], 0);
+        EXPECT_TRUE(senses[0] == 0 || senses[1] == 0) << senses[0] << " outward, " << senses[1] << " inward";
+    }
+}
+
+}  // namespace

@@ -102,8 +102,8 @@ int MakeNurbsSphereFace(double radius, double u1, double v0, double v1) {
     return FaceOnNurbs(new Geom_SphericalSurface(Frame(), radius), 0.0, u1, v0, v1);
 }
 
-int MakeNurbsCylinderTurn(double radius) {
-    return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), 0.0, 2.0 * M_PI, 0.0, 3.0);
+int MakeNurbsCylinderTurn(double radius, double start) {
+    return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), start, start + 2.0 * M_PI, 0.0, 3.0);
 }
 
 int MakeNurbsSpherePatch(double radius) {

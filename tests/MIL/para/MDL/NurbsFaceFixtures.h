@@ -26,7 +26,8 @@ int MakeNurbsConeFace(double radius, double angle);    // radius at the origin, 
 int MakeNurbsSpherePatch(double radius);               // centred at the origin, away from the poles
 // The sphere over longitudes 0 .. u1 and latitudes v0 .. v1 (the poles at -pi/2 and pi/2).
 int MakeNurbsSphereFace(double radius, double u1, double v0, double v1);
-int MakeNurbsCylinderTurn(double radius);              // a whole turn about the axis, height 3
+// A whole turn about the axis from angle `start` (the seam there), height 3.
+int MakeNurbsCylinderTurn(double radius, double start = 0.0);
 int MakeNurbsTorusFace(double major, double minor);    // centred at the origin about the axis
 // A cubic profile in the frame's XZ plane (distance from the axis 2 .. 3.5, height 0 .. 3, no
 // circle and no line) spun 2 radians about the axis.
