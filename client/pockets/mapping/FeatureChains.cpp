@@ -77,19 +77,18 @@ void CMfgMcPocketMapper::MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CM
     // whatever the widths give: the widths find walls only among the side faces, which a sharp
     // groove (its side faces are the blends around its end faces' outer loops) has none of, and
     // such a groove would otherwise show a height of 0.
-    static const double kNoVector[3] = {0.0, 0.0, 0.0};
     const int state = milling->GetClosedProfileState();
+    bool measured = false;
     if (state == 0) {
         const int first = parameterizer.ComputeUnderCutWidth1(milling);
         const int second = parameterizer.ComputeUnderCutWidth2(milling);
         parameterizer.ComputeHeight(milling);
-        if (first == 1 && second == 1) {
+        measured = first == 1 && second == 1;
+        if (measured)
             parameterizer.ComputeProfileSketchAndCentroid(milling);
-        } else {
-            milling->SetProfileVector(kNoVector);
-            milling->SetLoopValue(0.0);
-        }
-    } else if (state == 2) {
+    }
+    if ((state == 0 && !measured) || state == 2) {
+        static const double kNoVector[3] = {0.0, 0.0, 0.0};
         milling->SetProfileVector(kNoVector);
         milling->SetLoopValue(0.0);
     }
