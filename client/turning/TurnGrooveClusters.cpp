@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/QVFace.h"
@@ -111,6 +112,54 @@ double AxialLengthOf(int face, int kind, const double turningAxis[3]) {
 
 }  // namespace
 
+// A row of groove profiles as the cluster search grows it: the first profile's neighbour elements
+// fix the radius every later profile's two neighbours must have, and the first spacing the one every
+// later spacing must keep (within the linear tolerance).
+class UniformRun {
+public:
+    UniformRun(const CMfgTurnFeatureMapper& mapper, CMfgGrooveProfileFeature* first) : mapper(mapper) {
+        CMfgTurnFeature* second = nullptr;
+        mapper.GetNeighbourElements(first, reference, second);
+        if (reference && (!second || CMfgTurnFeatureMapper::HaveEqualRadii(reference, second))) kept.push_back(first);
+    }
+    // Whether the first profile can start a row at all.
+    bool Started() const { return !kept.empty(); }
+    // Takes the profile into the row when it continues it; false ends the row.
+    bool Extend(CMfgGrooveProfileFeature* profile) {
+        if (kept.empty()) return false;
+        CMfgTurnFeature *a = nullptr, *b = nullptr;
+        mapper.GetNeighbourElements(profile, a, b);
+        if (!a || !b || !CMfgTurnFeatureMapper::HaveEqualRadii(reference, a) ||
+            !CMfgTurnFeatureMapper::HaveEqualRadii(reference, b))
+            return false;
+        double d = 0.0;
+        mapper.GetAxialSpacing(dynamic_cast<CMfgTurnFeature*>(kept.back()), profile, d);
+        if (spacing == 0.0)
+            spacing = d;
+        else if (std::fabs(d - spacing) >= QV_RESABS)
+            return false;
+        kept.push_back(profile);
+        return true;
+    }
+    // A row of two profiles or more: its profiles and their grooves appended, true.
+    bool Finish(CMfgPtrList& profiles, CMfgPtrList& grooves) const {
+        if (kept.size() < 2) return false;
+        for (CMfgGrooveProfileFeature* p : kept) {
+            profiles.AddTail(p);
+            CMfgPtrList external;
+            if (CMfgGrooveFeature* groove = CMfgTurnFeatureMapper::GetGrooveOfProfile(p, external))
+                grooves.AddTail(groove);
+        }
+        return true;
+    }
+
+private:
+    const CMfgTurnFeatureMapper& mapper;
+    CMfgTurnFeature* reference = nullptr;
+    double spacing = 0.0;
+    std::vector<CMfgGrooveProfileFeature*> kept;
+};
+
 int CMfgTurnFeatureMapper::CompareAlongAxis(CMfgFeature* a, CMfgFeature* b) const {
     if (!a || !b) return 1;
     // Substitutes of substitutes are followed a few steps at most.
@@ -209,49 +258,68 @@ void CMfgTurnFeatureMapper::MapUniformGrooveClusters(CMfgPtrList& profiles, CMfg
     }
     std::map<CMfgFeature*, CMfgGrooveProfileFeature*> owner;
     for (size_t i = 0; i < grooves.size(); ++i) owner.emplace(grooves[i], owners[i]);
-    auto ownerOf = [&](CMfgFeature* groove) { return owner[groove]; };
     std::vector<CMfgFeature*> sorted = grooves;
     MergeSort(sorted, [this](CMfgFeature* x, CMfgFeature* y) { return CompareAlongAxis(x, y) < 0; });
+    // The outer grooves in axial order; a run only ever takes outer grooves after its first one.
+    // `nextOuter` leads past the outer grooves a cluster took, so that no walk passes them again.
+    const size_t n = sorted.size();
+    std::vector<size_t> outerOf(n + 1, 0), outer;
+    for (size_t i = 0; i < n; ++i) {
+        outerOf[i] = outer.size();
+        if (static_cast<CMfgGrooveFeature*>(sorted[i])->GetFeatureLocation() == 1) outer.push_back(i);
+    }
+    outerOf[n] = outer.size();
+    std::vector<size_t> nextOuter(outer.size() + 1);
+    for (size_t i = 0; i <= outer.size(); ++i) nextOuter[i] = i;
+    auto liveOuter = [&](size_t i) {
+        size_t root = i;
+        while (nextOuter[root] != root) root = nextOuter[root];
+        while (nextOuter[i] != root) i = std::exchange(nextOuter[i], root);
+        return root;
+    };
+    std::vector<char> taken(n, 0);
     std::vector<CMfgGrooveProfileFeature*> absorbed;
-    for (size_t k = 0; k < sorted.size();) {
+    for (size_t k = 0; k < n; ++k) {
+        if (taken[k]) continue;
         auto* g = static_cast<CMfgGrooveFeature*>(sorted[k]);
-        CMfgPtrList run;
-        run.AddTail(ownerOf(g));
-        int count = 1;
-        for (size_t j = k + 1; j < sorted.size(); ++j) {
-            auto* h = static_cast<CMfgGrooveFeature*>(sorted[j]);
-            if (h->GetFeatureLocation() != 1) continue;
-            if (!AreGroovesUniform(g, h)) break;
-            run.AddTail(ownerOf(h));
-            ++count;
+        // The run grows one groove at a time and ends at the first groove that is not uniform with
+        // the first or whose neighbours do not continue the row: the cluster is the longest such
+        // prefix, and a first groove whose neighbours fail costs no comparison at all.
+        UniformRun run(*this, owner[g]);
+        std::vector<size_t> row;  // the places in `outer` of the grooves the run took after g
+        for (size_t j = run.Started() ? liveOuter(outerOf[k + 1]) : outer.size(); j < outer.size();
+             j = liveOuter(j + 1)) {
+            auto* h = static_cast<CMfgGrooveFeature*>(sorted[outer[j]]);
+            if (!AreGroovesUniform(g, h) || !run.Extend(owner[h])) break;
+            row.push_back(j);
         }
-        CMfgPtrList members;
+        CMfgPtrList profilesOfRun, members;
         CMfgFeature* made = nullptr;
-        if (count > 1 && CollectUniformRun(run, members)) made = CMfgFeatureFactory().CreateFeature(kClusterCode, nullptr);
+        if (run.Finish(profilesOfRun, members)) made = CMfgFeatureFactory().CreateFeature(kClusterCode, nullptr);
         auto* cluster = dynamic_cast<CMfgGrooveProfileFeature*>(made);
         if (!cluster) {
             delete made;
-            ++k;
             continue;
         }
         SortClusterMembers(members);
         cluster->SetMemberFeatures(members);
         SetClusterParameters(cluster);
         clusters.AddTail(cluster);
-        const std::vector<CMfgFeature*> taken = ItemsOf(members);
-        const std::set<CMfgFeature*> inCluster(taken.begin(), taken.end());
-        std::vector<CMfgFeature*> left;
-        for (CMfgFeature* s : sorted)
-            if (!inCluster.count(s)) left.push_back(s);
-        sorted.swap(left);
-        for (CMfgFeature* p : ItemsOf(run)) absorbed.push_back(static_cast<CMfgGrooveProfileFeature*>(p));
-    }
-    for (CMfgGrooveProfileFeature* p : absorbed) {
-        if (CMfgPtrList::POSITION at = profiles.Find(p)) {
-            profiles.RemoveAt(at);
-            delete p;
+        // The cluster's grooves are g and the row's: none of them starts or joins a run again.
+        taken[k] = 1;
+        if (outerOf[k] < outer.size() && outer[outerOf[k]] == k) nextOuter[outerOf[k]] = outerOf[k] + 1;
+        for (size_t j : row) {
+            taken[outer[j]] = 1;
+            nextOuter[j] = j + 1;
         }
+        for (CMfgFeature* p : ItemsOf(profilesOfRun)) absorbed.push_back(static_cast<CMfgGrooveProfileFeature*>(p));
     }
+    const std::set<CMfgFeature*> marked(absorbed.begin(), absorbed.end());
+    std::vector<CMfgFeature*> kept;
+    for (CMfgFeature* f : ItemsOf(profiles))
+        if (!marked.count(f)) kept.push_back(f);
+    Refill(profiles, kept);
+    for (CMfgFeature* p : marked) delete p;
     featuresOnFaces.clear();
 }
 
@@ -301,32 +369,12 @@ int CMfgTurnFeatureMapper::HaveMatchingFaces(CMfgFeature* a, CMfgFeature* b) con
 int CMfgTurnFeatureMapper::CollectUniformRun(CMfgPtrList& profiles, CMfgPtrList& grooves) const {
     if (profiles.GetCount() < 2) return 0;
     const std::vector<CMfgFeature*> candidates = ItemsOf(profiles);
-    CMfgTurnFeature *reference = nullptr, *second = nullptr;
-    GetNeighbourElements(dynamic_cast<CMfgGrooveProfileFeature*>(candidates[0]), reference, second);
-    if (!reference) return 0;
-    if (second && !HaveEqualRadii(reference, second)) return 0;
-    std::vector<CMfgFeature*> kept = {candidates[0]};
-    double spacing = 0.0;
-    for (size_t i = 1; i < candidates.size(); ++i) {
-        auto* p = dynamic_cast<CMfgGrooveProfileFeature*>(candidates[i]);
-        CMfgTurnFeature *a = nullptr, *b = nullptr;
-        GetNeighbourElements(p, a, b);
-        if (!a || !b || !HaveEqualRadii(reference, a) || !HaveEqualRadii(reference, b)) break;
-        double d = 0.0;
-        GetAxialSpacing(dynamic_cast<CMfgTurnFeature*>(kept.back()), p, d);
-        if (spacing == 0.0)
-            spacing = d;
-        else if (std::fabs(d - spacing) >= QV_RESABS)
-            break;
-        kept.push_back(p);
-    }
-    if (kept.size() < 2) return 0;
-    Refill(profiles, kept);
-    for (CMfgFeature* p : kept) {
-        CMfgPtrList external;
-        if (CMfgGrooveFeature* groove = GetGrooveOfProfile(dynamic_cast<CMfgGrooveProfileFeature*>(p), external))
-            grooves.AddTail(groove);
-    }
+    UniformRun run(*this, dynamic_cast<CMfgGrooveProfileFeature*>(candidates[0]));
+    for (size_t i = 1; i < candidates.size() && run.Extend(dynamic_cast<CMfgGrooveProfileFeature*>(candidates[i]));)
+        ++i;
+    CMfgPtrList kept;
+    if (!run.Finish(kept, grooves)) return 0;
+    Refill(profiles, ItemsOf(kept));
     return 1;
 }
 

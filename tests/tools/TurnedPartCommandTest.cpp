@@ -107,12 +107,14 @@ TEST(TurningFamily, GroovesAndElementsOfTurnedPartsWithTheirSizes) {
 
 namespace {
 
-// A shaft of radius 10 over [0, 60] with a groove of width 2 down to radius 8.5 at each start.
-turntest::Fixture GroovedShaft(const char* name, const std::vector<double>& starts) {
+// A shaft of radius 10 over [0, 60] with a groove of width 2 down to radius 8.5 at each start; with
+// `firstRadius` the stretch before the first groove has that radius instead.
+turntest::Fixture GroovedShaft(const char* name, const std::vector<double>& starts, double firstRadius = 10) {
     turntest::Fixture f;
     f.name = name;
-    f.profile = {{0, 0}, {10, 0}};
+    f.profile = {{0, 0}, {firstRadius, 0}};
     for (double z : starts) {
+        if (f.profile.size() == 2 && firstRadius != 10) f.profile.push_back({firstRadius, z});
         f.profile.push_back({10, z});
         f.profile.push_back({8.5, z});
         f.profile.push_back({8.5, z + 2});
@@ -175,6 +177,10 @@ TEST(TurningFamily, RowsOfEqualGroovesBecomeUniformGrooveClusters) {
         {GroovedShaft("SixGrooves", {8, 14, 20, 26, 32, 38}), 1, 6, 0},
         // The third spacing is a millimetre longer: three grooves form the row, the fourth stands alone.
         {GroovedShaft("UnevenRow", {10, 16, 22, 29}), 1, 3, 1},
+        // The first cut follows a lower stretch and is a step of the end profile, not a groove of the
+        // row; the three grooves after it are the row.
+        {GroovedShaft("LowStretchBeforeRow", {4, 10, 16, 22}, 9.5), 1, 3, 0},
+        {GroovedShaft("TenGrooves", {2, 7, 12, 17, 22, 27, 32, 37, 42, 47}), 1, 10, 0},
     };
     for (const Case& c : cases) {
         for (bool bsurface : {false, true}) {
