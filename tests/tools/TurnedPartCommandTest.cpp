@@ -4,8 +4,10 @@
 // turned feature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -272,6 +274,71 @@ TEST(TurningFamily, ShaftEndsBecomeEndProfilesWithTheirStretches) {
                 EXPECT_EQ(f.faces.size(), faces.size() + c.walls);
                 for (const auto& face : f.faces) faces.erase(face.index);
                 EXPECT_TRUE(faces.empty());
+            }
+        }
+    }
+}
+
+namespace {
+
+// A hub of bore radius b and outer radius r, h high, with 45-degree chamfers c wide on all four
+// rims; with slots, cut through its rim like a wheel between its teeth, so that the outer faces of
+// revolution are split into sectors.
+turntest::Fixture ChamferedHub(const char* name, double b, double r, double h, double c, int slots, double turn) {
+    turntest::Fixture f;
+    f.name = name;
+    f.profile = {{b + c, 0}, {r - c, 0}, {r, c}, {r, h - c}, {r - c, h}, {b + c, h}, {b, h - c}, {b, c}};
+    f.slots = slots;
+    f.slotDepth = (r - b) / 4;
+    f.slotWidth = 2 * std::numbers::pi * r / (slots > 0 ? slots : 1) / 3;
+    f.turn = turn;
+    return f;
+}
+
+std::set<int> FaceSet(const FeatureRecord& f) {
+    std::set<int> out;
+    for (const auto& face : f.faces) out.insert(face.index);
+    return out;
+}
+
+}  // namespace
+
+// A part and its copy on B-surfaces give the same turned features: the same kinds in the same
+// order, on the same faces, with the same sizes. Bored hubs with chamfered rims, whole and with
+// their rims slotted into sectors (the chamfers then are sectors of cones and the slot walls, on
+// B-surfaces, are sampled), of several sizes and with the copy's seams at several angles.
+TEST(TurningFamily, BSurfaceCopiesOfBoredHubsGiveTheAnalyticPartsFeatures) {
+    const std::vector<turntest::Fixture> hubs = {
+        ChamferedHub("Bushing", 5, 10, 20, 0.5, 0, 0),
+        ChamferedHub("SmallSlottedHub", 2.5, 4.9, 10, 0.4, 18, 0),
+        ChamferedHub("SlottedHubTurned", 2.5, 4.9, 10, 0.4, 18, 7.5),
+        ChamferedHub("WideSlottedHub", 20, 60, 30, 2, 12, 0),
+        ChamferedHub("WideSlottedHubTurned", 20, 60, 30, 2, 12, 100),
+        ChamferedHub("LongSlottedHub", 8, 12, 80, 1, 6, 33),
+    };
+    for (const turntest::Fixture& hub : hubs) {
+        SCOPED_TRACE(hub.name);
+        const TurnedRun analytic = RunTurning(hub, false);
+        const TurnedRun copy = RunTurning(hub, true);
+        // The bore and the outside are each found: elements and an end profile on both sides.
+        EXPECT_GE(analytic.Count(19), 1);
+        EXPECT_GE(analytic.Count(22), 1);
+        EXPECT_GE(analytic.Count(20), 1);
+        EXPECT_GE(analytic.Count(23), 1);
+        ASSERT_EQ(copy.features.size(), analytic.features.size());
+        for (size_t i = 0; i < analytic.features.size(); ++i) {
+            const FeatureRecord& a = analytic.features[i];
+            const FeatureRecord& c = copy.features[i];
+            SCOPED_TRACE(a.cls);
+            EXPECT_EQ(c.type, a.type);
+            EXPECT_EQ(FaceSet(c), FaceSet(a));
+            EXPECT_EQ(c.members, a.members);
+            ASSERT_EQ(c.parameters.size(), a.parameters.size());
+            for (size_t k = 0; k < a.parameters.size(); ++k) {
+                EXPECT_EQ(c.parameters[k].first, a.parameters[k].first);
+                EXPECT_NEAR(c.parameters[k].second, a.parameters[k].second,
+                            1e-9 * std::max(1.0, std::fabs(a.parameters[k].second)))
+                    << a.parameters[k].first;
             }
         }
     }

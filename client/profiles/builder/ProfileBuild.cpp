@@ -16,6 +16,9 @@
 namespace {
 
 constexpr double kBuildEps = 1e-8;
+// How far, relative to its radius, a cone made from a B-surface's fitted parameters may pass from
+// the face's inner point.
+constexpr double kConeCopyTolerance = 1e-6;
 
 void BuildDeleteCurves(QVTagList& curves) {
     for (int i = 0; i < curves.num_entry(); ++i) {
@@ -38,8 +41,9 @@ int BuildIsConvexCylinder(const QVFace& face) {
     return (face.GetNormalAtPos(inner) % (inner - foot)) > 0.0 ? 1 : 0;
 }
 
-// The plane or cylinder that the face's B-surface is within tolerance, as a new surface; null
-// when it is neither.
+// The plane, cylinder or cone that the face's B-surface is within tolerance, as a new surface;
+// null when it is none of them. A cone is kept only when it passes through the face's inner point:
+// a sector of a turned chamfer then meets a section plane that misses the sector itself.
 QVSurface BuildAnalyticCopyOfFace(const QVFace& face) {
     QVSurface made;
     QVPosition point;
@@ -51,9 +55,23 @@ QVSurface BuildAnalyticCopyOfFace(const QVFace& face) {
     if (GetFaceSurfaceKind(face) != 1) return made;
     double radius = 0.0, halfAngle = 0.0;
     const MILResult<int> cone = face.GetConeParams(point, radius, halfAngle, direction);
-    if (cone.GetStatus() != 0 || cone.GetValue() != 1 || !(radius > 0.0) || std::fabs(halfAngle) > QV_RESNOR)
+    if (cone.GetStatus() != 0 || cone.GetValue() != 1 || !(radius > 0.0)) return made;
+    if (std::fabs(halfAngle) <= QV_RESNOR) {
+        TheModelOps().CreateCylinder(radius, point, QVVector(direction), made);
         return made;
-    TheModelOps().CreateCylinder(radius, point, QVVector(direction), made);
+    }
+    if (!(std::fabs(halfAngle) < 1.5)) return made;
+    const QVVector axis(direction);
+    QVVector across = axis * (std::fabs(direction.x()) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0));
+    across = across * (1.0 / across.len());
+    TheModelOps().CreateCone(&radius, &halfAngle, point, axis, across, made);
+    if (made.IsNull()) return made;
+    const QVPosition inner = GetFaceInnerPoint(face);
+    QVPosition nearest;
+    if (made.GetClosestPoint(inner, nearest).GetValue() != 1 || nearest.distance(inner) > kConeCopyTolerance * radius) {
+        made.Delete();
+        made = QVSurface();
+    }
     return made;
 }
 

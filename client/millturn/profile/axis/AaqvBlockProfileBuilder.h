@@ -42,6 +42,8 @@ struct AaqvBpFaceSpan {
     QVInterval interval;
     QVFace face;
     double radius = -1.0;
+    // How far the radius may lie above the face's reach: the margin that a sampled measure adds.
+    double slack = 0.0;
 };
 
 // The meridian of one face of revolution: a curve in the half-plane y = 0, the parameters of the

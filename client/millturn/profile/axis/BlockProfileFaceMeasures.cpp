@@ -396,12 +396,15 @@ int AaqvBlockProfileBuilder::AddFaceSpan(const QVFace& face) {
     int kind = 7, approximated = 0;
     GetFaceSurfaceKindAndApprox(face, kind, approximated);
     QVInterval interval;
-    double radius = -1.0;
+    double radius = -1.0, slack = 0.0;
     if (m_simplify || type == 4 || approximated) {
         double largest = 0.0;
         if (TheModelOps().GetFaceRadialExtent(face, QVPosition(0, 0, 0), QVVector(0, 0, 1), largest,
                                               interval))
             radius = largest;
+        // The sampled radius is the reach plus at most the sampling margin: a B-surface copy of a
+        // face that ends on a face of revolution reaches no further than that face.
+        if (!m_simplify) slack = blockprofile::kSampledRadiusMargin;
     } else if (type == 1) {
         radius = ConeRadius(face, interval);
     } else if (type == 3) {
@@ -418,6 +421,7 @@ int AaqvBlockProfileBuilder::AddFaceSpan(const QVFace& face) {
     span.interval = interval;
     span.face = face;
     span.radius = radius;
+    span.slack = slack;
     m_faceSpans.Add(span);
     return 1;
 }

@@ -211,7 +211,10 @@ int AaqvBlockProfileBuilder::OuterSegmentOver(double& r, const QVFace& F, double
             return 1;
         }
         int wins = 0;
-        if (best > r - QV_RESABS) {
+        double slack = 0.0;
+        for (int k = 0; k < m_faceSpans.GetCount(); ++k)
+            if (m_faceSpans[k].face.GetTag() == F.GetTag()) slack = std::max(slack, m_faceSpans[k].slack);
+        if (best > r - slack - QV_RESABS) {
             wins = 1;
             r = best;
         } else {

@@ -11,6 +11,8 @@ namespace blockprofile {
 
 // End-point coincidence, on-curve tests and radius equality; no tolerance reset changes it.
 inline constexpr double kFine = 1e-8;
+// The margin that a sampled face radius carries above the largest sample (QVModelOps's radial extent).
+inline constexpr double kSampledRadiusMargin = 1e-4;
 // The radius of a bore slab that nothing bounds.
 inline constexpr double kNoBore = 1e10;
 
