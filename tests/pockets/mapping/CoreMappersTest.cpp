@@ -725,6 +725,8 @@ TEST_F(CoreMappers, ASlotThroughThePartIsAGroupOfItsWaysIn) {
     };
     const Case cases[] = {
         {"through slot", Box(15, -1, 10, 25, 41, 21), 3, 3},
+        {"round groove across the part", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp_Dir(0, 1, 0)), 5, 42).Shape(),
+         3, 3},
         {"slot open at one end", Box(15, -1, 10, 25, 30, 21), 1, 1},
         {"corner notch", Box(-1, -1, 10, 15, 15, 21), 1, 1},
     };
@@ -750,5 +752,31 @@ TEST_F(CoreMappers, ASlotThroughThePartIsAGroupOfItsWaysIn) {
             }
             EXPECT_EQ(std::set<CMfgFeature*>(group.begin(), group.end()).size(), group.size());
         }
+    }
+}
+
+// A full-turn groove in a face is a blind pocket round the core the groove leaves, which stands in
+// it as its island.
+TEST_F(CoreMappers, AFullTurnGrooveIsAPocketWithItsCoreAsIsland) {
+    const gp_Ax2 axis(gp_Pnt(20, 20, 15), gp_Dir(0, 0, 1));
+    const TopoDS_Shape ring = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(axis, 14, 6).Shape(),
+                                              BRepPrimAPI_MakeCylinder(axis, 10, 6).Shape()).Shape();
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface" : "analytic");
+        const int part = pockettest::ToBody(BRepAlgoAPI_Cut(Box(0, 0, 0, 40, 40, 20), ring).Shape(), nurbs);
+        ASSERT_NE(part, 0);
+        CoreRun run(part);
+        ASSERT_EQ(run.ran, 1);
+        ASSERT_EQ(run.features.GetCount(), 1);
+        auto* pocket = static_cast<CMfgMillingFeature*>(run.features.GetAt(run.features.GetHeadPosition()));
+        EXPECT_EQ(pocket->GetType(), 4);
+        EXPECT_EQ(pocket->GetEndType(), 1);
+        EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6);
+        CMfgPtrList islands;
+        pocket->GetIslands(islands);
+        ASSERT_EQ(islands.GetCount(), 1);
+        auto* core = static_cast<CMfgMillingFeature*>(islands.GetAt(islands.GetHeadPosition()));
+        EXPECT_EQ(core->GetType(), 8);
+        EXPECT_EQ(core->GetVolumeType(), 2);
     }
 }
