@@ -106,6 +106,13 @@ int ShaftEndGroove() {
     return groove.IsDone() ? FromShape(groove.Shape()) : 0;
 }
 int PlateRingGroove() { return Cut(Ring(20, 20, 10, 14, 15, 21)); }
+int ArcSlot(double bottom) {
+    const gp_Ax2 axis(gp_Pnt(20, 20, bottom), gp::DZ());
+    const double turn = 120.0 * M_PI / 180.0;
+    BRepAlgoAPI_Cut sector(BRepPrimAPI_MakeCylinder(axis, 14, 21 - bottom, turn).Shape(),
+                           BRepPrimAPI_MakeCylinder(axis, 10, 21 - bottom, turn).Shape());
+    return Cut(sector.Shape());
+}
 int ThroughSquareHole() { return Cut(Box(10, 10, -1, 30, 30, 21)); }
 int TwoSquareHoles() {
     BRepAlgoAPI_Cut first(Block(), Box(5, 10, -1, 15, 30, 21));

@@ -32,6 +32,9 @@ int AngledSlot();
 int ShaftEndGroove();
 // A full-turn groove of radii 10 and 14 about (20, 20), 5 deep, in the block's top face.
 int PlateRingGroove();
+// A slot along an arc of 120 degrees between the radii 10 and 14 about (20, 20), from z = bottom up
+// through the top (right through the block for a bottom below 0).
+int ArcSlot(double bottom);
 // A square hole [10, 30]^2 right through along z.
 int ThroughSquareHole();
 // Two square holes [5, 15] x [10, 30] and [25, 35] x [10, 30] right through along z.
@@ -65,8 +68,9 @@ int FaceNear(int body, double x, double y, double z);
 int Faults(int body);
 // The volume of a solid body.
 double VolumeOf(int body);
-// The same, integrated to a few parts in 1e13: the kernel's own integration of B-surface faces is
-// off by parts in 1e9, as much as the volumes it is meant to compare differ by.
+// The same, integrated with a tolerance of 1e-13 instead of the kernel's 1e-9: at 1e-9 the
+// volume of a part with curved B-surface faces is off by a few parts in 1e9, as much as the
+// volumes compared with it may differ by.
 double PreciseVolumeOf(int body);
 
 }  // namespace cftest
