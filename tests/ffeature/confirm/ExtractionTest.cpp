@@ -105,8 +105,8 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
             // the integration of curved B-surface faces wanders by about that much of each volume, and
             // the sum is held to 1e-9 of the part.
             EXPECT_NEAR(removed, change, 1e-9 * (v.nurbs ? before : std::fabs(change)));
-            // Every feature of these parts is a depression: with all of them extracted the part is
-            // whole again.
+            // With all its features extracted (the core standing in a full-turn groove taken off as
+            // a boss first) the part is whole again.
             if (expected == c.features[0] && expected > 0) {
                 EXPECT_NEAR(cftest::VolumeOf(*run.result), c.whole, 1e-6 * before);
             }
