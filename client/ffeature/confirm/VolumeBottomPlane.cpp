@@ -13,7 +13,7 @@
 
 namespace {
 
-double dot(const QVVector& a, const QVVector& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
+double plane_dot(const QVVector& a, const QVVector& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
 
 // A point on a planar face's plane, with its normal; 0 when the face is not planar.
 int plane_of(AQV_FACE* face, QVPosition& point, QVUnitVector& normal) {
@@ -71,7 +71,7 @@ int VolumeBottomPlane::Beyond(double d) const {
 
 int VolumeBottomPlane::PointSide(const QVPosition& point, const QVVector& normal, const QVPosition& planePoint,
                                  int& side) const {
-    const double d = dot(point - planePoint, normal);
+    const double d = plane_dot(point - planePoint, normal);
     if (std::fabs(d) < QV_RESABS) {
         side = 0;
         return 0;
@@ -215,7 +215,7 @@ int VolumeBottomPlane::EdgeProjectsInto(int coedge, int& ok, const QVPosition* p
     const MILFace clue(m_clue->m_tag);
     const QVUnitVector n = normalise(m_normal);
     auto projects = [&](const QVPosition& p) {
-        const double d = dot(p - m_planePoint, n);
+        const double d = plane_dot(p - m_planePoint, n);
         const QVPosition onPlane = p - QVVector(n.x() * d, n.y() * d, n.z() * d);
         return clue.IsPointOnFace(onPlane, 0).GetValue() == 1 ? 1 : 0;
     };
@@ -244,7 +244,7 @@ int VolumeBottomPlane::FaceStaysInside(int face, int& ok, AQV_FACE* reference) {
         for (const QVPosition& p : points) {
             const QVPosition closest = ref.GetClosestPointOn(p).GetValue();
             const QVUnitVector normal = ref.GetNormalAtPoint(closest).GetValue();
-            if (!Beyond(dot(p - closest, normal))) continue;
+            if (!Beyond(plane_dot(p - closest, normal))) continue;
             int hit = 0;
             EdgeProjectsInto(coedges[i], hit, &p);
             if (hit) return 1;
@@ -271,8 +271,8 @@ int VolumeBottomPlane::SelectBottomFaces(AQV_Lin_List& bottoms) {
             int ok = 0;
             if (!FaceStaysInside(p->m_tag, ok, nullptr) || !ok) continue;
         }
-        if (planar && dot(np, m_normal) >= -QV_RESABS && parallel(np, m_normal) != 0) {
-            const double t = std::fabs(dot(point - m_planePoint, normalise(m_normal)));
+        if (planar && plane_dot(np, m_normal) >= -QV_RESABS && parallel(np, m_normal) != 0) {
+            const double t = std::fabs(plane_dot(point - m_planePoint, normalise(m_normal)));
             if (t < QV_RESABS) continue;
             if (best < 0.0 || t < best - QV_RESABS) {
                 bottoms.clear();
@@ -305,7 +305,7 @@ int VolumeBottomPlane::CheckBottomParallels(AQV_Lin_List& bottoms, AQV_Lin_List&
         QVPosition qp;
         QVUnitVector nq;
         if (plane_of(q, qp, nq) && parallel(nq, nb) != 0) {
-            const double d = dot(qp - point, nb);
+            const double d = plane_dot(qp - point, nb);
             if (std::fabs(d) < QV_RESABS) {
                 if (!m_acceptCoplanar) return 0;
                 m_coplanar.add(q);

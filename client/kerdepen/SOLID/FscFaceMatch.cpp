@@ -69,6 +69,24 @@ void FscDeleteIfAlive(QVBody& body) {
 
 int PartLinkTag(int face) { return face ? GetPartLinkOfFace(QVFace(face)).GetTag() : 0; }
 
+int SolidFacesOnRecordSurfaces(const AQV_AFF* aff, int solid) {
+    if (!aff || !solid) return 0;
+    QVTagList solidFaces;
+    QVBody(solid).GetAllFaces(solidFaces);
+    std::vector<AQV_AFF_FACE*> entries;
+    CollectClosingThenFeatureEntries(aff, entries);
+    for (int i = 0; i < solidFaces.num_entry(); ++i) {
+        bool on = false;
+        for (const AQV_AFF_FACE* e : entries)
+            if (e->face && AreFacesOnSameSurface(QVFace(solidFaces[i]), QVFace(e->face))) {
+                on = true;
+                break;
+            }
+        if (!on) return 0;
+    }
+    return 1;
+}
+
 int MatchSolidFaces(AQV_AFF* aff, int solid, const FscMatchRules& rules) {
     if (!aff || !solid) return 0;
     QVTagList solidFaces;

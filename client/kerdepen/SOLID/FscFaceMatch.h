@@ -30,5 +30,8 @@ struct FscMatchRules {
     int unmatchedByControl = 1;
 };
 
+// 1 when every face of the solid lies on the surface of a face of the record (of either list).
+int SolidFacesOnRecordSurfaces(const AQV_AFF* aff, int solid);
+
 // Fills otherFace of the record's entries from the solid's faces; 1 on success.
 int MatchSolidFaces(AQV_AFF* aff, int solid, const FscMatchRules& rules);

@@ -1,5 +1,6 @@
 // The kernel method: the kernel closes copies of the feature's own faces into a solid, healing
-// the openings, and the solid is kept only when it passes the body check.
+// the openings, and the solid is kept only when it passes the body check and each of its faces lies
+// on the surface of a face of the record.
 #include "ffeature/control/AqvAff.h"
 #include "kerdepen/SOLID/FeatureSolid.h"
 #include "kerdepen/SOLID/FscFaceMatch.h"
@@ -26,7 +27,10 @@ int FSC_KERNL::create_solid() {
         FSC_TRACE("\tFAILURE : null feasolid");
         return 0;
     }
-    if (MDLBody(m_solid).CheckValid().GetValue() == 1) {
+    // A solid closed by a face of the kernel's own making (a patch over an opening that is not
+    // planar, such as the rim of a groove's half cylinder, where the part's top and end faces close
+    // the groove) is not the record's volume: the methods after this one close it by those faces.
+    if (MDLBody(m_solid).CheckValid().GetValue() == 1 && SolidFacesOnRecordSurfaces(m_aff, m_solid)) {
         FSC_TRACE("\tSUCCESS");
         return 1;
     }

@@ -9,6 +9,8 @@
 // posted to the application as a failure record with its reason).
 #pragma once
 
+#include <vector>
+
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
@@ -90,14 +92,24 @@ protected:
     // chamfer and fillet features are taken out of them. 1 when one of those features is a bottom
     // blend (a side face of it is a FaceIds5 face) whose springs are split apart, else 0.
     int AssignFaceLists(AQS* shape, CMfgMillingFeature* feature);
-    void MapSlot(AQS* shape, CMfgMillingFeature* feature);
-    void MapBoss(AQS* shape, CMfgMillingFeature* feature);
+    // A slot (or boss) and the same feature as reached through each planar end face that offers
+    // another direction of access: the shape is re-derived along it (the shape keeps the last
+    // direction) and each reach that is still a slot (boss) joins the group. With the profile
+    // filter, slots without both profile sheets leave a group of several (and are deleted). The
+    // group's first feature, owning the others through its chain of next features; null when the
+    // filter left none (the given feature is then deleted).
+    CMfgMillingFeature* MapSlot(AQS* shape, CMfgMillingFeature* feature);
+    CMfgMillingFeature* MapBoss(AQS* shape, CMfgMillingFeature* feature);
+    // Fill a slot or boss: the milling feature, then its slot type from the shape kind.
+    void FillSlot(AQS* shape, CMfgMillingFeature* feature);
+    void FillBoss(AQS* shape, CMfgMillingFeature* feature);
     FTree* GetFeatureTree() const { return m_tree; }
     // Takes over the tree (a tree held before is deleted).
     void AdoptFeatureTree(FTree* tree);
     CMfgPtrList& MappedFeatures() { return m_features; }
 
 private:
+    std::vector<CMfgMillingFeature*> MapSlotGroup(AQS* shape, CMfgMillingFeature* feature, int type);
     int Run(AQVList<int>* faces, int* workBody, CMfgPtrList& features, int* outBody,
             CMfgMappingContext* context);
 

@@ -1,8 +1,12 @@
 // The core pocket mapper's features: one pocket, slot or boss per shape of the recognizer's
 // feature tree, with face lists by role, axis, depth, end and volume types and profile sheets,
-// related to one another by the links between their feature volumes.
+// related to one another by the links between their feature volumes; a slot or boss with the
+// features it is again when reached through its end faces chained behind it.
 #include <map>
+#include <vector>
 
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
@@ -10,7 +14,9 @@
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "geometry/QVTolerance.h"
 #include "kerdepen/API/FeatureTree.h"
+#include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgOutlineBuilder.h"
 #include "parameterizers/descriptors/AQS.h"
 #include "parameterizers/descriptors/CMfgAQSAnalyzer.h"
@@ -70,6 +76,26 @@ bool HasOwnFaces(CMfgMillingFeature& feature) {
     AQVList<int> faces;
     feature.GetFaces(faces);
     return faces.GetCount() > 0;
+}
+
+// The planar faces among the end faces of a slot or boss (its FaceIds5, then its FaceIds6 faces),
+// each once.
+void SlotEndFaces(CMfgMillingFeature& feature, AQVList<int>& out) {
+    AQVList<int> ends;
+    feature.GetFaceIds5(ends);
+    feature.GetFaceIds6(ends);
+    for (int i = 0; i < ends.GetCount(); ++i) {
+        int kind = -1, approximated = 0;
+        if (ends[i] && GetFaceSurfaceKindAndApprox(QVFace(ends[i]), kind, approximated) && kind == 0)
+            out.AddUnique(ends[i]);
+    }
+}
+
+// Links the features of a group, each to the next (the first owns the rest); the first, or null
+// for an empty group.
+CMfgMillingFeature* ChainGroup(const std::vector<CMfgMillingFeature*>& group) {
+    for (size_t i = 0; i + 1 < group.size(); ++i) group[i]->SetNextFeature(group[i + 1]);
+    return group.empty() ? nullptr : group.front();
 }
 
 }  // namespace
@@ -152,8 +178,9 @@ CMfgFeature* CMfgCorePocketMapper::CreateFeature(AQS* shape) {
     if (!feature) return nullptr;
     feature->SetCategory(1);
     if (type == 4) FillMillingFeature(shape, feature);
-    else if (type == 6) MapSlot(shape, feature);
-    else MapBoss(shape, feature);
+    else if (type == 6) feature = MapSlot(shape, feature);
+    else feature = MapBoss(shape, feature);
+    if (!feature) return nullptr;
     // A volume whose own faces are all faces the extraction made (no face of the part stands behind
     // them: the fill of a pocket a few tolerances deep on B-surfaces leaves such faces, and they are
     // taken off again as a volume of their own) is no feature of the part.
@@ -254,7 +281,7 @@ int CMfgCorePocketMapper::AssignFaceLists(AQS* shape, CMfgMillingFeature* featur
     return HasSplitBottomBlend(blends, ids5);
 }
 
-void CMfgCorePocketMapper::MapSlot(AQS* shape, CMfgMillingFeature* feature) {
+void CMfgCorePocketMapper::FillSlot(AQS* shape, CMfgMillingFeature* feature) {
     FillMillingFeature(shape, feature);
     const AQVFeatureFaceSet* set = shape->GetFaceSet();
     switch (set ? set->GetKind() : 0) {
@@ -272,7 +299,7 @@ void CMfgCorePocketMapper::MapSlot(AQS* shape, CMfgMillingFeature* feature) {
     }
 }
 
-void CMfgCorePocketMapper::MapBoss(AQS* shape, CMfgMillingFeature* feature) {
+void CMfgCorePocketMapper::FillBoss(AQS* shape, CMfgMillingFeature* feature) {
     FillMillingFeature(shape, feature);
     const AQVFeatureFaceSet* set = shape->GetFaceSet();
     switch (set ? set->GetKind() : 0) {
@@ -293,4 +320,52 @@ void CMfgCorePocketMapper::MapBoss(AQS* shape, CMfgMillingFeature* feature) {
         feature->SetSlotType(0);
         break;
     }
+}
+
+std::vector<CMfgMillingFeature*> CMfgCorePocketMapper::MapSlotGroup(AQS* shape, CMfgMillingFeature* feature,
+                                                                    int type) {
+    const bool slot = type == 6;
+    if (slot) FillSlot(shape, feature);
+    else FillBoss(shape, feature);
+    std::vector<CMfgMillingFeature*> group{feature};
+    // The feature again as reached through each of its planar end faces that offers another
+    // direction of access (against the face's normal): the shape is re-derived along it, and when it
+    // is still a feature of the same type, the feature so reached joins the group.
+    AQVList<int> ends;
+    SlotEndFaces(*feature, ends);
+    for (int i = 0; i < ends.GetCount(); ++i) {
+        const MILResult<QVUnitVector> normal = GetPlanarFaceNormal(MILFace(ends[i]));
+        if (normal.GetStatus() != 0) continue;
+        const QVVector along = -QVVector(normal.GetValue());
+        if (along.len() < QV_RESABS || parallel(shape->GetDirection(), along) == 1) continue;
+        if (!shape->ReclassifyAlongDirection(along)) continue;
+        CMfgAQSAnalyzer analyzer;
+        if (analyzer.GetFeatureTypeCode(shape, m_tree ? &m_tree->shapes : nullptr, m_local) != type) continue;
+        CMfgFeatureFactory factory;
+        auto* reached = dynamic_cast<CMfgMillingFeature*>(factory.CreateFeature(type, nullptr));
+        if (!reached) continue;
+        reached->SetCategory(1);
+        if (slot) FillSlot(shape, reached);
+        else FillBoss(shape, reached);
+        group.push_back(reached);
+    }
+    // With the profile filter, a slot reached several ways keeps only the ways that have both
+    // profiles.
+    if (slot && m_filterWithoutProfile && group.size() > 1) {
+        std::vector<CMfgMillingFeature*> kept;
+        for (CMfgMillingFeature* f : group) {
+            if (f->GetTopProfileSheet() != 0 && f->GetBottomProfileSheet() != 0) kept.push_back(f);
+            else delete f;
+        }
+        group.swap(kept);
+    }
+    return group;
+}
+
+CMfgMillingFeature* CMfgCorePocketMapper::MapSlot(AQS* shape, CMfgMillingFeature* feature) {
+    return ChainGroup(MapSlotGroup(shape, feature, 6));
+}
+
+CMfgMillingFeature* CMfgCorePocketMapper::MapBoss(AQS* shape, CMfgMillingFeature* feature) {
+    return ChainGroup(MapSlotGroup(shape, feature, 8));
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -14,11 +16,19 @@
 #include "pk/bridge/Bridge.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Trsf.hxx>
 
 namespace cftest {
 
@@ -50,6 +60,23 @@ TopoDS_Shape Rod(double z0, double z1, double radius = 5) {
     return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, z0), gp::DZ()), radius, z1 - z0).Shape();
 }
 
+// A prism along y from y = -1 to 41 over the polygon given by its (x, z) corners.
+TopoDS_Shape ProfileAlongY(const std::vector<std::pair<double, double>>& xz) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& [x, z] : xz) polygon.Add(gp_Pnt(x, -1, z));
+    polygon.Close();
+    const TopoDS_Face profile = BRepBuilderAPI_MakeFace(polygon.Wire(), true).Face();
+    return BRepPrimAPI_MakePrism(profile, gp_Vec(0, 42, 0)).Shape();
+}
+
+// A ring of radii r0 < r1 about the vertical axis through (x, y), from z0 to z1.
+TopoDS_Shape Ring(double x, double y, double r0, double r1, double z0, double z1) {
+    const gp_Ax2 axis(gp_Pnt(x, y, z0), gp::DZ());
+    BRepAlgoAPI_Cut ring(BRepPrimAPI_MakeCylinder(axis, r1, z1 - z0).Shape(),
+                         BRepPrimAPI_MakeCylinder(axis, r0, z1 - z0).Shape());
+    return ring.Shape();
+}
+
 }  // namespace
 
 int BlindPocket() { return Cut(Box(10, 10, 10, 30, 30, 21)); }
@@ -63,6 +90,28 @@ int CornerSlot() { return Cut(Box(-1, -1, 10, 15, 15, 21)); }
 int ThroughSlot() { return Cut(Box(15, -1, 10, 25, 41, 21)); }
 int RoundGroove() {
     return Cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp::DY()), 5, 42).Shape());
+}
+int TSlot() {
+    return Cut(ProfileAlongY({{17, 21}, {17, 14}, {12, 14}, {12, 8}, {28, 8}, {28, 14}, {23, 14}, {23, 21}}));
+}
+int DovetailSlot() { return Cut(ProfileAlongY({{15, 21}, {12, 10}, {28, 10}, {25, 21}})); }
+int AngledSlot() {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(20, 20, 0), gp::DZ()), 30.0 * M_PI / 180.0);
+    return Cut(BRepBuilderAPI_Transform(Box(15, -20, 10, 25, 60, 21), turn, true).Shape());
+}
+int ShaftEndGroove() {
+    const TopoDS_Shape shaft = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 20, 0), gp::DZ()), 20, 40).Shape();
+    BRepAlgoAPI_Cut groove(shaft, Ring(20, 20, 8, 12, 35, 41));
+    return groove.IsDone() ? FromShape(groove.Shape()) : 0;
+}
+int PlateRingGroove() { return Cut(Ring(20, 20, 10, 14, 15, 21)); }
+int ArcSlot(double bottom) {
+    const gp_Ax2 axis(gp_Pnt(20, 20, bottom), gp::DZ());
+    const double turn = 120.0 * M_PI / 180.0;
+    BRepAlgoAPI_Cut sector(BRepPrimAPI_MakeCylinder(axis, 14, 21 - bottom, turn).Shape(),
+                           BRepPrimAPI_MakeCylinder(axis, 10, 21 - bottom, turn).Shape());
+    return Cut(sector.Shape());
 }
 int ThroughSquareHole() { return Cut(Box(10, 10, -1, 30, 30, 21)); }
 int TwoSquareHoles() {
@@ -136,6 +185,15 @@ double VolumeOf(int body) {
     double amount = 0.0;
     PK_TOPOL_eval_mass_props(1, &body, 0.99, &options, &amount, nullptr, nullptr, nullptr, nullptr);
     return amount;
+}
+
+double PreciseVolumeOf(int body) {
+    namespace bridge = kivu::pk::bridge;
+    bridge::ShapeMap map;
+    if (!bridge::BodyToShape(kivu::pk::store::TheSession(), body, map).ok()) return 0.0;
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(map.shape, props, 1e-13);
+    return props.Mass();
 }
 
 }  // namespace cftest

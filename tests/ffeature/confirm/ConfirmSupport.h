@@ -73,6 +73,13 @@ struct Classified {
     std::unique_ptr<AQV_BODY> body;
 };
 
+// The first inner loop of the face.
+inline AQV_LOOP* InnerLoop(AQV_FACE* face) {
+    for (AQV_LOOP* l = face->m_loops; l; l = l->m_next)
+        if (!l->m_outer) return l;
+    return nullptr;
+}
+
 inline std::set<AQV_FACE*> AsSet(AQV_Lin_List& list) {
     std::set<AQV_FACE*> out;
     for (int i = 0; i < list.num_entry(); ++i) out.insert(static_cast<AQV_FACE*>(list[i]));

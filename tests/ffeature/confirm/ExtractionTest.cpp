@@ -12,6 +12,8 @@
 
 #include "ConfirmSupport.h"
 #include "ffeature/control/AqvAff.h"
+#include "MIL/para/MDL/MILEntity.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
 #include "ffeature/control/driver/RecognitionDriver.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
@@ -24,6 +26,30 @@ struct ExtractionCase {
     const char* name;
     std::function<int()> make;
     int features[2];  // the volumes extracted from the analytic block and from its B-surface copy
+    double whole = 40.0 * 40.0 * 20.0;  // the volume of the part with its features filled
+};
+
+// A recognition run on a fixture with the recognition attributes the recognition library defines
+// before a run: the working body's faces then carry their part links, as in a run of the command.
+struct RecognitionRun {
+    explicit RecognitionRun(int part) : body(part) {
+        RegisterRecognitionAttribDefs(MILEntity(part));
+        ok = aqv_recognize_body(&body, &affs, &result);
+    }
+    ~RecognitionRun() {
+        for (int i = 0; i < affs.num_entry(); ++i) {
+            auto* aff = static_cast<AQV_AFF*>(affs[i]);
+            aff->FreeContents();
+            delete aff;
+        }
+        delete result;
+    }
+    AQV_AFF* Feature(int i) { return static_cast<AQV_AFF*>(affs[i]); }
+
+    int body;
+    AQV_Lin_List affs;
+    int* result = nullptr;
+    int ok = 0;
 };
 
 TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
@@ -38,48 +64,55 @@ TEST(Extraction, RemovedVolumesAddUpToTheBodysChange) {
         // On the B-surface copy the counterbore's floor, made anew when the hole under it is filled,
         // is left for a later run.
         {"counterbore", cftest::Counterbore, {2, 1}},
-        // Through slots and grooves across the part are described, but no solid method closes them
-        // yet: nothing is taken off and the body stays as it was.
-        {"through slot", cftest::ThroughSlot, {0, 0}},
-        {"round groove", cftest::RoundGroove, {0, 0}},
+        // Slots and grooves across the part: one through volume each, closed by the faces around
+        // it (the ends it runs out through and the top it opens in).
+        {"through slot", cftest::ThroughSlot, {1, 1}},
+        {"round groove", cftest::RoundGroove, {1, 1}},
+        {"T slot", cftest::TSlot, {1, 1}},
+        {"dovetail slot", cftest::DovetailSlot, {1, 1}},
+        {"slot at an angle", cftest::AngledSlot, {1, 1}},
+        // A full-turn groove in a face: the core round the groove's inner wall is taken off as a
+        // boss standing in a round pocket, and then the pocket.
+        {"groove in a shaft's end face", cftest::ShaftEndGroove, {2, 2}, 3.14159265358979 * 20 * 20 * 40},
+        {"full-turn groove in a plate", cftest::PlateRingGroove, {2, 2}},
+        {"blind slot along an arc", [] { return cftest::ArcSlot(15); }, {1, 1}},
+        {"slot along an arc right through", [] { return cftest::ArcSlot(-1); }, {1, 1}},
     };
-    for (const auto& v : cftest::kVariants) {
-        for (const ExtractionCase& c : cases) {
+    for (const ExtractionCase& c : cases) {
+        for (const auto& v : cftest::kVariants) {
+            SCOPED_TRACE(std::string(c.name) + ", " + v.name);
             Switches s;
-            int body = cftest::MakeVariant(c.make, v);
-            const double before = cftest::VolumeOf(body);
-            AQV_Lin_List affs;
-            int* result = nullptr;
-            ASSERT_EQ(aqv_recognize_body(&body, &affs, &result), 1) << c.name << " " << v.name;
-            ASSERT_NE(result, nullptr);
-            ASSERT_NE(*result, 0);
-            EXPECT_EQ(cftest::Faults(*result), 0) << c.name << " " << v.name;
+            const int part = cftest::MakeVariant(c.make, v);
+            const double before = cftest::PreciseVolumeOf(part);
+            RecognitionRun run(part);
+            ASSERT_EQ(run.ok, 1);
+            ASSERT_NE(run.result, nullptr);
+            ASSERT_NE(*run.result, 0);
+            EXPECT_EQ(cftest::Faults(*run.result), 0);
             const int expected = c.features[v.nurbs ? 1 : 0];
-            EXPECT_EQ(affs.num_entry(), expected) << c.name << " " << v.name;
+            EXPECT_EQ(run.affs.num_entry(), expected);
             double removed = 0.0;
-            for (int i = 0; i < affs.num_entry(); ++i) {
-                auto* aff = static_cast<AQV_AFF*>(affs[i]);
-                ASSERT_NE(aff->solid, 0) << c.name << " " << v.name;
-                EXPECT_EQ(cftest::Faults(aff->solid), 0) << c.name << " " << v.name << ": feature solid";
-                const double volume = cftest::VolumeOf(aff->solid);
+            for (int i = 0; i < run.affs.num_entry(); ++i) {
+                AQV_AFF* aff = run.Feature(i);
+                ASSERT_NE(aff->solid, 0);
+                EXPECT_EQ(cftest::Faults(aff->solid), 0) << "feature solid " << i;
+                const double volume = cftest::PreciseVolumeOf(aff->solid);
+                EXPECT_GT(volume, 0.0) << "feature solid " << i;
                 removed += aff->sense == 0 ? volume : -volume;
             }
-            const double change = cftest::VolumeOf(*result) - before;
-            EXPECT_NEAR(removed, change, 1e-9 * before) << c.name << " " << v.name;
-            // Every feature of these blocks is a depression: with all of them extracted the block is
-            // whole again.
+            const double change = cftest::PreciseVolumeOf(*run.result) - before;
+            // On the analytic part the solids make up the change to 1e-9 of it; on the B-surface copy
+            // the integration of curved B-surface faces wanders by about that much of each volume, and
+            // the sum is held to 1e-9 of the part.
+            EXPECT_NEAR(removed, change, 1e-9 * (v.nurbs ? before : std::fabs(change)));
+            // With all its features extracted (the core standing in a full-turn groove taken off as
+            // a boss first) the part is whole again.
             if (expected == c.features[0] && expected > 0) {
-                EXPECT_NEAR(cftest::VolumeOf(*result), 40.0 * 40.0 * 20.0, 1e-6 * before) << c.name << " " << v.name;
+                EXPECT_NEAR(cftest::VolumeOf(*run.result), c.whole, 1e-6 * before);
             }
             if (expected == 0) {
-                EXPECT_NEAR(cftest::VolumeOf(*result), before, 1e-9 * before) << c.name << " " << v.name;
+                EXPECT_NEAR(cftest::VolumeOf(*run.result), before, 1e-9 * before);
             }
-            for (int i = 0; i < affs.num_entry(); ++i) {
-                auto* aff = static_cast<AQV_AFF*>(affs[i]);
-                aff->FreeContents();
-                delete aff;
-            }
-            delete result;
         }
     }
 }
@@ -102,6 +135,7 @@ TEST(Extraction, PocketPlatesAreFilledOnBSurfacesAsOnPlanes) {
             Switches s;
             int body = cftest::MakeVariant([&] { return cftest::PocketPlate(c.blind, c.through, c.mm); }, v);
             ASSERT_NE(body, 0);
+            RegisterRecognitionAttribDefs(MILEntity(body));
             AQV_Lin_List affs;
             int* result = nullptr;
             ASSERT_EQ(aqv_recognize_body(&body, &affs, &result), 1);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ConfirmSupport.h"
+#include "MIL/para/MDL/MILEntity.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
 #include "ffeature/control/AqvAff.h"
 #include "ffeature/control/driver/RecognitionDriver.h"
 #include "pk/api/pk.h"
@@ -47,6 +49,7 @@ TEST(MfcadExtraction, BodiesStayValidAndTheVolumesAddUp) {
         for (PK_PART_t part : parts) {
             int body = part;
             if (cftest::Faults(body) != 0) continue;
+            RegisterRecognitionAttribDefs(MILEntity(body));
             const double before = cftest::VolumeOf(body);
             AQV_Lin_List affs;
             int* result = nullptr;

@@ -10,11 +10,7 @@ using cftest::AsSet;
 using cftest::Classified;
 using cftest::Switches;
 
-AQV_LOOP* InnerLoop(AQV_FACE* face) {
-    for (AQV_LOOP* l = face->m_loops; l; l = l->m_next)
-        if (!l->m_outer) return l;
-    return nullptr;
-}
+using cftest::InnerLoop;
 
 TEST(SetupHelpers, ALoopBoundedByOneClosedFace) {
     Switches s;

@@ -26,12 +26,7 @@ std::set<AQV_FACE*> FacesAt(const Classified& part, const Points& points) {
     return out;
 }
 
-// The first inner loop of the face.
-AQV_LOOP* InnerLoop(AQV_FACE* face) {
-    for (AQV_LOOP* l = face->m_loops; l; l = l->m_next)
-        if (!l->m_outer) return l;
-    return nullptr;
-}
+using cftest::InnerLoop;
 
 typedef std::function<int(AQV_FACE*, WQCAffUpdate*&)> Setup;
 

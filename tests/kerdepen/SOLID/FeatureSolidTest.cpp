@@ -278,6 +278,10 @@ TEST(FeatureSolidDispatcher, TriesTheMethodsInTheirOrder) {
         // refuses and deleting the faces makes the solid.
         {"through slot: kernel refused", Feature::ThroughSlot, Through(2, QVVector(0, 1, 0)), FSC_DELFS_METHOD,
          {"FSC_KERNL::create_solid()", "ATTEMPT2: FSC_DELFAS_METHOD.", "FSC_DELFS::create_solid()"}},
+        // The kernel closes the groove's half cylinder with a patch of its own, on none of the faces
+        // around the groove: that is not the groove's volume, and deleting the face makes it.
+        {"round groove: the kernel's patch refused", Feature::RoundGroove, Through(2, QVVector(0, 1, 0)),
+         FSC_DELFS_METHOD, {"FSC_KERNL::create_solid()", "ATTEMPT2: FSC_DELFAS_METHOD.", "FSC_DELFS::create_solid()"}},
         // A corner slot without ends goes to the delete-faces method first.
         {"step: corner slot", Feature::Step, Desc(3, 0, 0), FSC_DELFS_METHOD, {"FSC_DELFS::create_solid()"}},
         {"boss", Feature::Boss, Desc(1, 0, 1), FSC_KERNEL_METHOD, {"FSC_KERNL::create_solid()"}},

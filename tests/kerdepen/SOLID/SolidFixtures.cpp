@@ -129,6 +129,12 @@ FeaturePart MakeFeaturePart(Feature feature, bool bsurface) {
                             return x0 > 10 - 1e-4 && x1 < 25 + 1e-4 && y0 > 8 - 1e-4 && y1 < 20 + 1e-4 &&
                                    z0 > 12 - 1e-4 && !(Near(z0, 20) && Near(z1, 20));
                         });
+        case Feature::RoundGroove:
+            return Make("round_groove", block,
+                        Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp_Dir(0, 1, 0)), 5.0, 32.0).Shape()),
+                        bsurface, [](double x0, double, double z0, double x1, double, double z1) {
+                            return x0 > 15 - 1e-4 && x1 < 25 + 1e-4 && z0 > 15 - 1e-4 && !(Near(z0, 20) && Near(z1, 20));
+                        });
         case Feature::ThroughSlot:
             return Make("through_slot", block, Cut(block, Cuboid(gp_Pnt(15, -1, 12), gp_Pnt(25, 31, 25))), bsurface,
                         [](double x0, double, double z0, double x1, double, double z1) {

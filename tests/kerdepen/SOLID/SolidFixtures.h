@@ -27,6 +27,7 @@ enum class Feature {
     BlindHole,       // a flat-bottomed drill from the top, radius 3, depth 8, at (20, 15)
     ThroughHole,     // a drill through the block, radius 3, at (20, 15)
     TaperedPocket,   // a pocket whose four walls lean out by kTaperDegrees from its floor at z = 12
+    RoundGroove,     // a half-round groove of radius 5 along y, its axis in the top face at x = 20
 };
 
 // The lean of the walls of the tapered pocket from the vertical.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/descriptors/AQS.h"
 #include "pk/api/pk.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
 #include "pockets/mapping/CMfgCorePocketMapper.h"
 #include "pockets/mapping/CMfgMcVolMapper.h"
 #include "pockets/mapping/CorePocketMapperRegistration.h"
@@ -669,5 +671,112 @@ TEST(CorePocketTree, ASplitBottomBlendGivesTheFeatureItsOutlines) {
         }
         delete pocket;
         features.RemoveAll();
+    }
+}
+
+namespace {
+
+// The core pocket mapper's run on a part, as the automatic process asks for it, with the
+// recognition attributes the recognition library defines; the part goes with the run.
+struct CoreRun {
+    explicit CoreRun(int part) : part(part), context(part), body(part) {
+        RegisterRecognitionAttribDefs(MILEntity(part));
+        process.SetRecognizeCorePockets(1);
+        aqv_set_continue_flag(1);
+        CMfgCorePocketMapper mapper;
+        mapper.SetAutomaticProcess(&process);
+        ran = mapper.Map(&body, features, &out, &context);
+    }
+    ~CoreRun() {
+        DeleteFeatures(features);
+        if (out && out != part && MDLIsEntity(out)) QVBody(out).DeleteBody();
+        if (MDLIsEntity(part)) QVBody(part).DeleteBody();
+    }
+    int part;
+    CMfgMappingContext context;
+    CMfgAutomaticProcess process;
+    CMfgPtrList features;
+    int body, out = 0, ran = 0;
+};
+
+// The feature and the features chained behind it.
+std::vector<CMfgFeature*> Chain(CMfgFeature* head) {
+    std::vector<CMfgFeature*> out;
+    for (CMfgFeature* f = head; f && out.size() < 10; ) {
+        out.push_back(f);
+        CMfgFeature* next = nullptr;
+        f->GetNextFeature(next);
+        f = next;
+    }
+    return out;
+}
+
+}  // namespace
+
+// A slot that runs out through two planar end faces is reached through each of them again: its
+// group is the slot as found and one more slot per end face, chained behind it, and only the first
+// stands in the feature list. A slot open at one end only, or a corner notch, is reached one way.
+TEST_F(CoreMappers, ASlotThroughThePartIsAGroupOfItsWaysIn) {
+    struct Case {
+        const char* name;
+        TopoDS_Shape tool;
+        size_t group;
+        int endType;
+    };
+    const Case cases[] = {
+        {"through slot", Box(15, -1, 10, 25, 41, 21), 3, 3},
+        {"round groove across the part", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, -1, 20), gp_Dir(0, 1, 0)), 5, 42).Shape(),
+         3, 3},
+        {"slot open at one end", Box(15, -1, 10, 25, 30, 21), 1, 1},
+        {"corner notch", Box(-1, -1, 10, 15, 15, 21), 1, 1},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface" : ""));
+            const int part = pockettest::ToBody(BRepAlgoAPI_Cut(Box(0, 0, 0, 40, 40, 20), c.tool).Shape(), nurbs);
+            ASSERT_NE(part, 0);
+            CoreRun run(part);
+            ASSERT_EQ(run.ran, 1);
+            ASSERT_EQ(run.features.GetCount(), 1);
+            auto* head = static_cast<CMfgFeature*>(run.features.GetAt(run.features.GetHeadPosition()));
+            const std::vector<CMfgFeature*> group = Chain(head);
+            ASSERT_EQ(group.size(), c.group);
+            for (CMfgFeature* f : group) {
+                auto* slot = dynamic_cast<CMfgMillingFeature*>(f);
+                ASSERT_NE(slot, nullptr);
+                EXPECT_EQ(slot->GetType(), 6);
+                EXPECT_EQ(slot->GetCategory(), 1);
+                EXPECT_EQ(slot->GetEndType(), c.endType);
+                EXPECT_NE(slot->GetTopProfileSheet(), 0);
+                EXPECT_NE(slot->GetBottomProfileSheet(), 0);
+            }
+            EXPECT_EQ(std::set<CMfgFeature*>(group.begin(), group.end()).size(), group.size());
+        }
+    }
+}
+
+// A full-turn groove in a face is a blind pocket round the core the groove leaves, which stands in
+// it as its island.
+TEST_F(CoreMappers, AFullTurnGrooveIsAPocketWithItsCoreAsIsland) {
+    const gp_Ax2 axis(gp_Pnt(20, 20, 15), gp_Dir(0, 0, 1));
+    const TopoDS_Shape ring = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(axis, 14, 6).Shape(),
+                                              BRepPrimAPI_MakeCylinder(axis, 10, 6).Shape()).Shape();
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface" : "analytic");
+        const int part = pockettest::ToBody(BRepAlgoAPI_Cut(Box(0, 0, 0, 40, 40, 20), ring).Shape(), nurbs);
+        ASSERT_NE(part, 0);
+        CoreRun run(part);
+        ASSERT_EQ(run.ran, 1);
+        ASSERT_EQ(run.features.GetCount(), 1);
+        auto* pocket = static_cast<CMfgMillingFeature*>(run.features.GetAt(run.features.GetHeadPosition()));
+        EXPECT_EQ(pocket->GetType(), 4);
+        EXPECT_EQ(pocket->GetEndType(), 1);
+        EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6);
+        CMfgPtrList islands;
+        pocket->GetIslands(islands);
+        ASSERT_EQ(islands.GetCount(), 1);
+        auto* core = static_cast<CMfgMillingFeature*>(islands.GetAt(islands.GetHeadPosition()));
+        EXPECT_EQ(core->GetType(), 8);
+        EXPECT_EQ(core->GetVolumeType(), 2);
     }
 }
