@@ -345,7 +345,9 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
     if (judged == Reach::kDoubtful)
         return judged;
     const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
-    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine)
+    // Leaving j nearly along it, the end may run within the reach of j over a stretch, unless it
+    // surely draws away from j near the vertex.
+    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j))
         return Reach::kDoubtful;
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
@@ -364,6 +366,33 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
             return Reach::kDoubtful;
     }
     return judged;
+}
+
+// An end meeting j at a shallow angle: the splitter puts the end's vertex on j (or joins it with j's
+// end), and its intersection of the two edges then looks along them for points within the sum of
+// their tolerances and the confusion distance. Near the vertex it keeps none (kSkippedNearShared),
+// so the meeting is the vertex's alone when i, sampled from its end over that radius, draws away
+// from j all the way and ends it farther from j than that sum. Beyond the radius the two part as
+// their carriers do: any later meeting is a crossing or touching of theirs, judged as any other.
+bool Split::PartsFromEnd(int i, int end, int j) const {
+    const Curve &c = curves_[i], &o = curves_[j];
+    const double vertex_tolerance = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
+    const double radius =
+        kSkippedShare * kSkippedNearShared * (std::max(c.tolerance, o.tolerance) + vertex_tolerance);
+    const double reach = kSurelyApartShare * (c.tolerance + o.tolerance + kConfusion);
+    if (!(c.g.length > radius))
+        return false;
+    constexpr int kSamples = 16;
+    double before = -1.0;
+    for (int k = 0; k <= kSamples; ++k) {
+        const double x = radius * k / kSamples;
+        double s = 0.0, d = 0.0;
+        Nearest(o.g, At(c.g, end == 0 ? x : c.g.length - x), s, d);
+        if (k > 0 && !(d > before))
+            return false;
+        before = d;
+    }
+    return before > reach;
 }
 
 bool Split::MeetFree(int i, int j) {
