@@ -133,7 +133,8 @@ bool Split::Meet(int i, int j) {
             // splitter makes them; lines nearly that near are doubtful.
             const P2 de = (e.b - e.a) * (1.0 / e.length);
             const double apart = std::abs(Cross(g.a - e.a, de));
-            if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) && apart <= near_) {
+            if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) &&
+                !LinesAsOne(e, ci.tolerance, g, cj.tolerance) && apart <= near_) {
                 const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
                 if (std::max(s0, s1) >= -near_ && std::min(s0, s1) <= e.length + near_)
                     return false;
@@ -346,8 +347,10 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
         return judged;
     const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
     // Leaving j nearly along it, the end may run within the reach of j over a stretch, unless it
-    // surely draws away from j near the vertex.
-    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j))
+    // surely draws away from j near the vertex, or the two are lines the splitter takes as one
+    // along their common stretch.
+    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j) &&
+        !LinesAsOne(c.g, c.tolerance, o.g, o.tolerance))
         return Reach::kDoubtful;
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
@@ -393,6 +396,17 @@ bool Split::PartsFromEnd(int i, int end, int j) const {
         before = d;
     }
     return before > reach;
+}
+
+bool Split::LinesAsOne(const Edge2& a, double ta, const Edge2& b, double tb) {
+    if (a.arc || a.free || b.arc || b.free || !(a.length > 0.0) || !(b.length > 0.0))
+        return false;
+    const double reach = kSurelyOnShare * (ta + tb + kConfusion);
+    const auto on = [&](const Edge2& x, const Edge2& line) {
+        const P2 along = (line.b - line.a) * (1.0 / line.length);
+        return std::abs(Cross(x.a - line.a, along)) <= reach && std::abs(Cross(x.b - line.a, along)) <= reach;
+    };
+    return on(a, b) && on(b, a);
 }
 
 bool Split::MeetFree(int i, int j) {
@@ -787,7 +801,11 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
             if (q.same >= 0)
                 continue;
             const double d = PieceDistance(p, q.mid);
-            if (d <= 2.0 * tol_) {
+            // Lines between one pair of vertices within the reach of the splitter's intersection of
+            // edges are one edge of its making too.
+            const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
+            if (d <= 2.0 * tol_ || LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance,
+                                              Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
                 if (curves_[p.curve].target && curves_[q.curve].target)
                     return Refuse("two face edges on one another");
                 q.same = list[a];

@@ -289,6 +289,10 @@ private:
     // Whether curve i, leaving its end `end` at j nearly along j, surely parts from j before the
     // splitter could find a second meeting of the two: see kSkippedNearShared.
     bool PartsFromEnd(int i, int end, int j) const;
+    // Whether a and b (of edges of tolerances ta and tb) are lines that the splitter's intersection
+    // of edges takes as one: every end of each lies within the sum of the tolerances and the confusion
+    // distance of the other's line, surely (kSurelyOnShare of it).
+    static bool LinesAsOne(const Edge2& a, double ta, const Edge2& b, double tb);
     void AddCut(int i, double s, P2 p) {
         const int k = static_cast<int>(points_.size());
         points_.push_back(p);

@@ -2258,7 +2258,8 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
 
 // Outlines of neighbouring faces projected onto a sheet lie along one another a little apart: an
 // edge of one beside an edge of the other, or beside the sheet's own edge, over the whole edge or a
-// common stretch of it. Surely within the sum of the edges' tolerances (1e-7 each) they are one edge
+// common stretch of it. Surely within the sum of the edges' tolerances (1e-7 each) and the confusion
+// distance, where the splitter's intersection of edges takes two lines as one, they are one edge
 // there, split in the plane as the splitter splits them; a little farther, where the splitter's
 // growing tolerances decide, they go to the splitter; beyond the doubtful band they stay apart in the
 // plane too. On a B-surface plane the splitter splits them all.
@@ -2275,20 +2276,27 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
   struct Layout {
     const char* name;
     std::function<std::vector<CurveCase>(double)> curves;
+    bool corners;  // corners of the two stand as far apart as the lines
   };
   const std::vector<Layout> layouts = {
-      {"two outlines side by side", [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 30, 90, 60)); }},
+      {"two outlines side by side", [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 30, 90, 60)); },
+       true},
       {"an outline beside a stretch of another",
-       [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 40, 80, 50)); }},
-      {"an outline beside a stretch of the sheet's edge", [&](double d) { return rect(70, 20, 100 - d, 50); }},
+       [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 40, 80, 50)); }, false},
+      {"an outline beside a stretch of the sheet's edge", [&](double d) { return rect(70, 20, 100 - d, 50); }, false},
   };
   struct Apart {
     double d;
-    bool planar;  // split in the plane
+    bool planar;          // split in the plane
+    bool planar_corners;  // so with corners as far apart
   };
-  // Within 0.9 of the sum of the tolerances surely on one another; up to four tolerances doubtful.
-  const std::vector<Apart> aparts = {{0.0, true},     {5e-8, true},    {1.6e-7, true}, {1.75e-7, true},
-                                     {1.9e-7, false}, {3e-7, false},   {6e-7, true},   {2e-6, true}};
+  // Lines within 0.97 of the sum of their tolerances and the confusion distance (3e-7) surely on one
+  // another; up to four tolerances doubtful. Corners farther apart than twice the tolerance but
+  // within the band are the splitter's to join.
+  const std::vector<Apart> aparts = {{0.0, true, true},       {5e-8, true, true},    {1.6e-7, true, true},
+                                     {1.75e-7, true, true},   {1.9e-7, true, true},  {2.6e-7, true, false},
+                                     {2.95e-7, false, false}, {3e-7, false, false},  {6e-7, true, true},
+                                     {2e-6, true, true}};
   for (const bool nurbs : {false, true}) {
     auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
     for (const Layout& l : layouts)
@@ -2298,7 +2306,7 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
         SCOPED_TRACE(trace);
         const SplitSheet planar = SplitInPlane(square, l.curves(a.d), true);
         const SplitSheet splitter = SplitInPlane(square, l.curves(a.d), false);
-        EXPECT_EQ(planar.planar, a.planar && !nurbs);
+        EXPECT_EQ(planar.planar, (l.corners ? a.planar_corners : a.planar) && !nurbs);
         EXPECT_EQ(planar.error, splitter.error);
         EXPECT_EQ(planar.faces, splitter.faces);
         EXPECT_EQ(planar.areas, splitter.areas);
