@@ -133,7 +133,8 @@ bool Split::Meet(int i, int j) {
             // splitter makes them; lines nearly that near are doubtful.
             const P2 de = (e.b - e.a) * (1.0 / e.length);
             const double apart = std::abs(Cross(g.a - e.a, de));
-            if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) && apart <= near_) {
+            if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) &&
+                !LinesAsOne(e, ci.tolerance, g, cj.tolerance) && apart <= near_) {
                 const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
                 if (std::max(s0, s1) >= -near_ && std::min(s0, s1) <= e.length + near_)
                     return false;
@@ -345,7 +346,11 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
     if (judged == Reach::kDoubtful)
         return judged;
     const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
-    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine)
+    // Leaving j nearly along it, the end may run within the reach of j over a stretch, unless it
+    // surely draws away from j near the vertex, or the two are lines the splitter takes as one
+    // along their common stretch.
+    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j) &&
+        !LinesAsOne(c.g, c.tolerance, o.g, o.tolerance))
         return Reach::kDoubtful;
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
@@ -364,6 +369,44 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
             return Reach::kDoubtful;
     }
     return judged;
+}
+
+// An end meeting j at a shallow angle: the splitter puts the end's vertex on j (or joins it with j's
+// end), and its intersection of the two edges then looks along them for points within the sum of
+// their tolerances and the confusion distance. Near the vertex it keeps none (kSkippedNearShared),
+// so the meeting is the vertex's alone when i, sampled from its end over that radius, draws away
+// from j all the way and ends it farther from j than that sum. Beyond the radius the two part as
+// their carriers do: any later meeting is a crossing or touching of theirs, judged as any other.
+bool Split::PartsFromEnd(int i, int end, int j) const {
+    const Curve &c = curves_[i], &o = curves_[j];
+    const double vertex_tolerance = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
+    const double radius =
+        kSkippedShare * kSkippedNearShared * (std::max(c.tolerance, o.tolerance) + vertex_tolerance);
+    const double reach = kSurelyApartShare * (c.tolerance + o.tolerance + kConfusion);
+    if (!(c.g.length > radius))
+        return false;
+    constexpr int kSamples = 16;
+    double before = -1.0;
+    for (int k = 0; k <= kSamples; ++k) {
+        const double x = radius * k / kSamples;
+        double s = 0.0, d = 0.0;
+        Nearest(o.g, At(c.g, end == 0 ? x : c.g.length - x), s, d);
+        if (k > 0 && !(d > before))
+            return false;
+        before = d;
+    }
+    return before > reach;
+}
+
+bool Split::LinesAsOne(const Edge2& a, double ta, const Edge2& b, double tb) {
+    if (a.arc || a.free || b.arc || b.free || !(a.length > 0.0) || !(b.length > 0.0))
+        return false;
+    const double reach = kSurelyOnShare * (ta + tb + kConfusion);
+    const auto on = [&](const Edge2& x, const Edge2& line) {
+        const P2 along = (line.b - line.a) * (1.0 / line.length);
+        return std::abs(Cross(x.a - line.a, along)) <= reach && std::abs(Cross(x.b - line.a, along)) <= reach;
+    };
+    return on(a, b) && on(b, a);
 }
 
 bool Split::MeetFree(int i, int j) {
@@ -758,7 +801,11 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
             if (q.same >= 0)
                 continue;
             const double d = PieceDistance(p, q.mid);
-            if (d <= 2.0 * tol_) {
+            // Lines between one pair of vertices within the reach of the splitter's intersection of
+            // edges are one edge of its making too.
+            const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
+            if (d <= 2.0 * tol_ || LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance,
+                                              Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
                 if (curves_[p.curve].target && curves_[q.curve].target)
                     return Refuse("two face edges on one another");
                 q.same = list[a];

@@ -80,6 +80,13 @@ constexpr double kSurelyApartShare = 1.03;
 // An end leaving a curve at an angle whose sine is below this may run within the reach of the
 // curve over a stretch, which the splitter may take as shared.
 constexpr double kClearSine = 0.1;
+// Where two edges meet at a vertex both their pieces end at, the splitter's intersection of the two
+// pieces keeps no new point within this many times the sum of that vertex's tolerance and the new
+// point's (never below the larger edge tolerance) of the vertex: the pieces running along one another
+// within their reach only that near the vertex meet there alone.
+constexpr double kSkippedNearShared = 10.0;
+// Of that radius only this share is counted on, for the rounding of the points' tolerances.
+constexpr double kSkippedShare = 0.9;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
@@ -279,6 +286,13 @@ private:
         int apart[2] = {-1, -1};
     };
     Reach EndReach(int i, int end, int j, double s, double d, Meeting& m) const;
+    // Whether curve i, leaving its end `end` at j nearly along j, surely parts from j before the
+    // splitter could find a second meeting of the two: see kSkippedNearShared.
+    bool PartsFromEnd(int i, int end, int j) const;
+    // Whether a and b (of edges of tolerances ta and tb) are lines that the splitter's intersection
+    // of edges takes as one: every end of each lies within the sum of the tolerances and the confusion
+    // distance of the other's line, surely (kSurelyOnShare of it).
+    static bool LinesAsOne(const Edge2& a, double ta, const Edge2& b, double tb);
     void AddCut(int i, double s, P2 p) {
         const int k = static_cast<int>(points_.size());
         points_.push_back(p);

@@ -2258,7 +2258,8 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
 
 // Outlines of neighbouring faces projected onto a sheet lie along one another a little apart: an
 // edge of one beside an edge of the other, or beside the sheet's own edge, over the whole edge or a
-// common stretch of it. Surely within the sum of the edges' tolerances (1e-7 each) they are one edge
+// common stretch of it. Surely within the sum of the edges' tolerances (1e-7 each) and the confusion
+// distance, where the splitter's intersection of edges takes two lines as one, they are one edge
 // there, split in the plane as the splitter splits them; a little farther, where the splitter's
 // growing tolerances decide, they go to the splitter; beyond the doubtful band they stay apart in the
 // plane too. On a B-surface plane the splitter splits them all.
@@ -2275,20 +2276,27 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
   struct Layout {
     const char* name;
     std::function<std::vector<CurveCase>(double)> curves;
+    bool corners;  // corners of the two stand as far apart as the lines
   };
   const std::vector<Layout> layouts = {
-      {"two outlines side by side", [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 30, 90, 60)); }},
+      {"two outlines side by side", [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 30, 90, 60)); },
+       true},
       {"an outline beside a stretch of another",
-       [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 40, 80, 50)); }},
-      {"an outline beside a stretch of the sheet's edge", [&](double d) { return rect(70, 20, 100 - d, 50); }},
+       [&](double d) { return join(rect(30, 30, 60, 60), rect(60 + d, 40, 80, 50)); }, false},
+      {"an outline beside a stretch of the sheet's edge", [&](double d) { return rect(70, 20, 100 - d, 50); }, false},
   };
   struct Apart {
     double d;
-    bool planar;  // split in the plane
+    bool planar;          // split in the plane
+    bool planar_corners;  // so with corners as far apart
   };
-  // Within 0.9 of the sum of the tolerances surely on one another; up to four tolerances doubtful.
-  const std::vector<Apart> aparts = {{0.0, true},     {5e-8, true},    {1.6e-7, true}, {1.75e-7, true},
-                                     {1.9e-7, false}, {3e-7, false},   {6e-7, true},   {2e-6, true}};
+  // Lines within 0.97 of the sum of their tolerances and the confusion distance (3e-7) surely on one
+  // another; up to four tolerances doubtful. Corners farther apart than twice the tolerance but
+  // within the band are the splitter's to join.
+  const std::vector<Apart> aparts = {{0.0, true, true},       {5e-8, true, true},    {1.6e-7, true, true},
+                                     {1.75e-7, true, true},   {1.9e-7, true, true},  {2.6e-7, true, false},
+                                     {2.95e-7, false, false}, {3e-7, false, false},  {6e-7, true, true},
+                                     {2e-6, true, true}};
   for (const bool nurbs : {false, true}) {
     auto square = [nurbs] { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
     for (const Layout& l : layouts)
@@ -2298,7 +2306,7 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
         SCOPED_TRACE(trace);
         const SplitSheet planar = SplitInPlane(square, l.curves(a.d), true);
         const SplitSheet splitter = SplitInPlane(square, l.curves(a.d), false);
-        EXPECT_EQ(planar.planar, a.planar && !nurbs);
+        EXPECT_EQ(planar.planar, (l.corners ? a.planar_corners : a.planar) && !nurbs);
         EXPECT_EQ(planar.error, splitter.error);
         EXPECT_EQ(planar.faces, splitter.faces);
         EXPECT_EQ(planar.areas, splitter.areas);
@@ -2499,6 +2507,75 @@ TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
           EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
           EXPECT_EQ(planar.products, splitter.products);
         }
+}
+
+// An end on a curve (within the reach of the splitter's vertex, farther than the doubtful share of
+// it) leaving the curve at a shallow angle. Drawing away from it, the two come within the sum of their
+// tolerances and the confusion distance only near the vertex, where the splitter keeps no second
+// meeting, when they part fast enough; heading to cross it, or parting too slowly, the meeting is
+// the splitter's. A line and an arc leaving a line across the sheet, and a line leaving a circle's
+// top (its carrier nearly touching the circle: always the splitter's), at sines of 0.02 and 0.08,
+// 2.2e-7 and 2.6e-7 off, on squares of several sizes and on a B-surface sheet (all to the splitter);
+// the faces are the splitter's.
+TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto circle = [](double x, double y, double r) { return CurveCase{true, {x, y, 0}, {}, r, 0, 0}; };
+  auto arc = [](double x, double y, double r, double t0, double t1) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), false};
+  };
+  struct Layout {
+    const char* name;
+    // The curves on a square of side `s`, the end `d` off what it leaves, at `angle` away from it
+    // (towards it when negative).
+    std::function<std::vector<CurveCase>(double s, double d, double angle)> curves;
+    bool in_plane;  // split in the plane when drawing away fast enough
+  };
+  const std::vector<Layout> layouts = {
+      {"a line leaving a line", [&](double s, double d, double angle) {
+         const double y = 0.5 * s + d;
+         return std::vector{line(0, 0.5 * s, s, 0.5 * s), line(0.3 * s, y, s, y + 0.7 * s * std::tan(angle))};
+       }, true},
+      // An arc of radius 0.3 s turning up from its start to the sheet's top edge.
+      {"an arc leaving a line", [&](double s, double d, double angle) {
+         const double r = 0.3 * s, cx = 0.3 * s - r * std::sin(angle), cy = 0.5 * s + d + r * std::cos(angle);
+         return std::vector{line(0, 0.5 * s, s, 0.5 * s), arc(cx, cy, r, angle - M_PI / 2, std::asin((s - cy) / r))};
+       }, true},
+      {"a line leaving a circle's top", [&](double s, double d, double angle) {
+         const double y = 0.7 * s + d;
+         return std::vector{circle(0.5 * s, 0.5 * s, 0.2 * s), line(0.5 * s, y, s, y + 0.5 * s * std::tan(angle))};
+       }, false},
+  };
+  struct Leave {
+    double sine;
+    bool fast;  // drawing away fast enough
+  };
+  const std::vector<Leave> leaves = {{0.08, true}, {0.02, false}, {-0.08, false}, {-0.02, false}};
+  for (const bool nurbs : {false, true})
+    for (const double size : {1.0, 100.0})
+      for (const Layout& layout : layouts)
+        for (const double d : {2.2e-7, 2.6e-7})
+          for (const Leave& leave : leaves) {
+            auto square = [nurbs, size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "%s%s, side %g, off %g, sine %g", layout.name,
+                          nurbs ? " on a B-surface" : "", size, d, leave.sine);
+            SCOPED_TRACE(trace);
+            const std::vector<CurveCase> curves = layout.curves(size, d, std::asin(leave.sine));
+            const SplitSheet planar = SplitInPlane(square, curves, true);
+            const SplitSheet splitter = SplitInPlane(square, curves, false);
+            EXPECT_EQ(planar.planar, layout.in_plane && leave.fast && !nurbs);
+            EXPECT_EQ(planar.error, splitter.error);
+            EXPECT_EQ(planar.faces, splitter.faces);
+            // The splitter moves the vertex it puts on the curve, and runs the edges to it; in the
+            // plane it stays where it was: lengths and areas agree within that reach.
+            const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
+            ASSERT_EQ(planar_areas.size(), splitter_areas.size());
+            for (size_t k = 0; k < planar_areas.size(); ++k)
+              EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
+            EXPECT_EQ(planar.edges, splitter.edges);
+            EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
+            EXPECT_EQ(planar.products, splitter.products);
+          }
 }
 
 // The comparison the verify mode makes: the plane split of a square sheet along a line across agrees
