@@ -446,15 +446,17 @@ void MapBoundaryPiece(const Surface& copy, const std::vector<Vec3>& pts, std::si
   piece = BoundaryPiece{};
   piece.first = std::min(first, end);
   piece.begin = std::clamp(begin, piece.first, end);
-  piece.uv.assign(end - piece.first, Vec2{});
-  piece.ok.assign(end - piece.first, 0);
+  piece.uv.reserve(end - piece.first);
+  piece.ok.reserve(end - piece.first);
+  // Answer by answer, so that the piece holds the answers it found should a step fail.
   for (std::size_t k = piece.first; k < end; ++k) {
-    const std::size_t i = k - piece.first;
-    const bool have = i > 0 && piece.ok[i - 1];
-    if (copy.Kind() == SurfaceKind::BSurface)
-      piece.ok[i] = ComputeWarm(copy, pts[k], have, have ? piece.uv[i - 1] : Vec2{}, piece.uv[i]);
-    else
-      piece.ok[i] = WarmParameterise(copy, pts[k], have, have ? piece.uv[i - 1] : Vec2{}, piece.uv[i]);
+    const bool have = !piece.ok.empty() && piece.ok.back();
+    const Vec2 prev = have ? piece.uv.back() : Vec2{};
+    Vec2 uv{};
+    const bool ok = copy.Kind() == SurfaceKind::BSurface ? ComputeWarm(copy, pts[k], have, prev, uv)
+                                                         : WarmParameterise(copy, pts[k], have, prev, uv);
+    piece.uv.push_back(ok ? uv : Vec2{});
+    piece.ok.push_back(ok);
   }
 }
 
