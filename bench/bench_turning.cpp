@@ -126,6 +126,37 @@ void BM_Sweep(benchmark::State& state, const PartFile& part) { RunPart(state, pa
 
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
+// The region build alone, on a fresh read of the part each iteration (nothing kept from the last),
+// for profiling it apart from the generator: bench_turning --benchmark_filter=BM_Regions/<part>.
+void BM_Regions(benchmark::State& state, const PartFile& part) {
+  if (!SessionReady(state)) return;
+  double regions = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<PK_PART_t> parts;
+    std::string message;
+    if (kivu::pk::xt::ReceiveStep(part.path, parts, message) != PK_ERROR_no_errors) {
+      state.SkipWithError(message.c_str());
+      return;
+    }
+    state.ResumeTiming();
+    for (int body : parts) {
+      QVPosition point;
+      QVUnitVector axis;
+      if (!MainAxis(body, point, axis)) continue;
+      const auto t = Clock::now();
+      AQVList<TqvRegion*> list;
+      aqv_turn_find_body_regions(body, list, point.get_coords(), axis.get_coords(), 1);
+      regions += Since(t);
+      aqv_turn_delete_regions(list);
+    }
+    state.PauseTiming();
+    DeleteParts(parts);
+    state.ResumeTiming();
+  }
+  state.counters["regions_ms"] = 1e3 * regions / std::max<std::int64_t>(1, state.iterations());
+}
+
 void BM_Grooves(benchmark::State& state) {
   if (!SessionReady(state)) return;
   const int body = GroovedShaft(static_cast<int>(state.range(0)));
@@ -176,6 +207,8 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Regions/" + p.label).c_str(), BM_Regions, p)->Unit(benchmark::kMillisecond);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_Sweep/" + p.label).c_str(), BM_Sweep, p)->Iterations(1)->Unit(
         benchmark::kMillisecond);

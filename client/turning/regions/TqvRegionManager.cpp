@@ -239,23 +239,23 @@ void TqvRegionManager::CollectConnectedFaces(int seed, const AQVList<int>& faces
 }
 
 int TqvRegionManager::RadialDot(int face, double& d) const {
-    const QVFace f(face);
-    const QVPosition p = GetFaceInteriorPoint(f);
+    const InteriorSample& sample = FaceInteriorSample(face);
+    const QVPosition& p = sample.point;
     const QVPosition foot = p.project(m_axisPoint, m_axis);
     const QVUnitVector radial = normalise(p - foot);
-    d = f.GetNormalAtPos(p) % radial;
+    d = sample.normal % radial;
     return 1;
 }
 
 void TqvRegionManager::FindOuterAndInnerFaces(const AQVList<int>& faces, int& outer, int& inner) const {
     double maxRadius = 0.0, minRadius = 1.7976931348623157e308;
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVFace f(faces[i]);
-        const QVPosition p = GetFaceInteriorPoint(f);
+        const InteriorSample& sample = FaceInteriorSample(faces[i]);
+        const QVPosition& p = sample.point;
         const QVPosition foot = p.project(m_axisPoint, m_axis);
         const double r = foot.distance(p);
         const QVUnitVector radial = normalise(p - foot);
-        const double d = f.GetNormalAtPos(p) % radial;
+        const double d = sample.normal % radial;
         if (d > 0.0) {
             if (r > maxRadius + QV_RESABS) {
                 maxRadius = r;
@@ -274,6 +274,22 @@ AQVList<int> TqvRegionManager::GetOuterConnectedFaces(const AQVList<int>& faces)
     AQVList<int> out;
     if (outer) CollectConnectedFaces(outer, faces, out);
     return out;
+}
+
+const TqvRegionManager::InteriorSample& TqvRegionManager::FaceInteriorSample(int face) const {
+    auto at = m_interior.find(face);
+    if (at == m_interior.end()) {
+        const QVFace f(face);
+        const QVPosition p = GetFaceInteriorPoint(f);
+        at = m_interior.emplace(face, InteriorSample{p, f.GetNormalAtPos(p)}).first;
+    }
+    return at->second;
+}
+
+void TqvRegionManager::TakeFaceSamples(const TqvRegionManager& other) {
+    if (&other == this || other.m_body.GetTag() != m_body.GetTag()) return;
+    m_boxes.insert(other.m_boxes.begin(), other.m_boxes.end());
+    m_interior.insert(other.m_interior.begin(), other.m_interior.end());
 }
 
 const QVBox& TqvRegionManager::FaceBox(int face) const {

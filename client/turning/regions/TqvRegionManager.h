@@ -104,6 +104,16 @@ public:
     // The face's box, found once per manager: the body stays as it is while the manager works, and
     // the box of a free-form face (a thread's flank) costs its whole parameter domain.
     const QVBox& FaceBox(int face) const;
+    // A point inside the face and the face's normal there, found once per manager for the same
+    // reason: the radial tests ask them of the same faces again and again.
+    struct InteriorSample {
+        QVPosition point;
+        QVUnitVector normal;
+    };
+    const InteriorSample& FaceInteriorSample(int face) const;
+    // Takes the boxes and interior samples another manager of the same body found and this one has
+    // not: they depend on the face alone, not on the axis or the sections.
+    void TakeFaceSamples(const TqvRegionManager& other);
 
 private:
     QVPosition SectionPosition(int i) const;
@@ -121,6 +131,7 @@ private:
     QVPosition m_axisPoint;
     int m_extendEnds = 0;
     mutable std::unordered_map<int, QVBox> m_boxes;
+    mutable std::unordered_map<int, InteriorSample> m_interior;
 };
 
 // The first face of the body whose surface is a cylinder or a cone; 0 when none is.

@@ -129,11 +129,26 @@ QVOutcome aqv_turn_find_regions_at_points(int body, const AQVList<double*>& poin
     return TakeRegions(manager, regions, [](TqvRegionManager& m) { return m.BuildRegionsFromPoints(); });
 }
 
+namespace {
+
+// MakeBodySectionPoints with the manager that tests the faces given.
+void SectionPointsWith(const TqvRegionManager& probe, int body, const double position[3], const double axis[3],
+                       AQVList<double*>& points, AQVList<int>& revolved);
+
+}  // namespace
+
 void MakeBodySectionPoints(int body, const double position[3], const double axis[3], AQVList<double*>& points,
                            AQVList<int>& revolved) {
+    const TqvRegionManager probe(QVBody(body), normalise(QVVector(axis)), QVPosition(position), 0);
+    SectionPointsWith(probe, body, position, axis, points, revolved);
+}
+
+namespace {
+
+void SectionPointsWith(const TqvRegionManager& probe, int body, const double position[3], const double axis[3],
+                       AQVList<double*>& points, AQVList<int>& revolved) {
     const QVUnitVector direction = normalise(QVVector(axis));
     const QVPosition axisPoint(position);
-    TqvRegionManager probe(QVBody(body), direction, axisPoint, 0);
     QVTagList faces;
     QVBody(body).GetAllFaces(faces);
     std::vector<double> stations;
@@ -179,6 +194,8 @@ void MakeBodySectionPoints(int body, const double position[3], const double axis
     }
 }
 
+}  // namespace
+
 QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, const double position[3],
                                      const double axis[3], int option) {
     if (const int refused = CheckRequest(body, position, axis)) return TqvFailure(refused);
@@ -190,7 +207,11 @@ QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>& regions, con
     // wherever the coverage of the axis by outward faces of revolution changes.
     const int fromProfile = manager.MakeRegionsFromBlockProfile();
     if (!fromProfile) {
-        MakeBodySectionPoints(body, position, axis, points, revolved);
+        // The probe and the manager test the same faces: each takes what the other found.
+        TqvRegionManager probe(QVBody(body), direction, QVPosition(position), 0);
+        probe.TakeFaceSamples(manager);
+        SectionPointsWith(probe, body, position, axis, points, revolved);
+        manager.TakeFaceSamples(probe);
         manager.SetSectionPoints(points);
         manager.SortSectionPoints();
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <memory>
 #include <unordered_map>
@@ -233,9 +234,10 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::Surfa
 // and its points alone. So the first loop of a face on a B-surface that has to be classified has every
 // face of its body on a B-surface not prepared yet mapped at once, side by side on helper threads, one
 // job per surface (per group of surfaces sharing their kept answers: a surface and its copies moved by
-// a similarity): the points of each loop's polygon as ClassifyLoop walks it and of each face's
-// boundary as the face's domain walks it, from the same runs of the same curves. The questions then
-// find their answers kept, the same to the bit as they would have computed them.
+// a similarity): the points of each loop's polygon as ClassifyLoop walks it, from the same runs of the
+// same curves, and each face's domain as the face's own build makes it (geometry::DomainFromRuns), kept
+// with the face once the jobs are done. The questions then find their answers kept, the same to the bit
+// as they would have computed them, and the domains' boundaries are neither sampled nor walked again.
 //
 // While the jobs run the caller waits for them: nothing writes the store. A job evaluates the curves of
 // its runs, of kinds whose evaluation keeps nothing (lines, circles, ellipses, B-curves and trimmed
@@ -272,6 +274,11 @@ bool EvaluatesWithoutState(const geom::Curve& c) {
   }
 }
 
+// Boundary loops of at least this many points are walked in pieces side by side, of half as many at
+// least, each piece's walk starting a sixteenth as many points before the points it answers for: by
+// then it has come onto the walk of the whole loop (on a thread's flank within a few dozen points).
+std::atomic<int> g_piecedLoop{2048};
+
 // The points a group of surfaces sharing their kept answers is asked about: the runs of its faces'
 // loops and boundaries, each with its face's surface.
 struct SurfacePreparation {
@@ -279,13 +286,32 @@ struct SurfacePreparation {
     std::shared_ptr<const geom::Surface> surface;
     std::vector<FinRun> runs;
   };
+  // A loop of a boundary walked in pieces (geometry::MapBoundaryPointsFromPieces): its points, as the
+  // piece that begins at the first of them sampled them, and the pieces.
+  struct PiecedLoop {
+    int pieces = 0;  // none: the loop is walked whole
+    std::vector<geom::Vec3> points;
+    std::vector<geom::BoundaryPiece> walked;
+  };
+  // A face's boundary, whose domain the job builds (built tells whether it could) for the caller to
+  // keep with the face.
   struct Boundary {
     std::shared_ptr<const geom::Surface> surface;
+    Tag face = 0;
+    bool positive = true;
     std::vector<std::vector<geom::BoundaryRun>> runs;
+    std::vector<geom::Vec3> vertex_points;
+    std::vector<PiecedLoop> pieced;  // by loop of the runs; empty when no loop is pieced
+    geom::FaceDomain domain;
+    bool built = false;
   };
   std::vector<Loop> loops;
   std::vector<Boundary> boundaries;
-  void Run() const {
+  // The boundaries before this one are built by Run, the rest, whose first has pieced loops, by
+  // RunPieced once the pieces are walked.
+  std::size_t first_pieced = 0;
+
+  void Run() {
     std::vector<geom::Vec3> pts;
     for (const Loop& l : loops) {
       pts.clear();
@@ -300,13 +326,75 @@ struct SurfacePreparation {
         have = true;
       }
     }
-    std::vector<geom::Vec2> raw;
-    std::vector<char> mapped;
-    for (const Boundary& b : boundaries)
-      for (const std::vector<geom::Vec3>& loop : geom::FaceBoundaryPoints(b.runs))
-        geom::MapBoundaryPoints(*b.surface, loop, raw, mapped);
+    for (std::size_t i = 0; i < first_pieced; ++i) Build(boundaries[i]);
+  }
+  void RunPieced() {
+    for (std::size_t i = first_pieced; i < boundaries.size(); ++i) Build(boundaries[i]);
+  }
+  static void Build(Boundary& b) {
+    if (b.pieced.empty()) {
+      b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain);
+      return;
+    }
+    std::vector<geom::WalkedLoop> walked(b.runs.size());
+    for (std::size_t j = 0; j < b.pieced.size(); ++j)
+      if (b.pieced[j].pieces > 0 && !b.pieced[j].points.empty())
+        walked[j] = geom::WalkedLoop{&b.pieced[j].points, &b.pieced[j].walked};
+    b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain, &walked);
+  }
+  // Piece m of loop j of boundary b, on a private copy of the surface.
+  static void WalkPiece(Boundary& b, std::size_t j, int m) {
+    PiecedLoop& loop = b.pieced[j];
+    std::vector<std::vector<geom::Vec3>> sampled = geom::FaceBoundaryPoints({b.runs[j]});
+    if (sampled.empty()) return;
+    const std::vector<geom::Vec3>& pts = sampled.front();
+    const geom::SurfacePtr copy = geom::PrivateSurfaceCopy(*b.surface);
+    if (!copy) return;
+    const std::size_t n = pts.size(), begin = n * m / loop.pieces, end = n * (m + 1) / loop.pieces;
+    const std::size_t leadIn = static_cast<std::size_t>(g_piecedLoop.load()) / 16;
+    geom::MapBoundaryPiece(*copy, pts, begin > leadIn ? begin - leadIn : 0, begin, end, loop.walked[m]);
+    if (m == 0) loop.points = std::move(sampled.front());
   }
 };
+
+// The number of points FaceBoundaryPoints samples on a loop of runs (when every run can be sampled).
+std::size_t SampledPoints(const std::vector<geom::BoundaryRun>& runs) {
+  std::size_t n = 0;
+  for (const geom::BoundaryRun& r : runs) n += r.geom ? static_cast<std::size_t>(geom::SamplesFor(*r.geom)) : 1;
+  return n;
+}
+
+// The first point FaceBoundaryPoints samples on a loop of runs.
+bool FirstSampledPoint(const std::vector<geom::BoundaryRun>& runs, geom::Vec3& p) {
+  if (runs.empty()) return false;
+  const geom::BoundaryRun& r = runs.front();
+  if (!r.geom) {
+    p = r.point;
+    return true;
+  }
+  geom::Vec3 q[1];
+  if (!r.geom->Eval(r.along ? r.interval.low : r.interval.high, 0, q)) return false;
+  p = q[0];
+  return true;
+}
+
+// Marks the loops of the boundary long enough to be walked in pieces on `threads` threads, unless
+// their walk was made before (on a copy of the surface moved by a similarity, whose answers it
+// finds); true when it marked any.
+bool PlanPieces(SurfacePreparation::Boundary& b, int threads) {
+  bool any = false;
+  for (std::size_t j = 0; j < b.runs.size(); ++j) {
+    const std::size_t n = SampledPoints(b.runs[j]), least = static_cast<std::size_t>(g_piecedLoop.load());
+    geom::Vec3 first;
+    if (n < least || !FirstSampledPoint(b.runs[j], first) || geom::WarmAnswerKept(*b.surface, first)) continue;
+    if (b.pieced.empty()) b.pieced.resize(b.runs.size());
+    const std::size_t pieces = std::clamp<std::size_t>(n / (least / 2), 2, static_cast<std::size_t>(threads));
+    b.pieced[j].pieces = static_cast<int>(pieces);
+    b.pieced[j].walked.resize(static_cast<std::size_t>(b.pieced[j].pieces));
+    any = true;
+  }
+  return any;
+}
 
 void PrepareFacesOf(Tag body_tag) {
   const store::Body* body = S().Get<store::Body>(body_tag);
@@ -346,23 +434,58 @@ void PrepareFacesOf(Tag body_tag) {
     bool evaluable = true;
     for (const auto& loop : boundary)
       for (const geom::BoundaryRun& r : loop) evaluable = evaluable && (!r.geom || EvaluatesWithoutState(*r.geom));
-    if (evaluable) job.boundaries.push_back({surface, std::move(boundary)});
+    if (evaluable) {
+      SurfacePreparation::Boundary b;
+      b.surface = surface;
+      b.face = ft;
+      b.positive = f->positive;
+      b.runs = std::move(boundary);
+      b.vertex_points = std::move(vertex_points);
+      job.boundaries.push_back(std::move(b));
+    }
   }
   if (jobs.size() < 2) return;
   g_preparedFaces += static_cast<long>(faces.size());
-  xt::JobPool pool(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size())) - 1);
-  std::vector<std::size_t> ids;
-  ids.reserve(jobs.size());
-  for (const SurfacePreparation& job : jobs)
-    ids.push_back(pool.Add([&job](int) {
+  // The long loops of each group's boundaries walked in pieces, side by side with the groups' jobs;
+  // a group's boundaries from the first with such loops on are built once the pieces are walked.
+  std::vector<std::function<void()>> pieces;
+  for (SurfacePreparation& job : jobs) {
+    job.first_pieced = job.boundaries.size();
+    for (std::size_t i = 0; i < job.boundaries.size(); ++i) {
+      SurfacePreparation::Boundary& b = job.boundaries[i];
+      if (!PlanPieces(b, threads)) continue;
+      job.first_pieced = std::min(job.first_pieced, i);
+      for (std::size_t j = 0; j < b.pieced.size(); ++j)
+        for (int m = 0; m < b.pieced[j].pieces; ++m)
+          pieces.push_back([&b, j, m] { SurfacePreparation::WalkPiece(b, j, m); });
+    }
+  }
+  xt::JobPool pool(
+      static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), jobs.size() + pieces.size())) - 1);
+  auto guarded = [](auto work) {
+    return [work](int) {
       try {
-        job.Run();
+        work();
       } catch (...) {
         // A question that fails here fails again when it is asked.
       }
-    }));
+    };
+  };
+  std::vector<std::size_t> ids;
+  for (const std::function<void()>& piece : pieces) ids.push_back(pool.Add(guarded(piece)));
+  for (SurfacePreparation& job : jobs) ids.push_back(pool.Add(guarded([&job] { job.Run(); })));
+  for (std::size_t id : ids) pool.Wait(id);
+  ids.clear();
+  if (!pieces.empty())
+    for (SurfacePreparation& job : jobs)
+      if (job.first_pieced < job.boundaries.size()) ids.push_back(pool.Add(guarded([&job] { job.RunPieced(); })));
   for (std::size_t id : ids) pool.Wait(id);
   pool.Finish();
+  // The domains built are those the faces' own builds would give: kept with the faces.
+  for (SurfacePreparation& job : jobs)
+    for (SurfacePreparation::Boundary& b : job.boundaries)
+      if (const store::Face* f = b.built ? S().Get<store::Face>(b.face) : nullptr)
+        geom::KeepFaceDomain(S(), *f, std::move(b.domain), std::move(b.runs));
 }
 
 PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
@@ -1282,4 +1405,5 @@ PK_ERROR_code_t PK_TOPOL_ask_entities_by_attdef(PK_TOPOL_t topol, PK_ATTDEF_t at
 namespace kivu::pk {
 int SetFacePreparationThreads(int threads) { return g_prepareThreads.exchange(std::clamp(threads, 1, 4)); }
 long PreparedFaceCount() { return g_preparedFaces.load(); }
+int SetPiecedLoopPoints(int points) { return g_piecedLoop.exchange(std::max(points, 16)); }
 }  // namespace kivu::pk

@@ -127,5 +127,10 @@ namespace kivu::pk {
 int SetFacePreparationThreads(int threads);
 /* How many faces were prepared side by side since the session began. */
 long PreparedFaceCount();
+/* The boundary loops of at least this many points (2048 unless set; at least 16) are walked in
+ * pieces side by side while their faces are prepared, each piece of half as many points at least,
+ * its walk starting a sixteenth as many before the points it answers for. The answers are those of
+ * one walk whatever the setting. Gives the setting it replaces. */
+int SetPiecedLoopPoints(int points);
 }  // namespace kivu::pk
 #endif

@@ -388,12 +388,33 @@ std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
 
 // The boundary points mapped onto the surface, and the face's parameter box.
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
-                   FaceDomain& d);
+                   FaceDomain& d, const std::vector<const std::vector<BoundaryPiece>*>* pieces = nullptr);
 
 // The memo entry that holds the face's domain, null when it cannot be built; d is the domain's
 // workspace, and holds the domain too when it was built afresh or `copy` asks for it. The entry lives
 // until the next build of any face's domain.
 DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy = true);
+
+}  // namespace
+
+namespace {
+
+// What WarmParameterise answers on a B-surface when no answer is kept: found is zero unless mapped.
+bool ComputeWarm(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& found) {
+  found = Vec2{};
+  bool ok = false;
+  if (havePrev) {
+    Vec2 guess = prev;
+    Vec3 q[1];
+    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
+      found = guess;
+      ok = true;
+    }
+  }
+  if (!ok) ok = surface.Parameterise(p, found);
+  return ok;
+}
 
 }  // namespace
 
@@ -406,21 +427,97 @@ bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, cons
   const bool keyed = kept.memo->KeyOf(kept.ToMemoFrame(p), havePrev, prev, key);
   bool ok = false;
   if (keyed && kept.memo->Find(key, ok, uv)) return ok;
-  Vec2 found{};
-  ok = false;
-  if (havePrev) {
-    Vec2 guess = prev;
-    Vec3 q[1];
-    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
-      found = guess;
-      ok = true;
-    }
-  }
-  if (!ok) ok = surface.Parameterise(p, found);
+  Vec2 found;
+  ok = ComputeWarm(surface, p, havePrev, prev, found);
   if (keyed) kept.memo->Keep(key, ok, found);
   if (ok) uv = found;
   return ok;
+}
+
+SurfacePtr PrivateSurfaceCopy(const Surface& surface) {
+  if (surface.Kind() != SurfaceKind::BSurface) return nullptr;
+  const auto& b = static_cast<const BSurface&>(surface);
+  return std::make_shared<BSurface>(b.Nurbs(), b.SurfaceData(), b.Sense());
+}
+
+void MapBoundaryPiece(const Surface& copy, const std::vector<Vec3>& pts, std::size_t first, std::size_t begin,
+                      std::size_t end, BoundaryPiece& piece) {
+  end = std::min(end, pts.size());
+  piece = BoundaryPiece{};
+  piece.first = std::min(first, end);
+  piece.begin = std::clamp(begin, piece.first, end);
+  piece.uv.reserve(end - piece.first);
+  piece.ok.reserve(end - piece.first);
+  // Answer by answer, so that the piece holds the answers it found should a step fail.
+  for (std::size_t k = piece.first; k < end; ++k) {
+    const bool have = !piece.ok.empty() && piece.ok.back();
+    const Vec2 prev = have ? piece.uv.back() : Vec2{};
+    Vec2 uv{};
+    const bool ok = copy.Kind() == SurfaceKind::BSurface ? ComputeWarm(copy, pts[k], have, prev, uv)
+                                                         : WarmParameterise(copy, pts[k], have, prev, uv);
+    piece.uv.push_back(ok ? uv : Vec2{});
+    piece.ok.push_back(ok);
+  }
+}
+
+namespace {
+
+bool SameBits(const Vec2& a, const Vec2& b) { return std::memcmp(&a, &b, sizeof(Vec2)) == 0; }
+
+}  // namespace
+
+void MapBoundaryPointsFromPieces(const Surface& surface, const std::vector<Vec3>& pts,
+                                 const std::vector<BoundaryPiece>& pieces, std::vector<Vec2>& raw,
+                                 std::vector<char>& mapped) {
+  if (surface.Kind() != SurfaceKind::BSurface) return MapBoundaryPoints(surface, pts, raw, mapped);
+  raw.assign(pts.size(), Vec2{});
+  mapped.assign(pts.size(), 0);
+  const WarmMemoUse& kept = surface.WarmAnswers();
+  std::size_t owner = 0;
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    const bool have = k > 0 && mapped[k - 1];
+    const Vec2 prev = have ? raw[k - 1] : Vec2{};
+    // The piece that answers for point k: the last to begin at or before it, if it reaches it.
+    while (owner + 1 < pieces.size() && pieces[owner + 1].begin <= k) ++owner;
+    const BoundaryPiece* piece = nullptr;
+    if (owner < pieces.size() && pieces[owner].begin <= k && k < pieces[owner].first + pieces[owner].uv.size())
+      piece = &pieces[owner];
+    // The question the piece was asked at k: its own answer at the point before, none at its start.
+    bool asked = false;
+    if (piece) {
+      const std::size_t i = k - piece->first;
+      const bool pieceHave = i > 0 && piece->ok[i - 1];
+      asked = pieceHave == have && (!have || SameBits(piece->uv[i - 1], prev));
+    }
+    if (!asked) {
+      mapped[k] = WarmParameterise(surface, pts[k], have, prev, raw[k]);
+      continue;
+    }
+    // As WarmParameterise: a kept answer first, else the piece's, which is the one it would compute.
+    WarmMemo::Key key;
+    const bool keyed = kept.memo->KeyOf(kept.ToMemoFrame(pts[k]), have, prev, key);
+    bool ok = false;
+    Vec2 uv;
+    if (keyed && kept.memo->Find(key, ok, uv)) {
+      mapped[k] = ok;
+      if (ok) raw[k] = uv;
+      continue;
+    }
+    const std::size_t i = k - piece->first;
+    ok = piece->ok[i];
+    if (keyed) kept.memo->Keep(key, ok, piece->uv[i]);
+    mapped[k] = ok;
+    if (ok) raw[k] = piece->uv[i];
+  }
+}
+
+bool WarmAnswerKept(const Surface& surface, const Vec3& p) {
+  if (surface.Kind() != SurfaceKind::BSurface) return false;
+  const WarmMemoUse& kept = surface.WarmAnswers();
+  WarmMemo::Key key;
+  bool ok = false;
+  Vec2 uv;
+  return kept.memo->KeyOf(kept.ToMemoFrame(p), false, Vec2{}, key) && kept.memo->Find(key, ok, uv);
 }
 
 void MapBoundaryPoints(const Surface& surface, const std::vector<Vec3>& pts, std::vector<Vec2>& raw,
@@ -450,8 +547,6 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
     if (copy) d = kept->second.domain;
     return &kept->second;
   }
-  const SurfaceParamInfo pi = d.surface->Param();
-  const double Pu = pi.u.range.Length();
   // The boundary's runs, loop by loop: cheap next to sampling them and mapping the samples onto the
   // surface.
   std::vector<std::vector<BoundaryRun>> loopRuns = FaceBoundaryRuns(s, f, d.vertex_points);
@@ -465,10 +560,8 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
     return &memo;
   }
   memo = DomainMemoEntry{};
-  // The boundary's points, loop by loop.
-  const std::vector<std::vector<Vec3>> loopPoints = FaceBoundaryPoints(loopRuns);
   const std::vector<Vec3> vertexPoints = d.vertex_points;
-  if (!MapFaceDomain(pi, Pu, loopPoints, d)) return nullptr;
+  if (!DomainFromRuns(d.surface, f.positive, loopRuns, vertexPoints, d)) return nullptr;
   memo.domain = d;
   memo.confirmed = s.shape_revision();
   memo.positive = f.positive;
@@ -476,6 +569,62 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   memo.vertex_points = vertexPoints;
   return &memo;
 }
+
+}  // namespace
+
+bool DomainFromRuns(SurfacePtr surface, bool positive, const std::vector<std::vector<BoundaryRun>>& runs,
+                    const std::vector<Vec3>& vertex_points, FaceDomain& d, const std::vector<WalkedLoop>* walked) {
+  // Built apart and then given to d: the arguments may be parts of d.
+  FaceDomain built;
+  built.surface = std::move(surface);
+  if (!built.surface || !built.surface->IsEvaluable()) {
+    d = FaceDomain{};
+    return false;
+  }
+  built.along_natural = built.surface->IsPositive() == positive;
+  built.vertex_points = vertex_points;
+  const SurfaceParamInfo pi = built.surface->Param();
+  bool ok = false;
+  if (!walked) {
+    // The boundary's points, loop by loop, mapped onto the surface.
+    ok = MapFaceDomain(pi, pi.u.range.Length(), FaceBoundaryPoints(runs), built);
+  } else {
+    // Loop by loop as FaceBoundaryPoints samples them (a loop without points dropped), with the
+    // points and pieces given.
+    std::vector<std::vector<Vec3>> loopPoints;
+    std::vector<const std::vector<BoundaryPiece>*> pieces;
+    for (size_t j = 0; j < runs.size(); ++j) {
+      const WalkedLoop* w = j < walked->size() ? &(*walked)[j] : nullptr;
+      std::vector<Vec3> pts;
+      if (w && w->points) {
+        pts = *w->points;
+      } else {
+        std::vector<std::vector<Vec3>> one = FaceBoundaryPoints({runs[j]});
+        if (!one.empty()) pts = std::move(one.front());
+      }
+      if (pts.empty()) continue;
+      loopPoints.push_back(std::move(pts));
+      pieces.push_back(w ? w->pieces : nullptr);
+    }
+    ok = MapFaceDomain(pi, pi.u.range.Length(), loopPoints, built, &pieces);
+  }
+  d = std::move(built);
+  return ok;
+}
+
+void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
+                    std::vector<std::vector<BoundaryRun>> runs) {
+  if (!d.surface || d.surface != SurfaceOfTag(s, f.surface)) return;
+  DomainMemoEntry& memo = DomainMemo()[f.tag];
+  memo = DomainMemoEntry{};
+  memo.vertex_points = d.vertex_points;
+  memo.domain = std::move(d);
+  memo.confirmed = s.shape_revision();
+  memo.positive = f.positive;
+  memo.runs = std::move(runs);
+}
+
+namespace {
 
 
 // Each loop is unwrapped from its own start, so in a periodic direction that no loop winds round two
@@ -554,9 +703,10 @@ void PlaceLoopsInOnePeriod(FaceDomain& d, const ParamInfo& dir, bool inV, double
 }
 
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
-                   FaceDomain& d) {
+                   FaceDomain& d, const std::vector<const std::vector<BoundaryPiece>*>* pieces) {
   bool windsInV = false;
-  for (const std::vector<Vec3>& pts : loopPoints) {
+  for (size_t li = 0; li < loopPoints.size(); ++li) {
+    const std::vector<Vec3>& pts = loopPoints[li];
     // Parameters with continuity along the loop.
     std::vector<Vec2> uv;
     std::vector<bool> sing;
@@ -567,7 +717,10 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     // rest of the loop runs on continuously from the point after it back round to the point before.
     std::vector<Vec2> raw;
     std::vector<char> mapped;
-    MapBoundaryPoints(*d.surface, pts, raw, mapped);
+    if (pieces && (*pieces)[li])
+      MapBoundaryPointsFromPieces(*d.surface, pts, *(*pieces)[li], raw, mapped);
+    else
+      MapBoundaryPoints(*d.surface, pts, raw, mapped);
     size_t start = 0;
     bool startFound = false;
     for (size_t k = 0; k < pts.size(); ++k) {

@@ -76,6 +76,33 @@ bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, cons
 void MapBoundaryPoints(const Surface& surface, const std::vector<Vec3>& pts, std::vector<Vec2>& raw,
                        std::vector<char>& mapped);
 
+// MapBoundaryPoints over a long polygon, its walk cut into pieces mapped side by side. Each piece walks
+// as MapBoundaryPoints does from a cold start at `first` (no point before it), a little before the
+// points it answers for, so that by then its walk has come onto the one MapBoundaryPoints makes; it maps
+// on a private copy of the surface (PrivateSurfaceCopy: the same geometry, none of its kept state),
+// which no other thread touches, and keeps nothing. MapBoundaryPointsFromPieces then walks the polygon
+// as MapBoundaryPoints does and takes a piece's answer wherever the piece was asked the very question
+// (the same point after the same parameters, to the bit); it computes the others itself. So its
+// answers, and the answers it keeps on the surface, are those of MapBoundaryPoints.
+struct BoundaryPiece {
+  std::size_t first = 0;  // where its walk starts
+  std::size_t begin = 0;  // the first point it answers for (first <= begin)
+  std::vector<Vec2> uv;   // uv[k - first]: the parameters of point k, zero where not mapped
+  std::vector<char> ok;   // ok[k - first]: whether point k was mapped
+};
+// A copy of a B-surface with none of its kept state (null for another kind of surface).
+SurfacePtr PrivateSurfaceCopy(const Surface& surface);
+// Walks points first .. end - 1 of pts on `copy` into the piece.
+void MapBoundaryPiece(const Surface& copy, const std::vector<Vec3>& pts, std::size_t first, std::size_t begin,
+                      std::size_t end, BoundaryPiece& piece);
+// MapBoundaryPoints with the answers of the pieces, in the order of their `begin`.
+void MapBoundaryPointsFromPieces(const Surface& surface, const std::vector<Vec3>& pts,
+                                 const std::vector<BoundaryPiece>& pieces, std::vector<Vec2>& raw,
+                                 std::vector<char>& mapped);
+// Whether the surface (or one sharing its kept answers) keeps an answer for p without a point before
+// it: whether a walk starting at p was made before.
+bool WarmAnswerKept(const Surface& surface, const Vec3& p);
+
 // One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
 // interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the
 // curve, a function of the curve, the interval and the direction alone: a run equal to the one a
@@ -95,6 +122,25 @@ struct BoundaryRun {
 std::vector<std::vector<BoundaryRun>> FaceBoundaryRuns(const store::Session& s, const store::Face& f,
                                                       std::vector<Vec3>& vertex_points);
 std::vector<std::vector<Vec3>> FaceBoundaryPoints(const std::vector<std::vector<BoundaryRun>>& runs);
+
+// The domain BuildFaceDomain builds for a face on `surface` with sense `positive`, from the runs and
+// vertex points FaceBoundaryRuns gives for it: a function of these alone, read from nothing else, so
+// that it may be built while the store is not written on another thread than the store's (the faces
+// of a body prepared side by side). False when the domain cannot be built.
+// Where `walked` is given, walked[j] may hold loop j's points sampled already (the points
+// FaceBoundaryPoints gives it) and the pieces of its walk (MapBoundaryPointsFromPieces): the same
+// domain, built from them.
+struct WalkedLoop {
+  const std::vector<Vec3>* points = nullptr;
+  const std::vector<BoundaryPiece>* pieces = nullptr;
+};
+bool DomainFromRuns(SurfacePtr surface, bool positive, const std::vector<std::vector<BoundaryRun>>& runs,
+                    const std::vector<Vec3>& vertex_points, FaceDomain& d,
+                    const std::vector<WalkedLoop>* walked = nullptr);
+// Keeps d, built by DomainFromRuns from the face's runs and vertex points at the store's present
+// revision, as the face's domain: BuildFaceDomain then answers from it as from its own build.
+void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
+                    std::vector<std::vector<BoundaryRun>> runs);
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 

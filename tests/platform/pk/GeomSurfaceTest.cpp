@@ -511,6 +511,68 @@ TEST(GeomSurface, AFlankMovedBySimilarityTakesTheParametersOfItsSource) {
   }
 }
 
+TEST(GeomSurface, ABoundaryWalkedInPiecesGetsTheAnswersOfOneWalk) {
+  // A boundary along a thread's flank, partly 0.0015 off it (a tolerant edge: the refinement from the
+  // point before does not reach those points and the search of the whole surface answers, on the
+  // wrong turn at times from a cold start), walked whole and in pieces: the pieces' answers, taken
+  // where the walk asks the very question they were asked, give the whole walk's answers to the bit,
+  // and leave its answers kept. Pieces with a long lead-in, with a short one and with none at all
+  // (every piece but the first starts cold at the points it answers for, off the walk).
+  const struct {
+    const char* name;
+    int pieces;
+    std::size_t leadIn;
+  } layouts[] = {{"two pieces, long lead-in", 2, 96}, {"three pieces, short lead-in", 3, 4},
+                 {"five pieces, no lead-in", 5, 0}};
+  for (int turns : {1, 4, 16}) {
+    const SurfaceParamInfo pi = HelicalFlank(turns)->Param();
+    std::vector<Vec3> boundary;
+    for (double u : {0.0, 0.5, 1.0}) {
+      const int n = 64 * turns;
+      for (int k = 0; k <= n; ++k) {
+        Vec3 d[4], nrm;
+        const double v = pi.v.range.low + pi.v.range.Length() * (u == 0.5 ? n - k : k) / n;
+        ASSERT_TRUE(HelicalFlank(turns)->Eval(u, v, 1, 1, d) && HelicalFlank(turns)->Normal(u, v, nrm));
+        boundary.push_back(u == 0.0 ? d[0] + nrm * 0.0015 : d[0]);
+      }
+    }
+    std::vector<Vec2> whole;
+    std::vector<char> wholeMapped;
+    MapBoundaryPoints(*HelicalFlank(turns), boundary, whole, wholeMapped);
+    for (const auto& layout : layouts) {
+      SCOPED_TRACE(std::string(layout.name) + ", " + std::to_string(turns) + " turns");
+      const auto flank = HelicalFlank(turns);
+      const SurfacePtr copy = PrivateSurfaceCopy(*flank);
+      ASSERT_NE(copy, nullptr);
+      const std::size_t n = boundary.size();
+      std::vector<BoundaryPiece> pieces(static_cast<std::size_t>(layout.pieces));
+      bool offTheWalk = false;
+      for (int m = 0; m < layout.pieces; ++m) {
+        const std::size_t begin = n * m / layout.pieces, end = n * (m + 1) / layout.pieces;
+        MapBoundaryPiece(*copy, boundary, begin > layout.leadIn ? begin - layout.leadIn : 0, begin, end, pieces[m]);
+        for (std::size_t k = begin; k < end; ++k)
+          offTheWalk = offTheWalk || std::memcmp(&pieces[m].uv[k - pieces[m].first], &whole[k], sizeof(Vec2)) != 0;
+      }
+      std::vector<Vec2> raw;
+      std::vector<char> mapped;
+      MapBoundaryPointsFromPieces(*flank, boundary, pieces, raw, mapped);
+      ASSERT_EQ(raw.size(), n);
+      for (std::size_t k = 0; k < n; ++k) {
+        ASSERT_EQ(mapped[k], wholeMapped[k]) << "point " << k;
+        EXPECT_EQ(std::memcmp(&raw[k], &whole[k], sizeof(Vec2)), 0)
+            << "point " << k << ": " << raw[k].u - whole[k].u << ", " << raw[k].v - whole[k].v;
+      }
+      // Cold starts put pieces off the walk: those answers were not taken.
+      if (layout.leadIn == 0 && turns > 1) EXPECT_TRUE(offTheWalk);
+      // The answers kept: the walk again finds them, the point without one before it among them.
+      EXPECT_TRUE(WarmAnswerKept(*flank, boundary.front()));
+      std::vector<Vec2> again;
+      MapBoundaryPoints(*flank, boundary, again, mapped);
+      EXPECT_EQ(std::memcmp(again.data(), whole.data(), n * sizeof(Vec2)), 0);
+    }
+  }
+}
+
 TEST(GeomSurface, DerivedSurfacesMatchTheirDefinitions) {
   // A line parallel to the axis spun round it is a cylinder; v turns right-handed about the axis.
   auto line = std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}});

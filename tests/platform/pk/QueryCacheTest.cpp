@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, QueryCacheSample,
 // onto their surfaces at once, side by side (pk_topol.h): every face then answers as in a session that
 // prepares nothing, asked from the first face or from the last. On a plate whose top and bottom have
 // three loops each, on a block whose rounded corner reaches a sphere's pole, and on a sample part's
-// B-surface copy.
+// B-surface copy; with the boundaries' loops walked whole, and walked in pieces from loops of 16 and
+// of 64 points on (pieces that start two and four points before the points they answer for).
 TEST(QueryCache, PreparedFacesAnswerAsUnpreparedOnes) {
   const fs::path part = fs::path(KIVU_DATA_DIR) / "step/aagnet-partA.step";
   const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / "aagnet-partA-prepared-nurbs.step";
@@ -265,36 +266,41 @@ TEST(QueryCache, PreparedFacesAnswerAsUnpreparedOnes) {
                              {"rounded corner", [] { return std::vector<PK_BODY_t>{occttest::RoundedCornerBlock(true)}; }}};
   if (haveCopy) cases.push_back({"part copy", [&] { return ReadBodies(copy); }});
   const int threads = SetFacePreparationThreads(4);
+  const int pieced = SetPiecedLoopPoints(2048);
   for (const Case& c : cases)
-    for (bool backwards : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (backwards ? ", backwards" : ""));
-      SetFacePreparationThreads(1);
-      storetest::FreshSession();
-      std::vector<std::string> plain;
-      const long unprepared = PreparedFaceCount();
-      for (PK_BODY_t b : c.make()) {
-        const auto a = Answers(b, backwards);
-        plain.insert(plain.end(), a.begin(), a.end());
+    for (int piecedFrom : {2048, 64, 16})
+      for (bool backwards : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (backwards ? ", backwards" : "") + ", pieced from " +
+                     std::to_string(piecedFrom));
+        SetPiecedLoopPoints(piecedFrom);
+        SetFacePreparationThreads(1);
+        storetest::FreshSession();
+        std::vector<std::string> plain;
+        const long unprepared = PreparedFaceCount();
+        for (PK_BODY_t b : c.make()) {
+          const auto a = Answers(b, backwards);
+          plain.insert(plain.end(), a.begin(), a.end());
+        }
+        EXPECT_EQ(PreparedFaceCount(), unprepared);
+        SetFacePreparationThreads(4);
+        storetest::FreshSession();
+        const long before = PreparedFaceCount();
+        std::vector<std::string> prepared;
+        std::size_t faces = 0;
+        for (PK_BODY_t b : c.make()) {
+          ASSERT_NE(b, 0);
+          // Bodies of eight faces or more are prepared side by side.
+          if (const std::size_t n = FacesOf(b).size(); n >= 8) faces += n;
+          const auto a = Answers(b, backwards);
+          prepared.insert(prepared.end(), a.begin(), a.end());
+        }
+        EXPECT_EQ(prepared, plain);
+        // Every face lies on a B-surface: every one was prepared.
+        EXPECT_GT(faces, 0u);
+        EXPECT_EQ(PreparedFaceCount() - before, static_cast<long>(faces));
       }
-      EXPECT_EQ(PreparedFaceCount(), unprepared);
-      SetFacePreparationThreads(4);
-      storetest::FreshSession();
-      const long before = PreparedFaceCount();
-      std::vector<std::string> prepared;
-      std::size_t faces = 0;
-      for (PK_BODY_t b : c.make()) {
-        ASSERT_NE(b, 0);
-        // Bodies of eight faces or more are prepared side by side.
-        if (const std::size_t n = FacesOf(b).size(); n >= 8) faces += n;
-        const auto a = Answers(b, backwards);
-        prepared.insert(prepared.end(), a.begin(), a.end());
-      }
-      EXPECT_EQ(prepared, plain);
-      // Every face lies on a B-surface: every one was prepared.
-      EXPECT_GT(faces, 0u);
-      EXPECT_EQ(PreparedFaceCount() - before, static_cast<long>(faces));
-    }
   SetFacePreparationThreads(threads);
+  SetPiecedLoopPoints(pieced);
   if (haveCopy) fs::remove(copy);
 }
 
