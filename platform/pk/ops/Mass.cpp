@@ -1,16 +1,25 @@
 // Mass properties of bodies, faces and edges: planar faces (and sheets of them), and the areas of faces
-// on cylinders bounded along and about the axis, exactly from the store; everything else through
-// OCCT's global properties.
+// on cylinders and cones, exactly from the store; the areas of faces on tori from their curves in the
+// surface's parameters; everything else through OCCT's global properties.
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <gp_Torus.hxx>
+#include <math.hxx>
+#include <math_Vector.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -129,6 +138,67 @@ bool ExactSheet(const store::Session& s, const store::Body& b, bool with_outline
   return true;
 }
 
+
+// The area of a face on a torus from its edges' curves in the surface's parameters (u about the axis,
+// v about the tube): the area element r (R + r cos v) du dv is the derivative of
+// -r (R v + r sin v) du, whose loop integral Green's theorem gives as the area. The face's parameters
+// run on without a break over the face, seams included, as the theorem needs. Each curve is
+// integrated by Gauss-Legendre, checked against its halves and refined where they differ. False on
+// a torus whose tube reaches its axis, a missing curve or a piece that does not settle.
+bool TorusFaceArea(const TopoDS_Face& face, double& area) {
+  const BRepAdaptor_Surface surf(face, Standard_False);
+  if (surf.GetType() != GeomAbs_Torus) return false;
+  const gp_Torus torus = surf.Torus();
+  const double R = torus.MajorRadius(), r = torus.MinorRadius();
+  if (!(r > 0.0) || !(R > r)) return false;
+  constexpr int kPoints = 10;
+  static const std::pair<math_Vector, math_Vector> rule = [] {
+    math_Vector x(1, kPoints), w(1, kPoints);
+    math::GaussPoints(kPoints, x);
+    math::GaussWeights(kPoints, w);
+    return std::make_pair(x, w);
+  }();
+  // The sums of the integrand and of its size over [a, b].
+  auto apply = [&](const Geom2d_Curve& c, double a, double b, double& sum, double& size) {
+    const double m = 0.5 * (a + b), h = 0.5 * (b - a);
+    sum = size = 0.0;
+    gp_Pnt2d p;
+    gp_Vec2d d;
+    for (int i = 1; i <= kPoints; ++i) {
+      c.D1(m + h * rule.first(i), p, d);
+      const double q = rule.second(i) * h * d.X();
+      sum -= r * (R * p.Y() + r * std::sin(p.Y())) * q;
+      size += r * (R * (std::fabs(p.Y()) + 1.0) + r) * std::fabs(q);
+    }
+    return std::isfinite(sum);
+  };
+  std::function<bool(const Geom2d_Curve&, double, double, double, int, double&)> piece =
+      [&](const Geom2d_Curve& c, double a, double b, double tol, int depth, double& out) {
+        double whole = 0, l = 0, rr = 0, unused = 0;
+        const double m = 0.5 * (a + b);
+        if (!apply(c, a, b, whole, unused) || !apply(c, a, m, l, unused) || !apply(c, m, b, rr, unused)) return false;
+        if (std::fabs(whole - (l + rr)) <= tol * (b - a)) {
+          out += l + rr;
+          return true;
+        }
+        return depth < 20 && piece(c, a, m, tol, depth + 1, out) && piece(c, m, b, tol, depth + 1, out);
+      };
+  double sum = 0.0;
+  bool any = false;
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    if (e.Orientation() != TopAbs_FORWARD && e.Orientation() != TopAbs_REVERSED) continue;
+    double a = 0, b = 0;
+    const Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(e, face, a, b);
+    if (c.IsNull() || !std::isfinite(a) || !std::isfinite(b) || !(b > a)) return false;
+    double rough = 0, size = 0, along = 0;
+    if (!apply(*c, a, b, rough, size) || !piece(*c, a, b, 1e-12 * size / (b - a), 0, along)) return false;
+    sum += e.Orientation() == TopAbs_REVERSED ? -along : along;
+    any = true;
+  }
+  area = std::fabs(sum);
+  return any && std::isfinite(area) && area > 0.0;
+}
 
 // The length of the store edges, summed over the OCCT edges each maps to.
 double EdgeLength(const bridge::ShapeMap& map, Tag edge, GProp_GProps* into) {
@@ -324,18 +394,33 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           }
           const TopoDS_Shape fs = m->ShapeOf(t);
           if (fs.IsNull()) return Fail(fn, PK_ERROR_missing_geom, t, "the face has no surface", 2);
+          auto face_outline = [&]() {
+            double len = 0.0;
+            TagList seen;
+            for (Tag l : f->loops)
+              for (Tag fin : store::LoopFins(s, l)) {
+                const store::Fin* fr = s.Get<store::Fin>(fin);
+                if (!fr || !fr->edge || std::find(seen.begin(), seen.end(), fr->edge) != seen.end()) continue;
+                seen.push_back(fr->edge);
+                len += EdgeLength(*m, fr->edge, nullptr);
+              }
+            return len;
+          };
+          // A face on a torus asked only for its area has it from its edges (not kept: it holds no
+          // centre or moments for a later question).
+          double torus_area = 0.0;
+          if (area_only && fs.ShapeType() == TopAbs_FACE && TorusFaceArea(TopoDS::Face(fs), torus_area)) {
+            RegionMoments rm;
+            rm.amount = torus_area;
+            total.Add(KnownProps(rm));
+            outline += face_outline();
+            continue;
+          }
           FaceMeasure measured;
           measured.map = held;
           if (!Integrate(budget, held, fs, false, measured.props))
             return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
-          TagList seen;
-          for (Tag l : f->loops)
-            for (Tag fin : store::LoopFins(s, l)) {
-              const store::Fin* fr = s.Get<store::Fin>(fin);
-              if (!fr || !fr->edge || std::find(seen.begin(), seen.end(), fr->edge) != seen.end()) continue;
-              seen.push_back(fr->edge);
-              measured.outline += EdgeLength(*m, fr->edge, nullptr);
-            }
+          measured.outline = face_outline();
           total.Add(measured.props);
           outline += measured.outline;
           memo[t] = std::move(measured);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "pk/geometry/Curve.h"
@@ -288,6 +289,104 @@ bool AddUse(const geom::CurveUse& use, const Frame& fr, Green& g) {
   return true;
 }
 
+// ---- Loop integrals about an axis -------------------------------------------------------------------
+// On a cylinder or cone the area is a loop integral of a weight times du, u the angle about the axis.
+// Along a curve that is neither a line along the axis nor a circle about it (an intersection with a
+// cross hole, a slanted cut) the integral is taken by Gauss-Legendre, checked against the two halves
+// and refined where they differ, as for planar faces.
+
+struct AxisFrame {
+  Vec3 o, a;  // a point of the axis and its unit direction
+};
+
+// The sums of one piece: the weight times du, du itself, and the integral of their sizes (for the
+// comparison of a piece with its halves); `vlo` and `vhi` bound the heights along the axis reached.
+struct TurnSums {
+  double weighted = 0, turn = 0, size = 0, vlo = HUGE_VAL, vhi = -HUGE_VAL;
+  void Add(const TurnSums& o) {
+    weighted += o.weighted, turn += o.turn, size += o.size;
+    vlo = std::min(vlo, o.vlo), vhi = std::max(vhi, o.vhi);
+  }
+};
+
+// The weight of the loop integral at height v along the axis and distance rho from it.
+using TurnWeight = double (*)(double v, double rho, double base);
+
+bool TurnRule(const geom::Curve& c, const AxisFrame& f, TurnWeight weight, double base, double scale, double a,
+              double b, int n, TurnSums& s) {
+  const Rule& r = GaussRule(n);
+  const double m = 0.5 * (a + b), h = 0.5 * (b - a);
+  Vec3 d[2];
+  for (int i = 0; i < n; ++i) {
+    if (!c.Eval(m + h * r.x[i], 1, d)) return false;
+    const Vec3 p = d[0] - f.o;
+    const double v = Dot(p, f.a);
+    const Vec3 q = p - f.a * v, dq = d[1] - f.a * Dot(d[1], f.a);
+    const double rho2 = Dot(q, q);
+    if (!(rho2 > 0.0)) return false;
+    const double du = Dot(f.a, Cross(q, dq)) / rho2 * h * r.w[i];
+    const double w = weight(v, std::sqrt(rho2), base);
+    s.weighted += w * du;
+    s.turn += du;
+    s.size += (std::fabs(w) + scale) * std::fabs(du);
+    s.vlo = std::min(s.vlo, v), s.vhi = std::max(s.vhi, v);
+  }
+  return std::isfinite(s.weighted) && std::isfinite(s.turn);
+}
+
+// The sums along [a, b]: the rule against the rule on the two halves, refined where they differ by
+// more than the piece's share (`tol` per unit of parameter) of the accuracy asked of the whole curve.
+bool TurnPiece(const geom::Curve& c, const AxisFrame& f, TurnWeight weight, double base, double scale, double a,
+               double b, int n, double tol, int depth, TurnSums& s) {
+  TurnSums whole, left, right;
+  const double m = 0.5 * (a + b);
+  if (!TurnRule(c, f, weight, base, scale, a, b, n, whole) || !TurnRule(c, f, weight, base, scale, a, m, n, left) ||
+      !TurnRule(c, f, weight, base, scale, m, b, n, right))
+    return false;
+  left.Add(right);
+  const double share = tol * (b - a);
+  if (std::fabs(whole.weighted - left.weighted) <= share && std::fabs(whole.turn - left.turn) * scale <= share) {
+    s.Add(left);
+    return true;
+  }
+  if (depth >= 20) return false;
+  return TurnPiece(c, f, weight, base, scale, a, m, n, tol, depth + 1, s) &&
+         TurnPiece(c, f, weight, base, scale, m, b, n, tol, depth + 1, s);
+}
+
+// The sums along a curve use in the fin's direction: per knot span on B-curves, else over the whole
+// use. False when a piece does not settle or the curve cannot be evaluated.
+bool TurnAlong(const geom::Curve& c, const geom::CurveUse& use, const AxisFrame& f, TurnWeight weight, double base,
+               double scale, TurnSums& s) {
+  const double lo = use.interval.low, hi = use.interval.high;
+  std::vector<double> cuts;
+  int n = 16;
+  if (c.Kind() == geom::CurveKind::BCurve) {
+    const auto& bc = static_cast<const geom::BCurve&>(c);
+    if (!bc.IsValid() || bc.Dimension() != 3) return false;
+    n = std::max(2 * std::max(1, bc.Nurbs().degree) + 4, 10);
+    cuts = KnotsInside(bc, lo, hi);
+  }
+  cuts.insert(cuts.begin(), lo);
+  cuts.push_back(hi);
+  // The accuracy asked is a part in 1e12 of the sizes of the integrands over the whole use, as the
+  // rule first finds them span by span.
+  TurnSums rough;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    if (cuts[i + 1] > cuts[i] && !TurnRule(c, f, weight, base, scale, cuts[i], cuts[i + 1], n, rough)) return false;
+  if (!(hi > lo)) return true;
+  const double tol = 1e-12 * rough.size / (hi - lo);
+  TurnSums piece;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    if (cuts[i + 1] > cuts[i] && !TurnPiece(c, f, weight, base, scale, cuts[i], cuts[i + 1], n, tol, 0, piece))
+      return false;
+  const double sense = use.along ? 1.0 : -1.0;
+  piece.weighted *= sense;
+  piece.turn *= sense;
+  s.Add(piece);
+  return true;
+}
+
 }  // namespace
 
 bool PlanarFaceMoments(const store::Session& s, const store::Face& f, RegionMoments& m) {
@@ -350,9 +449,10 @@ bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& are
   constexpr double kTol = 1e-9;
   // In the parameters (u, v) = (angle, height along the axis) the area is the loop integral of -v du:
   // lines along the axis keep u and add nothing, a circle about the axis at height v adds -v times the
-  // angle it turns through about the axis.
+  // angle it turns through about the axis, and any other curve adds its integral, taken numerically.
   double sum = 0.0, base = 0.0;
   bool any = false, based = false;
+  std::vector<std::pair<const geom::Curve*, geom::CurveUse>> others;
   for (Tag l : f.loops)
     for (Tag fin : store::LoopFins(s, l)) {
       const store::Fin* fr = s.Get<store::Fin>(fin);
@@ -365,23 +465,39 @@ bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& are
       if (!c) return false;
       const double lo = use.interval.low, hi = use.interval.high;
       any = true;
-      if (c->Kind() == geom::CurveKind::Line) {
-        if (Norm(Cross(Normalized(static_cast<const geom::Line*>(c)->Data().direction), axis)) > kTol) return false;
+      if (c->Kind() == geom::CurveKind::Line &&
+          Norm(Cross(Normalized(static_cast<const geom::Line*>(c)->Data().direction), axis)) <= kTol)
+        continue;
+      if (c->Kind() != geom::CurveKind::Circle) {
+        others.emplace_back(c, std::move(use));
         continue;
       }
-      if (c->Kind() != geom::CurveKind::Circle) return false;
       const geom::CircleData& d = static_cast<const geom::Circle*>(c)->Data();
       const Vec3 n = Normalized(d.normal);
       const Vec3 off = d.centre - cd.pvec;
       const double v = Dot(off, axis);
-      if (Norm(Cross(n, axis)) > kTol || Norm(off - axis * v) > kTol * r || std::fabs(std::fabs(d.radius) - r) > kTol * r)
-        return false;
+      if (Norm(Cross(n, axis)) > kTol || Norm(off - axis * v) > kTol * r || std::fabs(std::fabs(d.radius) - r) > kTol * r) {
+        others.emplace_back(c, std::move(use));
+        continue;
+      }
       const double turn = (hi - lo) * (Dot(n, axis) > 0 ? 1.0 : -1.0) * (use.along ? 1.0 : -1.0);
       // Heights are taken from the first circle's: the loops of a face on a cylinder turn through no
       // angle in all, so the sum is the same, without the digits an axis point far away would cost.
       if (!based) base = v, based = true;
       sum -= (v - base) * turn;
     }
+  const AxisFrame frame{cd.pvec, axis};
+  for (const auto& [c, use] : others) {
+    if (!based) {
+      Vec3 at[1];
+      if (!c->Eval(use.interval.low, 0, at)) return false;
+      base = Dot(at[0] - cd.pvec, axis), based = true;
+    }
+    TurnSums t;
+    const TurnWeight height = [](double v, double, double b) { return -(v - b); };
+    if (!TurnAlong(*c, use, frame, height, base, r, t)) return false;
+    sum += t.weighted;
+  }
   area = r * std::fabs(sum);
   return any && std::isfinite(area) && area > 0.0;
 }
@@ -403,10 +519,12 @@ bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
   // parameters (u, rho) = (angle about the axis, distance from it) the area element is
   // rho / sin(a) du drho, whose loop integral is -rho^2 / (2 sin(a)) du: lines (the cone's generators)
   // keep u and add nothing, a circle about the axis adds -rho^2 / (2 sin(a)) times the angle it turns
-  // through, and the apex, where rho is 0, adds nothing either.
+  // through, the apex, where rho is 0, adds nothing either, and any other curve adds its integral,
+  // taken numerically.
   double sum = 0.0, turned = 0.0, base = 0.0;
   bool any = false, based = false;
   int side = 0;
+  std::vector<std::pair<const geom::Curve*, geom::CurveUse>> others;
   for (Tag l : f.loops)
     for (Tag fin : store::LoopFins(s, l)) {
       const store::Fin* fr = s.Get<store::Fin>(fin);
@@ -427,12 +545,13 @@ bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
       if (!c) return false;
       const double lo = use.interval.low, hi = use.interval.high;
       any = true;
-      if (c->Kind() == geom::CurveKind::Line) {
-        const Vec3 d = Normalized(static_cast<const geom::Line*>(c)->Data().direction);
-        if (std::fabs(std::fabs(Dot(d, axis)) - cs) > kTol) return false;
+      if (c->Kind() == geom::CurveKind::Line &&
+          std::fabs(std::fabs(Dot(Normalized(static_cast<const geom::Line*>(c)->Data().direction), axis)) - cs) <= kTol)
+        continue;
+      if (c->Kind() != geom::CurveKind::Circle) {
+        others.emplace_back(c, std::move(use));
         continue;
       }
-      if (c->Kind() != geom::CurveKind::Circle) return false;
       const geom::CircleData& d = static_cast<const geom::Circle*>(c)->Data();
       const Vec3 n = Normalized(d.normal);
       const Vec3 off = d.centre - cd.pvec;
@@ -440,8 +559,10 @@ bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
       const double rho = std::fabs(d.radius);
       const double scale = std::max(rho, std::fabs(cd.radius));
       if (!(rho > 0.0) || Norm(Cross(n, axis)) > kTol || Norm(off - axis * v) > kTol * scale ||
-          std::fabs(rho - std::fabs(cd.radius + v * tan)) > kTol * scale)
-        return false;
+          std::fabs(rho - std::fabs(cd.radius + v * tan)) > kTol * scale) {
+        others.emplace_back(c, std::move(use));
+        continue;
+      }
       // All of the face on one nappe of the cone.
       const int here = v > apex ? 1 : -1;
       if (side != 0 && here != side) return false;
@@ -453,6 +574,23 @@ bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area) {
       sum -= (rho - base) * (rho + base) * turn;
       turned += turn;
     }
+  const AxisFrame frame{cd.pvec, axis};
+  for (const auto& [c, use] : others) {
+    if (!based) {
+      Vec3 at[1];
+      if (!c->Eval(use.interval.low, 0, at)) return false;
+      const Vec3 p = at[0] - cd.pvec;
+      base = Norm(p - axis * Dot(p, axis)), based = true;
+    }
+    TurnSums t;
+    const TurnWeight squares = [](double, double rho, double b) { return (rho - b) * (rho + b); };
+    if (!TurnAlong(*c, use, frame, squares, base, std::max(base * base, 1e-300), t)) return false;
+    const int here = t.vlo > apex ? 1 : t.vhi < apex ? -1 : 0;
+    if (here == 0 || (side != 0 && here != side)) return false;
+    side = here;
+    sum -= t.weighted;
+    turned += t.turn;
+  }
   sum -= base * base * turned;
   area = std::fabs(sum) / (2.0 * sn);
   return any && std::isfinite(area) && area > 0.0;

@@ -25,14 +25,16 @@ struct RegionMoments {
 // ellipse or B-curve (or a trimmed curve of one). False for any other face; m is then undefined.
 bool PlanarFaceMoments(const store::Session& s, const store::Face& f, RegionMoments& m);
 
-// The area of a face on a cylinder bounded by lines along the axis and circles about it (or trimmed
-// curves of them): the cylinder's radius times the area of the face in the cylinder's (angle, height)
-// parameters, which such a boundary bounds with straight lines. False for any other face.
+// The area of a face on a cylinder: the cylinder's radius times the area of the face in the
+// cylinder's (angle, height) parameters, a loop integral that lines along the axis and circles about
+// it give in closed form and any other edge (a cross hole's intersection, a slanted cut) by adaptive
+// Gauss-Legendre. False when an edge is tolerant or its integral does not settle.
 bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& area);
 
-// The area of a face on a cone bounded by its generators and circles about its axis (or trimmed
-// curves of them), all on one side of the apex: the area in the cone's (angle, distance from the
-// axis) parameters, weighted by the distance. False for any other face.
+// The area of a face on a cone, all on one side of the apex: the area in the cone's (angle, distance
+// from the axis) parameters, weighted by the distance, a loop integral that the cone's generators and
+// circles about its axis give in closed form and any other edge by adaptive Gauss-Legendre. False when
+// an edge is tolerant, its integral does not settle or the face reaches both sides of the apex.
 bool ConeFaceArea(const store::Session& s, const store::Face& f, double& area);
 
 // The length of an edge on a line, circle, ellipse or B-curve (or a trimmed curve of one): closed

@@ -6,6 +6,8 @@
 #include <vector>
 #include <cmath>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -14,6 +16,8 @@
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -78,14 +82,46 @@ int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
   return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
+// True when every face of the shape lies on a plane, cylinder or cone and every edge runs along a
+// line or circle with lines and circles for its curves on the faces: a turned body of straight
+// profile segments and its sections through the axis. On these faces the integrands are of low
+// degree in the parameters and the parameter domains are bounded by lines and arcs, so that OCCT's
+// fixed-order rule meets its adaptive one to rounding (parts in 1e13 against the comparison's 1e-6).
+bool LowOrderShape(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    const GeomAbs_SurfaceType st = BRepAdaptor_Surface(face, Standard_False).GetType();
+    if (st != GeomAbs_Plane && st != GeomAbs_Cylinder && st != GeomAbs_Cone) return false;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(e)) continue;
+      double a = 0, b = 0;
+      if (BRep_Tool::Curve(e, a, b).IsNull()) return false;
+      const GeomAbs_CurveType ct = BRepAdaptor_Curve(e).GetType();
+      if (ct != GeomAbs_Line && ct != GeomAbs_Circle) return false;
+      const Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, face, a, b);
+      if (pc.IsNull()) return false;
+      const GeomAbs_CurveType pt = Geom2dAdaptor_Curve(pc).GetType();
+      if (pt != GeomAbs_Line && pt != GeomAbs_Circle) return false;
+    }
+  }
+  return true;
+}
+
 // The amount compared before and after the cut. The volume of a solid and the area of a sheet are
 // integrated adaptively: the fixed-order rule misses them on B-surfaces by parts in 1e5, differently
-// for the whole body and for its pieces.
+// for the whole body and for its pieces. Shapes of low order take the fixed-order rule, which gives
+// them the same amount at a third of the cost.
 double CutAmount(const TopoDS_Shape& shape, bool solid) {
   if (shape.IsNull()) return Amount(shape, solid);
   GProp_GProps p;
-  if (solid)
+  const bool low = LowOrderShape(shape);
+  if (solid && low)
+    BRepGProp::VolumeProperties(shape, p);
+  else if (solid)
     BRepGProp::VolumeProperties(shape, p, 1e-9);
+  else if (low)
+    BRepGProp::SurfaceProperties(shape, p);
   else
     BRepGProp::SurfaceProperties(shape, p, 1e-9);
   return std::abs(p.Mass());

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -15,6 +17,10 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <Geom_Curve.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeArcOfEllipse.hxx>
 #include <GProp_GProps.hxx>
@@ -418,9 +424,10 @@ TEST_F(OpsPlanarMass, FacesOfASolidAgreeWithOcctIntegration) {
   }
 }
 
-// Faces on cylinders and cones whose boundary runs along and about the axis are measured in closed
-// form when only the area is asked; a cylinder or cone cut by a slanted plane (an elliptic edge) goes
-// to OCCT. Each against OCCT's integration of the shape the body is given to OCCT as, flat and tilted.
+// Faces on cylinders and cones are measured by their loop integral when only the area is asked: in
+// closed form where the boundary runs along and about the axis, numerically along a slanted cut (an
+// elliptic edge) or a cross hole's intersection (a B-curve); a face on both nappes of a cone goes to
+// OCCT. Each against OCCT's integration of the shape the body is given to OCCT as, flat and tilted.
 TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
   struct Case {
     const char* name;
@@ -428,6 +435,8 @@ TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
     int faces;   // of that kind
     bool exact;  // whether the closed form measures them
     std::function<TopoDS_Shape()> make;
+    // OCCT's length of an elliptic edge misses by parts in 1e7 (the kernel's own is exact to 1e-12).
+    double outline_rel = 1e-9;
   };
   const auto slanted_cut = [](const TopoDS_Shape& solid) {
     gp_Trsf tilt;
@@ -436,14 +445,24 @@ TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
         BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 6), gp_Pnt(10, 10, 20)).Shape(), tilt).Shape();
     return BRepAlgoAPI_Cut(solid, cutter).Shape();
   };
+  // A hole of radius r across the solid along x at half its height, `off` from the axis in y.
+  const gp_Ax2 hub(gp::Origin(), gp::DZ());
+  const auto cross_drilled = [](const TopoDS_Shape& solid, double r, double off) {
+    Bnd_Box box;
+    BRepBndLib::Add(solid, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const gp_Ax2 across(gp_Pnt(x0 - 1, off, 0.5 * (z0 + z1)), gp::DX());
+    return BRepAlgoAPI_Cut(solid, BRepPrimAPI_MakeCylinder(across, r, x1 - x0 + 2).Shape()).Shape();
+  };
   const geom::SurfaceKind cyl = geom::SurfaceKind::Cylinder, cone = geom::SurfaceKind::Cone;
   const Case cases[] = {
       {"whole cylinder", cyl, 1, true,
        [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 7).Shape(); }},
       {"sector", cyl, 1, true,
        [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 2.5, 9, 2.2).Shape(); }},
-      {"slanted cut", cyl, 1, false,
-       [&] { return slanted_cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 10).Shape()); }},
+      {"slanted cut", cyl, 1, true,
+       [&] { return slanted_cut(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 10).Shape()); }, 1e-6},
       {"frustum", cone, 1, true, [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 1.5, 6).Shape(); }},
       {"widening frustum", cone, 1, true,
        [] { return BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 1, 5, 3).Shape(); }},
@@ -456,8 +475,21 @@ TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
          return BRepAlgoAPI_Cut(block, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 1), gp::DZ()), 1, 4.5, 3.5).Shape())
              .Shape();
        }},
-      {"slanted cone cut", cone, 1, false,
-       [&] { return slanted_cut(BRepPrimAPI_MakeCone(gp_Ax2(gp::Origin(), gp::DZ()), 4, 2, 10).Shape()); }},
+      {"slanted cone cut", cone, 1, true,
+       [&] { return slanted_cut(BRepPrimAPI_MakeCone(gp_Ax2(gp::Origin(), gp::DZ()), 4, 2, 10).Shape()); }, 1e-6},
+      // Cross-drilled hubs, small and large, and a bored bushing drilled through one wall off centre.
+      {"cross-drilled hub", cyl, 2, true, [&] { return cross_drilled(BRepPrimAPI_MakeCylinder(hub, 4, 12).Shape(), 1.5, 0.0); }},
+      {"large cross-drilled hub", cyl, 2, true,
+       [&] { return cross_drilled(BRepPrimAPI_MakeCylinder(hub, 400, 1200).Shape(), 150, 0.0); }},
+      {"drilled bushing", cyl, 4, true,
+       [&] {
+         const TopoDS_Shape bushing = BRepAlgoAPI_Cut(BRepPrimAPI_MakeCylinder(hub, 5, 12).Shape(),
+                                                      BRepPrimAPI_MakeCylinder(hub, 3, 12).Shape())
+                                          .Shape();
+         return cross_drilled(bushing, 1.0, 1.2);
+       }},
+      {"cross-drilled cone", cone, 1, true,
+       [&] { return cross_drilled(BRepPrimAPI_MakeCone(hub, 5, 3, 12).Shape(), 1.0, 0.0); }},
   };
   for (const Case& c : cases)
     for (bool tilted : {false, true}) {
@@ -484,13 +516,80 @@ TEST_F(OpsPlanarMass, CylinderAndConeFaceAreasAgreeWithOcctIntegration) {
         double area = 0, periphery = 0;
         ASSERT_TRUE(EvaluateArea(f, area, periphery));
         EXPECT_NEAR(area, want.amount, 1e-9 * want.amount);
-        EXPECT_NEAR(periphery, want.periphery, 1e-9 * want.periphery);
+        EXPECT_NEAR(periphery, want.periphery, c.outline_rel * want.periphery);
         // Asked for its centre too, the face goes to OCCT, with the same area.
         Measured full;
         ASSERT_TRUE(Evaluate({f}, full));
         EXPECT_NEAR(full.amount, want.amount, 1e-9 * want.amount);
       }
       EXPECT_EQ(found, c.faces);
+    }
+}
+
+// Faces on tori asked only for their area are measured from their curves in the surface's parameters:
+// a whole torus and a sector (against their closed forms), a shaft's filleted shoulder and a ring
+// drilled through its tube (against OCCT's integration), flat and tilted.
+TEST_F(OpsPlanarMass, TorusFaceAreasAgreeWithOcctIntegration) {
+  struct Case {
+    const char* name;
+    int faces;       // on tori
+    double closed;   // the area of all of them in closed form, or 0
+    std::function<TopoDS_Shape()> make;
+  };
+  const double pi = 3.14159265358979323846;
+  const Case cases[] = {
+      {"whole torus", 1, 4 * pi * pi * 5 * 1.5, [] { return BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(1, 2, 3), gp::DZ()), 5, 1.5).Shape(); }},
+      {"sector", 1, 2 * pi * 5 * 1.5 * 2.0,
+       [] { return BRepPrimAPI_MakeTorus(gp_Ax2(gp::Origin(), gp::DY()), 5, 1.5, 2.0).Shape(); }},
+      {"filleted shoulder", 1, 0.0,
+       [] {
+         const TopoDS_Shape shaft = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 6, 10).Shape(),
+                                                     BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 10), gp::DZ()), 3, 10).Shape())
+                                        .Shape();
+         BRepFilletAPI_MakeFillet fillet(shaft);
+         for (TopExp_Explorer ex(shaft, TopAbs_EDGE); ex.More(); ex.Next()) {
+           double a = 0, b = 0;
+           const Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), a, b);
+           gp_Pnt p = c.IsNull() ? gp_Pnt() : c->Value(a);
+           if (!c.IsNull() && std::fabs(p.Z() - 10) < 1e-9 && std::fabs(std::hypot(p.X(), p.Y()) - 3) < 1e-9)
+             fillet.Add(1.0, TopoDS::Edge(ex.Current()));
+         }
+         return fillet.Shape();
+       }},
+      {"drilled ring", 1, 0.0,
+       [] {
+         return BRepAlgoAPI_Cut(BRepPrimAPI_MakeTorus(gp_Ax2(gp::Origin(), gp::DZ()), 8, 3).Shape(),
+                                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(8, 0.5, -5), gp::DZ()), 1, 10).Shape())
+             .Shape();
+       }},
+  };
+  for (const Case& c : cases)
+    for (bool tilted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tilted ? ", tilted" : ", flat"));
+      TopoDS_Shape shape = c.make();
+      if (tilted) shape = Tilted(shape);
+      const PK_BODY_t body = ToBody(shape, false);
+      ASSERT_NE(body, 0);
+      store::Session& s = bridgetest::Session();
+      bridge::ShapeMap map;
+      ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+      int found = 0;
+      double sum = 0;
+      for (store::Tag f : s.Get<store::Body>(body)->faces) {
+        if (geom::SurfaceOfTag(s, s.Get<store::Face>(f)->surface)->Kind() != geom::SurfaceKind::Torus) continue;
+        ++found;
+        const Measured want = OcctOf(map.ShapeOf(f));
+        double area = 0, periphery = 0;
+        ASSERT_TRUE(EvaluateArea(f, area, periphery));
+        EXPECT_NEAR(area, want.amount, 1e-9 * want.amount);
+        // Asked for its centre too, the face goes to OCCT, with the same area.
+        Measured full;
+        ASSERT_TRUE(Evaluate({f}, full));
+        EXPECT_NEAR(full.amount, want.amount, 1e-9 * want.amount);
+        sum += area;
+      }
+      EXPECT_EQ(found, c.faces);
+      if (c.closed > 0) EXPECT_NEAR(sum, c.closed, 1e-11 * c.closed);
     }
 }
 
