@@ -20,6 +20,58 @@ int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
     return 0;
 }
 
+// 1 when nothing of the projection lies outside the kept projections, 0 when some of it does, -1
+// when the subtraction that tells could not be made. Only the kept projections whose boxes reach
+// the projection's take part: the others lie apart from it and take nothing from it.
+int IsHiddenByKept(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& kept) {
+    const QVBox box = projection.m_projectedBox;
+    std::vector<PK_BODY_t> tools;
+    const auto dropTools = [&] {
+        for (PK_BODY_t tool : tools) {
+            QVBody body(tool);
+            DeleteIfSet(body);
+        }
+    };
+    for (int k = 0; k < kept.GetCount(); ++k) {
+        if (BoxesApart(kept[k]->m_projectedBox, box, QV_RESABS)) continue;
+        const QVBody copy = QVBody(kept[k]->m_projectedBody).Copy();
+        if (copy.IsNull()) {
+            dropTools();
+            return -1;
+        }
+        tools.push_back(copy.GetTag());
+    }
+    if (tools.empty()) return 0;
+    QVBody piece = QVBody(projection.m_projectedBody).Copy();
+    if (piece.IsNull()) {
+        dropTools();
+        return -1;
+    }
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    options.allow_disjoint = PK_LOGICAL_false;
+    PK_boolean_r_t answer{};
+    PK_TOPOL_track_r_t tracking{};
+    const PK_ERROR_code_t error = PK_BODY_boolean_2(piece.GetTag(), static_cast<int>(tools.size()), tools.data(),
+                                                    &options, &tracking, &answer);
+    if (error != PK_ERROR_no_errors) {
+        DeleteIfSet(piece);
+        dropTools();
+        return -1;
+    }
+    PK_TOPOL_track_r_f(&tracking);
+    const int left = answer.n_bodies;
+    for (int i = 0; i < answer.n_bodies; ++i) {
+        QVBody body(answer.bodies[i]);
+        DeleteIfSet(body);
+    }
+    PK_boolean_r_f(&answer);
+    DeleteIfSet(piece);
+    dropTools();
+    return left == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
@@ -165,6 +217,26 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
                 if (held.low()[c] < kl[c] - QV_RESABS || held.high()[c] > kh[c] + QV_RESABS) within = 0;
             if (within && InsideConvexPolygon(projected, QVBody(kept[k]->m_projectedBody), set.m_direction, 1e-9))
                 return 0;
+        }
+    }
+    // Away from the edge limit only whether the projection is hidden is wanted: the silhouette
+    // united with what of it lies outside is the silhouette united with the whole of it, which can
+    // wait with the others for one union. The silhouette is the union of the kept projections, so
+    // the projection is hidden when nothing of it is left once those whose boxes reach it are taken
+    // away (the others lie apart from it and take nothing): one subtraction of a few small sheets
+    // instead of a union and a subtraction of the whole silhouette, which grows with every step.
+    // An analysis without an edge limit keeps to the steps one by one, the road the shortcuts of
+    // the limited ones are held to.
+    if (m_edgeLimit > 0 && !nearLimit && !apart) {
+        const int hidden = IsHiddenByKept(projection, kept);
+        if (hidden == 1) return 0;
+        if (hidden == 0) {
+            if (set.m_pendingSilhouette.GetCount() == 0)
+                set.m_pendingBox = projection.m_projectedBox;
+            else
+                set.m_pendingBox |= projection.m_projectedBox;
+            set.m_pendingSilhouette.Add(projected.GetTag());
+            return 1;
         }
     }
     MakeSilhouetteWhole(set);

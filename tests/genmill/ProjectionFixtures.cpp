@@ -264,6 +264,13 @@ int RoundCappedStem() {
     return Unite(Unite(base, stem), Cylinder(20, 20, 20, 20, 25));
 }
 
+int TwoCapsOnStem(double gap) {
+    const int base = Block(5, 5, 0, 35, 35, 10);
+    const int stem = Block(15, 15, 10, 25, 25, 20);
+    const int withFirst = Unite(Unite(base, stem), Block(0, 0, 20, 20 - gap / 2, 40, 25));
+    return Unite(withFirst, Block(20 + gap / 2, 0, 20, 40, 40, 26));
+}
+
 int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 26)); }
 
 int NearlyLevelBlocksWithBoss(double rise) {
