@@ -1,5 +1,6 @@
 // The silhouette steps: each kept projection united into the silhouette, what of it lies outside
 // when it may be hidden, or set aside for one union when it surely shows.
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOpsSupport.h"
@@ -20,56 +21,85 @@ int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
     return 0;
 }
 
-// 1 when nothing of the projection lies outside the kept projections, 0 when some of it does, -1
-// when the subtraction that tells could not be made. Only the kept projections whose boxes reach
-// the projection's take part: the others lie apart from it and take nothing from it.
-int IsHiddenByKept(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& kept) {
-    const QVBox box = projection.m_projectedBox;
-    std::vector<PK_BODY_t> tools;
-    const auto dropTools = [&] {
-        for (PK_BODY_t tool : tools) {
-            QVBody body(tool);
-            DeleteIfSet(body);
-        }
-    };
-    for (int k = 0; k < kept.GetCount(); ++k) {
-        if (BoxesApart(kept[k]->m_projectedBox, box, QV_RESABS)) continue;
-        const QVBody copy = QVBody(kept[k]->m_projectedBody).Copy();
-        if (copy.IsNull()) {
-            dropTools();
-            return -1;
-        }
-        tools.push_back(copy.GetTag());
+// What is left of the sheet once the tools are taken from it, in one subtraction (the tools are
+// copied, the sheet is used up); false, with nothing left over, when it could not be made.
+bool SubtractCopies(QVBody& sheet, const std::vector<int>& tools, std::vector<QVBody>& left) {
+    std::vector<PK_BODY_t> copies;
+    bool ok = true;
+    for (const int tool : tools) {
+        const QVBody copy = QVBody(tool).Copy();
+        if (copy.IsNull()) ok = false;
+        if (!ok) break;
+        copies.push_back(copy.GetTag());
     }
-    if (tools.empty()) return 0;
-    QVBody piece = QVBody(projection.m_projectedBody).Copy();
-    if (piece.IsNull()) {
-        dropTools();
-        return -1;
-    }
-    PK_BODY_boolean_o_t options;
-    PK_BODY_boolean_o_m(options);
-    options.function = PK_boolean_subtract_c;
-    options.allow_disjoint = PK_LOGICAL_false;
     PK_boolean_r_t answer{};
-    PK_TOPOL_track_r_t tracking{};
-    const PK_ERROR_code_t error = PK_BODY_boolean_2(piece.GetTag(), static_cast<int>(tools.size()), tools.data(),
-                                                    &options, &tracking, &answer);
-    if (error != PK_ERROR_no_errors) {
-        DeleteIfSet(piece);
-        dropTools();
-        return -1;
+    if (ok) {
+        PK_BODY_boolean_o_t options;
+        PK_BODY_boolean_o_m(options);
+        options.function = PK_boolean_subtract_c;
+        options.allow_disjoint = PK_LOGICAL_false;
+        PK_TOPOL_track_r_t tracking{};
+        ok = PK_BODY_boolean_2(sheet.GetTag(), static_cast<int>(copies.size()), copies.data(), &options, &tracking,
+                               &answer) == PK_ERROR_no_errors;
+        if (ok) PK_TOPOL_track_r_f(&tracking);
     }
-    PK_TOPOL_track_r_f(&tracking);
-    const int left = answer.n_bodies;
-    for (int i = 0; i < answer.n_bodies; ++i) {
-        QVBody body(answer.bodies[i]);
+    if (ok) {
+        for (int i = 0; i < answer.n_bodies; ++i) left.push_back(QVBody(answer.bodies[i]));
+        PK_boolean_r_f(&answer);
+    } else {
+        DeleteIfSet(sheet);
+    }
+    // A boolean that went through used its tools up; one that failed left them.
+    for (const PK_BODY_t copy : copies) {
+        QVBody body(copy);
         DeleteIfSet(body);
     }
-    PK_boolean_r_f(&answer);
-    DeleteIfSet(piece);
-    dropTools();
-    return left == 0 ? 1 : 0;
+    return ok;
+}
+
+// 1 when nothing of the projection lies outside the kept projections, 0 when some of it does, -1
+// when a subtraction that tells could not be made. Only the kept projections whose boxes reach the
+// projection's take part: the others lie apart from it and take nothing from it. The one whose box
+// shares the most with the projection's is taken away first, on its own: where it holds all of the
+// projection (as the disc's outline holds those of a gear's teeth), that tells; what it leaves is
+// then subtracted by the others in one go.
+int IsHiddenByKept(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& kept) {
+    const QVBox box = projection.m_projectedBox;
+    std::vector<int> near;
+    int first = -1;
+    double most = -1.0;
+    for (int k = 0; k < kept.GetCount(); ++k) {
+        const QVBox other = kept[k]->m_projectedBox;
+        if (BoxesApart(other, box, QV_RESABS)) continue;
+        double shared = 1.0;
+        for (int c = 0; c < 3; ++c)
+            shared *= std::fmax(0.0, std::fmin(box.high()[c], other.high()[c]) - std::fmax(box.low()[c], other.low()[c])) +
+                      QV_RESABS;
+        if (shared > most) {
+            most = shared;
+            first = static_cast<int>(near.size());
+        }
+        near.push_back(kept[k]->m_projectedBody);
+    }
+    if (near.empty()) return 0;
+    QVBody sheet = QVBody(projection.m_projectedBody).Copy();
+    if (sheet.IsNull()) return -1;
+    std::vector<QVBody> left;
+    if (!SubtractCopies(sheet, {near[static_cast<size_t>(first)]}, left)) return -1;
+    near.erase(near.begin() + first);
+    std::vector<QVBody> rest;
+    bool ok = true;
+    for (QVBody& piece : left) {
+        if (!ok || near.empty()) {
+            rest.push_back(piece);
+            continue;
+        }
+        ok = SubtractCopies(piece, near, rest);
+    }
+    const int shows = rest.empty() ? 0 : 1;
+    for (QVBody& piece : rest) DeleteIfSet(piece);
+    if (!ok) return -1;
+    return shows ? 0 : 1;
 }
 
 }  // namespace

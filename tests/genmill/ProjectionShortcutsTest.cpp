@@ -323,7 +323,8 @@ TEST(ProjectionShortcuts, TheFacesDroppedAsHiddenLieWithinTheSilhouette) {
 // alone, is dropped as hidden; one that shows between them is kept; with an edge limit far away (the
 // hidden test against the kept projections near it) as without one (the subtraction from the whole
 // silhouette). The base's top under two caps seen from above, the caps touching (at two levels, so
-// that each stays a face of its own) or a gap apart; with analytic faces and on B-surfaces.
+// that each stays a face of its own) or a gap apart; with analytic faces and on B-surfaces. Nothing
+// is left behind in the session.
 TEST(ProjectionShortcuts, AFaceWithinTheKeptProjectionsTogetherIsHidden) {
     mdltest::StartKernel();
     struct Case {
@@ -370,9 +371,13 @@ TEST(ProjectionShortcuts, AFaceWithinTheKeptProjectionsTogetherIsHidden) {
             ASSERT_NE(baseTop, 0);
             for (const int limit : {0, 100000}) {
                 SCOPED_TRACE("edge limit " + std::to_string(limit));
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
                 int caps = 0;
                 EXPECT_EQ(keptWith(body, baseTop, limit, caps), c.shows ? 1 : 0);
                 EXPECT_EQ(caps, 2);
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore);
             }
             DeleteBody(body);
         }
