@@ -246,6 +246,32 @@ int PerforatedPlate(int side) {
     return body;
 }
 
+int KnurledRing(int grooves) {
+    mdltest::StartKernel();
+    const auto alongX = [](double x, double y, double z, double angle) {
+        PK_AXIS2_sf_t frame{};
+        frame.location = {{x, y, z}};
+        frame.axis = {{1, 0, 0}};
+        frame.ref_direction = {{0, std::cos(angle), std::sin(angle)}};
+        return frame;
+    };
+    PK_BODY_t ring = PK_ENTITY_null, bore = PK_ENTITY_null;
+    PK_AXIS2_sf_t frame = alongX(0, 0, 0, 0);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(10.0, 24.0, &frame, &ring), PK_ERROR_no_errors);
+    frame = alongX(-1, 0, 0, 0);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(4.0, 26.0, &frame, &bore), PK_ERROR_no_errors);
+    int body = Subtract(ring, bore);
+    const double side = 0.5 * (2.0 * M_PI * 10.0 / grooves) / std::sqrt(2.0);
+    for (int i = 0; i < grooves; ++i) {
+        const double a = 2.0 * M_PI * i / grooves;
+        frame = alongX(-1, 10.0 * std::cos(a), 10.0 * std::sin(a), a + M_PI / 4);
+        PK_BODY_t groove = PK_ENTITY_null;
+        EXPECT_EQ(PK_BODY_create_solid_block(side, side, 26.0, &frame, &groove), PK_ERROR_no_errors);
+        body = Subtract(body, groove);
+    }
+    return body;
+}
+
 int BossedPlate() {
     int body = Block(0, 0, 0, 100, 40, 10);
     for (const double x : {20.0, 50.0, 80.0}) body = Unite(body, Cylinder(x, 20, 5, 10, 20));

@@ -113,6 +113,12 @@ int NearlyLevelBlocksWithBoss(double rise);
 // with a circle per hole).
 int PerforatedPlate(int side);
 
+// A knurled ring about the x axis: a cylinder of radius 10 from x = 0 to 24 with a bore of radius 4,
+// and round its rim `grooves` V grooves along x (square prisms turned 45 degrees about their axes on
+// the rim, their diagonals half the grooves' pitch). Seen along z, across the axis, the grooves'
+// flanks fall on the rim's outline one over another, each partly hidden by its neighbours.
+int KnurledRing(int grooves);
+
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {
     const char* name;
