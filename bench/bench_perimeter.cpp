@@ -39,6 +39,12 @@
 // vertices stand off their curves' ends, send those steps to OCCT (their runs are the per-part ones
 // above). Made, written and recognized as the slotted plates are, with their counters.
 //
+// BM_KnurledRings/<teeth>/<form>: a knurled ring (MakeKnurledRing below), a bored cylinder with
+// `teeth` V grooves along its axis round its rim, longer than it is wide, as the knurled nut of
+// data/turned is seen. Its box chooses the view across the axis, where the grooves' flanks fall on the
+// rim's outline one over another, each of them partly hidden by its neighbours and none by any one
+// of them alone; made, written and recognized as the slotted plates are, with their counters.
+//
 // Run: build-release/bench/bench_perimeter. KIVU_DATA_DIR locates the parts (step-real, and the real
 // turned parts of turned, the class where the step costs most).
 #include <benchmark/benchmark.h>
@@ -231,6 +237,27 @@ PK_BODY_t MakeGearedHub(int teeth) {
   return SubtractTools(body, {bore});
 }
 
+// A knurled ring on the z axis: a cylinder of radius 10 and 24 long with a bore of radius 4, and round
+// its rim `teeth` grooves along z, each a square prism turned 45 degrees about its axis on the rim
+// whose diagonal is half the teeth's pitch; 0 when the body cannot be made.
+PK_BODY_t MakeKnurledRing(int teeth) {
+  PK_AXIS2_sf_t base = PlateFrame(0, 0, 0);
+  PK_BODY_t body = PK_ENTITY_null, bore = PK_ENTITY_null;
+  if (PK_BODY_create_solid_cyl(10.0, 24.0, &base, &body) != PK_ERROR_no_errors) return 0;
+  std::vector<PK_BODY_t> cuts;
+  PK_AXIS2_sf_t through = PlateFrame(0, 0, -1);
+  if (PK_BODY_create_solid_cyl(4.0, 26.0, &through, &bore) == PK_ERROR_no_errors) cuts.push_back(bore);
+  const double side = 0.5 * (2.0 * M_PI * 10.0 / teeth) / std::sqrt(2.0);
+  for (int i = 0; i < teeth; ++i) {
+    const double a = 2.0 * M_PI * i / teeth, c = std::cos(a + M_PI / 4), s = std::sin(a + M_PI / 4);
+    PK_AXIS2_sf_t frame = PlateFrame(10.0 * std::cos(a), 10.0 * std::sin(a), -1);
+    frame.ref_direction = {{c, s, 0}};
+    PK_BODY_t groove = PK_ENTITY_null;
+    if (PK_BODY_create_solid_block(side, side, 26.0, &frame, &groove) == PK_ERROR_no_errors) cuts.push_back(groove);
+  }
+  return SubtractTools(body, cuts);
+}
+
 // The body written as STEP (its NURBS copy when `nurbs`) and recognized with `perimeter-features`
 // alone and with no family, once per iteration; the counters of the plates above, and OCCT's read of
 // the file beside the perimeter step when `occt`.
@@ -293,6 +320,11 @@ void BM_GearedHubs(benchmark::State& state, int teeth, bool nurbs) {
   RunPlate(state, MakeGearedHub(teeth), "gear-" + std::to_string(teeth), nurbs, true);
 }
 
+void BM_KnurledRings(benchmark::State& state, int teeth, bool nurbs) {
+  if (!SessionReady(state)) return;
+  RunPlate(state, MakeKnurledRing(teeth), "knurl-" + std::to_string(teeth), nurbs, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,6 +347,13 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(
           ("BM_GearedHubs/" + std::to_string(teeth) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
           [teeth, nurbs](benchmark::State& state) { BM_GearedHubs(state, teeth, nurbs); })
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+  for (const int teeth : {10, 40, 100})
+    for (const bool nurbs : {false, true})
+      benchmark::RegisterBenchmark(
+          ("BM_KnurledRings/" + std::to_string(teeth) + (nurbs ? "/nurbs" : "/analytic")).c_str(),
+          [teeth, nurbs](benchmark::State& state) { BM_KnurledRings(state, teeth, nurbs); })
           ->Iterations(3)
           ->Unit(benchmark::kMillisecond);
   return RunPartBenchmarks(argc, argv, Parts, BM_Part, BM_Medians);

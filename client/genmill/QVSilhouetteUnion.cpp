@@ -1,5 +1,6 @@
 // The silhouette steps: each kept projection united into the silhouette, what of it lies outside
 // when it may be hidden, or set aside for one union when it surely shows.
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOpsSupport.h"
@@ -18,6 +19,87 @@ int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
     if (silhouette.UniteAllowingPieces(sheet)) return 1;
     DeleteIfSet(sheet);
     return 0;
+}
+
+// What is left of the sheet once the tools are taken from it, in one subtraction (the tools are
+// copied, the sheet is used up); false, with nothing left over, when it could not be made.
+bool SubtractCopies(QVBody& sheet, const std::vector<int>& tools, std::vector<QVBody>& left) {
+    std::vector<PK_BODY_t> copies;
+    bool ok = true;
+    for (const int tool : tools) {
+        const QVBody copy = QVBody(tool).Copy();
+        if (copy.IsNull()) ok = false;
+        if (!ok) break;
+        copies.push_back(copy.GetTag());
+    }
+    PK_boolean_r_t answer{};
+    if (ok) {
+        PK_BODY_boolean_o_t options;
+        PK_BODY_boolean_o_m(options);
+        options.function = PK_boolean_subtract_c;
+        options.allow_disjoint = PK_LOGICAL_false;
+        PK_TOPOL_track_r_t tracking{};
+        ok = PK_BODY_boolean_2(sheet.GetTag(), static_cast<int>(copies.size()), copies.data(), &options, &tracking,
+                               &answer) == PK_ERROR_no_errors;
+        if (ok) PK_TOPOL_track_r_f(&tracking);
+    }
+    if (ok) {
+        for (int i = 0; i < answer.n_bodies; ++i) left.push_back(QVBody(answer.bodies[i]));
+        PK_boolean_r_f(&answer);
+    } else {
+        DeleteIfSet(sheet);
+    }
+    // A boolean that went through used its tools up; one that failed left them.
+    for (const PK_BODY_t copy : copies) {
+        QVBody body(copy);
+        DeleteIfSet(body);
+    }
+    return ok;
+}
+
+// 1 when nothing of the projection lies outside the kept projections, 0 when some of it does, -1
+// when a subtraction that tells could not be made. Only the kept projections whose boxes reach the
+// projection's take part: the others lie apart from it and take nothing from it. The one whose box
+// shares the most with the projection's is taken away first, on its own: where it holds all of the
+// projection (as the disc's outline holds those of a gear's teeth), that tells; what it leaves is
+// then subtracted by the others in one go.
+int IsHiddenByKept(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& kept) {
+    const QVBox box = projection.m_projectedBox;
+    std::vector<int> near;
+    int first = -1;
+    double most = -1.0;
+    for (int k = 0; k < kept.GetCount(); ++k) {
+        const QVBox other = kept[k]->m_projectedBox;
+        if (BoxesApart(other, box, QV_RESABS)) continue;
+        double shared = 1.0;
+        for (int c = 0; c < 3; ++c)
+            shared *= std::fmax(0.0, std::fmin(box.high()[c], other.high()[c]) - std::fmax(box.low()[c], other.low()[c])) +
+                      QV_RESABS;
+        if (shared > most) {
+            most = shared;
+            first = static_cast<int>(near.size());
+        }
+        near.push_back(kept[k]->m_projectedBody);
+    }
+    if (near.empty()) return 0;
+    QVBody sheet = QVBody(projection.m_projectedBody).Copy();
+    if (sheet.IsNull()) return -1;
+    std::vector<QVBody> left;
+    if (!SubtractCopies(sheet, {near[static_cast<size_t>(first)]}, left)) return -1;
+    near.erase(near.begin() + first);
+    std::vector<QVBody> rest;
+    bool ok = true;
+    for (QVBody& piece : left) {
+        if (!ok || near.empty()) {
+            rest.push_back(piece);
+            continue;
+        }
+        ok = SubtractCopies(piece, near, rest);
+    }
+    const int shows = rest.empty() ? 0 : 1;
+    for (QVBody& piece : rest) DeleteIfSet(piece);
+    if (!ok) return -1;
+    return shows ? 0 : 1;
 }
 
 }  // namespace
@@ -165,6 +247,26 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
                 if (held.low()[c] < kl[c] - QV_RESABS || held.high()[c] > kh[c] + QV_RESABS) within = 0;
             if (within && InsideConvexPolygon(projected, QVBody(kept[k]->m_projectedBody), set.m_direction, 1e-9))
                 return 0;
+        }
+    }
+    // Away from the edge limit only whether the projection is hidden is wanted: the silhouette
+    // united with what of it lies outside is the silhouette united with the whole of it, which can
+    // wait with the others for one union. The silhouette is the union of the kept projections, so
+    // the projection is hidden when nothing of it is left once those whose boxes reach it are taken
+    // away (the others lie apart from it and take nothing): one subtraction of a few small sheets
+    // instead of a union and a subtraction of the whole silhouette, which grows with every step.
+    // An analysis without an edge limit keeps to the steps one by one, the road the shortcuts of
+    // the limited ones are held to.
+    if (m_edgeLimit > 0 && !nearLimit && !apart) {
+        const int hidden = IsHiddenByKept(projection, kept);
+        if (hidden == 1) return 0;
+        if (hidden == 0) {
+            if (set.m_pendingSilhouette.GetCount() == 0)
+                set.m_pendingBox = projection.m_projectedBox;
+            else
+                set.m_pendingBox |= projection.m_projectedBox;
+            set.m_pendingSilhouette.Add(projected.GetTag());
+            return 1;
         }
     }
     MakeSilhouetteWhole(set);

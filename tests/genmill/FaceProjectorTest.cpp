@@ -1266,12 +1266,16 @@ TEST(FaceProjector, EveryLimitStopsBelowTheSheetsCountAndOtherwiseAnswersAsWitho
 // face, which the silhouette step's own test does not look for) then waits for the silhouette's union
 // without being subtracted from the silhouette. It must answer as the analysis without a limit, which
 // subtracts it: on solids with a floor seen through an opening, faces partly covered and faces
-// hidden behind nearer ones (where nothing may wait), seen from above and (in the reverse mode) from
+// hidden behind nearer ones (where nothing may wait), a knurled ring seen across its axis (grooves'
+// flanks hidden by their neighbours together, which the limited analysis tells against the kept
+// projections near them) and a perforated plate, seen from above and (in the reverse mode) from
 // below, on analytic surfaces and on B-surfaces, the same projections are kept, the view is the same
 // and the silhouette covers the same area.
 TEST(FaceProjector, AProjectionFoundShowingByTheProjectionPassIsKeptAsTheSubtractionKeepsIt) {
     using Solid = gmtest::NamedSolid;
-    const Solid solids[] = {{"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
+    const Solid solids[] = {{"a knurled ring of 10 grooves", [] { return gmtest::KnurledRing(10); }},
+                            {"a perforated plate of 2 x 2 holes", [] { return gmtest::PerforatedPlate(2); }},
+                            {"a cavity's floor seen through its opening", gmtest::UndercutHoleBlock},
                             {"a boss in a pocket's opening", gmtest::PocketWithBoss},
                             {"a drilled cap over a base", gmtest::DrilledCappedStem},
                             {"a cap over a base well inside it", gmtest::CappedStem},

@@ -246,6 +246,32 @@ int PerforatedPlate(int side) {
     return body;
 }
 
+int KnurledRing(int grooves) {
+    mdltest::StartKernel();
+    const auto alongX = [](double x, double y, double z, double angle) {
+        PK_AXIS2_sf_t frame{};
+        frame.location = {{x, y, z}};
+        frame.axis = {{1, 0, 0}};
+        frame.ref_direction = {{0, std::cos(angle), std::sin(angle)}};
+        return frame;
+    };
+    PK_BODY_t ring = PK_ENTITY_null, bore = PK_ENTITY_null;
+    PK_AXIS2_sf_t frame = alongX(0, 0, 0, 0);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(10.0, 24.0, &frame, &ring), PK_ERROR_no_errors);
+    frame = alongX(-1, 0, 0, 0);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(4.0, 26.0, &frame, &bore), PK_ERROR_no_errors);
+    int body = Subtract(ring, bore);
+    const double side = 0.5 * (2.0 * M_PI * 10.0 / grooves) / std::sqrt(2.0);
+    for (int i = 0; i < grooves; ++i) {
+        const double a = 2.0 * M_PI * i / grooves;
+        frame = alongX(-1, 10.0 * std::cos(a), 10.0 * std::sin(a), a + M_PI / 4);
+        PK_BODY_t groove = PK_ENTITY_null;
+        EXPECT_EQ(PK_BODY_create_solid_block(side, side, 26.0, &frame, &groove), PK_ERROR_no_errors);
+        body = Subtract(body, groove);
+    }
+    return body;
+}
+
 int BossedPlate() {
     int body = Block(0, 0, 0, 100, 40, 10);
     for (const double x : {20.0, 50.0, 80.0}) body = Unite(body, Cylinder(x, 20, 5, 10, 20));
@@ -262,6 +288,13 @@ int RoundCappedStem() {
     const int base = Block(10, 10, 0, 30, 30, 10);
     const int stem = Block(15, 15, 10, 25, 25, 20);
     return Unite(Unite(base, stem), Cylinder(20, 20, 20, 20, 25));
+}
+
+int TwoCapsOnStem(double gap) {
+    const int base = Block(5, 5, 0, 35, 35, 10);
+    const int stem = Block(15, 15, 10, 25, 25, 20);
+    const int withFirst = Unite(Unite(base, stem), Block(0, 0, 20, 20 - gap / 2, 40, 25));
+    return Unite(withFirst, Block(20 + gap / 2, 0, 20, 40, 40, 26));
 }
 
 int DrilledCappedStem() { return Subtract(CappedStem(), Cylinder(20, 20, 2, -1, 26)); }

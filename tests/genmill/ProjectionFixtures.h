@@ -64,6 +64,11 @@ int PolygonSector(double x, double y, double radius, double from, double sweep, 
 int CappedStem();
 // The same with a round cap of radius 20 about (20, 20).
 int RoundCappedStem();
+// A base x, y in [5, 35] up to z = 10 under a stem x, y in [15, 25] up to z = 20, on which stand two
+// caps y in [0, 40]: x in [0, 20 - gap / 2] up to z = 25 and x in [20 + gap / 2, 40] up to z = 26.
+// Seen from above, without a gap the base's top lies within the two caps but within neither alone;
+// with one it shows between them.
+int TwoCapsOnStem(double gap);
 // The capped stem with a hole of radius 2 through it at (20, 20).
 int DrilledCappedStem();
 // A plate 40 x 40 x 20 with a pocket x, y in [10, 30] down to z = 10 and a boss x, y in [18, 22]
@@ -107,6 +112,12 @@ int NearlyLevelBlocksWithBoss(double rise);
 // of radius 3 under a counterbore of radius 6 and depth 2 (flat levels at z = 6 and z = 4, each
 // with a circle per hole).
 int PerforatedPlate(int side);
+
+// A knurled ring about the x axis: a cylinder of radius 10 from x = 0 to 24 with a bore of radius 4,
+// and round its rim `grooves` V grooves along x (square prisms turned 45 degrees about their axes on
+// the rim, their diagonals half the grooves' pitch). Seen along z, across the axis, the grooves'
+// flanks fall on the rim's outline one over another, each partly hidden by its neighbours.
+int KnurledRing(int grooves);
 
 // The two forms every projection case runs in: the solid as made, and its B-surface copy.
 struct Variant {

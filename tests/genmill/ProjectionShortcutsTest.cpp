@@ -319,6 +319,70 @@ TEST(ProjectionShortcuts, TheFacesDroppedAsHiddenLieWithinTheSilhouette) {
     EXPECT_GT(droppedAnalytic, 0);
 }
 
+// A projection that lies within the kept projections taken together, though within none of them
+// alone, is dropped as hidden; one that shows between them is kept; with an edge limit far away (the
+// hidden test against the kept projections near it) as without one (the subtraction from the whole
+// silhouette). The base's top under two caps seen from above, the caps touching (at two levels, so
+// that each stays a face of its own) or a gap apart; with analytic faces and on B-surfaces. Nothing
+// is left behind in the session.
+TEST(ProjectionShortcuts, AFaceWithinTheKeptProjectionsTogetherIsHidden) {
+    mdltest::StartKernel();
+    struct Case {
+        const char* name;
+        double gap;
+        bool shows;
+    };
+    const Case cases[] = {{"caps touching", 0.0, false}, {"caps 1 apart", 1.0, true}, {"caps 0.01 apart", 0.01, true}};
+    const QVPosition plane(-10, -10, 40);
+    const QVUnitVector direction(0, 0, 1);
+    // Whether the face's projection is kept, and how many of the caps' tops are.
+    const auto keptWith = [&](int body, int face, int limit, int& caps) {
+        QVFaceProjector projector;
+        projector.SetEdgeLimit(limit);
+        genmill::QVProjectionSet* set = nullptr;
+        EXPECT_EQ(projector.CreateProjectionSet(QVBody(body), gmtest::AllFacesOf(body), plane, direction, set), 1);
+        if (!set) return -1;
+        EXPECT_EQ(projector.BuildProjections(set), 1);
+        int kept = 0;
+        caps = 0;
+        for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+            const int projected = set->m_projections[i]->m_face;
+            if (projected == face) kept = 1;
+            const QVBox b = QVFace(projected).GetBox();
+            if (b.low()[2] > 24.5 && b.high()[2] - b.low()[2] < 1e-6) ++caps;
+        }
+        projector.ReleaseProjectionSet(set);
+        return kept;
+    };
+    for (const Variant& v : kVariants)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(v.name) + ", " + c.name);
+            const int body = MakeVariant([&] { return gmtest::TwoCapsOnStem(c.gap); }, v);
+            ASSERT_NE(body, 0);
+            // The base's top: the face at z = 10 that spans x from 5 to 35.
+            int baseTop = 0;
+            const AQVList<int> faces = gmtest::AllFacesOf(body);
+            for (int i = 0; i < faces.GetCount(); ++i) {
+                const QVBox b = QVFace(faces[i]).GetBox();
+                if (std::fabs(b.low()[2] - 10) < 1e-6 && std::fabs(b.high()[2] - 10) < 1e-6 &&
+                    std::fabs(b.low()[0] - 5) < 1e-6 && std::fabs(b.high()[0] - 35) < 1e-6)
+                    baseTop = faces[i];
+            }
+            ASSERT_NE(baseTop, 0);
+            for (const int limit : {0, 100000}) {
+                SCOPED_TRACE("edge limit " + std::to_string(limit));
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+                int caps = 0;
+                EXPECT_EQ(keptWith(body, baseTop, limit, caps), c.shows ? 1 : 0);
+                EXPECT_EQ(caps, 2);
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore);
+            }
+            DeleteBody(body);
+        }
+}
+
 namespace {
 
 struct PieceMeasures {
