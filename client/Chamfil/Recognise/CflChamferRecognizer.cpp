@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Chamfil/Recognise/CflMeasures.h"
+#include "Chamfil/Recognise/CflWorkScope.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
@@ -126,10 +127,21 @@ double CflChamferRecognizer::ChamferWidth(const CoEdgeProxy& coedge) const {
     const int tag = coedge.GetTag();
     if (tag != 0)
         if (const auto known = m_widths.find(tag); known != m_widths.end()) return known->second;
+    // The measure reads only the side geometries of the face's boundary: a width kept by the work
+    // scope since the shapes last changed is the one it would give.
+    double width = 0.0;
+    if (tag != 0 && cfl_work::FindAcrossWidth(tag, width)) {
+        m_widths.emplace(tag, width);
+        return width;
+    }
+    const std::uint64_t revision = cfl_work::SideGeomRevision();
     const CoEdgeProxyList& coedges = BoundaryOf(coedge.GetCoEdge().GetFace());
     CoEdgeProxy far;
-    const double width = MeasureAcrossWidth(coedge, coedges, far);
-    if (tag != 0) m_widths.emplace(tag, width);
+    width = MeasureAcrossWidth(coedge, coedges, far);
+    if (tag != 0) {
+        m_widths.emplace(tag, width);
+        cfl_work::KeepAcrossWidth(tag, width, revision);
+    }
     return width;
 }
 

@@ -48,6 +48,8 @@ struct CflWorkScope::State {
     // The side geometries, taken while the shape revision was `sideRevision`.
     std::uint64_t sideRevision = 0;
     std::unordered_map<SideKey, CflSideGeom, SideKeyHash> sides;
+    // The widths across their faces by coedge tag, taken at the same revision as the sides.
+    std::unordered_map<int, double> widths;
 
     // While `holding`, the runs' working data is the scope's: the edge records (owned) and the face
     // attributes made or found (owned by the kernel attributes), all taken while the shape revision
@@ -65,6 +67,7 @@ struct CflWorkScope::State {
         if (sideRevision != now) {
             if (sideRevision != 0) ++counts.revisionChanges;
             sides.clear();
+            widths.clear();
             sideRevision = now;
         }
         if (holding && workRevision != now) StopHolding();
@@ -129,6 +132,26 @@ void KeepSideGeom(const QVCoEdge& coedge, const double* t, const CflSideGeom& ge
     if (state->sideRevision != revision) return;
     state->sides[KeyOf(coedge, t)] = geom;
     ++state->counts.sideGeomsMade;
+}
+
+bool FindAcrossWidth(int coedge, double& width) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || coedge == 0) return false;
+    state->Follow();
+    const auto found = state->widths.find(coedge);
+    if (found == state->widths.end()) return false;
+    width = found->second;
+    ++state->counts.widthsKept;
+    return true;
+}
+
+void KeepAcrossWidth(int coedge, double width, std::uint64_t revision) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || coedge == 0 || revision == 0) return;
+    state->Follow();
+    if (state->sideRevision != revision) return;
+    state->widths[coedge] = width;
+    ++state->counts.widthsMade;
 }
 
 bool HoldsWorkData() {

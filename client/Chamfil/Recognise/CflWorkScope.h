@@ -4,7 +4,10 @@
 //
 // - The side geometry of a coedge (at its middle, or at a parameter) is kept across the runs while
 //   the kernel's shape revision stays the number it was taken at: any change of a topology or a
-//   geometry of the session (a face deleted, a heal, a roll-back) drops all of it.
+//   geometry of the session (a face deleted, a heal, a roll-back) drops all of it. So is a coedge's
+//   width across its face, measured from the side geometries of the face's boundary: each run
+//   measures every coedge of each neighbour it tests, and the neighbours of one face are the
+//   neighbours of the next.
 // - The working records of the edges live in the scope's table instead of kernel attributes, and
 //   the face attributes made are listed there, so that the clean-up at the end of a run removes
 //   what the run made and does not walk the whole body. This holds only once a clean-up has walked
@@ -38,6 +41,8 @@ public:
     struct Counts {
         long sideGeomsKept = 0;    // side geometries taken from the scope
         long sideGeomsMade = 0;    // side geometries evaluated and kept
+        long widthsKept = 0;       // widths across a face taken from the scope
+        long widthsMade = 0;       // widths across a face measured and kept
         long revisionChanges = 0;  // shape revision changes seen (each drops the kept data)
         long narrowCleanUps = 0;   // clean-ups that removed only what their run made
         long bodyCleanUps = 0;     // clean-ups that walked the body
@@ -64,6 +69,10 @@ bool FindSideGeom(const QVCoEdge& coedge, const double* t, CflSideGeom& geom);
 void KeepSideGeom(const QVCoEdge& coedge, const double* t, const CflSideGeom& geom, std::uint64_t revision);
 // The shape revision the side geometry is evaluated at; 0 when no scope keeps it.
 std::uint64_t SideGeomRevision();
+// The kept width of the coedge across its face: true when found.
+bool FindAcrossWidth(int coedge, double& width);
+// Keeps a width measured while the shape revision was `revision` (see SideGeomRevision).
+void KeepAcrossWidth(int coedge, double width, std::uint64_t revision);
 
 // True when the scope holds the working data of the runs now (then the two below answer).
 bool HoldsWorkData();

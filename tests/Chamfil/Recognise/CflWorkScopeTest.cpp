@@ -164,6 +164,10 @@ TEST_F(CflWorkScopeTest, OneFaceRunsInAScopeGiveWhatRunsWithoutOneGive) {
             EXPECT_EQ(counts.narrowCleanUps, runs - 1);
             EXPECT_EQ(counts.revisionChanges, 0);
             EXPECT_GT(counts.sideGeomsKept, counts.sideGeomsMade);
+            // Chamfer widths are measured in the first round only.
+            const bool chamfers = fixture == BlendFixture::ChamferedHole || fixture == BlendFixture::WideChamferCorner;
+            if (chamfers) EXPECT_GE(counts.widthsKept, counts.widthsMade);
+            if (chamfers) EXPECT_GT(counts.widthsMade, 0);
             EXPECT_EQ(CflWorkScope::GetCounts().narrowCleanUps, 0);  // no scope open any more
         }
 }
@@ -180,6 +184,9 @@ TEST_F(CflWorkScopeTest, ABodyChangedBetweenRunsGivesWhatAFreshRunGives) {
     const Case cases[] = {
         {"blend deleted", BlendFixture::TwoFillets, [](int body, int) { return DeleteBlend(body, false); }},
         {"scaled in place", BlendFixture::FilletedPocket, [](int body, int) { return ScaleBody(body, 2.0); }},
+        // Every chamfer's width changes with the body while every tag stays.
+        {"chamfers scaled in place", BlendFixture::WideChamferCorner, [](int body, int) { return ScaleBody(body, 0.5); }},
+        {"chamfered hole scaled in place", BlendFixture::ChamferedHole, [](int body, int) { return ScaleBody(body, 3.0); }},
         {"face deleted and healed", BlendFixture::TwoFillets, [](int body, int) { return DeleteBlend(body, true); }},
         {"rolled back", BlendFixture::TwoFillets,
          [](int body, int mark) {

@@ -1,7 +1,12 @@
 // The recognizer-level co-edge queries: topology as QV handles, convexity, the kind and circle of
 // the edge's curve, the length, and pairwise tests between co-edges. None reports a status.
+#include <cstdint>
+#include <unordered_map>
+
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
@@ -10,6 +15,7 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/SimGeomFit.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/SimGeomCache.h"
 
 QVUnitVector QVCoEdge::GetStartTangent() const { return MILCoEdge::GetStartTangent().GetValue(); }
 
@@ -87,26 +93,89 @@ int QVCoEdge::GetCircleParams(QVPosition* centre, double* radius) const {
     return type;
 }
 
-int QVCoEdge::GetSimpleCurveKind(QVPosition* centre, QVVector* radiusVector) const {
-    SetSimGeomFitTolerance(0.001, 0);
-    CSimGeomCurve* record = nullptr;
-    const int code = BuildSimGeomCurve(MILCoEdge::GetEdge(), 1, &record);
+namespace {
+
+// The kind of an edge's curve as the fit finds it, with the circle's centre and radius vector.
+struct SimpleCurveFit {
     int kind = MIL_CURVE_OTHER;
+    bool circle = false;
+    QVPosition centre;
+    QVVector radiusVector;
+};
+
+SimpleCurveFit FitSimpleCurve(const MILEdge& edge) {
+    SimpleCurveFit fit;
+    CSimGeomCurve* record = nullptr;
+    const int code = BuildSimGeomCurve(edge, 1, &record);
     if (code == 1) {
-        kind = MIL_CURVE_LINE;
+        fit.kind = MIL_CURVE_LINE;
     } else if (code == 2) {
-        kind = MIL_CURVE_CIRCLE;
+        fit.kind = MIL_CURVE_CIRCLE;
         if (const auto* circle = dynamic_cast<const CSimGeomCircularCurve*>(record)) {
-            QVPosition c, start, end, middle;
-            QVVector rv;
+            QVPosition start, end, middle;
             QVUnitVector normal;
-            circle->GetParams(c, rv, normal, start, end, middle);
-            if (centre) *centre = c;
-            if (radiusVector) *radiusVector = rv;
+            circle->GetParams(fit.centre, fit.radiusVector, normal, start, end, middle);
+            fit.circle = true;
         }
     }
     delete record;
-    return kind;
+    return fit;
+}
+
+// The fits by edge tag. A fit samples the edge's curve at 21 parameters and reads nothing else but
+// the fit's tolerances, the comparison mode and the resolution tolerances: it is kept while the
+// kernel's shape revision and all of those are what they were when it was made. The chamfer tests
+// ask it of every edge of each face they look at, once per neighbour.
+class KeptSimpleCurveFits {
+public:
+    SimpleCurveFit Get(const MILEdge& edge) {
+        const Settings now = Settings::Now();
+        const int tag = edge.GetTag();
+        if (now.revision != 0 && now == m_at) {
+            const auto it = m_kept.find(tag);
+            if (it != m_kept.end()) return it->second;
+        }
+        const SimpleCurveFit fit = FitSimpleCurve(edge);
+        if (tag != 0 && now.revision != 0 && Settings::Now() == now && MDLIsEntity(tag)) {
+            if (!(m_at == now)) {
+                m_kept.clear();
+                m_at = now;
+            }
+            if (m_kept.size() >= (1u << 16)) m_kept.clear();
+            m_kept.emplace(tag, fit);
+        }
+        return fit;
+    }
+
+private:
+    struct Settings {
+        std::uint64_t revision = 0;
+        int compareMode = 0;
+        double fitTolerance = 0.0, angularTolerance = 0.0, resabs = 0.0, resnor = 0.0;
+        static Settings Now() {
+            return Settings{MDLShapeRevision(), GetSimGeomCompareMode(), GetSimGeomFitTolerance(),
+                            GetSimGeomAngularTolerance(), QV_RESABS, QV_RESNOR};
+        }
+        bool operator==(const Settings& o) const {
+            return revision == o.revision && compareMode == o.compareMode && fitTolerance == o.fitTolerance &&
+                   angularTolerance == o.angularTolerance && resabs == o.resabs && resnor == o.resnor;
+        }
+    };
+    Settings m_at;
+    std::unordered_map<int, SimpleCurveFit> m_kept;
+};
+
+}  // namespace
+
+int QVCoEdge::GetSimpleCurveKind(QVPosition* centre, QVVector* radiusVector) const {
+    SetSimGeomFitTolerance(0.001, 0);
+    static KeptSimpleCurveFits kept;
+    const SimpleCurveFit fit = kept.Get(MILCoEdge::GetEdge());
+    if (fit.circle) {
+        if (centre) *centre = fit.centre;
+        if (radiusVector) *radiusVector = fit.radiusVector;
+    }
+    return fit.kind;
 }
 
 double QVCoEdge::GetLength() const {

@@ -11,6 +11,7 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/SimGeomFit.h"
@@ -753,3 +754,86 @@ TEST(SimGeomRootsTest, ExactSolversDeterminantsAndZeroLeadingCoefficients) {
     EXPECT_EQ(IsNearZeroE6(1e-6), 0);
     EXPECT_EQ(IsNearZeroE30(-1e-31), 1);
 }
+
+namespace {
+
+// The co-edge's curve kind as a fit made now gives it, with the circle's centre and radius vector.
+struct DirectKind {
+    int kind = MIL_CURVE_OTHER;
+    QVPosition centre;
+    QVVector radiusVector;
+};
+
+DirectKind FitNow(int fin) {
+    SetSimGeomFitTolerance(0.001, 0);
+    CSimGeomCurve* record = nullptr;
+    const int code = BuildSimGeomCurve(MILCoEdge(fin).GetEdge(), 1, &record);
+    DirectKind out;
+    out.kind = code == 1 ? MIL_CURVE_LINE : code == 2 ? MIL_CURVE_CIRCLE : MIL_CURVE_OTHER;
+    if (const auto* circle = dynamic_cast<const CSimGeomCircularCurve*>(record)) {
+        QVPosition start, end, middle;
+        QVUnitVector normal;
+        circle->GetParams(out.centre, out.radiusVector, normal, start, end, middle);
+    }
+    delete record;
+    return out;
+}
+
+// Every fin of the body answers, asked twice, what a fit made now gives; the number of circles.
+int ExpectKindsAsFittedNow(int body) {
+    int circles = 0;
+    for (int edge : mdltest::EdgesOf(body))
+        for (int fin : mdltest::FinsOf(edge)) {
+            const DirectKind now = FitNow(fin);
+            for (int ask = 0; ask < 2; ++ask) {
+                QVPosition centre(7.0, 7.0, 7.0);
+                QVVector radiusVector(7.0, 7.0, 7.0);
+                EXPECT_EQ(QVCoEdge(fin).GetSimpleCurveKind(&centre, &radiusVector), now.kind) << "fin " << fin;
+                if (now.kind != MIL_CURVE_CIRCLE) {
+                    EXPECT_EQ(centre.distance(QVPosition(7.0, 7.0, 7.0)), 0.0);  // left as given
+                    continue;
+                }
+                EXPECT_EQ(centre.distance(now.centre), 0.0) << "fin " << fin;
+                EXPECT_EQ((radiusVector - now.radiusVector).len(), 0.0) << "fin " << fin;
+            }
+            circles += now.kind == MIL_CURVE_CIRCLE ? 1 : 0;
+        }
+    return circles;
+}
+
+bool ScaleAboutOrigin(int body, double scale) {
+    PK_TRANSF_sf_t sf{};
+    for (int i = 0; i < 3; ++i) sf.matrix[i][i] = 1.0;
+    sf.matrix[3][3] = 1.0 / scale;
+    PK_TRANSF_t transf = 0;
+    return PK_TRANSF_create(&sf, &transf) == PK_ERROR_no_errors &&
+           PK_BODY_transform(body, transf, 1e-6, nullptr, nullptr, nullptr) == PK_ERROR_no_errors;
+}
+
+// The curve kind of a co-edge is kept between questions: it follows a change of the shapes that
+// keeps every tag (the body scaled, at several sizes).
+TEST(SimGeomCurveKindTest, KeptKindsFollowAChangeOfTheShapes) {
+    for (const char* part : {"xt/nut.x_t", "xt/ring.x_t"}) {
+        SCOPED_TRACE(part);
+        mdltest::StartKernel();
+        const int body = mdltest::ReceiveBody(part);
+        ASSERT_NE(body, 0);
+        const int circles = ExpectKindsAsFittedNow(body);
+        EXPECT_GT(circles, 0);
+        const int circle = mdltest::FirstOf(mdltest::EdgesOf(body), [](int e) {
+            return FitNow(mdltest::FinsOf(e).at(0)).kind == MIL_CURVE_CIRCLE;
+        });
+        ASSERT_NE(circle, 0);
+        const int fin = mdltest::FinsOf(circle).at(0);
+        const double radius = FitNow(fin).radiusVector.len();
+        for (const double scale : {3.0, 0.1}) {
+            ASSERT_TRUE(ScaleAboutOrigin(body, scale));
+            EXPECT_EQ(ExpectKindsAsFittedNow(body), circles);
+        }
+        QVVector radiusVector;
+        ASSERT_EQ(QVCoEdge(fin).GetSimpleCurveKind(nullptr, &radiusVector), MIL_CURVE_CIRCLE);
+        EXPECT_NEAR(radiusVector.len(), 0.3 * radius, 1e-9 * radius);
+    }
+}
+
+}  // namespace
