@@ -57,8 +57,9 @@ long PlanesSplitNearSites();
 // Whether a plane whose outer boundary the site opens is split across that boundary (off by default).
 // On plates drilled through it gives the body the healing of the whole plane gives; on an exported
 // panel (a chamfered hole at the end of a slot out of its side, next to planes of many loops) it does
-// not yet: the healing of the whole plane rebuilds most faces of the body and the merge after it joins
-// redundant faces among them, and the bodies differ in faces and, slightly, in volume.
+// not yet: OCCT's healing of the whole plane rebuilds every face along the plane's edges and, as it
+// simplifies its result, joins those among them that lie on one surface (hole walls exported in
+// halves), while after the split it rebuilds and joins only the faces round the site.
 void SplitAcrossOuterBoundaries(bool on);
 
 }  // namespace kivu::pk::ops::deleting
