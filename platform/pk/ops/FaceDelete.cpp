@@ -538,6 +538,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // The curves of the circles the planes next to the sites were split by (NeighbourSplit.h): the merge
   // after the healing must take every one of them out again.
   std::vector<opencascade::handle<Geom_Curve>> split_circles;
+  std::vector<gp_Pnt> split_points;
   auto heal = [&](const TopoDS_Shape& given, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     left_in_place = false;
@@ -549,12 +550,14 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       TopoDS_Shape shape = given;
       opencascade::handle<BRepTools_History> cut;
       std::vector<opencascade::handle<Geom_Curve>> circles;
+      std::vector<gp_Pnt> points;
       try {
         opencascade::handle<BRepTools_History> splits = new BRepTools_History;
-        if (SplitLargePlanarNeighbours(shape, remove, *splits, circles) > 0) cut = splits;
+        if (SplitLargePlanarNeighbours(shape, remove, *splits, circles, points) > 0) cut = splits;
       } catch (const Standard_Failure&) {
         shape = given;
         circles.clear();
+        points.clear();
       }
       // The caller's healing budget where it set one shorter than the operation budget.
       const double own = HealingBudgetSeconds();
@@ -614,6 +617,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         if (!history.IsNull()) cut->Merge(history);
         history = cut;
         split_circles.insert(split_circles.end(), circles.begin(), circles.end());
+        split_points.insert(split_points.end(), points.begin(), points.end());
       }
       return true;
     } catch (const Standard_Failure& e) {
@@ -848,7 +852,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   }
   // A plane split round a site comes back whole, or the deletion fails: the body would keep a face the
   // healing did not make.
-  if (KeepsSplitCircle(current, split_circles))
+  if (KeepsSplitCircle(current, split_circles, split_points))
     return Fail(fn, PK_ERROR_operation_failed, body, "a plane split round a site could not be joined again");
   h.result = current;
   if (!judged) h.verdict = Judge(h.result);

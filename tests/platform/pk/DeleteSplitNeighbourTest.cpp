@@ -2,9 +2,11 @@
 // again after it: the deletion gives the body it gives with the plane whole (faces, edges, volume and
 // the tags of the faces that stay, the plane's own among them), on plates drilled with grids of
 // several sizes, for a hole cutting its neighbour, the same hole countersunk and two holes cut by a
-// slot, as analytic plates and as their B-surface copies. A plane the site opens along its outer
-// boundary, one with few edges, or one where no circle round the site keeps clear of the plane's other
-// edges, is left whole.
+// slot, as analytic plates and as their B-surface copies; also for a hole breaking out of the plate's
+// side, plain and countersunk, where the plane is split across its outer boundary when that is asked
+// for (the crossed edges cut and joined again). A plane the site opens along its outer boundary (by
+// default, and on B-surface copies, whose crossed edges are B-curves), one with few edges, or one
+// where no circle round the site keeps clear of the plane's other edges, is left whole.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -141,6 +143,7 @@ struct SplitCase {
   std::function<std::vector<TopoDS_Shape>()> tools;
   double x, y, h;  // the site: the faces whose boxes lie within the square of half side h about (x, y)
   bool splits;     // the plates' top is split (both top and bottom open round the site)
+  bool across = false;  // planes the site opens along their outer boundary are split across it
 };
 
 TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWholePlaneLeavesIt) {
@@ -153,18 +156,26 @@ TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWhol
   const auto slot = [] {
     return std::vector<TopoDS_Shape>{BRepPrimAPI_MakeBox(gp_Pnt(4, 5.5, 6), 10, 1, 5).Shape()};
   };
-  // A hole breaking out of the plate's side y = 0: its mouth runs along the top's outer boundary.
+  // A hole breaking out of the plate's side y = 0: its mouth runs along the top's outer boundary; and
+  // the same hole countersunk, whose cone opens the top's boundary across the side's edge.
   const auto breakout = [] { return std::vector<TopoDS_Shape>{Drill(9, 0, 1.5)}; };
+  const auto sunk_breakout = [] {
+    return std::vector<TopoDS_Shape>{Drill(9, 0, 1.5),
+                                     BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(9, 0, 9.6), gp::DZ()), 1.5, 2.9, 1.4).Shape()};
+  };
   const std::vector<SplitCase> cases = {
       {"a hole cutting its neighbour, grid 7", 7, hole, 7.5, 6, 1, true},
       {"a hole cutting its neighbour, grid 10", 10, hole, 7.5, 6, 1, true},
       {"the hole countersunk, grid 7", 7, countersunk, 7.5, 6, 1.4, true},
       {"two holes cut by a slot, grid 7 (no circle keeps clear of the holes beside)", 7, slot, 9, 6, 5.01, false},
-      {"a breakout of the side, grid 7", 7, breakout, 9, 0, 1.5, false},
+      {"a breakout of the side, grid 7 (left whole by default)", 7, breakout, 9, 0, 1.5, false},
+      {"a breakout of the side split across the top's boundary, grid 7", 7, breakout, 9, 0, 1.5, true, true},
+      {"a countersunk breakout split across the top's boundary, grid 7", 7, sunk_breakout, 9, 0, 2.9, true, true},
       {"a hole cutting its neighbour, grid 4 (few edges)", 4, hole, 7.5, 6, 1, false},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
+    ops::deleting::SplitAcrossOuterBoundaries(c.across);
     const TopoDS_Shape plate = GridPlate(c.grid, c.tools());
     ASSERT_FALSE(plate.IsNull());
     const std::vector<std::size_t> site = SitePositions(plate, c.x, c.y, c.h);
@@ -188,6 +199,7 @@ TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWhol
     }
   }
   ops::deleting::SplitLargeNeighbours(true);
+  ops::deleting::SplitAcrossOuterBoundaries(false);
   store::TheSession().Stop();
 }
 
