@@ -132,7 +132,8 @@ bool Defeature(const TopoDS_Shape& given, const TopTools_ListOfShape& remove, bo
     BRepTools_History history;
     std::vector<opencascade::handle<Geom_Curve>> circles;
     std::vector<gp_Pnt> points;
-    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles, points);
+    std::vector<TopoDS_Shape> across_pieces;
+    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles, points, across_pieces);
   }
   BRepAlgoAPI_Defeaturing d;
   d.SetShape(shape);

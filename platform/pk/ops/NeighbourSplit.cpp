@@ -46,7 +46,7 @@ namespace {
 
 std::atomic<bool> g_split_neighbours{true};
 std::atomic<long> g_planes_split{0};
-std::atomic<bool> g_split_across_outer{false};
+std::atomic<bool> g_split_across_outer{true};
 
 // What a set of shapes spans on a plane, in the plane's coordinates.
 struct SplitExtent {
@@ -400,7 +400,8 @@ TopoDS_Shape SplitRebuilt(const TopoDS_Shape& solid,
 }  // namespace
 
 int SplitLargePlanarNeighbours(TopoDS_Shape& shape, const TopTools_ListOfShape& remove, BRepTools_History& history,
-                               std::vector<opencascade::handle<Geom_Curve>>& circles, std::vector<gp_Pnt>& cut_points) {
+                               std::vector<opencascade::handle<Geom_Curve>>& circles, std::vector<gp_Pnt>& cut_points,
+                               std::vector<TopoDS_Shape>& across_pieces) {
   if (!g_split_neighbours.load() || shape.IsNull() || shape.ShapeType() != TopAbs_SOLID || !shape.Location().IsIdentity())
     return 0;
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
@@ -464,6 +465,10 @@ int SplitLargePlanarNeighbours(TopoDS_Shape& shape, const TopTools_ListOfShape& 
     history.AddModified(it.Key(), it.Value().near);
     history.AddModified(it.Key(), it.Value().rest);
     circles.push_back(it.Value().circle);
+    if (!it.Value().cuts.empty()) {
+      across_pieces.push_back(it.Value().near);
+      across_pieces.push_back(it.Value().rest);
+    }
   }
   shape = rebuilt;
   g_planes_split.fetch_add(splits.Extent());

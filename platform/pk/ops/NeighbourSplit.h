@@ -39,10 +39,13 @@ inline constexpr double kSplitClearanceScale = 0.25;
 // out of a part's side) is split by an arc of the circle across that boundary, where the boundary
 // crosses the circle twice: its two crossed edges are cut into two each, in the faces across them
 // too (`history` leads from each to its pieces, and from those faces to their copies), and
-// `cut_points` gets the crossings, which the merge after the healing joins again. The number of
-// planes split (0 leaves everything as it was). Throws OCCT's failures.
+// `cut_points` gets the crossings, which the merge after the healing joins again; `across_pieces` gets
+// such a plane's two faces. The healing of the whole plane rebuilds every face along the plane's
+// edges and joins those of them that lie on one surface (hole walls exported in halves), so the merge
+// after the healing takes in the pieces' neighbours as well as the faces the healing made. The number of planes split (0 leaves everything as it was). Throws OCCT's failures.
 int SplitLargePlanarNeighbours(TopoDS_Shape& shape, const TopTools_ListOfShape& remove, BRepTools_History& history,
-                               std::vector<opencascade::handle<Geom_Curve>>& circles, std::vector<gp_Pnt>& cut_points);
+                               std::vector<opencascade::handle<Geom_Curve>>& circles, std::vector<gp_Pnt>& cut_points,
+                               std::vector<TopoDS_Shape>& across_pieces);
 // Whether an edge of `shape` lies on one of the `circles`, or a vertex at one of the `cut_points`: a
 // split the merge after the healing did not undo.
 bool KeepsSplitCircle(const TopoDS_Shape& shape, const std::vector<opencascade::handle<Geom_Curve>>& circles,
@@ -54,12 +57,8 @@ void SplitLargeNeighbours(bool on);
 bool SplitsLargeNeighbours();
 // How many planes were split so (tests read it).
 long PlanesSplitNearSites();
-// Whether a plane whose outer boundary the site opens is split across that boundary (off by default).
-// On plates drilled through it gives the body the healing of the whole plane gives; on an exported
-// panel (a chamfered hole at the end of a slot out of its side, next to planes of many loops) it does
-// not yet: OCCT's healing of the whole plane rebuilds every face along the plane's edges and, as it
-// simplifies its result, joins those among them that lie on one surface (hole walls exported in
-// halves), while after the split it rebuilds and joins only the faces round the site.
+// Whether a plane whose outer boundary the site opens is split across that boundary (on by default;
+// tests turn it off to compare with the healing of the plane whole).
 void SplitAcrossOuterBoundaries(bool on);
 
 }  // namespace kivu::pk::ops::deleting
