@@ -131,7 +131,9 @@ bool Defeature(const TopoDS_Shape& given, const TopTools_ListOfShape& remove, bo
   if (split) {
     BRepTools_History history;
     std::vector<opencascade::handle<Geom_Curve>> circles;
-    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles);
+    std::vector<gp_Pnt> points;
+    std::vector<TopoDS_Shape> across_pieces;
+    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles, points, across_pieces);
   }
   BRepAlgoAPI_Defeaturing d;
   d.SetShape(shape);

@@ -500,6 +500,20 @@ PK_ERROR_code_t RefusedAgain(const char* fn, Tag body, const std::vector<TagList
   return PK_ERROR_no_errors;
 }
 
+// Appends to `out` what `shape` became in `history`: its images, or itself when the history left it
+// as it was, or nothing when it was removed.
+void ImagesOf(const TopoDS_Shape& shape, const opencascade::handle<BRepTools_History>& history,
+              std::vector<TopoDS_Shape>& out) {
+  if (history.IsNull()) {
+    out.push_back(shape);
+    return;
+  }
+  if (history->IsRemoved(shape)) return;
+  const TopTools_ListOfShape& now = history->Modified(shape);
+  if (now.IsEmpty()) out.push_back(shape);
+  for (TopTools_ListOfShape::Iterator it(now); it.More(); it.Next()) out.push_back(it.Value());
+}
+
 // Heals the openings of `sites` one after the other on one conversion of the body, each site in its
 // own run of the modeller's healing under its own operation budget; then merges what the healing
 // left redundant among the faces it made. The body is not touched. With `before`, the other openings
@@ -538,6 +552,10 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // The curves of the circles the planes next to the sites were split by (NeighbourSplit.h): the merge
   // after the healing must take every one of them out again.
   std::vector<opencascade::handle<Geom_Curve>> split_circles;
+  std::vector<gp_Pnt> split_points;
+  // The pieces of the planes split across their outer boundaries, as the sites healed so far left
+  // them, and those of the last run, as it left them: the merge takes in their neighbours.
+  std::vector<TopoDS_Shape> split_across, healed_across;
   auto heal = [&](const TopoDS_Shape& given, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     left_in_place = false;
@@ -549,12 +567,17 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       TopoDS_Shape shape = given;
       opencascade::handle<BRepTools_History> cut;
       std::vector<opencascade::handle<Geom_Curve>> circles;
+      std::vector<gp_Pnt> points;
+      std::vector<TopoDS_Shape> across;
+      healed_across.clear();
       try {
         opencascade::handle<BRepTools_History> splits = new BRepTools_History;
-        if (SplitLargePlanarNeighbours(shape, remove, *splits, circles) > 0) cut = splits;
+        if (SplitLargePlanarNeighbours(shape, remove, *splits, circles, points, across) > 0) cut = splits;
       } catch (const Standard_Failure&) {
         shape = given;
         circles.clear();
+        points.clear();
+        across.clear();
       }
       // The caller's healing budget where it set one shorter than the operation budget.
       const double own = HealingBudgetSeconds();
@@ -614,6 +637,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         if (!history.IsNull()) cut->Merge(history);
         history = cut;
         split_circles.insert(split_circles.end(), circles.begin(), circles.end());
+        split_points.insert(split_points.end(), points.begin(), points.end());
+        for (const TopoDS_Shape& piece : across) ImagesOf(piece, run->history, healed_across);
       }
       return true;
     } catch (const Standard_Failure& e) {
@@ -764,6 +789,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         return e;
       }
       raised = false;
+      healed_across.clear();
       h.map = bridge::ShapeMap();
       const bridge::Status again = bridge::BodyToShape(s, body, h.map);
       if (!again.ok()) return Fail(fn, again.code, body, again.message.c_str());
@@ -804,6 +830,11 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     } else if (!history.IsNull()) {
       h.history->Merge(history);
     }
+    std::vector<TopoDS_Shape> pieces;
+    for (const TopoDS_Shape& piece : split_across) ImagesOf(piece, history, pieces);
+    pieces.insert(pieces.end(), healed_across.begin(), healed_across.end());
+    split_across = std::move(pieces);
+    healed_across.clear();
     current = result;
   }
   // The faces the healing made or grew may now meet faces on their own surfaces: those are merged,
@@ -814,11 +845,40 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     for (TopExp_Explorer ex(h.map.shape, TopAbs_FACE); ex.More(); ex.Next()) before.Add(ex.Current());
     for (TopExp_Explorer ex(current, TopAbs_FACE); ex.More(); ex.Next())
       if (!before.Contains(ex.Current())) around.Add(ex.Current());
+    // The healing of a plane whole rebuilds every face along its edges, and joins those of them that
+    // lie on one surface: a plane split across its outer boundary has its pieces' neighbours taken
+    // in too, so that the body comes out as the healing of the whole plane leaves it.
+    if (!split_across.empty()) {
+      TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+      TopExp::MapShapesAndAncestors(current, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+      for (const TopoDS_Shape& piece : split_across)
+        for (TopExp_Explorer e(piece, TopAbs_EDGE); e.More(); e.Next())
+          if (const TopTools_ListOfShape* faces = edge_faces.Seek(e.Current()))
+            for (TopTools_ListOfShape::Iterator f(*faces); f.More(); f.Next()) around.Add(f.Value());
+    }
     if (!around.IsEmpty()) {
       OperationBudget budget("merging redundant topology");
       opencascade::handle<BRepTools_History> merged;
-      const RedundantMerge run = MergeRedundantAround(current, &around, merged, budget);
+      RedundantMerge run = MergeRedundantAround(current, &around, merged, budget);
       if (run.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      // Faces joined across a plane's edge (the halves of a hole's wall) leave the plane's edges with
+      // them in pieces, met at vertices of just those two edges: a second round, over what the first
+      // made of the same faces, joins those edges.
+      if (!split_across.empty() && !merged.IsNull() && !run.shape.IsNull() && run.merged > 0) {
+        TopTools_MapOfShape again;
+        for (TopTools_MapOfShape::Iterator f(around); f.More(); f.Next()) {
+          std::vector<TopoDS_Shape> now;
+          ImagesOf(f.Value(), merged, now);
+          for (const TopoDS_Shape& g : now) again.Add(g);
+        }
+        opencascade::handle<BRepTools_History> second;
+        const RedundantMerge more = MergeRedundantAround(run.shape, &again, second, budget);
+        if (more.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+        if (!second.IsNull() && !more.shape.IsNull() && more.merged > 0) {
+          merged->Merge(second);
+          run.shape = more.shape;
+        }
+      }
       if (!merged.IsNull() && !run.shape.IsNull()) {
         // The merge is kept only when it leaves the healed body what it was. A kept merge stands on
         // its own analysis: the healed shape is analysed only when the merge is refused, and is
@@ -848,7 +908,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   }
   // A plane split round a site comes back whole, or the deletion fails: the body would keep a face the
   // healing did not make.
-  if (KeepsSplitCircle(current, split_circles))
+  if (KeepsSplitCircle(current, split_circles, split_points))
     return Fail(fn, PK_ERROR_operation_failed, body, "a plane split round a site could not be joined again");
   h.result = current;
   if (!judged) h.verdict = Judge(h.result);

@@ -17,6 +17,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <Geom_Curve.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
 KIVU_OCCT_HEADERS_END
 
 #include <vector>
@@ -34,13 +35,21 @@ inline constexpr double kSplitClearanceScale = 0.25;
 // Splits the planes next to the faces `remove` of the solid `shape` as above, where a circle keeps
 // clear; `shape` becomes the solid with each split plane's two faces in its place, `history` gets each
 // plane modified into its two faces, and `circles` gets the curve of each circle edge made (the edges
-// the healing keeps, or cuts, carry it). The number of planes split (0 leaves everything as it was).
-// Throws OCCT's failures.
+// the healing keeps, or cuts, carry it). A plane whose outer boundary the site opens (a hole breaking
+// out of a part's side) is split by an arc of the circle across that boundary, where the boundary
+// crosses the circle twice: its two crossed edges are cut into two each, in the faces across them
+// too (`history` leads from each to its pieces, and from those faces to their copies), and
+// `cut_points` gets the crossings, which the merge after the healing joins again; `across_pieces` gets
+// such a plane's two faces. The healing of the whole plane rebuilds every face along the plane's
+// edges and joins those of them that lie on one surface (hole walls exported in halves), so the merge
+// after the healing takes in the pieces' neighbours as well as the faces the healing made. The number of planes split (0 leaves everything as it was). Throws OCCT's failures.
 int SplitLargePlanarNeighbours(TopoDS_Shape& shape, const TopTools_ListOfShape& remove, BRepTools_History& history,
-                               std::vector<opencascade::handle<Geom_Curve>>& circles);
-// Whether an edge of `shape` lies on one of the `circles`: a split the merge after the healing did not
-// undo.
-bool KeepsSplitCircle(const TopoDS_Shape& shape, const std::vector<opencascade::handle<Geom_Curve>>& circles);
+                               std::vector<opencascade::handle<Geom_Curve>>& circles, std::vector<gp_Pnt>& cut_points,
+                               std::vector<TopoDS_Shape>& across_pieces);
+// Whether an edge of `shape` lies on one of the `circles`, or a vertex at one of the `cut_points`: a
+// split the merge after the healing did not undo.
+bool KeepsSplitCircle(const TopoDS_Shape& shape, const std::vector<opencascade::handle<Geom_Curve>>& circles,
+                      const std::vector<gp_Pnt>& cut_points);
 
 // Whether face deletion splits such planes before the healing (on by default; tests turn it off to
 // compare with the healing of the planes whole).
@@ -48,5 +57,8 @@ void SplitLargeNeighbours(bool on);
 bool SplitsLargeNeighbours();
 // How many planes were split so (tests read it).
 long PlanesSplitNearSites();
+// Whether a plane whose outer boundary the site opens is split across that boundary (on by default;
+// tests turn it off to compare with the healing of the plane whole).
+void SplitAcrossOuterBoundaries(bool on);
 
 }  // namespace kivu::pk::ops::deleting

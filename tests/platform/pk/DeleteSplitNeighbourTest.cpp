@@ -2,12 +2,16 @@
 // again after it: the deletion gives the body it gives with the plane whole (faces, edges, volume and
 // the tags of the faces that stay, the plane's own among them), on plates drilled with grids of
 // several sizes, for a hole cutting its neighbour, the same hole countersunk and two holes cut by a
-// slot, as analytic plates and as their B-surface copies. A plane the site opens along its outer
-// boundary, one with few edges, or one where no circle round the site keeps clear of the plane's other
-// edges, is left whole.
+// slot, as analytic plates and as their B-surface copies; also for a hole breaking out of the plate's
+// side, plain and countersunk, where the plane is split across its outer boundary when that is asked
+// for (the crossed edges cut and joined again), beside holes whose walls come in halves too, which the
+// healing of the whole plane joins. A plane the site opens along its outer boundary (when that split
+// is not asked for, and on B-surface copies, whose crossed edges are B-curves), one with few edges, or
+// one where no circle round the site keeps clear of the plane's other edges, is left whole.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -39,12 +43,27 @@ TopoDS_Shape Drill(double x, double y, double r) {
 }
 
 // The plate [0, 6n] x [0, 6n] x [0, 10] with a through hole of radius 1 at every (6i, 6j) inside it,
-// cut with the extra tools; the solid alone.
-TopoDS_Shape GridPlate(int n, const std::vector<TopoDS_Shape>& extra) {
+// cut with the extra tools; the solid alone. With `halves` each grid hole's wall comes in two halves
+// on surfaces of their own (as CAD systems export them).
+TopoDS_Shape GridPlate(int n, const std::vector<TopoDS_Shape>& extra, bool halves = false) {
   TopTools_ListOfShape args, tools;
   args.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 6.0 * n, 6.0 * n, 10).Shape());
   for (int i = 1; i < n; ++i)
-    for (int j = 1; j < n; ++j) tools.Append(Drill(6.0 * i, 6.0 * j, 1.0));
+    for (int j = 1; j < n; ++j) {
+      if (!halves) {
+        tools.Append(Drill(6.0 * i, 6.0 * j, 1.0));
+        continue;
+      }
+      // The halves y >= 6j and y <= 6j of two cylinders alike, each on its own surface: the hole's
+      // wall in two faces on two surface records of the same placement.
+      for (double side : {0.0, -2.0}) {
+        const TopoDS_Shape half =
+            BRepAlgoAPI_Common(Drill(6.0 * i, 6.0 * j, 1.0),
+                               BRepPrimAPI_MakeBox(gp_Pnt(6.0 * i - 2, 6.0 * j + side, -2), 4, 2, 16).Shape())
+                .Shape();
+        for (TopExp_Explorer solid(half, TopAbs_SOLID); solid.More(); solid.Next()) tools.Append(solid.Current());
+      }
+    }
   for (const TopoDS_Shape& t : extra) tools.Append(t);
   BRepAlgoAPI_Cut cut;
   cut.SetArguments(args);
@@ -141,6 +160,8 @@ struct SplitCase {
   std::function<std::vector<TopoDS_Shape>()> tools;
   double x, y, h;  // the site: the faces whose boxes lie within the square of half side h about (x, y)
   bool splits;     // the plates' top is split (both top and bottom open round the site)
+  bool across = false;  // planes the site opens along their outer boundary are split across it
+  bool halves = false;  // the grid holes' walls come in halves
 };
 
 TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWholePlaneLeavesIt) {
@@ -153,19 +174,31 @@ TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWhol
   const auto slot = [] {
     return std::vector<TopoDS_Shape>{BRepPrimAPI_MakeBox(gp_Pnt(4, 5.5, 6), 10, 1, 5).Shape()};
   };
-  // A hole breaking out of the plate's side y = 0: its mouth runs along the top's outer boundary.
+  // A hole breaking out of the plate's side y = 0: its mouth runs along the top's outer boundary; and
+  // the same hole countersunk, whose cone opens the top's boundary across the side's edge.
   const auto breakout = [] { return std::vector<TopoDS_Shape>{Drill(9, 0, 1.5)}; };
+  const auto sunk_breakout = [] {
+    return std::vector<TopoDS_Shape>{Drill(9, 0, 1.5),
+                                     BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(9, 0, 9.6), gp::DZ()), 1.5, 2.9, 1.4).Shape()};
+  };
   const std::vector<SplitCase> cases = {
       {"a hole cutting its neighbour, grid 7", 7, hole, 7.5, 6, 1, true},
       {"a hole cutting its neighbour, grid 10", 10, hole, 7.5, 6, 1, true},
       {"the hole countersunk, grid 7", 7, countersunk, 7.5, 6, 1.4, true},
       {"two holes cut by a slot, grid 7 (no circle keeps clear of the holes beside)", 7, slot, 9, 6, 5.01, false},
-      {"a breakout of the side, grid 7", 7, breakout, 9, 0, 1.5, false},
+      {"a breakout of the side, grid 7 (left whole when not split across the boundary)", 7, breakout, 9, 0, 1.5, false},
+      {"a breakout of the side split across the top's boundary, grid 7", 7, breakout, 9, 0, 1.5, true, true},
+      {"a countersunk breakout split across the top's boundary, grid 7", 7, sunk_breakout, 9, 0, 2.9, true, true},
+      // The healing of the whole plane joins the halves of every hole along it; so must the merge after
+      // the split plane's healing, also far from the site.
+      {"a breakout beside hole walls in halves, grid 7", 7, breakout, 9, 0, 1.5, true, true, true},
+      {"a countersunk breakout beside hole walls in halves, grid 8", 8, sunk_breakout, 9, 0, 2.9, true, true, true},
       {"a hole cutting its neighbour, grid 4 (few edges)", 4, hole, 7.5, 6, 1, false},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TopoDS_Shape plate = GridPlate(c.grid, c.tools());
+    ops::deleting::SplitAcrossOuterBoundaries(c.across);
+    const TopoDS_Shape plate = GridPlate(c.grid, c.tools(), c.halves);
     ASSERT_FALSE(plate.IsNull());
     const std::vector<std::size_t> site = SitePositions(plate, c.x, c.y, c.h);
     ASSERT_FALSE(site.empty());
@@ -188,6 +221,7 @@ TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWhol
     }
   }
   ops::deleting::SplitLargeNeighbours(true);
+  ops::deleting::SplitAcrossOuterBoundaries(true);
   store::TheSession().Stop();
 }
 
