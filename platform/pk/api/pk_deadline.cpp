@@ -1,5 +1,7 @@
 #include "pk/api/pk_deadline.h"
 
+#include "pk/ops/BudgetSetting.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -144,5 +146,7 @@ ScopedHealingBudget::ScopedHealingBudget(double seconds) : previous_(g_healing_b
 ScopedHealingBudget::~ScopedHealingBudget() { g_healing_budget_seconds.store(previous_); }
 
 double HealingBudgetSeconds() { return g_healing_budget_seconds.load(); }
+
+long KernelBudgetsFired() { return ops::OperationBudgetsFired(); }
 
 }  // namespace kivu::pk

@@ -87,4 +87,9 @@ class ScopedHealingBudget {
 // The healing budget of the innermost ScopedHealingBudget under way, in seconds; 0 outside any.
 double HealingBudgetSeconds();
 
+// How many kernel operation budgets fired (or calls were given up or refused) in this process so far:
+// a caller compares the counts before and after a step to learn whether the step's answer came from a
+// budget rather than from the geometry.
+long KernelBudgetsFired();
+
 }  // namespace kivu::pk

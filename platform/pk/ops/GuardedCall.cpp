@@ -39,7 +39,12 @@ thread_local GuardedJob* t_job = nullptr;
 // everything else.
 struct Abandoned {
   std::mutex mutex;
+  // Told each time a given-up call ends.
+  std::condition_variable fewer;
   int total = 0;
+  // Since when kMaxAbandonedCalls given-up calls run (while they do): a later call waits for one of
+  // them to end until kFullWaitSeconds after it.
+  std::chrono::steady_clock::time_point full_since;
   bool exit_set = false;
   std::map<std::string, std::function<void()>> hooks;
 };
@@ -79,6 +84,7 @@ void RunJob(const std::shared_ptr<GuardedJob>& job) {
     Abandoned& a = TheAbandoned();
     std::lock_guard<std::mutex> alock(a.mutex);
     --a.total;
+    a.fewer.notify_all();
     return;
   }
   job->phase = GuardedJob::Phase::kDone;
@@ -146,6 +152,21 @@ class Workers {
 
 bool HandToWorker(const std::shared_ptr<GuardedJob>& job) { return Workers::The().Hand(job); }
 
+// Whether a call may start: fewer than kMaxAbandonedCalls given-up calls run, or one of them ends
+// while the call waits. The wait ends kFullWaitSeconds after they came to that number, and within
+// what is left of the call's budget; calls that come later while the same calls still run are
+// refused at once. So the given-up calls a run waits for cost it at most kFullWaitSeconds each, and
+// at most kMaxAbandonedCalls threads (with what their calls hold) are ever left to OCCT.
+bool RoomForACall(Abandoned& a, std::unique_lock<std::mutex>& lock, OperationBudget& budget) {
+  if (a.total < kMaxAbandonedCalls) return true;
+  const auto now = std::chrono::steady_clock::now();
+  const auto left = std::chrono::duration<double>(std::max(0.0, budget.Seconds() - budget.Elapsed()));
+  const auto until = std::min(a.full_since + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(kFullWaitSeconds)),
+                              now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(left));
+  return a.fewer.wait_until(lock, until, [&] { return a.total < kMaxAbandonedCalls; });
+}
+
 }  // namespace
 
 GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
@@ -154,8 +175,8 @@ GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
   job->kind = kind ? kind : "kernel call";
   {
     Abandoned& a = TheAbandoned();
-    std::lock_guard<std::mutex> lock(a.mutex);
-    if (a.total >= kMaxAbandonedCalls) {
+    std::unique_lock<std::mutex> lock(a.mutex);
+    if (!RoomForACall(a, lock, budget)) {
       budget.CutOff("; refused: an earlier call given up still runs");
       return GuardedEnd::kRefused;
     }
@@ -182,7 +203,7 @@ GuardedEnd RunGuarded(OperationBudget& budget, const char* kind,
       Abandoned& a = TheAbandoned();
       {
         std::lock_guard<std::mutex> alock(a.mutex);
-        ++a.total;
+        if (++a.total == kMaxAbandonedCalls) a.full_since = std::chrono::steady_clock::now();
         if (!a.exit_set) a.exit_set = on_exit(ExitPastAbandonedCalls, nullptr) == 0;
       }
       budget.CutOff("; the call was given up");

@@ -12,10 +12,15 @@
 // only reads (surfaces and curves, which OCCT's algorithms never change) may be shared. A call whose
 // end changes shared state (the store) asks GuardedCallMayCommit() first.
 //
-// Given-up calls are bounded: while kMaxAbandonedCalls of them still run, every guarded call is
-// refused at once (as a budget that fired). One given-up call leaves the others of its kind to run:
-// a call given up a second past its budget often ends soon after, and the next site of a healing
-// is a different question.
+// Given-up calls are bounded: at most kMaxAbandonedCalls of them run at once (each holds a thread
+// and what its call holds, nothing more is started for them). While that many run, a new guarded
+// call waits for one of them to end, until kFullWaitSeconds after they came to that number and
+// within its own budget, and is refused (as a budget that fired) when none has; calls that come later
+// while the same calls still run are refused at once. So a run waits at most kFullWaitSeconds for
+// each given-up call (which cost its caller its budget and the grace already), whatever OCCT does
+// inside the calls, and once one of them ends the calls run again. One given-up call leaves the
+// others of its kind to run: a call given up a second past its budget may end soon after, and the
+// next site of a healing is a different question.
 // The process exits while such a call runs without waiting for it and without running the exit's
 // destructors (which the call might still be using); the exit status is kept.
 #pragma once
@@ -29,7 +34,8 @@
 namespace kivu::pk::ops {
 
 inline constexpr double kGuardGraceSeconds = 1.0;
-inline constexpr int kMaxAbandonedCalls = 2;
+inline constexpr int kMaxAbandonedCalls = 6;
+inline constexpr double kFullWaitSeconds = 2.0;
 
 enum class GuardedEnd {
   kFinished,  // the call ran to its end (its own failure included)

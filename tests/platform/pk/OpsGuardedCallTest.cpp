@@ -1,6 +1,6 @@
 // Guarded kernel calls: a call that never returns on its own is given up a grace second after its
-// budget, counted and logged as a budget that fired, and every call is refused while too many such
-// calls run; the face deletion's healing given up leaves the body as it was, and the deletion goes through
+// budget, counted and logged as a budget that fired, and while too many such calls run a call waits
+// a bounded time for one of them to end before it is refused; the face deletion's healing given up leaves the body as it was, and the deletion goes through
 // again once nothing is stuck; a read that never ends is refused within the run's deadline with one
 // line, the session without a new part.
 #include <gtest/gtest.h>
@@ -100,16 +100,17 @@ TEST(OpsGuardedCall, CallsThatNeverReturnAreGivenUpAndBoundedInNumber) {
   EXPECT_NE(log.lines[0].find("stuck test call"), std::string::npos) << log.lines[0];
   EXPECT_NE(log.lines[0].find("given up"), std::string::npos) << log.lines[0];
 
-  // While they run, any further guarded call is refused at once, and counted as a budget that fired.
-  {
+  // While they run, each further guarded call waits for one of them within its own budget (shorter
+  // here than the wait for them) and is refused, counted as a budget that fired.
+  for (const double most : {kBudget + kSlack, kBudget + kSlack}) {
     ops::OperationBudget budget("another test call");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ops::RunGuarded(budget, "another test call", [](const Message_ProgressRange&) {}),
               ops::GuardedEnd::kRefused);
-    EXPECT_LT(SecondsSince(start), 0.1);
+    EXPECT_LT(SecondsSince(start), most);
     EXPECT_TRUE(budget.Fired());
   }
-  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls + 1);
+  EXPECT_EQ(ops::OperationBudgetsFired(), fired + ops::kMaxAbandonedCalls + 2);
 
   // Once they have ended, calls run again.
   stuck.Release();
@@ -120,6 +121,132 @@ TEST(OpsGuardedCall, CallsThatNeverReturnAreGivenUpAndBoundedInNumber) {
             ops::GuardedEnd::kFinished);
   EXPECT_EQ(*again, 2);
   EXPECT_FALSE(budget.Fired());
+}
+
+// Calls held one by one, each of its own kind, until opened: a call stuck inside OCCT that ends late,
+// or never (until the test ends).
+class HeldCalls {
+ public:
+  explicit HeldCalls(int n) {
+    for (int i = 0; i < n; ++i) {
+      auto open = std::make_shared<std::atomic<bool>>(false);
+      opens_.push_back(open);
+      ops::SetGuardedCallHook(Kind(i), [open] {
+        while (!open->load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      });
+    }
+  }
+  static std::string Kind(int i) { return "held test call " + std::to_string(i); }
+  void Open(int i) { opens_[i]->store(true); }
+  // Gives up every held call at once, each on a thread of its own (so the calls fill up together).
+  void GiveUpAll() {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < static_cast<int>(opens_.size()); ++i)
+      threads.emplace_back([i] {
+        ops::OperationBudget budget("held test call");
+        EXPECT_EQ(ops::RunGuarded(budget, Kind(i).c_str(), [](const Message_ProgressRange&) {}),
+                  ops::GuardedEnd::kCutOff);
+      });
+    for (std::thread& t : threads) t.join();
+  }
+  ~HeldCalls() {
+    for (std::size_t i = 0; i < opens_.size(); ++i) {
+      opens_[i]->store(true);
+      ops::SetGuardedCallHook(Kind(static_cast<int>(i)), {});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (ops::AbandonedGuardedCalls() > 0 && SecondsSince(start) < 10.0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
+ private:
+  std::vector<std::shared_ptr<std::atomic<bool>>> opens_;
+};
+
+// Given-up calls that end late, never, or come in a row: a later call runs while fewer than the most
+// of them run, waits for one that ends while it waits, and is refused only after the bounded wait
+// when none ends; calls in a row after that are refused at once until one ends, and a new filling
+// up waits again. The wait never reaches past the call's own budget.
+TEST(OpsGuardedCall, LaterCallsWaitABoundedTimeForGivenUpOnes) {
+  constexpr double kFullWait = ops::kFullWaitSeconds;
+  struct Case {
+    const char* what;
+    int given_up;           // calls given up before the later one
+    double opened_after;    // when the first of them ends, from the later call's start (< 0: never)
+    double later_budget;    // the later call's budget
+    ops::GuardedEnd end;    // how the later call ends
+    double least, most;     // how long it takes
+    int refused_in_a_row;   // calls after it, each refused at once
+  };
+  const int most = ops::kMaxAbandonedCalls;
+  const Case cases[] = {
+      {"fewer than the most still run", most - 1, -1, 5.0, ops::GuardedEnd::kFinished, 0.0, 0.1, 0},
+      {"one ends late while the call waits", most, 0.5, 5.0, ops::GuardedEnd::kFinished, 0.45, 0.5 + kSlack, 0},
+      {"none ends", most, -1, 5.0, ops::GuardedEnd::kRefused, kFullWait - 0.1, kFullWait + kSlack, 3},
+      {"none ends before the call's own budget", most, -1, 0.5, ops::GuardedEnd::kRefused, 0.45, 0.5 + kSlack,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ops::AbandonedGuardedCalls(), 0);
+    LogLines log;
+    HeldCalls held(c.given_up);
+    {
+      ops::ScopedOperationBudget scoped(kBudget);
+      held.GiveUpAll();
+    }
+    ASSERT_EQ(ops::AbandonedGuardedCalls(), c.given_up);
+    std::thread opener;
+    if (c.opened_after >= 0)
+      opener = std::thread([&held, after = c.opened_after] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(after));
+        held.Open(0);
+      });
+    ops::ScopedOperationBudget scoped(c.later_budget);
+    auto ran = std::make_shared<bool>(false);
+    ops::OperationBudget budget("later test call");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ops::RunGuarded(budget, "later test call", [ran](const Message_ProgressRange&) { *ran = true; }),
+              c.end);
+    const double took = SecondsSince(start);
+    EXPECT_GE(took, c.least);
+    EXPECT_LT(took, c.most);
+    EXPECT_EQ(*ran, c.end == ops::GuardedEnd::kFinished);
+    EXPECT_EQ(budget.Fired(), c.end != ops::GuardedEnd::kFinished);
+    for (int i = 0; i < c.refused_in_a_row; ++i) {
+      SCOPED_TRACE(i);
+      ops::OperationBudget next("later test call");
+      const auto at = std::chrono::steady_clock::now();
+      EXPECT_EQ(ops::RunGuarded(next, "later test call", [](const Message_ProgressRange&) {}),
+                ops::GuardedEnd::kRefused);
+      EXPECT_LT(SecondsSince(at), 0.1);
+    }
+    if (opener.joinable()) opener.join();
+    if (c.refused_in_a_row > 0) {
+      // One of them ends: calls run again, and a call given up anew fills them up again, and the
+      // next call waits anew before it is refused.
+      held.Open(0);
+      const auto at = std::chrono::steady_clock::now();
+      while (ops::AbandonedGuardedCalls() == most && SecondsSince(at) < 5.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ops::OperationBudget again("later test call");
+      EXPECT_EQ(ops::RunGuarded(again, "later test call", [](const Message_ProgressRange&) {}),
+                ops::GuardedEnd::kFinished);
+      StuckCalls stuck("stuck test call");
+      {
+        ops::ScopedOperationBudget short_budget(kBudget);
+        ops::OperationBudget refill("stuck test call");
+        EXPECT_EQ(ops::RunGuarded(refill, "stuck test call", [](const Message_ProgressRange&) {}),
+                  ops::GuardedEnd::kCutOff);
+      }
+      ops::OperationBudget waits("later test call");
+      const auto wait_start = std::chrono::steady_clock::now();
+      EXPECT_EQ(ops::RunGuarded(waits, "later test call", [](const Message_ProgressRange&) {}),
+                ops::GuardedEnd::kRefused);
+      EXPECT_GE(SecondsSince(wait_start), kFullWait - 0.1);
+      EXPECT_LT(SecondsSince(wait_start), kFullWait + kSlack);
+    }
+  }
 }
 
 TEST(OpsGuardedCall, TheCallsExceptionIsThrownAgainInTheCaller) {

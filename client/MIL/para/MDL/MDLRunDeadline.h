@@ -13,6 +13,9 @@ using MDLStoppedStep = kivu::pk::StoppedStep;
 // A budget of its own for the face-deletion healing runs of a scope (each stops after it).
 using MDLHealingBudget = kivu::pk::ScopedHealingBudget;
 
+// How many kernel budgets fired so far in the process (see pk/api/pk_deadline.h).
+inline long MDLKernelBudgetsFired() { return kivu::pk::KernelBudgetsFired(); }
+
 // True (and the step noted as skipped) when the deadline of the run under way is past.
 inline bool MDLSkipPastDeadline(const char* step) { return kivu::pk::SkipPastDeadline(step); }
 

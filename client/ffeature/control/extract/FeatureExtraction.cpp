@@ -124,14 +124,19 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     // 3. The feature solid. The extraction loop offers a volume again after every extraction near
     // it; one whose answer came from the kernel method alone (it closes the volume's own faces, and
     // the face matching refused its solid), met again unchanged, is refused at once. The other
-    // methods work on the body around the volume, which later extractions change.
+    // methods work on the body around the volume, which later extractions change. A volume that got
+    // no solid while a kernel budget fired is refused at once too when met again unchanged: its
+    // methods meet the same faces, and a healing that outran its budget once (the side walls of thin
+    // lettering, say) outruns it again, each time costing the budget and a call left running.
     int solid = 0;
     std::set<std::vector<double>>* refused = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedSolids : nullptr;
     const std::vector<double> key = refused ? SolidAttemptKey(*aff) : std::vector<double>();
+    const long firedBefore = MDLKernelBudgetsFired();
     if (!refused || !refused->count(key)) CreateFeatureSolid(&solid, *aff);
+    const bool budgetFired = MDLKernelBudgetsFired() != firedBefore;
     (*update)->solid_method = (*aff)->solidMethod;
-    if (solid == 0 && refused && (*aff)->solidMethod == FSC_KERNEL_METHOD && KernelMethodComesFirst(*aff) &&
-        refused->size() < aqv_globals::kRefusedSolidsBound)
+    if (solid == 0 && refused && refused->size() < aqv_globals::kRefusedSolidsBound &&
+        (budgetFired || ((*aff)->solidMethod == FSC_KERNEL_METHOD && KernelMethodComesFirst(*aff))))
         refused->insert(key);
     if (solid == 0) {
         FreeAff(aff);

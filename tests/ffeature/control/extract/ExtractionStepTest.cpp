@@ -26,6 +26,8 @@
 #include "ffeature/topology/AqvReport.h"
 #include "ffeature/update/WQCAffUpdate.h"
 #include "geometry/QVBox.h"
+#include "pk/api/pk_deadline.h"
+#include "pk/ops/BudgetSetting.h"
 
 namespace {
 
@@ -203,6 +205,53 @@ TEST_F(ExtractionStep, AVolumeOtherMethodsRefusedIsTriedAgain) {
             EXPECT_GT(recorder.Said("::create_solid()"), 0) << "round " << round;
         }
         EXPECT_EQ(globals.m_refusedSolids.size(), 0u);
+    }
+    work.DeleteBody();
+    QVBody(input).DeleteBody();
+    ReleaseRecognitionAttribDefs();
+}
+
+// A volume that got no solid while a kernel budget fired (here every budget is spent at once) is
+// refused at once when met again unchanged, as the same faces would outrun the budget again; a
+// changed volume (another floor) is tried.
+TEST_F(ExtractionStep, AVolumeWhoseSolidOutranABudgetIsNotTriedAgainUnchanged) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+    const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), false);
+    ASSERT_NE(input, 0);
+    RegisterRecognitionAttribDefs(MILEntity(input));
+    QVBody work;
+    CopyBodyWithFaceLinks(work, QVBody(input));
+    {
+        aqv_globals globals;
+        AQV_BODY body(work.GetTag());
+        ASSERT_EQ(body.init_dts(), 1);
+        AQV_Lin_List start, end, none, other;
+        for (int i = 0; i < body.face_count(); ++i) {
+            AQV_FACE* f = body.face(i);
+            const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+            const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+            if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+            else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+            else if (std::fabs(c.z()) < 1e-6) other.push(f);
+        }
+        ASSERT_EQ(start.num_entry(), 1);
+        ASSERT_EQ(other.num_entry(), 1);
+        const long fired = kivu::pk::KernelBudgetsFired();
+        kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+        struct Round {
+            AQV_Lin_List* floor;
+            bool tried;
+        };
+        for (const Round& round : {Round{&start, true}, Round{&start, false}, Round{&other, true}}) {
+            recorder.texts.clear();
+            auto* update = new WQCAffUpdate(*round.floor, end, none, none, SolidTypeRecord(), 0);
+            AQV_AFF* aff = nullptr;
+            EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+            EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
+        }
+        EXPECT_GT(kivu::pk::KernelBudgetsFired(), fired);
+        EXPECT_EQ(globals.m_refusedSolids.size(), 2u);
     }
     work.DeleteBody();
     QVBody(input).DeleteBody();
