@@ -284,10 +284,13 @@ namespace {
 // A hub of bore radius b and outer radius r, h high, with 45-degree chamfers c wide on all four
 // rims; with slots, cut through its rim like a wheel between its teeth, so that the outer faces of
 // revolution are split into sectors.
-turntest::Fixture ChamferedHub(const char* name, double b, double r, double h, double c, int slots, double turn) {
+turntest::Fixture ChamferedHub(const char* name, double b, double r, double h, double c, int slots, double turn,
+                               bool halves = false, double z0 = 0) {
     turntest::Fixture f;
+    f.halves = halves;
     f.name = name;
-    f.profile = {{b + c, 0}, {r - c, 0}, {r, c}, {r, h - c}, {r - c, h}, {b + c, h}, {b, h - c}, {b, c}};
+    f.profile = {{b + c, z0},     {r - c, z0},     {r, z0 + c},     {r, z0 + h - c},
+                 {r - c, z0 + h}, {b + c, z0 + h}, {b, z0 + h - c}, {b, z0 + c}};
     f.slots = slots;
     f.slotDepth = (r - b) / 4;
     f.slotWidth = 2 * std::numbers::pi * r / (slots > 0 ? slots : 1) / 3;
@@ -306,7 +309,10 @@ std::set<int> FaceSet(const FeatureRecord& f) {
 // A part and its copy on B-surfaces give the same turned features: the same kinds in the same
 // order, on the same faces, with the same sizes. Bored hubs with chamfered rims, whole and with
 // their rims slotted into sectors (the chamfers then are sectors of cones and the slot walls, on
-// B-surfaces, are sampled), of several sizes and with the copy's seams at several angles.
+// B-surfaces, are sampled), of several sizes and with the copy's seams at several angles; and hubs
+// whose faces of revolution are each split into two halves along a meridian, where each half is a
+// partial boss bounded by arcs that the copy holds as B-curves, some with the hub's middle at the
+// origin of the axis.
 TEST(TurningFamily, BSurfaceCopiesOfBoredHubsGiveTheAnalyticPartsFeatures) {
     const std::vector<turntest::Fixture> hubs = {
         ChamferedHub("Bushing", 5, 10, 20, 0.5, 0, 0),
@@ -315,6 +321,11 @@ TEST(TurningFamily, BSurfaceCopiesOfBoredHubsGiveTheAnalyticPartsFeatures) {
         ChamferedHub("WideSlottedHub", 20, 60, 30, 2, 12, 0),
         ChamferedHub("WideSlottedHubTurned", 20, 60, 30, 2, 12, 100),
         ChamferedHub("LongSlottedHub", 8, 12, 80, 1, 6, 33),
+        ChamferedHub("BushingInHalves", 5, 10, 20, 0.5, 0, 0, true),
+        ChamferedHub("CentredBushingInHalves", 5, 10, 20, 0.5, 0, 0, true, -10),
+        ChamferedHub("SmallCentredBushingInHalvesTurned", 2.5, 4.9, 10, 0.4, 0, 45, true, -5),
+        ChamferedHub("WideCentredBushingInHalvesTurned", 20, 60, 30, 2, 0, 100, true, -15),
+        ChamferedHub("SlottedHubInHalves", 8, 12, 80, 1, 6, 15, true, -40),
     };
     for (const turntest::Fixture& hub : hubs) {
         SCOPED_TRACE(hub.name);

@@ -78,6 +78,26 @@ int IsWholeRing(const QVFace& face, const QVPosition& axisPoint, const QVUnitVec
     return 1;
 }
 
+// 1 when a coedge whose curve is no circle (a B-curve, as on a B-surface copy) still runs on a
+// circle about the axis: its ends and its middle lie at one radius and one station on the axis,
+// within the free-form position tolerance, away from the axis.
+int RunsOnAxisCircle(const QVCoEdge& coedge, const QVPosition& axisPoint, const QVUnitVector& axis) {
+    const QVPosition points[3] = {GetCoEdgeStartPos(coedge), coedge.GetMidPos(), GetCoEdgeEndPos(coedge)};
+    double station[3];
+    double radius[3];
+    for (int i = 0; i < 3; ++i) {
+        const QVPosition foot = points[i].project(axisPoint, axis);
+        station[i] = (foot - axisPoint) % QVVector(axis);
+        radius[i] = points[i].distance(foot);
+    }
+    const double tolerance = QV_SPLINE_POS_TOL;
+    if (radius[1] <= tolerance || points[1].distance(points[0]) <= tolerance) return 0;
+    for (int i = 0; i < 3; i += 2)
+        if (std::fabs(station[i] - station[1]) > tolerance || std::fabs(radius[i] - radius[1]) > tolerance)
+            return 0;
+    return 1;
+}
+
 }  // namespace
 
 // Judges a turned neighbour of kind `kind`: 1 accepted, 0 rejected.
@@ -231,8 +251,9 @@ int AAQVMillTurn::HasNonTurnedBoundary(const QVHoleFeature* hole) const {
     for (int i = 0; i < B.GetCount(); ++i) {
         QVPosition centre;
         double radius = 0.0;
-        if (QVCoEdge(B[i]).GetCurveCircleParams(&centre, &radius) == 1 &&
-            IdenticalAxis(s_axisPoint, s_axisDirection, centre, s_axisDirection, QV_RESABS))
+        const int circle = QVCoEdge(B[i]).GetCurveCircleParams(&centre, &radius) == 1;
+        if (circle ? IdenticalAxis(s_axisPoint, s_axisDirection, centre, s_axisDirection, QV_RESABS)
+                   : RunsOnAxisCircle(QVCoEdge(B[i]), s_axisPoint, s_axisDirection))
             A.Append(B[i]);
     }
     B.RemoveList(h->GetEnd1CoEdges());
