@@ -102,6 +102,16 @@ int IsHiddenByKept(const QVFaceProjection& projection, const AQVList<QVFaceProje
     return shows ? 0 : 1;
 }
 
+// Puts the projected sheet among those waiting for the next union; the sheet does not change while
+// it waits, nor does its box.
+void WaitForUnion(QVProjectionSet& set, const QVFaceProjection& projection) {
+    if (set.m_pendingSilhouette.GetCount() == 0)
+        set.m_pendingBox = projection.m_projectedBox;
+    else
+        set.m_pendingBox |= projection.m_projectedBox;
+    set.m_pendingSilhouette.Add(projection.m_projectedBody);
+}
+
 }  // namespace
 
 void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
@@ -225,12 +235,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // earlier projections, which the test here does not).
     if (!nearLimit && (apart || (surelyShown && AllCanComeBefore(kept, projection)) ||
                        IsSurelyShown(projection, kept, 1e-5) || ShowsAlongEdges(projection, kept))) {
-        // The projected sheet does not change while it waits, nor does its box.
-        if (set.m_pendingSilhouette.GetCount() == 0)
-            set.m_pendingBox = projection.m_projectedBox;
-        else
-            set.m_pendingBox |= projection.m_projectedBox;
-        set.m_pendingSilhouette.Add(projected.GetTag());
+        WaitForUnion(set, projection);
         return 1;
     }
     // A projection of straight edges lying within one of the kept projections that is a convex
@@ -261,11 +266,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         const int hidden = IsHiddenByKept(projection, kept);
         if (hidden == 1) return 0;
         if (hidden == 0) {
-            if (set.m_pendingSilhouette.GetCount() == 0)
-                set.m_pendingBox = projection.m_projectedBox;
-            else
-                set.m_pendingBox |= projection.m_projectedBox;
-            set.m_pendingSilhouette.Add(projected.GetTag());
+            WaitForUnion(set, projection);
             return 1;
         }
     }
