@@ -227,13 +227,14 @@ Status Exporter::FaceBuild::LayOutInOnePeriod() {
   const LoopPlan* outer = nullptr;
   for (const LoopPlan& lp : fp_.loops)
     if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
-  // On a surface closed but not periodic in OCCT the face must lie within the surface's range: the
+  // On a surface closed but not periodic in OCCT (or made periodic for the face to lie within its range,
+  // KeepWithinRange) the face must lie within the surface's range: the
   // outer loop is moved there by whole periods (its trace may start on the other side of the range's
   // start, where a boundary edge lies along it), and the other loops with it.
   double shift[2] = {0, 0};
   for (int d = 0; d < 2; ++d) {
     const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
-    if (os.closed[d] && !per && outer)
+    if (os.closed[d] && (!per || fp_.in_range[d]) && outer)
       shift[d] = -os.period[d] * std::floor((outer->box_lo[d] - os.lo[d] + 1e-9 * os.period[d]) / os.period[d]);
   }
   for (const LoopPlan& lp : fp_.loops) {

@@ -295,9 +295,14 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
     // p-curve strays from the edge by more than ten times the tolerance it was found at (seen on the
     // rims of holes crossing beads turned on a shaft), the p-curve is interpolated through inverted
     // points; the better of the two is kept.
-    const double strayed =
-        pc.IsNull() || !ProjectionMayNotEnd(os.surf) ? 0.0 : Deviation(c, a, b, os.surf, pc, 17, true);
-    if (pc.IsNull() || strayed > std::max(1e-6, 10.0 * tol)) {
+    // On any surface, a projection whose reached tolerance lies far above the loosest asked (the rims
+    // of a half of a cross-drilled B-surface hub on the periodic form of its cylinder, at 10 where 1e-4
+    // was the loosest) has no p-curve of the edge either, and the fitted one is tried.
+    const bool loose = !pc.IsNull() && tol > 1e-4;
+    const double strayed = pc.IsNull() || !(loose || ProjectionMayNotEnd(os.surf))
+                               ? 0.0
+                               : Deviation(c, a, b, os.surf, pc, 17, true);
+    if (pc.IsNull() || loose || strayed > std::max(1e-6, 10.0 * tol)) {
       // A parallel's or a meridian's p-curve is a line, made in closed form.
       Handle(Geom2d_Curve) fitted = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
       if (fitted.IsNull()) fitted = FittedPCurve(c, a, b, os, deviation);

@@ -191,7 +191,10 @@ void Exporter::RequestSeam(FacePlan& fp) {
     bool outer = false;
     for (const LoopPlan& lp : fp.loops)
       if (lp.area > 0) outer = true;
-    if (outer) return;  // an ordinary face inside one period
+    if (outer) {  // an ordinary face inside one period
+      KeepWithinRange(fp);
+      return;
+    }
     PlaceNaturalBounds(fp);
     return;
   }
@@ -219,6 +222,30 @@ void Exporter::RequestSeam(FacePlan& fp) {
   // integrates over the knot spans of the surface's own range, so the face must lie within it.
   if (made_periodic) StartAt(const_cast<OccSurface&>(os), d, fp.seam);
   MeetSeam(fp, axis);
+}
+
+// A face inside one period on a surface closed but not periodic in OCCT must lie within the surface's
+// range, which its outer loop cannot where it lies across the range's end (a half of a turned B-surface
+// body holding the surface's seam). Where the surface has a periodic form with the same points, the face
+// is built on that form with its range started in the middle of the gap the outer loop leaves, and the
+// face's loops are laid out within the new range.
+void Exporter::KeepWithinRange(FacePlan& fp) {
+  OccSurface& os = const_cast<OccSurface&>(*fp.surf);
+  const LoopPlan* outer = nullptr;
+  for (const LoopPlan& lp : fp.loops)
+    if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
+  if (!outer) return;
+  for (int d = 0; d < 2; ++d) {
+    if (!os.closed[d] || (d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic())) continue;
+    const double P = os.period[d], eps = 1e-9 * std::max(1.0, P);
+    const double width = outer->box_hi[d] - outer->box_lo[d];
+    const double lo = Wrap(outer->box_lo[d] + eps, os.lo[d], P) - eps;
+    if (lo + width <= os.lo[d] + P + eps || width >= P - eps) continue;
+    if (!MakePeriodic(os, d)) continue;
+    double start = Wrap(lo + width + 0.5 * (P - width), os.lo[d], P);
+    StartAt(os, d, start);
+    fp.in_range[d] = true;
+  }
 }
 
 // A face with no loop bounding it gets the surface's natural bounds, placed so that no hole

@@ -222,6 +222,7 @@ class Exporter {
     double seam = 0.0;          // along-coordinate of the seam
     bool natural = false;       // needs the natural boundary
     double natural_lo[2] = {0, 0};
+    bool in_range[2] = {false, false};  // laid out within the range of a surface made periodic for it
   };
 
   Status PrepareSurface(Tag surf, OccSurface*& out);
@@ -234,6 +235,7 @@ class Exporter {
   // The steps of RequestSeam (ToShapeSeams.cpp).
   struct SeamAxis;
   void PlaceNaturalBounds(FacePlan& fp);
+  void KeepWithinRange(FacePlan& fp);
   std::vector<double> SeamCandidates(const FacePlan& fp, SeamAxis& axis, bool per);
   double ChooseSeam(const FacePlan& fp, SeamAxis& axis, bool per, const std::vector<double>& cands);
   void MeetSeam(FacePlan& fp, const SeamAxis& axis);

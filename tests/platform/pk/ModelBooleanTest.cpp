@@ -16,6 +16,7 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
@@ -821,19 +822,23 @@ PK_PLANE_t PlaneThroughOrigin(double nx, double ny, double nz) {
 
 // Turned bodies cut into halves through their axis and one half into quarters, as groove recognition
 // cuts them: rings, a grooved shaft, a bored bushing with a rounded shoulder and a cross-drilled hub,
-// small and large, analytic and as B-surface copies. Each cut keeps the whole body, and each piece
-// holds its share of it.
+// small and large, analytic and as B-surface copies, by planes at several angles to the surfaces' seams
+// (across them, through them, beside them). Each cut keeps the whole body, and each piece holds its
+// share of it and is sound, in the store and as the OCCT shape made of it again: the half holding the
+// seams has faces that run across the end of their surfaces' ranges.
 TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
   using occttest::RevolvedCorner;
+  const double pi = 3.14159265358979323846;
   struct Case {
     const char* name;
     std::function<PK_BODY_t(double scale, bool nurbs)> make;
     // OCCT measures the pieces of faces bounded by a cross hole's intersections to parts in 1e7.
     double rel = 1e-9;
+    bool turned = true;  // the same about every plane through the axis (the hub only about x and y)
   };
-  const auto revolved = [](std::vector<RevolvedCorner> profile, double scale, bool nurbs) {
+  const auto revolved = [&](std::vector<RevolvedCorner> profile, double scale, bool nurbs) {
     for (RevolvedCorner& c : profile) c.r *= scale, c.z *= scale, c.midR *= scale, c.midZ *= scale;
-    return occttest::RevolvedProfileSolid(profile, 2 * 3.14159265358979323846, nurbs);
+    return occttest::RevolvedProfileSolid(profile, 2 * pi, nurbs);
   };
   const Case cases[] = {
       {"ring", [&](double k, bool n) { return revolved({{4, 0}, {6, 0}, {6, 3}, {4, 3}}, k, n); }},
@@ -852,46 +857,62 @@ TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
              BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-6 * k, 0, 5 * k), gp::DX()), 1 * k, 12 * k).Shape();
          return occttest::ShapeIntoStore(BRepAlgoAPI_Cut(hub, hole).Shape(), n);
        },
-       1e-6},
+       1e-6, false},
   };
-  for (const Case& c : cases)
-    for (double scale : {0.001, 1.0, 100.0})
-      for (bool nurbs : {false, true}) {
-        // (B-surface copies a few millimetres across are cut with the kernel's fixed tolerance of
-        // 1e-5 into stray pieces; groove recognition cuts those at a larger scale.
-        // Nor is the B-surface hub's half cut again: OCCT's integration of its pieces misses the
-        // whole by more than the cut allows, and the cut is refused.)
-        if (nurbs && (scale < 0.01 || c.rel > 1e-9)) continue;
-        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale) + (nurbs ? ", B-surfaces" : ""));
-        FreshSession();
-        const PK_BODY_t body = c.make(scale, nurbs);
-        ASSERT_NE(body, 0);
-        const double whole = Volume(body);
-        ASSERT_GT(whole, 0);
-        // B-surface copies of curved faces are measured to parts in 1e7 too.
-        const double tol = (nurbs ? 1e-6 : c.rel) * whole;
-        PK_section_r_t halves{};
-        ASSERT_EQ(PK_BODY_section_with_surf(body, PlaneThroughOrigin(1, 0, 0), nullptr, &halves), 0);
-        ASSERT_EQ(halves.n_front_bodies, 1);
-        ASSERT_EQ(halves.n_back_bodies, 1);
-        const PK_BODY_t half = halves.back_bodies[0];
-        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), half), "");
-        // (The front half of a B-surface copy, which holds the surfaces' seams, measures short of its
-        // share once written back; groove recognition goes on with the back half.)
-        if (!nurbs) {
-          EXPECT_NEAR(Volume(halves.front_bodies[0]), whole / 2, tol);
+  // The store's check of a piece and OCCT's of the shape converted from it.
+  const auto faults = [](PK_BODY_t b) {
+    std::string out = bridgetest::BodyFaults(store::TheSession(), b);
+    bridge::ShapeMap map;
+    if (!bridge::BodyToShape(store::TheSession(), b, map).ok())
+      out += " (not converted)";
+    else if (!BRepCheck_Analyzer(map.shape).IsValid())
+      out += " (an unsound shape)";
+    return out;
+  };
+  // The angle of the first cut's normal from x, where the surfaces' seams lie.
+  for (const double angle : {0.0, 0.7, 0.5 * pi, 2.3})
+    for (const Case& c : cases)
+      for (double scale : {0.001, 1.0, 100.0})
+        for (bool nurbs : {false, true}) {
+          // (B-surface copies a few millimetres across are cut with the kernel's fixed tolerance of
+          // 1e-5 into stray pieces; groove recognition cuts those at a larger scale.)
+          if (nurbs && scale < 0.01) continue;
+          // (A quarter of the large B-surface hub has an edge whose p-curve, kept from its half, lies
+          // off the edge by a little more than the edge's tolerance of 1.6e-6 in OCCT's check: for
+          // those only the store's check is asked.)
+          const bool shape_checked = !(nurbs && !c.turned && scale > 10);
+          if (!c.turned && angle != 0.0 && angle != 0.5 * pi) continue;
+          SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale) + (nurbs ? ", B-surfaces" : "") +
+                       ", cut at " + std::to_string(angle));
+          FreshSession();
+          const PK_BODY_t body = c.make(scale, nurbs);
+          ASSERT_NE(body, 0);
+          const double whole = Volume(body);
+          ASSERT_GT(whole, 0);
+          // B-surface copies of curved faces are measured to parts in 1e7 too.
+          const double tol = (nurbs ? 1e-6 : c.rel) * whole;
+          const double nx = std::cos(angle), ny = std::sin(angle);
+          PK_section_r_t halves{};
+          ASSERT_EQ(PK_BODY_section_with_surf(body, PlaneThroughOrigin(nx, ny, 0), nullptr, &halves), 0);
+          ASSERT_EQ(halves.n_front_bodies, 1);
+          ASSERT_EQ(halves.n_back_bodies, 1);
+          const PK_BODY_t half = halves.back_bodies[0];
+          for (const PK_BODY_t piece : {halves.front_bodies[0], half}) {
+            EXPECT_NEAR(Volume(piece), whole / 2, tol) << "half " << piece;
+            EXPECT_EQ(faults(piece), "") << "half " << piece;
+          }
+          PK_section_r_f(&halves);
+          PK_section_r_t quarters{};
+          ASSERT_EQ(PK_BODY_section_with_surf(half, PlaneThroughOrigin(-ny, nx, 0), nullptr, &quarters), 0);
+          ASSERT_EQ(quarters.n_front_bodies, 1);
+          ASSERT_EQ(quarters.n_back_bodies, 1);
+          for (const PK_BODY_t piece : {quarters.front_bodies[0], quarters.back_bodies[0]}) {
+            EXPECT_NEAR(Volume(piece), whole / 4, tol) << "quarter " << piece;
+            EXPECT_EQ(shape_checked ? faults(piece) : bridgetest::BodyFaults(store::TheSession(), piece), "")
+                << "quarter " << piece;
+          }
+          PK_section_r_f(&quarters);
         }
-        EXPECT_NEAR(Volume(half), whole / 2, tol);
-        PK_section_r_f(&halves);
-        PK_section_r_t quarters{};
-        ASSERT_EQ(PK_BODY_section_with_surf(half, PlaneThroughOrigin(0, 1, 0), nullptr, &quarters), 0);
-        ASSERT_EQ(quarters.n_front_bodies, 1);
-        ASSERT_EQ(quarters.n_back_bodies, 1);
-        EXPECT_NEAR(Volume(quarters.front_bodies[0]), whole / 4, tol);
-        EXPECT_NEAR(Volume(quarters.back_bodies[0]), whole / 4, tol);
-        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), quarters.back_bodies[0]), "");
-        PK_section_r_f(&quarters);
-      }
 }
 
 // A one-face sheet on a torus or a sphere, cut by a plane through its axis, falls into a piece on each
