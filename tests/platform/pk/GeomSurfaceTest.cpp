@@ -563,7 +563,9 @@ TEST(GeomSurface, ABoundaryWalkedInPiecesGetsTheAnswersOfOneWalk) {
             << "point " << k << ": " << raw[k].u - whole[k].u << ", " << raw[k].v - whole[k].v;
       }
       // Cold starts put pieces off the walk: those answers were not taken.
-      if (layout.leadIn == 0 && turns > 1) EXPECT_TRUE(offTheWalk);
+      if (layout.leadIn == 0 && turns > 1) {
+        EXPECT_TRUE(offTheWalk);
+      }
       // The answers kept: the walk again finds them, the point without one before it among them.
       EXPECT_TRUE(WarmAnswerKept(*flank, boundary.front()));
       std::vector<Vec2> again;
