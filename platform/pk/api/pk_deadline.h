@@ -71,6 +71,8 @@ std::vector<StoppedStep> LastRunStoppedSteps();
 // after `seconds` (or after the operation budget when that is shorter, and in any case by the run's
 // deadline). A caller that heals many small sites, most of which the healing either closes quickly or
 // not at all, bounds its hopeless ones so instead of letting each take the whole operation budget.
+// The seconds are meant for the default operation budget: where the operation budget is set longer
+// (a slow machine or build), each run's budget grows in the same proportion.
 // Scopes nest: an inner scope's budget holds inside it, and the outer one again after it. A value not
 // above 0 leaves the operation budget alone.
 class ScopedHealingBudget {

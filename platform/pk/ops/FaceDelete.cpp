@@ -579,11 +579,13 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         points.clear();
         across.clear();
       }
-      // The caller's healing budget where it set one shorter than the operation budget.
-      const double own = HealingBudgetSeconds();
+      // The caller's healing budget where it set one shorter than the operation budget. It is set
+      // for the default operation budget: an operation budget set longer (a slow machine or build)
+      // lengthens it in the same proportion, never beyond the operation budget itself.
+      const double operation = OperationBudgetSeconds();
+      const double own = HealingBudgetSeconds() * std::max(1.0, operation / kDefaultOperationBudgetSeconds);
       OperationBudget budget("face deletion healing",
-                             OperationBudget::Lasting{own > 0.0 ? std::min(own, OperationBudgetSeconds())
-                                                                : OperationBudgetSeconds()});
+                             OperationBudget::Lasting{own > 0.0 ? std::min(own, operation) : operation});
       // The healing runs as a guarded call (OCCT's defeaturing asks its budget only between steps,
       // and its gap filling can run on inside one): it reads the shapes of this call's own conversion,
       // which nothing else holds, and its outcome comes back through `run`. When it is given up the

@@ -589,7 +589,9 @@ TEST_F(OpsPlanarMass, TorusFaceAreasAgreeWithOcctIntegration) {
         sum += area;
       }
       EXPECT_EQ(found, c.faces);
-      if (c.closed > 0) EXPECT_NEAR(sum, c.closed, 1e-11 * c.closed);
+      if (c.closed > 0) {
+        EXPECT_NEAR(sum, c.closed, 1e-11 * c.closed);
+      }
     }
 }
 
