@@ -166,8 +166,10 @@ TEST_F(CflWorkScopeTest, OneFaceRunsInAScopeGiveWhatRunsWithoutOneGive) {
             EXPECT_GT(counts.sideGeomsKept, counts.sideGeomsMade);
             // Chamfer widths are measured in the first round only.
             const bool chamfers = fixture == BlendFixture::ChamferedHole || fixture == BlendFixture::WideChamferCorner;
-            if (chamfers) EXPECT_GE(counts.widthsKept, counts.widthsMade);
-            if (chamfers) EXPECT_GT(counts.widthsMade, 0);
+            if (chamfers) {
+                EXPECT_GE(counts.widthsKept, counts.widthsMade);
+                EXPECT_GT(counts.widthsMade, 0);
+            }
             EXPECT_EQ(CflWorkScope::GetCounts().narrowCleanUps, 0);  // no scope open any more
         }
 }
