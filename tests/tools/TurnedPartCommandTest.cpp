@@ -354,3 +354,59 @@ TEST(TurningFamily, BSurfaceCopiesOfBoredHubsGiveTheAnalyticPartsFeatures) {
         }
     }
 }
+
+
+namespace {
+
+// A hub with a journal of radius j at each end, chamfered at its end and stepped up over an annulus
+// and a chamfered collar of radius c to a middle of radius m, all sizes times `scale`, h high; the
+// two journals, the two collars and the two chamfers each lie on one cylinder or cone, at both ends.
+turntest::Fixture JournalledHub(const char* name, double scale, double turn) {
+    const double j = 2 * scale, c = 2.75 * scale, m = 4.57 * scale, h = 19 * scale, e = 0.2 * scale;
+    turntest::Fixture f;
+    f.name = name;
+    f.profile = {{0, 0},         {j - e, 0},     {j, e},         {j, 10 * e},     {c - e, 10 * e},
+                 {c, 11 * e},    {c, 12.5 * e},  {m, 12.5 * e},  {m, h - 12.5 * e}, {c, h - 12.5 * e},
+                 {c, h - 11 * e}, {c - e, h - 10 * e}, {j, h - 10 * e}, {j, h - e},   {j - e, h},
+                 {0, h}};
+    f.turn = turn;
+    return f;
+}
+
+}  // namespace
+
+// Stretches of one radius at both ends of a part (journals, collars, chamfers) each keep their own
+// faces: every face but the two end faces lies in an end profile, each face of revolution is an
+// element of its own, the journals' two elements among them, and the copy on B-surfaces gives the
+// same features; hubs of several sizes with the seams at several angles.
+TEST(TurningFamily, StretchesOfOneRadiusAtBothEndsKeepTheirFaces) {
+    for (double scale : {0.5, 1.0, 10.0}) {
+        for (double turn : {0.0, 45.0, 100.0, 200.0}) {
+            const turntest::Fixture hub = JournalledHub("JournalledHub", scale, turn);
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", turn " << turn);
+            const TurnedRun analytic = RunTurning(hub, false);
+            const TurnedRun copy = RunTurning(hub, true);
+            for (const TurnedRun* run : {&analytic, &copy}) {
+                SCOPED_TRACE(run == &copy ? "B-surface" : "analytic");
+                std::set<int> profiled;
+                int journals = 0;
+                for (const FeatureRecord& f : run->features) {
+                    if (f.type == 23)
+                        for (int face : FaceSet(f)) profiled.insert(face);
+                    journals += f.type == 20 && std::fabs(Parameter(f, "TopRadius") - 2 * scale) < 1e-9 * scale &&
+                                std::fabs(Parameter(f, "BottomRadius") - 2 * scale) < 1e-9 * scale;
+                }
+                // Sixteen corners, one side along the axis, two end faces.
+                EXPECT_EQ(profiled.size(), hub.profile.size() - 3);
+                EXPECT_EQ(run->Count(23), 2);
+                EXPECT_EQ(run->Count(20), 9);
+                EXPECT_EQ(journals, 2);
+            }
+            ASSERT_EQ(copy.features.size(), analytic.features.size());
+            for (size_t i = 0; i < analytic.features.size(); ++i) {
+                EXPECT_EQ(copy.features[i].type, analytic.features[i].type);
+                EXPECT_EQ(FaceSet(copy.features[i]), FaceSet(analytic.features[i]));
+            }
+        }
+    }
+}

@@ -310,12 +310,18 @@ QVProfileSegment* AAQVMillTurn::FindSegmentOfFace(const QVFace& face) {
 
 // A face of revolution whose edges are all whole circles (a full turn leaves no edge along the
 // profile) is matched to the first unclaimed segment that lies on it: its ends and its curve middle.
+// The three points must lie in the face's box as well: the nearest point on such a face, bounded by
+// circles alone, may be answered on its surface beyond the circles, and two stretches of one radius
+// (a journal at each end, a shoulder repeated further along) would then both claim the first one's
+// segment, leaving the other's face unmatched.
 QVProfileSegment* AAQVMillTurn::FindSegmentOnFace(const QVFace& face) {
+    const QVBox box = face.GetBox();
     for (int i = 0; i < m_profile->GetCount(); ++i) {
         if (m_segmentUsed && m_segmentUsed[i]) continue;
         QVProfileSegment* T = (*m_profile)[i];
         if (!T) continue;
         if (!m_segmentFaces.Contains(T) && !(m_includeNeighbourFaces && m_extraSegmentFaces.Contains(T))) continue;
+        if (!(box >> SegmentStart(T)) || !(box >> SegmentEnd(T)) || !(box >> SegmentCurveMiddle(T))) continue;
         if (IsPointOnFace(face, SegmentCurveMiddle(T), 0) != 1) continue;
         if (IsPointOnFace(face, SegmentStart(T), 0) != 1 || IsPointOnFace(face, SegmentEnd(T), 0) != 1) continue;
         if (m_segmentUsed) m_segmentUsed[i] = 1;

@@ -13,6 +13,7 @@
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <ElCLib.hxx>
 #include <Geom2d_Curve.hxx>
@@ -30,6 +31,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS_Edge.hxx>
+#include <gp_Vec2d.hxx>
 KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops {
@@ -225,6 +227,61 @@ bool BoundaryMeets(const std::vector<TopoDS_Face>& site, const std::vector<bool>
     if (any && !next) return false;
   }
   return true;
+}
+
+// Faces on one periodic surface whose parameter ranges lie whole turns apart (a revolution that began
+// its turn a period further on) make OCCT's unifier fail on the site, and the faces stay apart though
+// their twins with ranges in one period merge. Each face of the site on a surface of the first
+// periodic face's kind and domain, carried onto that face's parameter plane without mirrors, is moved
+// by whole periods so that its range starts in the first face's period: its curves in the parameter
+// plane move, the face itself stays where it is. A face whose surface record another face of the body
+// also uses is left alone, since the edges between the two keep one curve for both.
+void AlignPeriods(const std::vector<TopoDS_Face>& site, const std::unordered_map<const void*, int>& surface_uses) {
+  const double period = 2.0 * M_PI;
+  opencascade::handle<Geom_ElementarySurface> ref;
+  double ref_start = 0.0;
+  BRep_Builder bb;
+  for (const TopoDS_Face& face : site) {
+    auto surf = opencascade::handle<Geom_ElementarySurface>::DownCast(PlainSurface(face));
+    if (surf.IsNull() || !Periodic(surf)) continue;
+    TopoDS_Face forward = face;
+    forward.Orientation(TopAbs_FORWARD);
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRepTools::UVBounds(forward, u0, u1, v0, v1);
+    if (ref.IsNull()) {
+      ref = surf;
+      ref_start = u0;
+      continue;
+    }
+    if (surf->DynamicType() != ref->DynamicType() || !SameElementary(ref, surf, MergeTolerance())) continue;
+    const FrameMap map = MapOnto(ref, surf);
+    if (map.reverse_u || map.reverse_v) continue;
+    const double turns = std::floor((u0 + map.angle - ref_start) / period + 1e-9);
+    const auto use = surface_uses.find(BRep_Tool::Surface(forward).get());
+    if (turns == 0.0 || use == surface_uses.end() || use->second != 1) continue;
+    const gp_Vec2d shift(-turns * period, 0.0);
+    auto moved = [&](const TopoDS_Edge& e) {
+      double first = 0, last = 0;
+      const opencascade::handle<Geom2d_Curve> c = BRep_Tool::CurveOnSurface(e, forward, first, last);
+      return c.IsNull() ? c : opencascade::handle<Geom2d_Curve>::DownCast(c->Translated(shift));
+    };
+    TopTools_MapOfShape done;
+    for (TopExp_Explorer ex(forward, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (!done.Add(e)) continue;
+      TopoDS_Edge along = e, against = e;
+      along.Orientation(TopAbs_FORWARD);
+      against.Orientation(TopAbs_REVERSED);
+      const opencascade::handle<Geom2d_Curve> c1 = moved(along);
+      if (c1.IsNull()) continue;
+      if (BRep_Tool::IsClosed(e, forward)) {
+        const opencascade::handle<Geom2d_Curve> c2 = moved(against);
+        if (!c2.IsNull()) bb.UpdateEdge(along, c1, c2, forward, BRep_Tool::Tolerance(e));
+      } else {
+        bb.UpdateEdge(along, c1, forward, BRep_Tool::Tolerance(e));
+      }
+    }
+  }
 }
 
 // Whether OCCT's unifier can finish on the faces of a site. Faces on one periodic surface but on
@@ -553,6 +610,7 @@ RedundantMerge MergeSites(const TopoDS_Shape& shape, const TopTools_MapOfShape* 
 
   opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
   bool changed = false;
+  std::unordered_map<const void*, int> surface_uses;  // faces on each surface record, counted once needed
   for (const std::vector<int>& site : sites) {
     if (range.UserBreak()) {
       out.stopped = true;
@@ -561,6 +619,9 @@ RedundantMerge MergeSites(const TopoDS_Shape& shape, const TopTools_MapOfShape* 
     {
       std::vector<TopoDS_Face> site_faces;
       for (int i : site) site_faces.push_back(TopoDS::Face(faces(i)));
+      if (surface_uses.empty())
+        for (int i = 1; i <= n; ++i) ++surface_uses[BRep_Tool::Surface(TopoDS::Face(faces(i))).get()];
+      AlignPeriods(site_faces, surface_uses);
       if (!UnifierCanFinish(site_faces, edge_faces)) {
         ++out.refused;
         continue;

@@ -7,9 +7,11 @@
 // be merged stays as it was (the unifier may hand back copies of kept edges and vertices, at the same
 // points on the same curves; those are put back to the originals, and only a kept edge it truly
 // changed makes the site one that cannot be merged); the run stops between sites once its operation budget is spent. OCCT's
-// unifier takes no progress range and never returns on some sites (faces on one periodic surface
-// whose parameter ranges lie in different periods): those are recognised beforehand and left
-// unmerged, a sound body with a face more than it might have.
+// unifier takes no progress range and never returns on some sites, and fails on others (faces on one
+// periodic surface whose parameter ranges lie in different periods): such faces are first brought
+// into one period by whole turns of their curves in the parameter plane, and the sites it still
+// cannot finish are recognised beforehand and left unmerged, a sound body with a face more than it
+// might have.
 // Internal to the kernel layer.
 #pragma once
 

@@ -1,8 +1,8 @@
-// Merging redundant topology site by site: sites that OCCT's unifier cannot finish (faces on one
-// cylinder whose surface records put their parameter ranges in different periods, and boundaries
-// whose curve ends lie apart in the parameter plane by more than the unifier allows) are left as they
-// are, and the run finishes with a valid body; ordinary sites (split planes, split cylinders, split
-// sheet edges, one turn split over two cylinder records) still merge.
+// Merging redundant topology site by site: sites that OCCT's unifier cannot finish (boundaries whose
+// curve ends lie apart in the parameter plane by more than the unifier allows) are left as they are,
+// and the run finishes with a valid body; faces on one cylinder whose surface records put their
+// parameter ranges whole periods apart are brought into one period first and merge; ordinary sites
+// (split planes, split cylinders, split sheet edges, one turn split over two cylinder records) merge.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Common.hxx>
@@ -14,9 +14,11 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
@@ -36,6 +38,8 @@
 #include <gp_Ax3.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +119,10 @@ const RecordCase kRecordCases[] = {
     {"half turns a quarter apart", {0.0, M_PI, M_PI / 2, 2 * M_PI}, 0.0, true},
     {"uneven turn a half apart", {1.772, 2.739, M_PI, 1.772 + 2 * M_PI}, 0.0, true},
     {"short face a quarter apart", {1.772, 1.0, M_PI / 2, 1.772 + 2 * M_PI}, 0.0, true},
-    // The second face's range carried onto the first record overlaps it a period on: left.
-    {"overlapping ranges a half apart", {0.0, 2.739, M_PI, 2 * M_PI}, 0.0, false},
-    {"overlapping ranges a quarter apart", {0.0, 1.0, M_PI / 2, 2 * M_PI}, 0.0, false},
+    // The second face's range carried onto the first record overlaps it a period on: brought back
+    // into the first face's period, merged.
+    {"ranges a period apart, records a half apart", {0.0, 2.739, M_PI, 2 * M_PI}, 0.0, true},
+    {"ranges a period apart, records a quarter apart", {0.0, 1.0, M_PI / 2, 2 * M_PI}, 0.0, true},
     // An open ring whose edge ends lie apart in the parameter plane: within a tenth of the
     // shortest edge (the ring's length) merged, beyond it left.
     {"open ring, ends close", {1.772, 2.739, M_PI / 2, 1.772 + 2 * M_PI - 0.5}, 5e-5, true},
@@ -406,7 +411,7 @@ TEST(OpsRedundant, DeleteRedundantOfAWholeBodyMergesOrdinarySitesAndFinishesOnTh
       {"split cylinder of one turn", SplitBar, 3, 2},
       {"split sheet edge", SplitSheetEdge, 1, 4},
       {"one turn over two records", [] { return TwoCylinderRecords({1.772, 2.739, M_PI, 1.772 + 2 * M_PI}); }, 1, 2},
-      {"overlapping cylinder ranges", [] { return TwoCylinderRecords({0.0, 2.739, M_PI, 2 * M_PI}); }, 2, 6},
+      {"cylinder ranges a period apart", [] { return TwoCylinderRecords({0.0, 2.739, M_PI, 2 * M_PI}); }, 1, 2},
   };
   for (const BodyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -502,6 +507,86 @@ TEST(OpsRedundant, ANotchFilledAgainInTheStoreLeavesThePlateWhole) {
       ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &volume, &centre, inertia, &periphery), 0);
       EXPECT_NEAR(volume, before, 1e-6 * before);
     }
+  }
+}
+
+
+// A turned bar whose outside is two bands of one turn on one cylinder, each on a surface record of
+// its own (the revolution of a profile with the side in two collinear pieces), with the second band's
+// curves in the parameter plane moved by `turns` whole periods, as a revolution that began its turn a
+// period on leaves them. Radius r, the bands meeting at x = split, the bar `length` long; the profile
+// turned by `seam` about the axis first, so that the seams lie elsewhere.
+struct BandsCase {
+  const char* name;
+  double r, split, length, seam;
+  int turns;
+};
+
+TopoDS_Shape TwoBandBar(const BandsCase& c) {
+  BRepBuilderAPI_MakePolygon profile;
+  profile.Add(gp_Pnt(0, 0, 0));
+  profile.Add(gp_Pnt(0, c.r, 0));
+  profile.Add(gp_Pnt(c.split, c.r, 0));
+  profile.Add(gp_Pnt(c.length, c.r, 0));
+  profile.Add(gp_Pnt(c.length, 0, 0));
+  profile.Close();
+  TopoDS_Shape face = BRepBuilderAPI_MakeFace(profile.Wire(), true).Shape();
+  gp_Trsf turn;
+  turn.SetRotation(gp::OX(), c.seam);
+  face = BRepBuilderAPI_Transform(face, turn).Shape();
+  const TopoDS_Shape bar = BRepPrimAPI_MakeRevol(face, gp::OX()).Shape();
+  // The second band: the face of revolution whose box starts beyond the split.
+  for (TopExp_Explorer f(bar, TopAbs_FACE); f.More(); f.Next()) {
+    TopoDS_Face band = TopoDS::Face(f.Current());
+    if (opencascade::handle<Geom_Plane>::DownCast(BRep_Tool::Surface(band))) continue;
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(band, props);
+    if (props.CentreOfMass().X() < c.split) continue;
+    band.Orientation(TopAbs_FORWARD);
+    const gp_Vec2d shift(c.turns * 2.0 * M_PI, 0.0);
+    auto moved = [&](const TopoDS_Edge& e) {
+      double first = 0, last = 0;
+      return opencascade::handle<Geom2d_Curve>::DownCast(BRep_Tool::CurveOnSurface(e, band, first, last)->Translated(shift));
+    };
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(band, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+      TopoDS_Edge along = TopoDS::Edge(edges(i)), against = along;
+      along.Orientation(TopAbs_FORWARD);
+      against.Orientation(TopAbs_REVERSED);
+      if (BRep_Tool::IsClosed(along, band))
+        BRep_Builder().UpdateEdge(along, moved(along), moved(against), band, BRep_Tool::Tolerance(along));
+      else
+        BRep_Builder().UpdateEdge(along, moved(along), band, BRep_Tool::Tolerance(along));
+    }
+  }
+  return bar;
+}
+
+// The two bands merge into one face whatever periods their curves lie in, as bands whose curves
+// share one period do; bars small and large in metres, seams at several angles, the second band a
+// period or two on or back.
+TEST(OpsRedundant, BandsOfOneTurnWholePeriodsApartMerge) {
+  const BandsCase cases[] = {
+      {"small bar, one period on", 2.5e-3, 1.1e-3, 3.8e-3, 0.0, 1},
+      {"small bar, ranges in one period", 2.5e-3, 1.1e-3, 3.8e-3, 0.0, 0},
+      {"small bar, one period back, seam turned", 2.5e-3, 1.1e-3, 3.8e-3, 1.0, -1},
+      {"large bar, two periods on, seam turned", 0.25, 0.4, 1.2, 4.0, 2},
+      {"large bar, one period on, seam turned back", 0.25, 0.9, 1.2, -2.5, 1},
+  };
+  for (const BandsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape bar = TwoBandBar(c);
+    ASSERT_EQ(Count(bar, TopAbs_FACE), 4);
+    ASSERT_TRUE(BRepCheck_Analyzer(bar).IsValid());
+    opencascade::handle<BRepTools_History> history;
+    ops::OperationBudget budget("merge");
+    const ops::RedundantMerge run = ops::MergeRedundantAround(bar, nullptr, history, budget);
+    EXPECT_FALSE(run.stopped);
+    EXPECT_EQ(run.merged, 1);
+    EXPECT_EQ(Count(run.shape, TopAbs_FACE), 3);
+    EXPECT_TRUE(BRepCheck_Analyzer(run.shape).IsValid());
+    EXPECT_NEAR(Volume(run.shape), Volume(bar), 1e-9 * Volume(bar));
   }
 }
 
