@@ -1377,6 +1377,7 @@ PK_ERROR_code_t PK_TOPOL_find_box(PK_TOPOL_t topol, PK_BOX_t* box) {
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     if (PK_ERROR_code_t e = CheckEntity(fn, topol, PK_CLASS_topol)) return e;
     if (!box) return Fail(fn, PK_ERROR_null_arg_address, topol, nullptr, 2);
+    PrepareFacesForQuestion(topol);
     double b[6];
     if (!geom::TopolBox(S(), topol, b)) return Fail(fn, PK_ERROR_missing_geom, topol, "the entity has no geometry to box");
     for (int k = 0; k < 6; ++k) box->coord[k] = b[k];
@@ -1506,6 +1507,7 @@ PK_ERROR_code_t PK_TOPOL_range_vector(PK_TOPOL_t topol, PK_VECTOR_t vector, cons
       return Fail(fn, PK_ERROR_bad_option_data, topol, "unknown bound option");
     if (!Finite(vector)) return Fail(fn, PK_ERROR_bad_value, topol, "the position is not a number", 2);
     const Vec3 p = V(vector);
+    PrepareFacesForQuestion(topol);
     geom::NearestResult r;
     if (!geom::NearestOnTopol(S(), topol, p, r)) return Fail(fn, PK_ERROR_missing_geom, topol, "the entity has no geometry");
     if (ro.max_separation >= 0.0 && r.distance > ro.max_separation) {

@@ -81,6 +81,12 @@ PK_ERROR_code_t ReceivePartsFromFile(const std::string& file, const PK_PART_rece
 PK_ERROR_code_t TransmitPartsToFile(int n_parts, const PK_PART_t* parts, const std::string& file,
                                     const PK_PART_transmit_o_t* options);
 
+// ---- Faces prepared side by side ------------------------------------------------------------------
+// When `topol` is a face on a B-surface, the faces of its body are prepared side by side as the first
+// loop type asked on such a face prepares them (pk_topol.h): a question that builds the face's domain
+// (its box, its nearest point) then finds it built, with those of the body's other faces.
+void PrepareFacesForQuestion(store::Tag topol);
+
 // ---- Memory handed to callers ----------------------------------------------------------------------
 // Arrays given to callers come from here and are released with PK_MEMORY_free. A request for 0
 // elements gives null. Throws std::bad_alloc only when memory is exhausted.

@@ -16,6 +16,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/geometry/Curve.h"
+#include "pk/geometry/Numeric.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/WarmMemo.h"
@@ -304,6 +305,10 @@ struct SurfacePreparation {
     std::vector<PiecedLoop> pieced;  // by loop of the runs; empty when no loop is pieced
     geom::FaceDomain domain;
     bool built = false;
+    // The extremes of the face's interior on its domain, which the face's box takes (geometry::
+    // FaceInteriorBox), found with the domain on a surface that is not a plane.
+    bool interior_known = false;
+    double interior[6] = {0, 0, 0, 0, 0, 0};
   };
   std::vector<Loop> loops;
   std::vector<Boundary> boundaries;
@@ -334,13 +339,17 @@ struct SurfacePreparation {
   static void Build(Boundary& b) {
     if (b.pieced.empty()) {
       b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain);
-      return;
+    } else {
+      std::vector<geom::WalkedLoop> walked(b.runs.size());
+      for (std::size_t j = 0; j < b.pieced.size(); ++j)
+        if (b.pieced[j].pieces > 0 && !b.pieced[j].points.empty())
+          walked[j] = geom::WalkedLoop{&b.pieced[j].points, &b.pieced[j].walked};
+      b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain, &walked);
     }
-    std::vector<geom::WalkedLoop> walked(b.runs.size());
-    for (std::size_t j = 0; j < b.pieced.size(); ++j)
-      if (b.pieced[j].pieces > 0 && !b.pieced[j].points.empty())
-        walked[j] = geom::WalkedLoop{&b.pieced[j].points, &b.pieced[j].walked};
-    b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain, &walked);
+    if (b.built && b.domain.surface->Kind() != geom::SurfaceKind::Plane) {
+      geom::FaceInteriorBox(b.domain, b.interior);
+      b.interior_known = true;
+    }
   }
   // Piece m of loop j of boundary b, on a private copy of the surface.
   static void WalkPiece(Boundary& b, std::size_t j, int m) {
@@ -396,34 +405,118 @@ bool PlanPieces(SurfacePreparation::Boundary& b, int threads) {
   return any;
 }
 
+// Whether a surface finds the parameters of a point in closed form, keeping nothing (a plane, a
+// cylinder, a cone, a sphere or a torus): a face on it may have its domain built on a helper thread.
+bool ParameterisesWithoutState(const geom::Surface& surface) {
+  switch (surface.Kind()) {
+    case geom::SurfaceKind::Plane:
+    case geom::SurfaceKind::Cylinder:
+    case geom::SurfaceKind::Cone:
+    case geom::SurfaceKind::Sphere:
+    case geom::SurfaceKind::Torus: return true;
+    default: return false;
+  }
+}
+
+// Whether a curve is a B-curve or a piece of one: dear to sample (its boundary samples and its box
+// take hundreds of evaluations), and evaluated keeping nothing.
+bool OnBCurve(const geom::Curve& c) {
+  if (c.Kind() == geom::CurveKind::BCurve) return true;
+  if (c.Kind() != geom::CurveKind::Trimmed) return false;
+  const auto& basis = static_cast<const geom::TrimmedCurve&>(c).Data().basis_curve;
+  return basis && OnBCurve(*basis);
+}
+
+// Edges on B-curves whose boxes are found side by side with the faces' jobs: each edge's curve use
+// (found by the caller) and its box; and the samples the nearest points of the edge start from
+// (geometry::KeepCurveSamples), kept with its curve: the edges of one curve are one job's.
+struct EdgeBoxJob {
+  struct Edge {
+    Tag edge = 0;
+    geom::CurveUse use;
+    bool found = false;
+    bool done = false;  // the box was found (a job that fails part way keeps the rest unfound)
+    double box[6] = {0, 0, 0, 0, 0, 0};
+  };
+  std::vector<Edge> edges;
+  void Run() {
+    for (Edge& e : edges) {
+      e.found = geom::CurveUseBox(e.use, e.box);
+      e.done = true;
+      geom::KeepCurveSamples(*e.use.geom, e.use.interval);
+    }
+  }
+};
+
+// The edges of the body on B-curves whose use's box is not kept yet, in up to `groups` jobs.
+std::vector<EdgeBoxJob> EdgeBoxJobsOf(const store::Body& body, std::size_t groups) {
+  std::vector<EdgeBoxJob::Edge> edges;
+  for (Tag et : body.edges) {
+    const store::Edge* e = S().Get<store::Edge>(et);
+    if (!e || geom::EdgeUseBoxKept(S(), et)) continue;
+    EdgeBoxJob::Edge job;
+    job.edge = et;
+    if (!geom::EdgeCurveUse(S(), *e, job.use) || !job.use.geom || !OnBCurve(*job.use.geom)) continue;
+    edges.push_back(std::move(job));
+  }
+  std::vector<EdgeBoxJob> jobs(std::min(groups, edges.size()));
+  std::unordered_map<const geom::Curve*, std::size_t> jobOf;
+  for (EdgeBoxJob::Edge& e : edges) {
+    const auto [at, added] = jobOf.emplace(e.use.geom.get(), jobOf.size() % jobs.size());
+    jobs[at->second].edges.push_back(std::move(e));
+  }
+  return jobs;
+}
+
 void PrepareFacesOf(Tag body_tag) {
   const store::Body* body = S().Get<store::Body>(body_tag);
   if (!body) return;
   auto& prepared = PreparedFaces();
-  std::vector<Tag> faces;
+  // The faces on B-surfaces not prepared yet, and those on surfaces that parameterise in closed form
+  // whose boundary runs on a B-curve: their domains are dear for the samples of their boundary alone.
+  std::vector<Tag> faces, closedForm, passed;
   for (Tag ft : body->faces) {
     const store::Face* f = S().Get<store::Face>(ft);
     if (!f) continue;
     const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(f->surface);
-    if (!se || !se->geom || se->geom->Kind() != geom::SurfaceKind::BSurface || !se->geom->IsEvaluable()) continue;
+    if (!se || !se->geom || !se->geom->IsEvaluable()) continue;
+    const bool bsurface = se->geom->Kind() == geom::SurfaceKind::BSurface;
+    if (!bsurface && !ParameterisesWithoutState(*se->geom)) continue;
     if (auto it = prepared.find(ft); it != prepared.end() && it->second == se->geom.get()) continue;
-    faces.push_back(ft);
+    if (bsurface) {
+      faces.push_back(ft);
+      continue;
+    }
+    // Looked at once, like the faces on B-surfaces: one without such a boundary is not looked at again.
+    bool onBCurve = false;
+    for (Tag lt : f->loops)
+      for (const FinRun& r : LoopRuns(lt)) onBCurve = onBCurve || (r.c && OnBCurve(*r.c));
+    (onBCurve ? closedForm : passed).push_back(ft);
   }
-  if (prepared.size() + faces.size() > (1u << 16)) prepared.clear();
-  for (Tag ft : faces) prepared[ft] = S().Get<store::SurfaceEnt>(S().Get<store::Face>(ft)->surface)->geom.get();
+  if (prepared.size() + faces.size() + closedForm.size() + passed.size() > (1u << 16)) prepared.clear();
+  for (const std::vector<Tag>* list : {&faces, &closedForm, &passed})
+    for (Tag ft : *list) prepared[ft] = S().Get<store::SurfaceEnt>(S().Get<store::Face>(ft)->surface)->geom.get();
   const int threads = std::clamp(g_prepareThreads.load(), 1, 4);
   if (threads < 2 || faces.size() < kPreparedFaces) return;
+  faces.insert(faces.end(), closedForm.begin(), closedForm.end());
 
   std::vector<SurfacePreparation> jobs;
-  std::unordered_map<const geom::WarmMemo*, std::size_t> jobOf;
+  std::unordered_map<const void*, std::size_t> jobOf;
   auto fits = [](const FinRun& r) { return !r.c || EvaluatesWithoutState(*r.c); };
   for (Tag ft : faces) {
     const store::Face* f = S().Get<store::Face>(ft);
     const std::shared_ptr<const geom::Surface>& surface = S().Get<store::SurfaceEnt>(f->surface)->geom;
-    auto [at, added] = jobOf.emplace(surface->WarmAnswers().memo.get(), jobs.size());
+    const bool bsurface = surface->Kind() == geom::SurfaceKind::BSurface;
+    // A group of B-surfaces sharing their kept answers is one job; a face on a surface that keeps
+    // nothing is a job of its own.
+    const void* group = bsurface ? static_cast<const void*>(surface->WarmAnswers().memo.get())
+                                 : static_cast<const void*>(f);
+    auto [at, added] = jobOf.emplace(group, jobs.size());
     if (added) jobs.emplace_back();
     SurfacePreparation& job = jobs[at->second];
+    // Loop polygons are walked ahead on B-surfaces alone, where the walk's answers are kept.
     for (Tag lt : f->loops) {
+      if (!bsurface) break;
       const store::Loop* l = S().Get<store::Loop>(lt);
       if (!l || !l->first_fin || IsolatedVertex(*l)) continue;
       std::vector<FinRun> runs = LoopRuns(lt);
@@ -446,6 +539,8 @@ void PrepareFacesOf(Tag body_tag) {
   }
   if (jobs.size() < 2) return;
   g_preparedFaces += static_cast<long>(faces.size());
+  // The boxes of the body's edges on B-curves, asked of every face's box, found beside the faces.
+  std::vector<EdgeBoxJob> edgeBoxes = EdgeBoxJobsOf(*body, static_cast<std::size_t>(threads));
   // The long loops of each group's boundaries walked in pieces, side by side with the groups' jobs;
   // a group's boundaries from the first with such loops on are built once the pieces are walked.
   std::vector<std::function<void()>> pieces;
@@ -474,6 +569,7 @@ void PrepareFacesOf(Tag body_tag) {
   std::vector<std::size_t> ids;
   for (const std::function<void()>& piece : pieces) ids.push_back(pool.Add(guarded(piece)));
   for (SurfacePreparation& job : jobs) ids.push_back(pool.Add(guarded([&job] { job.Run(); })));
+  for (EdgeBoxJob& job : edgeBoxes) ids.push_back(pool.Add(guarded([&job] { job.Run(); })));
   for (std::size_t id : ids) pool.Wait(id);
   ids.clear();
   if (!pieces.empty())
@@ -485,7 +581,10 @@ void PrepareFacesOf(Tag body_tag) {
   for (SurfacePreparation& job : jobs)
     for (SurfacePreparation::Boundary& b : job.boundaries)
       if (const store::Face* f = b.built ? S().Get<store::Face>(b.face) : nullptr)
-        geom::KeepFaceDomain(S(), *f, std::move(b.domain), std::move(b.runs));
+        geom::KeepFaceDomain(S(), *f, std::move(b.domain), std::move(b.runs), b.interior_known ? b.interior : nullptr);
+  for (const EdgeBoxJob& job : edgeBoxes)
+    for (const EdgeBoxJob::Edge& e : job.edges)
+      if (e.done) geom::KeepEdgeUseBox(S(), e.edge, e.use, e.found, e.box);
 }
 
 PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
@@ -1403,6 +1502,17 @@ PK_ERROR_code_t PK_TOPOL_ask_entities_by_attdef(PK_TOPOL_t topol, PK_ATTDEF_t at
 }  // extern "C"
 
 namespace kivu::pk {
+void PrepareFacesForQuestion(Tag topol) {
+  const store::Face* face = S().Get<store::Face>(topol);
+  if (!face) return;
+  const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(face->surface);
+  if (!se || !se->geom || se->geom->Kind() != geom::SurfaceKind::BSurface || !se->geom->IsEvaluable()) return;
+  // A face looked at already (prepared, or found not worth it) asks nothing more: a question asked
+  // again and again costs a lookup.
+  auto& prepared = PreparedFaces();
+  if (auto it = prepared.find(topol); it != prepared.end() && it->second == se->geom.get()) return;
+  PrepareFacesOf(face->body);
+}
 int SetFacePreparationThreads(int threads) { return g_prepareThreads.exchange(std::clamp(threads, 1, 4)); }
 long PreparedFaceCount() { return g_preparedFaces.load(); }
 int SetPiecedLoopPoints(int points) { return g_piecedLoop.exchange(std::max(points, 16)); }

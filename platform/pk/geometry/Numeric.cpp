@@ -133,6 +133,30 @@ bool NearestOnCircle(const Circle& c, const Vec3& p, const Interval& window, boo
 
 }  // namespace
 
+namespace {
+
+// The kept samples of a B-curve over window, evaluated and kept first when they are not.
+const CurveSampleMemo::Row& KeptSamples(const Curve& c, const Interval& window, int n) {
+  if (const CurveSampleMemo::Row* row = c.Samples().Find(window, n)) return *row;
+  CurveSampleMemo::Row& fresh = c.Samples().Start(window, n);
+  Vec3 q[1];
+  for (int i = 0; i <= n; ++i) {
+    const double s = window.low + window.Length() * i / n;
+    if (c.Eval(s, 0, q)) {
+      fresh.points[static_cast<size_t>(i)] = q[0];
+      fresh.ok[static_cast<size_t>(i)] = 1;
+    }
+  }
+  return fresh;
+}
+
+}  // namespace
+
+void KeepCurveSamples(const Curve& c, const Interval& window) {
+  if (c.Kind() != CurveKind::BCurve || !c.IsEvaluable()) return;
+  KeptSamples(c, window, SampleCount(c));
+}
+
 bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t) {
   if (!c.IsEvaluable()) return false;
   if (c.Kind() == CurveKind::Circle && NearestOnCircle(static_cast<const Circle&>(c), p, window, periodic, t))
@@ -144,18 +168,7 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool 
   if (c.Kind() == CurveKind::BCurve) {
     // The samples of a B-curve over this window are evaluated once and kept with the record; the walk
     // over them is the walk below.
-    const CurveSampleMemo::Row* row = c.Samples().Find(window, n);
-    if (!row) {
-      CurveSampleMemo::Row& fresh = c.Samples().Start(window, n);
-      for (int i = 0; i <= n; ++i) {
-        const double s = window.low + window.Length() * i / n;
-        if (c.Eval(s, 0, q)) {
-          fresh.points[static_cast<size_t>(i)] = q[0];
-          fresh.ok[static_cast<size_t>(i)] = 1;
-        }
-      }
-      row = &fresh;
-    }
+    const CurveSampleMemo::Row* row = &KeptSamples(c, window, n);
     for (int i = 0; i <= n; ++i) {
       if (!row->ok[static_cast<size_t>(i)]) continue;
       const double dd = Distance(row->points[static_cast<size_t>(i)], p);

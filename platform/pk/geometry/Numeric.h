@@ -22,6 +22,11 @@ double IntoRange(const ParamInfo& p, double t);
 bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t);
 // As above over the curve's own range (unbounded ends searched within kUnboundedWindow).
 bool NearestOnCurve(const Curve& c, const Vec3& p, double& t);
+// The samples NearestOnCurve walks first on a B-curve over `window`, evaluated and kept with the
+// curve when they are not kept already, so that a later inversion over that window finds them (the
+// same points: the curve's evaluation keeps nothing). Writes the curve's kept samples: one thread at a
+// time per curve. Nothing for a curve of another kind.
+void KeepCurveSamples(const Curve& c, const Interval& window);
 // Newton refinement only, from t (kept within [window] unless periodic).
 bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t);
 

@@ -613,7 +613,7 @@ bool DomainFromRuns(SurfacePtr surface, bool positive, const std::vector<std::ve
 }
 
 void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
-                    std::vector<std::vector<BoundaryRun>> runs) {
+                    std::vector<std::vector<BoundaryRun>> runs, const double* interior) {
   if (!d.surface || d.surface != SurfaceOfTag(s, f.surface)) return;
   DomainMemoEntry& memo = DomainMemo()[f.tag];
   memo = DomainMemoEntry{};
@@ -622,6 +622,13 @@ void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
   memo.confirmed = s.shape_revision();
   memo.positive = f.positive;
   memo.runs = std::move(runs);
+  if (interior) {
+    for (int k = 0; k < 3; ++k) {
+      memo.interior.lo[k] = interior[k];
+      memo.interior.hi[k] = interior[3 + k];
+    }
+    memo.interior_known = true;
+  }
 }
 
 namespace {
@@ -1066,6 +1073,44 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   return any;
 }
 
+}  // namespace
+
+bool CurveUseBox(const CurveUse& use, double box[6]) {
+  Box b;
+  const bool found = use.geom && UseBox(use, b);
+  for (int k = 0; k < 3; ++k) {
+    box[k] = b.lo[k];
+    box[3 + k] = b.hi[k];
+  }
+  return found;
+}
+
+bool EdgeUseBoxKept(const store::Session& s, Tag edge) {
+  const store::Edge* e = s.Get<store::Edge>(edge);
+  if (!e) return false;
+  const KeptCurveUse& k = CurveUseEntry(s, *e);
+  return k.found && k.box_known;
+}
+
+void KeepEdgeUseBox(const store::Session& s, Tag edge, const CurveUse& use, bool found, const double box[6]) {
+  const store::Edge* e = s.Get<store::Edge>(edge);
+  if (!e) return;
+  KeptCurveUse& k = CurveUseEntry(s, *e);
+  if (!k.found || k.box_known || k.use.geom != use.geom || !(k.use.interval == use.interval) ||
+      k.use.along != use.along)
+    return;
+  Box b;
+  for (int i = 0; i < 3; ++i) {
+    b.lo[i] = box[i];
+    b.hi[i] = box[3 + i];
+  }
+  k.box = b;
+  k.box_found = found;
+  k.box_known = true;
+}
+
+namespace {
+
 Box InteriorBox(const FaceDomain& d);
 
 // Whether SampleUse(use, n, ...) succeeds, without the points: on a line, circle or ellipse a point is
@@ -1173,6 +1218,18 @@ Box InteriorBox(const FaceDomain& d) {
   }
   return box;
 }
+
+}  // namespace
+
+void FaceInteriorBox(const FaceDomain& d, double interior[6]) {
+  const Box b = InteriorBox(d);
+  for (int k = 0; k < 3; ++k) {
+    interior[k] = b.lo[k];
+    interior[3 + k] = b.hi[k];
+  }
+}
+
+namespace {
 
 bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
   if (depth > 8) return false;

@@ -139,8 +139,14 @@ bool DomainFromRuns(SurfacePtr surface, bool positive, const std::vector<std::ve
                     const std::vector<WalkedLoop>* walked = nullptr);
 // Keeps d, built by DomainFromRuns from the face's runs and vertex points at the store's present
 // revision, as the face's domain: BuildFaceDomain then answers from it as from its own build.
+// Where `interior` is given, it holds FaceInteriorBox of d, which the face's box then takes.
 void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
-                    std::vector<std::vector<BoundaryRun>> runs);
+                    std::vector<std::vector<BoundaryRun>> runs, const double* interior = nullptr);
+// The extremes of the interior of a face with domain d, which the face's box adds to its boundary's
+// (x, y, z low, then high; lows above highs when no point of the domain's grid lies in the face): a
+// function of the domain alone, evaluating its surface and reading nothing else, so that it may be
+// found with the domain (the faces of a body prepared side by side).
+void FaceInteriorBox(const FaceDomain& d, double interior[6]);
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 
@@ -167,6 +173,18 @@ class DomainColumn {
 
 // A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high).
 bool TopolBox(const store::Session& s, store::Tag topol, double box[6]);
+
+// The box an edge's box takes from its curve use (x, y, z low, then high): the use sampled and
+// refined at its extremes, a function of the use alone (its curve evaluated, nothing else read), so
+// that it may be found while the store is not written on another thread than the store's (the edges
+// of a body prepared side by side). False when a sample cannot be evaluated.
+bool CurveUseBox(const CurveUse& use, double box[6]);
+// Whether the box of the edge's curve use is kept (the use found at the store's present revision).
+bool EdgeUseBoxKept(const store::Session& s, store::Tag edge);
+// Keeps box, found by CurveUseBox from `use` (found: what it answered), as the box of the edge's curve
+// use, when that is `use` at the store's present revision (the same curve, interval and sense):
+// the edge's box then answers from it as from its own sampling.
+void KeepEdgeUseBox(const store::Session& s, store::Tag edge, const CurveUse& use, bool found, const double box[6]);
 
 // The nearest point of a topological entity to p.
 struct NearestResult {

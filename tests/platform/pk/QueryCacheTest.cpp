@@ -19,6 +19,20 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <TopoDS.hxx>
+#include <gp_Trsf.hxx>
+
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
@@ -302,6 +316,95 @@ TEST(QueryCache, PreparedFacesAnswerAsUnpreparedOnes) {
   SetFacePreparationThreads(threads);
   SetPiecedLoopPoints(pieced);
   if (haveCopy) fs::remove(copy);
+}
+
+// A shaft of radius 5 about Z (a nut: a tube of outer radius 9 round that shaft's bore) carrying a
+// thread of pitch 1 over `turns` turns, a triangular ridge 0.6 deep swept along a helix: the flanks are
+// helical B-surfaces bounded by helical B-curves, which bound the cylinders of the shaft's side or of
+// the nut's bore too. Moved by `place`.
+PK_BODY_t ThreadedBody(int turns, bool nut, const gp_Trsf& place) {
+  const double r = 5.0, depth = 0.6, half = 0.4, inset = 0.1, z0 = 2.0, length = turns + 4.0;
+  const double rh = r - inset;
+  Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp_Ax3(gp::XOY()), rh);
+  Handle(Geom2d_Line) line = new Geom2d_Line(gp_Pnt2d(0.0, z0), gp_Dir2d(2.0 * M_PI, 1.0));
+  const double turn = std::sqrt(4.0 * M_PI * M_PI + 1.0);
+  TopoDS_Edge helix = BRepBuilderAPI_MakeEdge(line, cylinder, 0.0, turns * turn).Edge();
+  BRepLib::BuildCurves3d(helix);
+  const gp_Pnt a(rh, 0, z0 - half), b(r + depth, 0, z0), c(rh, 0, z0 + half);
+  BRepOffsetAPI_MakePipeShell sweep(BRepBuilderAPI_MakeWire(helix).Wire());
+  sweep.SetMode(gp_Dir(0, 0, 1));
+  sweep.Add(BRepBuilderAPI_MakePolygon(a, b, c, Standard_True).Wire());
+  sweep.Build();
+  if (!sweep.IsDone() || !sweep.MakeSolid()) return 0;
+  BRepAlgoAPI_Fuse shaft(BRepPrimAPI_MakeCylinder(r, length).Shape(), sweep.Shape());
+  if (!shaft.IsDone()) return 0;
+  TopoDS_Shape shape = shaft.Shape();
+  if (nut) {
+    BRepAlgoAPI_Cut bored(BRepPrimAPI_MakeCylinder(9.0, length).Shape(), shape);
+    if (!bored.IsDone()) return 0;
+    shape = bored.Shape();
+  }
+  return occttest::ShapeIntoStore(BRepBuilderAPI_Transform(shape, place, Standard_True).Shape(), false);
+}
+
+// The faces of threaded shafts and nuts of 1, 4 and 16 turns, in place and moved (along, about their
+// axis, about an axis off theirs), prepared side by side: the faces on the cylinders and planes that
+// the helical edges bound have their domains built with the flanks', the edges their boxes and the
+// samples their nearest points start from, on the first box asked. Every answer is the one of a
+// session that prepares nothing.
+TEST(QueryCache, PreparedThreadsAnswerAsUnpreparedOnes) {
+  gp_Trsf along, about, off;
+  along.SetTranslation(gp_Vec(3.5, -2.0, 7.25));
+  about.SetRotation(gp_Ax1(gp::Origin(), gp::DZ()), 0.7);
+  off.SetRotation(gp_Ax1(gp_Pnt(4, -3, 1), gp_Dir(1, 2, 0.5)), 1.1);
+  struct Case {
+    const char* name;
+    int turns;
+    bool nut;
+    gp_Trsf place;
+  };
+  const Case cases[] = {{"shaft of one turn", 1, false, gp_Trsf()},
+                        {"nut of one turn, off the axis", 1, true, off},
+                        {"shaft of four turns, turned about its axis", 4, false, about},
+                        {"nut of four turns, moved along", 4, true, along},
+                        {"shaft of sixteen turns, off the axis", 16, false, off},
+                        {"nut of sixteen turns, turned about its axis", 16, true, about}};
+  const int threads = SetFacePreparationThreads(4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetFacePreparationThreads(1);
+    storetest::FreshSession();
+    const PK_BODY_t plainBody = ThreadedBody(c.turns, c.nut, c.place);
+    ASSERT_NE(plainBody, 0);
+    const std::vector<std::string> plain = Answers(plainBody);
+    SetFacePreparationThreads(4);
+    storetest::FreshSession();
+    const PK_BODY_t body = ThreadedBody(c.turns, c.nut, c.place);
+    ASSERT_NE(body, 0);
+    // The faces on B-surfaces, and those on other surfaces with a helical edge.
+    std::size_t flanks = 0, bounded = 0;
+    for (Tag f : FacesOf(body)) {
+      const store::Face* face = store::TheSession().Get<store::Face>(f);
+      const geom::SurfacePtr surface = geom::SurfaceOfTag(store::TheSession(), face->surface);
+      bool helical = false;
+      for (Tag l : LoopsOf(f))
+        for (Tag fin : FinsOf(l)) {
+          geom::CurveUse use;
+          const store::Fin* rec = store::TheSession().Get<store::Fin>(fin);
+          helical = helical || (rec && geom::FinCurveUse(store::TheSession(), *rec, use) &&
+                                use.geom->Kind() == geom::CurveKind::BCurve);
+        }
+      if (surface->Kind() == geom::SurfaceKind::BSurface) ++flanks;
+      else if (helical) ++bounded;
+    }
+    ASSERT_GE(flanks, 2u);
+    ASSERT_GE(bounded, 1u);
+    const long before = PreparedFaceCount();
+    const std::vector<std::string> prepared = Answers(body);
+    EXPECT_EQ(PreparedFaceCount() - before, static_cast<long>(flanks + bounded));
+    EXPECT_EQ(prepared, plain);
+  }
+  SetFacePreparationThreads(threads);
 }
 
 // ---- Edits between queries ---------------------------------------------------------------------------
