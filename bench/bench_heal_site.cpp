@@ -11,6 +11,8 @@
 // BM_RefusedSite times the layer's judgement of sites it refuses before the healing
 // (pk/ops/OpenSides.h) beside OCCT's own run on the same site: keyholes whose slot walls are rounded
 // into the hole, and cross holes whose mouths run over the rings of a beaded shaft.
+// BM_ConeNeighbours times the healing of a hole whose neighbours are cones (a hole between two
+// countersinks, or two chamfered holes, that it cuts) on one thread and on several.
 //
 // Run: build-*/bench/bench_heal_site; build it in a Release tree for real numbers.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,8 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepLib.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <TopExp.hxx>
@@ -39,6 +43,7 @@
 #include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
@@ -344,6 +349,104 @@ BENCHMARK(BM_RefusedSite)
     ->Args({1, 12})
     ->Args({1, 16})
     ->ArgNames({"kind", "size"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The plate [0, 6n] x [0, 6n + 12] x [0, 6] with a through hole of radius 1 at every (6i, 6j) inside
+// its first 6n in y, and above them, about (6n - 7, 6n + 6), a hole of radius 1 between two holes of
+// radius 1.5 countersunk from the top (45 degrees, radius 3.5 at the top) 3 to either side, whose
+// countersinks its rim cuts; and the middle hole's face.
+TopoDS_Shape BetweenCountersinks(int n, TopTools_ListOfShape& site, bool chamfers = false) {
+  TopTools_ListOfShape args, tools;
+  args.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 6.0 * n, 6.0 * n + 12, 6).Shape());
+  for (int i = 1; i < n; ++i)
+    for (int j = 1; j < n; ++j)
+      tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(6.0 * i, 6.0 * j, -1), gp::DZ()), 1.0, 8).Shape());
+  const double x = 6.0 * n - 7, y = 6.0 * n + 6;
+  const double apart = chamfers ? 2.6 : 3.0, depth = chamfers ? 0.3 : 2.0;
+  for (double side : {-apart, apart}) {
+    tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x + side, y, -1), gp::DZ()), 1.5, 8).Shape());
+    tools.Append(
+        BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(x + side, y, 6 - depth), gp::DZ()), 1.5, 1.5 + depth, depth + 0.001).Shape());
+  }
+  tools.Append(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp::DZ()), 1.0, 8).Shape());
+  BRepAlgoAPI_Cut cut;
+  cut.SetArguments(args);
+  cut.SetTools(tools);
+  cut.Build();
+  if (!cut.IsDone()) return {};
+  TopExp_Explorer solid(cut.Shape(), TopAbs_SOLID);
+  if (!solid.More()) return {};
+  // The edges on planes get their p-curves there, as face deletion's conversion gives them: without,
+  // OCCT projects them again at every question about a plane's bounds.
+  for (TopExp_Explorer f(solid.Current(), TopAbs_FACE); f.More(); f.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(f.Current());
+    if (BRepAdaptor_Surface(face, false).GetType() != GeomAbs_Plane) continue;
+    TopTools_ListOfShape edges;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) edges.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(edges, face);
+  }
+  for (TopExp_Explorer f(solid.Current(), TopAbs_FACE); f.More(); f.Next()) {
+    Bnd_Box box;
+    BRepBndLib::Add(f.Current(), box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    if (x0 > x - 1.01 && x1 < x + 1.01 && y0 > y - 1.01 && y1 < y + 1.01) site.Append(f.Current());
+  }
+  return solid.Current();
+}
+
+// BM_ConeNeighbours times OCCT's healing of that middle hole, whose neighbours are the two cones, on
+// one thread (serial_ms) and on several (parallel_ms), the top split round the site first, as face
+// deletion runs it on a body large enough
+// for the threads (pk/ops/DeleteSupport.h, kParallelHealingConeNeighbours); grids of several sizes.
+void BM_ConeNeighbours(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TopTools_ListOfShape probe;
+  const TopoDS_Shape plate = BetweenCountersinks(n, probe, state.range(1) != 0);
+  if (plate.IsNull() || probe.IsEmpty()) {
+    state.SkipWithError("the plate was not made");
+    return;
+  }
+  std::vector<double> serial, parallel;
+  bool healed = true;
+  auto run = [&](bool threads) {
+    const TopoDS_Shape copy = BRepBuilderAPI_Copy(plate).Shape();
+    TopTools_ListOfShape remove;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(plate, TopAbs_FACE, faces);
+    TopTools_IndexedMapOfShape copied;
+    TopExp::MapShapes(copy, TopAbs_FACE, copied);
+    for (TopTools_ListOfShape::Iterator it(probe); it.More(); it.Next())
+      remove.Append(copied(faces.FindIndex(it.Value())));
+    // The top split round the site first, as face deletion hands it to the healing.
+    TopoDS_Shape shape = copy;
+    BRepTools_History history;
+    std::vector<opencascade::handle<Geom_Curve>> circles;
+    std::vector<gp_Pnt> points;
+    std::vector<TopoDS_Shape> across;
+    kivu::pk::ops::deleting::SplitLargePlanarNeighbours(shape, remove, history, circles, points, across);
+    BRepAlgoAPI_Defeaturing d;
+    d.SetShape(shape);
+    d.AddFacesToRemove(remove);
+    d.SetRunParallel(threads);
+    d.SetToFillHistory(true);
+    d.Build();
+    healed = healed && d.IsDone() && !d.HasErrors();
+  };
+  for (auto _ : state) {
+    serial.push_back(Ms([&] { run(false); }));
+    parallel.push_back(Ms([&] { run(true); }));
+  }
+  state.counters["faces"] = Faces(plate);
+  state.counters["serial_ms"] = Median(serial);
+  state.counters["parallel_ms"] = Median(parallel);
+  state.counters["parallel_over_serial"] = Median(parallel) / std::max(Median(serial), 1e-9);
+  state.counters["healed"] = healed;
+}
+BENCHMARK(BM_ConeNeighbours)
+    ->ArgsProduct({{6, 10, 14}, {0, 1}})
+    ->ArgNames({"grid", "chamfers"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 }  // namespace

@@ -20,6 +20,9 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 KIVU_OCCT_HEADERS_END
@@ -88,6 +91,26 @@ bool HealedInParallel(const TopoDS_Shape& shape) {
     return true;
   return kinds.freeform >= kParallelHealingFewestFreeform &&
          kinds.freeform >= kParallelHealingFreeformShare * kinds.faces;
+}
+
+bool HealedInParallel(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  if (HealedInParallel(shape)) return true;
+  if (!AnalysedInParallel(shape)) return false;
+  TopTools_MapOfShape site, cones;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) site.Add(it.Value());
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer e(it.Value(), TopAbs_EDGE); e.More(); e.Next()) {
+      const TopTools_ListOfShape* faces = edge_faces.Seek(e.Current());
+      if (!faces) continue;
+      for (TopTools_ListOfShape::Iterator f(*faces); f.More(); f.Next()) {
+        if (site.Contains(f.Value()) || cones.Contains(f.Value())) continue;
+        const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(TopoDS::Face(f.Value()));
+        if (!surface.IsNull() && GeomAdaptor_Surface(surface).GetType() == GeomAbs_Cone) cones.Add(f.Value());
+      }
+    }
+  return cones.Extent() >= kParallelHealingConeNeighbours;
 }
 
 bool MeasuredInParallel(const TopoDS_Shape& shape) {

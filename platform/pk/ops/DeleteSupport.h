@@ -119,6 +119,19 @@ inline constexpr double kParallelHealingFreeformShare = 0.5;
 inline constexpr int kParallelHealingFewestFreeform = 16;
 // Whether the healing of the shape runs its intersections on several threads.
 bool HealedInParallel(const TopoDS_Shape& shape);
+// Faces on cones next to a site from which the healing of a shape analysed in parallel runs on
+// several threads, whatever the shape's other faces: a cone grown over the opening (a chamfer along a
+// round at a hole's mouth, a countersink the hole cuts) meets the planes along its axis in hyperbolas
+// and the cones and cylinders about parallel axes in curves of the fourth degree, which the healing's
+// edge-face intersections search on the faces by global optimisation; those pairs and the fuse of the
+// large body share out over the threads. A panel's hole breaking out through rounds with chamfered
+// edges heals in two thirds of the time so; a hole between two countersinks or two chamfered holes of
+// a drilled plate in about the time one thread takes (bench_heal_site, BM_ConeNeighbours); the shape
+// is the same.
+inline constexpr int kParallelHealingConeNeighbours = 2;
+// Whether the healing of the faces `remove` of the shape runs on several threads: by the shape's
+// faces as above, or by the cones next to the site.
+bool HealedInParallel(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove);
 // Faces on B-surfaces (and the other surfaces not in closed form) from which Judge and Measure
 // integrate a shape's volume on several threads, face by face, whatever its size, the analysis of a
 // judged shape meanwhile: each such face costs far more to integrate than starting a thread.

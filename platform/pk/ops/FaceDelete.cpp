@@ -600,8 +600,9 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       // The healing rebuilds the solid from its faces and the grown ones by a general fuse that
       // intersects every pair of faces whose boxes meet; on large bodies of B-surfaces that is most
       // of the run, and OCCT does those intersections on several threads when asked, with the same
-      // shape as the outcome. Small bodies and bodies of elementary surfaces stay on one thread.
-      const bool parallel = g_heal_in_parallel.load() && HealedInParallel(shape);
+      // shape as the outcome; so it does on large bodies whose site has cones next to it. Small bodies
+      // and other bodies of elementary surfaces stay on one thread.
+      const bool parallel = g_heal_in_parallel.load() && HealedInParallel(shape, remove);
       const GuardedEnd end = RunGuarded(
           budget, "face deletion healing", [run, shape, remove, parallel](const Message_ProgressRange& range) {
             BRepAlgoAPI_Defeaturing df;

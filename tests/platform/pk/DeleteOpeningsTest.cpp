@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -26,6 +28,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Pnt2d.hxx>
 
 #include <cmath>
@@ -453,6 +456,124 @@ std::vector<TopoDS_Shape> FacesAt(const TopoDS_Shape& s, int k, double value) {
     if (std::abs(p.CentreOfMass().Coord(k + 1) - value) < 1e-9) out.push_back(ex.Current());
   }
   return out;
+}
+
+// The plate [0, 60] x [0, 48] x [0, 6] drilled with the rows and, about each of `at`, a hole of
+// radius 1 between two holes of radius 1.5 countersunk from the top (45 degrees, radius 3.5 at the
+// top) 3 to either side along x, whose countersinks its rim cuts; with `chamfers`, the two holes 2.6
+// to either side with their mouths chamfered by 0.3 instead. The middle hole is the site, the two
+// cones next to it beside the top plane.
+TopoDS_Shape HolesBetweenCountersinks(const std::vector<Drill>& rows, const std::vector<gp_Pnt2d>& at,
+                                      bool chamfers = false) {
+  constexpr double kThick = 6.0;
+  TopoDS_Shape s = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 48, kThick).Shape();
+  for (const Drill& d : rows) s = Cut(s, Cylinder(d.x, d.y, d.z0, d.r, kThick + 2));
+  const double apart = chamfers ? 2.6 : 3.0, depth = chamfers ? 0.3 : 2.0;
+  for (const gp_Pnt2d& p : at) {
+    for (double side : {-apart, apart}) {
+      s = Cut(s, Cylinder(p.X() + side, p.Y(), -1, 1.5, kThick + 2));
+      s = Cut(s, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(p.X() + side, p.Y(), kThick - depth), gp::DZ()), 1.5,
+                                      1.5 + depth, depth + 0.001)
+                     .Shape());
+    }
+    s = Cut(s, Cylinder(p.X(), p.Y(), -1, 1.0, kThick + 2));
+  }
+  return s;
+}
+
+// The faces of the body on cylinders and cones about the line along z through (x, y).
+TagList CoaxialFaces(Tag body, const bridge::ShapeMap& map, double x, double y) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    const TopoDS_Shape sh = map.ShapeOf(f);
+    if (sh.IsNull()) continue;
+    BRepAdaptor_Surface a(TopoDS::Face(sh));
+    gp_Ax1 axis;
+    if (a.GetType() == GeomAbs_Cylinder) axis = a.Cylinder().Axis();
+    else if (a.GetType() == GeomAbs_Cone) axis = a.Cone().Axis();
+    else continue;
+    if (axis.Direction().IsParallel(gp::DZ(), 1e-9) &&
+        gp_Lin(axis).Distance(gp_Pnt(x, y, 0)) < 1e-7)
+      out.push_back(f);
+  }
+  return out;
+}
+
+// A site with cones next to it on a body of planes, cylinders and cones large enough for the
+// threads (a hole between two countersinks or two chamfered holes, that it cuts, beside rows of
+// drilled holes) is healed on several threads, and gives the body one thread gives: the same records
+// and faces. Several sizes of rows, one site and two, countersinks and chamfers, the part itself and
+// its B-surface copy (on the threads for its B-surfaces).
+TEST(DeleteOpenings, ASiteWithConesBesideItHealedOnSeveralThreadsGivesTheBodyOneThreadGives) {
+  auto rows = [](int nx, int ny) {
+    std::vector<Drill> out;
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < ny; ++j) out.push_back({8 + 4.5 * i, 6 + 4.5 * j, -1, 1.2});
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Drill> rows;
+    std::vector<gp_Pnt2d> sites;
+    bool nurbs;
+    bool chamfers = false;
+  };
+  const std::vector<Case> cases = {
+      {"a hole between countersinks beside 63 holes", rows(9, 7), {{53, 20}}, false},
+      {"a hole between countersinks beside 72 holes", rows(9, 8), {{53, 20}}, false},
+      {"two holes between countersinks, two sites", rows(9, 7), {{53, 20}, {53, 42}}, false},
+      {"a hole between countersinks, B-surface copy", rows(9, 7), {{53, 20}}, true},
+      {"a hole between chamfered holes beside 63 holes", rows(9, 7), {{53, 20}}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    std::string records[2];
+    TagList faces[2];
+    for (bool parallel : {false, true}) {
+      storetest::FreshSession();
+      ops::deleting::HealInParallel(parallel);
+      const TopoDS_Shape part = HolesBetweenCountersinks(c.rows, c.sites, c.chamfers);
+      ASSERT_FALSE(part.IsNull());
+      const Tag body = occttest::ShapeIntoStore(part, c.nurbs);
+      ASSERT_NE(body, 0);
+      TagList holes;
+      {
+        bridge::ShapeMap map;
+        ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
+        if (c.nurbs) {
+          holes = HoleFaces(body, c.sites[0].X(), c.sites[0].Y(), 1.01);
+        } else {
+          for (const gp_Pnt2d& p : c.sites) {
+            const TagList site = CoaxialFaces(body, map, p.X(), p.Y());
+            ASSERT_GE(site.size(), 1u);
+            TopTools_ListOfShape remove;
+            for (Tag f : site) remove.Append(map.ShapeOf(f));
+            // The site's neighbours are cones: the healing runs on the threads.
+            EXPECT_TRUE(ops::deleting::HealedInParallel(map.shape, remove));
+            EXPECT_FALSE(ops::deleting::HealedInParallel(map.shape));
+            holes.insert(holes.end(), site.begin(), site.end());
+          }
+        }
+      }
+      ASSERT_FALSE(holes.empty());
+      const long runs = ops::deleting::FaceHealingRuns();
+      int n = 0;
+      PK_BODY_t* bodies = nullptr;
+      PK_local_check_t* checks = nullptr;
+      const PK_ERROR_code_t rc = PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c,
+                                                PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+      PK_MEMORY_free(bodies);
+      PK_MEMORY_free(checks);
+      ops::deleting::HealInParallel(true);
+      ASSERT_EQ(rc, PK_ERROR_no_errors);
+      EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      records[parallel] = bridgetest::BodyRecords(body);
+      faces[parallel] = ops::deleting::BodyFaces(body);
+    }
+    EXPECT_EQ(records[true], records[false]);
+    EXPECT_EQ(faces[true], faces[false]);
+  }
 }
 
 TEST(DeleteOpenings, MergingAroundAChangeLeavesFacesAwayFromItAlone) {
