@@ -149,8 +149,8 @@ std::vector<double> UnorderedKey(const AQV_AFF* aff) {
         int i = 0;
         for (const AQV_AFF_FACE* e = head; e && i < kBound; e = e->next, ++i) {
             const int role = endsAlike && head == aff->secondFaces && e->type == 5 ? 4 : e->type;
-            entries.push_back(entry(e->face, role,
-                                    e->IsExcluded() * 8 + e->IsExtend() * 4 + e->IsReverse() * 2 + e->IsEndFace()));
+            const int flags = e->IsExcluded() * 8 + e->IsExtend() * 4 + e->IsReverse() * 2 + e->IsEndFace();
+            entries.push_back(entry(e->face, role, flags));
             if (head != aff->firstFaces) continue;
             QVTagList faces;
             GetAdjacentFacesByLoop(QVFace(e->face), faces, nullptr, nullptr);
@@ -252,7 +252,8 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     constexpr int kKernelThenDelete = 1 << FSC_KERNEL_METHOD | 1 << FSC_DELFS_METHOD;
     if (solid == 0 && !known && alike && alike->size() < aqv_globals::kRefusedSolidsBound) {
         if (budgetFired) alike->insert(unordered.empty() ? UnorderedKey(*aff) : std::move(unordered));
-        else if ((*aff)->deletionRefused && (*aff)->solidMethodsTried == kKernelThenDelete && KernelMethodComesFirst(*aff))
+        else if ((*aff)->deletionRefused && (*aff)->solidMethodsTried == kKernelThenDelete &&
+                 KernelMethodComesFirst(*aff))
             alike->insert(healingKey.empty() ? HealingRefusalKey(*aff, key) : std::move(healingKey));
     }
     if (solid == 0) {

@@ -450,7 +450,8 @@ TEST_F(ExtractionStep, AVolumeWhoseDeletionTheHealingRefusedIsNotTriedAgainUncha
                 AQV_FACE* f = body.face(i);
                 const QVBox box = QVFace(f->m_tag).GetBox();
                 const QVPosition c = box.mid();
-                if (std::fabs(box.high().z() - 10) < 1e-6 && std::fabs(box.low().z() - 10) < 1e-6) top.push(f);
+                const bool flat = std::fabs(box.high().z() - box.low().z()) < 1e-6;
+                if (flat && std::fabs(box.low().z() - 10) < 1e-6) top.push(f);
                 else if (c.z() > 5 && c.z() < 10 && c.y() > 4.9 && c.y() < 15.1 && box.high().x() < 15 + 1e-6)
                     ends[0].push(f);
                 else if (c.z() > 5 && c.z() < 10 && c.y() > 4.9 && c.y() < 15.1 && box.low().x() > 35 - 1e-6)
