@@ -2,8 +2,8 @@
 // (analytic and B-surface blocks), records that give no feature are consumed, extracted features
 // are handed over whole or broken into their pieces as the break-chain control says, and the
 // loop check reports the sixth extraction that leaves the body's face count unchanged; a volume whose
-// kernel solid was refused, whose solid outran a budget (also listed in another order) or whose faces
-// the healing refused to delete is not tried again unchanged.
+// kernel solid was refused, whose solid outran a budget (also listed in another order or from its other
+// end) or whose faces the healing refused to delete is not tried again unchanged.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -307,6 +307,65 @@ TEST_F(ExtractionStep, AVolumeWhoseSolidOutranABudgetIsNotTriedAgainInAnotherOrd
                 EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
             }
             EXPECT_EQ(globals.m_refusedAlike.size(), 2u);
+        }
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+// A through window's volume (kind 3, category 2: its walls between the plate's top and bottom as its
+// two ends) that got no solid while a kernel budget fired is refused at once also when met again from
+// its other end: the methods such a volume is tried by read its walls alone. The plate's other window
+// is tried.
+TEST_F(ExtractionStep, AThroughVolumeWhoseSolidOutranABudgetIsNotTriedAgainFromItsOtherEnd) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface plate" : "plate");
+        const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 10)).Shape();
+        const TopoDS_Shape first = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, -1), gp_Pnt(15, 15, 11)).Shape();
+        const TopoDS_Shape second = BRepPrimAPI_MakeBox(gp_Pnt(25, 5, -1), gp_Pnt(33, 15, 11)).Shape();
+        const TopoDS_Shape cut = BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(plate, first).Shape(), second).Shape();
+        const int input = pockettest::ToBody(cut, nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List top, bottom, walls[2];
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVBox box = QVFace(f->m_tag).GetBox();
+                const QVPosition c = box.mid();
+                if (std::fabs(box.high().z() - box.low().z()) < 1e-6) (c.z() > 5 ? top : bottom).push(f);
+                else if (c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1) walls[0].push(f);
+                else if (c.x() > 24.9 && c.x() < 33.1 && c.y() > 4.9 && c.y() < 15.1) walls[1].push(f);
+            }
+            ASSERT_EQ(top.num_entry(), 1);
+            ASSERT_EQ(bottom.num_entry(), 1);
+            ASSERT_EQ(walls[0].num_entry(), 4);
+            ASSERT_EQ(walls[1].num_entry(), 4);
+            SolidTypeRecord through;
+            through.kind = 3;
+            through.category = 2;
+            kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+            struct Round {
+                AQV_Lin_List* start;
+                AQV_Lin_List* end;
+                int window;
+                bool tried;
+            };
+            for (const Round& round : {Round{&top, &bottom, 0, true}, Round{&bottom, &top, 0, false},
+                                       Round{&top, &bottom, 1, true}}) {
+                recorder.texts.clear();
+                AQV_Lin_List none;
+                auto* update = new WQCAffUpdate(*round.start, *round.end, walls[round.window], none, through, 0);
+                AQV_AFF* aff = nullptr;
+                EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+                EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
+            }
         }
         work.DeleteBody();
         QVBody(input).DeleteBody();
