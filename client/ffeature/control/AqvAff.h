@@ -114,6 +114,10 @@ public:
     int category = 1;
     int sense = 1;
     int solidMethod = 0;
+    // The feature-solid methods the last attempt tried, one bit (1 << code) each, and whether the
+    // delete-faces method among them was refused by the healing's deletion of the feature's faces.
+    int solidMethodsTried = 0;
+    int deletionRefused = 0;
     int solid = 0;
     int id = 0;
     int chainId = 0;

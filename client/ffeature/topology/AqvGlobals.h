@@ -43,6 +43,11 @@ public:
     // (the extraction step keeps them): the same volume met again is refused at once. Bounded by
     // kRefusedSolidsBound.
     std::set<std::vector<double>> m_refusedSolids;
+    // The volumes of this run refused by what a refusal rests on beyond their plain key: the volume's
+    // faces in any order, for a solid that outran a kernel budget, and the faces round the faces the
+    // delete-faces method's healing would delete, for one whose deletion the healing refused. Bounded
+    // by kRefusedSolidsBound too.
+    std::set<std::vector<double>> m_refusedAlike;
     static constexpr size_t kRefusedSolidsBound = 100000;
 
 private:

@@ -122,6 +122,10 @@ inline int CreateFeatureSolid(AQV_AFF* aff) { return CreateFeatureSolid(nullptr,
 // was then the kernel method got its answer from that method alone (a solid that the face matching
 // refused), which depends only on the record's faces.
 int KernelMethodComesFirst(const AQV_AFF* aff);
+// The dispatcher's plan for the record: twice the code of its first method, plus 1 when the record may
+// be swept (the sweep method is among those tried); -1 when the dispatcher refuses the record. Records
+// of one plan that may not be swept are tried by methods that read their first faces and sense only.
+int FeatureSolidPlan(const AQV_AFF* aff);
 
 // The solid of the kernel method (or, for kind 3 or side types that CheckSideTypes refuses, of the
 // generic method), falling back to the generic method; no face matching. 0 when none was made.

@@ -15,6 +15,7 @@ namespace {
 
 std::unique_ptr<FSC_METHOD> MakeMethod(FscMethodCode code, AQV_AFF* aff) {
     aff->solidMethod = code;
+    aff->solidMethodsTried |= 1 << code;
     switch (code) {
         case FSC_SWEEP_METHOD: return std::make_unique<FSC_SWEEP>(aff);
         case FSC_KERNEL_METHOD: return std::make_unique<FSC_KERNL>(aff);
@@ -92,6 +93,8 @@ bool FirstMethod(const AQV_AFF* aff, FscMethodCode& first) {
 
 int Dispatch(AQV_AFF* aff) {
     const int kind = aff->kind;
+    aff->solidMethodsTried = 0;
+    aff->deletionRefused = 0;
     FscMethodCode first;
     if (!FirstMethod(aff, first)) return 0;
     const bool sweepable = Sweepable(aff, aff->GetFirstEnd());
@@ -163,6 +166,12 @@ int CreateFeatureSolid(int* solid, AQV_AFF* aff) {
 int KernelMethodComesFirst(const AQV_AFF* aff) {
     FscMethodCode first;
     return aff && FirstMethod(aff, first) && first == FSC_KERNEL_METHOD ? 1 : 0;
+}
+
+int FeatureSolidPlan(const AQV_AFF* aff) {
+    FscMethodCode first;
+    if (!aff || !FirstMethod(aff, first)) return -1;
+    return 2 * first + (Sweepable(aff, aff->GetFirstEnd()) ? 1 : 0);
 }
 
 int CreateFeatureSolidFallback(int* solid, AQV_AFF* aff) {

@@ -191,11 +191,12 @@ int FSC_DELFS::create_solid() {
     }
     if (!m_solid && how != DeleteFacesOutcome::DeletionRefused)
         m_solid = SolidFromBody(working.Copy(), featureFaces, links, m_aff->sense, true, how);
+    m_aff->deletionRefused = !m_solid && how == DeleteFacesOutcome::DeletionRefused ? 1 : 0;
     if (m_solid) {
         FSC_TRACE("\tSUCCESS");
         return 1;
     }
-    FSC_TRACE("\tFAILURE : subtract failed");
+    FSC_TRACE(m_aff->deletionRefused ? "\tFAILURE : deletion refused" : "\tFAILURE : subtract failed");
     return 0;
 }
 

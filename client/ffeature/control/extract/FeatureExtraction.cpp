@@ -1,5 +1,7 @@
 #include "ffeature/control/extract/FeatureExtraction.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "MIL/para/MDL/MDLRunDeadline.h"
@@ -68,6 +70,98 @@ std::vector<double> SolidAttemptKey(const AQV_AFF* aff) {
     return key;
 }
 
+// The markers that open the two kinds of key of aqv_globals::m_refusedAlike.
+constexpr double kHealingRefusalMarker = -3.0;
+constexpr double kBudgetRefusalMarker = -4.0;
+
+bool KnowsKeysOpenedBy(const std::set<std::vector<double>>& refused, double marker) {
+    const auto at = refused.lower_bound(std::vector<double>{marker});
+    return at != refused.end() && !at->empty() && at->front() == marker;
+}
+
+// What the healing that deletes a volume's faces reads besides the volume itself: the faces that meet
+// its own faces at a vertex (those across an edge among them), each with its part link and box, and
+// the box of the working body (the delete-faces method cuts its piece of the body by it). Opened by
+// the marker, then the volume's own key.
+std::vector<double> HealingRefusalKey(const AQV_AFF* aff, const std::vector<double>& own) {
+    std::vector<double> key = {kHealingRefusalMarker};
+    key.insert(key.end(), own.begin(), own.end());
+    key.push_back(-2.0);
+    constexpr int kBound = 100000;
+    std::set<int> meeting;
+    int i = 0;
+    for (const AQV_AFF_FACE* e = aff->firstFaces; e && i < kBound; e = e->next, ++i) {
+        QVTagList vertices;
+        GetFaceVertices(QVFace(e->face), vertices);
+        for (int v = 0; v < vertices.GetCount(); ++v) {
+            QVTagList edges;
+            QVVertex(vertices[v]).GetAllEdges(edges);
+            for (int k = 0; k < edges.GetCount(); ++k) {
+                QVFace first, second;
+                GetEdgeFaces(QVEdge(edges[k]), first, second);
+                for (const QVFace& f : {first, second})
+                    if (!f.IsNull()) meeting.insert(f.GetTag());
+            }
+        }
+    }
+    for (int face : meeting) AppendFace(face, key);
+    if (aff->firstFaces) {
+        const QVBox box = GetBodyOfFace(QVFace(aff->firstFaces->face)).GetBox();
+        const QVPosition lo = box.low(), hi = box.high();
+        key.insert(key.end(), {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()});
+    }
+    return key;
+}
+
+// The volume's key with the entries of each face list, and the faces around, in one order whatever
+// the order the volume lists them in (a volume found from another of its faces lists the same faces
+// from another start, or from its other end), with the dispatcher's plan for it. A volume that may not
+// be swept is tried by methods that read its first faces only, so its two ends (roles 4 and 5) count
+// as one role. Opened by the marker.
+std::vector<double> UnorderedKey(const AQV_AFF* aff) {
+    const int plan = FeatureSolidPlan(aff);
+    const bool endsAlike = plan >= 0 && plan % 2 == 0;
+    std::vector<double> key = {kBudgetRefusalMarker,
+                               static_cast<double>(plan),
+                               static_cast<double>(aff->kind),
+                               static_cast<double>(aff->category),
+                               static_cast<double>(aff->sense),
+                               static_cast<double>(aff->chainValue),
+                               aff->angleFlag ? aff->angle : -1.0};
+    constexpr int kBound = 100000;
+    // An entry: its role, its flags, and the face with its link and box.
+    using Entry = std::array<double, 10>;
+    auto entry = [](int face, double role, double flags) {
+        std::vector<double> described;
+        AppendFace(face, described);
+        Entry e{role, flags};
+        std::copy(described.begin(), described.end(), e.begin() + 2);
+        return e;
+    };
+    auto append = [&key](std::vector<Entry>& entries) {
+        std::sort(entries.begin(), entries.end());
+        key.push_back(-1.0);
+        for (const Entry& e : entries) key.insert(key.end(), e.begin(), e.end());
+    };
+    std::vector<Entry> around;
+    for (const AQV_AFF_FACE* head : {aff->firstFaces, aff->secondFaces}) {
+        std::vector<Entry> entries;
+        int i = 0;
+        for (const AQV_AFF_FACE* e = head; e && i < kBound; e = e->next, ++i) {
+            const int role = endsAlike && head == aff->secondFaces && e->type == 5 ? 4 : e->type;
+            const int flags = e->IsExcluded() * 8 + e->IsExtend() * 4 + e->IsReverse() * 2 + e->IsEndFace();
+            entries.push_back(entry(e->face, role, flags));
+            if (head != aff->firstFaces) continue;
+            QVTagList faces;
+            GetAdjacentFacesByLoop(QVFace(e->face), faces, nullptr, nullptr);
+            for (int k = 0; k < faces.GetCount(); ++k) around.push_back(entry(faces[k], 0, 0));
+        }
+        append(entries);
+    }
+    append(around);
+    return key;
+}
+
 }  // namespace
 
 double CoreHealingBudgetSeconds(int faces) {
@@ -127,17 +221,41 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     // methods work on the body around the volume, which later extractions change. A volume that got
     // no solid while a kernel budget fired is refused at once too when met again unchanged: its
     // methods meet the same faces, and a healing that outran its budget once (the side walls of thin
-    // lettering, say) outruns it again, each time costing the budget and a call left running.
+    // lettering, say) outruns it again, each time costing the budget and a call left running; so does
+    // the same volume listed from another of its faces or from its other end, which hands the methods
+    // the same faces. A volume the kernel method refused first and whose faces the delete-faces
+    // method's healing then refused to delete is refused at once too while its faces and the faces
+    // meeting them are unchanged: the healing grows the faces round the opening in their own surfaces,
+    // whatever was closed elsewhere in them since (the walls of lettering on a plate, asked again after
+    // every extraction on the plate).
     int solid = 0;
     std::set<std::vector<double>>* refused = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedSolids : nullptr;
+    std::set<std::vector<double>>* alike = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedAlike : nullptr;
     const std::vector<double> key = refused ? SolidAttemptKey(*aff) : std::vector<double>();
+    std::vector<double> unordered, healingKey;
+    bool known = refused && refused->count(key);
+    if (alike && !known && KnowsKeysOpenedBy(*alike, kBudgetRefusalMarker)) {
+        unordered = UnorderedKey(*aff);
+        known = alike->count(unordered) != 0;
+    }
+    if (alike && !known && KnowsKeysOpenedBy(*alike, kHealingRefusalMarker)) {
+        healingKey = HealingRefusalKey(*aff, key);
+        known = alike->count(healingKey) != 0;
+    }
     const long firedBefore = MDLKernelBudgetsFired();
-    if (!refused || !refused->count(key)) CreateFeatureSolid(&solid, *aff);
+    if (!known) CreateFeatureSolid(&solid, *aff);
     const bool budgetFired = MDLKernelBudgetsFired() != firedBefore;
     (*update)->solid_method = (*aff)->solidMethod;
-    if (solid == 0 && refused && refused->size() < aqv_globals::kRefusedSolidsBound &&
+    if (solid == 0 && !known && refused && refused->size() < aqv_globals::kRefusedSolidsBound &&
         (budgetFired || ((*aff)->solidMethod == FSC_KERNEL_METHOD && KernelMethodComesFirst(*aff))))
         refused->insert(key);
+    constexpr int kKernelThenDelete = 1 << FSC_KERNEL_METHOD | 1 << FSC_DELFS_METHOD;
+    if (solid == 0 && !known && alike && alike->size() < aqv_globals::kRefusedSolidsBound) {
+        if (budgetFired) alike->insert(unordered.empty() ? UnorderedKey(*aff) : std::move(unordered));
+        else if ((*aff)->deletionRefused && (*aff)->solidMethodsTried == kKernelThenDelete &&
+                 KernelMethodComesFirst(*aff))
+            alike->insert(healingKey.empty() ? HealingRefusalKey(*aff, key) : std::move(healingKey));
+    }
     if (solid == 0) {
         FreeAff(aff);
         FreeUpdate(update);

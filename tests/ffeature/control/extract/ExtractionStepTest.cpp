@@ -2,10 +2,13 @@
 // (analytic and B-surface blocks), records that give no feature are consumed, extracted features
 // are handed over whole or broken into their pieces as the break-chain control says, and the
 // loop check reports the sixth extraction that leaves the body's face count unchanged; a volume whose
-// kernel solid was refused is not tried again unchanged.
+// kernel solid was refused, whose solid outran a budget (also listed in another order or from its other
+// end) or whose faces the healing refused to delete is not tried again unchanged.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <cmath>
@@ -258,6 +261,118 @@ TEST_F(ExtractionStep, AVolumeWhoseSolidOutranABudgetIsNotTriedAgainUnchanged) {
     ReleaseRecognitionAttribDefs();
 }
 
+// A volume that got no solid while a kernel budget fired is refused at once also when met again
+// listing its faces in another order (found from another of its faces), which hands the methods the
+// same faces; a volume of other faces (another floor) is tried.
+TEST_F(ExtractionStep, AVolumeWhoseSolidOutranABudgetIsNotTriedAgainInAnotherOrder) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+        const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+        const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List start, end, side, reversed, none, other;
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+                const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
+                if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+                else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+                else if (inside && c.z() > 5 && c.z() < 10) side.push(f);
+                else if (std::fabs(c.z()) < 1e-6) other.push(f);
+            }
+            ASSERT_EQ(start.num_entry(), 1);
+            ASSERT_EQ(side.num_entry(), 4);
+            ASSERT_EQ(other.num_entry(), 1);
+            for (int i = side.num_entry() - 1; i >= 0; --i) reversed.push(side[i]);
+            kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+            struct Round {
+                AQV_Lin_List* floor;
+                AQV_Lin_List* walls;
+                bool tried;
+            };
+            for (const Round& round : {Round{&start, &side, true}, Round{&start, &reversed, false},
+                                       Round{&other, &none, true}}) {
+                recorder.texts.clear();
+                auto* update = new WQCAffUpdate(*round.floor, end, *round.walls, none, SolidTypeRecord(), 0);
+                AQV_AFF* aff = nullptr;
+                EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+                EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
+            }
+            EXPECT_EQ(globals.m_refusedAlike.size(), 2u);
+        }
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
+// A through window's volume (kind 3, category 2: its walls between the plate's top and bottom as its
+// two ends) that got no solid while a kernel budget fired is refused at once also when met again from
+// its other end: the methods such a volume is tried by read its walls alone. The plate's other window
+// is tried.
+TEST_F(ExtractionStep, AThroughVolumeWhoseSolidOutranABudgetIsNotTriedAgainFromItsOtherEnd) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface plate" : "plate");
+        const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 10)).Shape();
+        const TopoDS_Shape first = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, -1), gp_Pnt(15, 15, 11)).Shape();
+        const TopoDS_Shape second = BRepPrimAPI_MakeBox(gp_Pnt(25, 5, -1), gp_Pnt(33, 15, 11)).Shape();
+        const TopoDS_Shape cut = BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(plate, first).Shape(), second).Shape();
+        const int input = pockettest::ToBody(cut, nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List top, bottom, walls[2];
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVBox box = QVFace(f->m_tag).GetBox();
+                const QVPosition c = box.mid();
+                if (std::fabs(box.high().z() - box.low().z()) < 1e-6) (c.z() > 5 ? top : bottom).push(f);
+                else if (c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1) walls[0].push(f);
+                else if (c.x() > 24.9 && c.x() < 33.1 && c.y() > 4.9 && c.y() < 15.1) walls[1].push(f);
+            }
+            ASSERT_EQ(top.num_entry(), 1);
+            ASSERT_EQ(bottom.num_entry(), 1);
+            ASSERT_EQ(walls[0].num_entry(), 4);
+            ASSERT_EQ(walls[1].num_entry(), 4);
+            SolidTypeRecord through;
+            through.kind = 3;
+            through.category = 2;
+            kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+            struct Round {
+                AQV_Lin_List* start;
+                AQV_Lin_List* end;
+                int window;
+                bool tried;
+            };
+            for (const Round& round : {Round{&top, &bottom, 0, true}, Round{&bottom, &top, 0, false},
+                                       Round{&top, &bottom, 1, true}}) {
+                recorder.texts.clear();
+                AQV_Lin_List none;
+                auto* update = new WQCAffUpdate(*round.start, *round.end, walls[round.window], none, through, 0);
+                AQV_AFF* aff = nullptr;
+                EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+                EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
+            }
+        }
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
+
 TEST_F(ExtractionStep, ARecordThatGivesNoFeatureIsConsumed) {
     AQV_AFF* aff = reinterpret_cast<AQV_AFF*>(1);
     WQCAffUpdate* none = nullptr;
@@ -357,3 +472,70 @@ TEST_F(ExtractionStep, TheSixthUnchangedFaceCountIsALoop) {
 }
 
 }  // namespace
+
+// The block [0, 50] x [0, 20] x [0, 10] with a blind slot cut from its top down to z = 5: walls at
+// y = 5 and y = 15 from x = 15 to x = 35, and a round end (radius 5) at each end, their seams turned
+// away from the slot's inside. Deleting one round end leaves the walls to close the opening, and two
+// parallel walls grown never meet: the healing refuses the deletion.
+int RoundEndedSlot(bool nurbs) {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(50, 20, 10)).Shape();
+    const TopoDS_Shape middle = BRepPrimAPI_MakeBox(gp_Pnt(15, 5, 5), gp_Pnt(35, 15, 12)).Shape();
+    const TopoDS_Shape left =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(15, 10, 5), gp::DZ(), gp::DX()), 5.0, 7.0).Shape();
+    const TopoDS_Shape right =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(35, 10, 5), gp::DZ(), -gp::DX()), 5.0, 7.0).Shape();
+    const TopoDS_Shape slot = BRepAlgoAPI_Fuse(BRepAlgoAPI_Fuse(middle, left).Shape(), right).Shape();
+    return pockettest::ToBody(BRepAlgoAPI_Cut(block, slot).Shape(), nurbs);
+}
+
+// A volume the kernel method refuses and whose faces the delete-faces method's healing refuses to
+// delete (a slot's round end, which the slot's parallel walls grown never close) is refused at once
+// when met again while its faces and the faces meeting them are unchanged; the other round end, whose
+// faces are others, is tried.
+TEST_F(ExtractionStep, AVolumeWhoseDeletionTheHealingRefusedIsNotTriedAgainUnchanged) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const int input = RoundEndedSlot(nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            AQV_Lin_List ends[2], top, none;
+            for (int i = 0; i < body.face_count(); ++i) {
+                AQV_FACE* f = body.face(i);
+                const QVBox box = QVFace(f->m_tag).GetBox();
+                const QVPosition c = box.mid();
+                const bool flat = std::fabs(box.high().z() - box.low().z()) < 1e-6;
+                if (flat && std::fabs(box.low().z() - 10) < 1e-6) top.push(f);
+                else if (c.z() > 5 && c.z() < 10 && c.y() > 4.9 && c.y() < 15.1 && box.high().x() < 15 + 1e-6)
+                    ends[0].push(f);
+                else if (c.z() > 5 && c.z() < 10 && c.y() > 4.9 && c.y() < 15.1 && box.low().x() > 35 - 1e-6)
+                    ends[1].push(f);
+            }
+            ASSERT_EQ(top.num_entry(), 1);
+            ASSERT_GE(ends[0].num_entry(), 1);
+            ASSERT_GE(ends[1].num_entry(), 1);
+            struct Round {
+                int end;
+                bool tried;
+            };
+            for (const Round& round : {Round{0, true}, Round{0, false}, Round{1, true}, Round{1, false}}) {
+                SCOPED_TRACE(round.end);
+                recorder.texts.clear();
+                auto* update = new WQCAffUpdate(ends[round.end], top, none, none, SolidTypeRecord(), 0);
+                AQV_AFF* aff = nullptr;
+                const int r = extract_feature_volume(nullptr, &body, &update, &aff);
+                EXPECT_TRUE(r & EXTR_NO_SOLID) << std::hex << r;
+                EXPECT_EQ(recorder.Said("::create_solid()") > 0, round.tried);
+            }
+            EXPECT_EQ(globals.m_refusedAlike.size(), 2u);
+        }
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
+    }
+}
