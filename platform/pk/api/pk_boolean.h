@@ -139,4 +139,20 @@ PK_ERROR_code_t PK_BODY_transform(PK_BODY_t body, PK_TRANSF_t transf, double tol
 
 #ifdef __cplusplus
 }
+
+namespace kivu::pk {
+
+/* A copy of the body cut by two planes at once to the piece behind both (the section of a turned body
+ * through its axis, a quarter): what cutting a copy by the first plane, keeping the one piece behind
+ * it, and cutting that by the second plane, keeping the one piece behind that, gives. *quarter is that
+ * piece as a new body and *decided true when one cut answers both: it gives one piece behind both
+ * planes and one behind the first only, sharing a face (so the half behind the first plane is one
+ * piece and its part behind the second plane is that piece), keeping the whole body. Otherwise
+ * (the cut fails or loses part of the body, a piece lies on a plane, other pieces) *decided is false,
+ * nothing is made and the caller cuts twice. The body itself is not changed. tolerance as in the
+ * section options. */
+PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_t second, double tolerance,
+                                       PK_BODY_t* quarter, bool* decided);
+
+}  // namespace kivu::pk
 #endif

@@ -1,7 +1,9 @@
 // Sections: a body cut by a surface into the pieces in front of it and behind it. The surface, bounded
 // generously round the body, splits the body's OCCT shape (OCCT's splitter, with its history); each
 // piece is placed by the side of the surface its centre lies on, and the pieces are written back with
-// the body keeping its tag on the first piece kept.
+// the body keeping its tag on the first piece kept. A copy of a body can also be cut by two planes at
+// once to the piece behind both, where that one cut answers what cutting by one plane and then the
+// other would (SectionBehindTwoPlanes): one splitter run, conversion, check and write instead of two.
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -24,12 +26,14 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"
+#include "pk/api/pk_session.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/GuardedCall.h"
@@ -58,16 +62,6 @@ TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
   if (Precision::IsInfinite(v1)) v1 = reach;
   BRepBuilderAPI_MakeFace mk(surf, u0, u1, v0, v1, Precision::Confusion());
   return mk.IsDone() ? mk.Face() : TopoDS_Face();
-}
-
-// A point of the piece for telling its side: the centre of its volume (solids) or area (sheets).
-gp_Pnt CentreOf(const TopoDS_Shape& piece, bool solid) {
-  GProp_GProps p;
-  if (solid)
-    BRepGProp::VolumeProperties(piece, p);
-  else
-    BRepGProp::SurfaceProperties(piece, p);
-  return p.CentreOfMass();
 }
 
 // +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
@@ -112,10 +106,8 @@ bool LowOrderShape(const TopoDS_Shape& shape) {
 // integrated adaptively: the fixed-order rule misses them on B-surfaces by parts in 1e5, differently
 // for the whole body and for its pieces. Shapes of low order take the fixed-order rule, which gives
 // them the same amount at a third of the cost.
-double CutAmount(const TopoDS_Shape& shape, bool solid) {
-  if (shape.IsNull()) return Amount(shape, solid);
+GProp_GProps CutProperties(const TopoDS_Shape& shape, bool solid, bool low) {
   GProp_GProps p;
-  const bool low = LowOrderShape(shape);
   if (solid && low)
     BRepGProp::VolumeProperties(shape, p);
   else if (solid)
@@ -124,7 +116,43 @@ double CutAmount(const TopoDS_Shape& shape, bool solid) {
     BRepGProp::SurfaceProperties(shape, p);
   else
     BRepGProp::SurfaceProperties(shape, p, 1e-9);
-  return std::abs(p.Mass());
+  return p;
+}
+
+double CutAmount(const TopoDS_Shape& shape, bool solid) {
+  if (shape.IsNull()) return Amount(shape, solid);
+  return std::abs(CutProperties(shape, solid, LowOrderShape(shape)).Mass());
+}
+
+int FaceUses(const TopoDS_Shape& shape) {
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) ++n;
+  return n;
+}
+
+// The amount after the cut and a point of each piece for telling its side, from one integration of
+// each piece. OCCT integrates a shape face by face, each face on its own, so that the pieces' amounts
+// add up to the amount of the whole result (to rounding) when the pieces use the result's faces as
+// often as the result does; otherwise the result is integrated whole. A piece's point is the centre of
+// its volume (solids) or area (sheets); of low order, by the same rule as the whole-body check, so the
+// centre is the one the fixed-order rule gives; else by the adaptive rule, closer still.
+struct CutPieces {
+  double after = 0.0;
+  std::vector<gp_Pnt> centres;
+};
+
+CutPieces MeasurePieces(const TopoDS_Shape& result, const std::vector<TopoDS_Shape>& pieces, bool solid) {
+  CutPieces out;
+  const bool low = LowOrderShape(result);
+  int uses = 0;
+  for (const TopoDS_Shape& piece : pieces) {
+    const GProp_GProps p = CutProperties(piece, solid, low);
+    out.after += std::abs(p.Mass());
+    out.centres.push_back(p.CentreOfMass());
+    uses += FaceUses(piece);
+  }
+  if (uses != FaceUses(result)) out.after = CutAmount(result, solid);
+  return out;
 }
 
 // True when the point lies on the surface within tol.
@@ -305,16 +333,17 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
           solid ? ResultPieces(split.Shape(), solid) : SheetPieces(split.Shape(), *rec, on_tol);
       if (pieces.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "the cut left nothing");
       // Cutting must keep the whole body.
-      const double before = CutAmount(map.shape, solid), after = CutAmount(split.Shape(), solid);
+      const CutPieces measured = MeasurePieces(split.Shape(), pieces, solid);
+      const double before = CutAmount(map.shape, solid), after = measured.after;
       if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
         return Fail(fn, PK_ERROR_operation_failed, body, "the cut lost part of the body");
 
       // Sides: front pieces first, each side in the splitter's order.
       std::vector<TopoDS_Shape> front, back;
-      for (const TopoDS_Shape& p : pieces) {
-        const int side = SideOf(*rec, CentreOf(p, solid));
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const int side = SideOf(*rec, measured.centres[i]);
         if (side == 0) return Fail(fn, PK_ERROR_operation_failed, body, "a piece lies on the surface");
-        (side > 0 ? front : back).push_back(p);
+        (side > 0 ? front : back).push_back(pieces[i]);
       }
       std::vector<TopoDS_Shape> kept;
       if (o.keep != PK_section_keep_back_c) kept.insert(kept.end(), front.begin(), front.end());
@@ -336,3 +365,95 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
 }
 
 }  // extern "C"
+
+namespace kivu::pk {
+
+PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_t second, double tolerance,
+                                       PK_BODY_t* quarter, bool* decided) {
+  using namespace ops;
+  static const char* fn = "SectionBehindTwoPlanes";
+  if (quarter) *quarter = PK_ENTITY_null;
+  if (decided) *decided = false;
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, body, &err, 1);
+    if (!b) return err;
+    const std::shared_ptr<const geom::Surface> rec1 = SurfaceArg(fn, first, &err, 2);
+    if (!rec1) return err;
+    const std::shared_ptr<const geom::Surface> rec2 = SurfaceArg(fn, second, &err, 3);
+    if (!rec2) return err;
+    if (!quarter || !decided) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 5);
+    if (!(std::isfinite(tolerance) && tolerance >= 0.0))
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "bad tolerance", 4);
+    // Solids alone: the pieces of a cut sheet are told apart by the cut edges of one surface.
+    if (b->body_type != store::BodyType::Solid || b->faces.empty()) return PK_ERROR_no_errors;
+    const geom::OcctSurfaceCache& oc1 = geom::OcctSurface(*rec1);
+    const geom::OcctSurfaceCache& oc2 = geom::OcctSurface(*rec2);
+    if (oc1.surface.IsNull() || oc2.surface.IsNull()) return PK_ERROR_no_errors;
+
+    store::Session& s = store::TheSession();
+    PK_ENTITY_t copy = PK_ENTITY_null;
+    if (PK_ERROR_code_t e = PK_ENTITY_copy(body, &copy)) return e;
+    // Nothing decided: the copy goes, and the caller cuts twice.
+    auto undecided = [&]() -> PK_ERROR_code_t {
+      PK_ENTITY_delete(1, &copy);
+      return PK_ERROR_no_errors;
+    };
+    try {
+      // The copy's shape cut by both planes, as the section cuts by one (the same tolerance and budget).
+      bridge::ShapeMap map;
+      bridge::Status st = bridge::BodyToShape(s, copy, map);
+      if (!st.ok()) return undecided();
+      Bnd_Box box;
+      BRepBndLib::Add(map.shape, box);
+      const TopoDS_Face cutter1 = CuttingFace(oc1.surface, box), cutter2 = CuttingFace(oc2.surface, box);
+      if (cutter1.IsNull() || cutter2.IsNull()) return undecided();
+      auto splitter = std::make_shared<BRepAlgoAPI_Splitter>();
+      BRepAlgoAPI_Splitter& split = *splitter;
+      TopTools_ListOfShape args, tools;
+      args.Append(map.shape);
+      tools.Append(cutter1);
+      tools.Append(cutter2);
+      split.SetArguments(args);
+      split.SetTools(tools);
+      split.SetFuzzyValue(tolerance > ops::Precision() ? tolerance : 0.0);
+      split.SetRunParallel(false);
+      OperationBudget budget("section");
+      BuildGuarded(budget, "section", splitter);
+      if (budget.Fired() || !split.IsDone() || split.HasErrors()) return undecided();
+      Handle(BRepTools_History) history = split.History();
+      const std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), true);
+      const CutPieces measured = MeasurePieces(split.Shape(), pieces, true);
+      const double before = CutAmount(map.shape, true);
+      if (pieces.empty() || std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300))
+        return undecided();
+      // Behind both planes, and behind the first alone: one of each, joined through a face on the second
+      // plane, is the half behind the first plane in one piece and its part behind the second.
+      std::vector<size_t> both, firstOnly;
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const int side1 = SideOf(*rec1, measured.centres[i]), side2 = SideOf(*rec2, measured.centres[i]);
+        if (side1 == 0 || side2 == 0) return undecided();
+        if (side1 < 0) (side2 < 0 ? both : firstOnly).push_back(i);
+      }
+      if (both.size() != 1 || firstOnly.size() != 1) return undecided();
+      TopTools_IndexedMapOfShape faces;
+      TopExp::MapShapes(pieces[both[0]], TopAbs_FACE, faces);
+      bool joined = false;
+      for (TopExp_Explorer ex(pieces[firstOnly[0]], TopAbs_FACE); ex.More() && !joined; ex.Next())
+        joined = faces.Contains(ex.Current());
+      if (!joined) return undecided();
+      // The copy becomes that piece (its faces' attributes follow the cut as in the section).
+      std::vector<store::Tag> bodies;
+      st = WritePieces(s, copy, map, history.get(), {pieces[both[0]]}, 0, {}, bodies);
+      if (!st.ok() || bodies.size() != 1) return undecided();
+      *quarter = bodies[0];
+      *decided = true;
+      return PK_ERROR_no_errors;
+    } catch (const Standard_Failure&) {
+      return undecided();
+    }
+  });
+}
+
+}  // namespace kivu::pk

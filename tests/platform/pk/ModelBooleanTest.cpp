@@ -820,34 +820,30 @@ PK_PLANE_t PlaneThroughOrigin(double nx, double ny, double nz) {
   return plane;
 }
 
-// Turned bodies cut into halves through their axis and one half into quarters, as groove recognition
-// cuts them: rings, a grooved shaft, a bored bushing with a rounded shoulder and a cross-drilled hub,
-// small and large, analytic and as B-surface copies, by planes at several angles to the surfaces' seams
-// (across them, through them, beside them). Each cut keeps the whole body, and each piece holds its
-// share of it and is sound, in the store and as the OCCT shape made of it again: the half holding the
-// seams has faces that run across the end of their surfaces' ranges.
-TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
+// Turned bodies about z: rings, a grooved shaft, a bored bushing with a rounded shoulder and a
+// cross-drilled hub, scaled, analytic or as B-surface copies.
+struct TurnedBody {
+  const char* name;
+  std::function<PK_BODY_t(double scale, bool nurbs)> make;
+  // OCCT measures the pieces of faces bounded by a cross hole's intersections to parts in 1e7.
+  double rel = 1e-9;
+  bool turned = true;  // the same about every plane through the axis (the hub only about x and y)
+};
+
+std::vector<TurnedBody> TurnedBodies() {
   using occttest::RevolvedCorner;
-  const double pi = 3.14159265358979323846;
-  struct Case {
-    const char* name;
-    std::function<PK_BODY_t(double scale, bool nurbs)> make;
-    // OCCT measures the pieces of faces bounded by a cross hole's intersections to parts in 1e7.
-    double rel = 1e-9;
-    bool turned = true;  // the same about every plane through the axis (the hub only about x and y)
-  };
-  const auto revolved = [&](std::vector<RevolvedCorner> profile, double scale, bool nurbs) {
+  const auto revolved = [](std::vector<RevolvedCorner> profile, double scale, bool nurbs) {
     for (RevolvedCorner& c : profile) c.r *= scale, c.z *= scale, c.midR *= scale, c.midZ *= scale;
-    return occttest::RevolvedProfileSolid(profile, 2 * pi, nurbs);
+    return occttest::RevolvedProfileSolid(profile, 2 * 3.14159265358979323846, nurbs);
   };
-  const Case cases[] = {
-      {"ring", [&](double k, bool n) { return revolved({{4, 0}, {6, 0}, {6, 3}, {4, 3}}, k, n); }},
+  return {
+      {"ring", [=](double k, bool n) { return revolved({{4, 0}, {6, 0}, {6, 3}, {4, 3}}, k, n); }},
       {"grooved shaft",
-       [&](double k, bool n) {
+       [=](double k, bool n) {
          return revolved({{0, 0}, {5, 0}, {5, 4}, {4, 4}, {4, 5}, {5, 5}, {5, 10}, {0, 10}}, k, n);
        }},
       {"bored bushing",
-       [&](double k, bool n) {
+       [=](double k, bool n) {
          return revolved({{3, 0}, {6, 0}, {6, 7}, {5, 8, true, 5.70710678118654752, 7.70710678118654752}, {3, 8}}, k, n);
        }},
       {"cross-drilled hub",
@@ -859,6 +855,18 @@ TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
        },
        1e-6, false},
   };
+}
+
+// Turned bodies cut into halves through their axis and one half into quarters, as groove recognition
+// cuts them: rings, a grooved shaft, a bored bushing with a rounded shoulder and a cross-drilled hub,
+// small and large, analytic and as B-surface copies, by planes at several angles to the surfaces' seams
+// (across them, through them, beside them). Each cut keeps the whole body, and each piece holds its
+// share of it and is sound, in the store and as the OCCT shape made of it again: the half holding the
+// seams has faces that run across the end of their surfaces' ranges.
+TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
+  const double pi = 3.14159265358979323846;
+  using Case = TurnedBody;
+  const std::vector<Case> cases = TurnedBodies();
   // The store's check of a piece and OCCT's of the shape converted from it.
   const auto faults = [](PK_BODY_t b) {
     std::string out = bridgetest::BodyFaults(store::TheSession(), b);
@@ -913,6 +921,121 @@ TEST(ModelBoolean, TurnedBodiesCutThroughTheirAxisKeepTheirVolume) {
           }
           PK_section_r_f(&quarters);
         }
+}
+
+// The centre of a body's volume.
+PK_VECTOR_t Centre(PK_BODY_t body) {
+  double amount = 0, mass = 0, periphery = 0, inertia[9];
+  PK_VECTOR_t c{};
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99999, &o, &amount, &mass, &c, inertia, &periphery), 0);
+  return c;
+}
+
+size_t EdgeCount(PK_BODY_t body) {
+  int n = 0;
+  PK_EDGE_t* e = nullptr;
+  EXPECT_EQ(PK_BODY_ask_edges(body, &n, &e), 0);
+  return storetest::Take(n, e).size();
+}
+
+// One cut of a turned body by two planes through its axis gives the quarter that cutting by the first
+// plane and then the half behind it by the second gives: the same volume, centre, faces and edges, a
+// sound body, and the body itself unchanged; on the turned bodies of the cut test, at angles across and
+// along the seams, small and large, analytic and B-surface.
+TEST(ModelBoolean, OneCutByTwoPlanesGivesTheQuarterOfTwoCuts) {
+  const double pi = 3.14159265358979323846;
+  for (const TurnedBody& c : TurnedBodies())
+    for (const double angle : {0.0, 0.7, 0.5 * pi})
+      for (double scale : {0.001, 1.0, 100.0})
+        for (bool nurbs : {false, true}) {
+          if (nurbs && scale < 0.01) continue;  // (cut into stray pieces at the fixed tolerance, as above)
+          if (!c.turned && angle != 0.0 && angle != 0.5 * pi) continue;
+          SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale) + (nurbs ? ", B-surfaces" : "") +
+                       ", cut at " + std::to_string(angle));
+          FreshSession();
+          const PK_BODY_t body = c.make(scale, nurbs);
+          ASSERT_NE(body, 0);
+          const double whole = Volume(body);
+          const size_t faces = Faces(body).size();
+          const double tol = (nurbs ? 1e-6 : c.rel) * whole;
+          const double nx = std::cos(angle), ny = std::sin(angle);
+          PK_BODY_t quarter = 0;
+          bool decided = false;
+          const PK_PLANE_t first = PlaneThroughOrigin(nx, ny, 0), second = PlaneThroughOrigin(-ny, nx, 0);
+          ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided), 0);
+          ASSERT_TRUE(decided);
+          ASSERT_NE(quarter, body);
+          EXPECT_NEAR(Volume(body), whole, tol);
+          EXPECT_EQ(Faces(body).size(), faces);
+          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), quarter), "");
+          // Two cuts of a copy, as before.
+          PK_BODY_t copy = 0;
+          ASSERT_EQ(PK_ENTITY_copy(body, &copy), 0);
+          PK_section_r_t halves{}, quarters{};
+          ASSERT_EQ(PK_BODY_section_with_surf(copy, first, nullptr, &halves), 0);
+          ASSERT_EQ(halves.n_back_bodies, 1);
+          ASSERT_EQ(PK_BODY_section_with_surf(halves.back_bodies[0], second, nullptr, &quarters), 0);
+          ASSERT_EQ(quarters.n_back_bodies, 1);
+          const PK_BODY_t twice = quarters.back_bodies[0];
+          EXPECT_NEAR(Volume(quarter), Volume(twice), tol);
+          EXPECT_NEAR(Volume(quarter), whole / 4, tol);
+          const PK_VECTOR_t a = Centre(quarter), b = Centre(twice);
+          for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.coord[i], b.coord[i], 1e-6 * scale) << "centre " << i;
+          EXPECT_EQ(Faces(quarter).size(), Faces(twice).size());
+          EXPECT_EQ(EdgeCount(quarter), EdgeCount(twice));
+          PK_section_r_f(&halves);
+          PK_section_r_f(&quarters);
+        }
+}
+
+// Where one cut cannot answer both, nothing is made and the body stays: a U whose half behind the
+// first plane is two posts (the pieces behind both planes and behind the first alone share no face),
+// a block wholly behind the second plane, a sheet.
+TEST(ModelBoolean, OneCutByTwoPlanesLeavesWhatItCannotAnswer) {
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t()> make;
+  };
+  const Case cases[] = {
+      {"U of two posts",
+       [] {
+         PK_BODY_t u = Box(-1, -3, -2, 1, -1, 2);
+         const PK_BODY_t post = Box(-1, 1, -2, 1, 3, 2), bridge = Box(-1, -3, 1, 1, 3, 2);
+         int n = 0;
+         PK_BODY_t* out = nullptr;
+         EXPECT_EQ(PK_BODY_unite_bodies(u, 1, &bridge, &n, &out), 0);
+         PK_MEMORY_free(out);
+         EXPECT_EQ(PK_BODY_unite_bodies(u, 1, &post, &n, &out), 0);
+         EXPECT_EQ(n, 1);
+         PK_MEMORY_free(out);
+         return u;
+       }},
+      {"block behind the second plane", [] { return Box(-1, 1, -2, 1, 3, 2); }},
+      {"sheet", [] { return storetest::MakeSheetWithPoint().body; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    const PK_BODY_t body = c.make();
+    ASSERT_NE(body, 0);
+    const double whole = Volume(body);
+    const size_t faces = Faces(body).size();
+    const PK_PLANE_t first = PlaneThroughOrigin(0, 0, 1), second = PlaneThroughOrigin(0, -1, 0);
+    int parts = 0;
+    ASSERT_EQ(PK_SESSION_ask_parts(&parts, nullptr), 0);
+    PK_BODY_t quarter = 0;
+    bool decided = true;
+    ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided), 0);
+    EXPECT_FALSE(decided);
+    EXPECT_EQ(quarter, 0);
+    int after = 0;
+    ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), 0);
+    EXPECT_EQ(after, parts);
+    EXPECT_NEAR(Volume(body), whole, 1e-9 * std::max(whole, 1.0));
+    EXPECT_EQ(Faces(body).size(), faces);
+  }
 }
 
 // A one-face sheet on a torus or a sphere, cut by a plane through its axis, falls into a piece on each

@@ -384,21 +384,31 @@ MILResult<int> MDLBody::Intersect(MDLBody tool, AqvLinkList<int>& results) {
     return r;
 }
 
-MILResult<int> MDLBody::Section(const QVPosition& point, const QVVector& normal, AqvLinkList<int>& front,
-                                AqvLinkList<int>& back) {
-    MILResult<int> result;
-    MDL_REQUIRE_ENTITY(GetTag(), result);
-    if (normal.len() < QV_RESNOR) return result;
+namespace {
+
+// The frame of a section plane through the point with the normal; false for a normal of no length.
+bool SectionPlaneFrame(const QVPosition& point, const QVVector& normal, PK_PLANE_sf_t& frame) {
+    if (normal.len() < QV_RESNOR) return false;
     PK_VECTOR_t zero;
     zero.coord[0] = zero.coord[1] = zero.coord[2] = 0.0;
     PK_VECTOR_t reference;
     if (PK_VECTOR_perpendicular(MDLToVector(normal), zero, &reference) != PK_ERROR_no_errors ||
         MDLToQVVector(reference).len() < QV_RESNOR)
-        return result;
-    PK_PLANE_sf_t frame;
+        return false;
     frame.basis_set.location = MDLToVector(point);
     frame.basis_set.axis = MDLToVector(normal);
     frame.basis_set.ref_direction = reference;
+    return true;
+}
+
+}  // namespace
+
+MILResult<int> MDLBody::Section(const QVPosition& point, const QVVector& normal, AqvLinkList<int>& front,
+                                AqvLinkList<int>& back) {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_PLANE_sf_t frame;
+    if (!SectionPlaneFrame(point, normal, frame)) return result;
     PK_PLANE_t plane = PK_ENTITY_null;
     MDL_KERNEL(PK_PLANE_create(&frame, &plane), result, "PS API Failure: [ PK_PLANE_create in MDLBody::Section() ]");
     MDLBody copy = Copy().GetValue();
@@ -423,6 +433,33 @@ MILResult<int> MDLBody::Section(const QVPosition& point, const QVVector& normal,
     for (int i = 0; i < pieces.n_back_bodies; ++i) back.PushUnique(pieces.back_bodies[i]);
     PK_section_r_f(&pieces);
     result.SetValue(1);
+    return result;
+}
+
+MILResult<int> MDLBody::SectionBehindTwoPlanes(const QVPosition& point, const QVVector& first,
+                                               const QVVector& second, int& quarter) {
+    MILResult<int> result;
+    result.SetValue(0);
+    quarter = 0;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_PLANE_sf_t frames[2];
+    if (!SectionPlaneFrame(point, first, frames[0]) || !SectionPlaneFrame(point, second, frames[1])) return result;
+    PK_PLANE_t planes[2] = {PK_ENTITY_null, PK_ENTITY_null};
+    if (PK_PLANE_create(&frames[0], &planes[0]) != PK_ERROR_no_errors ||
+        PK_PLANE_create(&frames[1], &planes[1]) != PK_ERROR_no_errors) {
+        for (PK_PLANE_t plane : planes)
+            if (plane != PK_ENTITY_null) PK_ENTITY_delete(1, &plane);
+        return result;
+    }
+    PK_BODY_t piece = PK_ENTITY_null;
+    bool decided = false;
+    const PK_ERROR_code_t cut =
+        kivu::pk::SectionBehindTwoPlanes(GetTag(), planes[0], planes[1], 1e-5, &piece, &decided);
+    PK_ENTITY_delete(2, planes);
+    if (cut == PK_ERROR_no_errors && decided && piece != PK_ENTITY_null) {
+        quarter = piece;
+        result.SetValue(1);
+    }
     return result;
 }
 

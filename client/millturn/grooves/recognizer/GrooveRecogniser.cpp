@@ -164,8 +164,15 @@ int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
 }
 
 int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out) {
-    // The half z <= 0, then of it the quarter y >= 0.
+    // The half z <= 0, then of it the quarter y >= 0: in one cut by both planes where that answers
+    // both cuts (a turned body, whose half is one piece), else one cut after the other.
     const QVPosition o(0.0, 0.0, 0.0);
+    int quarter = 0;
+    const QVVector first(0.0, 0.0, 1.0), second(0.0, -1.0, 0.0);
+    if (body.SectionBehindTwoPlanes(o, first, second, quarter).GetValue() == 1) {
+        out = QVBody(quarter);
+        return 1;
+    }
     QVTagList front, back;
     if (!body.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
         DeleteBodies(front);
