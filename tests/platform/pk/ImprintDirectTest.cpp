@@ -2617,5 +2617,80 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
 }
 
+
+// Two outlines sharing a stretch between two points that one draws straight (or as an arc) and the
+// other as an arc bulging a little off it: a rectangle below the chord and a region above the arc,
+// which bulges up into the region or down into the rectangle; and two arcs over one chord. The
+// splitter makes the two one edge, the first given, when their middles stand up to about 6.4e-7
+// apart (tolerances 1e-7), far beyond the doubtful band, and keeps the sliver between them a face
+// of its own from about 6.5e-7. Up to 7.5e-7 apart they go to the splitter (within twice the
+// tolerance for how they leave their shared ends); farther they are split in the plane. On parts
+// of two sizes, the arc given before the chord and after it, and on a B-surface sheet (all to the
+// splitter); the faces are the splitter's.
+TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  // The arc from (x0, y) to (x0 + c, y) whose middle stands `sagitta` above the chord (below when
+  // negative).
+  auto arc = [](double x0, double y, double c, double sagitta) {
+    const double h = std::abs(sagitta), r = (0.25 * c * c + h * h) / (2.0 * h), half = std::asin(0.5 * c / r);
+    const bool down = sagitta < 0.0;
+    const double mid = down ? -M_PI / 2 : M_PI / 2, cy = down ? y + (r - h) : y - (r - h);
+    return CurveCase{true, {x0 + 0.5 * c, cy, 0}, {}, r, mid - half, mid + half, gp::DZ(), false};
+  };
+  struct Layout {
+    const char* name;
+    double base;  // the lower outline's top: the chord (0) or an arc of this sagitta
+    double sign;  // the upper outline's arc stands this way off the lower one's top
+    bool arc_first;
+  };
+  const std::vector<Layout> layouts = {
+      {"an arc bulging up off a line", 0.0, 1.0, false},
+      {"an arc bulging down off a line", 0.0, -1.0, false},
+      {"an arc bulging up off a line, given first", 0.0, 1.0, true},
+      {"an arc bulging up off an arc", 2e-5, 1.0, false},
+  };
+  // The outlines on a square of side `s`, the chord `c` long.
+  const auto curves = [&](const Layout& l, double s, double c, double d) {
+    const double x0 = 0.3 * s, x1 = x0 + c, y = 0.5 * s, h = 0.2 * s;
+    const CurveCase top = l.base > 0.0 ? arc(x0, y, c, l.base) : line(x0, y, x1, y);
+    const CurveCase bulge = arc(x0, y, c, l.base + l.sign * d);
+    std::vector<CurveCase> out;
+    if (l.arc_first) out.push_back(bulge);
+    for (const CurveCase& k : {top, line(x1, y, x1, y - h), line(x1, y - h, x0, y - h), line(x0, y - h, x0, y)})
+      out.push_back(k);
+    if (!l.arc_first) out.push_back(bulge);
+    for (const CurveCase& k : {line(x1, y, x1, y + h), line(x1, y + h, x0, y + h), line(x0, y + h, x0, y)})
+      out.push_back(k);
+    return out;
+  };
+  struct Apart {
+    double d;
+    bool planar;  // split in the plane
+  };
+  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two.
+  const std::vector<Apart> aparts = {{1.5e-7, false}, {3.95e-7, false}, {4.5e-7, false}, {6e-7, false},
+                                     {7e-7, false},   {8e-7, true},     {1e-6, true},     {3e-6, true}};
+  for (const bool nurbs : {false, true})
+    for (const auto& [size, chord] : {std::pair{0.01, 1.6e-4}, std::pair{1.0, 0.016}})
+      for (const Layout& l : layouts)
+        for (const Apart& a : aparts) {
+          auto square = [nurbs, size = size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+          char trace[200];
+          std::snprintf(trace, sizeof trace, "%s%s, side %g, apart %g", l.name, nurbs ? " on a B-surface" : "", size,
+                        a.d);
+          SCOPED_TRACE(trace);
+          const std::vector<CurveCase> c = curves(l, size, chord, a.d);
+          const SplitSheet planar = SplitInPlane(square, c, true);
+          const SplitSheet splitter = SplitInPlane(square, c, false);
+          EXPECT_EQ(planar.planar, a.planar && !nurbs);
+          EXPECT_EQ(planar.error, splitter.error);
+          EXPECT_EQ(planar.faces, splitter.faces);
+          EXPECT_EQ(planar.areas, splitter.areas);
+          EXPECT_EQ(planar.edges, splitter.edges);
+          EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+          EXPECT_EQ(planar.products, splitter.products);
+        }
+}
+
 }  // namespace
 }  // namespace kivu::pk
