@@ -11,7 +11,6 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
-#include <BRep_Tool.hxx>
 #include <TopExp_Explorer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
@@ -2619,14 +2618,13 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
 }
 
-
 // Two outlines sharing a stretch between two points that one draws straight (or as an arc) and the
 // other as an arc bulging a little off it: a rectangle below the chord and a region above the arc,
 // which bulges up into the region or down into the rectangle; and two arcs over one chord. The
 // splitter makes the two one edge, the first given, when their middles stand up to about 6.4e-7
 // apart (tolerances 1e-7), far beyond the doubtful band, and keeps the sliver between them a face
-// of its own from about 6.5e-7. Up to 7.5e-7 apart they go to the splitter (within twice the
-// tolerance for how they leave their shared ends); farther they are split in the plane. On parts
+// of its own from about 6.5e-7. Up to 7.5e-7 apart they go to the splitter (the nearest for how
+// they leave their shared ends too); farther they are split in the plane. On parts
 // of two sizes, the arc given before the chord and after it, and on a B-surface sheet (all to the
 // splitter); the faces are the splitter's.
 TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplittersFaces) {
