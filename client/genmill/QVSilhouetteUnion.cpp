@@ -147,10 +147,14 @@ void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
         for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
         if (!set.m_silhouette.UniteAllowingPieces(tools)) {
             // A union that fails leaves the silhouette and the sheets as they were: the sheets are
-            // united one by one, and one that will not unite is left out.
+            // united one by one, and one that will not unite is left out. A single sheet would
+            // only be united again as it was, and fail again: it is left out at once.
             for (int i = 0; i < pending.GetCount(); ++i) {
                 QVBody sheet(pending[i]);
-                UniteOneIntoSilhouette(set.m_silhouette, sheet);
+                if (pending.GetCount() == 1)
+                    DeleteIfSet(sheet);
+                else
+                    UniteOneIntoSilhouette(set.m_silhouette, sheet);
             }
         }
     }
@@ -305,7 +309,9 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         if (UniteOneIntoSilhouette(set.m_silhouette, part)) continue;
         // The piece would not unite: the whole projected sheet is united straight into the
         // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
-        // behind.
+        // behind. Where the piece was the whole projected sheet, that union was the one that failed
+        // (a union that fails leaves the silhouette as it was): it is not made again.
+        if (!subtracted) continue;
         QVBody whole = projected.Copy();
         if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
     }

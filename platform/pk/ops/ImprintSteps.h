@@ -153,8 +153,9 @@ class EdgesOnce {
 // the splitter the search.
 std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vector<TopoDS_Edge>& lying);
 
-// `edges` with each line segment or arc that is one (SameLineOrArc) with an edge before it left out;
-// every other edge kept, in their order. Outlines of neighbouring faces share the edges between them.
+// `edges` with each line segment or arc that is one (SameLineOrArc) with an edge before it left out,
+// and each B-curve edge that is the same curve over the same range as one before it; every other
+// edge kept, in their order. Outlines of neighbouring faces share the edges between them.
 std::vector<TopoDS_Edge> WithoutRepeats(const std::vector<TopoDS_Edge>& edges);
 
 // `lying` (tool edges lying in the target's faces) without the lines that run wholly along a row of

@@ -11,6 +11,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Precision.hxx>
 #include <TopExp.hxx>
 #include <gp_Circ.hxx>
@@ -51,6 +52,41 @@ bool SameLineOrArc(const LineOrArc& x, const LineOrArc& y) {
   return x.c.Location().Distance(y.c.Location()) < tol && std::fabs(x.c.Radius() - y.c.Radius()) < tol &&
          x.c.Axis().Direction().IsParallel(y.c.Axis().Direction(), Precision::Angular()) &&
          x.middle.Distance(y.middle) < tol;
+}
+
+// The edge's B-curve, its range and its start when it is a B-curve without a location of its own;
+// false for any other edge.
+struct BCurveRun {
+  opencascade::handle<Geom_BSplineCurve> curve;
+  double first = 0.0, last = 0.0;
+  gp_Pnt a;
+};
+bool AsBCurve(const TopoDS_Edge& e, BCurveRun& r) {
+  if (BRep_Tool::Degenerated(e)) return false;
+  TopLoc_Location loc;
+  const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(e, loc, r.first, r.last);
+  r.curve = opencascade::handle<Geom_BSplineCurve>::DownCast(curve);
+  if (r.curve.IsNull() || !loc.IsIdentity()) return false;
+  r.a = r.curve->Value(r.first);
+  return true;
+}
+
+// Whether two B-curve edges are one and the same curve over the same range: the same degree, knots,
+// multiplicities, weights and poles, read exactly (outlines of neighbouring faces carry the projection
+// of the edge between them twice, made alike), and the same tolerance. The splitter makes the two one
+// edge, the first given, its tolerance grown by a part in 1e9 at most.
+bool SameBCurve(const BCurveRun& x, const BCurveRun& y, double tx, double ty) {
+  const Geom_BSplineCurve &a = *x.curve, &b = *y.curve;
+  if (tx != ty || x.first != y.first || x.last != y.last || a.Degree() != b.Degree() || a.NbPoles() != b.NbPoles() ||
+      a.NbKnots() != b.NbKnots() || a.IsRational() != b.IsRational() || a.IsPeriodic() != b.IsPeriodic())
+    return false;
+  for (int i = 1; i <= a.NbKnots(); ++i)
+    if (a.Knot(i) != b.Knot(i) || a.Multiplicity(i) != b.Multiplicity(i)) return false;
+  for (int i = 1; i <= a.NbPoles(); ++i) {
+    const gp_Pnt &p = a.Pole(i), &q = b.Pole(i);
+    if (p.X() != q.X() || p.Y() != q.Y() || p.Z() != q.Z() || a.Weight(i) != b.Weight(i)) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -94,17 +130,29 @@ std::vector<TopoDS_Edge> WithoutPresentEdges(EdgesOnce& target, const std::vecto
   return out;
 }
 
-// `edges` with each line segment or arc that is one (SameLineOrArc) with an edge before it left out;
+// `edges` with each line segment or arc that is one (SameLineOrArc) with an edge before it left out,
+// and each B-curve edge that is the same curve over the same range as one before it (SameBCurve);
 // every other edge kept, in their order. Outlines of neighbouring faces share the edges between them.
 std::vector<TopoDS_Edge> WithoutRepeats(const std::vector<TopoDS_Edge>& edges) {
   const double tol = Precision::Confusion();
   // The lines and arcs kept so far, by the lower of their ends' x: only those within the resolution
-  // of an edge's can be one with it.
+  // of an edge's can be one with it. The B-curves kept so far by their start's x: only those starting
+  // at the same point can be the same.
   std::multimap<double, LineOrArc> known;
+  std::multimap<double, std::pair<BCurveRun, double>> known_bcurves;
   std::vector<TopoDS_Edge> out;
   for (const TopoDS_Edge& e : edges) {
     LineOrArc p;
     if (!AsLineOrArc(e, p)) {
+      BCurveRun r;
+      if (AsBCurve(e, r)) {
+        const double t = BRep_Tool::Tolerance(e);
+        bool repeat = false;
+        for (auto [it, end] = known_bcurves.equal_range(r.a.X()); it != end && !repeat; ++it)
+          repeat = SameBCurve(r, it->second.first, t, it->second.second);
+        if (repeat) continue;
+        known_bcurves.emplace(r.a.X(), std::pair{r, t});
+      }
       out.push_back(e);
       continue;
     }

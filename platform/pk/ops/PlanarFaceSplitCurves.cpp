@@ -789,7 +789,8 @@ bool Split::RunsAlong(const Piece& p, const Piece& q) const {
 
 // Among the pieces of `list` (pieces between the same two vertices), those lying on one another are
 // one piece, the first of them; false where two face edges lie on one another or pieces come near one
-// another without lying on one another.
+// another without lying on one another (within the band in which the splitter joins edges between
+// the same vertices, kSameEndsBand).
 bool Split::MergeLyingTogether(std::vector<int>& list) {
     for (size_t a = 0; a < list.size(); ++a) {
         Piece& p = pieces_[list[a]];
@@ -809,7 +810,7 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
                 if (curves_[p.curve].target && curves_[q.curve].target)
                     return Refuse("two face edges on one another");
                 q.same = list[a];
-            } else if (d <= near_) {
+            } else if (d <= std::max(near_, kSameEndsBand * (2.0 * tol_ + kConfusion))) {
                 return Refuse("pieces near one another");
             }
         }

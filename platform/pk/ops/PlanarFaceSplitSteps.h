@@ -87,6 +87,13 @@ constexpr double kClearSine = 0.1;
 constexpr double kSkippedNearShared = 10.0;
 // Of that radius only this share is counted on, for the rounding of the points' tolerances.
 constexpr double kSkippedShare = 0.9;
+// Two edges between the same two vertices the splitter makes one edge (the first given, its tolerance
+// grown to hold the other) far beyond the doubtful band: a line and a shallow arc of tolerance 1e-7
+// whose middles stand up to 6.4e-7 apart are joined, 6.5e-7 apart kept apart, on parts of every size.
+// Pieces between the same two vertices within this many times the sum of twice the largest
+// tolerance and the confusion distance of one another (7.5e-7 at the smallest tolerance) and not on
+// one another by the rules above are the splitter's to judge.
+constexpr double kSameEndsBand = 2.5;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length

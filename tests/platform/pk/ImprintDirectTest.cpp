@@ -11,6 +11,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <TopExp_Explorer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
@@ -2615,6 +2616,210 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *other_history), "");
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *crossed_history), "");
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
+}
+
+// Two outlines sharing a stretch between two points that one draws straight (or as an arc) and the
+// other as an arc bulging a little off it: a rectangle below the chord and a region above the arc,
+// which bulges up into the region or down into the rectangle; and two arcs over one chord. The
+// splitter makes the two one edge, the first given, when their middles stand up to about 6.4e-7
+// apart (tolerances 1e-7), far beyond the doubtful band, and keeps the sliver between them a face
+// of its own from about 6.5e-7. Up to 7.5e-7 apart they go to the splitter (the nearest for how
+// they leave their shared ends too); farther they are split in the plane. On parts
+// of two sizes, the arc given before the chord and after it, and on a B-surface sheet (all to the
+// splitter); the faces are the splitter's.
+TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  // The arc from (x0, y) to (x0 + c, y) whose middle stands `sagitta` above the chord (below when
+  // negative).
+  auto arc = [](double x0, double y, double c, double sagitta) {
+    const double h = std::abs(sagitta), r = (0.25 * c * c + h * h) / (2.0 * h), half = std::asin(0.5 * c / r);
+    const bool down = sagitta < 0.0;
+    const double mid = down ? -M_PI / 2 : M_PI / 2, cy = down ? y + (r - h) : y - (r - h);
+    return CurveCase{true, {x0 + 0.5 * c, cy, 0}, {}, r, mid - half, mid + half, gp::DZ(), false};
+  };
+  struct Layout {
+    const char* name;
+    double base;  // the lower outline's top: the chord (0) or an arc of this sagitta
+    double sign;  // the upper outline's arc stands this way off the lower one's top
+    bool arc_first;
+  };
+  const std::vector<Layout> layouts = {
+      {"an arc bulging up off a line", 0.0, 1.0, false},
+      {"an arc bulging down off a line", 0.0, -1.0, false},
+      {"an arc bulging up off a line, given first", 0.0, 1.0, true},
+      {"an arc bulging up off an arc", 2e-5, 1.0, false},
+  };
+  // The outlines on a square of side `s`, the chord `c` long.
+  const auto curves = [&](const Layout& l, double s, double c, double d) {
+    const double x0 = 0.3 * s, x1 = x0 + c, y = 0.5 * s, h = 0.2 * s;
+    const CurveCase top = l.base > 0.0 ? arc(x0, y, c, l.base) : line(x0, y, x1, y);
+    const CurveCase bulge = arc(x0, y, c, l.base + l.sign * d);
+    std::vector<CurveCase> out;
+    if (l.arc_first) out.push_back(bulge);
+    for (const CurveCase& k : {top, line(x1, y, x1, y - h), line(x1, y - h, x0, y - h), line(x0, y - h, x0, y)})
+      out.push_back(k);
+    if (!l.arc_first) out.push_back(bulge);
+    for (const CurveCase& k : {line(x1, y, x1, y + h), line(x1, y + h, x0, y + h), line(x0, y + h, x0, y)})
+      out.push_back(k);
+    return out;
+  };
+  struct Apart {
+    double d;
+    bool planar;  // split in the plane
+  };
+  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two.
+  const std::vector<Apart> aparts = {{1.5e-7, false}, {3.95e-7, false}, {4.5e-7, false}, {6e-7, false},
+                                     {7e-7, false},   {8e-7, true},     {1e-6, true},     {3e-6, true}};
+  for (const bool nurbs : {false, true})
+    for (const auto& [size, chord] : {std::pair{0.01, 1.6e-4}, std::pair{1.0, 0.016}})
+      for (const Layout& l : layouts)
+        for (const Apart& a : aparts) {
+          auto square = [nurbs, size = size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+          char trace[200];
+          std::snprintf(trace, sizeof trace, "%s%s, side %g, apart %g", l.name, nurbs ? " on a B-surface" : "", size,
+                        a.d);
+          SCOPED_TRACE(trace);
+          const std::vector<CurveCase> c = curves(l, size, chord, a.d);
+          const SplitSheet planar = SplitInPlane(square, c, true);
+          const SplitSheet splitter = SplitInPlane(square, c, false);
+          EXPECT_EQ(planar.planar, a.planar && !nurbs);
+          EXPECT_EQ(planar.error, splitter.error);
+          EXPECT_EQ(planar.faces, splitter.faces);
+          EXPECT_EQ(planar.areas, splitter.areas);
+          EXPECT_EQ(planar.edges, splitter.edges);
+          EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+          EXPECT_EQ(planar.products, splitter.products);
+        }
+}
+
+
+// A split sheet's faces' areas (sorted), its edges and their length, for the test below to hold the
+// imprint to the splitter's.
+struct SplitCounts {
+  std::string areas;
+  int faces = 0, edges = 0;
+  double length = 0.0;
+};
+SplitCounts CountsOf(const TopoDS_Shape& shape) {
+  SplitCounts c;
+  std::vector<double> areas;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(ex.Current(), g);
+    areas.push_back(g.Mass());
+  }
+  std::sort(areas.begin(), areas.end());
+  for (double a : areas) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g ", a);
+    c.areas += buf;
+  }
+  c.faces = static_cast<int>(areas.size());
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  c.edges = edges.Extent();
+  for (int k = 1; k <= edges.Extent(); ++k) {
+    GProp_GProps g;
+    BRepGProp::LinearProperties(edges(k), g);
+    c.length += g.Mass();
+  }
+  return c;
+}
+
+// The cubic B-curve of the poles as MakeCurve makes it (clamped, uniform knots) over [0, 1].
+TopoDS_Edge BCurveEdge(const std::vector<gp_Pnt>& poles) {
+  const int n = static_cast<int>(poles.size()), n_knots = n - 2;
+  TColgp_Array1OfPnt p(1, n);
+  for (int i = 0; i < n; ++i) p(i + 1) = poles[static_cast<size_t>(i)];
+  TColStd_Array1OfReal knots(1, n_knots);
+  TColStd_Array1OfInteger mults(1, n_knots);
+  for (int k = 0; k < n_knots; ++k) {
+    knots(k + 1) = static_cast<double>(k) / (n_knots - 1);
+    mults(k + 1) = k == 0 || k + 1 == n_knots ? 4 : 1;
+  }
+  return BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(p, knots, mults, 3)).Edge();
+}
+
+// Two outlines sharing a B-curve between them, each outline carrying it as a curve of its own (as
+// the projections of two neighbouring faces carry the edge between them): a region below the curve
+// and one above it, imprinted in one go on a square. A curve given twice alike is imprinted once; the
+// sheet is the one OCCT's splitter makes of every curve given, the copy too (faces, areas, edges,
+// length). So it is for a copy run the other way, a copy with a pole a little off, and
+// another curve between the same points (all imprinted as given), on squares of three sizes, the
+// plane split on and off.
+TEST(ImprintPlanar, BCurvesGivenTwiceGiveTheSplittersSheet) {
+  for (const double s : {0.01, 1.0, 100.0}) {
+    const double x0 = 0.3 * s, x1 = 0.7 * s, y = 0.5 * s, h = 0.2 * s;
+    const std::vector<gp_Pnt> bulge = {{x0, y, 0}, {0.4 * s, 0.55 * s, 0}, {0.5 * s, 0.58 * s, 0}, {0.6 * s, 0.52 * s, 0}, {x1, y, 0}};
+    std::vector<gp_Pnt> reversed(bulge.rbegin(), bulge.rend()), moved = bulge, other = bulge;
+    moved[2].SetY(moved[2].Y() + 1e-9 * s);
+    other[2].SetY(other[2].Y() + 0.03 * s);
+    struct Copy {
+      const char* name;
+      std::vector<gp_Pnt> poles;
+    };
+    const std::vector<Copy> copies = {
+        {"the same curve", bulge}, {"run the other way", reversed}, {"a pole a little off", moved}, {"another curve", other}};
+    for (const Copy& copy : copies)
+      for (const bool planar : {false, true}) {
+          char trace[160];
+          std::snprintf(trace, sizeof trace, "%s, side %g, plane split %s", copy.name, s, planar ? "on" : "off");
+          SCOPED_TRACE(trace);
+          auto line = [](double a, double b, double c, double d) { return CurveCase{false, {a, b, 0}, {c, d, 0}}; };
+          CurveCase first{false, {}, {}}, second{false, {}, {}};
+          first.poles = bulge;
+          second.poles = copy.poles;
+          const std::vector<CurveCase> curves = {first,
+                                                 line(x1, y, x1, y - h),
+                                                 line(x1, y - h, x0, y - h),
+                                                 line(x0, y - h, x0, y),
+                                                 second,
+                                                 line(x1, y, x1, y + h),
+                                                 line(x1, y + h, x0, y + h),
+                                                 line(x0, y + h, x0, y)};
+          const bool was = ops::PlanarFaceSplits();
+          ops::PlanarFaceSplits() = planar;
+          const PK_BODY_t body = Sheet(Polygon(Rect(0, 0, s, s)), {}, false, false);
+          MadeCurves m = MakeCurves(curves);
+          PK_BODY_imprint_cus_normal_o_t o = NormalImprintOptions();
+          PK_TOPOL_track_r_t tracking{};
+          const PK_ERROR_code_t e = PK_BODY_imprint_cus_normal(body, static_cast<int>(m.curves.size()), m.curves.data(),
+                                                               m.intervals.data(), 0.0, &o, &tracking);
+          ops::PlanarFaceSplits() = was;
+          PK_TOPOL_track_r_f(&tracking);
+          ASSERT_EQ(e, PK_ERROR_no_errors);
+          bridge::ShapeMap map;
+          ASSERT_TRUE(bridge::BodyToShape(bridgetest::Session(), body, map).ok());
+          const SplitCounts imprinted = CountsOf(map.shape);
+          // OCCT's splitter on the same square along every curve given.
+          const PK_BODY_t fresh = Sheet(Polygon(Rect(0, 0, s, s)), {}, false, false);
+          bridge::ShapeMap target;
+          ASSERT_TRUE(bridge::BodyToShape(bridgetest::Session(), fresh, target).ok());
+          TopTools_ListOfShape args, tools;
+          args.Append(target.shape);
+          const auto add_line = [&](double a, double b, double c, double d) {
+            tools.Append(BRepBuilderAPI_MakeEdge(gp_Pnt(a, b, 0), gp_Pnt(c, d, 0)).Edge());
+          };
+          tools.Append(BCurveEdge(bulge));
+          add_line(x1, y, x1, y - h);
+          add_line(x1, y - h, x0, y - h);
+          add_line(x0, y - h, x0, y);
+          tools.Append(BCurveEdge(copy.poles));
+          add_line(x1, y, x1, y + h);
+          add_line(x1, y + h, x0, y + h);
+          add_line(x0, y + h, x0, y);
+          BRepAlgoAPI_Splitter splitter;
+          splitter.SetArguments(args);
+          splitter.SetTools(tools);
+          splitter.Build();
+          ASSERT_TRUE(splitter.IsDone());
+          const SplitCounts occt = CountsOf(splitter.Shape());
+          EXPECT_EQ(imprinted.faces, occt.faces);
+          EXPECT_EQ(imprinted.areas, occt.areas);
+          EXPECT_EQ(imprinted.edges, occt.edges);
+          EXPECT_NEAR(imprinted.length, occt.length, 1e-12 * s);
+        }
+  }
 }
 
 }  // namespace
