@@ -2,6 +2,8 @@
 // algorithm's history), swept surfaces of curves and offset surfaces.
 #include <cmath>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepBndLib.hxx>
@@ -47,25 +49,31 @@ bool SweptShapeIsValid(const TopoDS_Shape& shape, bool* cut_off) {
   }
 }
 
-TopoDS_Shape OrientSweptSolids(const TopoDS_Shape& shape) {
-  auto volume = [](const TopoDS_Shape& s) {
+TopoDS_Shape OrientSweptSolids(const TopoDS_Shape& shape, double* volume) {
+  auto measure = [](const TopoDS_Shape& s) {
     GProp_GProps props;
     BRepGProp::VolumeProperties(s, props);
     return props.Mass();
   };
-  if (shape.ShapeType() == TopAbs_SOLID) return volume(shape) < 0.0 ? shape.Reversed() : shape;
-  int solids = 0;
+  if (volume) *volume = 0.0;
+  if (shape.ShapeType() == TopAbs_SOLID) {
+    const double v = measure(shape);
+    if (volume) *volume = std::fabs(v);
+    return v < 0.0 ? shape.Reversed() : shape;
+  }
+  // Each solid measured once: its sign turns it, its size adds to the volume.
+  std::vector<std::pair<TopoDS_Shape, double>> solids;
   bool any_negative = false;
   for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
-    ++solids;
-    if (volume(ex.Current()) < 0.0) any_negative = true;
+    solids.emplace_back(ex.Current(), measure(ex.Current()));
+    any_negative = any_negative || solids.back().second < 0.0;
+    if (volume) *volume += std::fabs(solids.back().second);
   }
-  if (solids == 0 || !any_negative) return shape;
+  if (solids.empty() || !any_negative) return shape;
   BRep_Builder b;
   TopoDS_Compound c;
   b.MakeCompound(c);
-  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next())
-    b.Add(c, volume(ex.Current()) < 0.0 ? ex.Current().Reversed() : ex.Current());
+  for (const auto& [solid, v] : solids) b.Add(c, v < 0.0 ? solid.Reversed() : solid);
   return c;
 }
 
@@ -88,16 +96,15 @@ namespace {
 
 // Whether a swept result encloses no volume (a solid) or covers no area (a sheet): a sheet swept within
 // its own plane, a wire swept along its own line.
-bool Flat(const TopoDS_Shape& shape) {
+// Whether a swept shape is flat for its size: its solids' volume (`volume`, measured when they were
+// turned) or, with no solid, its area.
+bool Flat(const TopoDS_Shape& shape, double volume) {
   Bnd_Box box;
   BRepBndLib::Add(shape, box);
   if (box.IsVoid()) return true;
   const double size = std::sqrt(box.SquareExtent());
+  if (TopExp_Explorer(shape, TopAbs_SOLID).More()) return volume <= 1e-9 * size * size * size;
   GProp_GProps props;
-  if (TopExp_Explorer(shape, TopAbs_SOLID).More()) {
-    BRepGProp::VolumeProperties(shape, props);
-    return std::fabs(props.Mass()) <= 1e-9 * size * size * size;
-  }
   BRepGProp::SurfaceProperties(shape, props);
   return std::fabs(props.Mass()) <= 1e-9 * size * size;
 }
@@ -175,8 +182,9 @@ PK_ERROR_code_t Move(const char* fn, PK_BODY_t body, const Motion& m, PK_LOGICAL
     algo->Build(budget.Range());
     if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!algo->IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the sweep cannot be made");
-    result = OrientSweptSolids(algo->Shape());
-    if (Flat(result)) return Fail(fn, PK_ERROR_operation_failed, body, "the sweep would be flat");
+    double volume = 0.0;
+    result = OrientSweptSolids(algo->Shape(), &volume);
+    if (Flat(result, volume)) return Fail(fn, PK_ERROR_operation_failed, body, "the sweep would be flat");
   } catch (const Standard_Failure& f) {
     return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
   }

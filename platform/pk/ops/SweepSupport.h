@@ -59,7 +59,9 @@ bridge::Status RebuildSweptBody(store::Session& s, Tag body, const bridge::Shape
 bool SweptShapeIsValid(const TopoDS_Shape& shape, bool* cut_off = nullptr);
 
 // The shape with every solid of negative volume turned inside out (some algorithms build them so).
-TopoDS_Shape OrientSweptSolids(const TopoDS_Shape& shape);
+// With `volume`, the volume the solids enclose once turned (the sum of their measured volumes'
+// sizes; 0 when there is no solid), measured on the way.
+TopoDS_Shape OrientSweptSolids(const TopoDS_Shape& shape, double* volume = nullptr);
 
 // The kernel error of a bridge status, reported through Fail.
 PK_ERROR_code_t FailWithStatus(const char* fn, const bridge::Status& st, PK_ENTITY_t entity = 0);
