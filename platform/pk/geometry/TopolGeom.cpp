@@ -893,6 +893,56 @@ struct NearestCrossings {
 
 namespace {
 
+// The crossings of one loop with the parameter line x = const, the loop's points read with u and v
+// changing places when `swap` (the line then runs along u): offer(v, slope, sign) for each, sign +1
+// where the loop runs towards +x there. `first` is the line's parameter, `P1` its period.
+//
+// A loop that winds once round the periodic first parameter crosses every such line an odd number of
+// times. Its closing point is its first point a whole period on, and the line is moved into each
+// piece's period by adding whole periods: both roundings may put a line that passes within rounding
+// of the closure (a point of the seam of a face bounded by whole circles, whose loops start a hair
+// off the seam) onto the half-open end of both the first and the last piece, so that it meets
+// neither, and the face's side would be told from its other loops alone. A winding loop met an even
+// number of times is met at its point nearest the line round the period, where the line runs through
+// the closure.
+template <class Offer>
+void LoopCrossings(const std::vector<Vec2>& loop, bool swap, double x, const ParamInfo& first, double P1,
+                   Offer&& offer) {
+  if (loop.size() < 2) return;
+  auto at = [&](size_t i) { return swap ? Vec2{loop[i].v, loop[i].u} : loop[i]; };
+  int count = 0;
+  for (size_t i = 0; i + 1 < loop.size(); ++i) {
+    const Vec2 a = at(i), b = at(i + 1);
+    // Every piece counts, however short across the line: a piece that leans by a rounding from a
+    // line of constant x (a side of a rectangle whose corners parameterise an ulp apart) holds the
+    // line through its lower end, and passing it over leaves the pieces beside it met once where
+    // the boundary crosses twice. A piece along the line meets it nowhere (CrossingOf).
+    const double d1 = b.u - a.u;
+    const double low = std::min(a.u, b.u);
+    double xx = x;
+    if (first.periodic) xx += P1 * std::ceil((low - xx) / P1);
+    double y = 0.0, slope = 0.0;
+    if (!CrossingOf(a, b, xx, y, slope)) continue;
+    offer(y, slope, d1 > 0 ? 1 : -1);
+    ++count;
+  }
+  const Vec2 front = at(0), back = at(loop.size() - 1);
+  const double turn = back.u - front.u;
+  if (!first.periodic || !(std::fabs(turn) > 0.5 * P1) || count % 2 == 1) return;
+  size_t nearest = 0;
+  double gap = kInf;
+  for (size_t i = 0; i + 1 < loop.size(); ++i) {
+    const double g = std::fabs(std::remainder(at(i).u - x, P1));
+    if (g < gap) {
+      gap = g;
+      nearest = i;
+    }
+  }
+  const Vec2 a = at(nearest), b = at(nearest + 1);
+  const double d1 = b.u - a.u;
+  offer(a.v, d1 != 0.0 ? (b.v - a.v) / d1 : 0.0, turn > 0 ? 1 : -1);
+}
+
 // Whether the point lies inside the face's loops, by the nearest crossing of its loops along the line
 // through it of constant u; with `across_v`, along the line of constant v: u and v change places,
 // which mirrors the parameter plane, so the side of the face turns over with them.
@@ -903,22 +953,12 @@ bool ContainsAlong(const FaceDomain& d, const Vec2& uv, bool across_v) {
   const double P1 = first.range.Length(), P2 = second.range.Length();
   const Vec2 p = across_v ? Vec2{uv.v, uv.u} : uv;
   NearestCrossings nearest;
-  for (const auto& loop : d.loops) {
-    for (size_t i = 0; i + 1 < loop.size(); ++i) {
-      const Vec2 a = across_v ? Vec2{loop[i].v, loop[i].u} : loop[i];
-      const Vec2 b = across_v ? Vec2{loop[i + 1].v, loop[i + 1].u} : loop[i + 1];
-      const double d1 = b.u - a.u;
-      if (std::fabs(d1) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double low = std::min(a.u, b.u);
-      double x = p.u;
-      if (first.periodic) x += P1 * std::ceil((low - x) / P1);
-      double y = 0.0, slope = 0.0;
-      if (!CrossingOf(a, b, x, y, slope)) continue;
+  for (const auto& loop : d.loops)
+    LoopCrossings(loop, across_v, p.u, first, P1, [&](double y, double slope, int sign) {
       double d2 = y - p.v;
       if (second.periodic) d2 = std::remainder(d2, P2);
-      nearest.Offer(d2, slope, d1 > 0 ? 1 : -1);
-    }
-  }
+      nearest.Offer(d2, slope, sign);
+    });
   return nearest.Inside(across_v ? !d.along_natural : d.along_natural);
 }
 
@@ -935,19 +975,9 @@ DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d), u_(u) {
   const double Pu = pi.u.range.Length();
   periodic_v_ = pi.v.periodic;
   Pv_ = pi.v.range.Length();
-  for (const auto& loop : d.loops) {
-    for (size_t i = 0; i + 1 < loop.size(); ++i) {
-      const Vec2 a = loop[i], b = loop[i + 1];
-      const double du = b.u - a.u;
-      if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
-      const double umin = std::min(a.u, b.u);
-      double uu = u;
-      if (pi.u.periodic) uu += Pu * std::ceil((umin - uu) / Pu);
-      double v = 0.0, slope = 0.0;
-      if (!CrossingOf(a, b, uu, v, slope)) continue;
-      crossings_.push_back({v, slope, du > 0 ? 1 : -1});
-    }
-  }
+  for (const auto& loop : d.loops)
+    LoopCrossings(loop, false, u, pi.u, Pu,
+                  [&](double v, double slope, int sign) { crossings_.push_back({v, slope, sign}); });
 }
 
 bool DomainColumn::Contains(double v) const {

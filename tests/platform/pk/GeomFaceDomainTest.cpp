@@ -10,11 +10,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
@@ -50,6 +52,9 @@ TEST(FaceDomain, PointsOnTheLinesThroughTheBoundarysVerticesLieOnTheirTrueSide) 
   // run from its rightmost point as a closed curve's polyline is.
   std::vector<Vec2> circle;
   for (int k = 0; k < 24; ++k) circle.push_back({1.5 * std::cos(k * M_PI / 12), 1.5 * std::sin(k * M_PI / 12)});
+  // A rectangle whose right side leans by an ulp, its corners' u a rounding apart.
+  const double right = 1.5, leaning = std::nextafter(right, 2.0);
+  const std::vector<Vec2> leaningSide{{-1.5, -1}, {leaning, -1}, {right, 1}, {-1.5, 1}};
   std::vector<Vec2> circleHole(circle.rbegin(), circle.rend());
   for (Vec2& p : circleHole) p = {p.u / 3, p.v / 3};
   struct Case {
@@ -76,6 +81,10 @@ TEST(FaceDomain, PointsOnTheLinesThroughTheBoundarysVerticesLieOnTheirTrueSide) 
       {"in the ring, beside the round hole's rightmost point", {circle, circleHole}, {0.5, -0.3}, true},
       {"in the ring, beside the round hole's leftmost point", {circle, circleHole}, {-0.5, 0.3}, true},
       {"in the round hole", {circle, circleHole}, {0.25, 0}, false},
+      {"above a side leaning by an ulp, on the line through its top", {leaningSide}, {right, 1.5}, false},
+      {"below a side leaning by an ulp, on the line through its top", {leaningSide}, {right, -1.5}, false},
+      {"inside, on the line through the top of a side leaning by an ulp", {leaningSide}, {right, 0.5}, true},
+      {"above a side leaning by an ulp, on the line through its foot", {leaningSide}, {leaning, 1.5}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,6 +92,69 @@ TEST(FaceDomain, PointsOnTheLinesThroughTheBoundarysVerticesLieOnTheirTrueSide) 
     EXPECT_EQ(DomainContains(d, c.point), c.inside);
     EXPECT_EQ(DomainColumn(d, c.point.u).Contains(c.point.v), c.inside);
   }
+}
+
+// The domain of a band of a surface of revolution bounded by two whole circles, at heights 0 and h
+// along the axis, as the face's domain maps them: each circle a polygon of 32 pieces from its start
+// at the turning angle `start` round to its closing point a whole turn on, the lower circle running
+// with the turning angle and the upper against it (the face between them on its natural side), or
+// both reversed with the face used against its natural side. On the cylinder the turning angle is u
+// and the height v; on the spun line v and u, with no loop winding round u.
+FaceDomain BandDomain(bool spun, double start, double h, bool reversed) {
+  FaceDomain d;
+  if (spun)
+    d.surface = std::make_shared<SpunSurface>(
+        SpunSurfaceData{std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}}), {0, 0, 0}, {0, 0, 1}});
+  else
+    d.surface = std::make_shared<Cylinder>(CylinderData{{0, 0, 0}, {0, 0, 1}, 2, {1, 0, 0}});
+  d.has_boundary = true;
+  // The spun surface's natural normal points towards the axis, the cylinder's away from it.
+  d.along_natural = spun ? reversed : !reversed;
+  d.across_v = spun;
+  const double P = 2.0 * M_PI;
+  for (const auto& [height, up] : {std::pair{0.0, !reversed}, std::pair{h, reversed}}) {
+    std::vector<Vec2> loop;
+    for (int k = 0; k < 32; ++k) loop.push_back({start + (up ? k : -k) * (P / 32), height});
+    loop.push_back({start + (up ? P : -P), height});
+    if (spun)
+      for (Vec2& q : loop) q = {q.v, q.u};
+    d.loops.push_back(loop);
+    d.winding.push_back(!spun);
+  }
+  d.ubox = spun ? Interval{0, h} : Interval{start, start + P};
+  d.vbox = spun ? Interval{start, start + P} : Interval{0, h};
+  return d;
+}
+
+// A face bounded by two whole circles holds the points between them and none beyond, on every line
+// of the turning angle. The lines just short of where the circles start (the seam of a revolve's
+// circles, whose start parameterises a hair off the surface's own seam, or anywhere round the turn)
+// are where the circles' polygons close, and where a line moved round a whole turn onto either end
+// of a polygon rounds onto the end of both.
+TEST(FaceDomain, ABandBetweenWholeCirclesHoldsNoPointBeyondThemOnAnyLineOfTheTurn) {
+  const double P = 2.0 * M_PI;
+  for (bool spun : {false, true})
+    for (double start : {1e-16, std::nextafter(1.0, 2.0), M_PI, 5.5, 1e-16 + P, -P + 3e-16})
+      for (double h : {0.0018, 1.0, 40.0})
+        for (bool reversed : {false, true}) {
+          SCOPED_TRACE(std::string(spun ? "spun line" : "cylinder") + ", circles from " + std::to_string(start) +
+                       ", height " + std::to_string(h) + (reversed ? ", reversed" : ""));
+          const FaceDomain d = BandDomain(spun, start, h, reversed);
+          // The turning angles of the lines, taken into the surface's period [0, 2 pi).
+          const double a = start - P * std::floor(start / P);
+          std::vector<double> turns{a, std::nextafter(a, -1.0), a + 0.3, a - 0.3};
+          for (int k = 1; k <= 4; ++k) turns.push_back(a - k * 1e-16);
+          for (double& t : turns) t -= P * std::floor(t / P);
+          for (double turn : turns)
+            for (const auto& [height, inside] : {std::pair{-h, false}, std::pair{-1e-3 * h, false},
+                                                 std::pair{0.5 * h, true}, std::pair{1.001 * h, false},
+                                                 std::pair{10 * h, false}}) {
+              SCOPED_TRACE("at turn " + std::to_string(turn) + ", height " + std::to_string(height));
+              const Vec2 uv = spun ? Vec2{height, turn} : Vec2{turn, height};
+              EXPECT_EQ(DomainContains(d, uv), inside);
+              if (!spun) EXPECT_EQ(DomainColumn(d, uv.u).Contains(uv.v), inside);
+            }
+        }
 }
 
 // A sheet of one face on the plane z = 0 with one loop at the point (1, 2, 0): the fin of an isolated

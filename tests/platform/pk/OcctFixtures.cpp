@@ -28,6 +28,7 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
 
+#include <cmath>
 #include <functional>
 
 #include "BridgeTestSupport.h"
@@ -159,15 +160,18 @@ PK_BODY_t RoundedCornerBlock(bool nurbs) {
                 nurbs);
 }
 
-PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs) {
+PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs,
+                               double plane) {
   BRepBuilderAPI_MakeWire wire;
   const size_t n = profile.size();
+  const double c = std::cos(plane), s = std::sin(plane);
+  const auto at = [&](double r, double z) { return gp_Pnt(r * c, r * s, z); };
   for (size_t i = 0; i < n; ++i) {
     const RevolvedCorner& a = profile[i];
     const RevolvedCorner& b = profile[(i + 1) % n];
-    const gp_Pnt pa(a.r, 0, a.z), pb(b.r, 0, b.z);
+    const gp_Pnt pa = at(a.r, a.z), pb = at(b.r, b.z);
     if (b.arc) {
-      GC_MakeArcOfCircle arc(pa, gp_Pnt(b.midR, 0, b.midZ), pb);
+      GC_MakeArcOfCircle arc(pa, at(b.midR, b.midZ), pb);
       if (!arc.IsDone()) return 0;
       wire.Add(BRepBuilderAPI_MakeEdge(arc.Value()).Edge());
     } else {

@@ -67,6 +67,9 @@ struct RevolvedCorner {
   bool arc = false;
   double midR = 0.0, midZ = 0.0;
 };
-PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs);
+// With `plane`, the profile lies in the half-plane turned by that angle about the z axis from the xz
+// plane's +x half, where the revolve starts.
+PK_BODY_t RevolvedProfileSolid(const std::vector<RevolvedCorner>& profile, double angle, bool nurbs,
+                               double plane = 0.0);
 
 }  // namespace kivu::pk::occttest
