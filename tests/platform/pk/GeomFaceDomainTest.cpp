@@ -102,11 +102,15 @@ TEST(FaceDomain, PointsOnTheLinesThroughTheBoundarysVerticesLieOnTheirTrueSide) 
 // and the height v; on the spun line v and u, with no loop winding round u.
 FaceDomain BandDomain(bool spun, double start, double h, bool reversed) {
   FaceDomain d;
-  if (spun)
-    d.surface = std::make_shared<SpunSurface>(
-        SpunSurfaceData{std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}}), {0, 0, 0}, {0, 0, 1}});
-  else
+  if (spun) {
+    SpunSurfaceData spin;
+    spin.profile = std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}});
+    spin.base = {0, 0, 0};
+    spin.axis = {0, 0, 1};
+    d.surface = std::make_shared<SpunSurface>(spin);
+  } else {
     d.surface = std::make_shared<Cylinder>(CylinderData{{0, 0, 0}, {0, 0, 1}, 2, {1, 0, 0}});
+  }
   d.has_boundary = true;
   // The spun surface's natural normal points towards the axis, the cylinder's away from it.
   d.along_natural = spun ? reversed : !reversed;
@@ -152,7 +156,9 @@ TEST(FaceDomain, ABandBetweenWholeCirclesHoldsNoPointBeyondThemOnAnyLineOfTheTur
               SCOPED_TRACE("at turn " + std::to_string(turn) + ", height " + std::to_string(height));
               const Vec2 uv = spun ? Vec2{height, turn} : Vec2{turn, height};
               EXPECT_EQ(DomainContains(d, uv), inside);
-              if (!spun) EXPECT_EQ(DomainColumn(d, uv.u).Contains(uv.v), inside);
+              if (!spun) {
+                EXPECT_EQ(DomainColumn(d, uv.u).Contains(uv.v), inside);
+              }
             }
         }
 }
