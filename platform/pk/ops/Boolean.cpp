@@ -5,6 +5,8 @@
 // attributes. A subtraction of sheets in one plane that no tool edge enters is decided without the
 // boolean, a union or subtraction of such sheets bounded by lines and arcs is computed in the plane,
 // and other booleans of sheets in one plane go to OCCT with its gluing option (PlanarSheetBoolean.h).
+// A union of sheets is given only the target's faces that the tools can reach, the others put back
+// beside its result (BooleanNearFaces.h).
 // The amounts that judge the result measure faces on planes in closed form where that cannot change
 // the verdict.
 #include <algorithm>
@@ -42,6 +44,7 @@
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"
 #include "pk/ops/BooleanJudge.h"
+#include "pk/ops/BooleanNearFaces.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
@@ -337,18 +340,28 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
 
   try {
     bridge::ShapeMap map;
-    Status st = bridge::BodyToShape(s, rq.target, map);
-    if (!st.ok()) return Fail(fn, st.code, rq.target, st.message.c_str());
     TopTools_ListOfShape tool_shapes;
     std::vector<bridge::ShapeMap> tool_maps;
-    tool_maps.reserve(rq.tools.size());
-    for (Tag t : rq.tools) {
-      tool_maps.emplace_back();
-      bridge::ShapeMap& tm = tool_maps.back();
-      st = bridge::BodyToShape(s, t, tm);
-      if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
-      tool_shapes.Append(tm.shape);
-    }
+    Status st;
+    // The bodies' shapes, each converted afresh (a boolean may widen the tolerances of the shapes it
+    // is given: a second boolean of the same bodies is given new ones).
+    const auto convert = [&]() -> PK_ERROR_code_t {
+      map = bridge::ShapeMap();
+      tool_shapes.Clear();
+      tool_maps.clear();
+      st = bridge::BodyToShape(s, rq.target, map);
+      if (!st.ok()) return Fail(fn, st.code, rq.target, st.message.c_str());
+      tool_maps.reserve(rq.tools.size());
+      for (Tag t : rq.tools) {
+        tool_maps.emplace_back();
+        bridge::ShapeMap& tm = tool_maps.back();
+        st = bridge::BodyToShape(s, t, tm);
+        if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
+        tool_shapes.Append(tm.shape);
+      }
+      return PK_ERROR_no_errors;
+    };
+    if (PK_ERROR_code_t e = convert()) return e;
 
     // Bodies that lie apart need no boolean: its result is known, and they share nothing.
     const bool apart = BoxesApart(rq.kind, map.shape, tool_shapes);
@@ -391,6 +404,8 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     // boolean fails without touching them again.
     std::shared_ptr<BRepAlgoAPI_BooleanOperation> op;
     TopTools_ListOfShape occt_tools = tool_shapes;
+    // What the boolean was given of the target: the common part with the tools is built of it.
+    TopoDS_Shape overlap_argument = map.shape;
     if (apart) {
       result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
     } else if (planar) {
@@ -406,6 +421,13 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       if (!solid && rq.kind == BooleanKind::Subtract) ToolsNearTarget(map.shape, tool_shapes, occt_tools);
       // Sheets in one plane meet in no curve: the boolean does not look for one.
       const bool glue = on_planes && PlanarSheetGlue() && SheetsInOnePlane(map.shape, occt_tools);
+      // A union of sheets is given only the target's faces the tools can reach; the others are put
+      // back beside its result when it leaves every edge and vertex they share with those as it was
+      // (BooleanNearFaces.h), and the whole target is united otherwise.
+      NearFacesUnion part;
+      const bool parted =
+          !solid && unite && !(glue && PlanarSheetGlueVerify()) && PartForUnion(map.shape, occt_tools, part);
+      TopoDS_Shape argument = parted ? part.near : map.shape;
       const auto make = [&](bool glued) {
         std::shared_ptr<BRepAlgoAPI_BooleanOperation> made;
         const auto planar = [&](auto* operation) {
@@ -418,7 +440,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
           case BooleanKind::Intersect: planar(new PlanarFuse<BRepAlgoAPI_Common>()); break;
         }
         TopTools_ListOfShape args;
-        args.Append(map.shape);
+        args.Append(argument);
         made->SetArguments(args);
         made->SetTools(occt_tools);
         made->SetRunParallel(false);
@@ -428,6 +450,19 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       op = make(glue);
       BuildGuarded(budget, "boolean", op);
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
+      if (parted && (!op->IsDone() || op->HasErrors() || !JointsKept(*op, part))) {
+        // The faces left out share what the union changed, or the part could not be united: the whole
+        // target is, as given to no boolean before.
+        op.reset();
+        if (PK_ERROR_code_t e = convert()) return e;
+        occt_tools = tool_shapes;
+        argument = map.shape;
+        op = make(glue);
+        BuildGuarded(budget, "boolean", op);
+        if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
+        part = NearFacesUnion();
+      }
+      const bool near_only = !part.near.IsNull();
       if (!op->IsDone() || op->HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
       if (glue && PlanarSheetGlueVerify()) {
@@ -437,10 +472,16 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         if (BuildGuarded(again, "boolean without gluing", plain) != GuardedEnd::kFinished)
           return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
         if (!again.Fired() && plain->IsDone() && !plain->HasErrors())
-          if (!CompareGlued(*op, *plain, map.shape, occt_tools)) op = std::move(plain);
+          if (!CompareGlued(*op, *plain, argument, occt_tools)) op = std::move(plain);
       }
       history = op->History();
-      result = op->Shape();
+      if (near_only) {
+        CountNearFaceUnion();
+        result = WithKeptFaces(*op, part);
+      } else {
+        result = op->Shape();
+      }
+      overlap_argument = argument;
     }
     // Sheet results come as loose faces: joined into shells first, so that the unifier sees which
     // faces meet.
@@ -503,7 +544,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         return JudgeBoolean(m);
       } else {
         if (!common_built) {
-          common_ok = OverlapShape(map.shape, occt_tools, op, common_part, cut_off);
+          common_ok = OverlapShape(overlap_argument, occt_tools, op, common_part, cut_off);
           common_built = true;
         }
         m.overlap = common_ok ? measure(common_part, err.overlap) : -1.0;

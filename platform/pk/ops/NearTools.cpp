@@ -13,8 +13,8 @@ namespace {
 // Far beyond the tolerances, as the boxes of bodies that lie apart are widened.
 constexpr double kMargin = 1e-6;
 
-// The box of a shape with each of its edges and vertices, every one widened by its own tolerance
-// (the box of a face alone need not hold the tolerance of its edges and vertices), and by the margin.
+}  // namespace
+
 Bnd_Box ReachOf(const TopoDS_Shape& shape) {
   Bnd_Box box;
   BRepBndLib::Add(shape, box, false);
@@ -23,6 +23,8 @@ Bnd_Box ReachOf(const TopoDS_Shape& shape) {
   box.Enlarge(kMargin);
   return box;
 }
+
+namespace {
 
 struct Filter {
   const Bnd_Box& target;

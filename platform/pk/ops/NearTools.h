@@ -5,10 +5,16 @@
 // headers.
 #pragma once
 
+#include <Bnd_Box.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace kivu::pk::ops {
+
+// The box of a shape with each of its edges and vertices, every one widened by its own tolerance
+// (the box of a face alone need not hold the tolerance of its edges and vertices), and by a margin far
+// beyond the tolerances.
+Bnd_Box ReachOf(const TopoDS_Shape& shape);
 
 // The tool with every face that lies apart from the target left out, keeping its containers (shells,
 // compounds) around the faces that stay. False, with `near` untouched, when there is more than one
