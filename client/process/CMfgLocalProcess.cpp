@@ -366,14 +366,20 @@ int CMfgLocalProcess::BuildFaceCorrespondence(int* bodyA, int* bodyB) {
     if (facesB.num_entry() == 0) return 0;
     // A face can hold the point only when its box, grown past the on-face tolerance, does; the box
     // test spares the closest-point query on nearly every face, which keeps large bodies from
-    // costing faces x faces such queries. A face without a box is always asked.
+    // costing faces x faces such queries. A face without a box is always asked. The boxes are made
+    // only when a search needs them.
     std::vector<QVBox> boxesB;
-    boxesB.reserve(facesB.num_entry());
-    for (int j = 0; j < facesB.num_entry(); ++j) {
-        QVBox box = QVFace(facesB[j]).GetBox();
-        if (!box.empty()) box.expand(1e-5);
-        boxesB.push_back(box);
-    }
+    auto boxes = [&]() -> const std::vector<QVBox>& {
+        if (boxesB.empty()) {
+            boxesB.reserve(facesB.num_entry());
+            for (int j = 0; j < facesB.num_entry(); ++j) {
+                QVBox box = QVFace(facesB[j]).GetBox();
+                if (!box.empty()) box.expand(1e-5);
+                boxesB.push_back(box);
+            }
+        }
+        return boxesB;
+    };
     auto mayHold = [](const QVBox& box, const QVPosition& p) {
         if (box.empty()) return true;
         const QVPosition lo = box.low(), hi = box.high();
@@ -383,9 +389,17 @@ int CMfgLocalProcess::BuildFaceCorrespondence(int* bodyA, int* bodyB) {
     for (int i = 0; i < facesA.num_entry(); ++i) {
         const int a = facesA[i];
         const QVPosition inside = GetFaceInteriorPoint(QVFace(a));
+        // B is most often a copy of A made just before, whose faces come in A's order: the face in
+        // A's place is asked first, whether the point lies inside it off its edges (as the point was
+        // chosen on face a, so on a copy of a it does). Faces of one body meet only on edges, so no
+        // other face of B holds a point inside that face: the search below would find that same face.
         int b = 0;
-        for (int j = 0; j < facesB.num_entry() && !b; ++j)
-            if (mayHold(boxesB[j], inside) && IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
+        if (i < facesB.num_entry() && IsPointOnFace(QVFace(facesB[i]), inside, 1)) b = facesB[i];
+        if (!b) {
+            const std::vector<QVBox>& boxB = boxes();
+            for (int j = 0; j < facesB.num_entry() && !b; ++j)
+                if (mayHold(boxB[j], inside) && IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
+        }
         if (!faceCorrespondence.Contains(a)) faceCorrespondence.SetAt(a, b);
     }
     return 1;
