@@ -1,5 +1,6 @@
 // The face correspondence between a body and a body of the same shape: a body's copy, whose faces
-// come in the body's order, and the same solid with its faces in the reverse order. Either way each
+// come in the body's order (also as the copy's own correspondence makes it), and the same solid with
+// its faces in the reverse order. Either way each
 // face maps to the first face of the other body that holds a point inside it, on turned bodies
 // (rings, grooved shafts, bored bushings, cross-drilled hubs) of several sizes, analytic and with
 // every face on a B-surface.
@@ -111,9 +112,10 @@ std::vector<int> FirstHolders(int a, int b) {
     return images;
 }
 
-std::vector<int> Correspondence(int a, int b) {
+// The correspondence as BuildFaceCorrespondence makes it, or BuildCopyCorrespondence (b a copy of a).
+std::vector<int> Correspondence(int a, int b, bool ofCopy = false) {
     CMfgLocalProcess process;
-    EXPECT_EQ(process.BuildFaceCorrespondence(&a, &b), 1);
+    EXPECT_EQ(ofCopy ? process.BuildCopyCorrespondence(&a, &b) : process.BuildFaceCorrespondence(&a, &b), 1);
     std::vector<int> images;
     for (int face : Faces(a)) {
         AQVList<int> in, out;
@@ -155,6 +157,7 @@ TEST(FaceCorrespondence, TurnedBodiesMapToTheFirstFaceHoldingTheirInsidePoint) {
             const std::vector<int> onCopy = Correspondence(body, copy);
             EXPECT_EQ(onCopy, copyFaces);
             EXPECT_EQ(onCopy, FirstHolders(body, copy));
+            EXPECT_EQ(Correspondence(body, copy, true), onCopy);
 
             // In the reverse order the face in a face's place is another face, and the search finds
             // the one that holds its point; back again the same.
@@ -168,6 +171,13 @@ TEST(FaceCorrespondence, TurnedBodiesMapToTheFirstFaceHoldingTheirInsidePoint) {
                 elsewhere += i < reorderedFaces.size() && onReordered[i] != reorderedFaces[i];
             }
             EXPECT_GT(elsewhere, 0);
+
+            // A body of other faces than the body's is no copy of it: it is searched face by face.
+            const int other = Store(Turned(GroovedShaft(1.0, 2), 0));
+            ASSERT_NE(other, 0);
+            ASSERT_NE(Faces(other).size(), faces.size());
+            EXPECT_EQ(Correspondence(body, other, true), FirstHolders(body, other));
+            QVBody(other).DeleteBody();
             for (int tag : {copy, reordered, body}) QVBody(tag).DeleteBody();
         }
     }
