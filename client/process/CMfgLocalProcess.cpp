@@ -16,6 +16,7 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "grouping/CMfgFeatureGrouper.h"
+#include "modelutil/FaceInsidePoints.h"
 #include "modelutil/TopologyAccessors.h"
 #include "process/CMfgBlendFeatureUtil.h"
 #include "process/CMfgFeatureListUtil.h"
@@ -358,34 +359,86 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     return features.GetCount();
 }
 
+namespace {
+
+// The first face of a body's list that holds a point, edges included; the face in a given place is
+// asked first. A face can hold the point only when its box, grown past the on-face tolerance, does;
+// the box test spares the closest-point query on nearly every face, which keeps large bodies from
+// costing faces x faces such queries. A face without a box is always asked. The boxes are made only
+// when a search needs them.
+class FirstHolderSearch {
+public:
+    explicit FirstHolderSearch(const QVTagList& faces) : faces(faces) {}
+
+    // The point lies inside a face of another body off its edges, and the face in `place` is most
+    // often that face's copy: it is asked first whether it holds the point off its edges too. Faces
+    // of one body meet only on edges, so no other face holds a point inside that face, and the
+    // search in list order would find that same face.
+    int Find(const QVPosition& p, int place) {
+        if (place >= 0 && place < faces.num_entry() && IsPointOnFace(QVFace(faces[place]), p, 1))
+            return faces[place];
+        if (boxes.empty()) {
+            boxes.reserve(faces.num_entry());
+            for (int j = 0; j < faces.num_entry(); ++j) {
+                QVBox box = QVFace(faces[j]).GetBox();
+                if (!box.empty()) box.expand(1e-5);
+                boxes.push_back(box);
+            }
+        }
+        for (int j = 0; j < faces.num_entry(); ++j)
+            if (MayHold(boxes[j], p) && IsPointOnFace(QVFace(faces[j]), p, 0)) return faces[j];
+        return 0;
+    }
+
+private:
+    static bool MayHold(const QVBox& box, const QVPosition& p) {
+        if (box.empty()) return true;
+        const QVPosition lo = box.low(), hi = box.high();
+        return p.x() >= lo.x() && p.x() <= hi.x() && p.y() >= lo.y() && p.y() <= hi.y() && p.z() >= lo.z() &&
+               p.z() <= hi.z();
+    }
+
+    const QVTagList& faces;
+    std::vector<QVBox> boxes;
+};
+
+}  // namespace
+
 int CMfgLocalProcess::BuildFaceCorrespondence(int* bodyA, int* bodyB) {
     QVTagList facesA, facesB;
     if (bodyA && *bodyA) MILBody(*bodyA).GetAllFaces(facesA);
     if (facesA.num_entry() == 0) return 0;
     if (bodyB && *bodyB) MILBody(*bodyB).GetAllFaces(facesB);
     if (facesB.num_entry() == 0) return 0;
-    // A face can hold the point only when its box, grown past the on-face tolerance, does; the box
-    // test spares the closest-point query on nearly every face, which keeps large bodies from
-    // costing faces x faces such queries. A face without a box is always asked.
-    std::vector<QVBox> boxesB;
-    boxesB.reserve(facesB.num_entry());
-    for (int j = 0; j < facesB.num_entry(); ++j) {
-        QVBox box = QVFace(facesB[j]).GetBox();
-        if (!box.empty()) box.expand(1e-5);
-        boxesB.push_back(box);
-    }
-    auto mayHold = [](const QVBox& box, const QVPosition& p) {
-        if (box.empty()) return true;
-        const QVPosition lo = box.low(), hi = box.high();
-        return p.x() >= lo.x() && p.x() <= hi.x() && p.y() >= lo.y() && p.y() <= hi.y() && p.z() >= lo.z() &&
-               p.z() <= hi.z();
-    };
+    FirstHolderSearch search(facesB);
     for (int i = 0; i < facesA.num_entry(); ++i) {
         const int a = facesA[i];
-        const QVPosition inside = GetFaceInteriorPoint(QVFace(a));
+        const int b = search.Find(GetFaceInteriorPoint(QVFace(a)), i);
+        if (!faceCorrespondence.Contains(a)) faceCorrespondence.SetAt(a, b);
+    }
+    return 1;
+}
+
+int CMfgLocalProcess::BuildCopyCorrespondence(int* body, int* copy) {
+    QVTagList faces, copyFaces;
+    if (body && *body) MILBody(*body).GetAllFaces(faces);
+    if (copy && *copy) MILBody(*copy).GetAllFaces(copyFaces);
+    if (faces.num_entry() == 0 || copyFaces.num_entry() != faces.num_entry())
+        return BuildFaceCorrespondence(body, copy);
+    FirstHolderSearch search(copyFaces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const int a = faces[i];
+        // A point found inside face a off its edges lies so inside its copy, the face in a's place
+        // on the same geometry, which the search would find first. A face without such a point
+        // takes its corner point, or none, and the search as BuildFaceCorrespondence makes it.
+        const MILResult<QVPosition> inside = GetPointInsideFace(QVFace(a));
         int b = 0;
-        for (int j = 0; j < facesB.num_entry() && !b; ++j)
-            if (mayHold(boxesB[j], inside) && IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
+        if (inside.GetStatus() == MIL_OK)
+            b = copyFaces[i];
+        else
+            b = search.Find(inside.GetStatus() == MIL_NOT_APPLICABLE ? GetPointInsideFaceAtCorner(QVFace(a))
+                                                                    : inside.Value(),
+                            i);
         if (!faceCorrespondence.Contains(a)) faceCorrespondence.SetAt(a, b);
     }
     return 1;

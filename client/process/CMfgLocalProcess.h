@@ -56,6 +56,10 @@ public:
     // Maps each face of body A to the first face of body B that holds a point inside it (0 when
     // none does); a face already mapped keeps its entry. 1 when both bodies have faces, else 0.
     int BuildFaceCorrespondence(int* bodyA, int* bodyB);
+    // The same correspondence from a body to its copy (QVBody::Copy, unchanged since), whose faces
+    // come in the body's order on the body's own geometry: a face with a point inside it off its
+    // edges maps to the face in its place without a search.
+    int BuildCopyCorrespondence(int* body, int* copy);
     // Appends the image of every listed face the correspondence holds; the in list's count.
     int TranslateFaces(const AQVList<int>& in, AQVList<int>& out) const;
 

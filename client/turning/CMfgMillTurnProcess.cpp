@@ -167,7 +167,7 @@ void CMfgMillTurnProcess::RecognizeMilledFaces(TqvRegionInfo* record, int type, 
             record->GetAxisPosition(regionPoint);
             local->SetCAxis(axis, regionPoint);
             int from = *referenceBody, to = copy;
-            local->BuildFaceCorrespondence(&from, &to);
+            local->BuildCopyCorrespondence(&from, &to);
             local->TranslateFaces(used, usedOnCopy);
             local->SetTurnFaces(usedOnCopy);
         }
