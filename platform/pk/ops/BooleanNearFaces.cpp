@@ -22,49 +22,6 @@ namespace {
 
 std::atomic<long> g_run{0};
 
-struct Parting {
-  const std::vector<Bnd_Box>& tools;
-  std::vector<TopoDS_Shape>& kept;
-  bool sound = true;
-
-  bool Reaches(const TopoDS_Shape& face) const {
-    const Bnd_Box reach = ReachOf(face);
-    if (reach.IsVoid()) return true;
-    return std::any_of(tools.begin(), tools.end(), [&](const Bnd_Box& t) { return !t.IsOut(reach); });
-  }
-
-  // The shape with the faces out of the tools' reach left out (and listed in `kept`, placed as in the
-  // target): a face stands for itself, a shell or compound is copied empty and given what stays of
-  // each of its members. Null when nothing stays.
-  TopoDS_Shape operator()(const TopoDS_Shape& shape, const TopLoc_Location& loc, TopAbs_Orientation orient) {
-    switch (shape.ShapeType()) {
-      case TopAbs_FACE: {
-        if (Reaches(shape.Moved(loc))) return shape;
-        kept.push_back(shape.Moved(loc).Oriented(TopAbs::Compose(orient, shape.Orientation())));
-        return TopoDS_Shape();
-      }
-      case TopAbs_SHELL:
-      case TopAbs_COMPOUND: {
-        TopoDS_Shape copy = shape.EmptyCopied();
-        BRep_Builder b;
-        bool any = false;
-        const TopLoc_Location inner = loc * shape.Location();
-        const TopAbs_Orientation o = TopAbs::Compose(orient, shape.Orientation());
-        for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next()) {
-          const TopoDS_Shape part = (*this)(it.Value(), inner, o);
-          if (part.IsNull()) continue;
-          b.Add(copy, part);
-          any = true;
-        }
-        return any ? copy : TopoDS_Shape();
-      }
-      default:
-        sound = false;
-        return TopoDS_Shape();
-    }
-  }
-};
-
 }  // namespace
 
 bool PartForUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, NearFacesUnion& out) {
@@ -76,9 +33,16 @@ bool PartForUnion(const TopoDS_Shape& target, const TopTools_ListOfShape& tools,
       if (reach.back().IsVoid()) return false;
     }
   NearFacesUnion part;
-  Parting parting{reach, part.kept};
-  part.near = parting(target, TopLoc_Location(), TopAbs_FORWARD);
-  if (!parting.sound || part.near.IsNull() || part.kept.empty()) return false;
+  bool sound = true;
+  part.near = FacesThatReach(
+      target,
+      [&](const TopoDS_Shape& face) {
+        const Bnd_Box face_reach = ReachOf(face);
+        return face_reach.IsVoid() ||
+               std::any_of(reach.begin(), reach.end(), [&](const Bnd_Box& t) { return !t.IsOut(face_reach); });
+      },
+      [&](const TopoDS_Shape& face) { part.kept.push_back(face); }, sound);
+  if (!sound || part.near.IsNull() || part.kept.empty()) return false;
   for (TopExp_Explorer ex(target, TopAbs_FACE); ex.More(); ex.Next()) part.faces.push_back(ex.Current());
   // Where a near face and a kept face meet: the edges and vertices of kept faces that near faces hold too.
   TopTools_IndexedMapOfShape near_edges, near_vertices;

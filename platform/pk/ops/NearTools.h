@@ -5,6 +5,8 @@
 // headers.
 #pragma once
 
+#include <functional>
+
 #include <Bnd_Box.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Shape.hxx>
@@ -15,6 +17,14 @@ namespace kivu::pk::ops {
 // (the box of a face alone need not hold the tolerance of its edges and vertices), and by a margin far
 // beyond the tolerances.
 Bnd_Box ReachOf(const TopoDS_Shape& shape);
+
+// The shape with the faces that `reaches` turns down left out (each face asked as it is placed in
+// `shape`): a face stands for itself, a shell or compound is copied empty (its type, placement and
+// orientation) and given what stays of each of its members as they are placed in it; each face left
+// out is handed to `left`, placed and oriented as in `shape`. Null when nothing stays; `sound` is set
+// false when the shape holds anything but faces in shells and compounds.
+TopoDS_Shape FacesThatReach(const TopoDS_Shape& shape, const std::function<bool(const TopoDS_Shape&)>& reaches,
+                            const std::function<void(const TopoDS_Shape&)>& left, bool& sound);
 
 // The tool with every face that lies apart from the target left out, keeping its containers (shells,
 // compounds) around the faces that stay. False, with `near` untouched, when there is more than one
