@@ -64,6 +64,23 @@ TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
   return mk.IsDone() ? mk.Face() : TopoDS_Face();
 }
 
+// OCCT's splitter of the shape by the cutting faces, fuzzy by the tolerance when it is above the
+// kernel's precision, built as a guarded call under the budget on the caller's own conversion: given
+// up, it keeps the shapes.
+std::shared_ptr<BRepAlgoAPI_Splitter> SplitGuarded(const TopoDS_Shape& shape, const std::vector<TopoDS_Face>& cutters,
+                                                   double tolerance, OperationBudget& budget) {
+  auto splitter = std::make_shared<BRepAlgoAPI_Splitter>();
+  TopTools_ListOfShape args, tools;
+  args.Append(shape);
+  for (const TopoDS_Face& c : cutters) tools.Append(c);
+  splitter->SetArguments(args);
+  splitter->SetTools(tools);
+  splitter->SetFuzzyValue(tolerance > ops::Precision() ? tolerance : 0.0);
+  splitter->SetRunParallel(false);
+  BuildGuarded(budget, "section", splitter);
+  return splitter;
+}
+
 // +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
 // 0 when that cannot be told.
 int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
@@ -313,17 +330,9 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
 
       // The splitter runs as a guarded call on this call's own conversion of the body: given up, it
       // keeps the shapes, and the section fails without touching them again.
-      auto splitter = std::make_shared<BRepAlgoAPI_Splitter>();
-      BRepAlgoAPI_Splitter& split = *splitter;
-      TopTools_ListOfShape args, tools;
-      args.Append(map.shape);
-      tools.Append(cutter);
-      split.SetArguments(args);
-      split.SetTools(tools);
-      split.SetFuzzyValue(o.tolerance > ops::Precision() ? o.tolerance : 0.0);
-      split.SetRunParallel(false);
       OperationBudget budget("section");
-      BuildGuarded(budget, "section", splitter);
+      const std::shared_ptr<BRepAlgoAPI_Splitter> splitter = SplitGuarded(map.shape, {cutter}, o.tolerance, budget);
+      BRepAlgoAPI_Splitter& split = *splitter;
       if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!split.IsDone() || split.HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be cut by the surface");
@@ -409,18 +418,10 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       BRepBndLib::Add(map.shape, box);
       const TopoDS_Face cutter1 = CuttingFace(oc1.surface, box), cutter2 = CuttingFace(oc2.surface, box);
       if (cutter1.IsNull() || cutter2.IsNull()) return undecided();
-      auto splitter = std::make_shared<BRepAlgoAPI_Splitter>();
-      BRepAlgoAPI_Splitter& split = *splitter;
-      TopTools_ListOfShape args, tools;
-      args.Append(map.shape);
-      tools.Append(cutter1);
-      tools.Append(cutter2);
-      split.SetArguments(args);
-      split.SetTools(tools);
-      split.SetFuzzyValue(tolerance > ops::Precision() ? tolerance : 0.0);
-      split.SetRunParallel(false);
       OperationBudget budget("section");
-      BuildGuarded(budget, "section", splitter);
+      const std::shared_ptr<BRepAlgoAPI_Splitter> splitter =
+          SplitGuarded(map.shape, {cutter1, cutter2}, tolerance, budget);
+      BRepAlgoAPI_Splitter& split = *splitter;
       if (budget.Fired() || !split.IsDone() || split.HasErrors()) return undecided();
       Handle(BRepTools_History) history = split.History();
       const std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), true);
