@@ -279,6 +279,13 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   if (!cached) exact = PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
   if (!exact.IsNull()) tol = std::max(tol, deviation);
   Handle(Geom2d_Curve) pc = cached ? kept.curve : exact;
+  // A parallel's or a meridian's p-curve on a surface of revolution is a line, made in closed form
+  // and checked against the edge: OCCT's projection of a whole circle onto such a surface evaluates
+  // it point after point, tens of milliseconds each.
+  if (!cached && pc.IsNull()) {
+    pc = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
+    if (!pc.IsNull()) tol = std::max(tol, deviation);
+  }
   if (!cached && pc.IsNull()) {
     bool cut = false;
     auto it = ahead_.find(std::make_pair(static_cast<const void*>(e.TShape().get()),

@@ -96,10 +96,10 @@ enum class Profile { kBeadArcs, kBeadBCurves, kKnurl, kThread };
 
 // A shaft of radius 10 on the z axis turned from a profile of lines and, on its side, `beads` arcs
 // bulging 0.8 out (pitch 3), or a knurl (three waves of 0.1 over z 2..5, one B-curve) or a
-// thread-like zigzag (twelve teeth of 0.6 over z 2..8, one polyline B-curve); crossed along x, off the
-// axis by 0.5, by a hole of radius 2.5 through its middle, so that the hole's rims cross the spun faces
-// (by one of radius 2 beside the knurl).
-TopoDS_Shape SpunShaft(Profile kind, int beads) {
+// thread-like zigzag (twelve teeth of 0.6 over z 2..8, one polyline B-curve); when `crossed`, crossed
+// along x, off the axis by 0.5, by a hole of radius 2.5 through its middle, so that the hole's rims cross
+// the spun faces (by one of radius 2 beside the knurl).
+TopoDS_Shape SpunShaft(Profile kind, int beads, bool crossed = true) {
   const double r = 10.0;
   const double len = kind == Profile::kBeadArcs || kind == Profile::kBeadBCurves ? beads * 3.0 + 4.0 : 10.0;
   BRepBuilderAPI_MakeWire wire;
@@ -152,6 +152,7 @@ TopoDS_Shape SpunShaft(Profile kind, int beads) {
     BRepTools_Modifier spun(s, new TorusToSpun);
     s = spun.ModifiedShape(s);
   }
+  if (!crossed) return s;
   const bool beaded = kind == Profile::kBeadArcs || kind == Profile::kBeadBCurves;
   const double hz = beaded ? 3.0 + (beads / 2) * 3.0 : kind == Profile::kKnurl ? 7.5 : 5.0;
   const double hr = kind == Profile::kKnurl ? 2.0 : 2.5;
@@ -245,6 +246,34 @@ TEST(BridgeSpunPCurve, TurnedShaftsConvertWithEveryPCurveOnItsEdge) {
     // Every bead (knurl, zigzag) face is split by the hole or not, and has its rim circles.
     EXPECT_GE(spun, std::max(1, c.beads));
     EXPECT_GE(parallels, 2 * std::max(1, c.beads));
+  }
+}
+
+// Parallels on surfaces of revolution get their lines in closed form, before any projection: a shaft
+// whose spun faces are bounded by parallels only (beads turned from profile arcs, uncrossed) converts
+// without one call of OCCT's projection, which on a whole circle evaluates the surface point after
+// point for tens of milliseconds.
+TEST(BridgeSpunPCurve, ParallelsTakeTheirLinesWithoutAProjection) {
+  for (int beads : {1, 5, 20}) {
+    SCOPED_TRACE(beads);
+    storetest::FreshSession();
+    const TopoDS_Shape shape = SpunShaft(Profile::kBeadArcs, beads, false);
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(Session(), shape, bridge::FromShapeOptions{}, body).ok());
+    bridge::ClearPCurves();
+    auto projections = std::make_shared<std::atomic<int>>(0);
+    ops::SetGuardedCallHook("p-curve projection", [projections] { ++*projections; });
+    bridge::ShapeMap map;
+    const bridge::Status st = bridge::BodyToShape(Session(), body, map);
+    ops::SetGuardedCallHook("p-curve projection", {});
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(projections->load(), 0);
+    EXPECT_TRUE(BRepCheck_Analyzer(map.shape).IsValid());
+    EXPECT_NEAR(Area(map.shape), Area(shape), 1e-6 * Area(shape));
+    int spun = 0, parallels = 0;
+    EXPECT_EQ(SpunPCurveFaults(map.shape, true, spun, parallels), "");
+    EXPECT_EQ(spun, beads);
+    EXPECT_EQ(parallels, 2 * beads);
   }
 }
 
