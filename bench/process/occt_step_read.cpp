@@ -3,7 +3,9 @@
 // It does what the benchmarks' OCCT reference (pk::ops::MeasureStepWithOcct) times: the default
 // messenger is silenced, STEPControl_Reader reads the file, lengths are asked in metres, every root
 // is transferred and the one shape taken. It then prints the solids and faces of that shape, so that a
-// run can be checked to have read the part.
+// run can be checked to have read the part. bench/process/alternate.py times it beside the command,
+// alternating the two over many runs:
+//   bench/process/alternate.py 60 -- build/tools/kivu-part recognize --json FILE -- build/bench/occt_step_read FILE
 //
 //   occt_step_read FILE   exit status 0 and "FILE: S solids, F faces"; 1 when the file cannot be read.
 #include <cstdio>
