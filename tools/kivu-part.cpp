@@ -14,11 +14,14 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "pk/api/pk_part_report.h"
 #include "recognize/RecognizeCommand.h"
@@ -149,6 +152,32 @@ int Check(const std::string& file) {
   return Printed(0, file + ": the check's results");
 }
 
+// The end of a recognize run once its output is out: the streams are flushed and the process ends
+// with its status. What the run registered to happen at exit (a report of counts on the standard
+// error, the destruction of what it made) has run by then, as it was registered later; what is left
+// are the destructors of the objects made before the run (the recognition library's tables and the
+// kernel toolkits' own) and the toolkits' finalisers, which only hand back memory the process loses
+// anyway. On a small part they are a fiftieth of the whole run's instructions and touch a hundred
+// pages again.
+void EndWithoutStartupDestructors(int status, void*) {
+  std::fflush(nullptr);
+  _exit(status);
+}
+
+// Whether the process must end through every exit handler: mimalloc prints the statistics it is
+// asked for from one, and the sanitizers check for leaks from one.
+bool FullExitWanted() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  const char* stats = std::getenv("MIMALLOC_SHOW_STATS");
+  return stats && *stats && std::strcmp(stats, "0") != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +194,8 @@ int main(int argc, char** argv) {
   if (cmd == "info" && argc == 4 && std::string(argv[2]) == "--faces") return Info(argv[3], true);
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);
   if (cmd == "check" && argc == 3) return Check(argv[2]);
+  // Registered before the run, the handler runs after every exit handler the run registers.
+  if (cmd == "recognize" && !FullExitWanted()) on_exit(EndWithoutStartupDestructors, nullptr);
   if (cmd == "recognize")
     return Printed(kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr),
                    "the output of recognize");
