@@ -202,7 +202,12 @@ int TqvRegionManager::MakeSectionPointsFromProfile(int startCoEdge, const AQVOrd
 
 int TqvRegionManager::MergeRegionsSharingFaces() {
     if (m_regions.GetCount() == 0) return 0;
-    if (m_regions.GetCount() == 1) return 1;
+    if (m_regions.GetCount() == 1) {
+        // Pairs of sections without faces made no region: the one region there is stands alone.
+        m_regions[0]->SetIndex(0);
+        SetRegionCounts(m_regions);
+        return 1;
+    }
     AQVList<TqvRegion*> merged;
     TqvRegion* current = m_regions[0];
     if (!current) return 0;

@@ -97,6 +97,8 @@ public:
     int MakeSectionPointsFromProfile(int startCoEdge, const AQVOrderedMap<int, int>& edgeToFace,
                                      const AQVList<int>& marked, const AQVList<int>& ignored,
                                      AQVList<double*>* points) const;
+    // Neighbours that share a face merged into one; the regions left numbered in axial order, each
+    // told how many there are. 0 when there is no region.
     int MergeRegionsSharingFaces();
     static void SetRegionCounts(AQVList<TqvRegion*>& regions);
     int MarkRegionTypes(const AQVList<int>& marked);

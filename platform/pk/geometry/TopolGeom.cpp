@@ -400,20 +400,36 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
 namespace {
 
 // What WarmParameterise answers on a B-surface when no answer is kept: found is zero unless mapped.
+// The refinement from the point before that reaches the point answers at once. One that does not (a
+// point a tolerance off the surface, as a tolerant edge's are) is weighed against the search of the
+// whole surface, whose coarse grid over a flank of many turns can put its answer a turn away: the
+// nearer of the two answers, the search's unless the refinement's is nearer by more than rounding.
 bool ComputeWarm(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& found) {
   found = Vec2{};
-  bool ok = false;
+  const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+  bool warm = false;
+  Vec2 guess = prev;
+  double warmD = kInf;
   if (havePrev) {
-    Vec2 guess = prev;
     Vec3 q[1];
-    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q) && Distance(q[0], p) <= reach) {
-      found = guess;
-      ok = true;
+    if (RefineOnSurface(surface, p, guess) && surface.Eval(guess.u, guess.v, 0, 0, q)) {
+      warmD = Distance(q[0], p);
+      warm = warmD == warmD;
+      if (warmD <= reach) {
+        found = guess;
+        return true;
+      }
     }
   }
-  if (!ok) ok = surface.Parameterise(p, found);
-  return ok;
+  Vec2 searched{};
+  if (surface.Parameterise(p, searched)) {
+    Vec3 q[1];
+    const bool nearer = warm && (!surface.Eval(searched.u, searched.v, 0, 0, q) || warmD < Distance(q[0], p) - reach);
+    found = nearer ? guess : searched;
+    return true;
+  }
+  if (warm) found = guess;
+  return warm;
 }
 
 }  // namespace

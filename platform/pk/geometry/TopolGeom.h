@@ -65,7 +65,10 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 // (havePrev). On a B-surface a global search per point is costly (the flanks of a thread are
 // B-surfaces of many turns, with hundreds of boundary samples), and the points of a polygon follow one
 // another: the point before's parameters, refined onto this point, are taken when they reach it
-// (within a rounding-level distance), otherwise the global search (Surface::Parameterise). The answers
+// (within a rounding-level distance), otherwise the nearer of the refined point and the global
+// search's answer (Surface::Parameterise), the search's unless the refined point is nearer by more
+// than rounding: over a flank of many turns the search can end a turn away from a point a tolerance
+// off the flank, which the refinement from the point before finds on its own turn. The answers
 // are kept with the surface and shared with the copies of it moved by a similarity (geometry/WarmMemo.h):
 // the same point after the same parameters is answered from them.
 bool WarmParameterise(const Surface& surface, const Vec3& p, bool havePrev, const Vec2& prev, Vec2& uv);

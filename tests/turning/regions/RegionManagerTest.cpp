@@ -164,6 +164,34 @@ TEST(TurnRegionManager, TheManagerLeavesItsRegionsToTheCaller) {
     turntest::DeleteBody(body);
 }
 
+TEST(TurnRegionManager, ALoneRegionLeftBySectionsPastTheBodyIsTheOnlyOne) {
+    // Sections past either end of the stepped shaft: the pair beyond the shaft holds no face and makes
+    // no region, so one region holds every face; once neighbours are merged it is region 0 of 1, as
+    // the regions of more pairs are numbered and counted.
+    const Fixture& shaft = turntest::Fixtures().front();
+    const int body = turntest::MakeFixtureBody(shaft, false);
+    ASSERT_NE(body, 0);
+    const std::vector<int> all = mdltest::FacesOf(body);
+    const std::vector<std::vector<double>> layouts = {{0, 70, 90}, {-30, -10, 60}, {-30, -10, 70, 90}};
+    for (const std::vector<double>& heights : layouts) {
+        SCOPED_TRACE(::testing::PrintToString(heights));
+        std::vector<double*> arrays;
+        AQVList<double*> points;
+        for (double z : heights) points.Append(arrays.emplace_back(new double[3]{0.0, 0.0, z}));
+        TqvRegionManager manager(QVBody(body), points, QVUnitVector(0, 0, 1), QVPosition(0, 0, 0), 1);
+        ASSERT_EQ(manager.BuildRegionsFromPoints(), 1);
+        ASSERT_EQ(manager.MergeRegionsSharingFaces(), 1);
+        AQVList<TqvRegion*>& regions = manager.GetRegions();
+        ASSERT_EQ(regions.GetCount(), 1);
+        EXPECT_EQ(FaceSet(regions[0]), std::set<int>(all.begin(), all.end()));
+        EXPECT_EQ(regions[0]->GetIndex(), 0);
+        EXPECT_EQ(regions[0]->GetRegionCount(), 1);
+        aqv_turn_delete_regions(regions);
+        for (double* p : arrays) delete[] p;
+    }
+    turntest::DeleteBody(body);
+}
+
 TEST(TurnRegionManager, AxialCoordinatesAreMeasuredFromTheOrigin) {
     TqvRegionManager manager(QVBody(), QVUnitVector(0, 0, 1), QVPosition(5, 5, 5), 0);
     EXPECT_DOUBLE_EQ(manager.AxialCoordinate(QVPosition(3, 4, 7)), 7.0);
