@@ -609,6 +609,7 @@ bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& 
     return true;
 }
 
+
 // Every crossing and every end on another curve cuts the curves there.
 bool Split::CutWhereCurvesMeet() {
     const int n = n_;
@@ -805,12 +806,19 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
             // Lines between one pair of vertices within the reach of the splitter's intersection of
             // edges are one edge of its making too.
             const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
-            if (d <= 2.0 * tol_ || LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance,
-                                              Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
+            // A line and an arc, every tolerance at the smallest (the vertices' too, which tol_ holds)
+            // but for the rounding of the tolerances read: the splitter's band is known.
+            const double smallest_tol = kSmallestTolerance * (1.0 + 1e-9);
+            const bool line_arc = !cp.g.free && !cq.g.free && cp.g.arc != cq.g.arc;
+            const bool smallest =
+                line_arc && tol_ <= smallest_tol && cp.tolerance <= smallest_tol && cq.tolerance <= smallest_tol;
+            if (d <= 2.0 * tol_ || (smallest && d <= kSameEndsJoined) ||
+                LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance, Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
                 if (curves_[p.curve].target && curves_[q.curve].target)
                     return Refuse("two face edges on one another");
                 q.same = list[a];
-            } else if (d <= std::max(near_, kSameEndsBand * (2.0 * tol_ + kConfusion))) {
+            } else if ((!smallest || d < kSameEndsApart) &&
+                       d <= std::max(near_, kSameEndsBand * (2.0 * tol_ + kConfusion))) {
                 return Refuse("pieces near one another");
             }
         }

@@ -89,11 +89,15 @@ constexpr double kSkippedNearShared = 10.0;
 constexpr double kSkippedShare = 0.9;
 // Two edges between the same two vertices the splitter makes one edge (the first given, its tolerance
 // grown to hold the other) far beyond the doubtful band: a line and a shallow arc of tolerance 1e-7
-// whose middles stand up to 6.4e-7 apart are joined, 6.5e-7 apart kept apart, on parts of every size.
+// whose middles stand up to 6.482e-7 apart are joined, 6.484e-7 apart kept apart, on parts of every
+// size, whatever the arc's radius and whether the two run on past the vertices.
 // Pieces between the same two vertices within this many times the sum of twice the largest
 // tolerance and the confusion distance of one another (7.5e-7 at the smallest tolerance) and not on
-// one another by the rules above are the splitter's to judge.
+// one another by the rules above are the splitter's to judge, but at the smallest tolerance, where
+// the splitter's rule is known: the pieces are one within kSameEndsJoined of one another, apart beyond
+// kSameEndsApart, and only between the two the splitter's to judge.
 constexpr double kSameEndsBand = 2.5;
+constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length

@@ -2667,9 +2667,15 @@ TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplitters
     double d;
     bool planar;  // split in the plane
   };
-  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two.
-  const std::vector<Apart> aparts = {{1.5e-7, false}, {3.95e-7, false}, {4.5e-7, false}, {6e-7, false},
-                                     {7e-7, false},   {8e-7, true},     {1e-6, true},     {3e-6, true}};
+  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two;
+  // the splitter joins them up to 6.482e-7 and keeps them apart from 6.484e-7 (the real sheets' arcs
+  // and chords stand 3.4e-7, 6.489e-7 and 6.53e-7 to 7.2e-7 apart); nearer the switch they are not
+  // judged.
+  const std::vector<Apart> aparts = {{1.5e-7, false},   {3.4e-7, true},    {3.95e-7, true},   {4.5e-7, true},
+                                     {6e-7, true},      {6.46e-7, true},   {6.478e-7, false}, {6.483e-7, false},
+                                     {6.486e-7, false}, {6.489e-7, true},  {6.53e-7, true},   {6.6e-7, true},
+                                     {7e-7, true},      {7.2e-7, true},    {8e-7, true},      {1e-6, true},
+                                     {3e-6, true}};
   for (const bool nurbs : {false, true})
     for (const auto& [size, chord] : {std::pair{0.01, 1.6e-4}, std::pair{1.0, 0.016}})
       for (const Layout& l : layouts)
@@ -2682,7 +2688,8 @@ TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplitters
           const std::vector<CurveCase> c = curves(l, size, chord, a.d);
           const SplitSheet planar = SplitInPlane(square, c, true);
           const SplitSheet splitter = SplitInPlane(square, c, false);
-          EXPECT_EQ(planar.planar, a.planar && !nurbs);
+          // Two arcs that near one another stay the splitter's to judge up to 7.5e-7.
+          EXPECT_EQ(planar.planar, a.planar && !nurbs && (l.base == 0.0 || a.d > 7.5e-7));
           EXPECT_EQ(planar.error, splitter.error);
           EXPECT_EQ(planar.faces, splitter.faces);
           EXPECT_EQ(planar.areas, splitter.areas);
