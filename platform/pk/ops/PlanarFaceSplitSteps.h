@@ -322,6 +322,14 @@ private:
     // Whether curves i and j lie on one another from end to end (an outline imprinted twice, or
     // along a face edge): their pieces are then taken once where they lie between the same vertices.
     bool LieOnOneAnother(int i, int j) const;
+    // Whether curves i and j are lines keeping apart everywhere surely beyond the reach of the
+    // splitter's intersection of edges (BeyondReach): nothing of one meets the other.
+    bool LinesBeyondReach(int i, int j) const;
+    // Whether pieces p and q, two lines or a line and an arc (the line outside its circle), keep
+    // farther apart everywhere than surely beyond the reach of the splitter's intersection of edges
+    // (the sum of their tolerances and the confusion distance): it finds nothing between them, however
+    // near and long they run beside one another.
+    bool BeyondReach(const Piece& p, const Piece& q) const;
     // Curves i and j intersected as the splitter intersects them: cut where that finds them meeting
     // at points, and left whole where it finds them sharing a stretch between ends of theirs; false
     // for a stretch ending elsewhere, or a point off either curve by the doubtful band.

@@ -2831,3 +2831,57 @@ TEST(ImprintPlanar, BCurvesGivenTwiceGiveTheSplittersSheet) {
 
 }  // namespace
 }  // namespace kivu::pk
+namespace kivu::pk {
+namespace {
+
+// An outline running beside another nearer than the doubtful band but beyond the splitter's reach
+// (the sum of the tolerances and the confusion distance, 3e-7 at the smallest tolerance): the
+// splitter finds nothing between them, and the split in the plane gives its faces. The outlines: a
+// sector whose arc (or a triangle whose side, a little askew) runs beside the left side of a
+// rectangle, `gap` from it at the nearest. Within the reach the two touch, or are left to the splitter.
+TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  struct Gap {
+    double gap;
+    bool planar;
+  };
+  const std::vector<Gap> gaps = {{2.9e-7, false}, {3.15e-7, true}, {3.25e-7, true}, {3.7e-7, true}};
+  for (const bool nurbs : {false, true})
+    for (const bool straight : {false, true})
+      for (const double size : {0.02, 1.0})
+        for (const auto& [r, length] : {std::pair{0.0065, 2.16e-4}, std::pair{0.0025, 1e-3}})
+          for (const Gap& g : gaps) {
+            const double x0 = 0.5 * size, y0 = 0.3 * size, w = 0.002, h = 0.5 * length;
+            const double xa = x0 - g.gap, c = std::cos(M_PI / 4) * r, sn = std::sin(M_PI / 4) * r;
+            std::vector<CurveCase> cs;
+            if (straight) {
+              // The side from its nearest end leaning away by 1e-4 over its length.
+              const double lean = 4.0 * length * 1e-4;
+              cs = {line(xa, y0 - 2 * length, xa - lean, y0 + 2 * length), line(xa - lean, y0 + 2 * length, xa - w, y0),
+                    line(xa - w, y0, xa, y0 - 2 * length)};
+            } else {
+              cs = {CurveCase{true, {xa - r, y0, 0}, {}, r, -M_PI / 4, M_PI / 4, gp::DZ(), false},
+                    line(xa - r + c, y0 + sn, xa - r, y0), line(xa - r, y0, xa - r + c, y0 - sn)};
+            }
+            for (const CurveCase& k : {line(x0, y0 - h, x0, y0 + h), line(x0, y0 + h, x0 + w, y0 + h),
+                                       line(x0 + w, y0 + h, x0 + w, y0 - h), line(x0 + w, y0 - h, x0, y0 - h)})
+              cs.push_back(k);
+            auto square = [nurbs, size = size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "%s%s, side %g, radius %g, length %g, gap %g", straight ? "a side" : "an arc",
+                          nurbs ? " on a B-surface" : "", size, r, length, g.gap);
+            SCOPED_TRACE(trace);
+            const SplitSheet planar = SplitInPlane(square, cs, true);
+            const SplitSheet splitter = SplitInPlane(square, cs, false);
+            if (g.planar) EXPECT_EQ(planar.planar, !nurbs);
+            EXPECT_EQ(planar.error, splitter.error);
+            EXPECT_EQ(planar.faces, splitter.faces);
+            EXPECT_EQ(planar.areas, splitter.areas);
+            EXPECT_EQ(planar.edges, splitter.edges);
+            EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+            EXPECT_EQ(planar.products, splitter.products);
+          }
+}
+
+}  // namespace
+}  // namespace kivu::pk
