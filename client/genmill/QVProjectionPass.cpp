@@ -69,6 +69,7 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
     // that fails against them is not tried again.
     const QVBox sheetBox = set.m_templateSheet.GetBox();
     std::vector<char> ruledOut(static_cast<size_t>(count), 0);
+    CoveredOutline covered;
     int madeAtLastTest = 0;
     const auto surelyInexact = [&] {
         if (projected.GetCount() == madeAtLastTest) return false;
@@ -89,8 +90,10 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
             QVFaceProjection* projection = set.m_projections[j];
             if (ruledOut[static_cast<size_t>(j)] || !made.Find(projection) || perFace[projection->m_face] != 1)
                 continue;
-            if (HasUnmappedOutlineEdge(*projection, made, unmade, set.m_direction, sheetBox, margin)) return true;
-            if (unmade.empty() || !HasUnmappedOutlineEdge(*projection, made, {}, set.m_direction, sheetBox, margin))
+            if (HasUnmappedOutlineEdge(*projection, made, unmade, set.m_direction, sheetBox, margin, &covered))
+                return true;
+            if (unmade.empty() ||
+                !HasUnmappedOutlineEdge(*projection, made, {}, set.m_direction, sheetBox, margin, &covered))
                 ruledOut[static_cast<size_t>(j)] = 1;
         }
         return false;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -120,9 +121,22 @@ int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<
 // outer region of the projection sheet with no model edge behind it, whatever the other
 // projections (`others`, this one among them or not) and the imprints make of the rest; projections
 // not made yet stand in as boxes that surely hold them widened by `margin` (`unmade`).
+// `covered`, when given, keeps across calls what the others were found to be at each edge's middle:
+// the projection that covered it (was not surely outside it), while it is among the others with the
+// same sheet, covers it again, and those surely outside it are so again (the analysis repeats the
+// test as projections are made, the others growing).
+struct CoveredOutline {
+    struct Middle {
+        QVPosition at;
+        const QVFaceProjection* by = nullptr;  // the one that covered it
+        int byBody = 0;
+        std::unordered_map<const QVFaceProjection*, int> outside;  // with their sheets
+    };
+    std::unordered_map<int, Middle> middles;  // by edge tag
+};
 int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& others,
                            const std::vector<QVBox>& unmade, const QVUnitVector& normal, const QVBox& sheetBox,
-                           double margin);
+                           double margin, CoveredOutline* covered = nullptr);
 
 // 1 when some projection not in `dropped` has an edge that will surely lie on the silhouette with
 // no model edge behind it (HasUnmappedOutlineEdge), against all the others not in `dropped`: those

@@ -108,7 +108,7 @@ namespace projecting {
 // projection the box will hold and the ray misses that, whatever it turns out to be.
 int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& others,
                            const std::vector<QVBox>& unmade, const QVUnitVector& normal, const QVBox& sheetBox,
-                           double margin) {
+                           double margin, CoveredOutline* covered) {
     if (projection.m_isFlat || projection.m_projectedBody == 0) return 0;
     const QVBody body(projection.m_projectedBody);
     const QVTagList edges = EdgesOf(body);
@@ -149,8 +149,37 @@ int HasUnmappedOutlineEdge(const QVFaceProjection& projection, const AQVList<QVF
             if (!BoxesApart(boxes[static_cast<size_t>(mapped[m])], half, mappingReach)) nearMapped = 1;
         if (nearMapped) continue;
         int clear = 1;
-        for (int i = 0; i < others.GetCount() && clear; ++i)
-            if (others[i] != &projection && !IsSurelyOutside(*others[i], q, margin)) clear = 0;
+        CoveredOutline::Middle* known = nullptr;
+        if (covered) {
+            auto [it, added] = covered->middles.try_emplace(edges[e]);
+            known = &it->second;
+            if (!added && !(known->at[0] == q[0] && known->at[1] == q[1] && known->at[2] == q[2])) {
+                *known = CoveredOutline::Middle();
+                added = true;
+            }
+            if (added) known->at = q;
+            // Covered before by a projection still among the others, with the same sheet: it covers
+            // the same middle again.
+            if (known->by && known->by->m_projectedBody == known->byBody &&
+                others.Find(const_cast<QVFaceProjection*>(known->by)))
+                continue;
+        }
+        for (int i = 0; i < others.GetCount() && clear; ++i) {
+            if (others[i] == &projection) continue;
+            if (known) {
+                const auto was = known->outside.find(others[i]);
+                if (was != known->outside.end() && was->second == others[i]->m_projectedBody) continue;
+            }
+            if (!IsSurelyOutside(*others[i], q, margin)) {
+                clear = 0;
+                if (known) {
+                    known->by = others[i];
+                    known->byBody = others[i]->m_projectedBody;
+                }
+            } else if (known) {
+                known->outside[others[i]] = others[i]->m_projectedBody;
+            }
+        }
         for (size_t i = 0; i < unmade.size() && clear; ++i)
             if (unmade[i] >> q) clear = 0;
         if (!clear) continue;

@@ -118,6 +118,24 @@ bool CurveOf(const TopoDS_Edge& edge, const Plane2& plane, Curve& out, double& t
     return true;
 }
 
+namespace {
+
+// The distance between the segments a b and c d.
+double SegmentsApart(P2 a, P2 b, P2 c, P2 d) {
+    const double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a), d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
+    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
+        return 0.0;
+    auto to = [](P2 p, P2 x, P2 y) {
+        const P2 xy = y - x;
+        const double l2 = Dot(xy, xy);
+        const double t = l2 > 0.0 ? std::clamp(Dot(p - x, xy) / l2, 0.0, 1.0) : 0.0;
+        return Norm(p - (x + xy * t));
+    };
+    return std::min({to(a, c, d), to(b, c, d), to(c, a, b), to(d, a, b)});
+}
+
+} // namespace
+
 bool Split::Meet(int i, int j) {
     const Curve &ci = curves_[i], &cj = curves_[j];
     const Edge2 &e = ci.g, &g = cj.g;
@@ -133,6 +151,8 @@ bool Split::Meet(int i, int j) {
             // splitter makes them; lines nearly that near are doubtful.
             const P2 de = (e.b - e.a) * (1.0 / e.length);
             const double apart = std::abs(Cross(g.a - e.a, de));
+            if (LinesBeyondReach(i, j))
+                return true;
             if (apart > tol_ && apart > kSurelyWithinSum * (ci.tolerance + cj.tolerance) &&
                 !LinesAsOne(e, ci.tolerance, g, cj.tolerance) && apart <= near_) {
                 const double s0 = Dot(g.a - e.a, de), s1 = Dot(g.b - e.a, de);
@@ -182,23 +202,6 @@ std::vector<Segment> SegmentsOf(const Curve& c) {
     return out;
 }
 
-namespace {
-
-// The distance between the segments a b and c d.
-double SegmentsApart(P2 a, P2 b, P2 c, P2 d) {
-    const double d1 = Cross(b - a, c - a), d2 = Cross(b - a, d - a), d3 = Cross(d - c, a - c), d4 = Cross(d - c, b - c);
-    if (((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0)))
-        return 0.0;
-    auto to = [](P2 p, P2 x, P2 y) {
-        const P2 xy = y - x;
-        const double l2 = Dot(xy, xy);
-        const double t = l2 > 0.0 ? std::clamp(Dot(p - x, xy) / l2, 0.0, 1.0) : 0.0;
-        return Norm(p - (x + xy * t));
-    };
-    return std::min({to(a, c, d), to(b, c, d), to(c, a, b), to(d, a, b)});
-}
-
-} // namespace
 
 Split::Nearness Split::KeepApart(int i, int j) const {
     const Curve &ci = curves_[i], &cj = curves_[j];
@@ -348,9 +351,9 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
     const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
     // Leaving j nearly along it, the end may run within the reach of j over a stretch, unless it
     // surely draws away from j near the vertex, or the two are lines the splitter takes as one
-    // along their common stretch.
+    // along their common stretch, or lines surely beyond its reach of one another everywhere.
     if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j) &&
-        !LinesAsOne(c.g, c.tolerance, o.g, o.tolerance))
+        !LinesAsOne(c.g, c.tolerance, o.g, o.tolerance) && !LinesBeyondReach(i, j))
         return Reach::kDoubtful;
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
@@ -609,6 +612,7 @@ bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& 
     return true;
 }
 
+
 // Every crossing and every end on another curve cuts the curves there.
 bool Split::CutWhereCurvesMeet() {
     const int n = n_;
@@ -805,12 +809,19 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
             // Lines between one pair of vertices within the reach of the splitter's intersection of
             // edges are one edge of its making too.
             const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
-            if (d <= 2.0 * tol_ || LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance,
-                                              Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
+            // A line and an arc, every tolerance at the smallest (the vertices' too, which tol_ holds)
+            // but for the rounding of the tolerances read: the splitter's band is known.
+            const double smallest_tol = kSmallestTolerance * (1.0 + 1e-9);
+            const bool line_arc = !cp.g.free && !cq.g.free && cp.g.arc != cq.g.arc;
+            const bool smallest =
+                line_arc && tol_ <= smallest_tol && cp.tolerance <= smallest_tol && cq.tolerance <= smallest_tol;
+            if (d <= 2.0 * tol_ || (smallest && d <= kSameEndsJoined) ||
+                LinesAsOne(Part(cp.g, p.s0, p.s1, true), cp.tolerance, Part(cq.g, q.s0, q.s1, true), cq.tolerance)) {
                 if (curves_[p.curve].target && curves_[q.curve].target)
                     return Refuse("two face edges on one another");
                 q.same = list[a];
-            } else if (d <= std::max(near_, kSameEndsBand * (2.0 * tol_ + kConfusion))) {
+            } else if ((!smallest || d < kSameEndsApart) &&
+                       d <= std::max(near_, kSameEndsBand * (2.0 * tol_ + kConfusion))) {
                 return Refuse("pieces near one another");
             }
         }
@@ -818,8 +829,45 @@ bool Split::MergeLyingTogether(std::vector<int>& list) {
     return true;
 }
 
-// Whether another piece near the middle of piece k overlaps it with other ends, or comes too near:
-// looked for among the pieces of the curves whose boxes hold the middle.
+bool Split::LinesBeyondReach(int i, int j) const {
+    const Edge2 &e = curves_[i].g, &g = curves_[j].g;
+    return !e.arc && !e.free && !g.arc && !g.free &&
+           SegmentsApart(e.a, e.b, g.a, g.b) > kSurelyApartShare * (2.0 * tol_ + kConfusion);
+}
+
+bool Split::BeyondReach(const Piece& p, const Piece& q) const {
+    const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
+    if (cp.g.free || cq.g.free || (cp.g.arc && cq.g.arc))
+        return false;
+    const double reach = kSurelyApartShare * (2.0 * tol_ + kConfusion);
+    const P2 p0 = At(cp.g, p.s0), p1 = At(cp.g, p.s1), q0 = At(cq.g, q.s0), q1 = At(cq.g, q.s1);
+    if (!cp.g.arc && !cq.g.arc)
+        return SegmentsApart(p0, p1, q0, q1) > reach;
+    const Piece &line = cp.g.arc ? q : p, &arc = cp.g.arc ? p : q;
+    const Edge2 &l = curves_[line.curve].g, &k = curves_[arc.curve].g;
+    const P2 a = At(l, line.s0), b = At(l, line.s1);
+    // The line outside the circle: no crossing, and the nearest points are ends of the pieces or
+    // the line's foot from the centre with the arc's point towards it.
+    const P2 d = (l.b - l.a) * (1.0 / l.length);
+    const double t = Dot(k.c - l.a, d);
+    const P2 foot = l.a + d * t;
+    const double gap = Norm(k.c - foot) - k.r;
+    if (!(gap > reach))
+        return false;
+    double nearest = std::min({PieceDistance(arc, a), PieceDistance(arc, b), PieceDistance(line, At(k, arc.s0)),
+                               PieceDistance(line, At(k, arc.s1))});
+    if (t >= line.s0 && t <= line.s1) {
+        double s = 0.0, off = 0.0;
+        Nearest(k, foot, s, off);
+        if (s >= arc.s0 && s <= arc.s1)
+            nearest = std::min(nearest, off);
+    }
+    return nearest > reach;
+}
+
+// Whether another piece near the middle of piece k overlaps it with other ends, or comes too near
+// (but surely beyond the splitter's reach): looked for among the pieces of the curves whose boxes
+// hold the middle.
 bool Split::OverlapWithEndsApart(int k) const {
     const Piece& p = pieces_[k];
     for (int ia = 0; ia < n_; ++ia) {
@@ -832,7 +880,7 @@ bool Split::OverlapWithEndsApart(int k) const {
             const Piece& q = pieces_[m];
             if (q.same == p.same || m == k)
                 continue;
-            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q))
+            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q) && !BeyondReach(p, q))
                 return true;
         }
     }

@@ -89,11 +89,15 @@ constexpr double kSkippedNearShared = 10.0;
 constexpr double kSkippedShare = 0.9;
 // Two edges between the same two vertices the splitter makes one edge (the first given, its tolerance
 // grown to hold the other) far beyond the doubtful band: a line and a shallow arc of tolerance 1e-7
-// whose middles stand up to 6.4e-7 apart are joined, 6.5e-7 apart kept apart, on parts of every size.
+// whose middles stand up to 6.482e-7 apart are joined, 6.484e-7 apart kept apart, on parts of every
+// size, whatever the arc's radius and whether the two run on past the vertices.
 // Pieces between the same two vertices within this many times the sum of twice the largest
 // tolerance and the confusion distance of one another (7.5e-7 at the smallest tolerance) and not on
-// one another by the rules above are the splitter's to judge.
+// one another by the rules above are the splitter's to judge, but at the smallest tolerance, where
+// the splitter's rule is known: the pieces are one within kSameEndsJoined of one another, apart beyond
+// kSameEndsApart, and only between the two the splitter's to judge.
 constexpr double kSameEndsBand = 2.5;
+constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
@@ -318,6 +322,14 @@ private:
     // Whether curves i and j lie on one another from end to end (an outline imprinted twice, or
     // along a face edge): their pieces are then taken once where they lie between the same vertices.
     bool LieOnOneAnother(int i, int j) const;
+    // Whether curves i and j are lines keeping apart everywhere surely beyond the reach of the
+    // splitter's intersection of edges (BeyondReach): nothing of one meets the other.
+    bool LinesBeyondReach(int i, int j) const;
+    // Whether pieces p and q, two lines or a line and an arc (the line outside its circle), keep
+    // farther apart everywhere than surely beyond the reach of the splitter's intersection of edges
+    // (the sum of their tolerances and the confusion distance): it finds nothing between them, however
+    // near and long they run beside one another.
+    bool BeyondReach(const Piece& p, const Piece& q) const;
     // Curves i and j intersected as the splitter intersects them: cut where that finds them meeting
     // at points, and left whole where it finds them sharing a stretch between ends of theirs; false
     // for a stretch ending elsewhere, or a point off either curve by the doubtful band.

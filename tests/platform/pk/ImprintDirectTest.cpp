@@ -2667,9 +2667,15 @@ TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplitters
     double d;
     bool planar;  // split in the plane
   };
-  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two.
-  const std::vector<Apart> aparts = {{1.5e-7, false}, {3.95e-7, false}, {4.5e-7, false}, {6e-7, false},
-                                     {7e-7, false},   {8e-7, true},     {1e-6, true},     {3e-6, true}};
+  // 4.5e-7 and 6e-7 were split in the plane with the sliver kept, where the splitter joins the two;
+  // the splitter joins them up to 6.482e-7 and keeps them apart from 6.484e-7 (the real sheets' arcs
+  // and chords stand 3.4e-7, 6.489e-7 and 6.53e-7 to 7.2e-7 apart); nearer the switch they are not
+  // judged.
+  const std::vector<Apart> aparts = {{1.5e-7, false},   {3.4e-7, true},    {3.95e-7, true},   {4.5e-7, true},
+                                     {6e-7, true},      {6.46e-7, true},   {6.478e-7, false}, {6.483e-7, false},
+                                     {6.486e-7, false}, {6.489e-7, true},  {6.53e-7, true},   {6.6e-7, true},
+                                     {7e-7, true},      {7.2e-7, true},    {8e-7, true},      {1e-6, true},
+                                     {3e-6, true}};
   for (const bool nurbs : {false, true})
     for (const auto& [size, chord] : {std::pair{0.01, 1.6e-4}, std::pair{1.0, 0.016}})
       for (const Layout& l : layouts)
@@ -2682,7 +2688,8 @@ TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplitters
           const std::vector<CurveCase> c = curves(l, size, chord, a.d);
           const SplitSheet planar = SplitInPlane(square, c, true);
           const SplitSheet splitter = SplitInPlane(square, c, false);
-          EXPECT_EQ(planar.planar, a.planar && !nurbs);
+          // Two arcs that near one another stay the splitter's to judge up to 7.5e-7.
+          EXPECT_EQ(planar.planar, a.planar && !nurbs && (l.base == 0.0 || a.d > 7.5e-7));
           EXPECT_EQ(planar.error, splitter.error);
           EXPECT_EQ(planar.faces, splitter.faces);
           EXPECT_EQ(planar.areas, splitter.areas);
@@ -2820,6 +2827,60 @@ TEST(ImprintPlanar, BCurvesGivenTwiceGiveTheSplittersSheet) {
           EXPECT_NEAR(imprinted.length, occt.length, 1e-12 * s);
         }
   }
+}
+
+}  // namespace
+}  // namespace kivu::pk
+namespace kivu::pk {
+namespace {
+
+// An outline running beside another nearer than the doubtful band but beyond the splitter's reach
+// (the sum of the tolerances and the confusion distance, 3e-7 at the smallest tolerance): the
+// splitter finds nothing between them, and the split in the plane gives its faces. The outlines: a
+// sector whose arc (or a triangle whose side, a little askew) runs beside the left side of a
+// rectangle, `gap` from it at the nearest. Within the reach the two touch, or are left to the splitter.
+TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  struct Gap {
+    double gap;
+    bool planar;
+  };
+  const std::vector<Gap> gaps = {{2.9e-7, false}, {3.15e-7, true}, {3.25e-7, true}, {3.7e-7, true}};
+  for (const bool nurbs : {false, true})
+    for (const bool straight : {false, true})
+      for (const double size : {0.02, 1.0})
+        for (const auto& [r, length] : {std::pair{0.0065, 2.16e-4}, std::pair{0.0025, 1e-3}})
+          for (const Gap& g : gaps) {
+            const double x0 = 0.5 * size, y0 = 0.3 * size, w = 0.002, h = 0.5 * length;
+            const double xa = x0 - g.gap, c = std::cos(M_PI / 4) * r, sn = std::sin(M_PI / 4) * r;
+            std::vector<CurveCase> cs;
+            if (straight) {
+              // The side from its nearest end leaning away by 1e-4 over its length.
+              const double lean = 4.0 * length * 1e-4;
+              cs = {line(xa, y0 - 2 * length, xa - lean, y0 + 2 * length), line(xa - lean, y0 + 2 * length, xa - w, y0),
+                    line(xa - w, y0, xa, y0 - 2 * length)};
+            } else {
+              cs = {CurveCase{true, {xa - r, y0, 0}, {}, r, -M_PI / 4, M_PI / 4, gp::DZ(), false},
+                    line(xa - r + c, y0 + sn, xa - r, y0), line(xa - r, y0, xa - r + c, y0 - sn)};
+            }
+            for (const CurveCase& k : {line(x0, y0 - h, x0, y0 + h), line(x0, y0 + h, x0 + w, y0 + h),
+                                       line(x0 + w, y0 + h, x0 + w, y0 - h), line(x0 + w, y0 - h, x0, y0 - h)})
+              cs.push_back(k);
+            auto square = [nurbs, size = size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "%s%s, side %g, radius %g, length %g, gap %g", straight ? "a side" : "an arc",
+                          nurbs ? " on a B-surface" : "", size, r, length, g.gap);
+            SCOPED_TRACE(trace);
+            const SplitSheet planar = SplitInPlane(square, cs, true);
+            const SplitSheet splitter = SplitInPlane(square, cs, false);
+            if (g.planar) EXPECT_EQ(planar.planar, !nurbs);
+            EXPECT_EQ(planar.error, splitter.error);
+            EXPECT_EQ(planar.faces, splitter.faces);
+            EXPECT_EQ(planar.areas, splitter.areas);
+            EXPECT_EQ(planar.edges, splitter.edges);
+            EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+            EXPECT_EQ(planar.products, splitter.products);
+          }
 }
 
 }  // namespace
