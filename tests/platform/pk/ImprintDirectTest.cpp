@@ -2873,7 +2873,9 @@ TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces)
             SCOPED_TRACE(trace);
             const SplitSheet planar = SplitInPlane(square, cs, true);
             const SplitSheet splitter = SplitInPlane(square, cs, false);
-            if (g.planar) EXPECT_EQ(planar.planar, !nurbs);
+            if (g.planar) {
+              EXPECT_EQ(planar.planar, !nurbs);
+            }
             EXPECT_EQ(planar.error, splitter.error);
             EXPECT_EQ(planar.faces, splitter.faces);
             EXPECT_EQ(planar.areas, splitter.areas);
