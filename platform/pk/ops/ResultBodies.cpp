@@ -312,9 +312,12 @@ struct ShareKeyHash {
   size_t operator()(const ShareKey& k) const { return k.hash; }
 };
 
-// The shares about the base point and about it moved along x, y and z.
+// The shares about the base point and about it moved along x, y and z; only once a face is met
+// again (`full`): a face met once, as most faces a boolean makes and the next one changes again, is
+// integrated about the centre alone.
 struct Shares {
   double at[4] = {0.0, 0.0, 0.0, 0.0};
+  bool full = false;
 };
 
 constexpr size_t kKnownSharesBound = 1 << 14;
@@ -325,26 +328,38 @@ std::unordered_map<ShareKey, Shares, ShareKeyHash>& KnownShares() {
   return known;
 }
 
-Shares FaceShares(const TopoDS_Face& face, const gp_XYZ& base, double d) {
+// The face's shares about the points, as OCCT's volume integration takes them.
+void FaceSharesAbout(const TopoDS_Face& face, const gp_XYZ* points, int n, double* shares) {
   BRepGProp_Face surface;
   surface.Load(face);
   const bool natural = face.NbChildren() == 0;
   BRepGProp_Domain domain;
-  Shares out;
-  for (int k = 0; k < 4; ++k) {
-    gp_XYZ at = base;
-    if (k > 0) at.SetCoord(k, at.Coord(k) + d);
+  for (int k = 0; k < n; ++k) {
     BRepGProp_Vinert integral;
-    integral.SetLocation(gp_Pnt(at));
+    integral.SetLocation(gp_Pnt(points[k]));
     if (natural) {
       integral.Perform(surface);
     } else {
       domain.Init(face);
       integral.Perform(surface, domain);
     }
-    out.at[k] = integral.Mass();
+    shares[k] = integral.Mass();
   }
+}
+
+Shares FaceShares(const TopoDS_Face& face, const gp_XYZ& base, double d) {
+  gp_XYZ points[4] = {base, base, base, base};
+  for (int k = 1; k <= 3; ++k) points[k].SetCoord(k, base.Coord(k) + d);
+  Shares out;
+  FaceSharesAbout(face, points, 4, out.at);
+  out.full = true;
   return out;
+}
+
+double FaceShare(const TopoDS_Face& face, const gp_XYZ& centre) {
+  double share = 0.0;
+  FaceSharesAbout(face, &centre, 1, &share);
+  return share;
 }
 
 // The point OCCT integrates a solid's volume about (the mean of its vertex points as its explorer
@@ -402,7 +417,7 @@ bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, V
       continue;
     }
     ShareKey key;
-    Shares shares;
+    const Shares* shares = nullptr;
     if (InputsOf(face, key.face, true)) {
       for (int i = 0; i < 3; ++i) key.base[i] = base.Coord(i + 1);
       key.base[3] = step;
@@ -411,18 +426,26 @@ bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, V
       auto it = known.find(key);
       if (it == known.end()) {
         if (known.size() >= kKnownSharesBound) known.clear();
-        it = known.emplace(std::move(key), FaceShares(face, base, step)).first;
+        known.emplace(std::move(key), Shares());
+      } else {
+        if (!it->second.full) it->second = FaceShares(face, base, step);
+        shares = &it->second;
       }
-      shares = it->second;
     } else {
       TopLoc_Location loc;
       if (BRep_Tool::Surface(face, loc).IsNull()) return false;  // measured on a mesh or not at all
-      shares = FaceShares(face, base, step);
     }
-    double share = shares.at[0], size = std::abs(shares.at[0]);
-    for (int i = 1; i <= 3; ++i) {
-      share -= moved.Coord(i) * (shares.at[0] - shares.at[i]);
-      size = std::max(size, std::abs(shares.at[i]));
+    double share = 0.0, size = 0.0;
+    if (shares) {
+      share = shares->at[0];
+      size = std::abs(shares->at[0]);
+      for (int i = 1; i <= 3; ++i) {
+        share -= moved.Coord(i) * (shares->at[0] - shares->at[i]);
+        size = std::max(size, std::abs(shares->at[i]));
+      }
+    } else {
+      share = FaceShare(face, centre);
+      size = std::abs(share);
     }
     total += share;
     out.spread += size;

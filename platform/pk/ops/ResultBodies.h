@@ -85,10 +85,11 @@ bool PlaneFaceArea(const TopoDS_Face& face, double& area);
 constexpr double kPlaneFaceAreaAgreement = 1e-10;
 
 // A solid's volume as OCCT integrates it, about the mean of its vertex points, summed from its faces'
-// shares of it: each face's shares are integrated about a point near the shape and three points beside
-// it, kept over the session by the face's inputs and those points, and moved to the mean by their
-// differences (the share is linear in the point, the quadrature's points do not depend on it), so that
-// a boolean's result and its target integrate only the faces they do not share. With
+// shares of it. A face met for the first time is integrated about the mean; met again (by its inputs,
+// over the session, on a shape near the same point), its shares about a point near the shape and three
+// points beside it are integrated and kept, and moved to each shape's mean by their differences (the
+// share is linear in the point, the quadrature's points do not depend on it), so that a boolean's
+// result and its target integrate only the faces they do not share. With
 // `closed_form_planes` a face that PlaneFaceArea measures takes a third of its plane's distance from
 // the mean times that area instead. `spread` is the sum over the integrated faces of their largest
 // share without its sign, `closed` the sum of the closed-form shares without their signs: the volume
