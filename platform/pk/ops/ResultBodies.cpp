@@ -11,6 +11,7 @@
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepGProp_Sinert.hxx>
+#include <BRepGProp_Vinert.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -145,12 +146,17 @@ struct FaceInputs {
   TopLoc_Location location;
   int orientation = 0;
   bool natural = false;
+  // An edge of a face on a plane without a p-curve of its own is integrated along the projection
+  // OCCT makes of its curve at each question: the curve, placed as in the face's frame, stands for it.
   struct Edge {
     opencascade::handle<Geom2d_Curve> pcurve;
+    opencascade::handle<Geom_Curve> curve;
+    TopLoc_Location curve_location;
     double first = 0.0, last = 0.0;
     int orientation = 0;
     bool operator==(const Edge& o) const {
-      return pcurve == o.pcurve && first == o.first && last == o.last && orientation == o.orientation;
+      return pcurve == o.pcurve && curve == o.curve && curve_location.IsEqual(o.curve_location) &&
+             first == o.first && last == o.last && orientation == o.orientation;
     }
   };
   std::vector<Edge> edges;
@@ -170,8 +176,9 @@ size_t Bits(double d) {
 }
 
 // The face's inputs; false when some edge's p-curve is not kept on the edge (OCCT then makes one at
-// each question, a new object every time).
-bool InputsOf(const TopoDS_Face& face, FaceInputs& in) {
+// each question, a new object every time), unless `plane_curves` is set and the face lies on a plane:
+// such an edge's curve stands for the projection then.
+bool InputsOf(const TopoDS_Face& face, FaceInputs& in, bool plane_curves = false) {
   in.surface = BRep_Tool::Surface(face, in.location);
   if (in.surface.IsNull()) return false;
   in.orientation = static_cast<int>(face.Orientation());
@@ -185,7 +192,16 @@ bool InputsOf(const TopoDS_Face& face, FaceInputs& in) {
     FaceInputs::Edge fe;
     Standard_Boolean stored = Standard_False;
     fe.pcurve = BRep_Tool::CurveOnSurface(e, forward, fe.first, fe.last, &stored);
-    if (fe.pcurve.IsNull() || !stored) return false;
+    if (fe.pcurve.IsNull()) return false;
+    if (!stored) {
+      if (!plane_curves || in.surface->DynamicType() != STANDARD_TYPE(Geom_Plane)) return false;
+      fe.pcurve.Nullify();
+      fe.curve = BRep_Tool::Curve(e, fe.curve_location, fe.first, fe.last);
+      if (fe.curve.IsNull()) return false;
+      fe.curve_location = fe.curve_location.Predivided(in.location);
+      Mix(h, reinterpret_cast<size_t>(fe.curve.get()));
+      Mix(h, fe.curve_location.IsIdentity() ? 0 : static_cast<size_t>(fe.curve_location.HashCode(IntegerLast())));
+    }
     fe.orientation = static_cast<int>(e.Orientation());
     Mix(h, reinterpret_cast<size_t>(fe.pcurve.get()));
     Mix(h, Bits(fe.first));
@@ -276,7 +292,168 @@ double SolidAmount(const TopoDS_Shape& shape) {
   return volume;
 }
 
+
+// A face's share of a solid's volume about a point c, as OCCT's volume integration takes it: the cone
+// from c to the face, (1/3) of the integral of (P - c).n over the face, by the face's quadrature. The
+// quadrature's points do not depend on c and the integrand is linear in it, so the shares about a
+// base point p and about p moved by d along each axis give the share about any c:
+// share(c) = share(p) - sum over the axes of (c - p)_i / d * (share(p) - share(p + d e_i)).
+// Kept over the session by the face's inputs, the base point and d.
+struct ShareKey {
+  FaceInputs face;
+  double base[4] = {0.0, 0.0, 0.0, 0.0};  // the base point and d
+  size_t hash = 0;
+  bool operator==(const ShareKey& o) const {
+    return hash == o.hash && std::memcmp(base, o.base, sizeof base) == 0 && face == o.face;
+  }
+};
+
+struct ShareKeyHash {
+  size_t operator()(const ShareKey& k) const { return k.hash; }
+};
+
+// The shares about the base point and about it moved along x, y and z; only once a face is met
+// again (`full`): a face met once, as most faces a boolean makes and the next one changes again, is
+// integrated about the centre alone.
+struct Shares {
+  double at[4] = {0.0, 0.0, 0.0, 0.0};
+  bool full = false;
+};
+
+constexpr size_t kKnownSharesBound = 1 << 14;
+
+std::unordered_map<ShareKey, Shares, ShareKeyHash>& KnownShares() {
+  static std::unordered_map<ShareKey, Shares, ShareKeyHash> known;
+  static const store::TagCacheRegistration registration([] { known.clear(); });
+  return known;
+}
+
+// The face's shares about the points, as OCCT's volume integration takes them.
+void FaceSharesAbout(const TopoDS_Face& face, const gp_XYZ* points, int n, double* shares) {
+  BRepGProp_Face surface;
+  surface.Load(face);
+  const bool natural = face.NbChildren() == 0;
+  BRepGProp_Domain domain;
+  for (int k = 0; k < n; ++k) {
+    BRepGProp_Vinert integral;
+    integral.SetLocation(gp_Pnt(points[k]));
+    if (natural) {
+      integral.Perform(surface);
+    } else {
+      domain.Init(face);
+      integral.Perform(surface, domain);
+    }
+    shares[k] = integral.Mass();
+  }
+}
+
+Shares FaceShares(const TopoDS_Face& face, const gp_XYZ& base, double d) {
+  gp_XYZ points[4] = {base, base, base, base};
+  for (int k = 1; k <= 3; ++k) points[k].SetCoord(k, base.Coord(k) + d);
+  Shares out;
+  FaceSharesAbout(face, points, 4, out.at);
+  out.full = true;
+  return out;
+}
+
+double FaceShare(const TopoDS_Face& face, const gp_XYZ& centre) {
+  double share = 0.0;
+  FaceSharesAbout(face, &centre, 1, &share);
+  return share;
+}
+
+// The point OCCT integrates a solid's volume about (the mean of its vertex points as its explorer
+// meets them, computed as OCCT computes it), the base point of the shares (that mean snapped to a
+// grid as coarse as the shape is large, so that the bodies before and after a boolean, and the copies
+// the next ones work on, mostly share it and with it the shares of the faces they share) and the
+// grid's step. False for a shape without vertices.
+bool SharePoints(const TopoDS_Shape& shape, gp_XYZ& centre, gp_XYZ& base, double& step) {
+  gp_XYZ sum(0, 0, 0), lo, hi;
+  int n = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_VERTEX); ex.More(); ex.Next(), ++n) {
+    const gp_XYZ p = BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).XYZ();
+    sum += p;
+    if (n == 0) lo = hi = p;
+    for (int i = 1; i <= 3; ++i) {
+      lo.SetCoord(i, std::min(lo.Coord(i), p.Coord(i)));
+      hi.SetCoord(i, std::max(hi.Coord(i), p.Coord(i)));
+    }
+  }
+  if (n == 0) return false;
+  sum /= n;
+  centre = sum;
+  const double extent = std::max({hi.X() - lo.X(), hi.Y() - lo.Y(), hi.Z() - lo.Z()});
+  if (!(extent > 0.0) || !std::isfinite(extent)) return false;
+  step = std::exp2(std::ceil(std::log2(extent)));
+  for (int i = 1; i <= 3; ++i) base.SetCoord(i, std::floor(sum.Coord(i) / step + 0.5) * step);
+  return true;
+}
+
 }  // namespace
+
+bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, VolumeShares& out) {
+  out = VolumeShares();
+  gp_XYZ centre, base;
+  double step = 0.0;
+  if (shape.IsNull() || !SharePoints(shape, centre, base, step)) return false;
+  const gp_XYZ moved = (centre - base) / step;
+  auto& known = KnownShares();
+  double total = 0.0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    // As OCCT's integration: faces neither forward nor reversed bound nothing.
+    if (face.Orientation() != TopAbs_FORWARD && face.Orientation() != TopAbs_REVERSED) continue;
+    double area = 0.0;
+    if (closed_form_planes && PlaneFaceArea(face, area)) {
+      // On a plane (P - c).n is the plane's distance from c: the share is a third of it times the area.
+      TopLoc_Location loc;
+      gp_Pln pln = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face, loc))->Pln();
+      if (!loc.IsIdentity()) pln.Transform(loc.Transformation());
+      const gp_XYZ normal = pln.Position().XDirection().XYZ().Crossed(pln.Position().YDirection().XYZ());
+      const double height = (pln.Location().XYZ() - centre).Dot(normal);
+      const double share = (face.Orientation() == TopAbs_REVERSED ? -1.0 : 1.0) * height * area / 3.0;
+      total += share;
+      out.closed += std::abs(share);
+      continue;
+    }
+    ShareKey key;
+    const Shares* shares = nullptr;
+    if (InputsOf(face, key.face, true)) {
+      for (int i = 0; i < 3; ++i) key.base[i] = base.Coord(i + 1);
+      key.base[3] = step;
+      key.hash = key.face.hash;
+      for (double c : key.base) Mix(key.hash, Bits(c));
+      auto it = known.find(key);
+      if (it == known.end()) {
+        if (known.size() >= kKnownSharesBound) known.clear();
+        known.emplace(std::move(key), Shares());
+      } else {
+        if (!it->second.full) it->second = FaceShares(face, base, step);
+        shares = &it->second;
+      }
+    } else {
+      TopLoc_Location loc;
+      if (BRep_Tool::Surface(face, loc).IsNull()) return false;  // measured on a mesh or not at all
+    }
+    double share = 0.0, size = 0.0;
+    if (shares) {
+      share = shares->at[0];
+      size = std::abs(shares->at[0]);
+      for (int i = 1; i <= 3; ++i) {
+        share -= moved.Coord(i) * (shares->at[0] - shares->at[i]);
+        size = std::max(size, std::abs(shares->at[i]));
+      }
+    } else {
+      share = FaceShare(face, centre);
+      size = std::abs(share);
+    }
+    total += share;
+    out.spread += size;
+  }
+  if (!std::isfinite(total) || !std::isfinite(out.spread) || !std::isfinite(out.closed)) return false;
+  out.volume = std::abs(total);
+  return true;
+}
 
 bool PlaneFaceArea(const TopoDS_Face& face, double& area) {
   TopLoc_Location loc;
@@ -345,7 +522,17 @@ bool PlaneFaceArea(const TopoDS_Face& face, double& area) {
 double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid, double* closed) {
   if (closed) *closed = 0.0;
   if (shape.IsNull()) return 0.0;
-  if (solid) return SolidAmount(shape);
+  if (solid) {
+    // For the verdict's amounts the volume is summed from the faces' shares, most of which a
+    // boolean's result shares with its target and the copies of the next booleans with both.
+    if (!closed_form_) return SolidAmount(shape);
+    VolumeShares shares;
+    if (SolidVolumeFromShares(shape, true, shares)) {
+      if (closed) *closed = shares.closed + kVolumeShareAgreement / kPlaneFaceAreaAgreement * shares.spread;
+      return shares.volume;
+    }
+    return SolidAmount(shape);
+  }
   double total = 0.0, closed_sizes = 0.0;
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
     const TopoDS_Face& face = TopoDS::Face(ex.Current());

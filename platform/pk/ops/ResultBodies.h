@@ -52,11 +52,14 @@ double Amount(const TopoDS_Shape& shape, bool solid);
 // instead of being integrated; any other face is integrated as above. Such a sum is not Amount's
 // number to the last digit (the integration's rounding and quadrature are not repeated), only within
 // kPlaneFaceAreaAgreement of it, and serves where amounts are compared with tolerances far wider.
+// A solid's volume is then summed from its faces' shares (SolidVolumeFromShares), the faces on such
+// planes in closed form, so that only the faces a boolean made are integrated.
 class SharedAmounts {
  public:
   explicit SharedAmounts(bool closed_form_planes = false) : closed_form_(closed_form_planes) {}
   // `closed` (when given) receives the sum of the areas, without their signs, of the faces measured
-  // in closed form: kPlaneFaceAreaAgreement times it bounds how far the amount lies from Amount's.
+  // in closed form (for a solid, what SolidVolumeFromShares bounds its distance by, in these units):
+  // kPlaneFaceAreaAgreement times it bounds how far the amount lies from Amount's.
   double Of(const TopoDS_Shape& shape, bool solid, double* closed = nullptr);
 
  private:
@@ -80,6 +83,29 @@ bool PlaneFaceArea(const TopoDS_Face& face, double& area);
 // face: the loops' gaps within their tolerances and the quadrature on arcs keep it near 1e-11 on
 // the faces measured; the bound leaves ten times that.
 constexpr double kPlaneFaceAreaAgreement = 1e-10;
+
+// A solid's volume as OCCT integrates it, about the mean of its vertex points, summed from its faces'
+// shares of it. A face met for the first time is integrated about the mean; met again (by its inputs,
+// over the session, on a shape near the same point), its shares about a point near the shape and three
+// points beside it are integrated and kept, and moved to each shape's mean by their differences (the
+// share is linear in the point, the quadrature's points do not depend on it), so that a boolean's
+// result and its target integrate only the faces they do not share. With
+// `closed_form_planes` a face that PlaneFaceArea measures takes a third of its plane's distance from
+// the mean times that area instead. `spread` is the sum over the integrated faces of their largest
+// share without its sign, `closed` the sum of the closed-form shares without their signs: the volume
+// lies within kVolumeShareAgreement times the one plus kPlaneFaceAreaAgreement times the other of
+// Amount's number. False when it cannot be summed so (a face without a surface, a shape without
+// vertices).
+struct VolumeShares {
+  double volume = 0.0;
+  double spread = 0.0;
+  double closed = 0.0;
+};
+bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, VolumeShares& out);
+
+// How far, relative to the spread of the integrated shares, SolidVolumeFromShares may lie from
+// Amount: rounding, some thousand times the unit roundoff.
+constexpr double kVolumeShareAgreement = 1e-12;
 
 // The number of faces of a shape.
 int FaceCount(const TopoDS_Shape& shape);

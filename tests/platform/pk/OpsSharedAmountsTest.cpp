@@ -8,7 +8,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -21,6 +23,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 #include <TopoDS_Vertex.hxx>
@@ -43,6 +47,9 @@ using kivu::pk::ops::Amount;
 using kivu::pk::ops::kPlaneFaceAreaAgreement;
 using kivu::pk::ops::PlaneFaceArea;
 using kivu::pk::ops::SharedAmounts;
+using kivu::pk::ops::kVolumeShareAgreement;
+using kivu::pk::ops::SolidVolumeFromShares;
+using kivu::pk::ops::VolumeShares;
 
 // A square plate in the XY plane with a round hole off its centre.
 TopoDS_Face HoledSquare() {
@@ -286,6 +293,107 @@ TEST(SharedAmounts, SolidsMeasuredBeforeInOtherShapesMeasureAsOcct) {
       SharedAmounts fresh;
       EXPECT_EQ(fresh.Of(shape, true), Amount(shape, true)) << name << " round " << round;
     }
+  }
+}
+
+// A plate with round pockets and slots cut into its top, as OCCT's boolean leaves it, `holes` of them.
+TopoDS_Shape PocketPlate(int holes, const gp_Pnt& corner, double size) {
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(corner, size, 0.6 * size, 0.05 * size).Shape();
+  for (int i = 0; i < holes; ++i) {
+    const gp_Pnt at(corner.X() + size * (0.1 + 0.8 * i / std::max(holes, 1)), corner.Y() + 0.3 * size,
+                    corner.Z() + 0.02 * size);
+    const TopoDS_Shape tool =
+        i % 2 == 0 ? BRepPrimAPI_MakeCylinder(gp_Ax2(at, gp::DZ()), 0.03 * size, size).Shape()
+                   : BRepPrimAPI_MakeBox(at, 0.04 * size, 0.2 * size, size).Shape();
+    plate = BRepAlgoAPI_Cut(plate, tool).Shape();
+  }
+  return plate;
+}
+
+// A solid whose shell lacks a face: its volume as OCCT integrates it depends on the point it is taken
+// about.
+TopoDS_Shape OpenBox() {
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(2, -1, 0.5), 3.0, 2.0, 1.5).Shape();
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  TopExp_Explorer ex(box, TopAbs_FACE);
+  for (ex.Next(); ex.More(); ex.Next()) b.Add(shell, ex.Current());
+  TopoDS_Solid solid;
+  b.MakeSolid(solid);
+  b.Add(solid, shell);
+  return solid;
+}
+
+// Solids for the volume summed from faces' shares: pocket plates of several sizes and places, with
+// analytic faces and as B-surface copies, turned and moved far off, inside out, not closed, and a
+// copy whose vertex moved (its faces read the same geometry, OCCT integrates about another point).
+std::vector<AmountCase> ShareCases() {
+  const TopoDS_Shape small = PocketPlate(3, gp_Pnt(0, 0, 0), 0.1);
+  const TopoDS_Shape large = PocketPlate(8, gp_Pnt(-40.0, 25.0, 3.0), 120.0);
+  const TopoDS_Shape curved = BRepBuilderAPI_NurbsConvert(small).Shape();
+  gp_Trsf turn;
+  turn.SetTransformation(gp_Quaternion(gp_Vec(1, -2, 0.5), 1.1), gp_Vec(1250.0, -730.0, 95.0));
+  TopoDS_Shape moved = BRepBuilderAPI_Copy(curved, false).Shape();
+  {
+    TopExp_Explorer ex(moved, TopAbs_VERTEX);
+    const TopoDS_Vertex v = TopoDS::Vertex(ex.Current());
+    BRep_Builder().UpdateVertex(v, BRep_Tool::Pnt(v).Translated(gp_Vec(0.037, -0.021, 0.011)), BRep_Tool::Tolerance(v));
+  }
+  return {
+      {"box", BRepPrimAPI_MakeBox(gp_Pnt(1, 2, 3), 4.0, 5.5, 0.75).Shape()},
+      {"small pocket plate", small},
+      {"large pocket plate far off", large},
+      {"pocket plate on B-surfaces", curved},
+      {"pocket plate on B-surfaces turned and moved", curved.Moved(TopLoc_Location(turn))},
+      {"large pocket plate turned and moved", large.Moved(TopLoc_Location(turn))},
+      {"pocket plate inside out", small.Reversed()},
+      {"box without a face", OpenBox()},
+      {"B-surface plate with a vertex moved", moved},
+  };
+}
+
+TEST(SharedAmounts, SolidVolumesSummedFromFaceSharesLieWithinTheirBoundOfOcct) {
+  const std::vector<AmountCase> cases = ShareCases();
+  // Twice over, the second time with every face's shares from the memo.
+  for (int round = 0; round < 2; ++round) {
+    for (const AmountCase& c : cases) {
+      const double occt = Amount(c.shape, true);
+      ASSERT_GT(occt, 0.0) << c.name;
+      for (const bool planes : {false, true}) {
+        VolumeShares v;
+        ASSERT_TRUE(SolidVolumeFromShares(c.shape, planes, v)) << c.name;
+        const double bound = kVolumeShareAgreement * v.spread + kPlaneFaceAreaAgreement * v.closed;
+        EXPECT_NEAR(v.volume, occt, bound) << c.name << (planes ? ", planes in closed form" : "") << " round " << round;
+        EXPECT_LT(bound, 1e-8 * occt) << c.name;
+        if (!planes) EXPECT_EQ(v.closed, 0.0) << c.name;
+      }
+      // The verdict's amounts: within what they say of OCCT's.
+      SharedAmounts verdict(true);
+      double closed = -1.0;
+      const double amount = verdict.Of(c.shape, true, &closed);
+      EXPECT_NEAR(amount, occt, kPlaneFaceAreaAgreement * closed) << c.name;
+      EXPECT_GT(closed, 0.0) << c.name;
+    }
+  }
+}
+
+TEST(SharedAmounts, SolidsSharingFacesWithOnesMeasuredBeforeSumWithinTheirBound) {
+  // Plates with one pocket more each, as booleans leave a body one feature after another, each
+  // measured three times on copies and once more itself: faces met for the first time, faces met
+  // again, faces from the memo, and faces the other plates left in it. Every sum lies within its
+  // bound of OCCT's, and once the memo holds a plate's faces the sum no longer changes.
+  std::vector<TopoDS_Shape> plates;
+  for (int n = 1; n <= 5; ++n) plates.push_back(PocketPlate(n, gp_Pnt(0.5, -0.25, 0.125), 0.2));
+  for (size_t i = 0; i < plates.size(); ++i) {
+    const double occt = Amount(plates[i], true);
+    std::vector<VolumeShares> sums(4);
+    for (size_t k = 0; k < sums.size(); ++k) {
+      const TopoDS_Shape shape = k + 1 < sums.size() ? BRepBuilderAPI_Copy(plates[i], false).Shape() : plates[i];
+      ASSERT_TRUE(SolidVolumeFromShares(shape, false, sums[k])) << i;
+      EXPECT_NEAR(sums[k].volume, occt, kVolumeShareAgreement * sums[k].spread) << "plate " << i << " time " << k;
+    }
+    EXPECT_EQ(sums[3].volume, sums[2].volume) << i;
   }
 }
 
