@@ -1,12 +1,14 @@
 #include "turning/regions/TurnRegionEntries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "ffeature/control/AqvNotification.h"
@@ -264,11 +266,57 @@ void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double
     MakeTurnRegionsFromFaces(body, edges, axis, position, records);
 }
 
+namespace {
+
+// A bound above the area of the face on a torus of these radii: the area element r (R + r cos v)
+// du dv is at most r (R + r) du dv, over the face's parameter box widened for the boundary between
+// the points it is found from (each side at most a whole turn), with room for the rounding of the
+// face's integrated area; 0 when the radii or the box give none.
+double TorusFaceAreaBound(int face, double major, double minor) {
+    if (!(major >= 0.0) || !(minor > 0.0) || !std::isfinite(major) || !std::isfinite(minor)) return 0.0;
+    double ulo = 0.0, uhi = 0.0, vlo = 0.0, vhi = 0.0;
+    if (!modelops::FaceUVBox(face, ulo, uhi, vlo, vhi)) return 0.0;
+    const double turn = 2.0 * M_PI;
+    auto side = [turn](double lo, double hi) {
+        const double d = hi - lo;
+        return std::isfinite(d) && d >= 0.0 ? std::min(turn, 1.25 * d + 0.1) : turn;
+    };
+    return 1.01 * minor * (major + minor) * side(ulo, uhi) * side(vlo, vhi);
+}
+
+}  // namespace
+
+// The axis of the cylinders and tori of the body with the largest area between them; the point and
+// direction of the first face on it. A torus face's area is integrated only when its axis could
+// still be the largest: its share is first taken as a bound from its torus and parameter box, and
+// an axis whose faces in sum stay below another axis's own area, bounds and all, cannot be chosen.
+// Every axis that may be chosen sums its faces' areas in the faces' order, so the choice is the
+// one of summing them all.
 int FindMainTurningAxis(int body, double point[3], double axis[3]) {
+    struct Face {
+        int tag;
+        double bound;         // above the face's area; 0 for a face integrated at once
+        double area = -1.0;   // the integrated area, once integrated
+    };
     struct Axis {
         QVPosition point;
         QVUnitVector direction;
-        double area;
+        std::vector<Face> faces;
+        double area = 0.0;
+        bool exact = false;
+        double Bound() const {
+            double b = 0.0;
+            for (const Face& f : faces) b += f.area >= 0.0 ? f.area : f.bound;
+            return b;
+        }
+        void Integrate() {
+            area = 0.0;
+            for (Face& f : faces) {
+                if (f.area < 0.0) f.area = QVFace(f.tag).GetArea();
+                area += f.area;
+            }
+            exact = true;
+        }
     };
     std::vector<Axis> axes;
     QVTagList faces;
@@ -280,21 +328,43 @@ int FindMainTurningAxis(int body, double point[3], double axis[3]) {
         double first = 0.0, second = 0.0;
         GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, p, a, first, second);
         if (kind != 1 && kind != 3) continue;
-        const double area = QVFace(faces[i]).GetArea();
+        // (A surface taken for a torus, a B-surface say, has parameters of its own: no bound.)
+        Face face{faces[i], kind == 3 && !approximated ? TorusFaceAreaBound(faces[i], first, second) : 0.0};
+        if (face.bound == 0.0) face.area = QVFace(faces[i]).GetArea();
         auto same = std::find_if(axes.begin(), axes.end(),
                                  [&](const Axis& x) { return AreAxesCollinear(x.direction, x.point, a, p); });
         if (same == axes.end())
-            axes.push_back({p, a, area});
+            axes.push_back({p, a, {face}});
         else
-            same->area += area;
+            same->faces.push_back(face);
     }
     if (axes.empty()) return 0;
-    const Axis& best =
-        *std::max_element(axes.begin(), axes.end(), [](const Axis& x, const Axis& y) { return x.area < y.area; });
-    CopyPositionToArray(best.point, point);
-    axis[0] = best.direction.x();
-    axis[1] = best.direction.y();
-    axis[2] = best.direction.z();
+    // The axis of the largest bound is integrated, then every axis whose bound reaches the largest
+    // area integrated so far, until none is left that could pass it.
+    for (;;) {
+        double largest = 0.0;
+        bool any = false;
+        for (const Axis& x : axes)
+            if (x.exact && (!any || x.area > largest)) largest = x.area, any = true;
+        Axis* next = nullptr;
+        double nextBound = 0.0;
+        for (Axis& x : axes) {
+            if (x.exact) continue;
+            const double b = x.Bound();
+            if (any && b < largest) continue;
+            if (!next || b > nextBound) next = &x, nextBound = b;
+        }
+        if (!next) break;
+        next->Integrate();
+    }
+    const Axis* best = nullptr;
+    for (const Axis& x : axes)
+        if (x.exact && (!best || best->area < x.area)) best = &x;
+    if (!best) return 0;
+    CopyPositionToArray(best->point, point);
+    axis[0] = best->direction.x();
+    axis[1] = best->direction.y();
+    axis[2] = best->direction.z();
     return 1;
 }
 

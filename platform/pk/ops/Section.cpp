@@ -4,6 +4,8 @@
 // the body keeping its tag on the first piece kept. A copy of a body can also be cut by two planes at
 // once to the piece behind both, where that one cut answers what cutting by one plane and then the
 // other would (SectionBehindTwoPlanes): one splitter run, conversion, check and write instead of two.
+// There the second plane cuts only the half behind the first, where the pieces that answer lie; the
+// half in front stays whole, which spares the splitter a quarter of its pieces.
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -13,13 +15,17 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <IntAna_QuadQuadGeo.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <ElCLib.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -45,22 +51,72 @@ namespace kivu::pk::ops {
 
 namespace {
 
-// A face on the surface that reaches well beyond the box on every side the surface is unbounded.
-TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
-  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  surf->Bounds(u0, u1, v0, v1);
+// How far a cutting face reaches: well beyond the box, wherever the box lies.
+double CuttingReach(const Bnd_Box& box) {
   double xmin, ymin, zmin, xmax, ymax, zmax;
   box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
   const double diag = std::sqrt((xmax - xmin) * (xmax - xmin) + (ymax - ymin) * (ymax - ymin) +
                                 (zmax - zmin) * (zmax - zmin));
   const double far = std::max({std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax), std::abs(zmin),
                                std::abs(zmax)});
-  const double reach = 2.0 * (diag + far) + 1.0;
+  return 2.0 * (diag + far) + 1.0;
+}
+
+// A face on the surface that reaches well beyond the box on every side the surface is unbounded.
+TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  surf->Bounds(u0, u1, v0, v1);
+  const double reach = CuttingReach(box);
   if (Precision::IsInfinite(u0)) u0 = -reach;
   if (Precision::IsInfinite(u1)) u1 = reach;
   if (Precision::IsInfinite(v0)) v0 = -reach;
   if (Precision::IsInfinite(v1)) v1 = reach;
   BRepBuilderAPI_MakeFace mk(surf, u0, u1, v0, v1, Precision::Confusion());
+  return mk.IsDone() ? mk.Face() : TopoDS_Face();
+}
+
+// +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
+// 0 when that cannot be told.
+int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
+  const geom::Vec3 q{p.X(), p.Y(), p.Z()};
+  geom::Vec2 uv{};
+  if (!surf.Parameterise(q, uv)) return 0;
+  geom::Vec3 at[1], n;
+  if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return 0;
+  const double d = geom::Dot(q - at[0], n);
+  return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// The part behind the first plane (by the first record's normal) of the second plane: a rectangle on
+// the second plane's surface with one side on the line where the planes meet, the length of that side
+// and the rectangle's width each reaching beyond the box as a whole plane's cutting face does. Null
+// when the planes are parallel or the side cannot be told.
+TopoDS_Face HalfCuttingFace(const Handle(Geom_Surface)& first, const Handle(Geom_Surface)& second,
+                            const geom::Surface& firstRecord, const Bnd_Box& box) {
+  const Handle(Geom_Plane) p1 = Handle(Geom_Plane)::DownCast(first), p2 = Handle(Geom_Plane)::DownCast(second);
+  if (p1.IsNull() || p2.IsNull()) return TopoDS_Face();
+  IntAna_QuadQuadGeo meet(p1->Pln(), p2->Pln(), Precision::Angular(), Precision::Confusion());
+  if (!meet.IsDone() || meet.TypeInter() != IntAna_Line || meet.NbSolutions() != 1) return TopoDS_Face();
+  const gp_Lin line = meet.Line(1);
+  // The side of the line's point nearest the box's centre, the way into the second plane away from
+  // the line, turned to lie behind the first plane.
+  double xmin, ymin, zmin, xmax, ymax, zmax;
+  box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+  const gp_Pnt centre(0.5 * (xmin + xmax), 0.5 * (ymin + ymax), 0.5 * (zmin + zmax));
+  const gp_Pnt foot = ElCLib::Value(ElCLib::Parameter(line, centre), line);
+  gp_Vec away = gp_Vec(p2->Pln().Axis().Direction()).Crossed(gp_Vec(line.Direction()));
+  if (away.Magnitude() < 0.5) return TopoDS_Face();
+  away.Normalize();
+  const double reach = CuttingReach(box);
+  const int side = SideOf(firstRecord, foot.Translated(reach * away));
+  if (side == 0) return TopoDS_Face();
+  if (side > 0) away.Reverse();
+  const gp_Vec along = reach * gp_Vec(line.Direction());
+  const gp_Pnt c0 = foot.Translated(-along), c1 = foot.Translated(along);
+  BRepBuilderAPI_MakePolygon rectangle(c0, c1, c1.Translated(reach * away), c0.Translated(reach * away),
+                                       Standard_True);
+  if (!rectangle.IsDone()) return TopoDS_Face();
+  BRepBuilderAPI_MakeFace mk(second, rectangle.Wire(), Standard_True);
   return mk.IsDone() ? mk.Face() : TopoDS_Face();
 }
 
@@ -79,18 +135,6 @@ std::shared_ptr<BRepAlgoAPI_Splitter> SplitGuarded(const TopoDS_Shape& shape, co
   splitter->SetRunParallel(false);
   BuildGuarded(budget, "section", splitter);
   return splitter;
-}
-
-// +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
-// 0 when that cannot be told.
-int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
-  const geom::Vec3 q{p.X(), p.Y(), p.Z()};
-  geom::Vec2 uv{};
-  if (!surf.Parameterise(q, uv)) return 0;
-  geom::Vec3 at[1], n;
-  if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return 0;
-  const double d = geom::Dot(q - at[0], n);
-  return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
 // True when every face of the shape lies on a plane, cylinder or cone and every edge runs along a
@@ -416,7 +460,10 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       if (!st.ok()) return undecided();
       Bnd_Box box;
       BRepBndLib::Add(map.shape, box);
-      const TopoDS_Face cutter1 = CuttingFace(oc1.surface, box), cutter2 = CuttingFace(oc2.surface, box);
+      // The second plane cuts the half behind the first alone (the whole plane where that part cannot be made).
+      const TopoDS_Face cutter1 = CuttingFace(oc1.surface, box);
+      TopoDS_Face cutter2 = HalfCuttingFace(oc1.surface, oc2.surface, *rec1, box);
+      if (cutter2.IsNull()) cutter2 = CuttingFace(oc2.surface, box);
       if (cutter1.IsNull() || cutter2.IsNull()) return undecided();
       OperationBudget budget("section");
       const std::shared_ptr<BRepAlgoAPI_Splitter> splitter =
@@ -431,11 +478,15 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
         return undecided();
       // Behind both planes, and behind the first alone: one of each, joined through a face on the second
       // plane, is the half behind the first plane in one piece and its part behind the second.
+      // A piece in front of the first plane is whole across the second (its centre may lie on it).
       std::vector<size_t> both, firstOnly;
       for (size_t i = 0; i < pieces.size(); ++i) {
-        const int side1 = SideOf(*rec1, measured.centres[i]), side2 = SideOf(*rec2, measured.centres[i]);
-        if (side1 == 0 || side2 == 0) return undecided();
-        if (side1 < 0) (side2 < 0 ? both : firstOnly).push_back(i);
+        const int side1 = SideOf(*rec1, measured.centres[i]);
+        if (side1 == 0) return undecided();
+        if (side1 > 0) continue;
+        const int side2 = SideOf(*rec2, measured.centres[i]);
+        if (side2 == 0) return undecided();
+        (side2 < 0 ? both : firstOnly).push_back(i);
       }
       if (both.size() != 1 || firstOnly.size() != 1) return undecided();
       TopTools_IndexedMapOfShape faces;

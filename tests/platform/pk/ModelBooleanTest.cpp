@@ -990,6 +990,50 @@ TEST(ModelBoolean, OneCutByTwoPlanesGivesTheQuarterOfTwoCuts) {
         }
 }
 
+// Whichever way each plane faces, the one cut gives the quarter behind both that the two cuts give:
+// the second plane's cut is confined to the half behind the first, which must be the half its normal
+// turns away from. On turned bodies, analytic and B-surface, by planes at an angle to the seams.
+TEST(ModelBoolean, OneCutByTwoPlanesGivesTheQuarterBehindBothWhicheverWayTheyFace) {
+  for (const TurnedBody& c : TurnedBodies()) {
+    if (!c.turned) continue;
+    for (bool nurbs : {false, true})
+      for (const double s1 : {1.0, -1.0})
+        for (const double s2 : {1.0, -1.0}) {
+          SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surfaces" : "") + ", normals " + std::to_string(s1) +
+                       " " + std::to_string(s2));
+          FreshSession();
+          const PK_BODY_t body = c.make(1.0, nurbs);
+          ASSERT_NE(body, 0);
+          const double whole = Volume(body);
+          const double tol = (nurbs ? 1e-6 : c.rel) * whole;
+          const double nx = std::cos(0.7), ny = std::sin(0.7);
+          const PK_PLANE_t first = PlaneThroughOrigin(s1 * nx, s1 * ny, 0);
+          const PK_PLANE_t second = PlaneThroughOrigin(-s2 * ny, s2 * nx, 0);
+          PK_BODY_t quarter = 0;
+          bool decided = false;
+          ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided), 0);
+          ASSERT_TRUE(decided);
+          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), quarter), "");
+          PK_section_r_t halves{}, quarters{};
+          ASSERT_EQ(PK_BODY_section_with_surf(body, first, nullptr, &halves), 0);
+          ASSERT_EQ(halves.n_back_bodies, 1);
+          ASSERT_EQ(PK_BODY_section_with_surf(halves.back_bodies[0], second, nullptr, &quarters), 0);
+          ASSERT_EQ(quarters.n_back_bodies, 1);
+          const PK_BODY_t twice = quarters.back_bodies[0];
+          EXPECT_NEAR(Volume(quarter), whole / 4, tol);
+          const PK_VECTOR_t a = Centre(quarter), b = Centre(twice);
+          for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.coord[i], b.coord[i], 1e-6) << "centre " << i;
+          // The centre lies behind both planes.
+          EXPECT_LT(s1 * (a.coord[0] * nx + a.coord[1] * ny), 0.0);
+          EXPECT_LT(s2 * (-a.coord[0] * ny + a.coord[1] * nx), 0.0);
+          EXPECT_EQ(Faces(quarter).size(), Faces(twice).size());
+          EXPECT_EQ(EdgeCount(quarter), EdgeCount(twice));
+          PK_section_r_f(&halves);
+          PK_section_r_f(&quarters);
+        }
+  }
+}
+
 // Where one cut cannot answer both, nothing is made and the body stays: a U whose half behind the
 // first plane is two posts (the pieces behind both planes and behind the first alone share no face),
 // a block wholly behind the second plane, a sheet.

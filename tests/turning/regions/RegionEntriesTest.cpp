@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -124,3 +125,50 @@ TEST(TurnRegionRequests, WholeBodyRecordsHoldEveryFaceOnce) {
 }
 
 }  // namespace
+
+// The main turning axis is the one whose cylinders and tori have the largest area between them, as
+// summing every such face's area by axis gives it, also where the tori on other axes are left
+// unintegrated because their bounds cannot reach the largest: a boss among rings sunk in a block,
+// the boss far larger than the rings, near them or smaller, with and without a torus fillet on its
+// own axis, analytic and on B-surfaces.
+TEST(TurnRegionRequests, MainTurningAxisIsTheAxisOfTheLargestArea) {
+    struct Case {
+        const char* name;
+        double boss, height, fillet, ring, tube;
+        bool boss_axis;  // the boss's axis chosen, else a ring's
+    };
+    // (The upper half of a ring has the area 2 pi r (pi R + 2 r): 71.8 for the small rings, 89.1 for
+    // the middle ones, 146.7 for the large; the boss's side 2 pi r h: 754, 106.8 and 6.3.)
+    const Case cases[] = {
+        {"tall boss", 8, 15, 0, 3, 1, true},
+        {"tall filleted boss", 8, 15, 1, 3, 1, true},
+        {"boss near the rings", 2, 8.5, 0, 3, 1.2, true},
+        {"rings above a short boss", 1, 1, 0, 4, 1.5, false},
+        {"rings above a short filleted boss", 1, 1, 0.5, 4, 1.5, false},
+    };
+    for (const Case& c : cases)
+        for (const bool bsurface : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bsurface ? " on B-surfaces" : ""));
+            const int analytic = turntest::MakeBossAmongRings(c.boss, c.height, c.fillet, c.ring, c.tube);
+            ASSERT_NE(analytic, 0);
+            const int body = bsurface ? turntest::BSurfaceCopyOf(analytic) : analytic;
+            ASSERT_NE(body, 0);
+            QVPosition expectedPoint;
+            QVUnitVector expectedAxis;
+            const int expected = turntest::MainTurningAxis(body, expectedPoint, expectedAxis);
+            double point[3] = {0, 0, 0}, axis[3] = {0, 0, 0};
+            ASSERT_EQ(FindMainTurningAxis(body, point, axis), expected);
+            if (!expected) continue;
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(point[i], expectedPoint.get_coords()[i]) << i;
+                EXPECT_EQ(axis[i], QVVector(expectedAxis).get_coords()[i]) << i;
+            }
+            if (!bsurface) {
+                EXPECT_NEAR(std::fabs(point[0]), c.boss_axis ? 0.0 : 14.0, 1e-9);
+                EXPECT_NEAR(std::fabs(point[1]), c.boss_axis ? 0.0 : 14.0, 1e-9);
+                EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-12);
+            }
+            if (body != analytic) turntest::DeleteBody(body);
+            turntest::DeleteBody(analytic);
+        }
+}
