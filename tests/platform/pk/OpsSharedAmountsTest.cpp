@@ -366,7 +366,9 @@ TEST(SharedAmounts, SolidVolumesSummedFromFaceSharesLieWithinTheirBoundOfOcct) {
         const double bound = kVolumeShareAgreement * v.spread + kPlaneFaceAreaAgreement * v.closed;
         EXPECT_NEAR(v.volume, occt, bound) << c.name << (planes ? ", planes in closed form" : "") << " round " << round;
         EXPECT_LT(bound, 1e-8 * occt) << c.name;
-        if (!planes) EXPECT_EQ(v.closed, 0.0) << c.name;
+        if (!planes) {
+          EXPECT_EQ(v.closed, 0.0) << c.name;
+        }
       }
       // The verdict's amounts: within what they say of OCCT's.
       SharedAmounts verdict(true);
