@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GeomFlankFixtures.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Surface.h"
@@ -383,35 +384,7 @@ TEST(GeomSurface, BSurfaceInversionAnswersAsOnAFreshRecord) {
 // A thread's flank as a B-surface: a strip ruled across the thread (u, degree 1) from the root at
 // radius 5 to the crest at radius 6, 0.3 further along the axis, swept along a helix of pitch 1 over
 // `turns` turns (v, rational quadratic arcs of an eighth of a turn each).
-std::shared_ptr<BSurface> HelicalFlank(int turns) {
-  const int spans = 8 * turns;
-  NurbsSurfaceData n;
-  n.u_degree = 1;
-  n.v_degree = 2;
-  n.n_u_vertices = 2;
-  n.n_v_vertices = 2 * spans + 1;
-  n.n_u_knots = 2;
-  n.n_v_knots = spans + 1;
-  n.u_knots = {0, 1};
-  n.u_knot_mult = {2, 2};
-  for (int k = 0; k <= spans; ++k) {
-    n.v_knots.push_back(static_cast<double>(k) / spans);
-    n.v_knot_mult.push_back(k == 0 || k == spans ? 3 : 2);
-  }
-  n.rational = true;
-  n.vertex_dim = 4;
-  const double half = kPiD / 8;
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < n.n_v_vertices; ++j) {
-      const bool mid = j % 2 == 1;
-      const double angle = half * j, w = mid ? std::cos(half) : 1.0;
-      const double r = (5.0 + i) / w;
-      const double p[3] = {r * std::cos(angle), r * std::sin(angle), angle / (2 * kPiD) + 0.3 * i};
-      for (int k = 0; k < 3; ++k) n.vertices.push_back(p[k] * w);
-      n.vertices.push_back(w);
-    }
-  return std::make_shared<BSurface>(n);
-}
+std::shared_ptr<BSurface> HelicalFlank(int turns) { return flanktest::HelicalFlank(5.0, 1.0, 1.0, 0.3, turns); }
 
 TEST(GeomSurface, PolygonsAlongAHelicalFlankKeepToTheirTurn) {
   // Polygons of points on a thread's flank, as a loop's samples follow one another along its edges,

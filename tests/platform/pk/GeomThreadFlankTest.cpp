@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "GeomFlankFixtures.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
@@ -45,35 +46,9 @@ struct Flank {
   double root, depth, pitch;
 };
 
-// The exact flank: the strip ruled across the thread (u, degree 1) swept along the helix (v, rational
-// quadratic arcs of an eighth of a turn each).
+// The exact flank: the strip ruled across the thread swept along the helix.
 SurfacePtr SweptFlank(const Flank& f, int turns) {
-  const int spans = 8 * turns;
-  NurbsSurfaceData n;
-  n.u_degree = 1;
-  n.v_degree = 2;
-  n.n_u_vertices = 2;
-  n.n_v_vertices = 2 * spans + 1;
-  n.n_u_knots = 2;
-  n.n_v_knots = spans + 1;
-  n.u_knots = {0, 1};
-  n.u_knot_mult = {2, 2};
-  for (int k = 0; k <= spans; ++k) {
-    n.v_knots.push_back(static_cast<double>(k) / spans);
-    n.v_knot_mult.push_back(k == 0 || k == spans ? 3 : 2);
-  }
-  n.rational = true;
-  n.vertex_dim = 4;
-  const double half = kPi / 8;
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < n.n_v_vertices; ++j) {
-      const double angle = half * j, w = j % 2 == 1 ? std::cos(half) : 1.0;
-      const double r = (f.root + f.depth * i) / w;
-      const double p[3] = {r * std::cos(angle), r * std::sin(angle), f.pitch * (angle / (2 * kPi) + i / 3.0)};
-      for (int k = 0; k < 3; ++k) n.vertices.push_back(p[k] * w);
-      n.vertices.push_back(w);
-    }
-  return std::make_shared<BSurface>(n);
+  return flanktest::HelicalFlank(f.root, f.depth, f.pitch, f.pitch / 3.0, turns);
 }
 
 // A helix as OCCT interpolates it through 16 points a turn, at the parameters of its angle.

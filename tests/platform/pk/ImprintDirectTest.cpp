@@ -2113,6 +2113,17 @@ SplitSheet SplitInPlane(const std::function<PK_BODY_t()>& target, const std::vec
   return r;
 }
 
+// The plane split's sheet is the splitter's: the same faces and loops, areas, edges, lengths and
+// tracked products, or the same error.
+void ExpectTheSplittersSheet(const SplitSheet& planar, const SplitSheet& splitter) {
+  EXPECT_EQ(planar.error, splitter.error);
+  EXPECT_EQ(planar.faces, splitter.faces);
+  EXPECT_EQ(planar.areas, splitter.areas);
+  EXPECT_EQ(planar.edges, splitter.edges);
+  EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+  EXPECT_EQ(planar.products, splitter.products);
+}
+
 // Lines and arcs lying in a plane sheet of one face, imprinted with no tolerance: split in the plane,
 // they give the faces the splitter gives (the same loops of the same edges, areas, edge count and
 // length, new edges), faces, loops and fins in another order at most. What cannot be judged surely
@@ -2172,12 +2183,7 @@ TEST(ImprintPlanar, LinesAndArcsInThePlaneGiveTheSplittersFaces) {
     const SplitSheet splitter = SplitInPlane(c.target, c.curves, false);
     EXPECT_EQ(planar.planar, c.planar);
     EXPECT_FALSE(splitter.planar);
-    EXPECT_EQ(planar.error, splitter.error);
-    EXPECT_EQ(planar.faces, splitter.faces);
-    EXPECT_EQ(planar.areas, splitter.areas);
-    EXPECT_EQ(planar.edges, splitter.edges);
-    EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-    EXPECT_EQ(planar.products, splitter.products);
+    ExpectTheSplittersSheet(planar, splitter);
   }
 }
 
@@ -2248,12 +2254,7 @@ TEST(ImprintPlanar, BCurvesInThePlaneGiveTheSplittersFaces) {
     const SplitSheet planar = SplitInPlane(c.target, c.curves, true);
     const SplitSheet splitter = SplitInPlane(c.target, c.curves, false);
     EXPECT_EQ(planar.planar, c.planar);
-    EXPECT_EQ(planar.error, splitter.error);
-    EXPECT_EQ(planar.faces, splitter.faces);
-    EXPECT_EQ(planar.areas, splitter.areas);
-    EXPECT_EQ(planar.edges, splitter.edges);
-    EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-    EXPECT_EQ(planar.products, splitter.products);
+    ExpectTheSplittersSheet(planar, splitter);
   }
 }
 
@@ -2308,12 +2309,7 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
         const SplitSheet planar = SplitInPlane(square, l.curves(a.d), true);
         const SplitSheet splitter = SplitInPlane(square, l.curves(a.d), false);
         EXPECT_EQ(planar.planar, (l.corners ? a.planar_corners : a.planar) && !nurbs);
-        EXPECT_EQ(planar.error, splitter.error);
-        EXPECT_EQ(planar.faces, splitter.faces);
-        EXPECT_EQ(planar.areas, splitter.areas);
-        EXPECT_EQ(planar.edges, splitter.edges);
-        EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-        EXPECT_EQ(planar.products, splitter.products);
+        ExpectTheSplittersSheet(planar, splitter);
       }
   }
 }
@@ -2416,12 +2412,7 @@ TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
       const SplitSheet planar = SplitInPlane(square, c.curves, true);
       const SplitSheet splitter = SplitInPlane(square, c.curves, false);
       EXPECT_EQ(planar.planar, c.planar && !nurbs);
-      EXPECT_EQ(planar.error, splitter.error);
-      EXPECT_EQ(planar.faces, splitter.faces);
-      EXPECT_EQ(planar.areas, splitter.areas);
-      EXPECT_EQ(planar.edges, splitter.edges);
-      EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-      EXPECT_EQ(planar.products, splitter.products);
+      ExpectTheSplittersSheet(planar, splitter);
     }
   }
 }
@@ -2690,12 +2681,7 @@ TEST(ImprintPlanar, CurvesBetweenTheSamePointsNearlyOnOneAnotherGiveTheSplitters
           const SplitSheet splitter = SplitInPlane(square, c, false);
           // Two arcs that near one another stay the splitter's to judge up to 7.5e-7.
           EXPECT_EQ(planar.planar, a.planar && !nurbs && (l.base == 0.0 || a.d > 7.5e-7));
-          EXPECT_EQ(planar.error, splitter.error);
-          EXPECT_EQ(planar.faces, splitter.faces);
-          EXPECT_EQ(planar.areas, splitter.areas);
-          EXPECT_EQ(planar.edges, splitter.edges);
-          EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-          EXPECT_EQ(planar.products, splitter.products);
+          ExpectTheSplittersSheet(planar, splitter);
         }
 }
 
@@ -2876,12 +2862,7 @@ TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces)
             if (g.planar) {
               EXPECT_EQ(planar.planar, !nurbs);
             }
-            EXPECT_EQ(planar.error, splitter.error);
-            EXPECT_EQ(planar.faces, splitter.faces);
-            EXPECT_EQ(planar.areas, splitter.areas);
-            EXPECT_EQ(planar.edges, splitter.edges);
-            EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-            EXPECT_EQ(planar.products, splitter.products);
+            ExpectTheSplittersSheet(planar, splitter);
           }
 }
 
