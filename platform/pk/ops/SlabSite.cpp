@@ -75,16 +75,21 @@ bool Straight(const TopoDS_Edge& edge, const gp_Dir& normal, double tol) {
   return true;
 }
 
-// A side of the slab: its face, its edges on either cap and whether it lies on a B-surface.
+// A side of the slab: its face, its edges on either cap (the first of them in `on_cap`) and whether
+// it lies on a B-surface. A side away from the site may meet a cap in several edges (its boundary
+// split where another side's once ended); the sides that go or grow meet each cap in one.
 struct Side {
   TopoDS_Face face;
   TopoDS_Edge on_cap[2];
+  std::vector<TopoDS_Edge> bottom;  // all its edges on the first cap
+  int on_caps[2] = {0, 0};
   bool bsurface = false;
+  bool Single() const { return on_caps[0] == 1 && on_caps[1] == 1; }
 };
 
 // The slab the faces of `solid` make with the planar caps `caps`, its sides by their faces; false
-// when a face is neither a cap nor a side running along the caps' normal with one edge on each cap
-// and two straight edges across.
+// when a face is neither a cap nor a side running along the caps' normal with edges on each cap and
+// two straight edges across.
 bool SlabOf(const TopoDS_Shape& solid, const TopoDS_Face caps[2], const gp_Dir& normal, double tol,
             const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces, std::vector<Side>& sides) {
   for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next()) {
@@ -114,8 +119,9 @@ bool SlabOf(const TopoDS_Shape& solid, const TopoDS_Face caps[2], const gp_Dir& 
       bool on_cap = false;
       for (int c = 0; c < 2; ++c)
         if (other.IsSame(caps[c])) {
-          if (!side.on_cap[c].IsNull()) return false;
-          side.on_cap[c] = edge;
+          if (side.on_cap[c].IsNull()) side.on_cap[c] = edge;
+          if (c == 0) side.bottom.push_back(edge);
+          ++side.on_caps[c];
           on_cap = true;
         }
       if (on_cap) continue;
@@ -318,11 +324,11 @@ class SlabCloser {
   bool FindRun() {
     for (const Side& s : sides_) {
       if (removed_.Contains(s.face)) any_bsurface_ |= s.bsurface;
-      side_of_.Bind(s.on_cap[0], static_cast<int>(&s - sides_.data()));
+      for (const TopoDS_Edge& e : s.bottom) side_of_.Bind(e, static_cast<int>(&s - sides_.data()));
     }
     for (TopTools_MapOfShape::Iterator it(removed_); it.More(); it.Next()) {
       bool side = false;
-      for (const Side& s : sides_) side |= s.face.IsSame(it.Key());
+      for (const Side& s : sides_) side |= s.face.IsSame(it.Key()) && s.Single();
       if (!side) return false;
     }
     const TopoDS_Wire loop = BRepTools::OuterWire(caps_[0]);
@@ -333,7 +339,9 @@ class SlabCloser {
       uses_.push_back(w.Current());
     }
     const int n = static_cast<int>(order_.size());
-    if (n != static_cast<int>(sides_.size())) return false;
+    std::size_t bottoms = 0;
+    for (const Side& s : sides_) bottoms += s.bottom.size();
+    if (static_cast<std::size_t>(n) != bottoms) return false;
     const int k = removed_.Extent();
     if (n - k < 3) return false;
     auto gone = [&](int i) { return removed_.Contains(sides_[order_[((i % n) + n) % n]].face); };
@@ -349,6 +357,8 @@ class SlabCloser {
     before_ = (start - 1 + n) % n;
     after_ = (start + k) % n;
     for (int i = start; i < start + k; ++i) run_.push_back(i % n);
+    if (!sides_[order_[before_]].Single() || !sides_[order_[after_]].Single() || order_[before_] == order_[after_])
+      return false;
     any_bsurface_ |= sides_[order_[before_]].bsurface || sides_[order_[after_]].bsurface;
     return any_bsurface_;
   }

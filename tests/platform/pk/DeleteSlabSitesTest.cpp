@@ -26,6 +26,7 @@
 #include <Geom_BezierCurve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -87,10 +88,13 @@ class ExtrusionsToBSurfaces : public BRepTools_Modification {
   }
 };
 
-// The outline, its units `k` metres, anticlockwise: two poles a line, four a cubic B-curve.
-std::vector<std::vector<gp_Pnt>> Letter(double k) {
+// The outline, its units `k` metres, anticlockwise: two poles a line, four a cubic B-curve. With
+// `split`, its first line is cut in two at x = 2.5 (the other pieces keep their places after it).
+std::vector<std::vector<gp_Pnt>> Letter(double k, bool split) {
   auto p = [k](double x, double y) { return gp_Pnt(x * k, y * k, 0.0); };
-  return {{p(1, 0), p(4, 0)},
+  std::vector<std::vector<gp_Pnt>> first = {{p(1, 0), p(4, 0)}};
+  if (split) first = {{p(1, 0), p(2.5, 0)}, {p(2.5, 0), p(4, 0)}};
+  std::vector<std::vector<gp_Pnt>> rest = {
           {p(4, 0), p(4, 7)},
           {p(4, 7), p(2, 7)},
           {p(2, 7), p(2, 5.5)},                                      // 3: the stroke's side
@@ -99,14 +103,17 @@ std::vector<std::vector<gp_Pnt>> Letter(double k) {
           {p(2.0, 1.0), p(1.8, 1.0)},                                // 6: running on from the corner
           {p(1.8, 1.0), p(1.36, 1.0), p(1.0, 0.64), p(1.0, 0.2)},    // 7: the rounded corner
           {p(1.0, 0.2), p(1.0, 0.0)}};
+  first.insert(first.end(), rest.begin(), rest.end());
+  return first;
 }
 
 // The slab of the outline from z = 0 to z = t, its B-curves' sides on B-surfaces; `sides` gets the
-// side of each piece of the outline.
-TopoDS_Shape Slab(double k, double t, std::vector<TopoDS_Shape>& sides) {
+// side of each piece of the unsplit outline. With `split`, the two sides of the first line's halves
+// are joined into one face that meets each cap in two edges.
+TopoDS_Shape Slab(double k, double t, std::vector<TopoDS_Shape>& sides, bool split = false) {
   BRepBuilderAPI_MakeWire wire;
   std::vector<TopoDS_Edge> edges;
-  for (const auto& poles : Letter(k)) {
+  for (const auto& poles : Letter(k, split)) {
     if (poles.size() == 2) {
       wire.Add(BRepBuilderAPI_MakeEdge(poles[0], poles[1]).Edge());
     } else {
@@ -120,7 +127,16 @@ TopoDS_Shape Slab(double k, double t, std::vector<TopoDS_Shape>& sides) {
   BRepTools_Modifier modifier(prism.Shape(), new ExtrusionsToBSurfaces);
   sides.clear();
   for (const TopoDS_Edge& e : edges) sides.push_back(modifier.ModifiedShape(prism.Generated(e).First()));
-  return modifier.ModifiedShape(prism.Shape());
+  const TopoDS_Shape slab = modifier.ModifiedShape(prism.Shape());
+  if (!split) return slab;
+  ShapeUpgrade_UnifySameDomain unify(slab, false, true, false);
+  unify.Build();
+  for (TopoDS_Shape& side : sides) {
+    const TopTools_ListOfShape& now = unify.History()->Modified(side);
+    if (!now.IsEmpty()) side = now.First();
+  }
+  sides.erase(sides.begin());
+  return unify.Shape();
 }
 
 double VolumeOf(const TopoDS_Shape& s) {
@@ -228,6 +244,31 @@ TEST(DeleteSlabSites, RunOfSidesClosedAsTheHealingClosesIt) {
     EXPECT_NEAR(deletetest::Volume(body), expected, 1e-4 * expected);
     for (Tag f : kept) EXPECT_NE(std::find(b->faces.begin(), b->faces.end(), f), b->faces.end()) << f;
     PK_ENTITY_delete(1, &body);
+  }
+}
+
+// A side away from the site that meets each cap in two edges (its boundary split where another side
+// once ended) stays as it is: the site is closed as on the slab whose side meets each cap in one.
+TEST(DeleteSlabSites, SideInSeveralEdgesOnACapStays) {
+  for (const std::vector<int>& remove : {std::vector<int>{4, 5, 6}, std::vector<int>{5, 6}}) {
+    SCOPED_TRACE(remove.size());
+    double volumes[2] = {0.0, 0.0};
+    int faces[2] = {0, 0};
+    for (bool split : {false, true}) {
+      std::vector<TopoDS_Shape> sides;
+      const TopoDS_Shape slab = Slab(0.001, 0.0002, sides, split);
+      TopTools_ListOfShape gone;
+      for (int i : remove) gone.Append(sides[i]);
+      TopoDS_Shape result;
+      opencascade::handle<BRepTools_History> history;
+      ASSERT_TRUE(ops::deleting::CloseSlabSite(slab, gone, result, history)) << split;
+      volumes[split] = VolumeOf(result);
+      faces[split] = FacesOf(result);
+      for (int i : remove) EXPECT_TRUE(history->IsRemoved(sides[i]));
+      EXPECT_TRUE(history->Modified(sides[0]).IsEmpty());
+    }
+    EXPECT_NEAR(volumes[1], volumes[0], 1e-9 * volumes[0]);
+    EXPECT_EQ(faces[1], faces[0]);
   }
 }
 
