@@ -573,6 +573,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
           done = false;
         }
         if (done) {
+          healed_across.clear();
           result = closed;
           history = closing;
           return true;
