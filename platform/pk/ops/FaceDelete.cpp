@@ -30,6 +30,7 @@
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
+#include "pk/ops/SlabSite.h"
 #include "pk/ops/ThreadFlanks.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -560,6 +561,24 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     left_in_place = false;
     try {
+      // A run of sides taken out of a slab with B-surface sides is closed in the slab's plane
+      // (SlabSite.h); the healing runs when that closing is not certain.
+      {
+        TopoDS_Shape closed;
+        opencascade::handle<BRepTools_History> closing;
+        bool done = false;
+        try {
+          done = CloseSlabSite(given, remove, closed, closing);
+        } catch (const Standard_Failure&) {
+          done = false;
+        }
+        if (done) {
+          healed_across.clear();
+          result = closed;
+          history = closing;
+          return true;
+        }
+      }
       g_healing_runs.fetch_add(1);
       g_faces_healed.fetch_add(remove.Extent());
       // The large planes next to the site cut down to discs round it, in the shape the healing is handed
