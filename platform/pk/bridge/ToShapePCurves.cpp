@@ -310,9 +310,8 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
                                ? 0.0
                                : Deviation(c, a, b, os.surf, pc, 17, true);
     if (pc.IsNull() || loose || strayed > std::max(1e-6, 10.0 * tol)) {
-      // A parallel's or a meridian's p-curve is a line, made in closed form.
-      Handle(Geom2d_Curve) fitted = PCurveOnSpun(c, a, b, os.surf, spun, deviation);
-      if (fitted.IsNull()) fitted = FittedPCurve(c, a, b, os, deviation);
+      // (A parallel or a meridian has its line already.)
+      Handle(Geom2d_Curve) fitted = FittedPCurve(c, a, b, os, deviation);
       if (!fitted.IsNull() && (pc.IsNull() || deviation < strayed)) {
         pc = fitted;
         tol = std::max(1e-7, deviation);
