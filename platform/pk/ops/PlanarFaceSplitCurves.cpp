@@ -202,7 +202,6 @@ std::vector<Segment> SegmentsOf(const Curve& c) {
     return out;
 }
 
-
 Split::Nearness Split::KeepApart(int i, int j) const {
     const Curve &ci = curves_[i], &cj = curves_[j];
     const std::vector<Segment> si = SegmentsOf(ci), sj = SegmentsOf(cj);
@@ -611,7 +610,6 @@ bool Split::ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& 
     }
     return true;
 }
-
 
 // Every crossing and every end on another curve cuts the curves there.
 bool Split::CutWhereCurvesMeet() {

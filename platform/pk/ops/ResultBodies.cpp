@@ -292,7 +292,6 @@ double SolidAmount(const TopoDS_Shape& shape) {
   return volume;
 }
 
-
 // A face's share of a solid's volume about a point c, as OCCT's volume integration takes it: the cone
 // from c to the face, (1/3) of the integral of (P - c).n over the face, by the face's quadrature. The
 // quadrature's points do not depend on c and the integrand is linear in it, so the shares about a
