@@ -122,14 +122,7 @@ struct Deleted {
 
 Deleted Delete(const TagList& faces) {
   const long before = ops::deleting::FaceHealingRuns();
-  int n = 0;
-  PK_BODY_t* bodies = nullptr;
-  PK_local_check_t* checks = nullptr;
-  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                           PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-  const bool ok = e == PK_ERROR_no_errors && n == 1 && checks && checks[0] == PK_local_check_ok_c;
-  PK_MEMORY_free(bodies);
-  PK_MEMORY_free(checks);
+  const bool ok = deletetest::DeletedAndHealed(faces);
   return {ok, ops::deleting::FaceHealingRuns() - before};
 }
 

@@ -159,6 +159,18 @@ PocketBlock MakePocketBlock(double h, double height, double R, double d, double 
   return pb;
 }
 
+bool DeletedAndHealed(const TagList& faces) {
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                           PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+  const bool ok = e == PK_ERROR_no_errors && n == 1 && checks && checks[0] == PK_local_check_ok_c;
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+  return ok;
+}
+
 double Volume(PK_BODY_t body) {
   PK_TOPOL_eval_mass_props_o_t o;
   PK_TOPOL_eval_mass_props_o_init(&o);

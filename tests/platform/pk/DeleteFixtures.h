@@ -57,5 +57,8 @@ using bridgetest::Name;
 using bridgetest::NameOf;
 // Every record of a body (for comparing a body with what it was).
 std::vector<store::Record> Snapshot(Tag body);
+// The faces deleted with healing and the local check asked: whether one body came back and its
+// check found it sound.
+bool DeletedAndHealed(const TagList& faces);
 
 }  // namespace kivu::pk::deletetest

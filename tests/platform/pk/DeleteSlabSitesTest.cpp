@@ -226,15 +226,7 @@ TEST(DeleteSlabSites, RunOfSidesClosedAsTheHealingClosesIt) {
       if (std::find(faces.begin(), faces.end(), f) == faces.end()) kept.push_back(f);
     const long fired = ops::OperationBudgetsFired(), runs = ops::deleting::FaceHealingRuns();
     const long closed = ops::deleting::SlabSitesClosed();
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-    const bool ok = e == PK_ERROR_no_errors && n == 1 && checks && checks[0] == PK_local_check_ok_c;
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(deletetest::DeletedAndHealed(faces));
     EXPECT_EQ(ops::OperationBudgetsFired(), fired);
     EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
     EXPECT_EQ(ops::deleting::SlabSitesClosed(), closed + 1);
