@@ -81,10 +81,29 @@ TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margi
 }
 }  // namespace
 
+const PlaneFaceClassifier* FaceBoxes::PlaneClassifierOf(const TopoDS_Face& face) {
+  if (const std::shared_ptr<PlaneFaceClassifier>* known = classifiers_.Seek(face)) return known->get();
+  std::shared_ptr<PlaneFaceClassifier> made;
+  const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+  if (!surface.IsNull()) {
+    const GeomAdaptor_Surface adaptor(surface);
+    if (adaptor.GetType() == GeomAbs_Plane) {
+      made = std::make_shared<PlaneFaceClassifier>(face, adaptor.Plane());
+      if (!made->Usable()) made.reset();
+    }
+  }
+  return classifiers_.Bound(face, made)->get();
+}
+
 // The state of `p` (at `uv` in the planar face's parameters) in the face, within `margin`, as
 // BRepTopAdaptor_FClass2d gives it, classified against the loops near the point only.
 TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv,
                                FaceBoxes& boxes) {
+  // A point clear of the boundary by twice the margin is inside or outside as the classifier that
+  // samples the boundary finds it, and the loops left out below, all farther than the margin, are
+  // crossed an even number of times by any ray from it.
+  if (const PlaneFaceClassifier* exact = boxes.PlaneClassifierOf(face))
+    if (const std::optional<TopAbs_State> state = exact->Classify(uv, 2.0 * margin)) return *state;
   Bnd_Box at;
   at.Add(p);
   bool out = false;
@@ -179,6 +198,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, FaceBoxe
     TopoDS_Face near;                   // the face with only the loops near the tool
     std::vector<BoundaryPiece> pieces;  // the lines and arcs of those loops
     std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;  // classifies against those loops
+    std::optional<PlaneFaceClassifier> exact;           // answers points clear of them
     int edges = 0;
   };
   std::vector<TargetFace> faces;
@@ -235,6 +255,11 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, FaceBoxe
       // The classifier, costly to build (it samples the loops), is built for the first point that
       // needs it: about half the faces a point reaches meet only points on their boundary.
       // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
+      // A point clear of the loops by twice the tolerance is answered exactly by the crossings of a
+      // ray with them, as the classifier would answer it.
+      if (!t.exact) t.exact.emplace(t.near, t.plane);
+      if (const std::optional<TopAbs_State> state = t.exact->Classify(gp_Pnt2d(u, v), 2.0 * t.tol))
+        return *state == TopAbs_IN;
       if (!t.boundary) t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(t.near, t.tol);
       const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
       return state == TopAbs_IN || state == TopAbs_ON;

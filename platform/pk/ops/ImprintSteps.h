@@ -27,6 +27,7 @@
 #include "pk/ops/ImprintSections.h"
 #include "pk/ops/PlanarFaceSplit.h"
 #include "pk/ops/PlanarFuse.h"
+#include "pk/ops/PlaneFaceClass.h"
 #include "pk/ops/PlaneProjectedCurve.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
@@ -87,8 +88,13 @@ class FaceBoxes {
     return *boxes_.Bound(shape, box);
   }
 
+  // The exact classifier of a planar face bounded by lines and arcs, made once per face; null for a
+  // face on any other surface or with any other edge.
+  const PlaneFaceClassifier* PlaneClassifierOf(const TopoDS_Face& face);
+
  private:
   NCollection_DataMap<TopoDS_Shape, Bnd_Box, TopTools_ShapeMapHasher> boxes_;
+  NCollection_DataMap<TopoDS_Shape, std::shared_ptr<PlaneFaceClassifier>, TopTools_ShapeMapHasher> classifiers_;
 };
 
 // The state of `p` (at `uv` in the planar face's parameters) in the face, within `margin`, as
