@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -52,6 +53,7 @@
 #include <ShapeFix_Wire.hxx>
 #include <ShapeProcess_ShapeContext.hxx>
 #include <Standard_Failure.hxx>
+#include <STEPControl_Controller.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -819,6 +821,13 @@ TopoDS_Shape RecordRoot(const TopoDS_Shape& shape, const std::vector<TopoDS_Shap
   return root;
 }
 
+// The STEP reader's parameters (among them the full healing's resources and sequence), set once in
+// the process; OCCT's reader sets them as it is made.
+void InitReaderParameters() {
+  static std::once_flag once;
+  std::call_once(once, [] { STEPControl_Controller::Init(); });
+}
+
 // The reader's shape processing: the light healing, or the full one where that does not do (or where
 // the full one is asked for), both run on the shape with its plane p-curves stored.
 class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
@@ -856,9 +865,12 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
       }
       if (light) info = history;
     }
-    if (!light)
+    if (!light) {
+      // The full healing takes its resources and sequence from the reader's parameters.
+      InitReaderParameters();
       result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence, info, range,
                                                   nonManifold);
+    }
     if (kept) {
       // The p-curves stay on both shapes until the caller drops them.
       KeptPlanePCurves::Store& keep = *kept->store;

@@ -34,7 +34,6 @@
 #include <Message_Messenger.hxx>
 #include <Standard_Failure.hxx>
 #include <Message_ProgressScope.hxx>
-#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
@@ -616,7 +615,10 @@ std::optional<PK_ERROR_code_t> ReceiveDirect(store::Session& session, const std:
                                              std::vector<PK_PART_t>& parts, std::string& message) {
   std::string why;
   QuietMessages quiet;
-  STEPControl_Controller::Init();  // the reader's parameters, which the shape processing reads
+  // The healing's parameters (precisions, the same-parameter mode). The reader's own parameters and
+  // its STEP protocol, whose set-up is a sixth of a small part's read, wait for the full healing
+  // (see StepHealing.cpp), the only part of this road that reads them.
+  XSAlgo::Init();
   ops::OperationBudget budget("STEP transfer");
   StepDirectShape direct;
   bool handled = false;
