@@ -150,9 +150,12 @@ namespace kivu::pk {
  * piece and its part behind the second plane is that piece), keeping the whole body. Otherwise
  * (the cut fails or loses part of the body, a piece lies on a plane, other pieces) *decided is false,
  * nothing is made and the caller cuts twice. The body itself is not changed. tolerance as in the
- * section options. */
+ * section options. *lost (when given) is true when the cut lost part of the body: it merged away
+ * features under the tolerance (a shoulder of a few micrometres), which a cut by one plane at the same
+ * scale meets too (losing them or leaving slivers of them), so that a caller who can cut the body at a
+ * larger scale goes there at once. */
 PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_t second, double tolerance,
-                                       PK_BODY_t* quarter, bool* decided);
+                                       PK_BODY_t* quarter, bool* decided, bool* lost = nullptr);
 
 }  // namespace kivu::pk
 #endif

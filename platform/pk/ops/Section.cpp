@@ -422,11 +422,12 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
 namespace kivu::pk {
 
 PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_t second, double tolerance,
-                                       PK_BODY_t* quarter, bool* decided) {
+                                       PK_BODY_t* quarter, bool* decided, bool* lost) {
   using namespace ops;
   static const char* fn = "SectionBehindTwoPlanes";
   if (quarter) *quarter = PK_ENTITY_null;
   if (decided) *decided = false;
+  if (lost) *lost = false;
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
     PK_ERROR_code_t err = 0;
@@ -474,8 +475,11 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       const std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), true);
       const CutPieces measured = MeasurePieces(split.Shape(), pieces, true);
       const double before = CutAmount(map.shape, true);
-      if (pieces.empty() || std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300))
+      if (pieces.empty()) return undecided();
+      if (std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300)) {
+        if (lost) *lost = true;
         return undecided();
+      }
       // Behind both planes, and behind the first alone: one of each, joined through a face on the second
       // plane, is the half behind the first plane in one piece and its part behind the second.
       // A piece in front of the first plane is whole across the second (its centre may lie on it).

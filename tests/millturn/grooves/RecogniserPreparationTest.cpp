@@ -1,5 +1,6 @@
-// The preparation of the groove recognizer: an edge element per part face beside the profile, with
-// its curve running the way the profile runs, and the face tests of the mill-turn road.
+// The preparation of the groove recognizer: the quarter of the part its profile is taken from, an
+// edge element per part face beside the profile, with its curve running the way the profile runs,
+// and the face tests of the mill-turn road.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,6 +12,7 @@
 #include "millturn/grooves/AaqvEntity.h"
 #include "millturn/grooves/TqvEdgeElement.h"
 #include "millturn/grooves/recognizer/AaqvGrooveRecogniser.h"
+#include "pk/ops/GuardedCall.h"
 
 namespace {
 
@@ -66,6 +68,49 @@ TEST_P(RecogniserPreparation, EveryProfileEdgeGetsTheElementOfItsPartFace) {
         EXPECT_LE(onAxis, 1);
     }
     QVBody(body).DeleteBody();
+}
+
+// A shaft whose shoulders rise by micrometres, below the tolerance the kernel cuts with, is cut to
+// its quarter at a larger scale: the first cut by both planes loses the shoulders, and so would a
+// cut by one plane, which is not tried; a plain shaft is cut once. Each profile holds every corner
+// of the outline, shoulders included. Shafts of radius 3 mm and 30 mm (analytic and on B-surfaces),
+// counting the kernel's cuts.
+TEST_P(RecogniserPreparation, ShoulderUnderTheCuttingToleranceIsCutAtScaleWithoutACutByOnePlane) {
+    struct Case {
+        const char* name;
+        double rise;  // of the shoulder at the neck
+        int cuts;     // by the kernel's splitter
+    };
+    const Case cases[] = {{"shoulder of 4 micrometres", 4e-6, 2}, {"shoulder of 0.2 mm", 2e-4, 1}};
+    for (const double k : {1.0, 10.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(k));
+            const double r = 0.003 * k, neck = 0.0015 * k;
+            const int body = MakeTurnedSolid({{0, 0},
+                                              {0, r},
+                                              {0.01 * k, r},
+                                              {0.01 * k, neck + c.rise},
+                                              {0.012 * k, neck + c.rise},
+                                              {0.012 * k, neck},
+                                              {0.03 * k, neck},
+                                              {0.03 * k, 0}},
+                                             GetParam());
+            ASSERT_NE(body, 0);
+            int cuts = 0;
+            kivu::pk::ops::SetGuardedCallHook("section", [&] { ++cuts; });
+            {
+                AaqvGrooveRecogniser recogniser{QVBody(body)};
+                const int framed =
+                    recogniser.SetupFrameFromAxis(QVPosition(), QVUnitVector(1, 0, 0), QVUnitVector(0, 0, 1));
+                kivu::pk::ops::SetGuardedCallHook("section", {});
+                ASSERT_EQ(framed, 1);
+                EXPECT_EQ(cuts, c.cuts);
+                ASSERT_EQ(recogniser.BuildProfile(), 1);
+                // Eight corners, eight edges: vertices and edges alternate round the closed chain.
+                EXPECT_EQ(recogniser.GetProfile()->GetEntityCount(), 16);
+            }
+            QVBody(body).DeleteBody();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, RecogniserPreparation, ::testing::Values(false, true));

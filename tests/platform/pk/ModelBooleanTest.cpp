@@ -962,10 +962,11 @@ TEST(ModelBoolean, OneCutByTwoPlanesGivesTheQuarterOfTwoCuts) {
           const double tol = (nurbs ? 1e-6 : c.rel) * whole;
           const double nx = std::cos(angle), ny = std::sin(angle);
           PK_BODY_t quarter = 0;
-          bool decided = false;
+          bool decided = false, lost = true;
           const PK_PLANE_t first = PlaneThroughOrigin(nx, ny, 0), second = PlaneThroughOrigin(-ny, nx, 0);
-          ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided), 0);
+          ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided, &lost), 0);
           ASSERT_TRUE(decided);
+          EXPECT_FALSE(lost);
           ASSERT_NE(quarter, body);
           EXPECT_NEAR(Volume(body), whole, tol);
           EXPECT_EQ(Faces(body).size(), faces);
@@ -1036,13 +1037,27 @@ TEST(ModelBoolean, OneCutByTwoPlanesGivesTheQuarterBehindBothWhicheverWayTheyFac
 
 // Where one cut cannot answer both, nothing is made and the body stays: a U whose half behind the
 // first plane is two posts (the pieces behind both planes and behind the first alone share no face),
-// a block wholly behind the second plane, a sheet.
+// a block wholly behind the second plane, a sheet, and shafts whose shoulder of a few micrometres the
+// cut at the kernel's tolerance merges away (analytic and on B-surfaces), which alone are told to
+// have lost part of the body.
 TEST(ModelBoolean, OneCutByTwoPlanesLeavesWhatItCannotAnswer) {
   struct Case {
     const char* name;
     std::function<PK_BODY_t()> make;
+    bool lost = false;
+    // The planes' normals (through the shafts' axis z for the shafts).
+    std::array<double, 3> first = {0, 0, 1}, second = {0, -1, 0};
+  };
+  // A shaft about z of radius 3 mm with a neck 4 micrometres above its 1.5 mm journal (metres).
+  const auto micro_shoulder = [](bool nurbs) {
+    return occttest::RevolvedProfileSolid({{0, 0}, {0.003, 0}, {0.003, 0.01}, {0.001504, 0.01}, {0.001504, 0.012},
+                                           {0.0015, 0.012}, {0.0015, 0.03}, {0, 0.03}},
+                                          2 * 3.14159265358979323846, nurbs);
   };
   const Case cases[] = {
+      {"shaft with a shoulder of 4 micrometres", [=] { return micro_shoulder(false); }, true, {1, 0, 0}, {0, -1, 0}},
+      {"B-surface shaft with a shoulder of 4 micrometres", [=] { return micro_shoulder(true); }, true, {1, 0, 0},
+       {0, -1, 0}},
       {"U of two posts",
        [] {
          PK_BODY_t u = Box(-1, -3, -2, 1, -1, 2);
@@ -1066,13 +1081,15 @@ TEST(ModelBoolean, OneCutByTwoPlanesLeavesWhatItCannotAnswer) {
     ASSERT_NE(body, 0);
     const double whole = Volume(body);
     const size_t faces = Faces(body).size();
-    const PK_PLANE_t first = PlaneThroughOrigin(0, 0, 1), second = PlaneThroughOrigin(0, -1, 0);
+    const PK_PLANE_t first = PlaneThroughOrigin(c.first[0], c.first[1], c.first[2]);
+    const PK_PLANE_t second = PlaneThroughOrigin(c.second[0], c.second[1], c.second[2]);
     int parts = 0;
     ASSERT_EQ(PK_SESSION_ask_parts(&parts, nullptr), 0);
     PK_BODY_t quarter = 0;
-    bool decided = true;
-    ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided), 0);
+    bool decided = true, lost = !c.lost;
+    ASSERT_EQ(kivu::pk::SectionBehindTwoPlanes(body, first, second, 1e-5, &quarter, &decided, &lost), 0);
     EXPECT_FALSE(decided);
+    EXPECT_EQ(lost, c.lost);
     EXPECT_EQ(quarter, 0);
     int after = 0;
     ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), 0);

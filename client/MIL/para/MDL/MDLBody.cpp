@@ -452,13 +452,15 @@ MILResult<int> MDLBody::SectionBehindTwoPlanes(const QVPosition& point, const QV
         return result;
     }
     PK_BODY_t piece = PK_ENTITY_null;
-    bool decided = false;
+    bool decided = false, lost = false;
     const PK_ERROR_code_t cut =
-        kivu::pk::SectionBehindTwoPlanes(GetTag(), planes[0], planes[1], 1e-5, &piece, &decided);
+        kivu::pk::SectionBehindTwoPlanes(GetTag(), planes[0], planes[1], 1e-5, &piece, &decided, &lost);
     PK_ENTITY_delete(2, planes);
     if (cut == PK_ERROR_no_errors && decided && piece != PK_ENTITY_null) {
         quarter = piece;
         result.SetValue(1);
+    } else if (cut == PK_ERROR_no_errors && lost) {
+        result.SetValue(-1);
     }
     return result;
 }

@@ -60,7 +60,9 @@ public:
                            AqvLinkList<int>& back);
     // A copy of the body cut by both planes through the point to the piece behind both, in one cut:
     // 1 with quarter set when that answers cutting by the first plane and then the second (one piece
-    // behind each time), 0 when it does not (the caller cuts twice). The body itself is not changed.
+    // behind each time), 0 when it does not (the caller cuts twice), -1 when the cut lost part of the
+    // body (features under the kernel's tolerance, which a cut by one plane meets too). The body
+    // itself is not changed.
     MILResult<int> SectionBehindTwoPlanes(const QVPosition& point, const QVVector& first, const QVVector& second,
                                           int& quarter);
     // Deletes the faces and heals the body; localCheck asks the kernel to check around the openings.

@@ -210,10 +210,15 @@ private:
     int CutQuarter();
     // CutBodyToQuarter on the working body scaled up about the origin, the piece scaled back.
     int CutScaledQuarter(QVBody& out);
+    // The factor CutScaledQuarter scales the working body by; 0 when it does not scale it.
+    double QuarterScale() const;
     // Cuts a body to the quarter z <= 0, y >= 0 as the section body is cut: 1 with the one piece
     // left there in out (the body itself stays), 0 when not exactly one piece is left, -1 when
-    // the kernel could not cut.
-    static int CutBodyToQuarter(QVBody& body, QVBody& out);
+    // the kernel could not cut. When the one cut by both planes loses part of the body, the body is
+    // cut by one plane after the other only with twiceAfterLoss, else the cut gives -1 at once: the
+    // cuts by one plane meet the same features under the kernel's tolerance, and a caller that can
+    // cut the body at a larger scale goes there.
+    static int CutBodyToQuarter(QVBody& body, QVBody& out, bool twiceAfterLoss);
 
     // Replaces the edge between the two vertices by the coedges of the profile face's loop after
     // `before` up to `after` (the coedges of the edges beside it, which the face split left as they

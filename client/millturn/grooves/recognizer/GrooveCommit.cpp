@@ -210,7 +210,7 @@ int AaqvGrooveRecogniser::BuildGrooveVolume(AaqvFeature* groove) {
                                    &check);
         if (!ring.IsNull()) {
             QVBody quarter;
-            if (CutBodyToQuarter(ring, quarter) == 1) {
+            if (CutBodyToQuarter(ring, quarter, true) == 1) {
                 m_fill = quarter;
                 made = 1;
             }

@@ -134,7 +134,8 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
 
 int AaqvGrooveRecogniser::CutQuarter() {
     QVBody quarter;
-    int cut = CutBodyToQuarter(m_workingBody, quarter);
+    // A body the scaled cut can take goes there at once when the one cut loses part of it.
+    int cut = CutBodyToQuarter(m_workingBody, quarter, QuarterScale() == 0.0);
     if (cut == -1) cut = CutScaledQuarter(quarter);
     if (cut != 1) return cut;
     if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
@@ -142,18 +143,23 @@ int AaqvGrooveRecogniser::CutQuarter() {
     return 1;
 }
 
+double AaqvGrooveRecogniser::QuarterScale() const {
+    const QVBox box = m_workingBody.GetBox();
+    const double size = std::max({box.x_range().high() - box.x_range().low(), box.y_range().high() - box.y_range().low(),
+                                  box.z_range().high() - box.z_range().low()});
+    if (!(size > 0.0)) return 0.0;
+    const double factor = std::min(1000.0, 10.0 / size);
+    return factor < 2.0 ? 0.0 : factor;
+}
+
 int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
     // The kernel cuts with a fixed tolerance of 1e-5: a turned step smaller than that (a shoulder
     // of 10 micrometres, say) is merged away and the cut refused as losing part of the body. The
     // body is cut once more at a larger scale, at most 10 m across, and the piece scaled back.
-    const QVBox box = m_workingBody.GetBox();
-    const double size = std::max({box.x_range().high() - box.x_range().low(), box.y_range().high() - box.y_range().low(),
-                                  box.z_range().high() - box.z_range().low()});
-    if (!(size > 0.0)) return -1;
-    const double factor = std::min(1000.0, 10.0 / size);
-    if (factor < 2.0) return -1;
+    const double factor = QuarterScale();
+    if (factor == 0.0) return -1;
     if (!m_workingBody.MILBody::Transform(UniformScale(factor)).IsOk()) return -1;
-    const int cut = CutBodyToQuarter(m_workingBody, out);
+    const int cut = CutBodyToQuarter(m_workingBody, out, true);
     const int back = m_workingBody.MILBody::Transform(UniformScale(1.0 / factor)).IsOk();
     if (cut == 1 && (!back || !out.MILBody::Transform(UniformScale(1.0 / factor)).IsOk())) {
         out.DeleteBody();
@@ -163,16 +169,18 @@ int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
     return back ? cut : -1;
 }
 
-int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out) {
+int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out, bool twiceAfterLoss) {
     // The half z <= 0, then of it the quarter y >= 0: in one cut by both planes where that answers
     // both cuts (a turned body, whose half is one piece), else one cut after the other.
     const QVPosition o(0.0, 0.0, 0.0);
     int quarter = 0;
     const QVVector first(0.0, 0.0, 1.0), second(0.0, -1.0, 0.0);
-    if (body.SectionBehindTwoPlanes(o, first, second, quarter).GetValue() == 1) {
+    const int once = body.SectionBehindTwoPlanes(o, first, second, quarter).GetValue();
+    if (once == 1) {
         out = QVBody(quarter);
         return 1;
     }
+    if (once == -1 && !twiceAfterLoss) return -1;
     QVTagList front, back;
     if (!body.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
         DeleteBodies(front);
