@@ -419,10 +419,13 @@ Split::Reach Split::CrossingOfAnEnd(int i, int j, P2 x) const {
             // the end is one point with it whatever.
             if ((d > tol_ && d > kSurelyOnShare * reach) || (!o.g.full && (s <= 0.0 || s >= o.g.length)))
                 continue;
-            // A crossing at an end of either curve is one point with that end.
+            // A crossing at the other end of c, or at an end of o, is met with that end; one within
+            // the doubtful band of this end is the end's.
             const double from = end == 0 ? sx : c.g.length - sx;
-            if (!(from > near_) || !(c.g.length - from > near_) || Norm(x - o.g.a) <= near_ || Norm(x - o.g.b) <= near_)
+            if (!(c.g.length - from > near_) || Norm(x - o.g.a) <= near_ || Norm(x - o.g.b) <= near_)
                 continue;
+            if (!(from > near_))
+                return Reach::kOn;
             // How far the stretch from the end to x strays from o.
             constexpr int kSamples = 32;
             double far = 0.0;

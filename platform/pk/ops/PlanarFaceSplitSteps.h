@@ -102,11 +102,11 @@ constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 // A curve leaving an end on another at a shallow angle, straying from it and coming back to cross it
 // (a line along a chord of an arc it ends on, an arc ending on a line it bows away from): the
 // splitter takes the crossing for the end's meeting, at tolerance 1e-7, where the curve strays from
-// the other up to about 7e-7 plus 2.7 times the end's distance d from it (6e-7 to 8e-7 at d = 0,
+// the other up to about 7e-7 plus 2.7 times the end's distance d from it (6e-7 to 1e-6 at d = 0,
 // 1.4e-6 to 1.6e-6 at d = 2.9e-7), and keeps it a crossing of its own beyond, on circles of every
-// radius from 0.5 mm to 0.2 m. Straying farther than kStrayKept + kStrayKeptPerOff d it is surely a
-// crossing; nearer, at a shallow angle, the splitter's to judge.
-constexpr double kStrayKept = 1.2e-6, kStrayKeptPerOff = 3.0;
+// radius from 0.5 mm to 0.2 m. Straying farther than kStrayKept + kStrayKeptPerOff d it is surely
+// a crossing; nearer, at a shallow angle, the splitter's to judge.
+constexpr double kStrayKept = 1.1e-6, kStrayKeptPerOff = 3.0;
 
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
@@ -253,9 +253,10 @@ private:
             const P2 at = end == 0 ? k.g.a : k.g.b;
             double t = 0.0, d = 0.0;
             Nearest(curves_[o].g, at, t, d);
-            // An end on the other curve within the tolerance, the crossing within twice it of the
-            // end: one point with the end, which the meeting of ends has cut.
-            if (d <= tol_ && Norm(x - at) <= 2.0 * tol_)
+            // An end on the other curve within the tolerance, the carriers crossing beyond it (off
+            // this curve, where its edge finds no point): the meeting is the end's, which the
+            // meeting of ends has cut.
+            if (d <= tol_)
                 return true;
             // Only a crossing near the end: the curves meet at a clear angle there.
             Meeting m;

@@ -2502,12 +2502,13 @@ TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
 }
 
 // An end on a curve (within the tolerance, or within the reach of the splitter's vertex) leaving the
-// curve at a shallow angle. The splitter meets the two at the end alone, however slowly they part;
-// heading in to cross the curve, the crossing is taken for the end's, and no vertex of its own. A
-// line and an arc leaving a line across the sheet, and a line leaving a circle's top (its carrier
-// nearly touching the circle: always the splitter's), at sines of 0.02, 0.08 and 0.15 either way,
-// 1e-7, 2.2e-7 and 2.6e-7 off, on squares of several sizes and on a B-surface sheet (all to the
-// splitter); the faces are the splitter's.
+// curve at a shallow angle. The splitter meets the two at the end alone, however slowly they part,
+// and where their carriers cross just behind the end; heading in to cross the curve, the crossing
+// is taken for the end's, and no vertex of its own, near the end or farther. A line and an arc
+// leaving a line across the sheet, and a line leaving a circle's top (its carrier nearly touching
+// the circle: always the splitter's), at sines of 0.02 to 0.3 either way, 5e-8 to 2.6e-7 off, on
+// squares of several sizes and on a B-surface sheet (all to the splitter); the faces are the
+// splitter's.
 TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   auto circle = [](double x, double y, double r) { return CurveCase{true, {x, y, 0}, {}, r, 0, 0}; };
@@ -2539,8 +2540,8 @@ TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
   for (const bool nurbs : {false, true})
     for (const double size : {1.0, 100.0})
       for (const Layout& layout : layouts)
-        for (const double d : {1e-7, 2.2e-7, 2.6e-7})
-          for (const double sine : {0.15, 0.08, 0.02, -0.15, -0.08, -0.02}) {
+        for (const double d : {5e-8, 8e-8, 2.2e-7, 2.6e-7})
+          for (const double sine : {0.3, 0.15, 0.08, 0.02, -0.3, -0.15, -0.08, -0.02}) {
             auto square = [nurbs, size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
             char trace[200];
             std::snprintf(trace, sizeof trace, "%s%s, side %g, off %g, sine %g", layout.name,
@@ -2597,9 +2598,9 @@ TEST(ImprintPlanar, CurvesLeavingAnEndAndCrossingBackGiveTheSplittersFaces) {
                             CurveCase{true, {cx, cy, 0}, {}, r, a - M_PI / 2, -M_PI / 2 + 4.0 * std::abs(a), gp::DZ(), false}};
        }},
   };
-  // The chord is split in the plane straying within the reach (3e-7), or beyond 1.2e-6 plus three
+  // The chord is split in the plane straying within the reach (3e-7), or beyond 1.1e-6 plus three
   // times the end's distance off.
-  const auto in_plane = [](double stray, double d) { return stray < 2.9e-7 || stray > 1.2e-6 + 3.0 * d; };
+  const auto in_plane = [](double stray, double d) { return stray < 2.9e-7 || stray > 1.1e-6 + 3.0 * d; };
   for (const bool nurbs : {false, true})
     for (const double r : {0.001, 0.0075, 0.2})
       for (const Layout& layout : layouts)
