@@ -415,8 +415,7 @@ Split::Reach Split::CrossingOfAnEnd(int i, int j, P2 x) const {
             Nearest(o.g, at, s, d);
             const double tol_v = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
             const double reach = std::max(tol_v, c.tolerance) + o.tolerance + kConfusion;
-            // The end surely on o, inside it (EndOn has refused ends doubtfully near); a crossing at
-            // the end is one point with it whatever.
+            // The end surely on o, inside it (EndOn has refused ends doubtfully near).
             if ((d > tol_ && d > kSurelyOnShare * reach) || (!o.g.full && (s <= 0.0 || s >= o.g.length)))
                 continue;
             // A crossing at the other end of c, or at an end of o, is met with that end; one within
