@@ -348,11 +348,12 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
     if (judged == Reach::kDoubtful)
         return judged;
     const P2 leaving = end == 0 ? Tangent(c.g, 0.0) : Tangent(c.g, c.g.length);
-    // Leaving j nearly along it, the end may run within the reach of j over a stretch, unless it
-    // surely draws away from j near the vertex, or the two are lines the splitter takes as one
-    // along their common stretch, or lines surely beyond its reach of one another everywhere.
-    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && !PartsFromEnd(i, end, j) &&
-        !LinesAsOne(c.g, c.tolerance, o.g, o.tolerance) && !LinesBeyondReach(i, j))
+    // Leaving j nearly along it, the end may run within the reach of j over a stretch. Lines and
+    // arcs doing so the splitter meets at the end alone, drawing away from j or heading in to cross
+    // it (CrossingOfAnEnd judges the crossing); a B-curve is left to it unless it surely draws away
+    // from j near the vertex.
+    if (std::abs(Cross(leaving, Tangent(o.g, std::clamp(s, 0.0, o.g.length)))) < kClearSine && (c.g.free || o.g.free) &&
+        !PartsFromEnd(i, end, j))
         return Reach::kDoubtful;
     // The vertex grown to reach j, and the reach of any other curve to it.
     const double clear = kSurelyApartShare * (d + tol_v + std::max({o.tolerance, tol_w[0], tol_w[1]}) + tol_ + kConfusion);
@@ -398,6 +399,56 @@ bool Split::PartsFromEnd(int i, int end, int j) const {
         before = d;
     }
     return before > reach;
+}
+
+Split::Reach Split::CrossingOfAnEnd(int i, int j, P2 x) const {
+    Reach found = Reach::kApart;
+    for (const auto& [a, b] : {std::pair{i, j}, std::pair{j, i}}) {
+        const Curve &c = curves_[a], &o = curves_[b];
+        if (c.g.full || c.g.free || o.g.free)
+            continue;
+        double sx = 0.0, dx = 0.0;
+        Nearest(c.g, x, sx, dx);
+        for (int end = 0; end < 2; ++end) {
+            const P2 at = end == 0 ? c.g.a : c.g.b;
+            double s = 0.0, d = 0.0;
+            Nearest(o.g, at, s, d);
+            const double tol_v = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
+            const double reach = std::max(tol_v, c.tolerance) + o.tolerance + kConfusion;
+            // The end surely on o, inside it (EndOn has refused ends doubtfully near).
+            if ((d > tol_ && d > kSurelyOnShare * reach) || (!o.g.full && (s <= 0.0 || s >= o.g.length)))
+                continue;
+            // A crossing at the other end of c, or at an end of o, is met with that end; one within
+            // the doubtful band of this end is the end's.
+            const double from = end == 0 ? sx : c.g.length - sx;
+            if (!(c.g.length - from > near_) || Norm(x - o.g.a) <= near_ || Norm(x - o.g.b) <= near_)
+                continue;
+            if (!(from > near_))
+                return Reach::kOn;
+            // How far the stretch from the end to x strays from o.
+            constexpr int kSamples = 32;
+            double far = 0.0;
+            for (int k = 1; k < kSamples; ++k) {
+                const double t = from * k / kSamples;
+                double u = 0.0, dist = 0.0;
+                Nearest(o.g, At(c.g, end == 0 ? t : c.g.length - t), u, dist);
+                far = std::max(far, dist);
+            }
+            if (far <= kSurelyOnShare * reach)
+                return Reach::kOn;
+            // Straying beyond the reach, it comes back to cross o as a crossing of their own, but at
+            // a shallow angle, where the splitter still takes it for the end's up to kStrayKept.
+            double so = 0.0, dox = 0.0;
+            Nearest(o.g, x, so, dox);
+            const double smallest_tol = kSmallestTolerance * (1.0 + 1e-9);
+            const bool smallest = tol_ <= smallest_tol && reach <= 2.0 * smallest_tol + kConfusion;
+            if (far <= kSurelyApartShare * reach ||
+                (std::abs(Cross(Tangent(c.g, sx), Tangent(o.g, so))) < kClearSine &&
+                 !(smallest && far > kStrayKept + kStrayKeptPerOff * d)))
+                found = Reach::kDoubtful;
+        }
+    }
+    return found;
 }
 
 bool Split::LinesAsOne(const Edge2& a, double ta, const Edge2& b, double tb) {

@@ -99,6 +99,15 @@ constexpr double kSkippedShare = 0.9;
 constexpr double kSameEndsBand = 2.5;
 constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 
+// A curve leaving an end on another at a shallow angle, straying from it and coming back to cross it
+// (a line along a chord of an arc it ends on, an arc ending on a line it bows away from): the
+// splitter takes the crossing for the end's meeting, at tolerance 1e-7, where the curve strays from
+// the other up to about 7e-7 plus 2.7 times the end's distance d from it (6e-7 to 1e-6 at d = 0,
+// 1.4e-6 to 1.6e-6 at d = 2.9e-7), and keeps it a crossing of its own beyond, on circles of every
+// radius from 0.5 mm to 0.2 m. Straying farther than kStrayKept + kStrayKeptPerOff d it is surely
+// a crossing; nearer, at a shallow angle, the splitter's to judge.
+constexpr double kStrayKept = 1.1e-6, kStrayKeptPerOff = 3.0;
+
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
 // are read from the arc lengths alone, the whole edge's ends too.
@@ -222,8 +231,15 @@ private:
             return true;
         if ((di <= tol_ && dj <= tol_) ||
             di + dj <= kSurelyWithinSum * (curves_[i].tolerance + curves_[j].tolerance)) {
-            AddCut(i, si, x);
-            AddCut(j, sj, x);
+            // A crossing the splitter takes for the meeting at an end of one curve on the other adds
+            // no cut of its own.
+            const Reach at_end = CrossingOfAnEnd(i, j, x);
+            if (at_end == Reach::kDoubtful)
+                return false;
+            if (at_end == Reach::kApart) {
+                AddCut(i, si, x);
+                AddCut(j, sj, x);
+            }
             return true;
         }
         // The carriers crossing just beyond an end of one curve, near the other: that end on the
@@ -237,6 +253,11 @@ private:
             const P2 at = end == 0 ? k.g.a : k.g.b;
             double t = 0.0, d = 0.0;
             Nearest(curves_[o].g, at, t, d);
+            // An end on the other curve within the tolerance, the carriers crossing beyond it (off
+            // this curve, where its edge finds no point): the meeting is the end's, which the
+            // meeting of ends has cut.
+            if (d <= tol_)
+                return true;
             // Only a crossing near the end: the curves meet at a clear angle there.
             Meeting m;
             if (Norm(x - at) <= 2.0 * d + tol_ && EndReach(c, end, o, t, d, m) != Reach::kDoubtful)
@@ -300,6 +321,17 @@ private:
     // Whether curve i, leaving its end `end` at j nearly along j, surely parts from j before the
     // splitter could find a second meeting of the two: see kSkippedNearShared.
     bool PartsFromEnd(int i, int end, int j) const;
+    // An end of one curve on another, and the crossings of the two near it. The splitter puts the
+    // end on the other curve (EndReach); its intersection of the two edges then takes any point where
+    // they cross for that meeting when the curve runs from its end to the point within the reach of
+    // the other (the sum of their tolerances and the confusion distance) all along: a line or an arc
+    // leaving an end on a curve at a shallow angle towards it crosses it there, or farther, however
+    // shallow the angle. Straying farther before it crosses, the crossing is its own at a clear
+    // angle; at a shallow one the splitter may still take it for the end's.
+    // Whether the crossing x of curves i and j is such a meeting at an end of either (kOn: no cut of
+    // its own), surely not (kApart), or near the reach somewhere between the end and x (kDoubtful).
+    Reach CrossingOfAnEnd(int i, int j, P2 x) const;
+
     // Whether a and b (of edges of tolerances ta and tb) are lines that the splitter's intersection
     // of edges takes as one: every end of each lies within the sum of the tolerances and the confusion
     // distance of the other's line, surely (kSurelyOnShare of it).

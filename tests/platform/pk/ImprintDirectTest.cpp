@@ -2501,14 +2501,14 @@ TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
         }
 }
 
-// An end on a curve (within the reach of the splitter's vertex, farther than the doubtful share of
-// it) leaving the curve at a shallow angle. Drawing away from it, the two come within the sum of their
-// tolerances and the confusion distance only near the vertex, where the splitter keeps no second
-// meeting, when they part fast enough; heading to cross it, or parting too slowly, the meeting is
-// the splitter's. A line and an arc leaving a line across the sheet, and a line leaving a circle's
-// top (its carrier nearly touching the circle: always the splitter's), at sines of 0.02 and 0.08,
-// 2.2e-7 and 2.6e-7 off, on squares of several sizes and on a B-surface sheet (all to the splitter);
-// the faces are the splitter's.
+// An end on a curve (within the tolerance, or within the reach of the splitter's vertex) leaving the
+// curve at a shallow angle. The splitter meets the two at the end alone, however slowly they part,
+// and where their carriers cross just behind the end; heading in to cross the curve, the crossing
+// is taken for the end's, and no vertex of its own, near the end or farther. A line and an arc
+// leaving a line across the sheet, and a line leaving a circle's top (its carrier nearly touching
+// the circle: always the splitter's), at sines of 0.02 to 0.3 either way, 5e-8 to 2.6e-7 off, on
+// squares of several sizes and on a B-surface sheet (all to the splitter); the faces are the
+// splitter's.
 TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   auto circle = [](double x, double y, double r) { return CurveCase{true, {x, y, 0}, {}, r, 0, 0}; };
@@ -2520,7 +2520,7 @@ TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
     // The curves on a square of side `s`, the end `d` off what it leaves, at `angle` away from it
     // (towards it when negative).
     std::function<std::vector<CurveCase>(double s, double d, double angle)> curves;
-    bool in_plane;  // split in the plane when drawing away fast enough
+    bool in_plane;  // split in the plane
   };
   const std::vector<Layout> layouts = {
       {"a line leaving a line", [&](double s, double d, double angle) {
@@ -2537,25 +2537,20 @@ TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
          return std::vector{circle(0.5 * s, 0.5 * s, 0.2 * s), line(0.5 * s, y, s, y + 0.5 * s * std::tan(angle))};
        }, false},
   };
-  struct Leave {
-    double sine;
-    bool fast;  // drawing away fast enough
-  };
-  const std::vector<Leave> leaves = {{0.08, true}, {0.02, false}, {-0.08, false}, {-0.02, false}};
   for (const bool nurbs : {false, true})
     for (const double size : {1.0, 100.0})
       for (const Layout& layout : layouts)
-        for (const double d : {2.2e-7, 2.6e-7})
-          for (const Leave& leave : leaves) {
+        for (const double d : {5e-8, 8e-8, 2.2e-7, 2.6e-7})
+          for (const double sine : {0.3, 0.15, 0.08, 0.02, -0.3, -0.15, -0.08, -0.02}) {
             auto square = [nurbs, size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
             char trace[200];
             std::snprintf(trace, sizeof trace, "%s%s, side %g, off %g, sine %g", layout.name,
-                          nurbs ? " on a B-surface" : "", size, d, leave.sine);
+                          nurbs ? " on a B-surface" : "", size, d, sine);
             SCOPED_TRACE(trace);
-            const std::vector<CurveCase> curves = layout.curves(size, d, std::asin(leave.sine));
+            const std::vector<CurveCase> curves = layout.curves(size, d, std::asin(sine));
             const SplitSheet planar = SplitInPlane(square, curves, true);
             const SplitSheet splitter = SplitInPlane(square, curves, false);
-            EXPECT_EQ(planar.planar, layout.in_plane && leave.fast && !nurbs);
+            EXPECT_EQ(planar.planar, layout.in_plane && !nurbs);
             EXPECT_EQ(planar.error, splitter.error);
             EXPECT_EQ(planar.faces, splitter.faces);
             // The splitter moves the vertex it puts on the curve, and runs the edges to it; in the
@@ -2567,6 +2562,63 @@ TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
             EXPECT_EQ(planar.edges, splitter.edges);
             EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
             EXPECT_EQ(planar.products, splitter.products);
+          }
+}
+
+// A curve leaving an end on another at a shallow angle and crossing it again after straying from it:
+// a line from just outside a circle heading in along a chord, and an arc from just above a line bowing
+// under it and back up across it. The splitter takes the second crossing for the end's where the
+// curve strays little (about 7e-7 plus 2.7 times the end's distance off), and keeps it a crossing of
+// its own beyond; straying within the reach the crossings are the end's, far beyond it the
+// crossing's own, and both are split in the plane; near the switch they go to the splitter. Circles
+// of radii 1 mm, 7.5 mm and 0.2 m, ends 0 to 2.9e-7 off, on a B-surface sheet too (all to the
+// splitter); the faces are the splitter's.
+TEST(ImprintPlanar, CurvesLeavingAnEndAndCrossingBackGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  struct Layout {
+    const char* name;
+    // The curves on a square of side `s` about a circle of radius r, the end d off what it leaves,
+    // straying `stray` from it at the farthest.
+    std::function<std::vector<CurveCase>(double s, double r, double d, double stray)> curves;
+  };
+  const std::vector<Layout> layouts = {
+      {"a line along a chord of a circle", [&](double s, double r, double d, double stray) {
+         // From d outside the circle at 45 degrees, along the tangent turned in so that the line
+         // passes r - stray from the centre.
+         const double c = 0.5 * s, a = M_PI / 4, t = a - M_PI / 2 - std::acos((r - stray) / (r + d));
+         const double x = c + (r + d) * std::cos(a), y = c + (r + d) * std::sin(a);
+         return std::vector{CurveCase{true, {c, c, 0}, {}, r, 0, 0},
+                            line(x, y, x + 0.45 * s * std::cos(t), y + 0.45 * s * std::sin(t))};
+       }},
+      {"an arc bowing under a line", [&](double s, double r, double d, double stray) {
+         // From d above the line, heading down so that it bows stray under it.
+         const double a = -std::acos((r - stray - d) / r), cx = 0.3 * s - r * std::sin(a);
+         const double cy = 0.5 * s + d + r * std::cos(a);
+         return std::vector{line(0, 0.5 * s, s, 0.5 * s),
+                            CurveCase{true, {cx, cy, 0}, {}, r, a - M_PI / 2, -M_PI / 2 + 4.0 * std::abs(a), gp::DZ(), false}};
+       }},
+  };
+  // The chord is split in the plane straying within the reach (3e-7), or beyond 1.1e-6 plus three
+  // times the end's distance off.
+  const auto in_plane = [](double stray, double d) { return stray < 2.9e-7 || stray > 1.1e-6 + 3.0 * d; };
+  for (const bool nurbs : {false, true})
+    for (const double r : {0.001, 0.0075, 0.2})
+      for (const Layout& layout : layouts)
+        for (const double d : {0.0, 1e-7, 2.9e-7})
+          for (const double stray : {2e-7, 1e-6, 1.6e-6, 2.2e-6, 5e-6, 2e-5}) {
+            // The arc bowing under the line strays at least its end's distance off.
+            if (&layout == &layouts[1] && stray <= d) continue;
+            const double size = std::max(0.02, 5.0 * r);
+            auto square = [nurbs, size] { return Sheet(Polygon(Rect(0, 0, size, size)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "%s%s, radius %g, off %g, stray %g", layout.name,
+                          nurbs ? " on a B-surface" : "", r, d, stray);
+            SCOPED_TRACE(trace);
+            const std::vector<CurveCase> curves = layout.curves(size, r, d, stray);
+            const SplitSheet planar = SplitInPlane(square, curves, true);
+            const SplitSheet splitter = SplitInPlane(square, curves, false);
+            if (&layout == &layouts[0]) EXPECT_EQ(planar.planar, in_plane(stray, d) && !nurbs);
+            ExpectTheSplittersSheet(planar, splitter);
           }
 }
 
