@@ -30,12 +30,23 @@ double LeftCurvature(const Edge2& g, bool forwards) {
 
 } // namespace
 
+// Whether half-edges a and b, leaving their vertex in one direction and turning apart by `apart`
+// (the difference of their curvatures), part by the doubtful band of their curves' tolerances within
+// a quarter of the shorter piece: their distance grows as apart * s * s / 2 along them.
+bool Split::PartSoon(int a, int b, double apart) const {
+    const Piece &pa = kept_[halves_[a].piece], &pb = kept_[halves_[b].piece];
+    const double band = std::max(near_, kDoubtfulBand * (curves_[pa.curve].tolerance + curves_[pb.curve].tolerance));
+    const double shorter = std::min(pa.s1 - pa.s0, pb.s1 - pb.s0);
+    return apart > 0.0 && std::sqrt(2.0 * band / apart) < 0.25 * shorter;
+}
+
 // The half-edges round each vertex, anticlockwise by the direction they leave it in; arriving along
 // h, the face on the left goes on along the half-edge leaving next clockwise from h's partner. Curves
 // leaving a vertex in one direction (an arc touching a line or another arc where the arc ends) are put
 // in the order they part in: the one turning farther left comes later. Curves that do not surely part
-// there (a B-curve among them, the same turning, or two passing through the vertex, where they touch
-// within the tolerances over a stretch the splitter may judge otherwise) are refused.
+// there (a B-curve among them, turnings too near for them to part soon, or two passing through the
+// vertex, where they touch within the tolerances over a stretch the splitter may judge otherwise)
+// are refused.
 bool Split::LinkHalves() {
     const int n_kept = static_cast<int>(kept_.size());
     halves_.assign(2 * n_kept, {});
@@ -84,11 +95,8 @@ bool Split::LinkHalves() {
                     through += at_end[h] ? 0 : 1;
                     if (free[h] || through > 1)
                         return Refuse("curves leave a vertex in one direction");
-                    if (i > k) {
-                        const double a = turning[v.out[i - 1]], b = turning[h];
-                        if (!(b - a > 1e-6 * std::max(std::abs(a), std::abs(b))))
-                            return Refuse("curves leave a vertex in one direction");
-                    }
+                    if (i > k && !PartSoon(v.out[i - 1], h, turning[h] - turning[v.out[i - 1]]))
+                        return Refuse("curves leave a vertex in one direction");
                 }
             }
             k = end;

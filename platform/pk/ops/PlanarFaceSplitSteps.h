@@ -371,6 +371,8 @@ private:
     // are holes touching the face's outer loop.
     std::vector<std::vector<int>> LoopsOfWalk(const std::vector<int>& walk) const;
     bool NameHolesOfWalk(size_t first);
+    // Whether two half-edges leaving a vertex in one direction part soon after it.
+    bool PartSoon(int a, int b, double apart) const;
     bool MakeVertexShapes();
     void MakeEdgeShapes(BRepTools_History& history);
     void MakeFaces(const TopoDS_Face& face_in, TopoDS_Shape& out, BRepTools_History& history);

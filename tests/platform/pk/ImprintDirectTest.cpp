@@ -2616,14 +2616,16 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
 // the region's boundary is cut at the vertex into its loops, and the split in the plane gives the
 // splitter's faces and loops, on faces of three sizes and on B-surfaces (those go to the splitter).
 // Curves leaving the vertex in one direction (arcs touching the edge and one another there) part in
-// the order of how sharply they turn; two arcs on the largest face run too near one another beside
-// the vertex to be judged there, and go to the splitter.
+// the order of how sharply they turn where they part within a short stretch; two arcs on the largest
+// face, and an arc of a large radius leaving an edge along it on the smaller ones, run too near the
+// other curve beside the vertex to be judged there, and go to the splitter.
 TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
   struct TouchCase {
     const char* name;
     bool holed;
     std::vector<CurveCase> curves;  // on the unit square, scaled to the face
-    double largest = 100.0;         // the largest side split in the plane
+    std::vector<double> planar = {0.01, 1.0, 100.0};  // the sides split in the plane
+    std::vector<double> sides = {0.01, 1.0, 100.0};   // the sides made
   };
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   auto arc = [](double x, double y, double r, double t0, double t1) {
@@ -2631,6 +2633,12 @@ TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
   };
   auto triangle = [&](double x0, double y0, double x1, double y1, double x2, double y2) {
     return std::vector<CurveCase>{line(x0, y0, x1, y1), line(x1, y1, x2, y2), line(x2, y2, x0, y0)};
+  };
+  // An arc of radius r leaving (0.5, 0) along the bottom edge, over a length of 0.3, and a line from
+  // its end down to the edge (too short to make on the smallest face when the radius is large).
+  auto flat = [&](double r) {
+    const double t = 0.3 / r, x = 0.5 + r * std::sin(t), y = r - r * std::cos(t);
+    return std::vector<CurveCase>{arc(0.5, r, r, -M_PI / 2, -M_PI / 2 + t), line(x, y, x, 0)};
   };
   std::vector<CurveCase> corners = triangle(0.3, 0.3, 0.5, 0.5, 0.3, 0.7);
   for (const CurveCase& c : triangle(0.7, 0.3, 0.7, 0.7, 0.5, 0.5)) corners.push_back(c);
@@ -2642,7 +2650,9 @@ TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
        {line(0.5, 0, 0.5, 0.4), arc(0.5, 0.2, 0.2, -M_PI / 2, M_PI / 2)}},
       {"two arcs and a line ending on an edge", false,
        {line(0.5, 0, 0.5, 0.4), arc(0.5, 0.2, 0.2, -M_PI / 2, M_PI / 2), arc(0.5, 0.1, 0.1, -M_PI / 2, M_PI / 2)},
-       1.0},
+       {0.01, 1.0}},
+      {"an arc of radius 10 leaving an edge along it, closed down to it", false, flat(10)},
+      {"an arc of radius 10000 leaving an edge along it, closed down to it", false, flat(10000), {100.0}, {1.0, 100.0}},
       {"a line across touching a circle where it closes", false,
        {line(0, 0.3, 1, 0.3), arc(0.5, 0.5, 0.2, -M_PI / 2, 1.5 * M_PI)}},
       {"two triangles corner to corner", false, corners},
@@ -2650,6 +2660,7 @@ TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
   for (const bool nurbs : {false, true})
     for (const double size : {0.01, 1.0, 100.0})
       for (const TouchCase& c : cases) {
+        if (std::count(c.sides.begin(), c.sides.end(), size) == 0) continue;
         std::vector<CurveCase> cs = c.curves;
         for (CurveCase& k : cs) {
           k.a.SetXYZ(k.a.XYZ() * size);
@@ -2666,7 +2677,7 @@ TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
         SCOPED_TRACE(trace);
         const SplitSheet planar = SplitInPlane(target, cs, true);
         const SplitSheet splitter = SplitInPlane(target, cs, false);
-        EXPECT_EQ(planar.planar, !nurbs && size <= c.largest);
+        EXPECT_EQ(planar.planar, !nurbs && std::count(c.planar.begin(), c.planar.end(), size) > 0);
         ExpectTheSplittersSheet(planar, splitter);
       }
 }
