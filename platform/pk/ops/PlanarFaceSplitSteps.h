@@ -198,6 +198,10 @@ struct Cycle {
     int inside = 0; // +1 inside the target face, -1 outside it, 0 no target edge
     Face2 loop; // its edges only
     std::vector<int> holes;
+    // Where a walk round a face comes back to a vertex, it is cut into loops (Split::LoopsOfWalk):
+    // the walk a loop was cut from, and the face whose outer loop a hole touches.
+    int origin = -1;
+    int hole_of = -1;
 };
 
 
@@ -395,6 +399,12 @@ private:
     bool LinkHalves();
     bool TraceCycles();
     bool NestCycles();
+    // The loops a walk round a face is cut into where it comes back to a vertex, and which of them
+    // are holes touching the face's outer loop.
+    std::vector<std::vector<int>> LoopsOfWalk(const std::vector<int>& walk) const;
+    bool NameHolesOfWalk(size_t first);
+    // Whether two half-edges leaving a vertex in one direction part soon after it.
+    bool PartSoon(int a, int b, double apart) const;
     bool MakeVertexShapes();
     void MakeEdgeShapes(BRepTools_History& history);
     void MakeFaces(const TopoDS_Face& face_in, TopoDS_Shape& out, BRepTools_History& history);

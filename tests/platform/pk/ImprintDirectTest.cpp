@@ -2321,7 +2321,7 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
 // of a polygon traced along an arc touching it or nearly so. Curves tangent where they meet come
 // within the doubtful band of one another near the meeting; where they leave the end they share in
 // opposite senses they come near one another at that end alone, and are split in the plane. Curves
-// leaving one end on one side go to the splitter. A traced line touching an arc, or nearly, is cut
+// leaving one end on one side are put in the order they part in, and split in the plane too. A traced line touching an arc, or nearly, is cut
 // where the splitter's intersection of the two finds them touching (here and at the size of a part
 // modelled in metres), and split in the plane; one a little farther off, and arcs touching one
 // another or nearly, where the rest of the split cannot be judged, go to the splitter; curves that
@@ -2388,8 +2388,8 @@ TEST(ImprintPlanar, CurvesRunningOnFromOneAnotherGiveTheSplittersFaces) {
       {"arcs in an S", s_bend, true},
       {"a line leaving an arc 1e-4 off its tangent", kinked(1e-4), true},
       {"a line leaving an arc 1e-2 off its tangent", kinked(1e-2), true},
-      {"arcs inside one another from one end", inside, false},
-      {"a line leaving an arc's end back along its side", back, false},
+      {"arcs inside one another from one end", inside, true},
+      {"a line leaving an arc's end back along its side", back, true},
       {"a traced line 1e-5 off an arc", traced(1e-5), true},
       {"a traced line 3e-7 off an arc", traced(3e-7), false},
       {"a traced line 1.6e-7 off an arc", traced(1.6e-7), true},
@@ -2659,6 +2659,79 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *other_history), "");
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, *crossed_history), "");
   EXPECT_NE(ops::CompareFaceSplits(shell, *planar_history, none), "");
+}
+
+// Outlines touching the face's boundary, or one another, at a single vertex: the region beside them
+// has a boundary that comes back to that vertex (a triangle with a corner on an edge of the face or
+// of its hole, or in a corner of the face; an outline of a line and an arc, both ending on an edge;
+// two triangles corner to corner). Each loop of the splitter's faces goes once through each vertex:
+// the region's boundary is cut at the vertex into its loops, and the split in the plane gives the
+// splitter's faces and loops, on faces of three sizes and on B-surfaces (those go to the splitter).
+// Curves leaving the vertex in one direction (arcs touching the edge and one another there) part in
+// the order of how sharply they turn where they part within a short stretch; two arcs on the largest
+// face, and an arc of a large radius leaving an edge along it on the smaller ones, run too near the
+// other curve beside the vertex to be judged there, and go to the splitter.
+TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
+  struct TouchCase {
+    const char* name;
+    bool holed;
+    std::vector<CurveCase> curves;  // on the unit square, scaled to the face
+    std::vector<double> planar = {0.01, 1.0, 100.0};  // the sides split in the plane
+    std::vector<double> sides = {0.01, 1.0, 100.0};   // the sides made
+  };
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), false};
+  };
+  auto triangle = [&](double x0, double y0, double x1, double y1, double x2, double y2) {
+    return std::vector<CurveCase>{line(x0, y0, x1, y1), line(x1, y1, x2, y2), line(x2, y2, x0, y0)};
+  };
+  // An arc of radius r leaving (0.5, 0) along the bottom edge, over a length of 0.3, and a line from
+  // its end down to the edge (too short to make on the smallest face when the radius is large).
+  auto flat = [&](double r) {
+    const double t = 0.3 / r, x = 0.5 + r * std::sin(t), y = r - r * std::cos(t);
+    return std::vector<CurveCase>{arc(0.5, r, r, -M_PI / 2, -M_PI / 2 + t), line(x, y, x, 0)};
+  };
+  std::vector<CurveCase> corners = triangle(0.3, 0.3, 0.5, 0.5, 0.3, 0.7);
+  for (const CurveCase& c : triangle(0.7, 0.3, 0.7, 0.7, 0.5, 0.5)) corners.push_back(c);
+  const std::vector<TouchCase> cases = {
+      {"a triangle with a corner on an edge", false, triangle(0.5, 0, 0.7, 0.3, 0.3, 0.3)},
+      {"a triangle with a corner in a corner of the face", false, triangle(0, 0, 0.4, 0.2, 0.2, 0.4)},
+      {"a triangle with a corner on the hole's edge", true, triangle(0.5, 0.6, 0.7, 0.9, 0.3, 0.9)},
+      {"a line and an arc ending on an edge", false,
+       {line(0.5, 0, 0.5, 0.4), arc(0.5, 0.2, 0.2, -M_PI / 2, M_PI / 2)}},
+      {"two arcs and a line ending on an edge", false,
+       {line(0.5, 0, 0.5, 0.4), arc(0.5, 0.2, 0.2, -M_PI / 2, M_PI / 2), arc(0.5, 0.1, 0.1, -M_PI / 2, M_PI / 2)},
+       {0.01, 1.0}},
+      {"an arc of radius 10 leaving an edge along it, closed down to it", false, flat(10)},
+      {"an arc of radius 10000 leaving an edge along it, closed down to it", false, flat(10000), {100.0}, {1.0, 100.0}},
+      {"a line across touching a circle where it closes", false,
+       {line(0, 0.3, 1, 0.3), arc(0.5, 0.5, 0.2, -M_PI / 2, 1.5 * M_PI)}},
+      {"two triangles corner to corner", false, corners},
+  };
+  for (const bool nurbs : {false, true})
+    for (const double size : {0.01, 1.0, 100.0})
+      for (const TouchCase& c : cases) {
+        if (std::count(c.sides.begin(), c.sides.end(), size) == 0) continue;
+        std::vector<CurveCase> cs = c.curves;
+        for (CurveCase& k : cs) {
+          k.a.SetXYZ(k.a.XYZ() * size);
+          k.b.SetXYZ(k.b.XYZ() * size);
+          k.r *= size;
+        }
+        auto target = [&, size = size, nurbs = nurbs] {
+          std::vector<TopoDS_Wire> holes;
+          if (c.holed) holes.push_back(Polygon(Rect(0.4 * size, 0.4 * size, 0.6 * size, 0.6 * size)));
+          return Sheet(Polygon(Rect(0, 0, size, size)), holes, false, nurbs);
+        };
+        char trace[200];
+        std::snprintf(trace, sizeof trace, "%s%s, side %g", c.name, nurbs ? " on a B-surface" : "", size);
+        SCOPED_TRACE(trace);
+        const SplitSheet planar = SplitInPlane(target, cs, true);
+        const SplitSheet splitter = SplitInPlane(target, cs, false);
+        EXPECT_EQ(planar.planar, !nurbs && std::count(c.planar.begin(), c.planar.end(), size) > 0);
+        ExpectTheSplittersSheet(planar, splitter);
+      }
 }
 
 // Two outlines sharing a stretch between two points that one draws straight (or as an arc) and the
