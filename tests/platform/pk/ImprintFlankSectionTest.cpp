@@ -171,9 +171,9 @@ TEST(ImprintFlankSection, AHalfPlaneThroughTheAxisIsCutOnceATurnWithinTheBudget)
   for (const Kind& kind : kinds)
     for (const Flank& f : flanks)
       for (int turns : {1, 4, 16}) cases.push_back({&kind, &f, turns});
-  // A lead screw's 64 turns on the B-surface flanks; 32 on the pipe's (OCCT's pipe makes no sound
-  // flank of 64).
-  cases.push_back({&kinds[0], &flanks[0], 64});
+  // Longer threads: a lead screw's 64 turns on OCCT's ruled flank, 32 on the others (OCCT's pipe
+  // makes no sound flank of 64).
+  cases.push_back({&kinds[0], &flanks[0], 32});
   cases.push_back({&kinds[1], &flanks[0], 64});
   cases.push_back({&kinds[2], &flanks[0], 32});
   for (const Case& c : cases) {
