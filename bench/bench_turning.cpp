@@ -14,10 +14,10 @@
 //                           grooved shafts (BM_Grooves/<n>).
 //
 // BM_Sweep/<part> runs the generator with its angular sweep on (bench_turning
-// --benchmark_filter=BM_Sweep); BM_ThreadSweep/<turns>/<sweep> runs it on shafts threaded over 1, 4
-// and 16 turns with the sweep off and on (a threaded part is not swept: both should cost the same),
-// with the region build's cost per face (the faces are the same over the turns, their boundaries
-// on the flanks grow with them).
+// --benchmark_filter=BM_Sweep); BM_ThreadSweep/<turns>/<sweep> runs it on shafts threaded over 1, 4,
+// 16 and 64 turns with the sweep off and on (a threaded part is not swept: both should cost the
+// same), with the region build's cost per face (the faces are the same over the turns, their
+// boundaries on the flanks grow with them).
 //
 // Run: build-release/bench/bench_turning. KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Grooves", BM_Grooves)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(
       benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ThreadSweep", BM_ThreadSweep)
-      ->ArgsProduct({{1, 4, 16}, {0, 1}})
+      ->ArgsProduct({{1, 4, 16, 64}, {0, 1}})
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);

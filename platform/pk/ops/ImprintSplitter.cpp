@@ -13,6 +13,7 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepClass_FaceClassifier.hxx>
@@ -80,6 +81,19 @@ PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map
   return PK_ERROR_no_errors;
 }
 
+namespace {
+
+// Whether a face of the shape lies on a B-surface or a Bezier surface.
+bool HasFreeFormFace(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(ex.Current()), false).GetType();
+    if (type == GeomAbs_BSplineSurface || type == GeomAbs_BezierSurface) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The section edges of `target` (faces of the body in `map`) with `tool`, each with its face.
 PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target, const TopoDS_Shape& tool,
                             std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts) {
@@ -89,6 +103,14 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
     auto sectioning = std::make_shared<BRepAlgoAPI_Section>(target, tool, false);
     BRepAlgoAPI_Section& section = *sectioning;
     section.ComputePCurveOn1(true);
+    // OCCT checks how far each section curve strays from a face's surface through the curve's p-curve
+    // on it where it has one, else by projecting points of the curve onto the surface. On a B-surface
+    // each projection searches the whole surface: on a thread's flank, a B-surface winding round the
+    // axis, a plane through the axis cuts the flank once a turn, and the checks grew with the square
+    // of the turns (a shaft threaded over 16 turns spent 16 s on them, a flank of 64 turns ran out of
+    // the budget). With p-curves on the tool's free-form faces too, the checks read them; only the
+    // cuts on the target are used.
+    section.ComputePCurveOn2(HasFreeFormFace(tool));
     section.Approximation(true);
     section.SetRunParallel(false);
     OperationBudget budget("imprint section");

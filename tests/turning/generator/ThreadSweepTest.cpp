@@ -116,7 +116,7 @@ TEST_P(ThreadedShaftSweep, GetsTheEnvelopeOfItsFacesWithoutSweeping) {
     turntest::DeleteBody(body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, ThreadedShaftSweep, ::testing::Values(1, 4, 16),
+INSTANTIATE_TEST_SUITE_P(Turns, ThreadedShaftSweep, ::testing::Values(1, 4, 16, 32),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Turns"; });
 
 // Only a thread's edges wind about the axis as helices: the edges of turned shoulders, grooves, a
