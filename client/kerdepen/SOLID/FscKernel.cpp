@@ -30,7 +30,8 @@ int FSC_KERNL::create_solid() {
     // A solid closed by a face of the kernel's own making (a patch over an opening that is not
     // planar, such as the rim of a groove's half cylinder, where the part's top and end faces close
     // the groove) is not the record's volume: the methods after this one close it by those faces.
-    if (MDLBody(m_solid).CheckValid().GetValue() == 1 && SolidFacesOnRecordSurfaces(m_aff, m_solid)) {
+    // The surfaces are compared first: that is cheap, and such a solid needs no body check.
+    if (SolidFacesOnRecordSurfaces(m_aff, m_solid) && MDLBody(m_solid).CheckValid().GetValue() == 1) {
         FSC_TRACE("\tSUCCESS");
         return 1;
     }

@@ -53,6 +53,7 @@
 #include "pk/ops/PlanarSheetBoolean.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
+#include "pk/ops/SolidOrientation.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
@@ -428,6 +429,8 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       const bool parted =
           !solid && unite && !(glue && PlanarSheetGlueVerify()) && PartForUnion(map.shape, occt_tools, part);
       TopoDS_Shape argument = parted ? part.near : map.shape;
+      // Solids that face outward are not asked whether they are inside out (SolidOrientation.h).
+      const bool outward = solid && EverySolidOutward(map.shape, tool_shapes);
       const auto make = [&](bool glued) {
         std::shared_ptr<BRepAlgoAPI_BooleanOperation> made;
         const auto planar = [&](auto* operation) {
@@ -445,6 +448,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         made->SetTools(occt_tools);
         made->SetRunParallel(false);
         if (glued) made->SetGlue(BOPAlgo_GlueShift);
+        if (outward) made->SetCheckInverted(false);
         return made;
       };
       op = make(glue);

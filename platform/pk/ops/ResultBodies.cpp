@@ -451,6 +451,7 @@ bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, V
   }
   if (!std::isfinite(total) || !std::isfinite(out.spread) || !std::isfinite(out.closed)) return false;
   out.volume = std::abs(total);
+  out.signed_volume = total;
   return true;
 }
 

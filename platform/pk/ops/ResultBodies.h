@@ -98,6 +98,7 @@ constexpr double kPlaneFaceAreaAgreement = 1e-10;
 // vertices).
 struct VolumeShares {
   double volume = 0.0;
+  double signed_volume = 0.0;  // negative for a solid turned inside out
   double spread = 0.0;
   double closed = 0.0;
 };
