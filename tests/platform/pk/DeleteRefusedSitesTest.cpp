@@ -117,6 +117,9 @@ struct RepeatCase {
 };
 
 TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItChanged) {
+  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
+  const deletetest::HealCutEdges heal_cut_edges;
+
   const std::vector<RepeatCase> cases = {
       {"the same side again", [](Tag& body, bool) { return EndSide(body); }, false},
       {"the side before a breakout that heals",
@@ -478,6 +481,9 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
 // the refusal the healing gives after its run, and the body is left as the healing leaves it. A hole across a groove, whose walls on either side are
 // faces of one plane, still goes to the healing, and heals.
 TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
+  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
+  const deletetest::HealCutEdges heal_cut_edges;
+
   const ops::ScopedOperationBudget generous(600.0);
   const std::vector<HopelessCase> cases = {
       {"a keyhole through the plate", [] { return Keyhole(0); }, KeyholeSite, 28, 32, 18, 22, false, true},
