@@ -339,9 +339,10 @@ bool CrossedBoreSites::Take(const TagList& site) {
       }
     }
   }
-  // A site that parts no face is a breakout over the faces' edges, which the healing closes as the
-  // modeller's other ways do; only bores crossing a groove, a slot or a rib are closed here.
-  if (out->merged.empty()) return false;
+  // A site that parts no face, or whose bore has no mouth (a whole inner loop of the face it is
+  // drilled from), is a breakout over the faces' edges, which the healing closes; only bores drilled
+  // across a groove, a slot or a rib are closed here.
+  if (out->merged.empty() || out->inner_loops.empty()) return false;
   {
     std::set<Tag> merged_faces;
     for (const auto& [root, members] : groups)

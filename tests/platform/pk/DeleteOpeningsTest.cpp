@@ -227,9 +227,6 @@ struct OpeningsCase {
 };
 
 TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
-  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
-  const deletetest::HealCutEdges heal_cut_edges;
-
   const double plate = 60.0 * 40 * 10;
   const std::vector<OpeningsCase> analytic = {
       {"drilled holes, through and blind",
@@ -319,9 +316,6 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
 // it, record for record. Drilled holes (through and blind, each rimmed by whole inner loops of the top
 // and of the bottom, which the breakout's healing grows) beside a hole breaking out of the side x = 60.
 TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBeforeThem) {
-  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
-  const deletetest::HealCutEdges heal_cut_edges;
-
   const std::vector<Drill> drilled = {{15, 20, -1, 3}, {30, 8, 5, 2}, {45, 30, -1, 2}};
   const Drill breakout = {58, 20, -1, 3};
   for (bool nurbs : {false, true}) {
@@ -372,9 +366,6 @@ TEST(DeleteOpenings, OpeningsClosedByTheirRimsGoFirstAndTheBodyIsTheOneHealedBef
 // (the part itself, of planes and cylinders, stays on one thread); and on the part itself with the
 // mouths of the rows rounded, whose many tori take the healing onto the threads too.
 TEST(DeleteOpenings, TheHealingOnSeveralThreadsGivesTheBodyOneThreadGives) {
-  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
-  const deletetest::HealCutEdges heal_cut_edges;
-
   auto rows = [](int nx, int ny) {
     std::vector<Drill> out;
     for (int i = 0; i < nx; ++i)

@@ -117,8 +117,6 @@ struct RepeatCase {
 };
 
 TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItChanged) {
-  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
-  const deletetest::HealCutEdges heal_cut_edges;
 
   const std::vector<RepeatCase> cases = {
       {"the same side again", [](Tag& body, bool) { return EndSide(body); }, false},
@@ -479,7 +477,8 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
 // parallel planes and never meet across the opening. The refusal is known from the faces around the
 // site, without a run of the healing, on the B-surface copy too (its walls put on their planes); it is
 // the refusal the healing gives after its run, and the body is left as the healing leaves it. A hole across a groove, whose walls on either side are
-// faces of one plane, still goes to the healing, and heals.
+// faces of one plane, is handed to the healing here (it closes in the store by joining the groove
+// again across it), and heals.
 TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
   // Its openings that close in the store by joining the edges they cut are handed to the healing here.
   const deletetest::HealCutEdges heal_cut_edges;

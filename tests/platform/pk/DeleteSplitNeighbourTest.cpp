@@ -165,9 +165,6 @@ struct SplitCase {
 };
 
 TEST(DeleteSplitNeighbour, APlaneSplitRoundTheSiteComesBackAsTheHealingOfTheWholePlaneLeavesIt) {
-  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
-  const deletetest::HealCutEdges heal_cut_edges;
-
   const ops::ScopedOperationBudget generous(600.0);
   const auto hole = [] { return std::vector<TopoDS_Shape>{Drill(7.5, 6, 1)}; };
   const auto countersunk = [] {
