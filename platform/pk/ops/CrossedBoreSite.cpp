@@ -66,7 +66,8 @@ struct Disjoint {
   }
 };
 
-// The oriented surface of a face: planes and cylinders only, as two parted faces must lie on one.
+// Whether two faces lie on one plane or one cylinder and face the same way (the only surfaces two
+// faces parted by a bore are merged on here).
 bool SameOrientedSurface(const store::Session& s, Tag fa, Tag fb, double tol) {
   const store::Face* a = s.Get<store::Face>(fa);
   const store::Face* b = s.Get<store::Face>(fb);
