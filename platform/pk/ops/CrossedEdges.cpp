@@ -36,7 +36,7 @@ struct CrossedEdges::Site {
   std::vector<std::pair<Run, Run>> crossings;  // the stretch on the one face, and the one back on the other
 };
 
-namespace {
+namespace cut {
 
 const Vec3* PointOf(const store::Session& s, Tag vertex) {
   const store::Vertex* v = vertex ? s.Get<store::Vertex>(vertex) : nullptr;
@@ -113,7 +113,7 @@ bool Algebraic(const store::Session& s, Tag face) {
   }
 }
 
-}  // namespace
+}  // namespace cut
 
 bool CrossedEdges::Take(const TagList& site) {
   const store::Session& s = store::TheSession();
@@ -202,7 +202,7 @@ bool CrossedEdges::Take(const TagList& site) {
     if (!bn || !bp || bn->loop != bp->loop || bn->loop == run.loop || bn->curve || bp->curve || ap->curve || an->curve)
       return false;
     const Tag a_face = s.Get<store::Loop>(run.loop)->face, b_face = FaceOfLoopFin(b_next);
-    if (!b_face || b_face == a_face || deleted(b_face) || !Algebraic(s, a_face) || !Algebraic(s, b_face))
+    if (!b_face || b_face == a_face || deleted(b_face) || !cut::Algebraic(s, a_face) || !cut::Algebraic(s, b_face))
       return false;
     const auto back = runs.find(bp->forward);
     if (back == runs.end() || back->second.loop != bn->loop || back->second.last != bn->backward ||
@@ -214,15 +214,15 @@ bool CrossedEdges::Take(const TagList& site) {
     if (!e1 || !e2 || !e1->curve || !e2->curve || e1->tolerance != 0.0 || e2->tolerance != 0.0) return false;
     const store::CurveEnt* c1 = s.Get<store::CurveEnt>(e1->curve);
     const store::CurveEnt* c2 = s.Get<store::CurveEnt>(e2->curve);
-    if (!c1 || !c2 || !SameCurve(*c1, *c2, tol)) return false;
-    const Tag v1 = FinEnd(*ap, *e1), v2 = FinStart(*an, *e2);
+    if (!c1 || !c2 || !cut::SameCurve(*c1, *c2, tol)) return false;
+    const Tag v1 = cut::FinEnd(*ap, *e1), v2 = cut::FinStart(*an, *e2);
     if (!v1 || !v2 || v1 == v2) return false;
     if (ap->edge == an->edge) {
       // A circle cut once: its one piece runs from the gap's end round to its start.
       if (c1->cls != PK_CLASS_circle) return false;
     } else {
-      const Tag v0 = FinStart(*ap, *e1), v3 = FinEnd(*an, *e2);
-      if (!v0 || !v3 || !InOrder(s, *c1, *e1, v0, v1, v2, v3, 100 * tol)) return false;
+      const Tag v0 = cut::FinStart(*ap, *e1), v3 = cut::FinEnd(*an, *e2);
+      if (!v0 || !v3 || !cut::InOrder(s, *c1, *e1, v0, v1, v2, v3, 100 * tol)) return false;
       if (!ends.insert(an->edge).second) return false;
     }
     if (!ends.insert(ap->edge).second) return false;
@@ -279,7 +279,7 @@ void CrossedEdges::Apply() {
       const Tag a_prev = s.Get<store::Fin>(a.first)->backward, a_next = s.Get<store::Fin>(a.last)->forward;
       const Tag b_prev = s.Get<store::Fin>(b.first)->backward, b_next = s.Get<store::Fin>(b.last)->forward;
       const Tag e1 = s.Get<store::Fin>(a_prev)->edge, e2 = s.Get<store::Fin>(a_next)->edge;
-      const Tag v1 = FinEnd(*s.Get<store::Fin>(a_prev), *s.Get<store::Edge>(e1));
+      const Tag v1 = cut::FinEnd(*s.Get<store::Fin>(a_prev), *s.Get<store::Edge>(e1));
       vertices.insert(v1);
       if (e1 == e2) {
         // The circle closes into a ring: one fin left in each loop.
@@ -296,7 +296,7 @@ void CrossedEdges::Apply() {
       }
       // The piece after the gap goes; the one before runs on to its far end.
       const store::Fin* an = s.Get<store::Fin>(a_next);
-      const Tag v2 = FinStart(*an, *s.Get<store::Edge>(e2)), v3 = FinEnd(*an, *s.Get<store::Edge>(e2));
+      const Tag v2 = cut::FinStart(*an, *s.Get<store::Edge>(e2)), v3 = cut::FinEnd(*an, *s.Get<store::Edge>(e2));
       const Tag a_after = an->forward, b_before = s.Get<store::Fin>(b_prev)->backward;
       gone.insert(a_next);
       gone.insert(b_prev);

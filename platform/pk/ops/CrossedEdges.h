@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
 
 namespace kivu::pk::ops::deleting {
@@ -38,5 +39,24 @@ class CrossedEdges {
   std::unordered_set<store::Tag> deleting_;
   std::vector<std::shared_ptr<const Site>> sites_;
 };
+
+// What the closings that join cut edges again read of the store.
+namespace cut {
+
+// The point of a vertex, or null.
+const geom::Vec3* PointOf(const store::Session& s, store::Tag vertex);
+// The vertex at which the fin ends, and the one it starts from, going round its loop.
+store::Tag FinEnd(const store::Fin& fin, const store::Edge& edge);
+store::Tag FinStart(const store::Fin& fin, const store::Edge& edge);
+// Whether two curves are the same line or the same circle within tol.
+bool SameCurve(const store::CurveEnt& a, const store::CurveEnt& b, double tol);
+// Whether, going along the curve of e1 from v0 to v1, one meets v2 and then v3 (v3 may be v0 on a
+// circle: the curve comes round to it), each further on than the one before.
+bool InOrder(const store::Session& s, const store::CurveEnt& curve, const store::Edge& e1, store::Tag v0,
+             store::Tag v1, store::Tag v2, store::Tag v3, double tol);
+// Whether the face lies on a plane, a cylinder, a cone, a sphere or a torus.
+bool Algebraic(const store::Session& s, store::Tag face);
+
+}  // namespace cut
 
 }  // namespace kivu::pk::ops::deleting

@@ -162,8 +162,8 @@ void RefuseHopelessSitesAtOnce(bool on);
 // it gives is the same either way, and tests turn it off to compare).
 void HealInParallel(bool on);
 // Whether an opening whose mouth cuts an edge between two faces that stay is closed in the store by
-// joining the edge again (CrossedEdges.h; on by default; tests turn it off to hand such a site to the
-// healing).
+// joining the edge again (CrossedEdges.h), as is a bore that parts the faces it crosses
+// (CrossedBoreSite.h); on by default; tests turn it off to hand such a site to the healing.
 void JoinCutEdges(bool on);
 
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.

@@ -20,6 +20,7 @@
 #include "pk/ops/BoreGrowth.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/BuriedFaces.h"
+#include "pk/ops/CrossedBoreSite.h"
 #include "pk/ops/CrossedEdges.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/FlatBSurface.h"
@@ -1452,29 +1453,34 @@ class OpeningFill {
 };
 
 // The openings closed by growing a face of their own surroundings in the store: a round at the hole's
-// mouth (RoundGrowth.h), the narrower bore a stepped bore's step ends on (BoreGrowth.h), or the two
-// faces whose edge the opening's mouth cuts (CrossedEdges.h). The sites are sorted once; the sites
+// mouth (RoundGrowth.h), the narrower bore a stepped bore's step ends on (BoreGrowth.h), the two
+// faces whose edge the opening's mouth cuts (CrossedEdges.h), or the faces and edges a bore cuts
+// through, joined again across it (CrossedBoreSite.h). The sites are sorted once; the sites
 // left go to the modeller. `deleting` holds every face of the deletion.
 struct Growth {
-  Growth(Tag body, const TagList& deleting) : rounds(body), bores(body), crossed(body, deleting) {}
+  Growth(Tag body, const TagList& deleting)
+      : rounds(body), bores(body), crossed(body, deleting), bored(body, deleting) {}
   const std::vector<TagList>& Sort(const std::vector<TagList>& sites) {
     if (!sorted)
       for (const TagList& site : sites)
-        if (!rounds.Take(site) && !bores.Take(site) && !(g_join_cut_edges.load() && crossed.Take(site)))
+        if (!rounds.Take(site) && !bores.Take(site) &&
+            !(g_join_cut_edges.load() && (crossed.Take(site) || bored.Take(site))))
           rest.push_back(site);
     sorted = true;
     return rest;
   }
-  bool empty() const { return rounds.empty() && bores.empty() && crossed.empty(); }
+  bool empty() const { return rounds.empty() && bores.empty() && crossed.empty() && bored.empty(); }
   // Closes the sites taken; edits the store.
   void Apply() {
     if (!rounds.empty()) rounds.Apply();
     if (!bores.empty()) bores.Apply();
     if (!crossed.empty()) crossed.Apply();
+    if (!bored.empty()) bored.Apply();
   }
   RoundGrowth rounds;
   BoreGrowth bores;
   CrossedEdges crossed;
+  CrossedBoreSites bored;
   std::vector<TagList> rest;
   bool sorted = false;
 };

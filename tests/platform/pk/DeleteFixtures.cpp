@@ -7,6 +7,7 @@
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
+#include "pk/ops/DeleteSupport.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
@@ -170,6 +171,9 @@ bool DeletedAndHealed(const TagList& faces) {
   PK_MEMORY_free(checks);
   return ok;
 }
+
+HealCutEdges::HealCutEdges() { ops::deleting::JoinCutEdges(false); }
+HealCutEdges::~HealCutEdges() { ops::deleting::JoinCutEdges(true); }
 
 double Volume(PK_BODY_t body) {
   PK_TOPOL_eval_mass_props_o_t o;

@@ -60,5 +60,13 @@ std::vector<store::Record> Snapshot(Tag body);
 // The faces deleted with healing and the local check asked: whether one body came back and its
 // check found it sound.
 bool DeletedAndHealed(const TagList& faces);
+// While it lives, openings whose cut edges close in the store by joining them again are handed to
+// the healing instead (for the tests of the healing's own ways).
+struct HealCutEdges {
+  HealCutEdges();
+  ~HealCutEdges();
+  HealCutEdges(const HealCutEdges&) = delete;
+  HealCutEdges& operator=(const HealCutEdges&) = delete;
+};
 
 }  // namespace kivu::pk::deletetest

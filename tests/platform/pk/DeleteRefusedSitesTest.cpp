@@ -117,6 +117,7 @@ struct RepeatCase {
 };
 
 TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItChanged) {
+
   const std::vector<RepeatCase> cases = {
       {"the same side again", [](Tag& body, bool) { return EndSide(body); }, false},
       {"the side before a breakout that heals",
@@ -476,8 +477,12 @@ void ExpectTheHealingsAnswer(const HopelessCase& c) {
 // parallel planes and never meet across the opening. The refusal is known from the faces around the
 // site, without a run of the healing, on the B-surface copy too (its walls put on their planes); it is
 // the refusal the healing gives after its run, and the body is left as the healing leaves it. A hole across a groove, whose walls on either side are
-// faces of one plane, still goes to the healing, and heals.
+// faces of one plane, is handed to the healing here (it closes in the store by joining the groove
+// again across it), and heals.
 TEST(DeleteRefusedSites, AHoleBetweenParallelWallsIsRefusedWithoutARun) {
+  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
+  const deletetest::HealCutEdges heal_cut_edges;
+
   const ops::ScopedOperationBudget generous(600.0);
   const std::vector<HopelessCase> cases = {
       {"a keyhole through the plate", [] { return Keyhole(0); }, KeyholeSite, 28, 32, 18, 22, false, true},

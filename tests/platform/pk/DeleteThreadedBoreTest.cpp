@@ -203,6 +203,9 @@ TagList CrossHoleFaces(Tag body) {
 // three faces across their edges: deleted together, the cross hole is healed alone (the bore's faces
 // are not handed to the healing) in one run and the bore closes by its rims; the body is the stepped block without either.
 TEST(CrossHoleBreakout, HealedAloneThenTheBoreClosesByItsRims) {
+  // Its openings that close in the store by joining the edges they cut are handed to the healing here.
+  const deletetest::HealCutEdges heal_cut_edges;
+
   bridgetest::Session();
   for (const bool nurbs : {false, true}) {
     SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
