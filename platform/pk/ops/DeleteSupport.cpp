@@ -234,8 +234,15 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
   try {
     if (budget.Expired()) return cut();
     // The analysis asks for the curve of every edge of a face on a plane many times over; where the
-    // edge keeps none there, each asking projects it anew (StorePlaneCurves).
-    if (analyse) StorePlaneCurves(shape);
+    // edge keeps none there, each asking projects it anew (StorePlaneCurves). A projection that
+    // fails here fails in the analysis too, which answers for it.
+    if (analyse) {
+      try {
+        StorePlaneCurves(shape);
+      } catch (const Standard_Failure&) {
+        // The curves not kept are projected by the analysis as they were.
+      }
+    }
     // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
     // does not depend on how the work was shared.
     const bool large = AnalysedInParallel(shape);
