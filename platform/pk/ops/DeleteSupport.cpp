@@ -11,6 +11,7 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Domain.hxx>
@@ -232,6 +233,16 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
   bool integrating = false;  // the failure, if any, is the volume integration's
   try {
     if (budget.Expired()) return cut();
+    // The analysis asks for the curve of every edge of a face on a plane many times over; where the
+    // edge keeps none there, each asking projects it anew (StorePlaneCurves). A projection that
+    // fails here fails in the analysis too, which answers for it.
+    if (analyse) {
+      try {
+        StorePlaneCurves(shape);
+      } catch (const Standard_Failure&) {
+        // The curves not kept are projected by the analysis as they were.
+      }
+    }
     // The analysis of a large shape (a healed body) is shared among threads; whether it is valid
     // does not depend on how the work was shared.
     const bool large = AnalysedInParallel(shape);
@@ -287,6 +298,25 @@ ShapeVerdict Assess(const TopoDS_Shape& shape, bool analyse, const ShapeVerdict*
 }
 
 }  // namespace
+
+int StorePlaneCurves(const TopoDS_Shape& shape) {
+  int stored = 0;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(ex.Current());
+    if (!seen.Add(face)) continue;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+      Standard_Real first = 0.0, last = 0.0;
+      Standard_Boolean kept = Standard_False;
+      // A curve given but not kept is the projection OCCT makes for an edge on a plane.
+      if (BRep_Tool::CurveOnSurface(edge, face, first, last, &kept).IsNull() || kept) continue;
+      BRepLib::BuildPCurveForEdgeOnPlane(edge, face);
+      ++stored;
+    }
+  }
+  return stored;
+}
 
 bool FaceVolumes::Find(const TopoDS_Face& face, const gp_Pnt& about, double& volume) const {
   if (!SamePoint(about)) return false;

@@ -89,6 +89,15 @@ ShapeVerdict Judge(const TopoDS_Shape& shape, const ShapeVerdict& measured);
 // and their volumes differ by what the faces they do not share hold.
 ShapeVerdict JudgeAbout(const TopoDS_Shape& shape, const TopoDS_Shape& centre_of, FaceVolumes* kept = nullptr);
 
+// Gives every edge of a face on a plane that keeps no curve on that plane the curve OCCT would project
+// for it there, kept on the edge (the edges are changed in place; their curves and tolerances stay as
+// they were); how many it gave. OCCT projects such an edge onto its plane each time its curve there is
+// asked for, and the analysis of a face asks for its edges' curves once for each pair of its wires:
+// on a face of many holes whose plane the healing made anew, most of the analysis. The curve kept is
+// the one projected, so the analysis and the measure of the shape find what they found without it.
+// Judge and JudgeAbout give them before the analysis.
+int StorePlaneCurves(const TopoDS_Shape& shape);
+
 // Shapes with more faces and edges than this are analysed on several threads by Judge: on smaller
 // ones starting the threads costs more than the analysis.
 inline constexpr int kParallelAnalysisSize = 256;
