@@ -1629,12 +1629,15 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
   for (const FlushCase& c : cases) ExpectPolygonGivesTheSplittersRecords(c.name, c.outline, c.target, c.direct, c.faces);
 
   // Pockets' outlines with a rounded far end, flush with a panel's edge or with the edge two faces
-  // share; and a circle tangent to the edge, which the splitter alone imprints.
+  // share; and a circle tangent to the edge, which the splitter alone imprints. Outlines with edges
+  // split at `split` (two arcs or two lines in a row on one curve, as a pocket's sheet may have them)
+  // come back from the splitter with each row joined into one edge.
   struct WireCase {
     const char* name;
     std::function<PK_BODY_t(bool)> target;
     std::function<TopoDS_Wire()> outline;
     bool direct;
+    Pts split = {};
   };
   const std::vector<WireCase> wire_cases = {
       {"a rounded slot on the left edge", square, [] { return RoundEnded(0, 30, 20, 40); }, true},
@@ -1642,6 +1645,16 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
       // In the second square, whose edge the first square, met first by the import, shares.
       {"a rounded slot on a shared edge", squares, [] { return RoundEnded(100, 30, 120, 40); }, false},
       {"a circle tangent to the bottom edge", square, [] { return Circle(50, 10, 10); }, false},
+      {"a rounded slot ending in two arcs", square, [] { return RoundEnded(0, 30, 20, 40); }, true, {{25, 35, 0}}},
+      {"a rounded slot ending in two arcs at a panel's scale", panel,
+       [] { return RoundEnded(-0.1551, -0.0583, -0.1531, -0.0553); }, true, {{-0.1516, -0.0568, 0}}},
+      {"a rectangle on the bottom edge with its top in two lines", square, [] { return Polygon(Rect(20, 0, 60, 30)); },
+       true, {{40, 30, 0}}},
+      {"a rounded slot with its end and a side split", square, [] { return RoundEnded(0, 30, 20, 40); }, true,
+       {{25, 35, 0}, {10, 30, 0}}},
+      // Its base is the square's bottom edge: a path across from corner to corner.
+      {"a triangle on the whole bottom edge with a side in two lines", square,
+       [] { return Polygon({{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}); }, true, {{75, 15, 0}}},
   };
   for (const WireCase& c : wire_cases)
     for (const bool down : {false, true})
@@ -1650,7 +1663,7 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
         auto target = [&] { return c.target(nurbs); };
         auto tool = [&] {
           const TopoDS_Wire w = c.outline();
-          return Sheet(down ? TopoDS::Wire(w.Reversed()) : w, {}, down, false);
+          return SplitAt(Sheet(down ? TopoDS::Wire(w.Reversed()) : w, {}, down, false), c.split);
         };
         const Imprinted direct = Imprint(target, tool, true);
         const Imprinted split = Imprint(target, tool, false, true, NAN, true);
