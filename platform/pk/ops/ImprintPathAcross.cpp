@@ -173,7 +173,8 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   Bnd_Box path_box;
   double tol = Precision::Confusion();
   AddPathEdges(mb, out.path, path_edges, path_box, tol);
-  if (RowOnOneCurve(out.path, path_edges, tol)) return false;
+  std::vector<bool> joined_after;
+  if (!RowsSurelyJoined(out.path, path_edges, tol, joined_after)) return false;
   // The host: the one target face that holds a point of the path inside it.
   const gp_Pnt probe = EdgePointAt(path_edges.front(), 0.5);
   TopoDS_Face host;
@@ -230,6 +231,7 @@ bool PlanPathAcross(const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, cons
   out.kept_loops = fr->loops;
   for (Tag l : out.enclosed) std::erase(out.kept_loops, l);
   NewEdgesAndVertices(s, out.kept, out.split_off, {out.tool_from, out.tool_to}, out.new_edges, out.new_vertices);
+  JoinPathRuns(s, joined_after, out);
   if (!ImportedCurves(s, mb, out.new_edges, out.curves)) return false;
   if (!MergedVertexKept(s, ma, mb, out.from, out.tool_from) || !MergedVertexKept(s, ma, mb, out.to, out.tool_to))
     return false;
@@ -271,9 +273,12 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   for (size_t k = 0; k < p.new_edges.size(); ++k) {
     const Tag e = p.new_edges[k];
     const store::Edge er = *s.Get<store::Edge>(e);
+    const auto run = p.runs.find(e);
     const Tag curve = b.Curve(body, p.curves[k].cls, p.curves[k].curve);
-    const Tag ne = b.Edge(body, vertex_copy.at(er.start), vertex_copy.at(er.end), curve);
-    s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
+    const Tag ne = run == p.runs.end()
+                       ? b.Edge(body, vertex_copy.at(er.start), vertex_copy.at(er.end), curve)
+                       : b.Edge(body, vertex_copy.at(run->second.start), vertex_copy.at(run->second.end), curve);
+    s.Mut<store::Edge>(ne)->tolerance = run == p.runs.end() ? er.tolerance : run->second.tolerance;
     edge_copy[e] = ne;
   }
   // The host's fins by use.
@@ -285,6 +290,7 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   // The kept piece: the host's loop along the kept walk.
   TagList kept_fins;
   for (const EdgeUse& u : p.kept) {
+    if (u.path && p.Absorbed(u.edge)) continue;
     if (u.path) kept_fins.push_back(b.Fin(p.loop, edge_copy.at(u.edge), u.positive));
     else kept_fins.push_back(fin_of.at({u.edge, u.positive}));
   }
@@ -295,6 +301,7 @@ void AddPathAcross(Tag body, const PathAcross& p, Added& added) {
   s.Mut<store::Face>(piece)->tolerance = host.tolerance;
   const Tag piece_loop = b.Loop(piece);
   for (const EdgeUse& u : p.split_off) {
+    if (u.path && p.Absorbed(u.edge)) continue;
     const Tag e = u.path ? edge_copy.at(u.edge) : u.edge;
     b.Fin(piece_loop, e, u.positive);
   }

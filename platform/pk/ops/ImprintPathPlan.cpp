@@ -40,6 +40,65 @@ bool RowOnOneCurve(const std::vector<EdgeUse>& path, const std::vector<TopoDS_Ed
   return false;
 }
 
+bool RowsSurelyJoined(const std::vector<EdgeUse>& path, const std::vector<TopoDS_Edge>& edges, double tol,
+                      std::vector<bool>& joined_after) {
+  const store::Session& s = store::TheSession();
+  joined_after.assign(path.size(), false);
+  for (size_t k = 0; k + 1 < path.size(); ++k) {
+    const bool record = s.Get<store::Edge>(path[k].edge)->curve == s.Get<store::Edge>(path[k + 1].edge)->curve;
+    if (!OnOneCurve(edges[k], edges[k + 1], record, 100.0 * tol)) continue;
+    // Curves that coincide only loosely may or may not be joined: the splitter decides.
+    if (!OnOneCurve(edges[k], edges[k + 1], record, kJoinedCurveTolerance, kJoinedCurveAngle)) return false;
+    joined_after[k] = true;
+  }
+  return true;
+}
+
+void JoinPathRuns(const store::Session& s, const std::vector<bool>& joined_after, PathAcross& p) {
+  const std::vector<EdgeUse>& path = p.path;
+  auto start_of = [&](const EdgeUse& u) {
+    const store::Edge* e = s.Get<store::Edge>(u.edge);
+    return u.positive ? e->start : e->end;
+  };
+  auto end_of = [&](const EdgeUse& u) {
+    const store::Edge* e = s.Get<store::Edge>(u.edge);
+    return u.positive ? e->end : e->start;
+  };
+  for (size_t a = 0; a < path.size();) {
+    size_t b = a;
+    while (b + 1 < path.size() && joined_after[b]) ++b;
+    if (b > a) {
+      // The run's edge: the one the import meets first.
+      size_t first = a;
+      size_t at = p.new_edges.size();
+      double tolerance = 0.0;
+      for (size_t k = a; k <= b; ++k) {
+        const size_t i = static_cast<size_t>(std::find(p.new_edges.begin(), p.new_edges.end(), path[k].edge) -
+                                             p.new_edges.begin());
+        if (i < at) {
+          at = i;
+          first = k;
+        }
+        tolerance = std::max(tolerance, s.Get<store::Edge>(path[k].edge)->tolerance);
+      }
+      const Tag keep = path[first].edge;
+      PathAcross::Run run;
+      run.start = path[first].positive ? start_of(path[a]) : end_of(path[b]);
+      run.end = path[first].positive ? end_of(path[b]) : start_of(path[a]);
+      run.tolerance = tolerance;
+      p.runs[keep] = run;
+      for (size_t k = a; k <= b; ++k) {
+        if (k != first) {
+          p.joined_into[path[k].edge] = keep;
+          std::erase(p.new_edges, path[k].edge);
+        }
+        if (k < b) std::erase(p.new_vertices, end_of(path[k]));
+      }
+    }
+    a = b + 1;
+  }
+}
+
 std::vector<TopoDS_Face> TargetFaces(const TopoDS_Shape& target) {
   std::vector<TopoDS_Face> faces;
   TopTools_MapOfShape seen;

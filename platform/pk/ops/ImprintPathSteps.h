@@ -48,6 +48,21 @@ struct PathAcross {
   std::vector<Tag> new_edges, new_vertices;  // tool edges and vertices in the order they are copied
   Tag tool_from = 0, tool_to = 0;            // the tool's vertices at the path's ends
   std::vector<bridge::RecordGeom> curves;    // the new edges' curves, as the import makes them
+  // Path edges in a row on one curve come back from the splitter as one edge: the import joins them
+  // at the vertex between them, which bounds nothing else. The run's edge is the one of them the
+  // import meets first; it keeps its curve and direction, runs on to the run's far ends and takes the
+  // largest tolerance; the others leave their loops and the store, as do the vertices between them.
+  struct Run {
+    Tag start = 0, end = 0;  // the tool's vertices the run's edge runs between
+    double tolerance = 0.0;
+  };
+  std::map<Tag, Run> runs;           // the run's edge -> its run
+  std::map<Tag, Tag> joined_into;    // each other edge of a run -> the run's edge
+  bool Absorbed(Tag e) const { return joined_into.count(e) != 0; }
+  Tag RunEdge(Tag e) const {
+    const auto it = joined_into.find(e);
+    return it == joined_into.end() ? e : it->second;
+  }
 };
 
 // ---- What the plans of paths across a face share (ImprintPathPlan.cpp) -----------------------------
@@ -59,6 +74,13 @@ void AddPathEdges(const bridge::ShapeMap& mb, const std::vector<EdgeUse>& path, 
 // Whether two edges in a row of the path lie on one curve: the splitter gives such a row back joined
 // into one edge, and the path is left to it.
 bool RowOnOneCurve(const std::vector<EdgeUse>& path, const std::vector<TopoDS_Edge>& edges, double tol);
+// Which edges of the path lie on one curve with the next (`joined_after`), as the import surely
+// joins them (within kJoinedCurveTolerance); false where two may or may not be joined.
+bool RowsSurelyJoined(const std::vector<EdgeUse>& path, const std::vector<TopoDS_Edge>& edges, double tol,
+                      std::vector<bool>& joined_after);
+// The runs of path edges joined into one (`joined_after` from RowsSurelyJoined) as the import joins
+// them: `new_edges` keeps each run's edge only, `new_vertices` loses the vertices inside runs.
+void JoinPathRuns(const store::Session& s, const std::vector<bool>& joined_after, PathAcross& p);
 // The uses of a loop's fins in order; empty when a fin has no edge.
 std::vector<EdgeUse> LoopFinUses(const store::Session& s, Tag l);
 // Whether the path's edges lie in the plane, within `tol`, at five points each.

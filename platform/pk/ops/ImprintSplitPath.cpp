@@ -248,7 +248,7 @@ bool OrderSplitPath(Tag body, const bridge::ShapeMap& mb, SplitPathPlan& plan) {
       const store::Edge* er = s.Get<store::Edge>(u.edge);
       if (!er) return false;
       if (u.path) {
-        meet_edge(u.edge);
+        meet_edge(p.RunEdge(u.edge));
         for (Tag w : {er->start, er->end}) meet_vertex(w == p.tool_from ? p.from : w == p.tool_to ? p.to : w);
         continue;
       }
@@ -336,8 +336,12 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
     if (k != p.new_edges.end()) {
       const store::Edge er = *s.Get<store::Edge>(e);
       const bridge::RecordGeom& rec = p.curves[static_cast<size_t>(k - p.new_edges.begin())];
-      const Tag ne = b.Edge(body, vertex(er.start), vertex(er.end), b.Curve(body, rec.cls, rec.curve));
-      s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
+      const auto run = p.runs.find(e);
+      const Tag ne = run == p.runs.end()
+                         ? b.Edge(body, vertex(er.start), vertex(er.end), b.Curve(body, rec.cls, rec.curve))
+                         : b.Edge(body, vertex(run->second.start), vertex(run->second.end),
+                                  b.Curve(body, rec.cls, rec.curve));
+      s.Mut<store::Edge>(ne)->tolerance = run == p.runs.end() ? er.tolerance : run->second.tolerance;
       emap[e] = ne;
       continue;
     }
@@ -413,6 +417,7 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
   };
   TagList kept_fins;
   for (const EdgeUse& u : p.kept) {
+    if (u.path && p.Absorbed(u.edge)) continue;
     const Tag e = edge_of(u.edge);
     if (u.path || is_new(e)) kept_fins.push_back(b.Fin(p.loop, e, sense(u)));
     else kept_fins.push_back(fin_of.at({e, u.positive}));
@@ -426,7 +431,8 @@ void AddSplitPath(Tag body, const SplitPathPlan& plan, Added& added) {
   const Tag piece = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
   s.Mut<store::Face>(piece)->tolerance = host.tolerance;
   const Tag piece_loop = b.Loop(piece);
-  for (const EdgeUse& u : p.split_off) b.Fin(piece_loop, edge_of(u.edge), sense(u));
+  for (const EdgeUse& u : p.split_off)
+    if (!u.path || !p.Absorbed(u.edge)) b.Fin(piece_loop, edge_of(u.edge), sense(u));
   DropFinsLeftOut(s, b, fin_of, kept_fins);
   // A new edge's fin ring starts at its fin running along it.
   for (Tag e : plan.edge_order) {

@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,7 +123,10 @@ Pts Rect(double x0, double y0, double x1, double y1, bool clockwise = false) {
 }
 
 // A one-face sheet on z = 0 (normal +z, or -z when `down`) bounded by `outer`, with holes.
-PK_BODY_t Sheet(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes, bool down, bool nurbs) {
+// A one-face sheet; with `merge_edges` false its edges stay as the wire has them, each on a curve
+// record of its own, even where two in a row lie on one curve.
+PK_BODY_t Sheet(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes, bool down, bool nurbs,
+                bool merge_edges = true) {
   const gp_Pln plane(gp_Pnt(0, 0, 0), down ? -gp::DZ() : gp::DZ());
   BRepBuilderAPI_MakeFace mk(plane, outer, true);
   for (const TopoDS_Wire& h : holes) mk.Add(TopoDS::Wire(h.Reversed()));
@@ -130,6 +134,7 @@ PK_BODY_t Sheet(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes,
   if (down) shape.Reverse();
   if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
   bridge::FromShapeOptions options;
+  options.merge_edges = merge_edges;
   store::Tag body = 0;
   return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
 }
@@ -1629,12 +1634,17 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
   for (const FlushCase& c : cases) ExpectPolygonGivesTheSplittersRecords(c.name, c.outline, c.target, c.direct, c.faces);
 
   // Pockets' outlines with a rounded far end, flush with a panel's edge or with the edge two faces
-  // share; and a circle tangent to the edge, which the splitter alone imprints.
+  // share; and a circle tangent to the edge, which the splitter alone imprints. Outlines with edges
+  // split at `split` (two arcs or two lines in a row on one curve, as a pocket's sheet may have them)
+  // come back from the splitter with each row joined into one edge; so do outlines whose edges stay
+  // `apart`, each on a record of its own, as a sheet copied from a part's face has them.
   struct WireCase {
     const char* name;
     std::function<PK_BODY_t(bool)> target;
     std::function<TopoDS_Wire()> outline;
     bool direct;
+    Pts split = {};
+    bool apart = false;
   };
   const std::vector<WireCase> wire_cases = {
       {"a rounded slot on the left edge", square, [] { return RoundEnded(0, 30, 20, 40); }, true},
@@ -1642,6 +1652,20 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
       // In the second square, whose edge the first square, met first by the import, shares.
       {"a rounded slot on a shared edge", squares, [] { return RoundEnded(100, 30, 120, 40); }, false},
       {"a circle tangent to the bottom edge", square, [] { return Circle(50, 10, 10); }, false},
+      {"a rounded slot ending in two arcs", square, [] { return RoundEnded(0, 30, 20, 40); }, true, {{25, 35, 0}}},
+      {"a rounded slot ending in two arcs at a panel's scale", panel,
+       [] { return RoundEnded(-0.1551, -0.0583, -0.1531, -0.0553); }, true, {{-0.1516, -0.0568, 0}}},
+      {"a rectangle on the bottom edge with its top in two lines", square, [] { return Polygon(Rect(20, 0, 60, 30)); },
+       true, {{40, 30, 0}}},
+      {"a rounded slot with its end and a side split", square, [] { return RoundEnded(0, 30, 20, 40); }, true,
+       {{25, 35, 0}, {10, 30, 0}}},
+      // Its base is the square's bottom edge: a path across from corner to corner.
+      {"a triangle on the whole bottom edge with a side in two lines", square,
+       [] { return Polygon({{0, 0, 0}, {100, 0, 0}, {50, 30, 0}}); }, true, {{75, 15, 0}}},
+      {"a rounded slot ending in two arcs of their own", square, [] { return RoundEnded(0, 30, 20, 40); }, true, {},
+       true},
+      {"a rounded slot ending in two arcs of their own at a panel's scale", panel,
+       [] { return RoundEnded(-0.1551, -0.0583, -0.1531, -0.0553); }, true, {}, true},
   };
   for (const WireCase& c : wire_cases)
     for (const bool down : {false, true})
@@ -1650,7 +1674,15 @@ TEST(ImprintDirect, OutlinesFlushWithAStretchOfAnEdgeGiveTheSplittersRecords) {
         auto target = [&] { return c.target(nurbs); };
         auto tool = [&] {
           const TopoDS_Wire w = c.outline();
-          return Sheet(down ? TopoDS::Wire(w.Reversed()) : w, {}, down, false);
+          const PK_BODY_t sheet = SplitAt(Sheet(down ? TopoDS::Wire(w.Reversed()) : w, {}, down, false, !c.apart), c.split);
+          if (c.apart) {
+            // Each edge on a record of its own, the two arcs too.
+            const store::Session& s = bridgetest::Session();
+            std::set<store::Tag> curves;
+            for (store::Tag e : s.Get<store::Body>(sheet)->edges) curves.insert(s.Get<store::Edge>(e)->curve);
+            EXPECT_EQ(curves.size(), 5u);
+          }
+          return sheet;
         };
         const Imprinted direct = Imprint(target, tool, true);
         const Imprinted split = Imprint(target, tool, false, true, NAN, true);
