@@ -914,6 +914,22 @@ bool Split::BeyondReach(const Piece& p, const Piece& q) const {
     return nearest > reach;
 }
 
+// Whether pieces p and q share an end and leave it in one direction: how they part there is judged
+// where the half-edges round the vertex are put in order.
+bool Split::LeaveAnEndTogether(const Piece& p, const Piece& q) const {
+    const Edge2 &gp = curves_[p.curve].g, &gq = curves_[q.curve].g;
+    for (int ep = 0; ep < 2; ++ep)
+        for (int eq = 0; eq < 2; ++eq) {
+            if ((ep == 0 ? p.v0 : p.v1) != (eq == 0 ? q.v0 : q.v1))
+                continue;
+            const P2 dp = ep == 0 ? Tangent(gp, p.s0) : Tangent(gp, p.s1) * -1.0;
+            const P2 dq = eq == 0 ? Tangent(gq, q.s0) : Tangent(gq, q.s1) * -1.0;
+            if (Dot(dp, dq) > 0.0 && std::abs(Cross(dp, dq)) < kAngleApart)
+                return true;
+        }
+    return false;
+}
+
 // Whether another piece near the middle of piece k overlaps it with other ends, or comes too near
 // (but surely beyond the splitter's reach): looked for among the pieces of the curves whose boxes
 // hold the middle.
@@ -929,7 +945,7 @@ bool Split::OverlapWithEndsApart(int k) const {
             const Piece& q = pieces_[m];
             if (q.same == p.same || m == k)
                 continue;
-            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q) && !BeyondReach(p, q))
+            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q) && !BeyondReach(p, q) && !LeaveAnEndTogether(p, q))
                 return true;
         }
     }

@@ -31,13 +31,26 @@ double LeftCurvature(const Edge2& g, bool forwards) {
 } // namespace
 
 // Whether half-edges a and b, leaving their vertex in one direction and turning apart by `apart`
-// (the difference of their curvatures), part by the doubtful band of their curves' tolerances within
-// a quarter of the shorter piece: their distance grows as apart * s * s / 2 along them.
+// (the difference of their curvatures), surely part soon after it: by the doubtful band of their
+// curves' tolerances within a quarter of the shorter piece (their distance grows as
+// apart * s * s / 2 along them), or the shorter piece's far end beyond kPartedEndBand of the other.
+// The splitter joins the two near the vertex into one edge and their far ends into one vertex when
+// those ends stand up to about 4.9e-7 apart (tolerances 1e-7), and keeps the sliver between them
+// from 5e-7, whatever the size and the radius.
 bool Split::PartSoon(int a, int b, double apart) const {
     const Piece &pa = kept_[halves_[a].piece], &pb = kept_[halves_[b].piece];
-    const double band = std::max(near_, kDoubtfulBand * (curves_[pa.curve].tolerance + curves_[pb.curve].tolerance));
+    const double tol_a = curves_[pa.curve].tolerance, tol_b = curves_[pb.curve].tolerance;
+    const double band = std::max(near_, kDoubtfulBand * (tol_a + tol_b));
     const double shorter = std::min(pa.s1 - pa.s0, pb.s1 - pb.s0);
-    return apart > 0.0 && std::sqrt(2.0 * band / apart) < 0.25 * shorter;
+    if (!(apart > 0.0))
+        return false;
+    if (std::sqrt(2.0 * band / apart) < 0.25 * shorter)
+        return true;
+    const bool a_shorter = pa.s1 - pa.s0 <= pb.s1 - pb.s0;
+    const Half& h = halves_[a_shorter ? a : b];
+    const P2 far_end = vertices_[h.to].p;
+    const double reach = 2.0 * std::max({tol_, tol_a, tol_b}) + kConfusion;
+    return PieceDistance(a_shorter ? pb : pa, far_end) > kPartedEndBand * reach;
 }
 
 // The half-edges round each vertex, anticlockwise by the direction they leave it in; arriving along

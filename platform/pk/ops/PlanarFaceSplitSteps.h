@@ -99,6 +99,11 @@ constexpr double kSkippedShare = 0.9;
 constexpr double kSameEndsBand = 2.5;
 constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 
+// Curves leaving a vertex in one direction whose shorter piece ends within this many times the sum of
+// twice the largest tolerance and the confusion distance of the other (7.5e-7 at the smallest
+// tolerance) may be joined by the splitter near the vertex and at those ends: the splitter's to judge.
+constexpr double kPartedEndBand = 2.5;
+
 // A curve leaving an end on another at a shallow angle, straying from it and coming back to cross it
 // (a line along a chord of an arc it ends on, an arc ending on a line it bows away from): the
 // splitter takes the crossing for the end's meeting, at tolerance 1e-7, where the curve strays from
@@ -437,6 +442,7 @@ private:
     bool RunsAlong(const Piece& p, const Piece& q) const;
     bool MergeLyingTogether(std::vector<int>& list);
     bool OverlapWithEndsApart(int k) const;
+    bool LeaveAnEndTogether(const Piece& p, const Piece& q) const;
     Edge2 Directed(const Half& h) const {
         const Piece& p = kept_[h.piece];
         return Part(curves_[p.curve].g, p.s0, p.s1, h.forwards);

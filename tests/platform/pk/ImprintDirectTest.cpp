@@ -2700,9 +2700,10 @@ TEST(ImprintPlanar, TheVerifyComparisonTellsSplitsApart) {
 // the region's boundary is cut at the vertex into its loops, and the split in the plane gives the
 // splitter's faces and loops, on faces of three sizes and on B-surfaces (those go to the splitter).
 // Curves leaving the vertex in one direction (arcs touching the edge and one another there) part in
-// the order of how sharply they turn where they part within a short stretch; two arcs on the largest
-// face, and an arc of a large radius leaving an edge along it on the smaller ones, run too near the
-// other curve beside the vertex to be judged there, and go to the splitter.
+// the order of how sharply they turn where they part within a short stretch, or where the shorter
+// ends well off the other (an arc of a large radius leaving an edge along it); two arcs on the
+// largest face run too near the other curve beside the vertex to be judged there, and go to the
+// splitter.
 TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
   struct TouchCase {
     const char* name;
@@ -2736,7 +2737,8 @@ TEST(ImprintPlanar, OutlinesTouchingAtAVertexGiveTheSplittersLoops) {
        {line(0.5, 0, 0.5, 0.4), arc(0.5, 0.2, 0.2, -M_PI / 2, M_PI / 2), arc(0.5, 0.1, 0.1, -M_PI / 2, M_PI / 2)},
        {0.01, 1.0}},
       {"an arc of radius 10 leaving an edge along it, closed down to it", false, flat(10)},
-      {"an arc of radius 10000 leaving an edge along it, closed down to it", false, flat(10000), {100.0}, {1.0, 100.0}},
+      {"an arc of radius 10000 leaving an edge along it, closed down to it", false, flat(10000), {1.0, 100.0},
+       {1.0, 100.0}},
       {"a line across touching a circle where it closes", false,
        {line(0, 0.3, 1, 0.3), arc(0.5, 0.5, 0.2, -M_PI / 2, 1.5 * M_PI)}},
       {"two triangles corner to corner", false, corners},
@@ -3019,6 +3021,47 @@ TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces)
             if (g.planar) {
               EXPECT_EQ(planar.planar, !nurbs);
             }
+            ExpectTheSplittersSheet(planar, splitter);
+          }
+}
+
+// A line and an arc leaving one vertex in one direction, the arc's tangent there along the line, the
+// line ending on a line across that cuts the arc a little farther on, or stops short of it: the line
+// and the arc run within the doubtful band of one another beside the vertex and stand `apart` at
+// the line's end. The splitter joins them there into one edge, and the two ends into one vertex,
+// up to about 4.9e-7 apart, and keeps the sliver between them from 5e-7, on faces of three sizes and
+// arcs of two radii; within 7.5e-7 they go to the splitter, farther they are split in the plane. On
+// a B-surface sheet all go to the splitter; the faces are the splitter's either way.
+TEST(ImprintPlanar, ALineAndAnArcLeavingAVertexAlongOneAnotherGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, gp::DZ(), false};
+  };
+  struct Apart {
+    double apart;
+    bool planar;  // split in the plane
+  };
+  const std::vector<Apart> aparts = {{2e-7, false},    {4.8e-7, false}, {5e-7, false}, {7e-7, false},
+                                     {8e-7, true},     {1.08e-6, true}, {1e-5, true},  {1e-4, true}};
+  for (const bool nurbs : {false, true})
+    for (const double side : {0.05, 1.0, 20.0})
+      for (const double radius : {0.12, 0.3})
+        for (const bool across : {true, false})
+          for (const Apart& a : aparts) {
+            // Up from (x, 0) to the vertex (x, y), on up for `len`; the arc of radius r leaving the
+            // vertex upwards, turning left to its top, closed across to the left edge.
+            const double r = radius * side, x = 0.5 * side, y = 0.2 * side, len = std::sqrt(2.0 * r * a.apart);
+            const std::vector<CurveCase> curves = {
+                line(x, 0, x, y), line(x, y, x, y + len), arc(x - r, y, r, 0, M_PI / 2),
+                line(across ? 0 : x, y + len, side, y + len), line(x - r, y + r, 0, y + r)};
+            auto square = [nurbs, side] { return Sheet(Polygon(Rect(0, 0, side, side)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "side %g, radius %g, apart %g, %s%s", side, r, a.apart,
+                          across ? "cut across" : "the arc running on", nurbs ? ", on a B-surface" : "");
+            SCOPED_TRACE(trace);
+            const SplitSheet planar = SplitInPlane(square, curves, true);
+            const SplitSheet splitter = SplitInPlane(square, curves, false);
+            EXPECT_EQ(planar.planar, a.planar && !nurbs);
             ExpectTheSplittersSheet(planar, splitter);
           }
 }
