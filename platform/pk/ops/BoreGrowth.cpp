@@ -269,15 +269,7 @@ void BoreGrowth::Apply() {
   store::Builder builder(s, s.PartitionOf(body_));
   std::set<Tag> gone, geometry;
   for (const auto& site : sites_) {
-    for (Tag f : site->faces) {
-      const store::Face* face = s.Get<store::Face>(f);
-      geometry.insert(face->surface);
-      gone.insert(f);
-      for (Tag loop : face->loops) {
-        gone.insert(loop);
-        for (Tag fin : store::LoopFins(s, loop)) gone.insert(fin);
-      }
-    }
+    FacesGo(s, site->faces, gone, geometry);
     for (Tag e : site->edges) {
       geometry.insert(s.Get<store::Edge>(e)->curve);
       gone.insert(e);

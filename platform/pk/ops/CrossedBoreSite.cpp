@@ -28,11 +28,7 @@ struct Joint {
   Tag drop_far = 0;   // drop's vertex away from it
 };
 
-struct CrossedBoreSites::Site {
-  TagList faces;                      // the faces that go
-  std::set<Tag> edges;                // their edges
-  std::set<Tag> rim_fins;             // the fins of the faces that stay along the opening
-  std::vector<Tag> inner_loops;       // whole inner loops along the opening, dropped from their faces
+struct CrossedBoreSite : cut::Opening {
   std::vector<Joint> joints;
   std::map<Tag, std::pair<Tag, Tag>> links;  // fin -> its new backward and forward fins
   // The loops the opening runs along, as they come out: each new ring by its first fin, the loop
@@ -166,9 +162,6 @@ bool MergesAround(const store::Session& s, const store::Body& b, const std::set<
 
 }  // namespace
 
-CrossedBoreSites::CrossedBoreSites(Tag body, const TagList& deleting)
-    : body_(body), deleting_(deleting.begin(), deleting.end()) {}
-
 bool CrossedBoreSites::Take(const TagList& site) {
   const store::Session& s = store::TheSession();
   const store::Body* b = s.Get<store::Body>(body_);
@@ -176,78 +169,30 @@ bool CrossedBoreSites::Take(const TagList& site) {
   const std::size_t limit = s.PartitionSize(body_) + 1;
   const double tol = std::max(s.precision(), 1e-12);
   const std::unordered_set<Tag> gone(site.begin(), site.end());
-  auto out = std::make_shared<Site>();
+  auto out = std::make_shared<CrossedBoreSite>();
   out->faces = site;
   // The site's edges, their vertices, and the fins across them of the faces that stay, by loop.
   std::map<Tag, std::set<Tag>> rims;
   std::set<Tag> rim_vertices;
-  for (Tag f : site) {
-    const store::Face* face = s.Get<store::Face>(f);
-    if (!face || face->body != body_ || face->loops.empty()) return false;
-    for (Tag l : face->loops)
-      for (Tag fin : store::LoopFins(s, l, limit)) {
-        const store::Fin* rec = s.Get<store::Fin>(fin);
-        if (!rec || !rec->edge || rec->curve) return false;
-        if (!out->edges.insert(rec->edge).second) continue;
-        const store::Edge* e = s.Get<store::Edge>(rec->edge);
-        if (!e) return false;
-        if (e->start) rim_vertices.insert(e->start);
-        if (e->end) rim_vertices.insert(e->end);
-        const TagList ef = store::EdgeFins(s, rec->edge, limit);
-        if (ef.size() == 1) {
-          // A cone's apex closing on one vertex lies inside the opening.
-          if (!e->start || e->start != e->end) return false;
-          continue;
-        }
-        if (ef.size() != 2) return false;
-        for (Tag g : ef) {
-          const Tag of = FaceOfLoopFin(g);
-          if (!of) return false;
-          if (gone.count(of)) continue;
-          if (deleting_.count(of)) return false;  // another opening of the deletion meets this one
-          const store::Fin* grec = s.Get<store::Fin>(g);
-          if (!grec || grec->curve) return false;
-          rims[grec->loop].insert(g);
-          out->rim_fins.insert(g);
-        }
-      }
-  }
+  if (!cut::ReadOpening(s, body_, deleting_, gone, limit, *out, rims, &rim_vertices)) return false;
   // The faces next to the deletion's other openings, which their closing may change.
   std::set<Tag> near_others;
   for (Tag f : deleting_) {
     if (gone.count(f)) continue;
     near_others.insert(f);
-    const store::Face* face = s.Get<store::Face>(f);
-    if (!face) continue;
-    for (Tag l : face->loops)
-      for (Tag fin : store::LoopFins(s, l, limit)) {
-        const store::Fin* rec = s.Get<store::Fin>(fin);
-        if (!rec || !rec->edge) continue;
-        for (Tag g : store::EdgeFins(s, rec->edge, limit))
-          if (Tag of = FaceOfLoopFin(g)) near_others.insert(of);
-      }
+    ForFinsAcross(s, f, limit, [&](Tag g) {
+      if (Tag of = FaceOfLoopFin(g)) near_others.insert(of);
+    });
   }
   // Each loop along the opening: the whole of an inner loop, or stretches between edges it cuts.
   struct Stretch {
     Tag loop = 0, before = 0, after = 0;  // the fins of the cut edges before and after it
   };
   std::vector<Stretch> stretches;
-  std::unordered_map<Tag, std::size_t> dropped;
   std::vector<Tag> touched;  // loops with stretches
-  for (const auto& [loop, fins] : rims) {
-    const TagList ring = store::LoopFins(s, loop, limit);
-    const store::Loop* l = s.Get<store::Loop>(loop);
-    const store::Face* face = l ? s.Get<store::Face>(l->face) : nullptr;
-    if (!face || ring.empty()) return false;
-    if (fins.size() == ring.size()) {
-      PK_LOOP_type_t type = PK_LOOP_type_error_c;
-      if (face->loops.size() < 2 || PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c)
-        return false;
-      if (++dropped[l->face] >= face->loops.size()) return false;
-      out->inner_loops.push_back(loop);
-      continue;
-    }
-    if (near_others.count(l->face)) return false;
+  const bool read = cut::ReadRimLoops(s, rims, limit, *out,
+                                      [&](Tag loop, const TagList& ring, const std::set<Tag>& fins, Tag face) {
+    if (near_others.count(face)) return false;
     touched.push_back(loop);
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const std::size_t before = (i + ring.size() - 1) % ring.size();
@@ -256,7 +201,9 @@ bool CrossedBoreSites::Take(const TagList& site) {
       while (fins.count(ring[(j + 1) % ring.size()])) ++j;
       stretches.push_back({loop, ring[before], ring[(j + 1) % ring.size()]});
     }
-  }
+    return true;
+  });
+  if (!read) return false;
   if (stretches.empty()) return false;
   // The edges cut: each ends at one vertex of the opening and runs away from it to one that stays.
   struct Cut {
@@ -399,7 +346,7 @@ bool CrossedBoreSites::Take(const TagList& site) {
   for (Tag loop : touched) touched_of[faces.Find(s.Get<store::Loop>(loop)->face)].push_back(loop);
   for (const auto& [fin, next] : fwd) {
     if (removed.count(fin) || seen.count(fin)) continue;
-    Site::Ring ring;
+    CrossedBoreSite::Ring ring;
     ring.first = fin;
     Tag at = fin;
     Tag group = 0;
@@ -460,27 +407,7 @@ void CrossedBoreSites::Apply() {
   store::Session& s = store::TheSession();
   std::set<Tag> gone, geometry, vertices;
   for (const auto& site : sites_) {
-    for (Tag f : site->faces) {
-      const store::Face* face = s.Get<store::Face>(f);
-      geometry.insert(face->surface);
-      gone.insert(f);
-      for (Tag loop : face->loops) {
-        gone.insert(loop);
-        for (Tag fin : store::LoopFins(s, loop)) gone.insert(fin);
-      }
-    }
-    for (Tag e : site->edges) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      geometry.insert(rec->curve);
-      vertices.insert(rec->start);
-      vertices.insert(rec->end);
-      gone.insert(e);
-    }
-    gone.insert(site->rim_fins.begin(), site->rim_fins.end());
-    for (Tag loop : site->inner_loops) {
-      gone.insert(loop);
-      std::erase(s.Mut<store::Face>(s.Get<store::Loop>(loop)->face)->loops, loop);
-    }
+    cut::OpeningGoes(s, *site, gone, geometry, vertices);
     for (const Joint& j : site->joints) {
       for (Tag fin : store::EdgeFins(s, j.drop)) gone.insert(fin);
       const store::Edge* d = s.Get<store::Edge>(j.drop);
@@ -528,22 +455,7 @@ void CrossedBoreSites::Apply() {
     }
   }
   // The vertices no edge that stays ends at go, with their points.
-  std::set<Tag> used;
-  for (Tag e : s.Get<store::Body>(body_)->edges)
-    if (!gone.count(e)) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      used.insert(rec->start);
-      used.insert(rec->end);
-    }
-  std::set<Tag> lost;
-  for (Tag v : vertices)
-    if (v && !used.count(v) && s.Get<store::Vertex>(v)) {
-      lost.insert(v);
-      geometry.insert(s.Get<store::Vertex>(v)->point);
-    }
-  std::erase_if(s.Mut<store::Body>(body_)->vertices, [&](Tag v) { return lost.count(v) > 0; });
-  gone.insert(lost.begin(), lost.end());
-  coaxial::TakeOut(s, body_, gone, geometry);
+  cut::TakeOutWithVertices(s, body_, gone, geometry, vertices);
 }
 
 }  // namespace kivu::pk::ops::deleting

@@ -11,32 +11,22 @@
 // edge that stays ends at.
 #pragma once
 
-#include <memory>
-#include <unordered_set>
-#include <vector>
-
+#include "pk/ops/CrossedEdges.h"
 #include "pk/store/Store.h"
 
 namespace kivu::pk::ops::deleting {
 
-class CrossedBoreSites {
+struct CrossedBoreSite;
+
+class CrossedBoreSites : public cut::Sites<CrossedBoreSite> {
  public:
-  // `deleting`: every face the deletion takes out, the site's and those of its other openings.
-  CrossedBoreSites(store::Tag body, const store::TagList& deleting);
+  using Sites::Sites;
 
   // Takes the site (the faces of one opening) when it closes so; false leaves it alone. A site whose
   // faces that change touch another opening of the deletion is left alone too.
   bool Take(const store::TagList& site);
-  bool empty() const { return sites_.empty(); }
   // Closes the sites taken; edits the store.
   void Apply();
-
-  struct Site;
-
- private:
-  store::Tag body_;
-  std::unordered_set<store::Tag> deleting_;
-  std::vector<std::shared_ptr<const Site>> sites_;
 };
 
 }  // namespace kivu::pk::ops::deleting

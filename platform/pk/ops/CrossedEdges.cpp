@@ -28,11 +28,7 @@ struct Run {
   Tag loop = 0, first = 0, last = 0;
 };
 
-struct CrossedEdges::Site {
-  TagList faces;                  // the faces that go
-  std::set<Tag> edges;            // their edges
-  std::set<Tag> rim_fins;         // the fins of the faces that stay along the opening
-  std::vector<Tag> inner_loops;   // whole inner loops along the opening, dropped from their faces
+struct CrossedEdgeSite : cut::Opening {
   std::vector<std::pair<Run, Run>> crossings;  // the stretch on the one face, and the one back on the other
 };
 
@@ -113,6 +109,89 @@ bool Algebraic(const store::Session& s, Tag face) {
   }
 }
 
+bool ReadOpening(const store::Session& s, Tag body, const std::unordered_set<Tag>& deleting,
+                 const std::unordered_set<Tag>& gone, std::size_t limit, Opening& out,
+                 std::map<Tag, std::set<Tag>>& rims, std::set<Tag>* vertices) {
+  for (Tag f : out.faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face || face->body != body || face->loops.empty()) return false;
+    for (Tag l : face->loops)
+      for (Tag fin : store::LoopFins(s, l, limit)) {
+        const store::Fin* rec = s.Get<store::Fin>(fin);
+        if (!rec || !rec->edge || rec->curve) return false;
+        if (!out.edges.insert(rec->edge).second) continue;
+        const store::Edge* e = s.Get<store::Edge>(rec->edge);
+        if (vertices) {
+          if (!e) return false;
+          if (e->start) vertices->insert(e->start);
+          if (e->end) vertices->insert(e->end);
+        }
+        const TagList ef = store::EdgeFins(s, rec->edge, limit);
+        if (ef.size() == 1) {
+          // A cone's apex closing on one vertex lies inside the opening.
+          if (!e || !e->start || e->start != e->end) return false;
+          continue;
+        }
+        if (ef.size() != 2) return false;
+        for (Tag g : ef) {
+          const Tag of = FaceOfLoopFin(g);
+          if (!of) return false;
+          if (gone.count(of)) continue;
+          if (deleting.count(of)) return false;  // another opening of the deletion meets this one
+          const store::Fin* grec = s.Get<store::Fin>(g);
+          if (!grec || grec->curve) return false;
+          rims[grec->loop].insert(g);
+          out.rim_fins.insert(g);
+        }
+      }
+  }
+  return true;
+}
+
+bool InnerLoopGoes(Tag loop, const store::Face& face, Tag face_tag, std::unordered_map<Tag, std::size_t>& dropped) {
+  PK_LOOP_type_t type = PK_LOOP_type_error_c;
+  if (face.loops.size() < 2 || PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c)
+    return false;
+  return ++dropped[face_tag] < face.loops.size();
+}
+
+void OpeningGoes(store::Session& s, const Opening& site, std::set<Tag>& gone, std::set<Tag>& geometry,
+                 std::set<Tag>& vertices) {
+  FacesGo(s, site.faces, gone, geometry);
+  for (Tag e : site.edges) {
+    const store::Edge* rec = s.Get<store::Edge>(e);
+    geometry.insert(rec->curve);
+    if (rec->start) vertices.insert(rec->start);
+    if (rec->end) vertices.insert(rec->end);
+    gone.insert(e);
+  }
+  gone.insert(site.rim_fins.begin(), site.rim_fins.end());
+  for (Tag loop : site.inner_loops) {
+    gone.insert(loop);
+    std::erase(s.Mut<store::Face>(s.Get<store::Loop>(loop)->face)->loops, loop);
+  }
+}
+
+void TakeOutWithVertices(store::Session& s, Tag body, std::set<Tag>& gone, std::set<Tag>& geometry,
+                         const std::set<Tag>& vertices) {
+  std::set<Tag> used;
+  for (Tag e : s.Get<store::Body>(body)->edges)
+    if (!gone.count(e)) {
+      const store::Edge* rec = s.Get<store::Edge>(e);
+      used.insert(rec->start);
+      used.insert(rec->end);
+    }
+  std::set<Tag> lost;
+  for (Tag v : vertices)
+    if (v && !used.count(v) && s.Get<store::Vertex>(v)) {
+      lost.insert(v);
+      geometry.insert(s.Get<store::Vertex>(v)->point);
+    }
+  std::erase_if(s.Mut<store::Body>(body)->vertices, [&](Tag v) { return lost.count(v) > 0; });
+  gone.insert(lost.begin(), lost.end());
+  coaxial::TakeOut(s, body, gone, geometry);
+}
+
 }  // namespace cut
 
 bool CrossedEdges::Take(const TagList& site) {
@@ -123,55 +202,16 @@ bool CrossedEdges::Take(const TagList& site) {
   const double tol = std::max(s.precision(), 1e-12);
   const std::unordered_set<Tag> gone(site.begin(), site.end());
   auto deleted = [&](Tag f) { return deleting_.count(f) > 0; };
-  auto out = std::make_shared<Site>();
+  auto out = std::make_shared<CrossedEdgeSite>();
   out->faces = site;
   // The site's edges, and the fins across them of the faces that stay, by loop.
   std::map<Tag, std::set<Tag>> rims;  // loop of a face that stays -> its fins along the opening
-  for (Tag f : site) {
-    const store::Face* face = s.Get<store::Face>(f);
-    if (!face || face->body != body_ || face->loops.empty()) return false;
-    for (Tag l : face->loops)
-      for (Tag fin : store::LoopFins(s, l, limit)) {
-        const store::Fin* rec = s.Get<store::Fin>(fin);
-        if (!rec || !rec->edge || rec->curve) return false;
-        if (!out->edges.insert(rec->edge).second) continue;
-        const TagList ef = store::EdgeFins(s, rec->edge, limit);
-        if (ef.size() == 1) {
-          // A cone's apex closing on one vertex lies inside the opening.
-          const store::Edge* e = s.Get<store::Edge>(rec->edge);
-          if (!e || !e->start || e->start != e->end) return false;
-          continue;
-        }
-        if (ef.size() != 2) return false;
-        for (Tag g : ef) {
-          const Tag of = FaceOfLoopFin(g);
-          if (!of) return false;
-          if (gone.count(of)) continue;
-          if (deleting_.count(of)) return false;  // another opening of the deletion meets this one
-          const store::Fin* grec = s.Get<store::Fin>(g);
-          if (!grec || grec->curve) return false;
-          rims[grec->loop].insert(g);
-          out->rim_fins.insert(g);
-        }
-      }
-  }
+  if (!cut::ReadOpening(s, body_, deleting_, gone, limit, *out, rims, nullptr)) return false;
   // Each loop along the opening: the whole of an inner loop, or stretches between the pieces of edges
   // the opening cuts.
   std::map<Tag, Run> runs;  // first fin -> its stretch
-  std::unordered_map<Tag, std::size_t> dropped;  // face -> loops dropped
-  for (const auto& [loop, fins] : rims) {
-    const TagList ring = store::LoopFins(s, loop, limit);
-    const store::Loop* l = s.Get<store::Loop>(loop);
-    const store::Face* face = l ? s.Get<store::Face>(l->face) : nullptr;
-    if (!face || ring.empty()) return false;
-    if (fins.size() == ring.size()) {
-      PK_LOOP_type_t type = PK_LOOP_type_error_c;
-      if (face->loops.size() < 2 || PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c)
-        return false;
-      if (++dropped[l->face] >= face->loops.size()) return false;
-      out->inner_loops.push_back(loop);
-      continue;
-    }
+  const bool read = cut::ReadRimLoops(s, rims, limit, *out,
+                                      [&](Tag loop, const TagList& ring, const std::set<Tag>& fins, Tag) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
       const std::size_t before = (i + ring.size() - 1) % ring.size();
       if (!fins.count(ring[i]) || fins.count(ring[before])) continue;
@@ -179,7 +219,9 @@ bool CrossedEdges::Take(const TagList& site) {
       for (std::size_t j = i; fins.count(ring[j % ring.size()]); ++j) run.last = ring[j % ring.size()];
       runs[run.first] = run;
     }
-  }
+    return true;
+  });
+  if (!read) return false;
   // Each stretch on a face A pairs with the one on a face B back across the opening: the fins before
   // and after it in A's loop lie on the two pieces of an edge between A and B, whose fins in B's loop
   // come after and before B's stretch.
@@ -246,33 +288,12 @@ bool CrossedEdges::Take(const TagList& site) {
 void CrossedEdges::Apply() {
   store::Session& s = store::TheSession();
   std::set<Tag> gone, geometry, vertices;
-  auto drop_edge = [&](Tag e) {
-    const store::Edge* rec = s.Get<store::Edge>(e);
-    geometry.insert(rec->curve);
-    if (rec->start) vertices.insert(rec->start);
-    if (rec->end) vertices.insert(rec->end);
-    gone.insert(e);
-  };
   auto mend_first = [&](Tag loop, Tag fin) {
     store::Loop* l = s.Mut<store::Loop>(loop);
     if (gone.count(l->first_fin)) l->first_fin = fin;
   };
   for (const auto& site : sites_) {
-    for (Tag f : site->faces) {
-      const store::Face* face = s.Get<store::Face>(f);
-      geometry.insert(face->surface);
-      gone.insert(f);
-      for (Tag loop : face->loops) {
-        gone.insert(loop);
-        for (Tag fin : store::LoopFins(s, loop)) gone.insert(fin);
-      }
-    }
-    for (Tag e : site->edges) drop_edge(e);
-    gone.insert(site->rim_fins.begin(), site->rim_fins.end());
-    for (Tag loop : site->inner_loops) {
-      gone.insert(loop);
-      std::erase(s.Mut<store::Face>(s.Get<store::Loop>(loop)->face)->loops, loop);
-    }
+    cut::OpeningGoes(s, *site, gone, geometry, vertices);
     // Each crossing, as the closings before it left the loops: the fins round the stretches are found
     // again, since an earlier closing may have joined the edge piece before this one to its own.
     for (const auto& [a, b] : site->crossings) {
@@ -328,22 +349,7 @@ void CrossedEdges::Apply() {
     }
   }
   // The vertices no edge that stays ends at go, with their points.
-  std::set<Tag> used;
-  for (Tag e : s.Get<store::Body>(body_)->edges)
-    if (!gone.count(e)) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      used.insert(rec->start);
-      used.insert(rec->end);
-    }
-  std::set<Tag> lost;
-  for (Tag v : vertices)
-    if (v && !used.count(v) && s.Get<store::Vertex>(v)) {
-      lost.insert(v);
-      geometry.insert(s.Get<store::Vertex>(v)->point);
-    }
-  std::erase_if(s.Mut<store::Body>(body_)->vertices, [&](Tag v) { return lost.count(v) > 0; });
-  gone.insert(lost.begin(), lost.end());
-  coaxial::TakeOut(s, body_, gone, geometry);
+  cut::TakeOutWithVertices(s, body_, gone, geometry, vertices);
 }
 
 }  // namespace kivu::pk::ops::deleting

@@ -11,33 +11,49 @@
 // the gap along the edge's curve. Any site that does not fit exactly is left to the modeller.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <memory>
+#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "pk/geometry/Vec3.h"
+#include "pk/store/PartOps.h"
 #include "pk/store/Store.h"
 
 namespace kivu::pk::ops::deleting {
 
-class CrossedEdges {
+namespace cut {
+
+// The sites one kind of closing has taken, in the body, with the faces the whole deletion takes out.
+template <class Site>
+class Sites {
  public:
   // `deleting`: every face the deletion takes out, the site's and those of its other openings.
-  CrossedEdges(store::Tag body, const store::TagList& deleting)
+  Sites(store::Tag body, const store::TagList& deleting)
       : body_(body), deleting_(deleting.begin(), deleting.end()) {}
-
-  // Takes the site (the faces of one opening) when it closes so; false leaves it alone.
-  bool Take(const store::TagList& site);
   bool empty() const { return sites_.empty(); }
-  // Closes the sites taken; edits the store.
-  void Apply();
 
-  struct Site;
-
- private:
+ protected:
   store::Tag body_;
   std::unordered_set<store::Tag> deleting_;
   std::vector<std::shared_ptr<const Site>> sites_;
+};
+
+}  // namespace cut
+
+struct CrossedEdgeSite;
+
+class CrossedEdges : public cut::Sites<CrossedEdgeSite> {
+ public:
+  using Sites::Sites;
+
+  // Takes the site (the faces of one opening) when it closes so; false leaves it alone.
+  bool Take(const store::TagList& site);
+  // Closes the sites taken; edits the store.
+  void Apply();
 };
 
 // What the closings that join cut edges again read of the store.
@@ -56,6 +72,57 @@ bool InOrder(const store::Session& s, const store::CurveEnt& curve, const store:
              store::Tag v1, store::Tag v2, store::Tag v3, double tol);
 // Whether the face lies on a plane, a cylinder, a cone, a sphere or a torus.
 bool Algebraic(const store::Session& s, store::Tag face);
+
+// What the two closings read of an opening alike: its faces and edges, the fins of the faces that stay
+// along it, and its rims that are whole inner loops of faces that stay.
+struct Opening {
+  store::TagList faces;                // the faces that go
+  std::set<store::Tag> edges;          // their edges
+  std::set<store::Tag> rim_fins;       // the fins of the faces that stay along the opening
+  std::vector<store::Tag> inner_loops; // whole inner loops along the opening, dropped from their faces
+};
+// Reads the site's faces (`gone`, all of the body) into `out`: their edges, and the fins across them
+// of the faces that stay, by loop, into `rims`. With `vertices`, each edge must be there and its
+// vertices are added. False when a face or fin is not whole, an edge is not between two faces (but a
+// cone's apex closing on one vertex), or a face that stays is one another opening of the deletion
+// (`deleting`) takes out.
+bool ReadOpening(const store::Session& s, store::Tag body, const std::unordered_set<store::Tag>& deleting,
+                 const std::unordered_set<store::Tag>& gone, std::size_t limit, Opening& out,
+                 std::map<store::Tag, std::set<store::Tag>>& rims, std::set<store::Tag>* vertices);
+// Whether the loop of `face`, all of whose fins run along the opening, is an inner loop the face can
+// lose (it keeps one loop at least, counting the loops dropped before in `dropped`, face -> loops).
+bool InnerLoopGoes(store::Tag loop, const store::Face& face, store::Tag face_tag,
+                   std::unordered_map<store::Tag, std::size_t>& dropped);
+// Goes through the loops along the opening (`rims`, loop -> its fins along it): each loop that runs
+// along it whole must be an inner loop its face can lose and goes into out.inner_loops; for each other
+// one, partly(loop, its fins in order, its fins along the opening, its face) says whether it may stay.
+// False when a loop does not fit.
+template <class Partly>
+bool ReadRimLoops(const store::Session& s, const std::map<store::Tag, std::set<store::Tag>>& rims, std::size_t limit,
+                  Opening& out, Partly&& partly) {
+  std::unordered_map<store::Tag, std::size_t> dropped;  // face -> loops dropped
+  for (const auto& [loop, fins] : rims) {
+    const store::TagList ring = store::LoopFins(s, loop, limit);
+    const store::Loop* l = s.Get<store::Loop>(loop);
+    const store::Face* face = l ? s.Get<store::Face>(l->face) : nullptr;
+    if (!face || ring.empty()) return false;
+    if (fins.size() == ring.size()) {
+      if (!InnerLoopGoes(loop, *face, l->face, dropped)) return false;
+      out.inner_loops.push_back(loop);
+      continue;
+    }
+    if (!partly(loop, ring, fins, l->face)) return false;
+  }
+  return true;
+}
+// Marks the opening as going: its faces, edges (their curves and vertices into `geometry` and
+// `vertices`) and rim fins; drops its whole inner loops from their faces.
+void OpeningGoes(store::Session& s, const Opening& site, std::set<store::Tag>& gone, std::set<store::Tag>& geometry,
+                 std::set<store::Tag>& vertices);
+// Takes `gone` and `geometry` out of the body, with the `vertices` no edge that stays ends at, and
+// their points.
+void TakeOutWithVertices(store::Session& s, store::Tag body, std::set<store::Tag>& gone,
+                         std::set<store::Tag>& geometry, const std::set<store::Tag>& vertices);
 
 }  // namespace cut
 

@@ -392,6 +392,18 @@ Tag FaceOfLoopFin(Tag fin) {
   return l ? l->face : 0;
 }
 
+void FacesGo(const store::Session& s, const TagList& faces, std::set<Tag>& gone, std::set<Tag>& geometry) {
+  for (Tag f : faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    geometry.insert(face->surface);
+    gone.insert(f);
+    for (Tag loop : face->loops) {
+      gone.insert(loop);
+      for (Tag fin : store::LoopFins(s, loop)) gone.insert(fin);
+    }
+  }
+}
+
 void NewEdgesAndFaces(Tag body, const TagList& edges_before, const TagList& faces_before, TagList& new_edges,
                       TagList& touched_faces) {
   const store::Session& s = store::TheSession();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <vector>
 
 // Around OCCT includes: OCCT's headers use deprecated library features that -Wall -Wextra reports.
@@ -183,6 +184,24 @@ TagList BodyEdges(Tag body);
 TagList BodyFaces(Tag body);
 // The face whose loop holds the fin; 0 for a fin without a loop.
 Tag FaceOfLoopFin(Tag fin);
+
+// Calls fn(fin) for every fin of the edges of the face's loops (the face's own fins included); a face
+// that is not there has none.
+template <class Fn>
+void ForFinsAcross(const store::Session& s, Tag f, std::size_t limit, Fn&& fn) {
+  const store::Face* face = s.Get<store::Face>(f);
+  if (!face) return;
+  for (Tag l : face->loops)
+    for (Tag fin : store::LoopFins(s, l, limit)) {
+      const store::Fin* rec = s.Get<store::Fin>(fin);
+      if (!rec || !rec->edge) continue;
+      for (Tag g : store::EdgeFins(s, rec->edge, limit)) fn(g);
+    }
+}
+
+// Marks the faces as going, with their loops and fins (into `gone`) and their surfaces (into
+// `geometry`).
+void FacesGo(const store::Session& s, const TagList& faces, std::set<Tag>& gone, std::set<Tag>& geometry);
 
 // Compares a body with what it was: edges not there before, then faces with a new tag or a loop on one
 // of those new edges (each once, in the body's order).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "pk/ops/DeleteSupport.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/TagCaches.h"
 
@@ -37,18 +38,11 @@ store::Record AroundFace(const store::Record& r) {
 // The faces across the edges of `faces` (the faces themselves included).
 std::set<Tag> AndNeighbours(const store::Session& s, const std::set<Tag>& faces, std::size_t limit) {
   std::set<Tag> out = faces;
-  for (Tag f : faces) {
-    const store::Face* face = s.Get<store::Face>(f);
-    if (!face) continue;
-    for (Tag l : face->loops)
-      for (Tag fin : store::LoopFins(s, l, limit)) {
-        const store::Fin* rec = s.Get<store::Fin>(fin);
-        if (!rec || !rec->edge) continue;
-        for (Tag other : store::EdgeFins(s, rec->edge, limit))
-          if (const store::Fin* o = s.Get<store::Fin>(other))
-            if (const store::Loop* loop = s.Get<store::Loop>(o->loop)) out.insert(loop->face);
-      }
-  }
+  for (Tag f : faces)
+    ForFinsAcross(s, f, limit, [&](Tag other) {
+      if (const store::Fin* o = s.Get<store::Fin>(other))
+        if (const store::Loop* loop = s.Get<store::Loop>(o->loop)) out.insert(loop->face);
+    });
   return out;
 }
 

@@ -30,10 +30,13 @@ namespace {
 using store::Tag;
 using store::TagList;
 
-TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-  BRepAlgoAPI_Cut cut(a, b);
-  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+// The faces about the bore: those of the body within `reach` of its axis, but for walls square to x
+// or y (a groove's end).
+TagList FacesAbout(Tag body, double x, double y, double reach) {
+  return deletetest::FacesAbout(body, x, y, reach, false);
 }
+
+using occttest::CutAway;
 
 // The plate [0, 40] x [0, 30] x [0, 10] with a groove along y, of width `width` from x = 15 and depth
 // `depth` from the top, running from y = `from` out through the side y = 30 (through the plate when
@@ -63,22 +66,6 @@ TopoDS_Shape Drilled(TopoDS_Shape s, const Bore& b) {
   if (b.counter > 0)
     s = CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(b.x, b.y, -1), gp::DZ()), b.counter, 3).Shape());
   return s;
-}
-
-// The faces of the body whose boxes lie within `reach` of the vertical through (x, y), but for walls
-// square to x or y (a groove's end).
-TagList FacesAbout(Tag body, double x, double y, double reach) {
-  TagList out;
-  const store::Body* b = store::TheSession().Get<store::Body>(body);
-  for (Tag f : b ? b->faces : TagList{}) {
-    PK_BOX_t box{};
-    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
-    if (box.coord[3] - box.coord[0] < 1e-9 || box.coord[4] - box.coord[1] < 1e-9) continue;
-    if (box.coord[0] >= x - reach - 1e-6 && box.coord[3] <= x + reach + 1e-6 && box.coord[1] >= y - reach - 1e-6 &&
-        box.coord[4] <= y + reach + 1e-6)
-      out.push_back(f);
-  }
-  return out;
 }
 
 struct Outcome {

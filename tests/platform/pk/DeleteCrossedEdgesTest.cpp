@@ -37,11 +37,9 @@ namespace {
 
 using store::Tag;
 using store::TagList;
+using deletetest::FacesAbout;
 
-TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-  BRepAlgoAPI_Cut cut(a, b);
-  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
-}
+using occttest::CutAway;
 
 // The edge of the shape whose middle lies nearest the point.
 TopoDS_Edge EdgeNear(const TopoDS_Shape& shape, const gp_Pnt& p) {
@@ -98,21 +96,6 @@ TopoDS_Shape ChamferedDisc(const std::vector<double>& angles) {
     s = CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17.5 * std::cos(a), 17.5 * std::sin(a), -1), gp::DZ()),
                                             1.5, 12).Shape());
   return s;
-}
-
-// The faces of the body whose boxes lie within `reach` of the axis of z through (x, y) (within the
-// hole's radius).
-TagList FacesAbout(Tag body, double x, double y, double reach) {
-  TagList out;
-  const store::Body* b = store::TheSession().Get<store::Body>(body);
-  for (Tag f : b ? b->faces : TagList{}) {
-    PK_BOX_t box{};
-    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
-    if (box.coord[0] >= x - reach - 1e-6 && box.coord[3] <= x + reach + 1e-6 && box.coord[1] >= y - reach - 1e-6 &&
-        box.coord[4] <= y + reach + 1e-6)
-      out.push_back(f);
-  }
-  return out;
 }
 
 struct Deleted {

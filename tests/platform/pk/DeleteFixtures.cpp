@@ -193,4 +193,18 @@ std::vector<store::Record> Snapshot(Tag body) {
   return out;
 }
 
+TagList FacesAbout(Tag body, double x, double y, double reach, bool walls) {
+  TagList out;
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  for (Tag f : b ? b->faces : TagList{}) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    if (!walls && (box.coord[3] - box.coord[0] < 1e-9 || box.coord[4] - box.coord[1] < 1e-9)) continue;
+    if (box.coord[0] >= x - reach - 1e-6 && box.coord[3] <= x + reach + 1e-6 && box.coord[1] >= y - reach - 1e-6 &&
+        box.coord[4] <= y + reach + 1e-6)
+      out.push_back(f);
+  }
+  return out;
+}
+
 }  // namespace kivu::pk::deletetest

@@ -50,6 +50,9 @@ struct PocketBlock {
 };
 PocketBlock MakePocketBlock(double h, double height, double R, double d, double f);
 
+// The faces of the body whose boxes lie within `reach` of the axis of z through (x, y); without
+// `walls`, leaving out the faces whose box is flat across x or y (walls square to x or y).
+TagList FacesAbout(Tag body, double x, double y, double reach, bool walls = true);
 // Volume of a solid body measured by the kernel layer.
 double Volume(PK_BODY_t body);
 // A name attribute on an entity, and its text ("" when none, "<gone>" when the entity is gone).

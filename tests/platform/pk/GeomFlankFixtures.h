@@ -1,8 +1,14 @@
-// A thread's flank as a B-surface, for the geometry tests: a strip ruled across the thread (u, degree
+// Thread flanks for the tests. HelicalFlank: a thread's flank as a B-surface, a strip ruled across the thread (u, degree
 // 1) from the root helix at radius `root` to the crest helix at radius root + depth, `rise` further
 // along the axis, swept along the helix of `pitch` about z over `turns` turns (v, rational quadratic
 // arcs of an eighth of a turn each).
 #pragma once
+
+#include <GeomAPI_Interpolate.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <gp_Pnt.hxx>
 
 #include <cmath>
 #include <memory>
@@ -11,6 +17,29 @@
 #include "pk/geometry/Surface.h"
 
 namespace kivu::pk::geom::flanktest {
+
+// A thread's flank about z: from the root helix at radius `root` (z = pitch * angle / 2 pi) to the
+// crest helix at radius root + depth, a third of the pitch further along the axis.
+struct Flank {
+  double root, depth, pitch;
+  double Rise() const { return pitch / 3.0; }
+};
+
+// A helix as OCCT interpolates it through 16 points a turn, at the parameters of its angle.
+inline Handle(Geom_BSplineCurve) InterpolatedHelix(double radius, double pitch, double rise, int turns) {
+  constexpr double kPi = std::numbers::pi;
+  const int n = 16 * turns + 1;
+  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
+  Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, n);
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * kPi * k / 16;
+    pts->SetValue(k + 1, gp_Pnt(radius * std::cos(a), radius * std::sin(a), pitch * a / (2 * kPi) + rise));
+    ts->SetValue(k + 1, a);
+  }
+  GeomAPI_Interpolate interpolate(pts, ts, Standard_False, 1e-9);
+  interpolate.Perform();
+  return interpolate.IsDone() ? interpolate.Curve() : Handle(Geom_BSplineCurve)();
+}
 
 inline std::shared_ptr<BSurface> HelicalFlank(double root, double depth, double pitch, double rise, int turns) {
   const int spans = 8 * turns;

@@ -40,30 +40,12 @@ using Handle = opencascade::handle<T>;
 
 constexpr double kPi = std::numbers::pi;
 
-// A thread's flank: the strip from the root helix at radius `root` to the crest helix at radius
-// root + depth, a third of the pitch further along the axis, over `turns` turns about z.
-struct Flank {
-  double root, depth, pitch;
-};
+using flanktest::Flank;
+using flanktest::InterpolatedHelix;
 
 // The exact flank: the strip ruled across the thread swept along the helix.
 SurfacePtr SweptFlank(const Flank& f, int turns) {
   return flanktest::HelicalFlank(f.root, f.depth, f.pitch, f.pitch / 3.0, turns);
-}
-
-// A helix as OCCT interpolates it through 16 points a turn, at the parameters of its angle.
-Handle(Geom_BSplineCurve) InterpolatedHelix(double radius, double pitch, double rise, int turns) {
-  const int n = 16 * turns + 1;
-  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
-  Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, n);
-  for (int k = 0; k < n; ++k) {
-    const double a = 2 * kPi * k / 16;
-    pts->SetValue(k + 1, gp_Pnt(radius * std::cos(a), radius * std::sin(a), pitch * a / (2 * kPi) + rise));
-    ts->SetValue(k + 1, a);
-  }
-  GeomAPI_Interpolate interpolate(pts, ts, Standard_False, 1e-9);
-  interpolate.Perform();
-  return interpolate.IsDone() ? interpolate.Curve() : Handle(Geom_BSplineCurve)();
 }
 
 // The record of an OCCT surface, null when it cannot be had.

@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "GeomFlankFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/BudgetSetting.h"
@@ -52,12 +53,8 @@ using Handle = opencascade::handle<T>;
 
 constexpr double kPi = std::numbers::pi;
 
-// A thread's flank about z: from the root helix at radius `root` (z = pitch * angle / 2 pi) to the
-// crest helix at radius root + depth, a third of the pitch further along the axis.
-struct Flank {
-  double root, depth, pitch;
-  double Rise() const { return pitch / 3.0; }
-};
+using geom::flanktest::Flank;
+using geom::flanktest::InterpolatedHelix;
 
 // The exact flank: the segment from root to crest swept along the helix, rational quadratic arcs of
 // an eighth of a turn along v.
@@ -85,21 +82,6 @@ TopoDS_Shape ExactFlank(const Flank& f, int turns) {
   }
   const Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, 1, 2);
   return BRepBuilderAPI_MakeFace(s, 1e-7).Face();
-}
-
-// A helix as OCCT interpolates it through 16 points a turn, at the parameters of its angle.
-Handle(Geom_BSplineCurve) InterpolatedHelix(double radius, double pitch, double rise, int turns) {
-  const int n = 16 * turns + 1;
-  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n);
-  Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, n);
-  for (int k = 0; k < n; ++k) {
-    const double a = 2 * kPi * k / 16;
-    pts->SetValue(k + 1, gp_Pnt(radius * std::cos(a), radius * std::sin(a), pitch * a / (2 * kPi) + rise));
-    ts->SetValue(k + 1, a);
-  }
-  GeomAPI_Interpolate interpolate(pts, ts, Standard_False, 1e-9);
-  interpolate.Perform();
-  return interpolate.IsDone() ? interpolate.Curve() : Handle(Geom_BSplineCurve)();
 }
 
 // The flank OCCT rules between the root and crest helices it interpolates.

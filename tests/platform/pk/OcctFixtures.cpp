@@ -36,6 +36,11 @@
 
 namespace kivu::pk::occttest {
 
+TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  BRepAlgoAPI_Cut cut(a, b);
+  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
 PK_BODY_t ShapeIntoStore(const TopoDS_Shape& given, bool nurbs) {
   TopoDS_Shape shape = given;
   if (shape.IsNull()) return 0;

@@ -14,6 +14,8 @@ namespace kivu::pk::occttest {
 // The shape in the store as a modelling result comes in (as OCCT's NURBS conversion of it when
 // `nurbs`); 0 when it cannot be converted.
 PK_BODY_t ShapeIntoStore(const TopoDS_Shape& shape, bool nurbs);
+// What is left of `a` once `b` is cut from it; a null shape when the cut fails.
+TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b);
 
 // The square [0, side]^2 on the plane z = 0 as a sheet of one face (normal +z).
 PK_BODY_t SquareSheet(double side, bool nurbs);
