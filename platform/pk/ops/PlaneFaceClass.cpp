@@ -37,6 +37,13 @@ double AngleRound(const gp_Pnt2d& c, const gp_Pnt2d& q) {
 
 double Cross(const gp_XY& a, const gp_XY& b) { return a.X() * b.Y() - a.Y() * b.X(); }
 
+// Whether the angle round the centre lies within an arc from `start` over the signed `sweep`.
+bool WithinSweep(double start, double sweep, double angle) {
+  double rel = std::fmod(sweep > 0.0 ? angle - start : start - angle, kTwoPi);
+  if (rel < 0.0) rel += kTwoPi;
+  return rel <= std::fabs(sweep);
+}
+
 }  // namespace plane_class
 
 PlaneFaceClassifier::PlaneFaceClassifier(const TopoDS_Face& face, const gp_Pln& plane) {
@@ -84,10 +91,7 @@ PlaneFaceClassifier::PlaneFaceClassifier(const TopoDS_Face& face, const gp_Pln& 
       piece.ymax = std::max(piece.a.Y(), piece.b.Y());
       for (int k = 0; k < 4; ++k) {
         const double angle = k * 0.5 * M_PI;
-        double rel = piece.sweep > 0.0 ? angle - piece.start : piece.start - angle;
-        rel = std::fmod(rel, plane_class::kTwoPi);
-        if (rel < 0.0) rel += plane_class::kTwoPi;
-        if (rel > std::fabs(piece.sweep)) continue;
+        if (!plane_class::WithinSweep(piece.start, piece.sweep, angle)) continue;
         const double x = piece.centre.X() + piece.radius * std::cos(angle);
         const double y = piece.centre.Y() + piece.radius * std::sin(angle);
         piece.xmin = std::min(piece.xmin, x);
@@ -125,10 +129,7 @@ double PlaneFaceClassifier::DistanceTo(const Piece& piece, const gp_Pnt2d& p) co
     const double t = len2 > 0.0 ? std::clamp(ap.Dot(ab) / len2, 0.0, 1.0) : 0.0;
     return (piece.a.XY() + ab * t - p.XY()).Modulus();
   }
-  double rel = piece.sweep > 0.0 ? plane_class::AngleRound(piece.centre, p) - piece.start : piece.start - plane_class::AngleRound(piece.centre, p);
-  rel = std::fmod(rel, plane_class::kTwoPi);
-  if (rel < 0.0) rel += plane_class::kTwoPi;
-  if (rel <= std::fabs(piece.sweep)) return std::fabs(piece.centre.Distance(p) - piece.radius);
+  if (plane_class::WithinSweep(piece.start, piece.sweep, plane_class::AngleRound(piece.centre, p))) return std::fabs(piece.centre.Distance(p) - piece.radius);
   return std::min(piece.a.Distance(p), piece.b.Distance(p));
 }
 
@@ -165,10 +166,7 @@ int PlaneFaceClassifier::Crossings(const Piece& piece, const gp_Pnt2d& p, const 
     if (t <= 0.0) continue;
     const gp_Pnt2d q(p.XY() + d * t);
     if (q.Distance(piece.a) <= near || q.Distance(piece.b) <= near) return -1;
-    double rel = piece.sweep > 0.0 ? plane_class::AngleRound(piece.centre, q) - piece.start : piece.start - plane_class::AngleRound(piece.centre, q);
-    rel = std::fmod(rel, plane_class::kTwoPi);
-    if (rel < 0.0) rel += plane_class::kTwoPi;
-    if (rel <= std::fabs(piece.sweep)) ++count;
+    if (plane_class::WithinSweep(piece.start, piece.sweep, plane_class::AngleRound(piece.centre, q))) ++count;
   }
   return count;
 }
