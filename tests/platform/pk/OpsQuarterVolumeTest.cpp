@@ -2,11 +2,13 @@
 // fixed-order integration of the same faces.
 #include <gtest/gtest.h>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
@@ -108,6 +110,25 @@ std::vector<QuarterTurnedCase> QuarterTurnedCases() {
         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-5, 0.4, 2.5), gp_Dir(1, 0, 0)), 0.6, 10).Shape();
     out.push_back({"shaft with a cross hole",
                    BRepAlgoAPI_Cut(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 1.0), hole).Shape(), false});
+    // A hundred grooves of 1 mm on a shaft 300 mm across, whole and as a quarter.
+    std::vector<std::pair<double, double>> grooved = {{0, 0}, {150, 0}};
+    for (int g = 0; g < 100; ++g) {
+        const double z = 3.0 * g + 1.0;
+        grooved.insert(grooved.end(), {{150, z}, {149, z}, {149, z + 1.0}, {150, z + 1.0}});
+    }
+    grooved.insert(grooved.end(), {{150, 301}, {0, 301}});
+    out.push_back({"shaft of a hundred grooves", QuarterTurned(grooved, 2 * kQuarterPi, 1.0), true});
+    out.push_back(
+        {"quarter of a shaft of a hundred grooves", QuarterTurned(grooved, 0.5 * kQuarterPi, 1.0), true});
+    // A fillet (a torus) is left to the integration.
+    const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape();
+    BRepFilletAPI_MakeFillet fillet(rod);
+    for (TopExp_Explorer ex(rod, TopAbs_EDGE); ex.More(); ex.Next())
+        if (BRepAdaptor_Curve(TopoDS::Edge(ex.Current())).GetType() == GeomAbs_Circle) {
+            fillet.Add(0.5, TopoDS::Edge(ex.Current()));
+            break;
+        }
+    out.push_back({"filleted rod", fillet.Shape(), false});
     out.push_back({"B-surface shaft",
                    BRepBuilderAPI_NurbsConvert(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 1.0)).Shape(),
                    false});
