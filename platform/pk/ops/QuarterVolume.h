@@ -34,4 +34,4 @@ constexpr double kClosedShareAgreement = 1e-10;
 // the fixed-order integration's. False for a shape without vertices or with a face without a surface.
 bool TurnedVolumeFromShares(const TopoDS_Shape& shape, VolumeShares& out);
 
-} // namespace kivu::pk::ops
+}  // namespace kivu::pk::ops
