@@ -5,8 +5,10 @@
 // once to the piece behind both, where that one cut answers what cutting by one plane and then the
 // other would (SectionBehindTwoPlanes): one splitter run, conversion, check and write instead of two.
 // There the second plane cuts only the half behind the first, where the pieces that answer lie; the
-// half in front stays whole, which spares the splitter a quarter of its pieces.
+// half in front stays whole, which spares the splitter a quarter of its pieces. Its check of the
+// volume is summed in closed form over the faces of a turned body where that decides it.
 #include <algorithm>
+#include <functional>
 #include <vector>
 #include <cmath>
 
@@ -44,6 +46,7 @@
 #include "pk/ops/Budget.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/QuarterVolume.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
 
@@ -75,15 +78,22 @@ TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
   return mk.IsDone() ? mk.Face() : TopoDS_Face();
 }
 
-// +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
-// 0 when that cannot be told.
-int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
+// How far the point lies in front of the surface (along its normal at the nearest point); false when
+// that cannot be told.
+bool HeightOver(const geom::Surface& surf, const gp_Pnt& p, double& d) {
   const geom::Vec3 q{p.X(), p.Y(), p.Z()};
   geom::Vec2 uv{};
-  if (!surf.Parameterise(q, uv)) return 0;
+  if (!surf.Parameterise(q, uv)) return false;
   geom::Vec3 at[1], n;
-  if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return 0;
-  const double d = geom::Dot(q - at[0], n);
+  if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return false;
+  d = geom::Dot(q - at[0], n);
+  return true;
+}
+
+// +1 when the point lies in front of the surface, -1 behind, 0 when that cannot be told.
+int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
+  double d = 0.0;
+  if (!HeightOver(surf, p, d)) return 0;
   return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
@@ -299,6 +309,62 @@ std::vector<TopoDS_Shape> SheetPieces(const TopoDS_Shape& result, const geom::Su
   return joined;
 }
 
+// The check of a cut by two planes and the points that place its pieces, without integrating where
+// that answers for certain. On a body of low order (as LowOrderShape), before the cut and after it,
+// OCCT's fixed-order rule gives the volume, and TurnedVolumeFromShares gives it again within a bound it
+// states, with the faces of a turned body (planes bounded by lines and circles, the cut's own faces
+// among them, cylinders and cones bounded by their circles and rulings) in closed form. The cut keeps
+// the body where the amounts lie within the comparison's 1e-6 by more than that bound, and loses part
+// of it where they lie beyond it by more; otherwise the integrations decide. Each piece lies on one side
+// of each plane it was cut by, so that the centre of its box lies on the side its volume's centre lies
+// on; a centre nearer a plane than a thousandth of the piece's size leaves the pieces to the
+// integrations too.
+enum class QuickCut { Kept, Lost, Open };
+
+double SharesBound(const VolumeShares& v) {
+  return kClosedShareAgreement * v.closed + kVolumeShareAgreement * v.spread;
+}
+
+QuickCut QuickCutCheck(const TopoDS_Shape& whole, const TopoDS_Shape& result, const std::vector<TopoDS_Shape>& pieces,
+                       std::vector<gp_Pnt>& points, std::vector<double>& sizes) {
+  if (pieces.empty() || !LowOrderShape(whole) || !LowOrderShape(result)) return QuickCut::Open;
+  int uses = 0;
+  for (const TopoDS_Shape& piece : pieces) uses += FaceUses(piece);
+  if (uses != FaceUses(result)) return QuickCut::Open;
+  VolumeShares before;
+  if (!TurnedVolumeFromShares(whole, before)) return QuickCut::Open;
+  double after = 0.0, bound = SharesBound(before);
+  for (const TopoDS_Shape& piece : pieces) {
+    VolumeShares v;
+    if (!TurnedVolumeFromShares(piece, v)) return QuickCut::Open;
+    after += v.volume;
+    bound += SharesBound(v);
+  }
+  const double limit = 1e-6 * std::max(before.volume, 1e-300), diff = std::abs(before.volume - after);
+  if (diff - bound > limit) return QuickCut::Lost;
+  if (!(diff + bound < limit)) return QuickCut::Open;
+  points.clear();
+  sizes.clear();
+  for (const TopoDS_Shape& piece : pieces) {
+    Bnd_Box box;
+    BRepBndLib::Add(piece, box);
+    if (box.IsVoid()) return QuickCut::Open;
+    double xmin, ymin, zmin, xmax, ymax, zmax;
+    box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+    points.emplace_back(0.5 * (xmin + xmax), 0.5 * (ymin + ymax), 0.5 * (zmin + zmax));
+    sizes.push_back(std::max({xmax - xmin, ymax - ymin, zmax - zmin}));
+  }
+  return QuickCut::Kept;
+}
+
+// SideOf for the box centre of a piece of the given size: 0 also when the point lies nearer the
+// surface than a thousandth of that size.
+int ClearSideOf(const geom::Surface& surf, const gp_Pnt& p, double size) {
+  double d = 0.0;
+  if (!HeightOver(surf, p, d) || !(std::abs(d) > 1e-3 * size)) return 0;
+  return d > 0 ? 1 : -1;
+}
+
 }  // namespace
 
 }  // namespace kivu::pk::ops
@@ -473,24 +539,44 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       if (budget.Fired() || !split.IsDone() || split.HasErrors()) return undecided();
       Handle(BRepTools_History) history = split.History();
       const std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), true);
-      const CutPieces measured = MeasurePieces(split.Shape(), pieces, true);
-      const double before = CutAmount(map.shape, true);
       if (pieces.empty()) return undecided();
-      if (std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300)) {
-        if (lost) *lost = true;
-        return undecided();
-      }
       // Behind both planes, and behind the first alone: one of each, joined through a face on the second
       // plane, is the half behind the first plane in one piece and its part behind the second.
       // A piece in front of the first plane is whole across the second (its centre may lie on it).
       std::vector<size_t> both, firstOnly;
-      for (size_t i = 0; i < pieces.size(); ++i) {
-        const int side1 = SideOf(*rec1, measured.centres[i]);
-        if (side1 == 0) return undecided();
-        if (side1 > 0) continue;
-        const int side2 = SideOf(*rec2, measured.centres[i]);
-        if (side2 == 0) return undecided();
-        (side2 < 0 ? both : firstOnly).push_back(i);
+      using Side = std::function<int(const geom::Surface&, size_t)>;
+      const auto place = [&](const std::vector<gp_Pnt>& points, const Side& side) {
+        both.clear();
+        firstOnly.clear();
+        for (size_t i = 0; i < points.size(); ++i) {
+          const int side1 = side(*rec1, i);
+          if (side1 == 0) return false;
+          if (side1 > 0) continue;
+          const int side2 = side(*rec2, i);
+          if (side2 == 0) return false;
+          (side2 < 0 ? both : firstOnly).push_back(i);
+        }
+        return true;
+      };
+      std::vector<gp_Pnt> points;
+      std::vector<double> sizes;
+      const QuickCut quick = QuickCutCheck(map.shape, split.Shape(), pieces, points, sizes);
+      if (quick == QuickCut::Lost) {
+        if (lost) *lost = true;
+        return undecided();
+      }
+      const bool placed = quick == QuickCut::Kept && place(points, [&](const geom::Surface& rec, size_t i) {
+                            return ClearSideOf(rec, points[i], sizes[i]);
+                          });
+      if (!placed) {
+        const CutPieces measured = MeasurePieces(split.Shape(), pieces, true);
+        const double before = CutAmount(map.shape, true);
+        if (std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300)) {
+          if (lost) *lost = true;
+          return undecided();
+        }
+        const Side at_centre = [&](const geom::Surface& rec, size_t i) { return SideOf(rec, measured.centres[i]); };
+        if (!place(measured.centres, at_centre)) return undecided();
       }
       if (both.size() != 1 || firstOnly.size() != 1) return undecided();
       TopTools_IndexedMapOfShape faces;
