@@ -161,6 +161,8 @@ bool Split::Meet(int i, int j) {
             }
             return true;
         }
+        if (std::abs(Cross(e.b - e.a, g.b - g.a)) < kClearSine * e.length * g.length && !CrossingAsTheSplitter(i, j, x))
+            return false;
         return Contact(i, j, x);
     }
     if (!e.arc)
@@ -513,6 +515,36 @@ bool Split::MeetAsTheSplitter(int i, int j) {
         AddCut(i, si, x);
         AddCut(j, sj, x);
     }
+    return true;
+}
+
+bool Split::CrossingAsTheSplitter(int i, int j, P2& x) const {
+    const Curve &ci = curves_[i], &cj = curves_[j];
+    double si = 0.0, di = 0.0, sj = 0.0, dj = 0.0;
+    Nearest(ci.g, x, si, di);
+    Nearest(cj.g, x, sj, dj);
+    // Off either line, or within the doubtful band of an end of either (where the ends' meetings
+    // decide) or beyond it: the meeting is judged as any other.
+    if (di > near_ || dj > near_ || !(si > near_ && si < ci.g.length - near_ && sj > near_ && sj < cj.g.length - near_))
+        return true;
+    // In the order the splitter meets them: the face's edges first, then the imprinted ones as given.
+    const Curve &c1 = i < j ? ci : cj, &c2 = i < j ? cj : ci;
+    IntTools_EdgeEdge ee(c1.edge, c2.edge);
+    ee.Perform();
+    if (!ee.IsDone())
+        return false;
+    const IntTools_SequenceOfCommonPrts& parts = ee.CommonParts();
+    if (parts.Length() != 1 || parts(1).Type() != TopAbs_VERTEX)
+        return false;
+    double off = 0.0;
+    const P2 y = (plane_->Of(c1.curve->Value(parts(1).VertexParameter1()), off) +
+                  plane_->Of(c2.curve->Value(parts(1).VertexParameter2()), off)) *
+                 0.5;
+    Nearest(ci.g, y, si, di);
+    Nearest(cj.g, y, sj, dj);
+    if (di > tol_ || dj > tol_ || off > tol_)
+        return false;
+    x = y;
     return true;
 }
 
@@ -930,6 +962,29 @@ bool Split::LeaveAnEndTogether(const Piece& p, const Piece& q) const {
     return false;
 }
 
+bool Split::PartFromSharedEnd(const Piece& p, const Piece& q) const {
+    const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
+    if (cp.g.arc || cp.g.free || cq.g.arc || cq.g.free)
+        return false;
+    const bool v0 = p.v0 == q.v0 || p.v0 == q.v1, v1 = p.v1 == q.v0 || p.v1 == q.v1;
+    if (v0 == v1)
+        return false;
+    const P2 far_p = vertices_[v0 ? p.v1 : p.v0].p;
+    const P2 far_q = vertices_[(q.v0 == p.v0 || q.v0 == p.v1) ? q.v1 : q.v0].p;
+    if (!(PieceDistance(q, far_p) > near_ && PieceDistance(p, far_q) > near_))
+        return false;
+    // The shared end a crossing inside both curves, every end of each beyond the band of the other.
+    const P2 shared = vertices_[v0 ? p.v0 : p.v1].p;
+    for (const auto& [c, o] : {std::pair{&cp, &cq}, std::pair{&cq, &cp}})
+        for (const P2 end : {c->g.a, c->g.b}) {
+            double s = 0.0, d = 0.0;
+            Nearest(o->g, end, s, d);
+            if (!(d > near_) || !(Norm(end - shared) > near_))
+                return false;
+        }
+    return true;
+}
+
 // Whether another piece near the middle of piece k overlaps it with other ends, or comes too near
 // (but surely beyond the splitter's reach): looked for among the pieces of the curves whose boxes
 // hold the middle.
@@ -945,7 +1000,8 @@ bool Split::OverlapWithEndsApart(int k) const {
             const Piece& q = pieces_[m];
             if (q.same == p.same || m == k)
                 continue;
-            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q) && !BeyondReach(p, q) && !LeaveAnEndTogether(p, q))
+            if (PieceDistance(q, p.mid) <= near_ && RunsAlong(p, q) && !BeyondReach(p, q) && !LeaveAnEndTogether(p, q) &&
+                !PartFromSharedEnd(p, q))
                 return true;
         }
     }

@@ -53,13 +53,18 @@ bool Split::PartSoon(int a, int b, double apart) const {
     return PieceDistance(a_shorter ? pb : pa, far_end) > kPartedEndBand * reach;
 }
 
+bool Split::LineTouchingArc(int a, int b, size_t run) const {
+    const Curve &ca = curves_[kept_[halves_[a].piece].curve], &cb = curves_[kept_[halves_[b].piece].curve];
+    return run == 2 && !ca.target && !cb.target && !ca.g.free && !cb.g.free && ca.g.arc != cb.g.arc;
+}
+
 // The half-edges round each vertex, anticlockwise by the direction they leave it in; arriving along
 // h, the face on the left goes on along the half-edge leaving next clockwise from h's partner. Curves
 // leaving a vertex in one direction (an arc touching a line or another arc where the arc ends) are put
 // in the order they part in: the one turning farther left comes later. Curves that do not surely part
 // there (a B-curve among them, turnings too near for them to part soon, or two passing through the
 // vertex, where they touch within the tolerances over a stretch the splitter may judge otherwise)
-// are refused.
+// are refused, but for an imprinted line touching an imprinted arc (LineTouchingArc).
 bool Split::LinkHalves() {
     const int n_kept = static_cast<int>(kept_.size());
     halves_.assign(2 * n_kept, {});
@@ -106,7 +111,7 @@ bool Split::LinkHalves() {
                 for (size_t i = k; i < end; ++i) {
                     const int h = v.out[i];
                     through += at_end[h] ? 0 : 1;
-                    if (free[h] || through > 1)
+                    if (free[h] || (through > 1 && !LineTouchingArc(v.out[k], v.out[k + 1], end - k)))
                         return Refuse("curves leave a vertex in one direction");
                     if (i > k && !PartSoon(v.out[i - 1], h, turning[h] - turning[v.out[i - 1]]))
                         return Refuse("curves leave a vertex in one direction");
@@ -157,10 +162,15 @@ bool Split::TraceCycles() {
             Cycle c;
             c.origin = static_cast<int>(w);
             c.halves = std::move(loop);
+            // The area about a point of the cycle: the pieces' ends at a vertex lie on their own
+            // curves, up to twice the tolerance apart, and about a far origin those gaps would weigh
+            // more than a sliver's area.
+            const P2 about = vertices_[halves_[c.halves.front()].from].p;
             for (const int h : c.halves) {
                 halves_[h].cycle = static_cast<int>(cycles_.size());
                 c.loop.edges.push_back(Directed(halves_[h]));
-                c.area += TwiceArea(c.loop.edges.back());
+                const Edge2& e = c.loop.edges.back();
+                c.area += TwiceArea(e) - Cross(about, e.b - e.a);
                 const Piece& p = kept_[halves_[h].piece];
                 const Curve& cu = curves_[p.curve];
                 if (cu.target) {

@@ -198,7 +198,7 @@ struct Half {
 // clockwise.
 struct Cycle {
     std::vector<int> halves;
-    double area = 0.0; // twice the signed area
+    double area = 0.0; // twice the signed area, about the cycle's first vertex
     int component = -1;
     int inside = 0; // +1 inside the target face, -1 outside it, 0 no target edge
     Face2 loop; // its edges only
@@ -377,6 +377,13 @@ private:
     bool MeetAsTheSplitter(int i, int j);
     bool LineCircle(int l, int k);
     bool CircleCircle(int i, int j);
+    // Lines i and j crossing at x at a shallow angle: the splitter's intersection of the two edges
+    // places the crossing anywhere the lines run within a sliver of the tolerance of one another,
+    // far along them from x at the shallowest angles. x becomes the point it finds (the middle of
+    // its points on the two), which lies within the tolerance of both; false where it finds other
+    // than that one point. Crossings off either line, or not inside both beyond the doubtful band of
+    // their ends, are left to Contact.
+    bool CrossingAsTheSplitter(int i, int j, P2& x) const;
     // Whether curves i and j, tangent or nearly so at `touch` along the unit direction `along`, meet
     // there only at an end they share, running on from one another: each has one end within `reach`
     // of the touching point, the two ends one vertex, and they leave it along `along` in opposite
@@ -410,6 +417,12 @@ private:
     bool NameHolesOfWalk(size_t first);
     // Whether two half-edges leaving a vertex in one direction part soon after it.
     bool PartSoon(int a, int b, double apart) const;
+    // Whether the run of `run` half-edges from a and b leaving a vertex in one direction, both of
+    // curves passing through it, is an imprinted line and an imprinted arc touching there and no
+    // more, met there as the splitter's intersection of the two meets them (TouchAsTheSplitter):
+    // beyond the vertex the arc parts from the line as the square of the distance along it, as
+    // PartSoon judges, and the splitter's faces round the vertex follow that order.
+    bool LineTouchingArc(int a, int b, size_t run) const;
     bool MakeVertexShapes();
     void MakeEdgeShapes(BRepTools_History& history);
     void MakeFaces(const TopoDS_Face& face_in, TopoDS_Shape& out, BRepTools_History& history);
@@ -443,6 +456,12 @@ private:
     bool MergeLyingTogether(std::vector<int>& list);
     bool OverlapWithEndsApart(int k) const;
     bool LeaveAnEndTogether(const Piece& p, const Piece& q) const;
+    // Whether line pieces p and q share one end, a crossing inside both their lines, and their other
+    // ends, and every end of either line, lie beyond the doubtful band of the other: from the
+    // crossing they part in proportion to the distance along them, so they come within the band only
+    // near it, where they meet. Lines ending near one another run within the splitter's reach over
+    // a stretch from there, which it may take as shared: not judged here.
+    bool PartFromSharedEnd(const Piece& p, const Piece& q) const;
     Edge2 Directed(const Half& h) const {
         const Piece& p = kept_[h.piece];
         return Part(curves_[p.curve].g, p.s0, p.s1, h.forwards);

@@ -3066,5 +3066,111 @@ TEST(ImprintPlanar, ALineAndAnArcLeavingAVertexAlongOneAnotherGiveTheSplittersFa
           }
 }
 
+// A line touching an arc where neither ends (the arc's top, the line across it): the two leave the
+// touching point in one direction on either side, the arc bending away from the line. Where the
+// splitter meets them at that one point the plane split puts the pieces round it in the order they
+// part in; where it finds them crossing twice (the line a little inside the circle) the crossings
+// are the vertices. The line runs across the sheet, or is the bottom of a notch from the top edge,
+// or runs a little way along the arc and bends back across it at both ends (slivers between the
+// two, whose areas are far below what the pieces' ends parting at the vertices by the tolerance
+// sweep about a far origin). The arc is the top of a half-disc on its chord, run either way. Sides 0.01 to 100, at the
+// origin and 30 sides from it, the line 0 to 3e-7 off the arc's top either way, on a B-surface sheet
+// too (all to the splitter): the faces are the splitter's.
+TEST(ImprintPlanar, ALineTouchingAnArcInsideBothGivesTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1, bool clockwise) {
+    return CurveCase{true, {x, y, 0}, {}, r, t0, t1, clockwise ? -gp::DZ() : gp::DZ(), false};
+  };
+  struct Off {
+    double off;   // of the line from the arc's top, outwards when positive
+    bool planar;  // split in the plane
+  };
+  const std::vector<Off> offs = {{0.0, true}, {5.8e-8, true}, {-5.8e-8, true}, {1.5e-7, true},
+                                 {-1.5e-7, true}, {3e-7, false}, {-3e-7, true}};
+  enum Layout { kAcross, kNotch, kBendingBack };
+  const char* names[] = {"a line across", "a notch", "a line bending back"};
+  for (const bool nurbs : {false, true})
+    for (const double side : {0.01, 1.0, 100.0})
+      for (const bool far : {false, true})
+        for (const bool clockwise : {false, true})
+          for (const Layout layout : {kAcross, kNotch, kBendingBack})
+            for (const Off& o : offs) {
+              if (nurbs && (far || clockwise))
+                continue;
+              const double at = far ? 30.0 * side : 0.0;
+              const double r = 0.3 * side, cx = at + 0.5 * side, cy = at + 0.2 * side, y = cy + r + o.off;
+              // The top half of the circle, anticlockwise from angle 0 or (about -z) clockwise.
+              std::vector<CurveCase> curves = {clockwise ? arc(cx, cy, r, M_PI, 2.0 * M_PI, true) : arc(cx, cy, r, 0, M_PI, false),
+                                               line(cx - r, cy, cx + r, cy)};
+              if (layout == kNotch) {
+                const double x0 = cx - 0.1 * side, x1 = cx + 0.1 * side;
+                curves.push_back(line(x0, y, x1, y));
+                curves.push_back(line(x0, y, x0, at + side));
+                curves.push_back(line(x1, y, x1, at + side));
+              } else if (layout == kBendingBack) {
+                const double x0 = cx - 0.05 * side, x1 = cx + 0.05 * side;
+                curves.push_back(line(x0, y, x1, y));
+                curves.push_back(line(x0, y, cx - 0.11 * side, cy));
+                curves.push_back(line(x1, y, cx + 0.11 * side, cy));
+              } else {
+                curves.push_back(line(at, y, at + side, y));
+              }
+              auto square = [nurbs, side, at] { return Sheet(Polygon(Rect(at, at, at + side, at + side)), {}, false, nurbs); };
+              char trace[200];
+              std::snprintf(trace, sizeof trace, "side %g at %g, off %g, %s, the arc %s%s", side, at, o.off, names[layout],
+                            clockwise ? "clockwise" : "anticlockwise", nurbs ? ", on a B-surface" : "");
+              SCOPED_TRACE(trace);
+              const SplitSheet planar = SplitInPlane(square, curves, true);
+              const SplitSheet splitter = SplitInPlane(square, curves, false);
+              EXPECT_EQ(planar.planar, o.planar && !nurbs);
+              EXPECT_EQ(planar.error, splitter.error);
+              EXPECT_EQ(planar.faces, splitter.faces);
+              // The splitter puts the touching vertex where its intersection finds it along the
+              // stretch the two run within the tolerance of one another, and the slivers beside it
+              // are bounded there: areas agree within that reach.
+              const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
+              ASSERT_EQ(planar_areas.size(), splitter_areas.size());
+              for (size_t k = 0; k < planar_areas.size(); ++k)
+                EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * side + 1e-6);
+              EXPECT_EQ(planar.edges, splitter.edges);
+              EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
+              EXPECT_EQ(planar.products, splitter.products);
+            }
+}
+
+// Two lines running nearly opposite one another and crossing at a shallow angle (outlines of two
+// neighbouring cells nearly on one another), each from one upright to another: the pieces from the
+// crossing lie within the doubtful band of one another near it, but the splitter meets the lines at
+// the crossing alone, and their far ends apart. Angles 1e-3 to 1e-6, the crossing in the middle or
+// near one end, sides 0.01 to 100, on a B-surface sheet too (all to the splitter); where the far ends
+// come within the band of the other line the split is the splitter's to judge.
+TEST(ImprintPlanar, LinesCrossingAtAShallowAngleGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  for (const bool nurbs : {false, true})
+    for (const double side : {0.01, 1.0, 100.0})
+      for (const double at : {0.5, 0.3})
+        for (const double angle : {1e-3, 1e-4, 1e-5, 1e-6}) {
+          // The lines from the upright at 0.22 side to the one at 0.76 side, crossing at x = at side.
+          const double x0 = 0.22 * side, x1 = 0.76 * side, xc = at * side, yc = 0.5 * side, t = std::tan(0.5 * angle);
+          const std::vector<CurveCase> curves = {
+              line(x0, yc - t * (xc - x0), x1, yc + t * (x1 - xc)), line(x1, yc - t * (x1 - xc), x0, yc + t * (xc - x0)),
+              line(x0, 0, x0, side), line(x1, 0, x1, side)};
+          // The ends' distances from the other line, at the nearer upright and at the farther.
+          const double apart = 2.0 * t * std::min(xc - x0, x1 - xc), far = 2.0 * t * std::max(xc - x0, x1 - xc);
+          auto square = [nurbs, side] { return Sheet(Polygon(Rect(0, 0, side, side)), {}, false, nurbs); };
+          char trace[200];
+          std::snprintf(trace, sizeof trace, "side %g, crossing at %g, angle %g, ends %g and %g apart%s", side, at, angle, apart, far,
+                        nurbs ? ", on a B-surface" : "");
+          SCOPED_TRACE(trace);
+          const SplitSheet planar = SplitInPlane(square, curves, true);
+          const SplitSheet splitter = SplitInPlane(square, curves, false);
+          // Ends within twice the tolerance of the other line are on it, and lines whose ends all are
+          // one line; ends farther, within the band, or only one pair of ends on the other line, are
+          // the splitter's to judge.
+          EXPECT_EQ(planar.planar, !nurbs && (far <= 2e-7 || apart > 4e-7));
+          ExpectTheSplittersSheet(planar, splitter);
+        }
+}
+
 }  // namespace
 }  // namespace kivu::pk
