@@ -1,9 +1,12 @@
 // Whether a projection surely shows beside the projections that can come before it: through its
 // own edges, through holes of earlier ones and gaps between them, and along its edges.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "genmill/QVProjectionSteps.h"
 #include "geometry/QVTolerance.h"
@@ -41,24 +44,125 @@ struct EarlierSheet {
     int read = 0;
 };
 
-// 1 when the point lies inside the projection by more than `margin` from its edges.
-int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
-    const QVTagList faces = FacesOf(body);
-    int inside = 0;
-    for (int f = 0; f < faces.num_entry() && !inside; ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) inside = 1;
-    if (!inside) return 0;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
+// One edge of a sheet as the distance tests read it. A line edge's points lie within `slack` of
+// the segment between its vertices (the vertices lie within their precision of the line's ends,
+// the line within the edge's precision of the edge, and a nearest point found on it within
+// rounding of the line), so no point of the edge, the nearest one found included, lies nearer to
+// a point than the point's distance to that segment less the slack. Other edges give no bound.
+struct EdgeReach {
+    int edge = 0;
+    int read = 0;  // whether the rest is read yet
+    int line = 0;
+    QVPosition a, b;
+    double slack = 0.0;
+};
+
+// A lower bound on the distance from the point to any point of the edge (0 when there is none).
+double LeastDistance(const EdgeReach& reach, const QVPosition& p) {
+    if (!reach.line) return 0.0;
+    const QVVector ab = Diff(reach.b, reach.a), ap = Diff(p, reach.a);
+    const double len2 = Dot(ab, ab);
+    double t = len2 > 0.0 ? Dot(ap, ab) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QVPosition at(reach.a[0] + t * ab[0], reach.a[1] + t * ab[1], reach.a[2] + t * ab[2]);
+    return std::fmax(0.0, at.distance(p) - reach.slack);
+}
+
+// The edges of the sheets the tests of one question read, each sheet's listed once and each edge
+// read when first asked for: the question tries many points against the same sheets, and most of
+// a traced outline's edges lie far from each point, where the segment between their vertices
+// settles what the nearest point would.
+class SheetEdgeReaches {
+  public:
+    std::vector<EdgeReach>& Of(const QVBody& body) {
+        const auto found = m_sheets.find(body.GetTag());
+        if (found != m_sheets.end()) return found->second;
+        std::vector<EdgeReach>& reaches = m_sheets[body.GetTag()];
+        const QVTagList edges = EdgesOf(body);
+        reaches.resize(static_cast<size_t>(edges.num_entry()));
+        for (int e = 0; e < edges.num_entry(); ++e) reaches[static_cast<size_t>(e)].edge = edges[e];
+        return reaches;
+    }
+
+    // The edge, read.
+    static const EdgeReach& Ready(EdgeReach& reach) {
+        if (!reach.read) Read(reach);
+        return reach;
+    }
+
+  private:
+    static void Read(EdgeReach& reach) {
+        reach.read = 1;
+        const int edgeTag = reach.edge;
+        const QVEdge edge(edgeTag);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) return;
+        PK_VERTEX_t vertices[2] = {PK_ENTITY_null, PK_ENTITY_null};
+        double edgePrecision = 0.0;
+        if (PK_EDGE_ask_precision(edgeTag, &edgePrecision) != PK_ERROR_no_errors ||
+            PK_EDGE_ask_vertices(edgeTag, vertices) != PK_ERROR_no_errors || vertices[0] == PK_ENTITY_null ||
+            vertices[1] == PK_ENTITY_null)
+            return;
+        double vertexPrecision = 0.0;
+        for (const PK_VERTEX_t v : vertices) {
+            double precision = 0.0;
+            if (PK_VERTEX_ask_precision(v, &precision) != PK_ERROR_no_errors) return;
+            vertexPrecision = std::fmax(vertexPrecision, precision);
+        }
+        reach.a = GetEdgeStartPos(edge);
+        reach.b = edge.GetEndPos();
+        const double size = std::fmax(Length(Diff(reach.a, QVPosition())), Length(Diff(reach.b, QVPosition())));
+        if (!std::isfinite(size) || !std::isfinite(edgePrecision) || !std::isfinite(vertexPrecision)) return;
+        // Twice the precisions, and rounding far beyond that of the segment's and the nearest
+        // point's arithmetic at the coordinates' size.
+        reach.slack = 2.0 * (edgePrecision + vertexPrecision) + 1e-9 * (1.0 + size);
+        reach.line = 1;
+    }
+
+    std::unordered_map<int, std::vector<EdgeReach>> m_sheets;
+};
+
+// How far off the edge ShowsBesideEarlier tries its points: ten margins, or a thousandth of the
+// edge's length when more. A line edge is no longer than its vertices' distance and its slack, so
+// one surely shorter than ten thousand margins (by far more than any rounding) gives ten margins
+// without measuring its length.
+double BesideOffset(EdgeReach& edgeReach, const QVEdge& edge, double margin) {
+    const EdgeReach& reach = SheetEdgeReaches::Ready(edgeReach);
+    if (reach.line && reach.a.distance(reach.b) + reach.slack < (1.0 - 1e-9) * 1e4 * margin) return 10.0 * margin;
+    return std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+}
+
+// 1 when the point lies farther than `margin` from every edge of the sheet, each edge's nearest
+// point sought unless its bound settles it; 0 as soon as one lies within it (or its nearest point
+// cannot be found).
+int FartherThanFromEdges(std::vector<EdgeReach>& edges, const QVPosition& p, double margin) {
+    for (EdgeReach& reach : edges) {
+        if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > margin) continue;
         QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+        if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr) || q.distance(p) <= margin) return 0;
     }
     return 1;
 }
 
+// 1 when the point lies on one of the sheet's faces.
+int OnSheetFace(const QVBody& body, const QVPosition& p) {
+    const QVTagList faces = FacesOf(body);
+    for (int f = 0; f < faces.num_entry(); ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 1;
+    return 0;
+}
+
+// 1 when the point lies inside the projection by more than `margin` from its edges. Both questions
+// only read the sheet, so the edges (mostly settled by their bounds) are asked first and the
+// dearer search of the faces only when they pass.
+int IsWellInside(const QVBody& body, const QVPosition& p, double margin, SheetEdgeReaches& reaches) {
+    return FartherThanFromEdges(reaches.Of(body), p, margin) && OnSheetFace(body, p);
+}
+
 // How far the point lies inside the projection: the distance to its nearest edge when the point
-// lies on one of its faces, else 0.
-double DepthInside(const QVFaceProjection& projection, const QVPosition& p) {
+// lies on one of its faces, else 0. An edge whose bound lies beyond the nearest distance found so
+// far cannot lower it.
+double DepthInside(const QVFaceProjection& projection, const QVPosition& p, SheetEdgeReaches& reaches) {
     const QVBody body(projection.m_projectedBody);
     const QVTagList faces = FacesOf(body);
     int on = 0;
@@ -66,13 +170,24 @@ double DepthInside(const QVFaceProjection& projection, const QVPosition& p) {
         if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) on = 1;
     if (!on) return 0.0;
     double depth = 1e300;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
+    for (EdgeReach& reach : reaches.Of(body)) {
+        if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > depth) continue;
         QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr)) return 0.0;
+        if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr)) return 0.0;
         depth = std::fmin(depth, q.distance(p));
     }
     return depth;
+}
+
+// IsSurelyOutside, the sheet's edges read from `reaches`.
+int IsSurelyOutsideOf(const QVFaceProjection& projection, const QVPosition& p, double margin,
+                      SheetEdgeReaches& reaches) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    if (!(box >> p)) return 1;
+    const QVBody body(projection.m_projectedBody);
+    return !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
 }
 
 // The nearest of the closer points ShowsThroughNarrowGap tries off an edge whose point lies `off`
@@ -89,14 +204,14 @@ double NearestCloserPoint(double off, double margin) {
 // (when asked for) then how far inside the first projection found covering it (DepthInside).
 int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
             const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside,
-            double* depth) {
-    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
+            double* depth, SheetEdgeReaches& reaches) {
+    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin, reaches);
     if (!inside) return 0;
     AQVList<QVFaceProjection*> others;
     holding(p, others);
     for (int k = 0; k < others.GetCount(); ++k)
-        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) {
-            if (depth) *depth = DepthInside(*others[k], p);
+        if (others[k] != &projection && !IsSurelyOutsideOf(*others[k], p, margin, reaches)) {
+            if (depth) *depth = DepthInside(*others[k], p, reaches);
             return 0;
         }
     return 1;
@@ -133,20 +248,14 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
         if (i == boxes.size()) return 1;
         boxed.push_back(&p);
     }
+    SheetEdgeReaches reaches;
     for (const QVPosition* point : boxed) {
         const QVPosition& p = *point;
         int outside = 1;
         for (int i = 0; i < earlier.GetCount() && outside; ++i) {
             if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
             const QVBody body(earlier[i]->m_projectedBody);
-            const QVTagList faces = FacesOf(body);
-            for (int f = 0; f < faces.num_entry() && outside; ++f)
-                if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) outside = 0;
-            const QVTagList otherEdges = EdgesOf(body);
-            for (int e = 0; e < otherEdges.num_entry() && outside; ++e) {
-                QVPosition q;
-                if (!GetClosestPointOnEdge(QVEdge(otherEdges[e]), p, q, nullptr) || q.distance(p) <= margin) outside = 0;
-            }
+            outside = !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
         }
         if (outside) return 1;
     }
@@ -167,20 +276,8 @@ int AllCanComeBefore(const AQVList<QVFaceProjection*>& projections, const QVFace
 
 // 1 when the point lies outside the projected sheet and farther than `margin` from its edges.
 int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, double margin) {
-    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
-    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
-                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
-    if (!(box >> p)) return 1;
-    const QVBody body(projection.m_projectedBody);
-    const QVTagList faces = FacesOf(body);
-    for (int f = 0; f < faces.num_entry(); ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 0;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
-        QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
-    }
-    return 1;
+    SheetEdgeReaches reaches;
+    return IsSurelyOutsideOf(projection, p, margin, reaches);
 }
 
 // 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
@@ -195,10 +292,10 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
                        std::vector<BesidePoint>& covered) {
     const QVBox box = Grown(projection.m_projectedBox, margin);
     const QVVector n(normal[0], normal[1], normal[2]);
+    SheetEdgeReaches reaches;
     for (int i = 0; i < earlier.GetCount(); ++i) {
-        const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
-        for (int e = 0; e < edges.num_entry(); ++e) {
-            const QVEdge edge(edges[e]);
+        for (EdgeReach& reach : reaches.Of(QVBody(earlier[i]->m_projectedBody))) {
+            const QVEdge edge(reach.edge);
             const QVPosition mid = edge.GetMidPos();
             if (!(box >> mid)) continue;
             // Across the edge at its middle: square to the chord, which for a circular arc runs
@@ -214,11 +311,11 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             }
             const double length = Length(across);
             if (!(length > 0.0)) continue;
-            const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+            const double off = BesideOffset(reach, edge, margin);
             for (const double side : {1.0, -1.0}) {
                 BesidePoint beside{mid, across, length, side, off};
                 int inside = 0;
-                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth)) return 1;
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth, reaches)) return 1;
                 // A projection covering the point this deep covers the closer points too.
                 if (inside && off - NearestCloserPoint(off, margin) >= beside.depth + margin) covered.push_back(beside);
             }
@@ -234,13 +331,14 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
 int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<BesidePoint>& covered, double margin,
                           const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
     const QVBox box = Grown(projection.m_projectedBox, margin);
+    SheetEdgeReaches reaches;
     for (const BesidePoint& b : covered)
         for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
             // Within the depth and the margin of the point found covered, the projection covering
             // it covers this one as well.
             if (b.off - d < b.depth + margin) continue;
             int inside = 0;
-            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr)) return 1;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr, reaches)) return 1;
         }
     return 0;
 }
