@@ -74,15 +74,40 @@ double LeastDistance(const EdgeReach& reach, const QVPosition& p) {
 // settles what the nearest point would.
 class SheetEdgeReaches {
   public:
-    std::vector<EdgeReach>& Of(const QVBody& body) {
-        const auto found = m_sheets.find(body.GetTag());
-        if (found != m_sheets.end()) return found->second;
-        std::vector<EdgeReach>& reaches = m_sheets[body.GetTag()];
-        const QVTagList edges = EdgesOf(body);
-        reaches.resize(static_cast<size_t>(edges.num_entry()));
-        for (int e = 0; e < edges.num_entry(); ++e) reaches[static_cast<size_t>(e)].edge = edges[e];
-        return reaches;
+    std::vector<EdgeReach>& Of(const QVBody& body) { return SheetOf(body).edges; }
+
+    // Whether the point lies on the sheet's face, told by the parity of the edges' segments
+    // crossed on the way out from it, where that tells what the face's nearest point would: the
+    // sheet is one planar face bounded by line edges, the point lies within a tenth of the face's
+    // tolerance of its plane and farther than `clear` from every edge (which the caller has
+    // found), so that its nearest point on the face is its foot on the plane when the region holds
+    // it and otherwise lies on an edge. Returns -1 where it does not tell.
+    int OnFaceByParity(const QVBody& body, const QVPosition& p, double clear) {
+        Sheet& sheet = SheetOf(body);
+        if (sheet.planar < 0) ReadPlane(body, sheet);
+        if (sheet.planar == 0 || !(clear >= kClear)) return -1;
+        const QVVector d = Diff(p, sheet.origin);
+        const QVVector n(sheet.normal[0], sheet.normal[1], sheet.normal[2]);
+        if (!(std::fabs(Dot(d, n)) < 1e-7)) return -1;
+        const double u = Dot(d, sheet.e1), v = Dot(d, sheet.e2);
+        int crossings = 0;
+        for (const auto& [a, b] : sheet.segments)
+            if ((a.second > v) != (b.second > v) &&
+                u < a.first + (v - a.second) * (b.first - a.first) / (b.second - a.second))
+                ++crossings;
+        return crossings % 2;
     }
+
+    // Whether OnFaceByParity can tell for the sheet.
+    bool Parity(const QVBody& body) {
+        Sheet& sheet = SheetOf(body);
+        if (sheet.planar < 0) ReadPlane(body, sheet);
+        return sheet.planar == 1;
+    }
+
+    // Clearances beyond which OnFaceByParity tells: far beyond the face's tolerance of a
+    // millionth, the segments' slack and the rounding of the crossings.
+    static constexpr double kClear = 1e-5;
 
     // The edge, read.
     static const EdgeReach& Ready(EdgeReach& reach) {
@@ -91,6 +116,50 @@ class SheetEdgeReaches {
     }
 
   private:
+    struct Sheet {
+        std::vector<EdgeReach> edges;
+        int planar = -1;  // unknown yet
+        QVPosition origin;
+        QVUnitVector normal;
+        QVVector e1, e2;
+        std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> segments;
+    };
+
+    Sheet& SheetOf(const QVBody& body) {
+        const auto found = m_sheets.find(body.GetTag());
+        if (found != m_sheets.end()) return found->second;
+        Sheet& sheet = m_sheets[body.GetTag()];
+        const QVTagList edges = EdgesOf(body);
+        sheet.edges.resize(static_cast<size_t>(edges.num_entry()));
+        for (int e = 0; e < edges.num_entry(); ++e) sheet.edges[static_cast<size_t>(e)].edge = edges[e];
+        return sheet;
+    }
+
+    // Whether the sheet is one planar face bounded by line edges with small slack, and then its
+    // plane and its edges' segments in the plane.
+    static void ReadPlane(const QVBody& body, Sheet& sheet) {
+        sheet.planar = 0;
+        const QVTagList faces = FacesOf(body);
+        if (faces.num_entry() != 1 || sheet.edges.empty()) return;
+        if (!GetPlanarFaceParams(QVFace(faces[0]), sheet.origin, sheet.normal)) return;
+        const QVVector n(sheet.normal[0], sheet.normal[1], sheet.normal[2]);
+        if (!(std::fabs(Length(n) - 1.0) < 1e-9)) return;
+        const QVVector axis = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+        QVVector e1(axis[1] * n[2] - axis[2] * n[1], axis[2] * n[0] - axis[0] * n[2], axis[0] * n[1] - axis[1] * n[0]);
+        e1 = QVVector(e1[0] / Length(e1), e1[1] / Length(e1), e1[2] / Length(e1));
+        const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+        sheet.e1 = e1, sheet.e2 = e2;
+        for (EdgeReach& edge : sheet.edges) {
+            const EdgeReach& reach = Ready(edge);
+            if (!reach.line || !(reach.slack < 0.1 * kClear)) return;
+            const QVVector da = Diff(reach.a, sheet.origin), db = Diff(reach.b, sheet.origin);
+            // Vertices off the plane would put the segments' crossings off the face's.
+            if (!(std::fabs(Dot(da, n)) < 1e-7) || !(std::fabs(Dot(db, n)) < 1e-7)) return;
+            sheet.segments.push_back({{Dot(da, e1), Dot(da, e2)}, {Dot(db, e1), Dot(db, e2)}});
+        }
+        sheet.planar = 1;
+    }
+
     static void Read(EdgeReach& reach) {
         reach.read = 1;
         const int edgeTag = reach.edge;
@@ -119,7 +188,7 @@ class SheetEdgeReaches {
         reach.line = 1;
     }
 
-    std::unordered_map<int, std::vector<EdgeReach>> m_sheets;
+    std::unordered_map<int, Sheet> m_sheets;
 };
 
 // How far off the edge ShowsBesideEarlier tries its points: ten margins, or a thousandth of the
@@ -152,11 +221,30 @@ int OnSheetFace(const QVBody& body, const QVPosition& p) {
     return 0;
 }
 
+// Whether the point lies on one of the sheet's faces, the point lying farther than `clear` from
+// every edge of the sheet: by the parity of the edges where that tells, else by the faces' search.
+int OnSheetFaceClear(const QVBody& body, const QVPosition& p, double clear, SheetEdgeReaches& reaches) {
+    const int told = reaches.OnFaceByParity(body, p, clear);
+    return told >= 0 ? told : OnSheetFace(body, p);
+}
+
 // 1 when the point lies inside the projection by more than `margin` from its edges. Both questions
 // only read the sheet, so the edges (mostly settled by their bounds) are asked first and the
-// dearer search of the faces only when they pass.
+// faces only when they pass.
 int IsWellInside(const QVBody& body, const QVPosition& p, double margin, SheetEdgeReaches& reaches) {
-    return FartherThanFromEdges(reaches.Of(body), p, margin) && OnSheetFace(body, p);
+    return FartherThanFromEdges(reaches.Of(body), p, margin) && OnSheetFaceClear(body, p, margin, reaches);
+}
+
+// 1 when the point lies off the sheet's faces and farther than `margin` from its edges. Where the
+// faces are told by the edges' parity the edges are asked first (the answer is 0 whenever they
+// fail, whatever the faces say); else the faces' dearer search first, as most points asked lie
+// on them.
+int OffSheet(const QVBody& body, const QVPosition& p, double margin, SheetEdgeReaches& reaches) {
+    if (reaches.Parity(body) && margin >= SheetEdgeReaches::kClear) {
+        if (!FartherThanFromEdges(reaches.Of(body), p, margin)) return 0;
+        return !OnSheetFaceClear(body, p, margin, reaches);
+    }
+    return !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
 }
 
 // How far the point lies inside the projection: the distance to its nearest edge when the point
@@ -164,19 +252,25 @@ int IsWellInside(const QVBody& body, const QVPosition& p, double margin, SheetEd
 // far cannot lower it.
 double DepthInside(const QVFaceProjection& projection, const QVPosition& p, SheetEdgeReaches& reaches) {
     const QVBody body(projection.m_projectedBody);
-    const QVTagList faces = FacesOf(body);
-    int on = 0;
-    for (int f = 0; f < faces.num_entry() && !on; ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) on = 1;
-    if (!on) return 0.0;
-    double depth = 1e300;
-    for (EdgeReach& reach : reaches.Of(body)) {
-        if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > depth) continue;
-        QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr)) return 0.0;
-        depth = std::fmin(depth, q.distance(p));
+    const auto nearest = [&] {
+        double depth = 1e300;
+        for (EdgeReach& reach : reaches.Of(body)) {
+            if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > depth) continue;
+            QVPosition q;
+            if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr)) return 0.0;
+            depth = std::fmin(depth, q.distance(p));
+        }
+        return depth;
+    };
+    // Where the faces are told by the edges' parity, the edges are measured first (a search that
+    // fails gives 0 either way) and their nearest distance is the clearance the parity needs.
+    if (reaches.Parity(body)) {
+        const double depth = nearest();
+        if (depth == 0.0) return 0.0;
+        return OnSheetFaceClear(body, p, depth, reaches) ? depth : 0.0;
     }
-    return depth;
+    if (!OnSheetFace(body, p)) return 0.0;
+    return nearest();
 }
 
 // IsSurelyOutside, the sheet's edges read from `reaches`.
@@ -186,8 +280,7 @@ int IsSurelyOutsideOf(const QVFaceProjection& projection, const QVPosition& p, d
     const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
                     QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
     if (!(box >> p)) return 1;
-    const QVBody body(projection.m_projectedBody);
-    return !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
+    return OffSheet(QVBody(projection.m_projectedBody), p, margin, reaches);
 }
 
 // The nearest of the closer points ShowsThroughNarrowGap tries off an edge whose point lies `off`
@@ -254,8 +347,7 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
         int outside = 1;
         for (int i = 0; i < earlier.GetCount() && outside; ++i) {
             if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
-            const QVBody body(earlier[i]->m_projectedBody);
-            outside = !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
+            outside = OffSheet(QVBody(earlier[i]->m_projectedBody), p, margin, reaches);
         }
         if (outside) return 1;
     }
