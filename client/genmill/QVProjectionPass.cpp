@@ -31,14 +31,27 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
         return group(x) != group(y) ? group(x) < group(y) : depth[static_cast<size_t>(x)] < depth[static_cast<size_t>(y)];
     });
+    // Whether each projection is made, or dropped, as the lists say (kept along with them, which
+    // the loops below would otherwise search for every point and candidate), and the box of each
+    // one made, widened by the margin below.
+    std::vector<char> made(static_cast<size_t>(count), 0), isDropped(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        made[static_cast<size_t>(i)] = projected.Find(set.m_projections[i]) ? 1 : 0;
+        isDropped[static_cast<size_t>(i)] = dropped.Find(set.m_projections[i]) ? 1 : 0;
+    }
+    std::vector<QVBox> madeBox(static_cast<size_t>(count));
+    std::vector<char> boxed(static_cast<size_t>(count), 0);
     auto project = [&](int i) {
         QVFaceProjection* projection = set.m_projections[i];
-        if (projected.Find(projection)) return;
+        if (made[static_cast<size_t>(i)]) return;
+        made[static_cast<size_t>(i)] = 1;
         projected.Add(projection);
         if (!ProjectFaceAtDepth(*projection, set.m_planePoint, set.m_direction, set.m_templateSheet,
                                 &depth[static_cast<size_t>(i)]) ||
-            projection->m_projectedBody == 0)
+            projection->m_projectedBody == 0) {
             dropped.Add(projection);
+            isDropped[static_cast<size_t>(i)] = 1;
+        }
     };
     // The projections that the silhouette step will surely keep, each of them imprinted on the
     // projection sheet unless the analysis stops before. Projections whose depths lie within the
@@ -62,6 +75,14 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
             QVBox(QVPosition(low[0] - e, low[1] - e, low[2] - e), QVPosition(high[0] + e, high[1] + e, high[2] + e));
     }
     const auto grown = [&](const QVBox& box) { return Grown(box, margin); };
+    // The box a point is tried against for projection c: its projected box widened by the margin
+    // once it is made (its box is then final), else its reach.
+    const auto boxOf = [&](int c) -> const QVBox& {
+        const size_t k = static_cast<size_t>(c);
+        if (!made[k]) return reach[k];
+        if (!boxed[k]) madeBox[k] = grown(set.m_projections[c]->m_projectedBox), boxed[k] = 1;
+        return madeBox[k];
+    };
     // For a caller that throws inexact results away, the test made once every face is projected
     // (HasSurelyUnmappedOutline) is tried as the projections are made, those still to come standing
     // in as their reach boxes, which hold them widened by the margin: an outline edge it finds then
@@ -104,10 +125,9 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
         return [&, candidates](const QVPosition& p, AQVList<QVFaceProjection*>& holding) {
             for (const int c : candidates) {
                 QVFaceProjection* other = set.m_projections[c];
-                const int made = projected.Find(other);
-                if (!((made ? grown(other->m_projectedBox) : reach[static_cast<size_t>(c)]) >> p)) continue;
-                if (!made) project(c);
-                if (!dropped.Find(other)) holding.AddUnique(other);
+                if (!(boxOf(c) >> p)) continue;
+                project(c);
+                if (!isDropped[static_cast<size_t>(c)]) holding.AddUnique(other);
             }
         };
     };
@@ -139,7 +159,7 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
         const int i = order[k];
         project(i);
         QVFaceProjection* projection = set.m_projections[i];
-        if (dropped.Find(projection)) continue;
+        if (isDropped[static_cast<size_t>(i)]) continue;
         // Those that can come before it. A projection beside it can neither hide it nor hold any of
         // the points the test tries, so only those whose boxes hold one of them are made and tried:
         // the test then answers as it would with them all.
@@ -149,8 +169,7 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
             if (j == i) continue;
             if (group(j) > group(i) || (group(j) == group(i) && depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS))
                 break;
-            QVFaceProjection* other = set.m_projections[j];
-            if (!dropped.Find(other)) candidates.push_back(j);
+            if (!isDropped[static_cast<size_t>(j)]) candidates.push_back(j);
         }
         int surely = 1;
         if (!candidates.empty()) {
@@ -161,13 +180,8 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
                 const QVEdge edge(edges[e]);
                 for (const QVPosition& p : {GetEdgeStartPos(edge), edge.GetMidPos()}) {
                     int held = 0;
-                    for (size_t c = 0; c < candidates.size(); ++c) {
-                        QVFaceProjection* other = set.m_projections[candidates[c]];
-                        const QVBox box = projected.Find(other)
-                                              ? grown(other->m_projectedBox)
-                                              : reach[static_cast<size_t>(candidates[c])];
-                        if (box >> p) held = near[c] = 1;
-                    }
+                    for (size_t c = 0; c < candidates.size(); ++c)
+                        if (boxOf(candidates[c]) >> p) held = near[c] = 1;
                     if (!held) beside = 1;
                 }
             }
@@ -178,8 +192,7 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
                 for (size_t c = 0; c < candidates.size(); ++c) {
                     if (!near[c]) continue;
                     project(candidates[c]);
-                    QVFaceProjection* other = set.m_projections[candidates[c]];
-                    if (!dropped.Find(other)) before.Add(other);
+                    if (!isDropped[static_cast<size_t>(candidates[c])]) before.Add(set.m_projections[candidates[c]]);
                 }
                 surely = IsSurelyShown(*projection, before, margin);
                 // Where the projection's own edges all lie under earlier ones, it may still show

@@ -1,9 +1,12 @@
 // Whether a projection surely shows beside the projections that can come before it: through its
 // own edges, through holes of earlier ones and gaps between them, and along its edges.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "genmill/QVProjectionSteps.h"
 #include "geometry/QVTolerance.h"
@@ -41,38 +44,243 @@ struct EarlierSheet {
     int read = 0;
 };
 
-// 1 when the point lies inside the projection by more than `margin` from its edges.
-int IsWellInside(const QVBody& body, const QVPosition& p, double margin) {
-    const QVTagList faces = FacesOf(body);
-    int inside = 0;
-    for (int f = 0; f < faces.num_entry() && !inside; ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) inside = 1;
-    if (!inside) return 0;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
+// One edge of a sheet as the distance tests read it. A line edge's points lie within `slack` of
+// the segment between its vertices (the vertices lie within their precision of the line's ends,
+// the line within the edge's precision of the edge, and a nearest point found on it within
+// rounding of the line), so no point of the edge, the nearest one found included, lies nearer to
+// a point than the point's distance to that segment less the slack. Other edges give no bound.
+struct EdgeReach {
+    int edge = 0;
+    int read = 0;  // whether the rest is read yet
+    int line = 0;
+    QVPosition a, b;
+    double slack = 0.0;
+};
+
+// A lower bound on the distance from the point to any point of the edge (0 when there is none).
+double LeastDistance(const EdgeReach& reach, const QVPosition& p) {
+    if (!reach.line) return 0.0;
+    const QVVector ab = Diff(reach.b, reach.a), ap = Diff(p, reach.a);
+    const double len2 = Dot(ab, ab);
+    double t = len2 > 0.0 ? Dot(ap, ab) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QVPosition at(reach.a[0] + t * ab[0], reach.a[1] + t * ab[1], reach.a[2] + t * ab[2]);
+    return std::fmax(0.0, at.distance(p) - reach.slack);
+}
+
+// The edges of the sheets the tests of one question read, each sheet's listed once and each edge
+// read when first asked for: the question tries many points against the same sheets, and most of
+// a traced outline's edges lie far from each point, where the segment between their vertices
+// settles what the nearest point would.
+class SheetEdgeReaches {
+  public:
+    std::vector<EdgeReach>& Of(const QVBody& body) { return SheetOf(body).edges; }
+
+    // Whether the point lies on the sheet's face, told by the parity of the edges' segments
+    // crossed on the way out from it, where that tells what the face's nearest point would: the
+    // sheet is one planar face bounded by line edges, the point lies within a tenth of the face's
+    // tolerance of its plane and farther than `clear` from every edge (which the caller has
+    // found), so that its nearest point on the face is its foot on the plane when the region holds
+    // it and otherwise lies on an edge. Returns -1 where it does not tell.
+    int OnFaceByParity(const QVBody& body, const QVPosition& p, double clear) {
+        Sheet& sheet = SheetOf(body);
+        if (sheet.planar < 0) ReadPlane(body, sheet);
+        if (sheet.planar == 0 || !(clear >= kClear)) return -1;
+        const QVVector d = Diff(p, sheet.origin);
+        const QVVector n(sheet.normal[0], sheet.normal[1], sheet.normal[2]);
+        if (!(std::fabs(Dot(d, n)) < 1e-7)) return -1;
+        const double u = Dot(d, sheet.e1), v = Dot(d, sheet.e2);
+        int crossings = 0;
+        for (const auto& [a, b] : sheet.segments)
+            if ((a.second > v) != (b.second > v) &&
+                u < a.first + (v - a.second) * (b.first - a.first) / (b.second - a.second))
+                ++crossings;
+        return crossings % 2;
+    }
+
+    // Whether OnFaceByParity can tell for the sheet.
+    bool Parity(const QVBody& body) {
+        Sheet& sheet = SheetOf(body);
+        if (sheet.planar < 0) ReadPlane(body, sheet);
+        return sheet.planar == 1;
+    }
+
+    // Clearances beyond which OnFaceByParity tells: far beyond the face's tolerance of a
+    // millionth, the segments' slack and the rounding of the crossings.
+    static constexpr double kClear = 1e-5;
+
+    // The edge, read.
+    static const EdgeReach& Ready(EdgeReach& reach) {
+        if (!reach.read) Read(reach);
+        return reach;
+    }
+
+  private:
+    struct Sheet {
+        std::vector<EdgeReach> edges;
+        int planar = -1;  // unknown yet
+        QVPosition origin;
+        QVUnitVector normal;
+        QVVector e1, e2;
+        std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> segments;
+    };
+
+    Sheet& SheetOf(const QVBody& body) {
+        const auto found = m_sheets.find(body.GetTag());
+        if (found != m_sheets.end()) return found->second;
+        Sheet& sheet = m_sheets[body.GetTag()];
+        const QVTagList edges = EdgesOf(body);
+        sheet.edges.resize(static_cast<size_t>(edges.num_entry()));
+        for (int e = 0; e < edges.num_entry(); ++e) sheet.edges[static_cast<size_t>(e)].edge = edges[e];
+        return sheet;
+    }
+
+    // Whether the sheet is one planar face bounded by line edges with small slack, and then its
+    // plane and its edges' segments in the plane.
+    static void ReadPlane(const QVBody& body, Sheet& sheet) {
+        sheet.planar = 0;
+        const QVTagList faces = FacesOf(body);
+        if (faces.num_entry() != 1 || sheet.edges.empty()) return;
+        if (!GetPlanarFaceParams(QVFace(faces[0]), sheet.origin, sheet.normal)) return;
+        const QVVector n(sheet.normal[0], sheet.normal[1], sheet.normal[2]);
+        if (!(std::fabs(Length(n) - 1.0) < 1e-9)) return;
+        const QVVector axis = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+        QVVector e1(axis[1] * n[2] - axis[2] * n[1], axis[2] * n[0] - axis[0] * n[2], axis[0] * n[1] - axis[1] * n[0]);
+        e1 = QVVector(e1[0] / Length(e1), e1[1] / Length(e1), e1[2] / Length(e1));
+        const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+        sheet.e1 = e1, sheet.e2 = e2;
+        for (EdgeReach& edge : sheet.edges) {
+            const EdgeReach& reach = Ready(edge);
+            if (!reach.line || !(reach.slack < 0.1 * kClear)) return;
+            const QVVector da = Diff(reach.a, sheet.origin), db = Diff(reach.b, sheet.origin);
+            // Vertices off the plane would put the segments' crossings off the face's.
+            if (!(std::fabs(Dot(da, n)) < 1e-7) || !(std::fabs(Dot(db, n)) < 1e-7)) return;
+            sheet.segments.push_back({{Dot(da, e1), Dot(da, e2)}, {Dot(db, e1), Dot(db, e2)}});
+        }
+        sheet.planar = 1;
+    }
+
+    static void Read(EdgeReach& reach) {
+        reach.read = 1;
+        const int edgeTag = reach.edge;
+        const QVEdge edge(edgeTag);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) return;
+        PK_VERTEX_t vertices[2] = {PK_ENTITY_null, PK_ENTITY_null};
+        double edgePrecision = 0.0;
+        if (PK_EDGE_ask_precision(edgeTag, &edgePrecision) != PK_ERROR_no_errors ||
+            PK_EDGE_ask_vertices(edgeTag, vertices) != PK_ERROR_no_errors || vertices[0] == PK_ENTITY_null ||
+            vertices[1] == PK_ENTITY_null)
+            return;
+        double vertexPrecision = 0.0;
+        for (const PK_VERTEX_t v : vertices) {
+            double precision = 0.0;
+            if (PK_VERTEX_ask_precision(v, &precision) != PK_ERROR_no_errors) return;
+            vertexPrecision = std::fmax(vertexPrecision, precision);
+        }
+        reach.a = GetEdgeStartPos(edge);
+        reach.b = edge.GetEndPos();
+        const double size = std::fmax(Length(Diff(reach.a, QVPosition())), Length(Diff(reach.b, QVPosition())));
+        if (!std::isfinite(size) || !std::isfinite(edgePrecision) || !std::isfinite(vertexPrecision)) return;
+        // Twice the precisions, and rounding far beyond that of the segment's and the nearest
+        // point's arithmetic at the coordinates' size.
+        reach.slack = 2.0 * (edgePrecision + vertexPrecision) + 1e-9 * (1.0 + size);
+        reach.line = 1;
+    }
+
+    std::unordered_map<int, Sheet> m_sheets;
+};
+
+// How far off the edge ShowsBesideEarlier tries its points: ten margins, or a thousandth of the
+// edge's length when more. A line edge is no longer than its vertices' distance and its slack, so
+// one surely shorter than ten thousand margins (by far more than any rounding) gives ten margins
+// without measuring its length.
+double BesideOffset(EdgeReach& edgeReach, const QVEdge& edge, double margin) {
+    const EdgeReach& reach = SheetEdgeReaches::Ready(edgeReach);
+    if (reach.line && reach.a.distance(reach.b) + reach.slack < (1.0 - 1e-9) * 1e4 * margin) return 10.0 * margin;
+    return std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+}
+
+// 1 when the point lies farther than `margin` from every edge of the sheet, each edge's nearest
+// point sought unless its bound settles it; 0 as soon as one lies within it (or its nearest point
+// cannot be found).
+int FartherThanFromEdges(std::vector<EdgeReach>& edges, const QVPosition& p, double margin) {
+    for (EdgeReach& reach : edges) {
+        if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > margin) continue;
         QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
+        if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr) || q.distance(p) <= margin) return 0;
     }
     return 1;
 }
 
-// How far the point lies inside the projection: the distance to its nearest edge when the point
-// lies on one of its faces, else 0.
-double DepthInside(const QVFaceProjection& projection, const QVPosition& p) {
-    const QVBody body(projection.m_projectedBody);
+// 1 when the point lies on one of the sheet's faces.
+int OnSheetFace(const QVBody& body, const QVPosition& p) {
     const QVTagList faces = FacesOf(body);
-    int on = 0;
-    for (int f = 0; f < faces.num_entry() && !on; ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) on = 1;
-    if (!on) return 0.0;
-    double depth = 1e300;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
-        QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr)) return 0.0;
-        depth = std::fmin(depth, q.distance(p));
+    for (int f = 0; f < faces.num_entry(); ++f)
+        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 1;
+    return 0;
+}
+
+// Whether the point lies on one of the sheet's faces, the point lying farther than `clear` from
+// every edge of the sheet: by the parity of the edges where that tells, else by the faces' search.
+int OnSheetFaceClear(const QVBody& body, const QVPosition& p, double clear, SheetEdgeReaches& reaches) {
+    const int told = reaches.OnFaceByParity(body, p, clear);
+    return told >= 0 ? told : OnSheetFace(body, p);
+}
+
+// 1 when the point lies inside the projection by more than `margin` from its edges. Both questions
+// only read the sheet, so the edges (mostly settled by their bounds) are asked first and the
+// faces only when they pass.
+int IsWellInside(const QVBody& body, const QVPosition& p, double margin, SheetEdgeReaches& reaches) {
+    return FartherThanFromEdges(reaches.Of(body), p, margin) && OnSheetFaceClear(body, p, margin, reaches);
+}
+
+// 1 when the point lies off the sheet's faces and farther than `margin` from its edges. Where the
+// faces are told by the edges' parity the edges are asked first (the answer is 0 whenever they
+// fail, whatever the faces say); else the faces' dearer search first, as most points asked lie
+// on them.
+int OffSheet(const QVBody& body, const QVPosition& p, double margin, SheetEdgeReaches& reaches) {
+    if (reaches.Parity(body) && margin >= SheetEdgeReaches::kClear) {
+        if (!FartherThanFromEdges(reaches.Of(body), p, margin)) return 0;
+        return !OnSheetFaceClear(body, p, margin, reaches);
     }
-    return depth;
+    return !OnSheetFace(body, p) && FartherThanFromEdges(reaches.Of(body), p, margin);
+}
+
+// How far the point lies inside the projection: the distance to its nearest edge when the point
+// lies on one of its faces, else 0. An edge whose bound lies beyond the nearest distance found so
+// far cannot lower it.
+double DepthInside(const QVFaceProjection& projection, const QVPosition& p, SheetEdgeReaches& reaches) {
+    const QVBody body(projection.m_projectedBody);
+    const auto nearest = [&] {
+        double depth = 1e300;
+        for (EdgeReach& reach : reaches.Of(body)) {
+            if (LeastDistance(SheetEdgeReaches::Ready(reach), p) > depth) continue;
+            QVPosition q;
+            if (!GetClosestPointOnEdge(QVEdge(reach.edge), p, q, nullptr)) return 0.0;
+            depth = std::fmin(depth, q.distance(p));
+        }
+        return depth;
+    };
+    // Where the faces are told by the edges' parity, the edges are measured first (a search that
+    // fails gives 0 either way) and their nearest distance is the clearance the parity needs.
+    if (reaches.Parity(body)) {
+        const double depth = nearest();
+        if (depth == 0.0) return 0.0;
+        return OnSheetFaceClear(body, p, depth, reaches) ? depth : 0.0;
+    }
+    if (!OnSheetFace(body, p)) return 0.0;
+    return nearest();
+}
+
+// IsSurelyOutside, the sheet's edges read from `reaches`.
+int IsSurelyOutsideOf(const QVFaceProjection& projection, const QVPosition& p, double margin,
+                      SheetEdgeReaches& reaches) {
+    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
+    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    if (!(box >> p)) return 1;
+    return OffSheet(QVBody(projection.m_projectedBody), p, margin, reaches);
 }
 
 // The nearest of the closer points ShowsThroughNarrowGap tries off an edge whose point lies `off`
@@ -89,14 +297,14 @@ double NearestCloserPoint(double off, double margin) {
 // (when asked for) then how far inside the first projection found covering it (DepthInside).
 int ShowsAt(const QVFaceProjection& projection, const QVBox& box, const QVPosition& p, double margin,
             const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding, int& inside,
-            double* depth) {
-    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin);
+            double* depth, SheetEdgeReaches& reaches) {
+    inside = (box >> p) && IsWellInside(QVBody(projection.m_projectedBody), p, margin, reaches);
     if (!inside) return 0;
     AQVList<QVFaceProjection*> others;
     holding(p, others);
     for (int k = 0; k < others.GetCount(); ++k)
-        if (others[k] != &projection && !IsSurelyOutside(*others[k], p, margin)) {
-            if (depth) *depth = DepthInside(*others[k], p);
+        if (others[k] != &projection && !IsSurelyOutsideOf(*others[k], p, margin, reaches)) {
+            if (depth) *depth = DepthInside(*others[k], p, reaches);
             return 0;
         }
     return 1;
@@ -133,20 +341,13 @@ int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjec
         if (i == boxes.size()) return 1;
         boxed.push_back(&p);
     }
+    SheetEdgeReaches reaches;
     for (const QVPosition* point : boxed) {
         const QVPosition& p = *point;
         int outside = 1;
         for (int i = 0; i < earlier.GetCount() && outside; ++i) {
             if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
-            const QVBody body(earlier[i]->m_projectedBody);
-            const QVTagList faces = FacesOf(body);
-            for (int f = 0; f < faces.num_entry() && outside; ++f)
-                if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) outside = 0;
-            const QVTagList otherEdges = EdgesOf(body);
-            for (int e = 0; e < otherEdges.num_entry() && outside; ++e) {
-                QVPosition q;
-                if (!GetClosestPointOnEdge(QVEdge(otherEdges[e]), p, q, nullptr) || q.distance(p) <= margin) outside = 0;
-            }
+            outside = OffSheet(QVBody(earlier[i]->m_projectedBody), p, margin, reaches);
         }
         if (outside) return 1;
     }
@@ -167,20 +368,8 @@ int AllCanComeBefore(const AQVList<QVFaceProjection*>& projections, const QVFace
 
 // 1 when the point lies outside the projected sheet and farther than `margin` from its edges.
 int IsSurelyOutside(const QVFaceProjection& projection, const QVPosition& p, double margin) {
-    const QVPosition low = projection.m_projectedBox.low(), high = projection.m_projectedBox.high();
-    const QVBox box(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
-                    QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
-    if (!(box >> p)) return 1;
-    const QVBody body(projection.m_projectedBody);
-    const QVTagList faces = FacesOf(body);
-    for (int f = 0; f < faces.num_entry(); ++f)
-        if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) return 0;
-    const QVTagList edges = EdgesOf(body);
-    for (int e = 0; e < edges.num_entry(); ++e) {
-        QVPosition q;
-        if (!GetClosestPointOnEdge(QVEdge(edges[e]), p, q, nullptr) || q.distance(p) <= margin) return 0;
-    }
-    return 1;
+    SheetEdgeReaches reaches;
+    return IsSurelyOutsideOf(projection, p, margin, reaches);
 }
 
 // 1 when a point just beside an edge of one of the `earlier` projections, on the side away from
@@ -195,10 +384,10 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
                        std::vector<BesidePoint>& covered) {
     const QVBox box = Grown(projection.m_projectedBox, margin);
     const QVVector n(normal[0], normal[1], normal[2]);
+    SheetEdgeReaches reaches;
     for (int i = 0; i < earlier.GetCount(); ++i) {
-        const QVTagList edges = EdgesOf(QVBody(earlier[i]->m_projectedBody));
-        for (int e = 0; e < edges.num_entry(); ++e) {
-            const QVEdge edge(edges[e]);
+        for (EdgeReach& reach : reaches.Of(QVBody(earlier[i]->m_projectedBody))) {
+            const QVEdge edge(reach.edge);
             const QVPosition mid = edge.GetMidPos();
             if (!(box >> mid)) continue;
             // Across the edge at its middle: square to the chord, which for a circular arc runs
@@ -214,11 +403,11 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
             }
             const double length = Length(across);
             if (!(length > 0.0)) continue;
-            const double off = std::fmax(10.0 * margin, 1e-3 * edge.GetLength());
+            const double off = BesideOffset(reach, edge, margin);
             for (const double side : {1.0, -1.0}) {
                 BesidePoint beside{mid, across, length, side, off};
                 int inside = 0;
-                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth)) return 1;
+                if (ShowsAt(projection, box, beside.At(off), margin, holding, inside, &beside.depth, reaches)) return 1;
                 // A projection covering the point this deep covers the closer points too.
                 if (inside && off - NearestCloserPoint(off, margin) >= beside.depth + margin) covered.push_back(beside);
             }
@@ -234,13 +423,14 @@ int ShowsBesideEarlier(const QVFaceProjection& projection, const AQVList<QVFaceP
 int ShowsThroughNarrowGap(const QVFaceProjection& projection, const std::vector<BesidePoint>& covered, double margin,
                           const std::function<void(const QVPosition&, AQVList<QVFaceProjection*>&)>& holding) {
     const QVBox box = Grown(projection.m_projectedBox, margin);
+    SheetEdgeReaches reaches;
     for (const BesidePoint& b : covered)
         for (double d = 0.5 * b.off; d > 1.2 * margin; d *= 0.5) {
             // Within the depth and the margin of the point found covered, the projection covering
             // it covers this one as well.
             if (b.off - d < b.depth + margin) continue;
             int inside = 0;
-            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr)) return 1;
+            if (ShowsAt(projection, box, b.At(d), margin, holding, inside, nullptr, reaches)) return 1;
         }
     return 0;
 }
