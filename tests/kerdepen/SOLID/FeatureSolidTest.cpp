@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../MIL/para/MDL/MilFixtures.h"
 #include "FeatureSolidFixtures.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLMessage.h"
@@ -191,6 +192,40 @@ void RunMethod(const MethodCase& c, bool bsurface) {
 TEST(FeatureSolidKernel, ClosesTheFeatureFacesIntoTheRemovedVolume) {
     for (const MethodCase& c : kKernelCases)
         for (bool bsurface : {false, true}) RunMethod<FSC_KERNL>(c, bsurface);
+}
+
+// An opening that no plane caps (the half-round groove's rim on the top, a boss's footprint on a
+// bar's crown, a slot's ends across the crown) gives no solid of the kernel
+// method, and no body is made for it: a patch of the kernel's own closing it is never the
+// record's volume, so none is made only to be thrown away.
+TEST(FeatureSolidKernel, MakesNothingForAnOpeningNoPlaneCaps) {
+    struct Case {
+        const char* name;
+        FeaturePart (*make)(bool);
+        VolumeDesc desc;
+    };
+    const Case cases[] = {
+        {"round groove", [](bool b) { return MakeFeaturePart(Feature::RoundGroove, b); }, Through(2, QVVector(0, 1, 0))},
+        {"boss on a crown", [](bool b) { return MakeCurvedOpening(CurvedOpening::RoundBossOnCylinder, b); },
+         Desc(1, 0, 1)},
+        {"slot across a crown", [](bool b) { return MakeCurvedOpening(CurvedOpening::PocketAcrossCylinder, b); },
+         Desc(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        for (bool bsurface : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bsurface ? " (B-surface)" : ""));
+            std::unique_ptr<FeatureVolume> v = MakeFeatureVolumeOf(c.make(bsurface), c.desc);
+            ASSERT_NE(v->working, 0);
+            const int parts = PartCount();
+            const int from = miltest::NextTag();
+            FSC_KERNL method(&v->aff);
+            EXPECT_EQ(method.create_solid(), 0);
+            EXPECT_EQ(method.GetFeatureSolid(), 0);
+            EXPECT_EQ(PartCount(), parts);
+            // The only tag handed out since is the one NextTag's own probe takes.
+            EXPECT_EQ(miltest::NextTag(), from + 1) << "a body was made and thrown away";
+        }
+    }
 }
 
 TEST(FeatureSolidDeleteFaces, TheBodyWithoutTheFeatureLessTheBody) {
