@@ -6,6 +6,7 @@
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <ShapeFix_ShapeTolerance.hxx>
@@ -93,8 +94,8 @@ TEST(OpsBooleanTolerance, SheetsWithLooseEdgesGiveTheirFuzzyResults) {
         }
 }
 
-// The allowance of a body: its faces' edge lengths times their tolerances (an edge's or its
-// vertices', the larger), only near the region given.
+// The allowance of a body: a sheet's edge lengths times their tolerances (an edge's or its
+// vertices', the larger), a solid's face areas times theirs, only near the region given.
 TEST(OpsBooleanTolerance, ToleranceBandFollowsEdgeLengthsAndTolerances) {
   TopoDS_Shape face = LooseRectangle(0.0, 0.0, 2e-3, 1e-3, 1e-5);
   EXPECT_NEAR(ops::ToleranceBand(face, false), 6e-3 * 1e-5, 1e-12);
@@ -112,6 +113,13 @@ TEST(OpsBooleanTolerance, ToleranceBandFollowsEdgeLengthsAndTolerances) {
   const double near = ops::ToleranceBand(face, false, &across);
   EXPECT_GT(near, 0.0);
   EXPECT_LT(near, loose_corner);
+  // A solid: its faces' areas times their tolerances; near one end, only the faces there.
+  TopoDS_Shape box = BRepPrimAPI_MakeBox(2e-3, 1e-3, 1e-3).Shape();
+  ShapeFix_ShapeTolerance().SetTolerance(box, 1e-5);
+  EXPECT_NEAR(ops::ToleranceBand(box, true), 10e-6 * 1e-5, 1e-14);
+  Bnd_Box end;
+  end.Update(1.99e-3, 0.2e-3, 0.2e-3, 3e-3, 0.8e-3, 0.8e-3);
+  EXPECT_NEAR(ops::ToleranceBand(box, true, &end), 1e-6 * 1e-5, 1e-14);
 }
 
 // The allowance widens the range checks only by the bodies' tolerances: results off by less than
