@@ -506,6 +506,17 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     double same_tol = 0.0;
     TopoDS_Shape common_part, tools_union;
     bool common_built = false, common_ok = false, union_built = false, union_ok = false, cut_off = false;
+    // Where the amounts miss the range by more than their relative tolerance, the bodies' tolerances
+    // may account for it: the allowance they give (measured once, when first needed) is the room of
+    // the range checks then. A looser room never turns a sound verdict into a wrong one.
+    double allowance = -1.0;
+    const auto verdict = [&](BooleanMeasures& mm) {
+      const BooleanVerdict floor = JudgeBoolean(mm);
+      if (floor != BooleanVerdict::Wrong) return floor;
+      if (allowance < 0.0) allowance = BooleanTolerancesAllowance(map.shape, tool_shapes, result, solid);
+      mm.allowance = allowance;
+      return JudgeBoolean(mm);
+    };
     const auto judge = [&](SharedAmounts& amounts, BooleanMeasures& err) {
       m = BooleanMeasures();
       m.kind = rq.kind;
@@ -530,7 +541,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
       m.result = measure(result, err.result);
       same_tol = 1e-9 * std::max(m.target, 1e-300);
       m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
-      const BooleanVerdict first = JudgeBoolean(m);
+      const BooleanVerdict first = verdict(m);
       if (first != BooleanVerdict::NeedOverlap) return first;
       if (rq.kind == BooleanKind::Intersect) {
         m.overlap = m.result;
@@ -545,7 +556,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         // The union in the plane knows whether the tools lie inside the target.
         if (!planar_union.tools_inside) return BooleanVerdict::Wrong;
         m.overlap = m.tools_union = m.tools;
-        return JudgeBoolean(m);
+        return verdict(m);
       } else {
         if (!common_built) {
           common_ok = OverlapShape(overlap_argument, occt_tools, op, common_part, cut_off);
@@ -565,7 +576,7 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
         m.tools_union = union_ok ? measure(tools_union, err.tools_union) : -1.0;
         if (m.tools_union < 0.0) m.overlap = -1.0;
       }
-      return m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
+      return m.overlap < 0.0 ? BooleanVerdict::Wrong : verdict(m);
     };
     // The amounts feed only the verdict: faces on planes bounded by lines and circles are measured in
     // closed form. Where the verdict could turn on the last digits in which that differs from OCCT's

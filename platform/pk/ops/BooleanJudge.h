@@ -23,6 +23,11 @@ struct BooleanMeasures {
   // The amount of the tools' union (less than their sum where tools overlap), or negative when not
   // measured: the sum stands in for it then.
   double tools_union = -1.0;
+  // How far the amounts may lie from one another because the bodies' edges and vertices are only
+  // within their tolerances of where they run (for sheets, the boundary lengths of target, tools and
+  // result times their edges' tolerances; for solids, their faces' areas times their tolerances):
+  // the range checks allow this much where it exceeds kBooleanRangeTolerance of the amounts.
+  double allowance = 0.0;
 };
 
 enum class BooleanVerdict {
@@ -36,9 +41,16 @@ enum class BooleanVerdict {
 // Relative tolerance of the range checks (amounts are integrated, not exact).
 constexpr double kBooleanRangeTolerance = 1e-6;
 
-inline BooleanVerdict JudgeBoolean(const BooleanMeasures& m) {
+// The room of the range checks: kBooleanRangeTolerance of the larger of the target's and the tools'
+// amounts, or the bodies' tolerance allowance where that is more.
+inline double BooleanRangeRoom(const BooleanMeasures& m) {
   const double scale = m.target > m.tools ? m.target : m.tools;
-  const double e = kBooleanRangeTolerance * scale + 1e-15;
+  const double relative = kBooleanRangeTolerance * scale;
+  return (m.allowance > relative ? m.allowance : relative) + 1e-15;
+}
+
+inline BooleanVerdict JudgeBoolean(const BooleanMeasures& m) {
+  const double e = BooleanRangeRoom(m);
   const bool have_overlap = m.overlap >= 0.0;
   if (m.result_empty) {
     switch (m.kind) {
@@ -91,8 +103,7 @@ inline BooleanVerdict JudgeBoolean(const BooleanMeasures& m) {
 // millionth of theirs at most). Amounts measured in another way, each within its uncertainty of
 // these, then give the same verdict.
 inline bool BooleanJudgementFirm(const BooleanMeasures& m, const BooleanMeasures& err, double same_tol) {
-  const double scale = m.target > m.tools ? m.target : m.tools;
-  const double e = kBooleanRangeTolerance * scale + 1e-15;
+  const double e = BooleanRangeRoom(m);
   const double moves = 1e-6 * (err.target > err.tools ? err.target : err.tools);
   const auto firm = [moves](double slack, double room) { return slack > room + moves || slack < -room - moves; };
   const double apart = m.result > m.target ? m.result - m.target : m.target - m.result;

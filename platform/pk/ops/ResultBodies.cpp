@@ -7,6 +7,9 @@
 #include <map>
 #include <unordered_map>
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepGProp.hxx>
 #include <BRepGProp_Domain.hxx>
 #include <BRepGProp_Face.hxx>
@@ -16,6 +19,8 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <ElCLib.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
@@ -565,6 +570,96 @@ double SharedAmounts::Of(const TopoDS_Shape& shape, bool solid, double* closed) 
   }
   if (closed) *closed = closed_sizes;
   return std::abs(total);
+}
+
+namespace {
+
+// The largest tolerance of an edge and its vertices.
+double EdgeTolerance(const TopoDS_Edge& edge) {
+  double tol = BRep_Tool::Tolerance(edge);
+  for (TopExp_Explorer ex(edge, TopAbs_VERTEX); ex.More(); ex.Next())
+    tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())));
+  return tol;
+}
+
+// An edge's length (zero for a degenerated edge or one without a curve).
+double EdgeLength(const TopoDS_Edge& edge) {
+  if (BRep_Tool::Degenerated(edge)) return 0.0;
+  double first = 0.0, last = 0.0;
+  if (BRep_Tool::Curve(edge, first, last).IsNull()) {
+    // Without a 3D curve the edge runs on its faces' curves: its vertices' distance stands for it.
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(edge, v0, v1);
+    if (v0.IsNull() || v1.IsNull()) return 0.0;
+    return BRep_Tool::Pnt(v0).Distance(BRep_Tool::Pnt(v1));
+  }
+  BRepAdaptor_Curve curve(edge);
+  return GCPnts_AbscissaPoint::Length(curve);
+}
+
+}  // namespace
+
+double ToleranceBand(const TopoDS_Shape& shape, bool solid, const Bnd_Box* within) {
+  if (shape.IsNull() || (within && within->IsVoid())) return 0.0;
+  // A face's box leaves out its edges' tolerances: it is widened by them.
+  const auto out = [within](const TopoDS_Shape& sub, double widen) {
+    if (!within) return false;
+    Bnd_Box box;
+    BRepBndLib::Add(sub, box);
+    if (box.IsVoid()) return true;
+    box.Enlarge(widen);
+    return within->IsOut(box);
+  };
+  // Each edge is measured once, whichever faces it bounds.
+  NCollection_DataMap<TopoDS_Shape, double, TopTools_ShapeMapHasher> lengths;
+  double band = 0.0;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    double face_tol = BRep_Tool::Tolerance(face), edges_band = 0.0;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      const double tol = EdgeTolerance(edge);
+      face_tol = std::max(face_tol, tol);
+      if (solid) continue;
+      const double* length = lengths.Seek(edge);
+      if (!length) length = lengths.Bound(edge, out(edge, tol) ? 0.0 : EdgeLength(edge));
+      edges_band += *length * tol;
+    }
+    if (!solid) {
+      band += edges_band;
+      continue;
+    }
+    if (out(face, face_tol)) continue;
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(face, props);
+    band += std::abs(props.Mass()) * face_tol;
+  }
+  return band;
+}
+
+double BooleanTolerancesAllowance(const TopoDS_Shape& target, const TopTools_ListOfShape& tools,
+                                  const TopoDS_Shape& result, bool solid) {
+  const auto add = [](const TopoDS_Shape& shape, Bnd_Box& box) {
+    Bnd_Box own;
+    if (!shape.IsNull()) BRepBndLib::Add(shape, own);
+    if (own.IsVoid()) return;
+    // A face's box leaves out its edges' and vertices' tolerances.
+    own.Enlarge(std::max(BRep_Tool::MaxTolerance(shape, TopAbs_EDGE), BRep_Tool::MaxTolerance(shape, TopAbs_VERTEX)));
+    box.Add(own);
+  };
+  Bnd_Box target_box, tools_box, region;
+  add(target, target_box);
+  for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) add(it.Value(), tools_box);
+  if (target_box.IsVoid() || tools_box.IsVoid() || target_box.IsOut(tools_box)) return 0.0;
+  double a[6], b[6];
+  target_box.Get(a[0], a[1], a[2], a[3], a[4], a[5]);
+  tools_box.Get(b[0], b[1], b[2], b[3], b[4], b[5]);
+  region.Update(std::max(a[0], b[0]), std::max(a[1], b[1]), std::max(a[2], b[2]), std::min(a[3], b[3]),
+                std::min(a[4], b[4]), std::min(a[5], b[5]));
+  double allowance = ToleranceBand(target, solid, &region) + ToleranceBand(result, solid, &region);
+  for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next())
+    allowance += ToleranceBand(it.Value(), solid, &region);
+  return allowance;
 }
 
 int FaceCount(const TopoDS_Shape& shape) {

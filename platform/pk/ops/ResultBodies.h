@@ -7,7 +7,9 @@
 #include <functional>
 #include <vector>
 
+#include <Bnd_Box.hxx>
 #include <NCollection_DataMap.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -110,6 +112,19 @@ constexpr double kVolumeShareAgreement = 1e-12;
 
 // The number of faces of a shape.
 int FaceCount(const TopoDS_Shape& shape);
+
+// How far a body's amount may move because its edges and vertices lie only within their tolerances
+// of where they are said to run: for a sheet, the lengths of its faces' edges (an edge shared by two
+// faces counted for each) times their tolerances (the larger of the edge's and its vertices'); for a
+// solid, its faces' areas times the largest tolerance on each face, its edges' and vertices'. With
+// `within`, only the edges (of a solid, the faces) whose boxes, their tolerances included, meet it.
+double ToleranceBand(const TopoDS_Shape& shape, bool solid, const Bnd_Box* within = nullptr);
+
+// How far a boolean's result may lie from the amounts of its target and tools by their tolerances:
+// their and the result's tolerance bands where the target's box meets the tools' (each widened by
+// its body's tolerances), since only there can the boolean move an edge or a face.
+double BooleanTolerancesAllowance(const TopoDS_Shape& target, const TopTools_ListOfShape& tools,
+                                  const TopoDS_Shape& result, bool solid);
 
 // The piece that holds most faces coming from the original body (the earliest on a tie); 0 when there
 // are no pieces.
