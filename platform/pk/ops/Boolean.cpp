@@ -506,13 +506,15 @@ PK_ERROR_code_t RunBooleanRoads(const char* fn, const BooleanRequest& rq, PK_boo
     double same_tol = 0.0;
     TopoDS_Shape common_part, tools_union;
     bool common_built = false, common_ok = false, union_built = false, union_ok = false, cut_off = false;
-    // Where the amounts miss the range by more than their relative tolerance, the bodies' tolerances
-    // may account for it: the allowance they give (measured once, when first needed) is the room of
-    // the range checks then. A looser room never turns a sound verdict into a wrong one.
+    // Where the areas of sheets miss the range by more than their relative tolerance, the sheets'
+    // loose edges may account for it: the allowance they give (measured once, when first needed) is
+    // the room of the range checks then. A looser room never turns a sound verdict into a wrong one.
+    // Solids keep the relative room: their volumes come out of OCCT within it, and a room of their
+    // faces' areas times their tolerances could take a small cut that went missing for none.
     double allowance = -1.0;
     const auto verdict = [&](BooleanMeasures& mm) {
       const BooleanVerdict floor = JudgeBoolean(mm);
-      if (floor != BooleanVerdict::Wrong) return floor;
+      if (floor != BooleanVerdict::Wrong || solid) return floor;
       if (allowance < 0.0) allowance = BooleanTolerancesAllowance(map.shape, tool_shapes, result, solid);
       mm.allowance = allowance;
       return JudgeBoolean(mm);

@@ -25,8 +25,8 @@ struct BooleanMeasures {
   double tools_union = -1.0;
   // How far the amounts may lie from one another because the bodies' edges and vertices are only
   // within their tolerances of where they run (for sheets, the boundary lengths of target, tools and
-  // result times their edges' tolerances; for solids, their faces' areas times their tolerances):
-  // the range checks allow this much where it exceeds kBooleanRangeTolerance of the amounts.
+  // result times their edges' tolerances): the range checks allow this much where it exceeds
+  // kBooleanRangeTolerance of the amounts.
   double allowance = 0.0;
 };
 
