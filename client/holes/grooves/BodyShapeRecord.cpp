@@ -115,7 +115,9 @@ void RecordFace(Recorder& r, PK_FACE_t face, const IndexOf& edgeIndex, const Ind
     }
 }
 
-// The edge's vertices, precision and curve: class, sense, ends, interval and two points between.
+// The edge's vertices, precision and curve: class, sense, its own interval (not the edge's, which
+// is found by projecting the vertices, dear on a long B-curve) and two points within it. The edge's
+// ends are its vertices, recorded with them.
 void RecordEdge(Recorder& r, PK_EDGE_t edge, const IndexOf& vertexIndex) {
     PK_VERTEX_t vertices[2] = {0, 0};
     if (r.Ok(PK_EDGE_ask_vertices(edge, vertices)))
@@ -123,21 +125,23 @@ void RecordEdge(Recorder& r, PK_EDGE_t edge, const IndexOf& vertexIndex) {
     double precision = 0.0;
     if (r.Ok(PK_EDGE_ask_precision(edge, &precision))) r.Real(precision);
     PK_CURVE_t curve = 0;
-    PK_CLASS_t cls = 0;
-    PK_VECTOR_t ends[2]{};
-    PK_INTERVAL_t interval{};
     PK_LOGICAL_t sense = PK_LOGICAL_false;
-    if (!r.Ok(PK_EDGE_ask_geometry(edge, PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense))) return;
-    r.Int(cls);
+    if (!r.Ok(PK_EDGE_ask_oriented_curve(edge, &curve, &sense))) return;
     r.Int(sense ? 1 : 0);
     if (!curve) return;
-    r.Vector(ends[0]);
-    r.Vector(ends[1]);
-    r.Real(interval.value[0]);
-    r.Real(interval.value[1]);
+    PK_CLASS_t cls = 0;
+    if (r.Ok(PK_ENTITY_ask_class(curve, &cls))) r.Int(cls);
+    PK_INTERVAL_t interval{};
+    if (!r.Ok(PK_CURVE_ask_interval(curve, &interval))) return;
+    // An unbounded curve (a line) answers a huge interval: points at fixed parameters then.
+    const bool bounded = std::fabs(interval.value[0]) < 1e6 && std::fabs(interval.value[1]) < 1e6;
+    if (bounded) {
+        r.Real(interval.value[0]);
+        r.Real(interval.value[1]);
+    }
     for (const double f : {1.0 / 3.0, 2.0 / 3.0}) {
         PK_VECTOR_t p{};
-        const double t = interval.value[0] + f * (interval.value[1] - interval.value[0]);
+        const double t = bounded ? interval.value[0] + f * (interval.value[1] - interval.value[0]) : f;
         if (r.Ok(PK_CURVE_eval(curve, t, 0, &p))) r.Vector(p);
     }
 }

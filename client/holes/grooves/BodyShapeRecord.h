@@ -1,5 +1,5 @@
 // A record of a body's shape that names no tag: its faces, loops, fins, edges and vertices by their
-// place in the body's lists, with each surface's and curve's class and points, each edge's interval
+// place in the body's lists, with each surface's and curve's class and points, each curve's interval
 // and precision and each vertex's position and precision. A copy of a body, its entities listed in
 // the same order and the copy moved as a whole (turned, shifted), has a record of the same shape; a
 // body that changed in topology, geometry or orientation has another. Answers found from a body's
@@ -11,7 +11,7 @@
 
 struct BodyShapeRecord {
     std::vector<std::int64_t> exact;  // topology, classes, senses and the outcomes of the reads
-    std::vector<double> reals;        // curve intervals and precisions
+    std::vector<double> reals;        // curve intervals and edge and vertex precisions
     std::vector<double> points;       // positions, x y z after one another
     std::vector<int> faces;           // the body's faces in its order (tags of the body read)
 };
