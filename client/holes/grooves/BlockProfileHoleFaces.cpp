@@ -4,10 +4,10 @@
 //
 // A turning run builds the block profile of the part's faces more than once: for its regions on
 // the part, then for each region again on the working copy of the part. The search depends on the
-// shape of the body and on the faces asked alone, not on where the body lies, so its answers are
-// kept by the body's shape record with the places of the faces in the body's lists, and a later
-// search on a body of the same shape (the body unchanged, or a copy of it, moved or not) takes the
-// answer without recognizing again.
+// shape of the body, on the faces asked and on the tolerances alone, not on where the body lies, so
+// its answers are kept by the body's shape record with the places of the faces in the body's lists
+// and the tolerances, and a later search on a body of the same shape (the body unchanged, or a copy
+// of it, moved or not) under the same tolerances takes the answer without recognizing again.
 #include "holes/grooves/BlockProfileHoleFaces.h"
 
 #include <deque>
@@ -17,6 +17,7 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MDLShapeRevision.h"
 #include "featuremodel/QVHoleRecords.h"
+#include "geometry/QVTolerance.h"
 #include "holes/HoleEntryPoints.h"
 #include "holes/HoleRecognizerOptions.h"
 #include "holes/grooves/BodyShapeRecord.h"
@@ -30,7 +31,24 @@ int g_searches = 0;
 // The answers kept, newest last; a few, as a run asks about one part and its copies.
 constexpr std::size_t kKeptAnswers = 8;
 
+// The process-wide tolerances and switches the recognizer compares by: an answer holds only under
+// the ones it was found with.
+std::vector<double> Tolerances() {
+    std::vector<double> values = {UNIT_CONV_FACTOR,       QV_RESABS,          QV_RESNOR,
+                                  QV_SPLINE_POS_TOL,      QV_AREA_TOLERANCE,  QV_VOLUME_TOLERANCE,
+                                  QV_LINEAR_RESOLUTION,   QV_ANGULAR_RESOLUTION,
+                                  double(QV_RELATIVE_TOLERANCE_MODE), QV_LINEAR_COMPARE_TOL,
+                                  QV_ANGULAR_COMPARE_TOL};
+    for (int kind = 0; kind < 4; ++kind) {
+        int mode = -1;
+        GetQVGlobalMode(kind, &mode);
+        values.push_back(mode);
+    }
+    return values;
+}
+
 struct KeptAnswer {
+    std::vector<double> tolerances;
     BodyShapeRecord shape;
     std::vector<int> asked;     // the places of the faces asked in the body's face list
     std::vector<int> excluded;  // the places of the hole faces found, in the order found
@@ -106,9 +124,10 @@ int FindBlockProfileHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded)
         known = PlacesOf(faces, place, asked);
     }
     std::deque<KeptAnswer>& answers = KeptAnswers();
+    std::vector<double> tolerances = Tolerances();
     for (std::size_t k = 0; known && k < answers.size(); ++k) {
         const KeptAnswer& answer = answers[k];
-        if (answer.asked != asked || !SameShapeMoved(answer.shape, shape))
+        if (answer.asked != asked || answer.tolerances != tolerances || !SameShapeMoved(answer.shape, shape))
             continue;
         for (int p : answer.excluded)
             excluded.AddUnique(shape.faces[p]);
@@ -124,7 +143,7 @@ int FindBlockProfileHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded)
     if (known && before != 0 && MDLShapeRevision() == before && PlacesOf(found, place, foundPlaces)) {
         if (answers.size() >= kKeptAnswers)
             answers.pop_front();
-        answers.push_back({std::move(shape), std::move(asked), std::move(foundPlaces)});
+        answers.push_back({std::move(tolerances), std::move(shape), std::move(asked), std::move(foundPlaces)});
     }
     excluded.AddAllUnique(found);
     aqv_clear_entity_list_cache();

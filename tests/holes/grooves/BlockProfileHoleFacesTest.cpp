@@ -1,7 +1,7 @@
 // The hole faces of the block profile, found once per shape: a copy of a turned part, moved or not,
 // is answered from the search on the part, with the same faces in the same places; a body of
-// another shape or size, or another choice of faces, is searched again, and every answer is
-// the one a fresh search gives.
+// another shape or size, another choice of faces or other tolerances is searched again, and every
+// answer is the one a fresh search gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "TurnedFixtures.h"
+#include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "holes/grooves/BlockProfileHoleFaces.h"
 #include "holes/grooves/BodyShapeRecord.h"
@@ -156,6 +157,17 @@ TEST(BlockProfileHoleFaces, OtherShapesAndOtherFacesAreSearched) {
         // The part's answer is kept again; the larger part comes after the other part, whose
         // answer is then kept too.
         HolePlaces(part, all);
+    }
+    // The part itself under other tolerances (those of a part read in other units).
+    {
+        SCOPED_TRACE("scaled tolerances");
+        ComputeQVTolerances(10.0);
+        const int searches = BlockProfileHoleSearchCount();
+        HolePlaces(part, all);
+        EXPECT_EQ(BlockProfileHoleSearchCount(), searches + 1);
+        ComputeQVTolerances(1.0);
+        EXPECT_EQ(HolePlaces(part, all), onPart);
+        EXPECT_EQ(BlockProfileHoleSearchCount(), searches + 1);
     }
     turntest::DeleteBody(larger);
     turntest::DeleteBody(plain);
