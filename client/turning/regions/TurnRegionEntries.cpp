@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -291,8 +292,15 @@ double TorusFaceAreaBound(int face, double major, double minor) {
 // still be the largest: its share is first taken as a bound from its torus and parameter box, and
 // an axis whose faces in sum stay below another axis's own area, bounds and all, cannot be chosen.
 // Every axis that may be chosen sums its faces' areas in the faces' order, so the choice is the
-// one of summing them all.
-int FindMainTurningAxis(int body, double point[3], double axis[3]) {
+// one of summing them all. A body whose faces of revolution share one axis has it as its axis
+// without any area integrated.
+int FindMainTurningAxis(int body, double point[3], double axis[3], int* integrated) {
+    if (integrated) *integrated = 0;
+    int integrations = 0;
+    auto areaOf = [&integrations](int face) {
+        ++integrations;
+        return QVFace(face).GetArea();
+    };
     struct Face {
         int tag;
         double bound;         // above the face's area; 0 for a face integrated at once
@@ -309,10 +317,10 @@ int FindMainTurningAxis(int body, double point[3], double axis[3]) {
             for (const Face& f : faces) b += f.area >= 0.0 ? f.area : f.bound;
             return b;
         }
-        void Integrate() {
+        void Integrate(const std::function<double(int)>& areaOf) {
             area = 0.0;
             for (Face& f : faces) {
-                if (f.area < 0.0) f.area = QVFace(f.tag).GetArea();
+                if (f.area < 0.0) f.area = areaOf(f.tag);
                 area += f.area;
             }
             exact = true;
@@ -330,7 +338,6 @@ int FindMainTurningAxis(int body, double point[3], double axis[3]) {
         if (kind != 1 && kind != 3) continue;
         // (A surface taken for a torus, a B-surface say, has parameters of its own: no bound.)
         Face face{faces[i], kind == 3 && !approximated ? TorusFaceAreaBound(faces[i], first, second) : 0.0};
-        if (face.bound == 0.0) face.area = QVFace(faces[i]).GetArea();
         auto same = std::find_if(axes.begin(), axes.end(),
                                  [&](const Axis& x) { return AreAxesCollinear(x.direction, x.point, a, p); });
         if (same == axes.end())
@@ -339,6 +346,12 @@ int FindMainTurningAxis(int body, double point[3], double axis[3]) {
             same->faces.push_back(face);
     }
     if (axes.empty()) return 0;
+    // One axis is the choice whatever its area: nothing is integrated. Otherwise each face without a
+    // bound is integrated at once.
+    if (axes.size() == 1) axes.front().exact = true;
+    for (Axis& x : axes)
+        for (Face& f : x.faces)
+            if (!x.exact && f.bound == 0.0) f.area = areaOf(f.tag);
     // The axis of the largest bound is integrated, then every axis whose bound reaches the largest
     // area integrated so far, until none is left that could pass it.
     for (;;) {
@@ -355,8 +368,9 @@ int FindMainTurningAxis(int body, double point[3], double axis[3]) {
             if (!next || b > nextBound) next = &x, nextBound = b;
         }
         if (!next) break;
-        next->Integrate();
+        next->Integrate(areaOf);
     }
+    if (integrated) *integrated = integrations;
     const Axis* best = nullptr;
     for (const Axis& x : axes)
         if (x.exact && (!best || best->area < x.area)) best = &x;

@@ -41,8 +41,9 @@ void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const 
 void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records);
 // The main turning axis of a body: of the axes of its cylinders and cones (faces of revolution
 // about coaxial lines counted as one axis), the one whose faces have the largest area; its point
-// and unit direction, 1, or 0 when the body has no such face.
-int FindMainTurningAxis(int body, double point[3], double axis[3]);
+// and unit direction, 1, or 0 when the body has no such face. With integrated, the number of faces
+// whose area was integrated to choose goes there (none when all share one axis).
+int FindMainTurningAxis(int body, double point[3], double axis[3], int* integrated = nullptr);
 // The body's turn regions about its main turning axis, as the records of MakeBodyTurnRegions; none
 // without a main axis. The records' count.
 int MakeMainAxisTurnRegions(int* body, CMfgPtrList& records);

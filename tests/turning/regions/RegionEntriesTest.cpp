@@ -172,3 +172,42 @@ TEST(TurnRegionRequests, MainTurningAxisIsTheAxisOfTheLargestArea) {
             turntest::DeleteBody(analytic);
         }
 }
+
+// A part whose faces of revolution all share one axis has it as its main axis without an area
+// integrated; a cross hole gives a second axis, and the areas decide. Analytic and on B-surfaces.
+TEST(TurnRegionRequests, MainTurningAxisOfOneAxisIntegratesNoArea) {
+    struct Case {
+        const char* fixture;
+        bool oneAxis;
+    };
+    const Case cases[] = {
+        {"StepShaft", true}, {"OringGroove", true}, {"BoredBushing", true}, {"FilletedShoulder", true},
+        {"CrossHoleAndKeyway", false},
+    };
+    for (const Case& c : cases)
+        for (const bool bsurface : {false, true}) {
+            SCOPED_TRACE(std::string(c.fixture) + (bsurface ? " on B-surfaces" : ""));
+            const turntest::Fixture* fixture = nullptr;
+            for (const turntest::Fixture& f : turntest::Fixtures())
+                if (f.name == c.fixture) fixture = &f;
+            ASSERT_NE(fixture, nullptr);
+            const int body = turntest::MakeFixtureBody(*fixture, bsurface);
+            ASSERT_NE(body, 0);
+            QVPosition expectedPoint;
+            QVUnitVector expectedAxis;
+            ASSERT_EQ(turntest::MainTurningAxis(body, expectedPoint, expectedAxis), 1);
+            double point[3] = {0, 0, 0}, axis[3] = {0, 0, 0};
+            int integrated = -1;
+            ASSERT_EQ(FindMainTurningAxis(body, point, axis, &integrated), 1);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(point[i], expectedPoint.get_coords()[i]) << i;
+                EXPECT_EQ(axis[i], QVVector(expectedAxis).get_coords()[i]) << i;
+            }
+            EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-9);
+            if (c.oneAxis)
+                EXPECT_EQ(integrated, 0);
+            else
+                EXPECT_GT(integrated, 0);
+            turntest::DeleteBody(body);
+        }
+}
