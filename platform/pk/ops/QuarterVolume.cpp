@@ -4,9 +4,6 @@
 #include <cmath>
 
 #include <BRepAdaptor_Surface.hxx>
-#include <BRepGProp_Domain.hxx>
-#include <BRepGProp_Face.hxx>
-#include <BRepGProp_Vinert.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_Curve.hxx>
@@ -79,21 +76,6 @@ bool RevolvedShare(const TopoDS_Face& forward, const gp_Ax3& frame, double r0, d
   return std::isfinite(share);
 }
 
-// The share as OCCT's fixed-order volume integration takes it.
-double IntegratedShare(const TopoDS_Face& face, const gp_XYZ& point) {
-  BRepGProp_Face surface;
-  surface.Load(face);
-  BRepGProp_Vinert integral;
-  integral.SetLocation(gp_Pnt(point));
-  if (face.NbChildren() == 0) {
-    integral.Perform(surface);
-  } else {
-    BRepGProp_Domain domain;
-    domain.Init(face);
-    integral.Perform(surface, domain);
-  }
-  return integral.Mass();
-}
 
 }  // namespace
 
@@ -142,7 +124,7 @@ bool TurnedVolumeFromShares(const TopoDS_Shape& shape, VolumeShares& out) {
     if (ClosedFormVolumeShare(face, centre, share)) {
       out.closed += std::abs(share);
     } else {
-      share = IntegratedShare(face, centre);
+      FaceSharesAbout(face, &centre, 1, &share);
       out.spread += std::abs(share);
     }
     total += share;

@@ -332,24 +332,6 @@ std::unordered_map<ShareKey, Shares, ShareKeyHash>& KnownShares() {
   return known;
 }
 
-// The face's shares about the points, as OCCT's volume integration takes them.
-void FaceSharesAbout(const TopoDS_Face& face, const gp_XYZ* points, int n, double* shares) {
-  BRepGProp_Face surface;
-  surface.Load(face);
-  const bool natural = face.NbChildren() == 0;
-  BRepGProp_Domain domain;
-  for (int k = 0; k < n; ++k) {
-    BRepGProp_Vinert integral;
-    integral.SetLocation(gp_Pnt(points[k]));
-    if (natural) {
-      integral.Perform(surface);
-    } else {
-      domain.Init(face);
-      integral.Perform(surface, domain);
-    }
-    shares[k] = integral.Mass();
-  }
-}
 
 Shares FaceShares(const TopoDS_Face& face, const gp_XYZ& base, double d) {
   gp_XYZ points[4] = {base, base, base, base};
@@ -394,6 +376,24 @@ bool SharePoints(const TopoDS_Shape& shape, gp_XYZ& centre, gp_XYZ& base, double
 }
 
 }  // namespace
+
+void FaceSharesAbout(const TopoDS_Face& face, const gp_XYZ* points, int n, double* shares) {
+  BRepGProp_Face surface;
+  surface.Load(face);
+  const bool natural = face.NbChildren() == 0;
+  BRepGProp_Domain domain;
+  for (int k = 0; k < n; ++k) {
+    BRepGProp_Vinert integral;
+    integral.SetLocation(gp_Pnt(points[k]));
+    if (natural) {
+      integral.Perform(surface);
+    } else {
+      domain.Init(face);
+      integral.Perform(surface, domain);
+    }
+    shares[k] = integral.Mass();
+  }
+}
 
 bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, VolumeShares& out) {
   out = VolumeShares();

@@ -113,6 +113,10 @@ constexpr double kVolumeShareAgreement = 1e-12;
 // The number of faces of a shape.
 int FaceCount(const TopoDS_Shape& shape);
 
+// The face's shares of a volume about each of n points, as OCCT's fixed-order volume integration
+// takes them.
+void FaceSharesAbout(const TopoDS_Face& face, const gp_XYZ* points, int n, double* shares);
+
 // How far a body's amount may move because its edges and vertices lie only within their tolerances
 // of where they are said to run: for a sheet, the lengths of its faces' edges (an edge shared by two
 // faces counted for each) times their tolerances (the larger of the edge's and its vertices'); for a

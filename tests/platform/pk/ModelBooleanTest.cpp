@@ -25,6 +25,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 
+#include "BooleanMeasuresFixture.h"
 #include "BridgeTestSupport.h"
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
@@ -508,17 +509,7 @@ TEST(ModelBoolean, JudgingResultsByMeasure) {
     ops::BooleanMeasures m;
     BooleanVerdict expected;
   };
-  auto M = [](BooleanKind k, double target, double tools, double result, bool empty, bool same, double overlap) {
-    ops::BooleanMeasures m;
-    m.kind = k;
-    m.target = target;
-    m.tools = m.largest_tool = tools;
-    m.result = result;
-    m.result_empty = empty;
-    m.same_as_target = same;
-    m.overlap = overlap;
-    return m;
-  };
+  const auto M = [](auto... a) { return opstest::MeasuresOf(a...); };
   const Case cases[] = {
       {"cut", M(BooleanKind::Subtract, 10, 4, 8, false, false, -1), BooleanVerdict::Changed},
       {"cut grows the body", M(BooleanKind::Subtract, 10, 4, 11, false, false, -1), BooleanVerdict::Wrong},

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 
+#include "BooleanMeasuresFixture.h"
 #include "BridgeTestSupport.h"
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
@@ -129,19 +130,7 @@ TEST(OpsBooleanTolerance, ToleranceBandFollowsEdgeLengthsAndTolerances) {
 TEST(OpsBooleanTolerance, AllowanceBelievesFuzzyResultsAndRefusesWrongOnes) {
   using ops::BooleanKind;
   using ops::BooleanVerdict;
-  const auto M = [](BooleanKind k, double target, double tools, double result, bool empty, bool same, double overlap,
-                    double allowance) {
-    ops::BooleanMeasures m;
-    m.kind = k;
-    m.target = target;
-    m.tools = m.largest_tool = tools;
-    m.result = result;
-    m.result_empty = empty;
-    m.same_as_target = same;
-    m.overlap = overlap;
-    m.allowance = allowance;
-    return m;
-  };
+  const auto M = [](auto... a) { return opstest::MeasuresOf(a...); };
   struct Case {
     const char* name;
     ops::BooleanMeasures m;
