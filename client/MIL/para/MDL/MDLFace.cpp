@@ -107,6 +107,25 @@ MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) con
     return result;
 }
 
+MILResult<int> MDLFace::IsClosestPointInside(const QVPosition& p) const {
+    MILResult<int> result;
+    PK_TOPOL_range_vector_o_t options;
+    PK_TOPOL_range_vector_o_m(options);
+    PK_range_result_t found = PK_range_result_not_found_c;
+    PK_range_1_r_t range;
+    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
+               "PS API Failure: [ PK_TOPOL_range_vector in MDLFace::IsClosestPointInside() ]");
+    if (found != PK_range_result_found_c) {
+        result.SetStatus(MIL_NOT_APPLICABLE);
+        return result;
+    }
+    // A nearest point the kernel finds on an edge or a vertex lies on an edge of the face, which the
+    // edge test below would tell after asking each edge in turn: on a face of many edges, most of
+    // the work of the answer.
+    if (range.end.entity != GetTag()) return result;
+    return IsPointOnFace(MDLToPosition(range.end.vector), 1);
+}
+
 MILResult<double> MDLFace::GetArea() const {
     MILResult<double> result(0.0);
     MDL_REQUIRE_ENTITY(GetTag(), result);

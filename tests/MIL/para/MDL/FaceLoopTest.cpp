@@ -196,6 +196,58 @@ TEST(MDLFace, PointsNearAPlanarPatchAndItsBSurfaceCopy) {
     }
 }
 
+// Whether the nearest point of a plate's floor with 3 and 40 round holes (analytic and B-surface
+// copies) lies inside it, off its edges: yes from above or below its material and just inside a
+// hole's rim, no where the nearest point is on a hole's rim, the outer edge or a corner, and always
+// the answer of the on-face test of the nearest point.
+TEST(MDLFace, NearestPointsOfAPerforatedPlateInsideOrOnItsBoundary) {
+    const miltest::NurbsFrame frame = miltest::GetNurbsFrame();
+    const QVUnitVector n = frame.axis, x = frame.xAxis;
+    const QVUnitVector y = normalise(QVVector(n) * QVVector(x));
+    struct Size {
+        int columns;
+        int rows;
+    };
+    for (const Size size : {Size{3, 1}, Size{8, 5}}) {
+        const double w = 2.0 * size.columns, h = 2.0 * size.rows;
+        const auto at = [&](double u, double v, double d) { return frame.origin + u * x + v * y + d * n; };
+        struct Case {
+            const char* name;
+            QVPosition point;
+            int inside;
+        };
+        const Case cases[] = {
+            {"above the material between holes", at(2.0, 1.0, 0.3), 1},
+            {"below the material", at(2.0, 2.0 * size.rows - 1.0, -0.4), 1},
+            {"just inside a hole's rim", at(1.5 + 1e-4, 1.0, 0.01), 1},
+            {"material at the far corner", at(w - 0.2, h - 0.2, 0.1), 1},
+            {"above a hole's centre", at(1.0, 1.0, 0.2), 0},
+            {"in the plane inside a hole", at(1.4, 1.0, 0.0), 0},
+            {"above the last hole", at(w - 1.0, h - 1.0, 0.2), 0},
+            {"on a hole's rim", at(1.5, 1.0, 0.0), 0},
+            {"in the plane past the outer edge", at(-0.5, 1.0, 0.0), 0},
+            {"above and past the outer edge", at(w + 0.3, 1.0, 0.5), 0},
+            {"beyond a corner", at(-0.5, -0.5, 0.1), 0},
+        };
+        for (bool nurbs : {false, true}) {
+            const int tag = miltest::MakePerforatedPlateFace(size.columns, size.rows, nurbs);
+            ASSERT_NE(tag, 0);
+            ASSERT_EQ(static_cast<int>(LoopsOf(tag).size()), 1 + size.columns * size.rows);
+            const MDLFace face(tag);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(size.columns * size.rows) + " holes, " +
+                             (nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+                const MILResult<int> inside = face.IsClosestPointInside(c.point);
+                EXPECT_EQ(inside.GetStatus(), MIL_OK);
+                EXPECT_EQ(inside.GetValue(), c.inside);
+                const MILResult<QVPosition> nearest = face.GetClosestPointOn(c.point);
+                ASSERT_EQ(nearest.GetStatus(), MIL_OK);
+                EXPECT_EQ(face.IsPointOnFace(nearest.GetValue(), 1).GetValue(), c.inside);
+            }
+        }
+    }
+}
+
 TEST(MDLFace, MassCentreOfAnAnnulusIsItsCentre) {
     const int body = ReceiveBody("xt/nut.x_t");
     const int tag = FirstOf(FacesOf(body), [](int f) {
