@@ -109,21 +109,16 @@ MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) con
 
 MILResult<int> MDLFace::IsClosestPointInside(const QVPosition& p) const {
     MILResult<int> result;
-    PK_TOPOL_range_vector_o_t options;
-    PK_TOPOL_range_vector_o_m(options);
-    PK_range_result_t found = PK_range_result_not_found_c;
-    PK_range_1_r_t range;
-    MDL_KERNEL_ON(GetTag(), PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
-               "PS API Failure: [ PK_TOPOL_range_vector in MDLFace::IsClosestPointInside() ]");
-    if (found != PK_range_result_found_c) {
-        result.SetStatus(MIL_NOT_APPLICABLE);
-        return result;
-    }
-    // A nearest point the kernel finds on an edge or a vertex lies on an edge of the face, which the
-    // edge test below would tell after asking each edge in turn: on a face of many edges, most of
-    // the work of the answer.
-    if (range.end.entity != GetTag()) return result;
-    return IsPointOnFace(MDLToPosition(range.end.vector), 1);
+    // The kernel finds the nearest point inside the face only where the foot of p on the surface lies
+    // within the face; elsewhere it lies on an edge or a vertex, which the edge test would tell after
+    // asking each edge in turn, and finding it walks the whole boundary: on a face of many edges, most
+    // of the work of the answer.
+    PK_LOGICAL_t contains = PK_LOGICAL_false;
+    PK_VECTOR_t foot;
+    MDL_KERNEL_ON(GetTag(), PK_FACE_contains_foot(GetTag(), MDLToVector(p), &contains, &foot), result,
+               "PS API Failure: [ PK_FACE_contains_foot in MDLFace::IsClosestPointInside() ]");
+    if (!contains) return result;
+    return IsPointOnFace(MDLToPosition(foot), 1);
 }
 
 MILResult<double> MDLFace::GetArea() const {

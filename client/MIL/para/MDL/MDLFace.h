@@ -34,7 +34,7 @@ public:
     // the face's edges answers 0.
     MILResult<int> IsPointOnFace(const QVPosition& p, int excludeEdges) const;
     // Value 1 when the face's nearest point to p lies on the face off its edges: the answer of
-    // IsPointOnFace(GetClosestPointOn(p), 1), status 3 when the kernel finds no nearest point.
+    // IsPointOnFace(GetClosestPointOn(p), 1).
     MILResult<int> IsClosestPointInside(const QVPosition& p) const;
     MILResult<double> GetArea() const;
     // A mass-property point of the face; accuracy outside (-QV_RESABS, 1 + QV_RESABS) means 0.999.

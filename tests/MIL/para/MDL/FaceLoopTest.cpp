@@ -244,6 +244,34 @@ TEST(MDLFace, NearestPointsOfAPerforatedPlateInsideOrOnItsBoundary) {
                 ASSERT_EQ(nearest.GetStatus(), MIL_OK);
                 EXPECT_EQ(face.IsPointOnFace(nearest.GetValue(), 1).GetValue(), c.inside);
             }
+            // Over a grid above, in and below the plate and past its sides, the foot lies within the
+            // face exactly where the nearest-point search finds the nearest point on the face itself,
+            // and it is that point.
+            int within = 0, beyond = 0;
+            for (double u = -0.55; u < w + 0.6; u += 0.37)
+                for (double v = -0.55; v < h + 0.6; v += 0.41)
+                    for (double d : {-0.3, 0.0, 0.25}) {
+                        const QVPosition p = at(u, v, d);
+                        const PK_VECTOR_t vector = {{p.x(), p.y(), p.z()}};
+                        PK_LOGICAL_t contains = PK_LOGICAL_false;
+                        PK_VECTOR_t foot = {{0.0, 0.0, 0.0}};
+                        ASSERT_EQ(PK_FACE_contains_foot(tag, vector, &contains, &foot), PK_ERROR_no_errors);
+                        PK_TOPOL_range_vector_o_t options;
+                        PK_TOPOL_range_vector_o_m(options);
+                        PK_range_result_t found = PK_range_result_not_found_c;
+                        PK_range_1_r_t range;
+                        ASSERT_EQ(PK_TOPOL_range_vector(tag, vector, &options, &found, &range), PK_ERROR_no_errors);
+                        ASSERT_EQ(found, PK_range_result_found_c);
+                        EXPECT_EQ(contains == PK_LOGICAL_true, range.end.entity == tag) << u << " " << v << " " << d;
+                        if (contains) {
+                            for (int k = 0; k < 3; ++k) EXPECT_EQ(foot.coord[k], range.end.vector.coord[k]);
+                            ++within;
+                        } else {
+                            ++beyond;
+                        }
+                    }
+            EXPECT_GT(within, 0);
+            EXPECT_GT(beyond, 0);
         }
     }
 }
