@@ -31,10 +31,8 @@ QVFace SheetFace(QVMcPocketFeature* pocket) {
 // Inside the face, its boundary excluded.
 bool Inside(const QVFace& face, const QVPosition& p) { return IsPointOnFace(face, p, 1) == 1; }
 
-bool ClosestInside(const QVFace& face, const QVPosition& p) {
-    const MILResult<QVPosition> closest = face.GetClosestPointOn(p);
-    return closest.IsOk() && Inside(face, closest.Value());
-}
+// The face's nearest point to p lies inside the face, its boundary excluded.
+bool ClosestInside(const QVFace& face, const QVPosition& p) { return face.IsClosestPointInside(p).GetValue() == 1; }
 
 } // namespace
 

@@ -1520,6 +1520,31 @@ PK_ERROR_code_t PK_TOPOL_range_vector(PK_TOPOL_t topol, PK_VECTOR_t vector, cons
   });
 }
 
+PK_ERROR_code_t PK_FACE_contains_foot(PK_FACE_t face, PK_VECTOR_t vector, PK_LOGICAL_t* contains, PK_VECTOR_t* foot) {
+  const char* fn = "PK_FACE_contains_foot";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    PK_ERROR_code_t err = 0;
+    const store::Face* f = Lookup<store::Face>(fn, face, &err);
+    if (!f) return err;
+    if (!contains) return Fail(fn, PK_ERROR_null_arg_address, face, nullptr, 3);
+    if (!Finite(vector)) return Fail(fn, PK_ERROR_bad_value, face, "the position is not a number", 2);
+    *contains = PK_LOGICAL_false;
+    const Vec3 p = V(vector);
+    PrepareFacesForQuestion(face);
+    // The first answer of the nearest-point search on a face (NearestOnTopol): the foot on the
+    // surface, taken when the face's domain holds its parameters.
+    geom::FaceDomain d;
+    if (!geom::BuildFaceDomain(S(), *f, d)) return PK_ERROR_no_errors;
+    Vec2 uv{};
+    Vec3 q[1];
+    if (d.surface->Parameterise(p, uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q) && geom::DomainContains(d, uv)) {
+      *contains = PK_LOGICAL_true;
+      if (foot) *foot = P(q[0]);
+    }
+    return PK_ERROR_no_errors;
+  });
+}
+
 // ---- Vectors and transforms -------------------------------------------------------------------------------
 
 PK_ERROR_code_t PK_VECTOR_perpendicular(PK_VECTOR_t vector, PK_VECTOR_t hint, PK_VECTOR_t* perpendicular) {

@@ -326,6 +326,11 @@ PK_ERROR_code_t PK_GEOM_range_vector(PK_GEOM_t geom, PK_VECTOR_t vector, const P
 /* As PK_GEOM_range_vector for an edge, face, loop, vertex or body, bounded by the topology. */
 PK_ERROR_code_t PK_TOPOL_range_vector(PK_TOPOL_t topol, PK_VECTOR_t vector, const PK_TOPOL_range_vector_o_t* options,
                                       PK_range_result_t* result, PK_range_1_r_t* range);
+/* Whether the foot of `vector` on the face's surface lies within the face's boundary: exactly when
+ * PK_TOPOL_range_vector finds the face's nearest point on the face itself, not on one of its edges or
+ * vertices, and without the search along the boundary that finds those; *foot (when given) is then
+ * that nearest point. */
+PK_ERROR_code_t PK_FACE_contains_foot(PK_FACE_t face, PK_VECTOR_t vector, PK_LOGICAL_t* contains, PK_VECTOR_t* foot);
 
 /* ---- Vectors and transforms ----------------------------------------------------------------------- */
 /* A unit vector perpendicular to `vector`; when `hint` is neither zero nor parallel to `vector`, the

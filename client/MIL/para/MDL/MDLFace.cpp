@@ -107,6 +107,20 @@ MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) con
     return result;
 }
 
+MILResult<int> MDLFace::IsClosestPointInside(const QVPosition& p) const {
+    MILResult<int> result;
+    // The kernel finds the nearest point inside the face only where the foot of p on the surface lies
+    // within the face; elsewhere it lies on an edge or a vertex, which the edge test would tell after
+    // asking each edge in turn, and finding it walks the whole boundary: on a face of many edges, most
+    // of the work of the answer.
+    PK_LOGICAL_t contains = PK_LOGICAL_false;
+    PK_VECTOR_t foot;
+    MDL_KERNEL_ON(GetTag(), PK_FACE_contains_foot(GetTag(), MDLToVector(p), &contains, &foot), result,
+               "PS API Failure: [ PK_FACE_contains_foot in MDLFace::IsClosestPointInside() ]");
+    if (!contains) return result;
+    return IsPointOnFace(MDLToPosition(foot), 1);
+}
+
 MILResult<double> MDLFace::GetArea() const {
     MILResult<double> result(0.0);
     MDL_REQUIRE_ENTITY(GetTag(), result);

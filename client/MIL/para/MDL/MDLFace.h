@@ -33,6 +33,9 @@ public:
     // Value 1 when p lies within 1e-6 of the face; with excludeEdges set, a position on one of
     // the face's edges answers 0.
     MILResult<int> IsPointOnFace(const QVPosition& p, int excludeEdges) const;
+    // Value 1 when the face's nearest point to p lies on the face off its edges: the answer of
+    // IsPointOnFace(GetClosestPointOn(p), 1).
+    MILResult<int> IsClosestPointInside(const QVPosition& p) const;
     MILResult<double> GetArea() const;
     // A mass-property point of the face; accuracy outside (-QV_RESABS, 1 + QV_RESABS) means 0.999.
     // Status 7 without a centre.

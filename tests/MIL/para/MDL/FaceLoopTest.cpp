@@ -196,6 +196,86 @@ TEST(MDLFace, PointsNearAPlanarPatchAndItsBSurfaceCopy) {
     }
 }
 
+// Whether the nearest point of a plate's floor with 3 and 40 round holes (analytic and B-surface
+// copies) lies inside it, off its edges: yes from above or below its material and just inside a
+// hole's rim, no where the nearest point is on a hole's rim, the outer edge or a corner, and always
+// the answer of the on-face test of the nearest point.
+TEST(MDLFace, NearestPointsOfAPerforatedPlateInsideOrOnItsBoundary) {
+    const miltest::NurbsFrame frame = miltest::GetNurbsFrame();
+    const QVUnitVector n = frame.axis, x = frame.xAxis;
+    const QVUnitVector y = normalise(QVVector(n) * QVVector(x));
+    struct Size {
+        int columns;
+        int rows;
+    };
+    for (const Size size : {Size{3, 1}, Size{8, 5}}) {
+        const double w = 2.0 * size.columns, h = 2.0 * size.rows;
+        const auto at = [&](double u, double v, double d) { return frame.origin + u * x + v * y + d * n; };
+        struct Case {
+            const char* name;
+            QVPosition point;
+            int inside;
+        };
+        const Case cases[] = {
+            {"above the material between holes", at(2.0, 1.0, 0.3), 1},
+            {"below the material", at(2.0, 2.0 * size.rows - 1.0, -0.4), 1},
+            {"just inside a hole's rim", at(1.5 + 1e-4, 1.0, 0.01), 1},
+            {"material at the far corner", at(w - 0.2, h - 0.2, 0.1), 1},
+            {"above a hole's centre", at(1.0, 1.0, 0.2), 0},
+            {"in the plane inside a hole", at(1.4, 1.0, 0.0), 0},
+            {"above the last hole", at(w - 1.0, h - 1.0, 0.2), 0},
+            {"on a hole's rim", at(1.5, 1.0, 0.0), 0},
+            {"in the plane past the outer edge", at(-0.5, 1.0, 0.0), 0},
+            {"above and past the outer edge", at(w + 0.3, 1.0, 0.5), 0},
+            {"beyond a corner", at(-0.5, -0.5, 0.1), 0},
+        };
+        for (bool nurbs : {false, true}) {
+            const int tag = miltest::MakePerforatedPlateFace(size.columns, size.rows, nurbs);
+            ASSERT_NE(tag, 0);
+            ASSERT_EQ(static_cast<int>(LoopsOf(tag).size()), 1 + size.columns * size.rows);
+            const MDLFace face(tag);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::to_string(size.columns * size.rows) + " holes, " +
+                             (nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+                const MILResult<int> inside = face.IsClosestPointInside(c.point);
+                EXPECT_EQ(inside.GetStatus(), MIL_OK);
+                EXPECT_EQ(inside.GetValue(), c.inside);
+                const MILResult<QVPosition> nearest = face.GetClosestPointOn(c.point);
+                ASSERT_EQ(nearest.GetStatus(), MIL_OK);
+                EXPECT_EQ(face.IsPointOnFace(nearest.GetValue(), 1).GetValue(), c.inside);
+            }
+            // Over a grid above, in and below the plate and past its sides, the foot lies within the
+            // face exactly where the nearest-point search finds the nearest point on the face itself,
+            // and it is that point.
+            int within = 0, beyond = 0;
+            for (double u = -0.55; u < w + 0.6; u += 0.37)
+                for (double v = -0.55; v < h + 0.6; v += 0.41)
+                    for (double d : {-0.3, 0.0, 0.25}) {
+                        const QVPosition p = at(u, v, d);
+                        const PK_VECTOR_t vector = {{p.x(), p.y(), p.z()}};
+                        PK_LOGICAL_t contains = PK_LOGICAL_false;
+                        PK_VECTOR_t foot = {{0.0, 0.0, 0.0}};
+                        ASSERT_EQ(PK_FACE_contains_foot(tag, vector, &contains, &foot), PK_ERROR_no_errors);
+                        PK_TOPOL_range_vector_o_t options;
+                        PK_TOPOL_range_vector_o_m(options);
+                        PK_range_result_t found = PK_range_result_not_found_c;
+                        PK_range_1_r_t range;
+                        ASSERT_EQ(PK_TOPOL_range_vector(tag, vector, &options, &found, &range), PK_ERROR_no_errors);
+                        ASSERT_EQ(found, PK_range_result_found_c);
+                        EXPECT_EQ(contains == PK_LOGICAL_true, range.end.entity == tag) << u << " " << v << " " << d;
+                        if (contains) {
+                            for (int k = 0; k < 3; ++k) EXPECT_EQ(foot.coord[k], range.end.vector.coord[k]);
+                            ++within;
+                        } else {
+                            ++beyond;
+                        }
+                    }
+            EXPECT_GT(within, 0);
+            EXPECT_GT(beyond, 0);
+        }
+    }
+}
+
 TEST(MDLFace, MassCentreOfAnAnnulusIsItsCentre) {
     const int body = ReceiveBody("xt/nut.x_t");
     const int tag = FirstOf(FacesOf(body), [](int f) {

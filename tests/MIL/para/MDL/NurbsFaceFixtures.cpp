@@ -29,7 +29,9 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Circ.hxx>
 #include <gp_Elips.hxx>
 
 #include "MilFixtures.h"
@@ -89,6 +91,36 @@ NurbsFrame GetNurbsFrame() {
 int MakeNurbsPlaneFace() { return FaceOnNurbs(new Geom_Plane(Frame()), -1.0, 3.0, 0.5, 3.5); }
 
 int MakeFramePlaneFace() { return FaceOnSurface(new Geom_Plane(Frame()), -1.0, 3.0, 0.5, 3.5, false); }
+
+int MakePerforatedPlateFace(int columns, int rows, bool nurbs) {
+    StartKernel();
+    const gp_Ax3 f = Frame();
+    const gp_Vec x(f.XDirection()), y(f.YDirection());
+    const auto at = [&](double u, double v) { return kOrigin.Translated(u * x + v * y); };
+    const double w = 2.0 * columns, h = 2.0 * rows;
+    const TopoDS_Wire outer = BRepBuilderAPI_MakePolygon(at(0, 0), at(w, 0), at(w, h), at(0, h), Standard_True).Wire();
+    BRepBuilderAPI_MakeFace make(new Geom_Plane(f), outer, Standard_True);
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const gp_Circ circle(gp_Ax2(at(2.0 * i + 1.0, 2.0 * j + 1.0), f.Direction(), f.XDirection()), 0.5);
+            const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(circle).Edge();
+            TopoDS_Wire hole = BRepBuilderAPI_MakeWire(edge).Wire();
+            hole.Reverse();
+            make.Add(hole);
+        }
+    EXPECT_TRUE(make.IsDone());
+    if (!make.IsDone()) return 0;
+    TopoDS_Shape shape = make.Face();
+    if (nurbs) shape = BRepBuilderAPI_NurbsConvert(make.Face(), Standard_True).Shape();
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, kivu::pk::bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    if (!status.ok()) return 0;
+    const std::vector<int> faces = FacesOf(static_cast<int>(body));
+    EXPECT_EQ(faces.size(), 1u);
+    return faces.empty() ? 0 : faces.front();
+}
 
 int MakeNurbsCylinderFace(double radius) {
     return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), 0.0, 2.0, 0.0, 3.0);

@@ -35,6 +35,10 @@ int MakeNurbsSpunFace();
 // An arc of the ellipse with semi-axes 3 (along X) and 1.5 in the frame's XY plane, extruded 4
 // along the axis.
 int MakeNurbsExtrudedFace();
+// A plate's floor in the frame's XY plane: the rectangle [0, 2 * columns] x [0, 2 * rows] with a
+// round hole of radius 0.5 about each point (2i + 1, 2j + 1), on an analytic plane or converted to
+// NURBS.
+int MakePerforatedPlateFace(int columns, int rows, bool nurbs);
 // A planar triangle sheet (0, 0, 0), (2, 0, 0), (2, 1, 0) whose first side is the curve a fillet's
 // quarter circle traces edge on: the rational quadratic with poles (0, 0, 0), (2, 0, 0), (2, 0, 0),
 // which stops at (2, 0, 0) with no speed. Returns the sheet body's tag.
