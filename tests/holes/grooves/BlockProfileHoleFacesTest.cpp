@@ -62,7 +62,9 @@ turntest::Fixture Larger(const turntest::Fixture& fixture, double scale) {
 int MovedCopy(int body, const QVTransf& move) {
     QVBody copy = QVBody(body).Copy();
     EXPECT_FALSE(copy.IsNull());
-    if (!copy.IsNull()) EXPECT_EQ(copy.MILBody::Transform(move).GetValue(), 1);
+    if (!copy.IsNull()) {
+        EXPECT_EQ(copy.MILBody::Transform(move).GetValue(), 1);
+    }
     return copy.GetTag();
 }
 

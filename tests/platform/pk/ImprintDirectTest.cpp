@@ -2649,7 +2649,9 @@ TEST(ImprintPlanar, CurvesLeavingAnEndAndCrossingBackGiveTheSplittersFaces) {
             const std::vector<CurveCase> curves = layout.curves(size, r, d, stray);
             const SplitSheet planar = SplitInPlane(square, curves, true);
             const SplitSheet splitter = SplitInPlane(square, curves, false);
-            if (&layout == &layouts[0]) EXPECT_EQ(planar.planar, in_plane(stray, d) && !nurbs);
+            if (&layout == &layouts[0]) {
+              EXPECT_EQ(planar.planar, in_plane(stray, d) && !nurbs);
+            }
             ExpectTheSplittersSheet(planar, splitter);
           }
 }
