@@ -4,10 +4,13 @@
 // volume, valid, the faces that stay keeping their tags and each parted face the older tag of its
 // two pieces; and it is the body the healing gives. The B-surface copies, whose edges are B-curves,
 // and a bore through the groove's corner (the walls and the floor must grow over it to meet in a new
-// vertex) go to the healing.
+// vertex) go to the healing. So do bores through stock whose planes or cylinders are split where it
+// was built of pieces: the healing's merge joins the pieces it reaches, and the body must come out as
+// it leaves it.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +175,117 @@ TEST(CrossedBoresDeclined, ABoreThroughTheGroovesCornerGoesToTheHealing) {
   EXPECT_EQ(joined.faces, healed.faces);
   EXPECT_NEAR(joined.volume, healed.volume, 1e-9 * healed.volume);
 }
+
+
+// Stock whose faces stay split where it was built of pieces (as exported parts often come), with the
+// bore drilled through its groove, its rib or its round-bottomed channel: a plate made of two blocks
+// fused across x = `split`, with a groove or a rib along y; or a plate with a channel along y cut in
+// two lengths meeting at y = `split`, whose wall is two faces on one cylinder. The healing grows the
+// faces round the bore and then merges the faces it reaches with their other pieces on the same plane
+// or cylinder, so the body comes out with the split gone wherever the merge reaches: closing the bore
+// in the store alone would leave the faces split and the body with other faces than the healing's.
+// Such a site must come out as the healing leaves it.
+enum class Kind { kGroove, kRib, kChannel };
+struct SplitStock {
+  const char* name;
+  Kind kind = Kind::kGroove;
+  double split = 25;  // where the pieces meet
+  double radius = 3;  // the bore's, about the vertical through (17, 15)
+  std::size_t whole_faces = 10;  // the stock's faces with every plane and cylinder in one face
+};
+
+// The stock without the bore, split where its pieces meet or (split false) in one piece.
+TopoDS_Shape Stock(const SplitStock& c, bool split) {
+  const double top = c.kind == Kind::kRib ? 5 : 10;
+  TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 30, top).Shape();
+  if (split && c.kind != Kind::kChannel)
+    plate = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), c.split, 30, top).Shape(),
+                             BRepPrimAPI_MakeBox(gp_Pnt(c.split, 0, 0), 40 - c.split, 30, top).Shape())
+                .Shape();
+  switch (c.kind) {
+    case Kind::kRib:
+      return BRepAlgoAPI_Fuse(plate, BRepPrimAPI_MakeBox(gp_Pnt(15, 0, top), 4, 30, 7).Shape()).Shape();
+    case Kind::kGroove:
+      return CutAway(plate, BRepPrimAPI_MakeBox(gp_Pnt(15, -1, 7), 4, 33, 4).Shape());
+    case Kind::kChannel: {
+      const gp_Ax2 along(gp_Pnt(17, -1, top), gp::DY());
+      if (!split) return CutAway(plate, BRepPrimAPI_MakeCylinder(along, 2.5, 32).Shape());
+      plate = CutAway(plate, BRepPrimAPI_MakeCylinder(along, 2.5, c.split + 1).Shape());
+      return CutAway(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17, c.split, top), gp::DY()), 2.5, 31 - c.split).Shape());
+    }
+  }
+  return plate;
+}
+
+void PrintTo(const SplitStock& c, std::ostream* os) { *os << c.name; }
+
+TopoDS_Shape SplitStockDrilled(const SplitStock& c) {
+  return CutAway(Stock(c, true), BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17, 15, -1), gp::DZ()), c.radius, 14).Shape());
+}
+
+double WholeStockVolume(const SplitStock& c) {
+  bridgetest::Session();
+  const Tag body = occttest::ShapeIntoStore(Stock(c, false), false);
+  const double out = body ? deletetest::Volume(body) : 0;
+  store::TheSession().Stop();
+  return out;
+}
+
+Outcome DeleteSplitStockBore(const SplitStock& c, bool nurbs, bool join) {
+  bridgetest::Session();
+  ops::deleting::JoinCutEdges(join);
+  Outcome out;
+  const Tag body = occttest::ShapeIntoStore(SplitStockDrilled(c), nurbs);
+  if (body) {
+    const TagList bore = FacesAbout(body, 17, 15, c.radius);
+    const long before = ops::deleting::FaceHealingRuns();
+    out.done = !bore.empty() && deletetest::DeletedAndHealed(bore);
+    out.runs = ops::deleting::FaceHealingRuns() - before;
+    const store::Body* rec = store::TheSession().Get<store::Body>(body);
+    out.faces = rec->faces.size();
+    out.volume = deletetest::Volume(body);
+    out.faults = bridgetest::BodyFaults(store::TheSession(), body);
+    out.tags = rec->faces;
+  }
+  ops::deleting::JoinCutEdges(true);
+  store::TheSession().Stop();
+  return out;
+}
+
+class SplitStockBores : public ::testing::TestWithParam<SplitStock> {};
+
+TEST_P(SplitStockBores, TheBodyIsTheHealingsWithItsSplitFacesMerged) {
+  const SplitStock& c = GetParam();
+  const double volume = WholeStockVolume(c);
+  ASSERT_GT(volume, 0);
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    const Outcome joined = DeleteSplitStockBore(c, nurbs, true);
+    const Outcome healed = DeleteSplitStockBore(c, nurbs, false);
+    ASSERT_TRUE(joined.done);
+    ASSERT_TRUE(healed.done);
+    EXPECT_EQ(joined.faults, "");
+    EXPECT_NEAR(joined.volume, volume, 1e-9 * volume);
+    EXPECT_NEAR(joined.volume, healed.volume, 1e-9 * volume);
+    EXPECT_EQ(joined.faces, healed.faces);
+    EXPECT_EQ(joined.tags, healed.tags) << "the faces, their tags and their order are the healing's";
+    if (!nurbs) {
+      EXPECT_EQ(joined.faces, c.whole_faces) << "the split faces the healing reaches are merged";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stock, SplitStockBores,
+    ::testing::Values(SplitStock{"groove_small_bore", Kind::kGroove, 25, 2.5},
+                      SplitStock{"groove_bore", Kind::kGroove, 25, 3},
+                      SplitStock{"groove_large_bore_near_the_split", Kind::kGroove, 21.5, 4},
+                      SplitStock{"rib_small_bore", Kind::kRib, 25, 2.5}, SplitStock{"rib_bore", Kind::kRib, 25, 3},
+                      SplitStock{"rib_large_bore_near_the_split", Kind::kRib, 21.5, 4},
+                      SplitStock{"channel_small_bore", Kind::kChannel, 22, 2.8, 8},
+                      SplitStock{"channel_bore", Kind::kChannel, 22, 3.5, 8},
+                      SplitStock{"channel_large_bore_near_the_split", Kind::kChannel, 19.5, 4, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kivu::pk::crossedborestest
