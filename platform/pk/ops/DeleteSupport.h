@@ -160,6 +160,8 @@ long FaceHealingRuns();
 // How many faces face deletion handed to the modeller's healing in this process, counted once per
 // run they were handed to (tests read it).
 long FacesHandedToHealing();
+// How many times face deletion converted a body for the healing in this process (tests read it).
+long BodiesConvertedForHealing();
 // Whether a deletion handing several sites to the healing asks first about a site apart from the
 // others with less around it than the first (on by default; tests turn it off to compare with the
 // sites asked in their order alone).

@@ -76,6 +76,7 @@ namespace {
 
 std::atomic<long> g_healing_runs{0};
 std::atomic<long> g_faces_healed{0};
+std::atomic<long> g_healing_conversions{0};
 std::atomic<bool> g_smaller_site_first{true};
 std::atomic<bool> g_refuse_hopeless{true};
 std::atomic<bool> g_heal_in_parallel{true};
@@ -541,6 +542,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   auto remembered = [&](std::size_t index, SiteSurroundings now) {
     return before ? (*before)[index] : std::move(now);
   };
+  g_healing_conversions.fetch_add(1);
   const bridge::Status st = bridge::BodyToShape(s, body, h.map);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   for (Tag f : faces)
@@ -751,10 +753,14 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   };
   // Every site the layer's own rules refuse is refused before any site is healed: the call fails at
   // once, without the runs of the sites before it, whose work would be thrown away. The rules read the
-  // surfaces round each site, which the healing of the others grows and trims but keeps.
+  // site's own faces and the surfaces round it, which the healing of the others grows and trims but
+  // keeps; so the refusal is remembered as the healing's own are (the rules give it for the healing),
+  // and the same site asked again with nothing around it changed is refused before the body is
+  // converted.
   {
     EdgeFaces on(h.map.shape);
-    for (const TagList& site : sites) {
+    for (std::size_t index = 0; index < sites.size(); ++index) {
+      const TagList& site = sites[index];
       TopTools_ListOfShape remove;
       for (Tag f : site) remove.Append(h.map.ShapeOf(f));
       bool never = false, curved = false;
@@ -764,8 +770,12 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       } catch (const Standard_Failure&) {
         never = curved = false;
       }
-      if (never || BoreRoundNeverCloses(body, site)) return Fail(fn, PK_ERROR_operation_failed, body, kLeftInPlaceMessage);
-      if (curved) return Fail(fn, PK_ERROR_operation_failed, body, kTooCurvedMessage);
+      const char* why = nullptr;
+      if (never || BoreRoundNeverCloses(body, site)) why = kLeftInPlaceMessage;
+      else if (curved) why = kTooCurvedMessage;
+      if (!why) continue;
+      refusals.Remember(body, site, remembered(index, index < around.size() ? around[index] : SurroundingsOf(s, site)), why);
+      return Fail(fn, PK_ERROR_operation_failed, body, why);
     }
   }
   // Whether the sites healed so far changed a face of a site or an edge of its faces: then the healing
@@ -814,6 +824,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       raised = false;
       healed_across.clear();
       h.map = bridge::ShapeMap();
+      g_healing_conversions.fetch_add(1);
       const bridge::Status again = bridge::BodyToShape(s, body, h.map);
       if (!again.ok()) return Fail(fn, again.code, body, again.message.c_str());
       current = h.map.shape;
@@ -1773,6 +1784,7 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
 namespace deleting {
 long FaceHealingRuns() { return g_healing_runs.load(); }
 long FacesHandedToHealing() { return g_faces_healed.load(); }
+long BodiesConvertedForHealing() { return g_healing_conversions.load(); }
 void AskSmallerSiteFirst(bool on) { g_smaller_site_first.store(on); }
 void RefuseHopelessSitesAtOnce(bool on) { g_refuse_hopeless.store(on); }
 void HealInParallel(bool on) { g_heal_in_parallel.store(on); }

@@ -849,5 +849,63 @@ TEST(DeleteRefusedSites, AHoleWhoseMouthRunsOverManyCurvedFacesIsRefusedWithoutA
   store::TheSession().Stop();
 }
 
+// A site the layer's own rules refuse (walls that never meet, a round that never closes its bore, a
+// mouth over too many curved faces) is remembered as a refusal of the healing's own: asked again with
+// nothing round it changed, the deletion fails as it did, with the body as it was, before the body is
+// converted for the healing at all.
+TEST(DeleteRefusedSites, ASiteTheRulesRefusedIsRefusedAgainWithoutConvertingTheBody) {
+  const deletetest::HealCutEdges heal_cut_edges;
+  const ops::ScopedOperationBudget generous(600.0);
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> shape;
+    std::function<TagList(Tag)> site;
+  };
+  const std::vector<Case> cases = {
+      {"a keyhole through the plate", [] { return Keyhole(0); }, KeyholeSite},
+      {"a keyhole under a slot with a floor", [] { return Keyhole(5); }, KeyholeSite},
+      {"a hole rounded at its mouth", [] { return RoundedBore(10); }, KeyholeSite},
+      {"a hole across a shaft of many rings", [] { return BeadedShaft(16); }, CrossHole},
+  };
+  auto deleted = [](const TagList& faces) {
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                             PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    return e;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TopoDS_Shape shape = c.shape();
+    ASSERT_FALSE(shape.IsNull());
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+      store::TheSession().Stop();
+      const Tag body = occttest::ShapeIntoStore(shape, nurbs);
+      ASSERT_NE(body, 0);
+      const TagList site = c.site(body);
+      ASSERT_FALSE(site.empty());
+      const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+      const long runs = ops::deleting::FaceHealingRuns();
+      long converted = ops::deleting::BodiesConvertedForHealing();
+      const PK_ERROR_code_t first = deleted(site);
+      EXPECT_EQ(first, PK_ERROR_operation_failed);
+      EXPECT_GE(ops::deleting::BodiesConvertedForHealing() - converted, 1);
+      EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+      for (int again = 0; again < 2; ++again) {
+        converted = ops::deleting::BodiesConvertedForHealing();
+        EXPECT_EQ(deleted(site), first);
+        EXPECT_EQ(ops::deleting::BodiesConvertedForHealing() - converted, 0);
+        EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+      }
+      EXPECT_EQ(ops::deleting::FaceHealingRuns() - runs, 0);
+    }
+  }
+  store::TheSession().Stop();
+}
+
 }  // namespace
 }  // namespace kivu::pk::refusaltest
