@@ -153,6 +153,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             continue;
         }
         kept.Add(projection);
+        set->ForgetLeftOut(kept);
         // A silhouette beyond the limit stops the analysis whatever the imprint gives.
         if (overLimit(set->CurrentSilhouette())) {
             m_tooComplex = 1;
@@ -209,6 +210,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
                 break;
             }
             MakeSilhouetteWhole(*set);
+            set->ForgetLeftOut(kept);
             if (overLimit(set->m_silhouette)) {
                 m_tooComplex = 1;
                 break;

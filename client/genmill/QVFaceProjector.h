@@ -73,6 +73,10 @@ struct QVProjectionSet {
     // 1 when the union of the waiting sheets into the silhouette is owed: it was put off where it
     // would only have been counted, and is made before the silhouette is next worked on.
     int m_unionOwed = 0;
+    // The projections' own sheets (m_projectedBody) that would not unite into the silhouette: their
+    // projections show, but the silhouette is not the union of them. ForgetLeftOut takes them from
+    // the projections the silhouette is the union of.
+    AQVList<int> m_leftOut;
     QVPosition m_planePoint;
     QVUnitVector m_direction;
     AQVList<int> m_faces;
@@ -81,6 +85,9 @@ struct QVProjectionSet {
     // The silhouette as it stands: the union made so far, else the first projection kept while it
     // waits; null before any projection is kept.
     QVBody CurrentSilhouette() const;
+    // Takes the projections whose sheets were left out of the silhouette (m_leftOut) from `kept`, the
+    // projections the silhouette is the union of, and forgets them.
+    void ForgetLeftOut(AQVList<QVFaceProjection*>& kept);
     // To be called before a projected sheet is deleted: when it waits for the silhouette, a copy
     // owned by the set takes its place.
     void TakeOverPending(int sheet);
@@ -316,8 +323,10 @@ private:
     // when it surely shows; 0 when nothing of it is left outside the silhouette (the projection is
     // hidden). `kept` are the projections the silhouette is the union of; `surelyShown` 1 when the
     // projection pass found that the projection shows beside all that can come before it.
-    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
-                        const AQVList<QVFaceProjection*>& kept, int surelyShown);
+    // A projection that shows but whose sheet would not unite is noted in the set's m_leftOut, and
+    // the projections the unions made here left out are taken from `kept`.
+    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection, AQVList<QVFaceProjection*>& kept,
+                        int surelyShown);
     // 1 when the silhouette united with the sheets waiting for it surely keeps within the edge
     // limit (CountMostUnitedEdges), so that the union need not be made to count its edges.
     int SilhouetteSurelyWithinLimit(const QVProjectionSet& set) const;

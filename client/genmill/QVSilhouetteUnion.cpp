@@ -122,43 +122,56 @@ void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
     const int firstAlone = set.m_silhouette.IsNull() && waiting.GetCount() == 1;
     const QVBox firstBox = set.m_pendingBox;
     set.m_silhouetteBoxKnown = 0;
-    // The union uses its sheets up: it takes copies of those that belong to projections.
-    AQVList<int> pending;
+    // The union uses its sheets up: it takes copies of those that belong to projections. Each
+    // sheet of the union is held with the waiting sheet it stands for, so that one that will not
+    // unite (or cannot be copied) is noted as left out.
+    std::vector<int> pending, origin;
     for (int i = 0; i < waiting.GetCount(); ++i) {
         if (set.m_pendingOwned.Remove(waiting[i])) {
-            pending.Add(waiting[i]);
+            pending.push_back(waiting[i]);
+            origin.push_back(waiting[i]);
             continue;
         }
         const QVBody copy = QVBody(waiting[i]).Copy();
-        if (!copy.IsNull()) pending.Add(copy.GetTag());
+        if (copy.IsNull()) {
+            set.m_leftOut.AddUnique(waiting[i]);
+            continue;
+        }
+        pending.push_back(copy.GetTag());
+        origin.push_back(waiting[i]);
     }
     waiting.RemoveAll();
-    if (set.m_silhouette.IsNull() && pending.GetCount() > 0) {
-        const int first = pending[0];
-        set.m_silhouette = QVBody(first);
-        pending.Remove(first);
+    if (set.m_silhouette.IsNull() && !pending.empty()) {
+        set.m_silhouette = QVBody(pending.front());
+        pending.erase(pending.begin());
+        origin.erase(origin.begin());
         if (firstAlone) {
             set.m_silhouetteBox = firstBox;
             set.m_silhouetteBoxKnown = 1;
         }
     }
-    if (pending.GetCount() > 0) {
-        QVTagList tools;
-        for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
-        if (!set.m_silhouette.UniteAllowingPieces(tools)) {
-            // A union that fails leaves the silhouette and the sheets as they were: the sheets are
-            // united one by one, and one that will not unite is left out. A single sheet would
-            // only be united again as it was, and fail again: it is left out at once.
-            for (int i = 0; i < pending.GetCount(); ++i) {
-                QVBody sheet(pending[i]);
-                if (pending.GetCount() == 1)
-                    DeleteIfSet(sheet);
-                else
-                    UniteOneIntoSilhouette(set.m_silhouette, sheet);
-            }
-        }
+    if (pending.empty()) return;
+    QVTagList tools;
+    for (const int sheet : pending) tools.PushUnique(sheet);
+    if (set.m_silhouette.UniteAllowingPieces(tools)) return;
+    // A union that fails leaves the silhouette and the sheets as they were: the sheets are united
+    // one by one, and one that will not unite is left out. A single sheet would only be united
+    // again as it was, and fail again: it is left out at once.
+    for (size_t i = 0; i < pending.size(); ++i) {
+        QVBody sheet(pending[i]);
+        if (pending.size() == 1)
+            DeleteIfSet(sheet);
+        else if (UniteOneIntoSilhouette(set.m_silhouette, sheet))
+            continue;
+        set.m_leftOut.AddUnique(origin[i]);
     }
-    pending.RemoveAll();
+}
+
+void QVProjectionSet::ForgetLeftOut(AQVList<QVFaceProjection*>& kept) {
+    if (m_leftOut.GetCount() == 0) return;
+    for (int k = kept.GetCount() - 1; k >= 0; --k)
+        if (m_leftOut.Find(kept[k]->m_projectedBody)) kept.Remove(kept[k]);
+    m_leftOut.RemoveAll();
 }
 
 int QVFaceProjector::SilhouetteSurelyWithinLimit(const QVProjectionSet& set) const {
@@ -192,10 +205,12 @@ QVBody CopyFacesNear(const QVBody& body, const QVBox& box) {
 }
 
 int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
-                                     const AQVList<QVFaceProjection*>& kept, int surelyShown) {
+                                     AQVList<QVFaceProjection*>& kept, int surelyShown) {
     // A union owed from the last step is made first, so that the silhouette is what it would
-    // have been.
+    // have been. Every union made here may leave sheets out: their projections are taken from the
+    // kept ones at once, so that what is judged against those is judged against the silhouette.
     if (set.m_unionOwed) MakeSilhouetteWhole(set);
+    set.ForgetLeftOut(kept);
     const QVBody projected(projection.m_projectedBody);
     if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
         // The first projection is the silhouette; it waits with those that follow until the
@@ -207,6 +222,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
     const int nearLimit = IsNearEdgeLimit(set, projection);
     if (nearLimit) MakeSilhouetteWhole(set);
+    set.ForgetLeftOut(kept);
     QVTagList pieces;
     // A projection whose box lies apart from the silhouette's cannot be hidden, and the subtraction
     // would hand the whole of it back (as it does when it cannot be carried out): it is not tried.
@@ -275,6 +291,7 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         }
     }
     MakeSilhouetteWhole(set);
+    set.ForgetLeftOut(kept);
     set.m_silhouetteBoxKnown = 0;
     int subtracted = 0;
     if (!apart) {
@@ -302,6 +319,9 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         QVTagList tools = pieces;
         if (set.m_silhouette.UniteAllowingPieces(tools)) return 1;
     }
+    // The projection shows; when what of it shows does not get into the silhouette, its sheet is
+    // noted as left out.
+    int leftOut = pieces.num_entry() == 0;
     for (int i = 0; i < pieces.num_entry(); ++i) {
         // A piece may lie apart from the silhouette (the projections of two separate holes), so the
         // union keeps a result in several pieces as one body.
@@ -311,10 +331,17 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
         // behind. Where the piece was the whole projected sheet, that union was the one that failed
         // (a union that fails leaves the silhouette as it was): it is not made again.
-        if (!subtracted) continue;
+        if (!subtracted) {
+            leftOut = 1;
+            continue;
+        }
         QVBody whole = projected.Copy();
-        if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
+        if (whole.IsNull() || !set.m_silhouette.UniteAllowingPieces(whole)) {
+            DeleteIfSet(whole);
+            leftOut = 1;
+        }
     }
+    if (leftOut) set.m_leftOut.AddUnique(projection.m_projectedBody);
     return 1;
 }
 
