@@ -147,13 +147,16 @@ namespace kivu::pk {
  * it, and cutting that by the second plane, keeping the one piece behind that, gives. *quarter is that
  * piece as a new body and *decided true when one cut answers both: it gives one piece behind both
  * planes and one behind the first only, sharing a face (so the half behind the first plane is one
- * piece and its part behind the second plane is that piece), keeping the whole body. Otherwise
+ * piece and its part behind the second plane is that piece), keeping the whole body; a body turned
+ * about the line where the planes meet is cut by the two half-planes from that line that bound the
+ * quarter alone, and one cut answers both when it gives the quarter behind both and one other piece,
+ * keeping the whole body. Otherwise
  * (the cut fails or loses part of the body, a piece lies on a plane, other pieces) *decided is false,
  * nothing is made and the caller cuts twice. The body itself is not changed. tolerance as in the
  * section options. *lost (when given) is true when the cut lost part of the body: it merged away
  * features under the tolerance (a shoulder of a few micrometres), which a cut by one plane at the same
  * scale meets too (losing them or leaving slivers of them), so that a caller who can cut the body at a
- * larger scale goes there at once. */
+ * larger scale goes there at once; also when such a turned body comes out of its cut whole. */
 PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_t second, double tolerance,
                                        PK_BODY_t* quarter, bool* decided, bool* lost = nullptr);
 

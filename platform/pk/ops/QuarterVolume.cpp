@@ -9,6 +9,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
@@ -18,6 +19,8 @@
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
 
 namespace kivu::pk::ops {
 
@@ -133,6 +136,30 @@ bool TurnedVolumeFromShares(const TopoDS_Shape& shape, VolumeShares& out) {
   out.volume = std::abs(total);
   out.signed_volume = total;
   return true;
+}
+
+bool TurnedAbout(const TopoDS_Shape& shape, const gp_Lin& line) {
+  const double angle = 1e-9, far = Precision::Confusion();
+  const gp_Dir& d = line.Direction();
+  const auto coaxial = [&](const gp_Ax1& axis) {
+    return axis.Direction().IsParallel(d, angle) && line.Distance(axis.Location()) <= far;
+  };
+  bool any = false;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const BRepAdaptor_Surface surf(TopoDS::Face(fx.Current()), Standard_False);
+    bool turned = false;
+    switch (surf.GetType()) {
+      case GeomAbs_Plane: turned = surf.Plane().Axis().Direction().IsParallel(d, angle); break;
+      case GeomAbs_Cylinder: turned = coaxial(surf.Cylinder().Axis()); break;
+      case GeomAbs_Cone: turned = coaxial(surf.Cone().Axis()); break;
+      case GeomAbs_Sphere: turned = line.Distance(surf.Sphere().Location()) <= far; break;
+      case GeomAbs_Torus: turned = coaxial(surf.Torus().Axis()); break;
+      default: break;
+    }
+    if (!turned) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace kivu::pk::ops

@@ -8,6 +8,7 @@
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Lin.hxx>
 #include <gp_XYZ.hxx>
 
 #include "pk/ops/ResultBodies.h"
@@ -33,5 +34,13 @@ constexpr double kClosedShareAgreement = 1e-10;
 // volume lies within kClosedShareAgreement times `closed` plus kVolumeShareAgreement times `spread` of
 // the fixed-order integration's. False for a shape without vertices or with a face without a surface.
 bool TurnedVolumeFromShares(const TopoDS_Shape& shape, VolumeShares& out);
+
+// True when the shape has faces and every face lies on a plane square to the line or on a cylinder,
+// cone, sphere or torus about it (within 1e-9 in angle and Precision::Confusion() in place): a body
+// turned about the line. Each solid of such a body is the revolution of a connected region of a
+// half-plane through the line, so that its part between two half-planes from the line is one piece,
+// and so is the rest of it. B-surfaces and surfaces of revolution are not told apart by their shape:
+// false.
+bool TurnedAbout(const TopoDS_Shape& shape, const gp_Lin& line);
 
 }  // namespace kivu::pk::ops

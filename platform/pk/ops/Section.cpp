@@ -5,8 +5,10 @@
 // once to the piece behind both, where that one cut answers what cutting by one plane and then the
 // other would (SectionBehindTwoPlanes): one splitter run, conversion, check and write instead of two.
 // There the second plane cuts only the half behind the first, where the pieces that answer lie; the
-// half in front stays whole, which spares the splitter a quarter of its pieces. Its check of the
-// volume is summed in closed form over the faces of a turned body where that decides it.
+// half in front stays whole, which spares the splitter a quarter of its pieces. A body turned about
+// the line where the planes meet is cut by the two half-planes from that line that bound the quarter
+// alone, into the quarter and the rest. The check of the volume is summed in closed form over the
+// faces of a turned body where that decides it.
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -128,6 +130,16 @@ TopoDS_Face HalfCuttingFace(const Handle(Geom_Surface)& first, const Handle(Geom
   if (!rectangle.IsDone()) return TopoDS_Face();
   BRepBuilderAPI_MakeFace mk(second, rectangle.Wire(), Standard_True);
   return mk.IsDone() ? mk.Face() : TopoDS_Face();
+}
+
+// The line where the two planes meet; false when they are parallel or not planes.
+bool PlanesMeet(const Handle(Geom_Surface)& first, const Handle(Geom_Surface)& second, gp_Lin& line) {
+  const Handle(Geom_Plane) p1 = Handle(Geom_Plane)::DownCast(first), p2 = Handle(Geom_Plane)::DownCast(second);
+  if (p1.IsNull() || p2.IsNull()) return false;
+  IntAna_QuadQuadGeo meet(p1->Pln(), p2->Pln(), Precision::Angular(), Precision::Confusion());
+  if (!meet.IsDone() || meet.TypeInter() != IntAna_Line || meet.NbSolutions() != 1) return false;
+  line = meet.Line(1);
+  return true;
 }
 
 // OCCT's splitter of the shape by the cutting faces, fuzzy by the tolerance when it is above the
@@ -527,10 +539,20 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       if (!st.ok()) return undecided();
       Bnd_Box box;
       BRepBndLib::Add(map.shape, box);
-      // The second plane cuts the half behind the first alone (the whole plane where that part cannot be made).
-      const TopoDS_Face cutter1 = CuttingFace(oc1.surface, box);
-      TopoDS_Face cutter2 = HalfCuttingFace(oc1.surface, oc2.surface, *rec1, box);
-      if (cutter2.IsNull()) cutter2 = CuttingFace(oc2.surface, box);
+      // A body turned about the line where the planes meet is cut by the two half-planes from that
+      // line that bound the quarter behind both, into the quarter and the rest: half the cutting of
+      // the faces that cutting by the whole first plane would take. Otherwise the second plane cuts
+      // the half behind the first alone (the whole plane where that part cannot be made).
+      gp_Lin line;
+      TopoDS_Face cutter1, cutter2;
+      const bool fenced = PlanesMeet(oc1.surface, oc2.surface, line) && TurnedAbout(map.shape, line) &&
+                          !(cutter1 = HalfCuttingFace(oc2.surface, oc1.surface, *rec2, box)).IsNull() &&
+                          !(cutter2 = HalfCuttingFace(oc1.surface, oc2.surface, *rec1, box)).IsNull();
+      if (!fenced) {
+        cutter1 = CuttingFace(oc1.surface, box);
+        cutter2 = HalfCuttingFace(oc1.surface, oc2.surface, *rec1, box);
+        if (cutter2.IsNull()) cutter2 = CuttingFace(oc2.surface, box);
+      }
       if (cutter1.IsNull() || cutter2.IsNull()) return undecided();
       OperationBudget budget("section");
       const std::shared_ptr<BRepAlgoAPI_Splitter> splitter =
@@ -564,6 +586,44 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
       if (quick == QuickCut::Lost) {
         if (lost) *lost = true;
         return undecided();
+      }
+      if (fenced) {
+        // Two pieces, the quarter clearly behind both planes; the rest reaches round the line to
+        // either side of each plane.
+        // Every half-plane from the line crosses a body turned about it: a body that comes out whole
+        // was not cut through, which the features under the tolerance that lose part of it in the cut
+        // by whole planes cause (a shoulder of a few micrometres), and a caller that can cut the body
+        // at a larger scale goes there.
+        if (pieces.size() == 1 && lost) *lost = true;
+        if (pieces.size() != 2) return undecided();
+        const auto quarterOf = [&](const std::vector<gp_Pnt>& at, const Side& side) {
+          long found = -1;
+          for (size_t i = 0; i < at.size(); ++i)
+            if (side(*rec1, i) < 0 && side(*rec2, i) < 0) {
+              if (found >= 0) return -1L;
+              found = static_cast<long>(i);
+            }
+          return found;
+        };
+        const Side clear = [&](const geom::Surface& rec, size_t i) { return ClearSideOf(rec, points[i], sizes[i]); };
+        long q = quick == QuickCut::Kept ? quarterOf(points, clear) : -1;
+        if (q < 0) {
+          const CutPieces measured = MeasurePieces(split.Shape(), pieces, true);
+          const double before = CutAmount(map.shape, true);
+          if (std::abs(before - measured.after) > 1e-6 * std::max(before, 1e-300)) {
+            if (lost) *lost = true;
+            return undecided();
+          }
+          q = quarterOf(measured.centres,
+                        [&](const geom::Surface& rec, size_t i) { return SideOf(rec, measured.centres[i]); });
+        }
+        if (q < 0) return undecided();
+        std::vector<store::Tag> bodies;
+        st = WritePieces(s, copy, map, history.get(), {pieces[static_cast<size_t>(q)]}, 0, {}, bodies);
+        if (!st.ok() || bodies.size() != 1) return undecided();
+        *quarter = bodies[0];
+        *decided = true;
+        return PK_ERROR_no_errors;
       }
       const bool placed = quick == QuickCut::Kept && place(points, [&](const geom::Surface& rec, size_t i) {
                             return ClearSideOf(rec, points[i], sizes[i]);

@@ -16,11 +16,13 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Lin.hxx>
 #include <gp_Trsf.hxx>
 
 #include <cmath>
@@ -35,6 +37,7 @@ namespace {
 using kivu::pk::ops::ClosedFormVolumeShare;
 using kivu::pk::ops::kClosedShareAgreement;
 using kivu::pk::ops::kVolumeShareAgreement;
+using kivu::pk::ops::TurnedAbout;
 using kivu::pk::ops::TurnedVolumeFromShares;
 using kivu::pk::ops::VolumeShares;
 
@@ -185,6 +188,60 @@ TEST(QuarterVolume, OtherFacesAreLeftToTheIntegration) {
   EXPECT_NEAR(v.volume, QuarterFixedVolume(cut), 1e-9 * v.volume);
   EXPECT_GT(v.spread, 0.0);
   EXPECT_FALSE(TurnedVolumeFromShares(TopoDS_Shape(), v));
+}
+
+// A body is taken as turned about a line only when every face is a plane square to it or a cylinder,
+// cone, sphere or torus about it: the stepped, grooved and bored shaft at three sizes, moved and turned
+// with its axis, a filleted rod (a torus) and balls centred on the line are; the shaft about a line
+// beside its axis or a millionth of a radian off it, its quarter (planes through the axis), the shaft
+// with a cross hole or a flat, its B-surface copy, a ball off the line and an empty shape are not.
+TEST(QuarterVolume, TurnedAboutTellsBodiesOfRevolutionAboutTheLine) {
+  struct Case {
+    std::string name;
+    TopoDS_Shape shape;
+    gp_Lin line;
+    bool turned;
+  };
+  const gp_Lin z(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+  std::vector<Case> cases;
+  for (double scale : {0.001, 1.0, 100.0}) {
+    const std::string at = " at " + std::to_string(scale);
+    const TopoDS_Shape shaft = QuarterTurned(kQuarterShaft, 2 * kQuarterPi, scale);
+    cases.push_back({"shaft" + at, shaft, z, true});
+    cases.push_back({"shaft about a line beside its axis" + at, shaft,
+                     gp_Lin(gp_Pnt(1e-3 * scale, 0, 0), gp_Dir(0, 0, 1)), false});
+    cases.push_back({"shaft about a line off its axis" + at, shaft, gp_Lin(gp_Pnt(0, 0, 0), gp_Dir(0, 1e-6, 1)),
+                     false});
+    cases.push_back({"quarter of the shaft" + at, QuarterTurned(kQuarterShaft, 0.5 * kQuarterPi, scale), z, false});
+  }
+  gp_Trsf move;
+  move.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 1, 0)), 0.8);
+  move.SetTranslationPart(gp_Vec(40, -7, 3));
+  cases.push_back({"moved shaft",
+                   BRepBuilderAPI_Transform(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 30.0), move, true).Shape(),
+                   z.Transformed(move), true});
+  const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-5, 0.4, 2.5), gp_Dir(1, 0, 0)), 0.6, 10).Shape();
+  cases.push_back(
+      {"shaft with a cross hole", BRepAlgoAPI_Cut(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 1.0), hole).Shape(), z,
+       false});
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(-4, 2.6, 1.5), gp_Pnt(4, 4, 3.5)).Shape();
+  cases.push_back(
+      {"shaft with a flat", BRepAlgoAPI_Cut(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 1.0), block).Shape(), z,
+       false});
+  cases.push_back({"B-surface shaft",
+                   BRepBuilderAPI_NurbsConvert(QuarterTurned(kQuarterShaft, 2 * kQuarterPi, 1.0)).Shape(), z, false});
+  const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(2.0, 5.0).Shape();
+  BRepFilletAPI_MakeFillet fillet(rod);
+  for (TopExp_Explorer ex(rod, TopAbs_EDGE); ex.More(); ex.Next())
+    if (BRepAdaptor_Curve(TopoDS::Edge(ex.Current())).GetType() == GeomAbs_Circle) fillet.Add(0.5, TopoDS::Edge(ex.Current()));
+  cases.push_back({"filleted rod", fillet.Shape(), z, true});
+  cases.push_back({"ball on the line", BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, 5), 2.0).Shape(), z, true});
+  cases.push_back({"ball off the line", BRepPrimAPI_MakeSphere(gp_Pnt(1, 0, 5), 2.0).Shape(), z, false});
+  cases.push_back({"empty shape", TopoDS_Shape(), z, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TurnedAbout(c.shape, c.line), c.turned);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // and every face of the working copy a face-link attribute; the destructor removes both.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -208,8 +209,9 @@ private:
     // Cuts the working body to the quarter z <= 0, y >= 0: 1 with the section body, 0 when not
     // exactly one piece is left, -1 when the kernel could not cut.
     int CutQuarter();
-    // CutBodyToQuarter on the working body scaled up about the origin, the piece scaled back.
-    int CutScaledQuarter(QVBody& out);
+    // CutBodyToQuarter on the working body scaled up about the origin by the factor (QuarterScale's),
+    // the piece scaled back; -1 for a factor of 0.
+    int CutScaledQuarter(QVBody& out, double factor);
     // The factor CutScaledQuarter scales the working body by; 0 when it does not scale it.
     double QuarterScale() const;
     // Cuts a body to the quarter z <= 0, y >= 0 as the section body is cut: 1 with the one piece
@@ -219,6 +221,8 @@ private:
     // cuts by one plane meet the same features under the kernel's tolerance, and a caller that can
     // cut the body at a larger scale goes there.
     static int CutBodyToQuarter(QVBody& body, QVBody& out, bool twiceAfterLoss);
+    // The same, twiceAfterLoss asked only when the one cut loses part of the body.
+    static int CutBodyToQuarter(QVBody& body, QVBody& out, const std::function<bool()>& twiceAfterLoss);
 
     // Replaces the edge between the two vertices by the coedges of the profile face's loop after
     // `before` up to `after` (the coedges of the edges beside it, which the face split left as they

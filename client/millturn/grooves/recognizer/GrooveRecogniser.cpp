@@ -134,9 +134,16 @@ int AaqvGrooveRecogniser::SetProfileFrame(const QVPosition& origin, const QVUnit
 
 int AaqvGrooveRecogniser::CutQuarter() {
     QVBody quarter;
-    // A body the scaled cut can take goes there at once when the one cut loses part of it.
-    int cut = CutBodyToQuarter(m_workingBody, quarter, QuarterScale() == 0.0);
-    if (cut == -1) cut = CutScaledQuarter(quarter);
+    // The scale is asked of the working body's box only when the one cut loses part of the body:
+    // a body the scaled cut can take goes there at once, another is cut by one plane after the
+    // other. The cut leaves the working body as it was, so the scaled cut takes the same factor.
+    double factor = -1.0;
+    const auto scale = [&]() {
+        if (factor < 0.0) factor = QuarterScale();
+        return factor;
+    };
+    int cut = CutBodyToQuarter(m_workingBody, quarter, [&]() { return scale() == 0.0; });
+    if (cut == -1) cut = CutScaledQuarter(quarter, scale());
     if (cut != 1) return cut;
     if (!m_sectionBody.IsNull()) m_sectionBody.DeleteBody();
     m_sectionBody = quarter;
@@ -152,11 +159,10 @@ double AaqvGrooveRecogniser::QuarterScale() const {
     return factor < 2.0 ? 0.0 : factor;
 }
 
-int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
+int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out, double factor) {
     // The kernel cuts with a fixed tolerance of 1e-5: a turned step smaller than that (a shoulder
     // of 10 micrometres, say) is merged away and the cut refused as losing part of the body. The
     // body is cut once more at a larger scale, at most 10 m across, and the piece scaled back.
-    const double factor = QuarterScale();
     if (factor == 0.0) return -1;
     if (!m_workingBody.MILBody::Transform(UniformScale(factor)).IsOk()) return -1;
     const int cut = CutBodyToQuarter(m_workingBody, out, true);
@@ -170,6 +176,10 @@ int AaqvGrooveRecogniser::CutScaledQuarter(QVBody& out) {
 }
 
 int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out, bool twiceAfterLoss) {
+    return CutBodyToQuarter(body, out, [twiceAfterLoss]() { return twiceAfterLoss; });
+}
+
+int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out, const std::function<bool()>& twiceAfterLoss) {
     // The half z <= 0, then of it the quarter y >= 0: in one cut by both planes where that answers
     // both cuts (a turned body, whose half is one piece), else one cut after the other.
     const QVPosition o(0.0, 0.0, 0.0);
@@ -180,7 +190,7 @@ int AaqvGrooveRecogniser::CutBodyToQuarter(QVBody& body, QVBody& out, bool twice
         out = QVBody(quarter);
         return 1;
     }
-    if (once == -1 && !twiceAfterLoss) return -1;
+    if (once == -1 && !twiceAfterLoss()) return -1;
     QVTagList front, back;
     if (!body.Section(o, QVVector(0.0, 0.0, 1.0), front, back)) {
         DeleteBodies(front);
