@@ -316,12 +316,30 @@ struct ShareKeyHash {
   size_t operator()(const ShareKey& k) const { return k.hash; }
 };
 
-// The shares about the base point and about it moved along x, y and z; only once a face is met
-// again (`full`): a face met once, as most faces a boolean makes and the next one changes again, is
-// integrated about the centre alone.
+// The shares about the base point and about it moved along x, y and z, integrated once a face is met
+// about a third centre (`full`). Until then the face is integrated about each centre alone, and the
+// share is kept with its centre: most faces a boolean makes are met about one or two centres (the
+// body it makes, and the next boolean's result, before that one changes them again), and a face met
+// again about a centre kept (a boolean measures its target and tools when it asks whether they face
+// outward and again for its verdict) takes that share, the very number the integration gives.
 struct Shares {
   double at[4] = {0.0, 0.0, 0.0, 0.0};
   bool full = false;
+  static constexpr int kCentres = 2;
+  double centre[kCentres][3] = {};
+  double at_centre[kCentres] = {};
+  int centres = 0;
+  // The share kept about c, if any.
+  const double* About(const gp_XYZ& c) const {
+    const double xyz[3] = {c.X(), c.Y(), c.Z()};
+    for (int k = 0; k < centres; ++k)
+      if (std::memcmp(centre[k], xyz, sizeof xyz) == 0) return &at_centre[k];
+    return nullptr;
+  }
+  void Keep(const gp_XYZ& c, double share) {
+    for (int i = 0; i < 3; ++i) centre[centres][i] = c.Coord(i + 1);
+    at_centre[centres++] = share;
+  }
 };
 
 constexpr size_t kKnownSharesBound = 1 << 14;
@@ -430,11 +448,21 @@ bool SolidVolumeFromShares(const TopoDS_Shape& shape, bool closed_form_planes, V
       auto it = known.find(key);
       if (it == known.end()) {
         if (known.size() >= kKnownSharesBound) known.clear();
-        known.emplace(std::move(key), Shares());
-      } else {
-        if (!it->second.full) it->second = FaceShares(face, base, step);
-        shares = &it->second;
+        it = known.emplace(std::move(key), Shares()).first;
       }
+      Shares& met = it->second;
+      if (!met.full) {
+        const double* kept = met.About(centre);
+        if (kept || met.centres < Shares::kCentres) {
+          const double share = kept ? *kept : FaceShare(face, centre);
+          if (!kept) met.Keep(centre, share);
+          total += share;
+          out.spread += std::abs(share);
+          continue;
+        }
+        met = FaceShares(face, base, step);
+      }
+      shares = &met;
     } else {
       TopLoc_Location loc;
       if (BRep_Tool::Surface(face, loc).IsNull()) return false;  // measured on a mesh or not at all

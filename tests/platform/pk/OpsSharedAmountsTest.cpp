@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "pk/ops/ResultBodies.h"
+#include "pk/store/TagCaches.h"
 
 namespace {
 
@@ -396,6 +397,67 @@ TEST(SharedAmounts, SolidsSharingFacesWithOnesMeasuredBeforeSumWithinTheirBound)
       EXPECT_NEAR(sums[k].volume, occt, kVolumeShareAgreement * sums[k].spread) << "plate " << i << " time " << k;
     }
     EXPECT_EQ(sums[3].volume, sums[2].volume) << i;
+  }
+}
+
+// A solid measured again about the very centre it was first measured about (a boolean measures its
+// target and tools when it asks whether they face outward and again for its verdict; a copy reads the
+// same geometry) sums the shares of its first measure: the same volume and the same spread, for
+// analytic and B-surface plates of several sizes. So does a plate measured again after a plate with
+// one more pocket, which shares most of its faces but is integrated about another centre; once a
+// third plate with a further pocket is measured, the faces the three share are summed from their
+// shares about the base point, and every plate still lies within its bound of OCCT's number.
+TEST(SharedAmounts, SolidsMeasuredAgainAboutTheSameCentreSumAsTheFirstTime) {
+  kivu::pk::store::ForgetTagCaches();
+  const std::vector<AmountCase> cases = ShareCases();
+  for (const AmountCase& c : cases) {
+    for (const bool planes : {false, true}) {
+      VolumeShares first, again, copied;
+      ASSERT_TRUE(SolidVolumeFromShares(c.shape, planes, first)) << c.name;
+      ASSERT_TRUE(SolidVolumeFromShares(c.shape, planes, again)) << c.name;
+      ASSERT_TRUE(SolidVolumeFromShares(BRepBuilderAPI_Copy(c.shape, false).Shape(), planes, copied)) << c.name;
+      for (const VolumeShares* v : {&again, &copied}) {
+        EXPECT_EQ(v->volume, first.volume) << c.name << (planes ? ", planes in closed form" : "");
+        EXPECT_EQ(v->spread, first.spread) << c.name << (planes ? ", planes in closed form" : "");
+        EXPECT_EQ(v->closed, first.closed) << c.name << (planes ? ", planes in closed form" : "");
+      }
+    }
+  }
+  // The second plate of each pair is the first with one more round pocket cut into it: OCCT's boolean
+  // keeps the faces it does not touch.
+  const auto with_pocket = [](const TopoDS_Shape& plate, const gp_Pnt& at, double radius) {
+    return BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(at, gp::DZ()), radius, 1e3).Shape()).Shape();
+  };
+  struct Plates {
+    const char* name;
+    TopoDS_Shape fewer, more;
+    gp_Pnt third;  // where the third plate's further pocket goes
+    double radius;
+  };
+  const TopoDS_Shape small = PocketPlate(3, gp_Pnt(0.5, -0.25, 0.125), 0.2);
+  const TopoDS_Shape large = PocketPlate(6, gp_Pnt(-40.0, 25.0, 3.0), 120.0);
+  const TopoDS_Shape curved = BRepBuilderAPI_NurbsConvert(PocketPlate(2, gp_Pnt(3, 1, 0), 8.0)).Shape();
+  const std::vector<Plates> plates = {
+      {"small", small, with_pocket(small, gp_Pnt(0.53, -0.18, 0.13), 0.004), gp_Pnt(0.66, -0.16, 0.13), 0.005},
+      {"large", large, with_pocket(large, gp_Pnt(30.0, 90.0, 5.5), 3.5), gp_Pnt(-20.0, 85.0, 6.0), 4.0},
+      {"B-surface", curved, with_pocket(curved, gp_Pnt(6.0, 5.0, 0.2), 0.3), gp_Pnt(9.5, 2.0, 0.25), 0.4},
+  };
+  for (const Plates& p : plates) {
+    const TopoDS_Shape most = with_pocket(p.more, p.third, p.radius);
+    const std::vector<std::pair<const char*, TopoDS_Shape>> order = {
+        {"fewer", p.fewer}, {"more", p.more}, {"fewer again", p.fewer}, {"more again", p.more},
+        {"most", most},     {"fewer", p.fewer}, {"more", p.more},       {"most again", most}};
+    std::vector<VolumeShares> sums(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      const TopoDS_Shape& shape = order[k].second;
+      ASSERT_TRUE(SolidVolumeFromShares(shape, false, sums[k])) << p.name << " " << order[k].first;
+      EXPECT_NEAR(sums[k].volume, Amount(shape, true), kVolumeShareAgreement * sums[k].spread)
+          << p.name << " " << order[k].first;
+    }
+    EXPECT_EQ(sums[2].volume, sums[0].volume) << p.name;
+    EXPECT_EQ(sums[2].spread, sums[0].spread) << p.name;
+    EXPECT_EQ(sums[3].volume, sums[1].volume) << p.name;
+    EXPECT_EQ(sums[3].spread, sums[1].spread) << p.name;
   }
 }
 
