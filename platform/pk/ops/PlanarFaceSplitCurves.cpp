@@ -324,11 +324,30 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
                : dist > kSurelyApartShare * reach ? Reach::kApart
                                                   : Reach::kDoubtful;
     };
+    // Two vertices meet by the distance between their points against the sum of their tolerances
+    // and the confusion distance, which the splitter computes as it is computed here where neither
+    // vertex has grown to hold other ends farther off than the rounding of their points: then only
+    // that rounding is doubtful (kPointsOnShare). The plane's ends of the curves may stand off their
+    // vertices, so only the vertices' own points are judged so.
+    const double tol_v_read = end == 0 ? c.tolerance_v0 : c.tolerance_v1;
+    auto judge_vertices = [&](double dist, int e) {
+        const double reach = tol_v + tol_w[e] + kConfusion;
+        const Reach loose = judge(dist, reach);
+        const double rounding = 0.1 * (1.0 - kPointsOnShare) * reach;
+        if (loose != Reach::kDoubtful || tol_v - tol_v_read > rounding ||
+            tol_w[e] - (e == 0 ? o.tolerance_v0 : o.tolerance_v1) > rounding)
+            return loose;
+        const double apart =
+            BRep_Tool::Pnt(end == 0 ? c.v0 : c.v1).Distance(BRep_Tool::Pnt(e == 0 ? o.v0 : o.v1));
+        return apart <= kPointsOnShare * reach    ? Reach::kOn
+               : apart > kPointsApartShare * reach ? Reach::kApart
+                                                   : Reach::kDoubtful;
+    };
     const bool at_end = !o.g.full && (s <= 0.0 || s >= o.g.length);
     Reach judged = Reach::kDoubtful;
     if (at_end) {
         const int e = s <= 0.0 ? 0 : 1;
-        judged = judge(d, tol_v + tol_w[e] + kConfusion);
+        judged = judge_vertices(d, e);
         if (judged == Reach::kOn)
             m.joined = 2 * j + e;
         else
@@ -338,7 +357,7 @@ Split::Reach Split::EndReach(int i, int end, int j, double s, double d, Meeting&
         // j's vertices near: met first, they must agree with the edge (a full circle's vertex is
         // both its ends).
         for (int e = 0; e < (o.g.full ? 1 : 2) && judged != Reach::kDoubtful; ++e) {
-            const Reach vv = judge(Norm(at - j_end[e]), tol_v + tol_w[e] + kConfusion);
+            const Reach vv = judge_vertices(Norm(at - j_end[e]), e);
             if (vv == Reach::kApart)
                 m.apart[e] = 2 * j + e;
             else if (vv == Reach::kDoubtful || judged != Reach::kOn)
@@ -727,8 +746,9 @@ bool Split::CutWhereCurvesMeet() {
 }
 
 // Points within twice the tolerance of one another are one vertex; points farther apart but within
-// the doubtful band cannot be told apart or together. Points are met through a grid of cells as wide
-// as the doubtful band: a point near another lies in its cell or in one of the eight round it.
+// the doubtful band, and not one vertex through others, cannot be told apart or together. Points
+// are met through a grid of cells as wide as the doubtful band: a point near another lies in its
+// cell or in one of the eight round it.
 bool Split::ClusterPoints() {
     const size_t n_points = points_.size();
     parent_.resize(n_points);
@@ -737,6 +757,7 @@ bool Split::ClusterPoints() {
     for (const auto& [a, b] : joined_)
         parent_[Root(a)] = Root(b);
     std::unordered_map<std::uint64_t, std::vector<int>> grid;
+    std::vector<std::pair<int, int>> near;
     auto cell = [&](double v) { return static_cast<std::int64_t>(std::floor(v / near_)); };
     auto key = [](std::int64_t i, std::int64_t j) {
         return (static_cast<std::uint64_t>(i) << 32) ^ (static_cast<std::uint64_t>(j) & 0xffffffffULL);
@@ -756,13 +777,17 @@ bool Split::ClusterPoints() {
                     const double d2 = Dot(d, d);
                     if (d2 <= 4.0 * tol_ * tol_)
                         parent_[Root(static_cast<int>(a))] = Root(b);
-                    else if (d2 <= near_ * near_ && Root(static_cast<int>(a)) != Root(b) &&
-                             !KeptApart(static_cast<int>(a), b))
-                        return Refuse("points near one another but not at one place");
+                    else if (d2 <= near_ * near_)
+                        near.push_back({static_cast<int>(a), b});
                 }
             }
         grid[key(ci, cj)].push_back(static_cast<int>(a));
     }
+    // Points near one another are judged once every point within twice the tolerance of another
+    // is one with it, whatever the order they were met in.
+    for (const auto& [a, b] : near)
+        if (Root(a) != Root(b) && !KeptApart(a, b))
+            return Refuse("points near one another but not at one place");
     for (const auto& [a, b] : apart_)
         if (Root(a) == Root(b))
             return Refuse("points kept apart at one place");

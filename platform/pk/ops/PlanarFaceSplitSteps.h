@@ -77,6 +77,11 @@ constexpr double kConfusion = 1e-7;
 // surely apart from it.
 constexpr double kSurelyOnShare = 0.97;
 constexpr double kSurelyApartShare = 1.03;
+// Two vertices' points within this share of the sum of their tolerances and the confusion distance
+// are surely one vertex, beyond the next surely apart: the splitter compares the same distance,
+// between the same points, with the same sum, and only their rounding stands between.
+constexpr double kPointsOnShare = 0.999;
+constexpr double kPointsApartShare = 1.001;
 // An end leaving a curve at an angle whose sine is below this may run within the reach of the
 // curve over a stretch, which the splitter may take as shared.
 constexpr double kClearSine = 0.1;

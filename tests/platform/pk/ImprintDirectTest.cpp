@@ -2325,10 +2325,10 @@ TEST(ImprintPlanar, OutlinesNearlyOnOneAnotherGiveTheSplittersFaces) {
     bool planar_corners;  // so with corners as far apart
   };
   // Lines within 0.97 of the sum of their tolerances and the confusion distance (3e-7) surely on one
-  // another; up to four tolerances doubtful. Corners farther apart than twice the tolerance but
-  // within the band are the splitter's to join.
+  // another; up to four tolerances doubtful. Corners farther apart than twice the tolerance are
+  // joined by that sum, as the splitter joins vertices.
   const std::vector<Apart> aparts = {{0.0, true, true},       {5e-8, true, true},    {1.6e-7, true, true},
-                                     {1.75e-7, true, true},   {1.9e-7, true, true},  {2.6e-7, true, false},
+                                     {1.75e-7, true, true},   {1.9e-7, true, true},  {2.6e-7, true, true},
                                      {2.95e-7, false, false}, {3e-7, false, false},  {6e-7, true, true},
                                      {2e-6, true, true}};
   for (const bool nurbs : {false, true}) {
@@ -2531,6 +2531,76 @@ TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
           EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
           EXPECT_EQ(planar.products, splitter.products);
         }
+}
+
+// Corners of outlines whose vertices stand near the splitter's reach of one another (the sum of
+// their tolerances and the confusion distance, 3e-7 here): the splitter joins two vertices by the
+// distance between their points against that sum, as the plane split judges them where neither
+// vertex holds other ends a little off it, so only the reach itself (within the rounding) goes to
+// the splitter. A line ending off another's end, a line ending off an arc's end, and two corners of
+// two lines each (the second corner's lines met first), on squares of several sizes at the origin
+// and far from it, and on a B-surface sheet (all to the splitter); the faces are the splitter's.
+TEST(ImprintPlanar, VerticesNearTheSplittersReachGiveItsFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  auto arc = [](double x, double y, double r, double t0, double t1) { return CurveCase{true, {x, y, 0}, {}, r, t0, t1}; };
+  struct Layout {
+    const char* name;
+    // The curves on the square of side `s` from (x, x), the vertex `d` off the other.
+    std::function<std::vector<CurveCase>(double x, double s, double d)> curves;
+    // Vertices kept apart go to the splitter: each lies near the other's second curve, just inside
+    // it, where the splitter may put it on that edge.
+    bool apart_planar = true;
+  };
+  const std::vector<Layout> layouts = {
+      {"a line ending off another line's end", [&](double x, double s, double d) {
+         return std::vector{line(x, x + 0.5 * s, x + 0.5 * s, x + 0.5 * s),
+                            line(x + 0.5 * s + d, x + 0.5 * s, x + 0.5 * s + d, x + s)};
+       }},
+      {"a line ending off an arc's end", [&](double x, double s, double d) {
+         return std::vector{arc(x + 0.5 * s, x, 0.3 * s, 0.0, 0.5 * M_PI),
+                            line(x + 0.5 * s, x + 0.3 * s + d, x, x + 0.3 * s + d)};
+       }},
+      {"two corners of two lines each", [&](double x, double s, double d) {
+         const double cx = x + 0.5 * s, cy = x + 0.5 * s;
+         return std::vector{line(cx + d, cy, cx + d, x + s), line(x + s, x + 0.9 * s, cx + d, cy),
+                            line(x, cy, cx, cy), line(cx, cy, x + 0.2 * s, x)};
+       }, false},
+  };
+  struct Off {
+    double d;
+    bool planar;
+  };
+  // 2.9e-7 and 3.1e-7 are judged surely by the ends alone; between, by the vertices' points.
+  const std::vector<Off> offs = {{2.9e-7, true},  {2.95e-7, true}, {2.99e-7, true}, {3e-7, false},
+                                 {3.01e-7, true}, {3.05e-7, true}, {3.1e-7, true}};
+  for (const bool nurbs : {false, true})
+    for (const double size : {0.01, 1.0, 100.0})
+      for (const double at : {0.0, 1000.0})
+        for (const Layout& layout : layouts)
+          for (const Off& o : offs) {
+            if (nurbs && (at != 0.0 || size != 1.0)) continue;
+            auto square = [=] { return Sheet(Polygon(Rect(at, at, at + size, at + size)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "%s%s, side %g at %g, off %g", layout.name,
+                          nurbs ? " on a B-surface" : "", size, at, o.d);
+            SCOPED_TRACE(trace);
+            const std::vector<CurveCase> curves = layout.curves(at, size, o.d);
+            const SplitSheet planar = SplitInPlane(square, curves, true);
+            const SplitSheet splitter = SplitInPlane(square, curves, false);
+            EXPECT_EQ(planar.planar, o.planar && !nurbs && (o.d < 3e-7 || layout.apart_planar));
+            EXPECT_EQ(planar.error, splitter.error);
+            EXPECT_EQ(planar.faces, splitter.faces);
+            // The splitter moves the vertices it joins to a point between them; in the plane they
+            // stay: the areas agree within a strip that wide along the square's side, the lengths
+            // within it at each end.
+            const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
+            ASSERT_EQ(planar_areas.size(), splitter_areas.size());
+            for (size_t k = 0; k < planar_areas.size(); ++k)
+              EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
+            EXPECT_EQ(planar.edges, splitter.edges);
+            EXPECT_NEAR(planar.length, splitter.length, 4.0 * 3e-7);
+            EXPECT_EQ(planar.products, splitter.products);
+          }
 }
 
 // An end on a curve (within the tolerance, or within the reach of the splitter's vertex) leaving the
