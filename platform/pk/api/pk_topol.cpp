@@ -443,7 +443,9 @@ struct EdgeBoxJob {
   std::vector<Edge> edges;
   void Run() {
     for (Edge& e : edges) {
-      e.found = geom::CurveUseBox(e.use, e.box);
+      // The box found for the same use before (an edge of a copy of a body prepared before) is the
+      // one the sampling would find.
+      if (!geom::KeptCurveUseBox(e.use, e.box, e.found)) e.found = geom::CurveUseBox(e.use, e.box);
       e.done = true;
       geom::KeepCurveSamples(*e.use.geom, e.use.interval);
     }

@@ -1063,7 +1063,10 @@ bool RefineSurfaceExtreme(const FaceDomain& d, const Vec3& dir, Vec2& uv) {
   return true;
 }
 
+std::atomic<long> g_useBoxesFound{0};
+
 bool UseBox(const CurveUse& use, Box& box) {
+  ++g_useBoxesFound;
   const int n = std::max(8, 2 * SamplesFor(*use.geom));
   double best[6];
   double bestT[6];
@@ -1089,6 +1092,71 @@ bool UseBox(const CurveUse& use, Box& box) {
   return any;
 }
 
+// The boxes of curve uses found so far, by the use's curve and the bits of its interval: an edge made
+// anew on the very use of another (an edge of a body's copy, which shares the body's curves) takes the
+// box found there, UseBox being a function of the curve and the interval alone. The curves are held,
+// so that an address names the same curve while its boxes are kept.
+struct UseBoxKey {
+  const Curve* curve = nullptr;
+  std::uint64_t low = 0, high = 0;
+  bool operator==(const UseBoxKey&) const = default;
+};
+struct UseBoxKeyHash {
+  std::size_t operator()(const UseBoxKey& k) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.curve) * 0x9e3779b97f4a7c15ull;
+    h ^= k.low + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    h ^= k.high + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h ^ (h >> 33));
+  }
+};
+struct KeptUseBox {
+  CurvePtr curve;
+  bool found = false;
+  Box box;
+};
+
+std::unordered_map<UseBoxKey, KeptUseBox, UseBoxKeyHash>& UseBoxesByUse() {
+  static std::unordered_map<UseBoxKey, KeptUseBox, UseBoxKeyHash> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  return kept;
+}
+
+UseBoxKey KeyOfUse(const CurveUse& use) {
+  UseBoxKey k;
+  k.curve = use.geom.get();
+  std::memcpy(&k.low, &use.interval.low, sizeof k.low);
+  std::memcpy(&k.high, &use.interval.high, sizeof k.high);
+  return k;
+}
+
+// The box kept for a use with these bits (reads what is kept alone), null when none is.
+const KeptUseBox* FindUseBox(const CurveUse& use) {
+  if (!use.geom) return nullptr;
+  const auto& kept = UseBoxesByUse();
+  const auto it = kept.find(KeyOfUse(use));
+  return it == kept.end() ? nullptr : &it->second;
+}
+
+void KeepUseBox(const CurveUse& use, bool found, const Box& box) {
+  if (!use.geom) return;
+  auto& kept = UseBoxesByUse();
+  if (kept.size() >= 1 << 16) kept.clear();
+  kept.emplace(KeyOfUse(use), KeptUseBox{use.geom, found, box});
+}
+
+// UseBox of the use from an empty box, from a use with the same bits when one was boxed.
+bool KeptOrFoundUseBox(const CurveUse& use, Box& box) {
+  if (const KeptUseBox* k = FindUseBox(use)) {
+    box = k->box;
+    return k->found;
+  }
+  box = Box{};
+  const bool found = UseBox(use, box);
+  KeepUseBox(use, found, box);
+  return found;
+}
+
 bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
@@ -1108,8 +1176,7 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
     // A body's box is found again after every change of the store, and sampling its edges is most of
     // it: the box of the curve use is kept with the use.
     if (!k.box_known) {
-      k.box = Box{};
-      k.box_found = UseBox(k.use, k.box);
+      k.box_found = KeptOrFoundUseBox(k.use, k.box);
       k.box_known = true;
     }
     box.Add(k.box);
@@ -1163,7 +1230,21 @@ void KeepEdgeUseBox(const store::Session& s, Tag edge, const CurveUse& use, bool
   k.box = b;
   k.box_found = found;
   k.box_known = true;
+  if (!FindUseBox(use)) KeepUseBox(use, found, b);
 }
+
+bool KeptCurveUseBox(const CurveUse& use, double box[6], bool& found) {
+  const KeptUseBox* k = FindUseBox(use);
+  if (!k) return false;
+  for (int i = 0; i < 3; ++i) {
+    box[i] = k->box.lo[i];
+    box[3 + i] = k->box.hi[i];
+  }
+  found = k->found;
+  return true;
+}
+
+long CurveUseBoxesFound() { return g_useBoxesFound.load(); }
 
 namespace {
 

@@ -200,6 +200,13 @@ bool EdgeUseBoxKept(const store::Session& s, store::Tag edge);
 // use, when that is `use` at the store's present revision (the same curve, interval and sense):
 // the edge's box then answers from it as from its own sampling.
 void KeepEdgeUseBox(const store::Session& s, store::Tag edge, const CurveUse& use, bool found, const double box[6]);
+// CurveUseBox of the use as found before for a use of the same curve over an interval with the same
+// bits (an edge's box, or one kept by KeepEdgeUseBox): true when there was one, its answer in found.
+// Reads what is kept alone, so that it may be asked on several threads at once while nothing is kept
+// meanwhile.
+bool KeptCurveUseBox(const CurveUse& use, double box[6], bool& found);
+// The number of curve uses sampled for their boxes so far (the others took a box kept for the use).
+long CurveUseBoxesFound();
 
 // The nearest point of a topological entity to p.
 struct NearestResult {

@@ -733,12 +733,13 @@ TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
   }
 }
 
-// A face's interior extremes are searched once per domain: the faces of a copy of a body (the same
-// surfaces and curves, so the same domains to the bit) take those found for the body's faces, and
-// their boxes are the ones a search on the copy finds once nothing is kept; the faces of a moved copy
-// (other surfaces) are searched anew, and have their boxes moved. Analytic and on B-surfaces, on
-// bodies with cylinders, holes and rounds.
-TEST(QueryCache, AFacesInteriorIsSearchedOncePerDomain) {
+// A face's interior extremes are searched once per domain and an edge's curve use sampled once per
+// use: the faces and edges of a copy of a body (the same surfaces and curves, so the same domains and
+// intervals to the bit) take those found for the body's, and their boxes are the ones a search on the
+// copy finds once nothing is kept, on the threads that prepare faces too; the faces and edges of a
+// moved copy (other surfaces and curves) are searched anew, and have their boxes moved. Analytic and on
+// B-surfaces, on bodies with cylinders, holes and rounds.
+TEST(QueryCache, ACopysFacesAndEdgesTakeTheBoxesFoundForTheBody) {
   for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock}) {
     for (const bool nurbs : {false, true}) {
       SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
@@ -746,35 +747,40 @@ TEST(QueryCache, AFacesInteriorIsSearchedOncePerDomain) {
       const PK_BODY_t body = make(nurbs);
       ASSERT_NE(body, 0);
       const auto boxes = BoxesOf(body);
-      const long searched = geom::InteriorBoxesFound();
+      const long searched = geom::InteriorBoxesFound(), sampled = geom::CurveUseBoxesFound();
       ASSERT_GT(searched, 0);
 
       PK_ENTITY_t copy = 0;
       ASSERT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
       EXPECT_EQ(BoxesOf(copy), boxes);
       EXPECT_EQ(geom::InteriorBoxesFound(), searched) << "the copy's faces were searched again";
+      EXPECT_EQ(geom::CurveUseBoxesFound(), sampled) << "the copy's edges were sampled again";
       store::ForgetTagCaches();
       EXPECT_EQ(BoxesOf(copy), boxes) << "the kept extremes are not those of a search";
       EXPECT_GT(geom::InteriorBoxesFound(), searched);
+      EXPECT_GT(geom::CurveUseBoxesFound(), sampled);
 
       if (nurbs) {
         // Another copy, its faces prepared side by side by a question on its loops: the preparing
         // threads take the extremes kept too.
         const int threads = SetFacePreparationThreads(4);
-        const long prepared = PreparedFaceCount(), found = geom::InteriorBoxesFound();
+        const long prepared = PreparedFaceCount(), found = geom::InteriorBoxesFound(),
+                   edges = geom::CurveUseBoxesFound();
         PK_ENTITY_t again = 0;
         ASSERT_EQ(PK_ENTITY_copy(body, &again), PK_ERROR_no_errors);
         PK_LOOP_type_t type;
         EXPECT_EQ(PK_LOOP_ask_type(LoopsOf(FacesOf(again).front()).front(), &type), PK_ERROR_no_errors);
         EXPECT_GT(PreparedFaceCount(), prepared);
         EXPECT_EQ(geom::InteriorBoxesFound(), found) << "the prepared faces were searched again";
+        EXPECT_EQ(geom::CurveUseBoxesFound(), edges) << "the prepared edges were sampled again";
         EXPECT_EQ(BoxesOf(again), boxes);
         SetFacePreparationThreads(threads);
       }
 
-      const long again = geom::InteriorBoxesFound();
+      const long again = geom::InteriorBoxesFound(), edgesAgain = geom::CurveUseBoxesFound();
       const auto moved = BoxesOf(Moved(copy, 4, -3, 2));
       EXPECT_GT(geom::InteriorBoxesFound(), again);
+      EXPECT_GT(geom::CurveUseBoxesFound(), edgesAgain);
       ASSERT_EQ(moved.size(), boxes.size());
       const double offset[6] = {4, -3, 2, 4, -3, 2};
       for (std::size_t i = 0; i < boxes.size(); ++i)
