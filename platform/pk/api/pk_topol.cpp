@@ -347,7 +347,9 @@ struct SurfacePreparation {
       b.built = geom::DomainFromRuns(b.surface, b.positive, b.runs, b.vertex_points, b.domain, &walked);
     }
     if (b.built && b.domain.surface->Kind() != geom::SurfaceKind::Plane) {
-      geom::FaceInteriorBox(b.domain, b.interior);
+      // The extremes found on a domain with the same bits (a copy of a face prepared before) are
+      // those a search would find: the search is made only for a domain not seen yet.
+      if (!geom::KeptFaceInteriorBox(b.domain, b.interior)) geom::FaceInteriorBox(b.domain, b.interior);
       b.interior_known = true;
     }
   }
@@ -441,7 +443,9 @@ struct EdgeBoxJob {
   std::vector<Edge> edges;
   void Run() {
     for (Edge& e : edges) {
-      e.found = geom::CurveUseBox(e.use, e.box);
+      // The box found for the same use before (an edge of a copy of a body prepared before) is the
+      // one the sampling would find.
+      if (!geom::KeptCurveUseBox(e.use, e.box, e.found)) e.found = geom::CurveUseBox(e.use, e.box);
       e.done = true;
       geom::KeepCurveSamples(*e.use.geom, e.use.interval);
     }

@@ -1,6 +1,7 @@
 #include "pk/geometry/TopolGeom.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/WarmMemo.h"
+#include "pk/store/PartOps.h"
 #include "pk/store/TagCaches.h"
 
 namespace kivu::pk::geom {
@@ -395,6 +397,12 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
 // until the next build of any face's domain.
 DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy = true);
 
+// The interior extremes kept by the bits of the domains they were found on (see KeptInteriorBox): a
+// domain's hash, the extremes kept for a domain with d's bits (null when none are), and keeping them.
+std::uint64_t DomainHash(const FaceDomain& d);
+const Box* FindKeptInterior(const FaceDomain& d, std::uint64_t h);
+void KeepInterior(const FaceDomain& d, std::uint64_t h, const Box& box);
+
 }  // namespace
 
 namespace {
@@ -644,6 +652,8 @@ void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
       memo.interior.hi[k] = interior[3 + k];
     }
     memo.interior_known = true;
+    const std::uint64_t h = DomainHash(memo.domain);
+    if (!FindKeptInterior(memo.domain, h)) KeepInterior(memo.domain, h, memo.interior);
   }
 }
 
@@ -1053,7 +1063,10 @@ bool RefineSurfaceExtreme(const FaceDomain& d, const Vec3& dir, Vec2& uv) {
   return true;
 }
 
+std::atomic<long> g_useBoxesFound{0};
+
 bool UseBox(const CurveUse& use, Box& box) {
+  ++g_useBoxesFound;
   const int n = std::max(8, 2 * SamplesFor(*use.geom));
   double best[6];
   double bestT[6];
@@ -1079,6 +1092,71 @@ bool UseBox(const CurveUse& use, Box& box) {
   return any;
 }
 
+// The boxes of curve uses found so far, by the use's curve and the bits of its interval: an edge made
+// anew on the very use of another (an edge of a body's copy, which shares the body's curves) takes the
+// box found there, UseBox being a function of the curve and the interval alone. The curves are held,
+// so that an address names the same curve while its boxes are kept.
+struct UseBoxKey {
+  const Curve* curve = nullptr;
+  std::uint64_t low = 0, high = 0;
+  bool operator==(const UseBoxKey&) const = default;
+};
+struct UseBoxKeyHash {
+  std::size_t operator()(const UseBoxKey& k) const {
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(k.curve) * 0x9e3779b97f4a7c15ull;
+    h ^= k.low + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+    h ^= k.high + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h ^ (h >> 33));
+  }
+};
+struct KeptUseBox {
+  CurvePtr curve;
+  bool found = false;
+  Box box;
+};
+
+std::unordered_map<UseBoxKey, KeptUseBox, UseBoxKeyHash>& UseBoxesByUse() {
+  static std::unordered_map<UseBoxKey, KeptUseBox, UseBoxKeyHash> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  return kept;
+}
+
+UseBoxKey KeyOfUse(const CurveUse& use) {
+  UseBoxKey k;
+  k.curve = use.geom.get();
+  std::memcpy(&k.low, &use.interval.low, sizeof k.low);
+  std::memcpy(&k.high, &use.interval.high, sizeof k.high);
+  return k;
+}
+
+// The box kept for a use with these bits (reads what is kept alone), null when none is.
+const KeptUseBox* FindUseBox(const CurveUse& use) {
+  if (!use.geom) return nullptr;
+  const auto& kept = UseBoxesByUse();
+  const auto it = kept.find(KeyOfUse(use));
+  return it == kept.end() ? nullptr : &it->second;
+}
+
+void KeepUseBox(const CurveUse& use, bool found, const Box& box) {
+  if (!use.geom) return;
+  auto& kept = UseBoxesByUse();
+  if (kept.size() >= 1 << 16) kept.clear();
+  kept.emplace(KeyOfUse(use), KeptUseBox{use.geom, found, box});
+}
+
+// UseBox of the use from an empty box, from a use with the same bits when one was boxed.
+bool KeptOrFoundUseBox(const CurveUse& use, Box& box) {
+  if (const KeptUseBox* k = FindUseBox(use)) {
+    box = k->box;
+    return k->found;
+  }
+  box = Box{};
+  const bool found = UseBox(use, box);
+  KeepUseBox(use, found, box);
+  return found;
+}
+
 bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
@@ -1098,8 +1176,7 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
     // A body's box is found again after every change of the store, and sampling its edges is most of
     // it: the box of the curve use is kept with the use.
     if (!k.box_known) {
-      k.box = Box{};
-      k.box_found = UseBox(k.use, k.box);
+      k.box_found = KeptOrFoundUseBox(k.use, k.box);
       k.box_known = true;
     }
     box.Add(k.box);
@@ -1153,7 +1230,21 @@ void KeepEdgeUseBox(const store::Session& s, Tag edge, const CurveUse& use, bool
   k.box = b;
   k.box_found = found;
   k.box_known = true;
+  if (!FindUseBox(use)) KeepUseBox(use, found, b);
 }
+
+bool KeptCurveUseBox(const CurveUse& use, double box[6], bool& found) {
+  const KeptUseBox* k = FindUseBox(use);
+  if (!k) return false;
+  for (int i = 0; i < 3; ++i) {
+    box[i] = k->box.lo[i];
+    box[3 + i] = k->box.hi[i];
+  }
+  found = k->found;
+  return true;
+}
+
+long CurveUseBoxesFound() { return g_useBoxesFound.load(); }
 
 namespace {
 
@@ -1187,6 +1278,101 @@ int FinDomainPoints(const store::Session& s, const store::Fin& fin) {
   }
   const int n = SamplesFor(*use.geom);
   return UseSamplesEvaluate(use, n) ? n : 0;
+}
+
+// The bits of a domain, one value after another: two domains with the same bits are the same domain.
+template <class F>
+void EachDomainWord(const FaceDomain& d, F&& f) {
+  auto word = [&](double x) {
+    std::uint64_t w;
+    std::memcpy(&w, &x, sizeof w);
+    f(w);
+  };
+  f(reinterpret_cast<std::uintptr_t>(d.surface.get()));
+  f((d.along_natural ? 1u : 0u) | (d.across_v ? 2u : 0u) | (d.has_boundary ? 4u : 0u));
+  word(d.ubox.low), word(d.ubox.high), word(d.vbox.low), word(d.vbox.high);
+  f(d.loops.size());
+  for (std::size_t i = 0; i < d.loops.size(); ++i) {
+    f(d.loops[i].size() * 2 + (i < d.winding.size() && d.winding[i] ? 1 : 0));
+    for (const Vec2& q : d.loops[i]) word(q.u), word(q.v);
+  }
+  f(d.winding.size());
+  f(d.vertex_points.size());
+  for (const Vec3& p : d.vertex_points) word(p.x), word(p.y), word(p.z);
+}
+
+bool SameDomainBits(const FaceDomain& a, const FaceDomain& b) {
+  std::vector<std::uint64_t> wa, wb;
+  EachDomainWord(a, [&](std::uint64_t w) { wa.push_back(w); });
+  EachDomainWord(b, [&](std::uint64_t w) { wb.push_back(w); });
+  return wa == wb;
+}
+
+std::uint64_t DomainHash(const FaceDomain& d) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  EachDomainWord(d, [&](std::uint64_t w) {
+    h ^= w + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  });
+  return h;
+}
+
+// The interior boxes found so far, by the bits of the domain they were found on. A face made anew
+// with the very domain of a face seen before (a copy of a body, made to be cut or measured, shares
+// the body's surfaces and curves, and its boundary maps to the same parameters to the bit) takes the
+// box found there: InteriorBox is a function of the domain alone. The domains are held (their surfaces
+// with them, so that an address names the same surface while it is kept), up to a bound on their
+// points.
+struct KeptInterior {
+  FaceDomain domain;
+  Box box;
+};
+constexpr std::size_t kKeptInteriorPoints = std::size_t{1} << 20;
+
+struct KeptInteriors {
+  std::unordered_multimap<std::uint64_t, KeptInterior> byHash;
+  std::size_t points = 0;
+};
+
+KeptInteriors& InteriorsByDomain() {
+  static KeptInteriors kept;
+  static const store::TagCacheRegistration registration([] {
+    kept.byHash.clear();
+    kept.points = 0;
+  });
+  return kept;
+}
+
+std::atomic<long> g_interiorBoxesFound{0};
+
+// The extremes kept for a domain with d's bits (reads the kept ones alone), null when none are.
+const Box* FindKeptInterior(const FaceDomain& d, std::uint64_t h) {
+  const KeptInteriors& kept = InteriorsByDomain();
+  for (auto [at, end] = kept.byHash.equal_range(h); at != end; ++at)
+    if (SameDomainBits(at->second.domain, d)) return &at->second.box;
+  return nullptr;
+}
+
+void KeepInterior(const FaceDomain& d, std::uint64_t h, const Box& box) {
+  KeptInteriors& kept = InteriorsByDomain();
+  std::size_t points = d.vertex_points.size() + 1;
+  for (const auto& l : d.loops) points += l.size();
+  if (kept.points + points > kKeptInteriorPoints) {
+    kept.byHash.clear();
+    kept.points = 0;
+  }
+  kept.byHash.emplace(h, KeptInterior{d, box});
+  kept.points += points;
+}
+
+// InteriorBox of d, from a domain with d's bits when one was seen.
+Box KeptInteriorBox(const FaceDomain& d) {
+  const std::uint64_t h = DomainHash(d);
+  if (const Box* box = FindKeptInterior(d, h)) return *box;
+  const Box box = InteriorBox(d);
+  ++g_interiorBoxesFound;
+  KeepInterior(d, h, box);
+  return box;
 }
 
 bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
@@ -1225,7 +1411,7 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
   // Boxes of one face are asked for again and again (a body's box, every time the body is measured):
   // the interior extremes of a domain that is the memo's are the memo's.
   if (!memo->interior_known) {
-    memo->interior = InteriorBox(d);
+    memo->interior = KeptInteriorBox(d);
     memo->interior_known = true;
   }
   if (memo->interior.Empty()) return any;
@@ -1269,10 +1455,21 @@ Box InteriorBox(const FaceDomain& d) {
 
 void FaceInteriorBox(const FaceDomain& d, double interior[6]) {
   const Box b = InteriorBox(d);
+  ++g_interiorBoxesFound;
   for (int k = 0; k < 3; ++k) {
     interior[k] = b.lo[k];
     interior[3 + k] = b.hi[k];
   }
+}
+
+bool KeptFaceInteriorBox(const FaceDomain& d, double interior[6]) {
+  const Box* b = FindKeptInterior(d, DomainHash(d));
+  if (!b) return false;
+  for (int k = 0; k < 3; ++k) {
+    interior[k] = b->lo[k];
+    interior[3 + k] = b->hi[k];
+  }
+  return true;
 }
 
 namespace {
@@ -1345,11 +1542,67 @@ std::unordered_map<Tag, KeptBox>& KeptBoxes() {
   return kept;
 }
 
+// A body's box walks every face of the body, and recognition may ask it again after changes
+// elsewhere in the store (a tool body made and deleted, another body changed): a body asked again at
+// another revision has its box kept with the stamps of its records (store::ShapeStamps), and the box
+// holds while they do, whatever changed elsewhere. Taking the stamps costs a walk of the body's
+// records: a body asked once (most are, copies made to be cut) never pays it, and a body whose own
+// records changed at its last few asks (one under edit) has them taken only now and then.
+struct KeptBodyBox {
+  KeptBox box;
+  store::ShapeStamps stamps;
+  int walks = 0;    // the walks of the body that found its box
+  int changed = 0;  // of them, those in a row that found the stamps changed or missing
+};
+constexpr int kStampsDropped = 3;  // changed walks in a row past which the stamps are taken now and then
+constexpr int kStampsEvery = 8;    // ... at every this many walks
+
+std::unordered_map<Tag, KeptBodyBox>& KeptBodyBoxes() {
+  static std::unordered_map<Tag, KeptBodyBox> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  return kept;
+}
+
+std::atomic<long> g_bodyBoxWalks{0};
+
 bool FindTopolBox(const store::Session& s, Tag topol, double out[6]);
+
+bool BodyBox(const store::Session& s, Tag body, double out[6]) {
+  auto& kept = KeptBodyBoxes();
+  const std::uint64_t revision = s.shape_revision();
+  auto it = kept.find(body);
+  if (it != kept.end()) {
+    KeptBodyBox& k = it->second;
+    if (k.box.revision != revision && k.stamps.part() == body && k.stamps.Hold(s)) {
+      k.box.revision = revision;
+      k.changed = 0;
+    }
+    if (k.box.revision == revision) {
+      if (k.box.found) std::copy(k.box.box, k.box.box + 6, out);
+      return k.box.found;
+    }
+  }
+  if (it == kept.end()) {
+    if (kept.size() >= 1 << 12) kept.clear();
+    it = kept.emplace(body, KeptBodyBox{}).first;
+  } else {
+    ++it->second.changed;
+  }
+  KeptBodyBox& k = it->second;
+  k.box.revision = revision;
+  k.box.found = FindTopolBox(s, body, k.box.box);
+  ++k.walks;
+  ++g_bodyBoxWalks;
+  k.stamps = store::ShapeStamps{};
+  if (k.walks > 1 && (k.changed < kStampsDropped || k.changed % kStampsEvery == 0)) k.stamps = store::ShapeStamps(s, body);
+  if (k.box.found) std::copy(k.box.box, k.box.box + 6, out);
+  return k.box.found;
+}
 
 }  // namespace
 
 bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
+  if (s.Get<store::Body>(topol)) return BodyBox(s, topol, out);
   auto& kept = KeptBoxes();
   if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.shape_revision()) {
     if (it->second.found) std::copy(it->second.box, it->second.box + 6, out);
@@ -1363,6 +1616,9 @@ bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
   kept[topol] = k;
   return k.found;
 }
+
+long BodyBoxWalks() { return g_bodyBoxWalks.load(); }
+long InteriorBoxesFound() { return g_interiorBoxesFound.load(); }
 
 namespace {
 

@@ -150,6 +150,10 @@ void KeepFaceDomain(const store::Session& s, const store::Face& f, FaceDomain d,
 // function of the domain alone, evaluating its surface and reading nothing else, so that it may be
 // found with the domain (the faces of a body prepared side by side).
 void FaceInteriorBox(const FaceDomain& d, double interior[6]);
+// FaceInteriorBox of d as found before on a domain with d's bits (a face's box, or a domain kept with
+// its extremes by KeepFaceDomain): true when such a domain was seen. Reads what is kept alone, so that
+// it may be asked on several threads at once while nothing is kept meanwhile.
+bool KeptFaceInteriorBox(const FaceDomain& d, double interior[6]);
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 
@@ -174,8 +178,16 @@ class DomainColumn {
   std::vector<Crossing> crossings_;
 };
 
-// A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high).
+// A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high). A body's
+// box is kept while the body's own records are unchanged (store::ShapeStamps), any other while the
+// store's shape revision holds.
 bool TopolBox(const store::Session& s, store::Tag topol, double box[6]);
+// The number of body boxes found so far by a walk of the body (the others were kept ones).
+long BodyBoxWalks();
+// The number of face interiors searched so far, for a face's box or for faces prepared side by side
+// (the others took the extremes found on a domain with the same bits, that of the same face or of
+// another).
+long InteriorBoxesFound();
 
 // The box an edge's box takes from its curve use (x, y, z low, then high): the use sampled and
 // refined at its extremes, a function of the use alone (its curve evaluated, nothing else read), so
@@ -188,6 +200,13 @@ bool EdgeUseBoxKept(const store::Session& s, store::Tag edge);
 // use, when that is `use` at the store's present revision (the same curve, interval and sense):
 // the edge's box then answers from it as from its own sampling.
 void KeepEdgeUseBox(const store::Session& s, store::Tag edge, const CurveUse& use, bool found, const double box[6]);
+// CurveUseBox of the use as found before for a use of the same curve over an interval with the same
+// bits (an edge's box, or one kept by KeepEdgeUseBox): true when there was one, its answer in found.
+// Reads what is kept alone, so that it may be asked on several threads at once while nothing is kept
+// meanwhile.
+bool KeptCurveUseBox(const CurveUse& use, double box[6], bool& found);
+// The number of curve uses sampled for their boxes so far (the others took a box kept for the use).
+long CurveUseBoxesFound();
 
 // The nearest point of a topological entity to p.
 struct NearestResult {

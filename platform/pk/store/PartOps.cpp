@@ -448,6 +448,26 @@ bool SameButAttribs(const Record& r, Record& kept) {
 
 }  // namespace
 
+ShapeStamps::ShapeStamps(const Session& s, Tag part) {
+  TagList looked_at;
+  const TagList tags = ShapeRecords(s, part, &looked_at);
+  if (!tags.empty()) *this = ShapeStamps(s, tags, looked_at);
+}
+
+ShapeStamps::ShapeStamps(const Session& s, const TagList& tags, const TagList& looked_at)
+    : part_(tags.empty() ? 0 : tags.front()), touches_(s.touches()) {
+  stamps_.reserve(tags.size() + looked_at.size());
+  for (Tag t : tags) stamps_.emplace_back(t, s.StampOf(t));
+  for (Tag t : looked_at) stamps_.emplace_back(t, s.StampOf(t));
+}
+
+bool ShapeStamps::Hold(const Session& s) const {
+  if (part_ == 0 || touches_ != s.touches()) return false;
+  for (const auto& [t, stamp] : stamps_)
+    if (s.StampOf(t) != stamp) return false;
+  return true;
+}
+
 ShapeSnapshot::ShapeSnapshot(const Session& s, Tag part) : part_(part), confirmed_(s.shape_revision()) {
   TagList looked_at;
   tags_ = ShapeRecords(s, part, &looked_at);
@@ -457,24 +477,7 @@ ShapeSnapshot::ShapeSnapshot(const Session& s, Tag part) : part_(part), confirme
     records_.push_back(*s.Find(t));
     HeaderOf(records_.back()).attribs.clear();
   }
-  Stamp(s, looked_at);
-}
-
-void ShapeSnapshot::Stamp(const Session& s, const TagList& looked_at) {
-  touches_ = s.touches();
-  stamps_.resize(tags_.size());
-  for (std::size_t i = 0; i < tags_.size(); ++i) stamps_[i] = s.StampOf(tags_[i]);
-  looked_at_.clear();
-  for (Tag t : looked_at) looked_at_.emplace_back(t, s.StampOf(t));
-}
-
-bool ShapeSnapshot::Unstamped(const Session& s) const {
-  if (touches_ != s.touches()) return false;
-  for (std::size_t i = 0; i < tags_.size(); ++i)
-    if (s.StampOf(tags_[i]) != stamps_[i]) return false;
-  for (const auto& [t, stamp] : looked_at_)
-    if (s.StampOf(t) != stamp) return false;
-  return true;
+  stamps_ = ShapeStamps(s, tags_, looked_at);
 }
 
 bool ShapeSnapshot::Holds(const Session& s) {
@@ -482,7 +485,7 @@ bool ShapeSnapshot::Holds(const Session& s) {
   if (confirmed_ == s.shape_revision()) return true;
   // The records kept and those the walk looked at are the very records they were (or still missing):
   // the walk finds the same records, equal to the kept ones.
-  if (Unstamped(s)) {
+  if (stamps_.Hold(s)) {
     confirmed_ = s.shape_revision();
     return true;
   }
@@ -493,7 +496,7 @@ bool ShapeSnapshot::Holds(const Session& s) {
     if (!r || !SameButAttribs(*r, records_[i])) return false;
   }
   confirmed_ = s.shape_revision();
-  Stamp(s, looked_at);
+  stamps_ = ShapeStamps(s, tags_, looked_at);
   return true;
 }
 

@@ -50,6 +50,28 @@ void DeleteAttrib(Session& s, Tag attrib);
 // Moves a part and every record in it into another partition.
 void MovePart(Session& s, Tag part, Tag partition);
 
+// The stamps of what a part's shape is made from (its records other than attributes, and the tags the
+// walk of PartRecords looked at in vain; Session::StampOf) and the session's touches. While they all
+// are what they were, none of those records came, went or was handed out for writing: the part's
+// topology and geometry are the very ones they were, whatever changed elsewhere in the store (another
+// body made, changed or deleted). Holding is told from the stamps alone, without a walk of the part.
+class ShapeStamps {
+ public:
+  ShapeStamps() = default;
+  // The stamps of the part's shape as it is now; a part that is no part never holds.
+  ShapeStamps(const Session& s, Tag part);
+  // The stamps of the records `tags` and of the tags looked at in vain, as they are now.
+  ShapeStamps(const Session& s, const TagList& tags, const TagList& looked_at);
+  Tag part() const { return part_; }
+  // Whether none of the stamps changed since they were taken.
+  bool Hold(const Session& s) const;
+
+ private:
+  Tag part_ = 0;
+  std::uint64_t touches_ = 0;
+  std::vector<std::pair<Tag, std::uint64_t>> stamps_;  // the records and the tags looked at in vain
+};
+
 // A copy of what a part's shape is made from: its records other than attributes, in PartRecords'
 // order, with their attribute chains left out (and, for a body, its highest node identifier, which
 // every new attribute draws from). The copies hold the part's geometry, so a kept record compares equal
@@ -68,18 +90,11 @@ class ShapeSnapshot {
   bool Holds(const Session& s);
 
  private:
-  // Keeps the stamps of the records and of the tags looked at, and the session's touches.
-  void Stamp(const Session& s, const TagList& looked_at);
-  // Whether none of those changed since.
-  bool Unstamped(const Session& s) const;
-
   Tag part_ = 0;
   std::uint64_t confirmed_ = 0;
   TagList tags_;
   std::vector<Record> records_;
-  std::uint64_t touches_ = 0;
-  std::vector<std::uint64_t> stamps_;                         // of tags_, in step
-  std::vector<std::pair<Tag, std::uint64_t>> looked_at_;      // tags looked at in vain, with their stamps
+  ShapeStamps stamps_;  // of tags_ and of the tags the walk looked at in vain
 };
 
 // Checks a body's records: every reference names a record of the right kind in the same body, the

@@ -43,6 +43,7 @@
 #include "pk/geometry/TopolGeom.h"
 #include "pk/geometry/Transform.h"
 #include "pk/ops/OcctReference.h"
+#include "pk/store/TagCaches.h"
 #include "pk/xt/StepImport.h"
 
 namespace kivu::pk {
@@ -649,6 +650,143 @@ PK_BODY_t Moved(PK_BODY_t body, double dx, double dy, double dz, double scale = 
   EXPECT_EQ(PK_TRANSF_create(&sf, &t), PK_ERROR_no_errors);
   EXPECT_EQ(PK_BODY_transform(body, t, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
   return body;
+}
+
+// A body's box is worked out once while its own records stay as they are: bodies made, moved, asked
+// and deleted beside it, attributes put on it, leave it kept (no new walk of the body), the same to the
+// bit; an edit of the body itself (a move, a surface replaced in place, a roll-back) has it worked out
+// again, equal to a copy's. A body edited again and again between asks has the box of its present
+// shape at every ask. Analytic and on B-surfaces, on bodies with holes and rounds.
+TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
+  auto boxOf = [](PK_BODY_t b) {
+    PK_BOX_t box{};
+    EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
+    return std::vector<double>(box.coord, box.coord + 6);
+  };
+  auto boxOfACopy = [&](PK_BODY_t b) {
+    PK_ENTITY_t copy = 0;
+    EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
+    const std::vector<double> out = boxOf(copy);
+    EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+    return out;
+  };
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock}) {
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      store::Session& s = store::TheSession();
+      PK_PARTITION_t partition = 0;
+      ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+      PK_PMARK_t mark = 0;
+      ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+      const std::vector<double> before = boxOf(body);
+      const long walks = geom::BodyBoxWalks();
+
+      // Changes elsewhere: kept once the body was asked again (its second ask, at another revision,
+      // walks it once more and takes its stamps).
+      const PK_BODY_t other = occttest::CentredBlock(10, nurbs);
+      EXPECT_EQ(boxOf(body), before);
+      const std::uint64_t revision = s.shape_revision();
+      Moved(other, 3, 0, 0);
+      EXPECT_EQ(boxOf(other), boxOfACopy(other));
+      PK_ENTITY_t doomed = other;
+      ASSERT_EQ(PK_ENTITY_delete(1, &doomed), PK_ERROR_no_errors);
+      EXPECT_NE(s.shape_revision(), revision);
+      EXPECT_EQ(boxOf(body), before);
+      const long elsewhere = geom::BodyBoxWalks() - walks;
+      // The body once more, the block and its copy; not the body again.
+      EXPECT_EQ(elsewhere, 3) << "a change elsewhere had the body walked again";
+
+      // Edits of the body: worked out again, as a copy's.
+      const std::vector<double> moved = boxOf(Moved(body, 5, 0, -2));
+      EXPECT_EQ(geom::BodyBoxWalks() - walks, elsewhere + 1);
+      EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
+      EXPECT_EQ(boxOfACopy(body), moved);
+      Tag face = 0;
+      for (Tag f : FacesOf(body))
+        if (const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
+            g && g->Kind() != geom::SurfaceKind::Plane)
+          face = f;
+      ASSERT_NE(face, 0);
+      const Tag surf = FaceRec(face)->surface;
+      geom::Transform grow;
+      grow.translation = {1, 2, 3};
+      grow.scale = 1.5;
+      grow.flag = 1 | 4;
+      s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+      const std::vector<double> replaced = boxOf(body);
+      EXPECT_NE(replaced, moved);
+      EXPECT_EQ(boxOfACopy(body), replaced);
+      ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+      EXPECT_EQ(boxOf(body), before);
+
+      // Edited at every ask: the box of each new place.
+      for (int i = 1; i <= 12; ++i) {
+        const std::vector<double> at = boxOf(Moved(body, 0, 1, 0));
+        EXPECT_NEAR(at[1], before[1] + i, 1e-6) << "move " << i;
+        EXPECT_NEAR(at[4], before[4] + i, 1e-6) << "move " << i;
+      }
+      EXPECT_EQ(boxOfACopy(body), boxOf(body));
+    }
+  }
+}
+
+// A face's interior extremes are searched once per domain and an edge's curve use sampled once per
+// use: the faces and edges of a copy of a body (the same surfaces and curves, so the same domains and
+// intervals to the bit) take those found for the body's, and their boxes are the ones a search on the
+// copy finds once nothing is kept, on the threads that prepare faces too; the faces and edges of a
+// moved copy (other surfaces and curves) are searched anew, and have their boxes moved. Analytic and on
+// B-surfaces, on bodies with cylinders, holes and rounds.
+TEST(QueryCache, ACopysFacesAndEdgesTakeTheBoxesFoundForTheBody) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock}) {
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const auto boxes = BoxesOf(body);
+      const long searched = geom::InteriorBoxesFound(), sampled = geom::CurveUseBoxesFound();
+      ASSERT_GT(searched, 0);
+
+      PK_ENTITY_t copy = 0;
+      ASSERT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
+      EXPECT_EQ(BoxesOf(copy), boxes);
+      EXPECT_EQ(geom::InteriorBoxesFound(), searched) << "the copy's faces were searched again";
+      EXPECT_EQ(geom::CurveUseBoxesFound(), sampled) << "the copy's edges were sampled again";
+      store::ForgetTagCaches();
+      EXPECT_EQ(BoxesOf(copy), boxes) << "the kept extremes are not those of a search";
+      EXPECT_GT(geom::InteriorBoxesFound(), searched);
+      EXPECT_GT(geom::CurveUseBoxesFound(), sampled);
+
+      if (nurbs) {
+        // Another copy, its faces prepared side by side by a question on its loops: the preparing
+        // threads take the extremes kept too.
+        const int threads = SetFacePreparationThreads(4);
+        const long prepared = PreparedFaceCount(), found = geom::InteriorBoxesFound(),
+                   edges = geom::CurveUseBoxesFound();
+        PK_ENTITY_t again = 0;
+        ASSERT_EQ(PK_ENTITY_copy(body, &again), PK_ERROR_no_errors);
+        PK_LOOP_type_t type;
+        EXPECT_EQ(PK_LOOP_ask_type(LoopsOf(FacesOf(again).front()).front(), &type), PK_ERROR_no_errors);
+        EXPECT_GT(PreparedFaceCount(), prepared);
+        EXPECT_EQ(geom::InteriorBoxesFound(), found) << "the prepared faces were searched again";
+        EXPECT_EQ(geom::CurveUseBoxesFound(), edges) << "the prepared edges were sampled again";
+        EXPECT_EQ(BoxesOf(again), boxes);
+        SetFacePreparationThreads(threads);
+      }
+
+      const long again = geom::InteriorBoxesFound(), edgesAgain = geom::CurveUseBoxesFound();
+      const auto moved = BoxesOf(Moved(copy, 4, -3, 2));
+      EXPECT_GT(geom::InteriorBoxesFound(), again);
+      EXPECT_GT(geom::CurveUseBoxesFound(), edgesAgain);
+      ASSERT_EQ(moved.size(), boxes.size());
+      const double offset[6] = {4, -3, 2, 4, -3, 2};
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(moved[i][k], boxes[i][k] + offset[k], 1e-6) << i << " " << k;
+    }
+  }
 }
 
 // Boxes are kept between queries while no topology or geometry changes: attributes put on the body and
