@@ -433,7 +433,7 @@ int CflChamferRecognizer::IsCandidateByNeighbours(const FaceProxy& face) {
     face.SetChamferState(0);
     const CoEdgeProxyList& coedges = BoundaryOf(face);
     CoEdgeProxyList smooth;
-    FilterSmoothCoEdges(coedges, smooth);
+    FilterSmoothCoEdgesOfFace(face.GetFace(), CflFaceCoEdgeList::BoundaryLoops, coedges, smooth);
     if (smooth.size() < 2) return 0;
     for (const CoEdgeProxy& c : smooth)
         if (!IsCandidate(c.GetPartner().GetFaceProxy())) return 0;
