@@ -1,6 +1,8 @@
 #include "Chamfil/Recognise/CflWorkScope.h"
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -52,6 +54,8 @@ struct CflWorkScope::State {
     std::unordered_map<int, double> widths;
     // The smooth coedges of a face's loops by (face, list kind), taken at the same revision.
     std::unordered_map<std::uint64_t, std::vector<int>> smoothCoEdges;
+    // The chamfer spring tests' answers (the result and the width found), at the same revision.
+    std::map<cfl_work::SpringTestKey, std::pair<int, double>> springTests;
 
     // While `holding`, the runs' working data is the scope's: the edge records (owned) and the face
     // attributes made or found (owned by the kernel attributes), all taken while the shape revision
@@ -71,6 +75,7 @@ struct CflWorkScope::State {
             sides.clear();
             widths.clear();
             smoothCoEdges.clear();
+            springTests.clear();
             sideRevision = now;
         }
         if (holding && workRevision != now) StopHolding();
@@ -183,6 +188,33 @@ void KeepSmoothCoEdges(int face, int list, const std::vector<int>& coedges, std:
     if (state->sideRevision != revision) return;
     state->smoothCoEdges[SmoothKey(face, list)] = coedges;
     ++state->counts.smoothListsMade;
+}
+
+bool SpringTestKey::operator<(const SpringTestKey& other) const {
+    return std::tie(coedge, withRatio, minEdgeAngle, maxEdgeAngle, flatTolerance, maxWidth, widthRatio) <
+           std::tie(other.coedge, other.withRatio, other.minEdgeAngle, other.maxEdgeAngle, other.flatTolerance,
+                    other.maxWidth, other.widthRatio);
+}
+
+bool FindSpringTest(const SpringTestKey& key, int& result, double& width) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || key.coedge == 0) return false;
+    state->Follow();
+    const auto found = state->springTests.find(key);
+    if (found == state->springTests.end()) return false;
+    result = found->second.first;
+    width = found->second.second;
+    ++state->counts.springTestsKept;
+    return true;
+}
+
+void KeepSpringTest(const SpringTestKey& key, int result, double width, std::uint64_t revision) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || key.coedge == 0 || revision == 0) return;
+    state->Follow();
+    if (state->sideRevision != revision) return;
+    state->springTests[key] = {result, width};
+    ++state->counts.springTestsMade;
 }
 
 bool HoldsWorkData() {

@@ -176,7 +176,8 @@ TEST_F(CflWorkScopeTest, OneFaceRunsInAScopeGiveWhatRunsWithoutOneGive) {
 
 // Plates with 3 to 40 filleted pockets and chamfered holes: one-face runs in a scope give what
 // runs without one give, and the top face with its many loops, the neighbour of most faces, has
-// its coedges judged for smoothness once; the later runs that test it take the kept judgement.
+// its coedges judged for smoothness and as chamfer springs once; the later runs that test it take
+// the kept judgements.
 TEST_F(CflWorkScopeTest, OneFaceRunsOnPocketPlatesJudgeTheSharedFaceOnce) {
     for (const int pockets : {3, 12, 40})
         for (const bool nurbs : {false, true}) {
@@ -202,6 +203,8 @@ TEST_F(CflWorkScopeTest, OneFaceRunsOnPocketPlatesJudgeTheSharedFaceOnce) {
             // Each face's lists are judged once; the runs after the one that judged them take them.
             EXPECT_LE(counts.smoothListsMade, 2 * static_cast<long>(fresh.size()));
             EXPECT_GT(counts.smoothListsKept, static_cast<long>(fresh.size()));
+            // The chamfer spring tests of the shared face's coedges are made once as well.
+            EXPECT_GT(counts.springTestsKept, counts.springTestsMade);
         }
 }
 
