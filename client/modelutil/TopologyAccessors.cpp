@@ -1,10 +1,13 @@
 #include "modelutil/TopologyAccessors.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "MIL/para/MDL/MILCurve.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "modelutil/FaceInsidePoints.h"
@@ -190,9 +193,40 @@ int WindsRoundTorus(const QVFace& face, int loop) {
 
 }  // namespace
 
-void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+namespace {
+
+// Answers about faces kept while the kernel's shape revision stays the number they were found at:
+// the same number means the very same shapes, so a face's loops and inner point are what they
+// were. Any change of a shape drops them all.
+struct RevisionMemo {
+    struct Loops {
+        bool classified = false;
+        std::vector<int> outer, inner;
+    };
+    std::uint64_t revision = 0;
+    std::unordered_map<int, Loops> loops;
+    std::unordered_map<int, QVPosition> innerPoints;
+    TopologyAnswerCounts counts;
+
+    // The memo at the shape revision now; null when the kernel cannot tell it.
+    static RevisionMemo* Now() {
+        static RevisionMemo memo;
+        const std::uint64_t now = MDLShapeRevision();
+        if (now == 0) return nullptr;
+        if (memo.revision != now) {
+            memo.loops.clear();
+            memo.innerPoints.clear();
+            memo.revision = now;
+        }
+        return &memo;
+    }
+};
+
+RevisionMemo::Loops FindFaceLoopEdges(const QVFace& face) {
+    RevisionMemo::Loops found;
     QVTagList outerLoops, innerLoops;
-    if (ClassifyFaceLoops(MILFace(face.GetTag()), &outerLoops, &innerLoops).GetStatus() != MIL_OK) return;
+    if (ClassifyFaceLoops(MILFace(face.GetTag()), &outerLoops, &innerLoops).GetStatus() != MIL_OK) return found;
+    found.classified = true;
     // A loop that winds once round a torus (the end circles of a torus band, like those of a
     // cylinder band) bounds the face as its outer loops do; only holes are inner. The loop's own
     // turn round the torus decides, so that a torus made a B-surface answers the same.
@@ -203,15 +237,47 @@ void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
         else
             asInner.push(innerLoops[i]);
     }
-    auto walk = [](const QVTagList& loops, QVTagList& coedges) {
+    auto walk = [](const QVTagList& loops, std::vector<int>& coedges) {
+        QVTagList listed;
         for (int i = 0; i < loops.num_entry(); ++i) {
             AqvLinkList<int> own;
             MILLoop(loops[i]).GetCoEdges(own);
-            for (int k = 0; k < own.num_entry(); ++k) coedges.PushUnique(own[k]);
+            for (int k = 0; k < own.num_entry(); ++k) listed.PushUnique(own[k]);
         }
+        for (int i = 0; i < listed.num_entry(); ++i) coedges.push_back(listed[i]);
     };
-    if (outer) walk(asOuter, *outer);
-    if (inner) walk(asInner, *inner);
+    walk(asOuter, found.outer);
+    walk(asInner, found.inner);
+    return found;
+}
+
+}  // namespace
+
+void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+    // Added uniquely in loop order, as the walk over the loops adds them.
+    auto fill = [&](const RevisionMemo::Loops& found) {
+        if (!found.classified) return;
+        if (outer)
+            for (const int c : found.outer) outer->PushUnique(c);
+        if (inner)
+            for (const int c : found.inner) inner->PushUnique(c);
+    };
+    const std::uint64_t before = MDLShapeRevision();
+    if (RevisionMemo* memo = RevisionMemo::Now()) {
+        const auto kept = memo->loops.find(face.GetTag());
+        if (kept != memo->loops.end()) {
+            ++memo->counts.loopsKept;
+            fill(kept->second);
+            return;
+        }
+    }
+    const RevisionMemo::Loops found = FindFaceLoopEdges(face);
+    // An answer whose search changed a shape vouches for no revision.
+    if (RevisionMemo* memo = RevisionMemo::Now(); memo && memo->revision == before && face.GetTag() != 0) {
+        memo->loops.emplace(face.GetTag(), found);
+        ++memo->counts.loopsFound;
+    }
+    fill(found);
 }
 
 int GetFaceAllLoopEdges(const QVFace& face, QVTagList* coedges) {
@@ -250,10 +316,36 @@ int GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer,
 
 QVBody CreateFaceSheetBody(const QVFace& face) { return QVBody(face.CreateSheetBody().GetTag()); }
 
-QVPosition GetFaceInnerPoint(const QVFace& face) {
+namespace {
+
+QVPosition FindFaceInnerPoint(const QVFace& face) {
     const MILResult<QVPosition> r = GetPointInsideFace(face);
     if (r.GetStatus() == MIL_NOT_APPLICABLE) return GetPointInsideFaceAtCorner(face);
     return r.Value();
+}
+
+}  // namespace
+
+QVPosition GetFaceInnerPoint(const QVFace& face) {
+    const std::uint64_t before = MDLShapeRevision();
+    if (RevisionMemo* memo = RevisionMemo::Now()) {
+        const auto kept = memo->innerPoints.find(face.GetTag());
+        if (kept != memo->innerPoints.end()) {
+            ++memo->counts.innerPointsKept;
+            return kept->second;
+        }
+    }
+    const QVPosition found = FindFaceInnerPoint(face);
+    if (RevisionMemo* memo = RevisionMemo::Now(); memo && memo->revision == before && face.GetTag() != 0) {
+        memo->innerPoints.emplace(face.GetTag(), found);
+        ++memo->counts.innerPointsFound;
+    }
+    return found;
+}
+
+TopologyAnswerCounts GetTopologyAnswerCounts() {
+    const RevisionMemo* memo = RevisionMemo::Now();
+    return memo ? memo->counts : TopologyAnswerCounts();
 }
 
 QVPosition GetFaceInteriorPoint(const QVFace& face) { return GetFaceInnerPoint(face); }

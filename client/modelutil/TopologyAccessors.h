@@ -68,6 +68,9 @@ void GetFaceOuterInnerLoops(const QVFace& face, QVTagList* outer, QVTagList* inn
 int GetFaceNumLoops(const QVFace& face);
 int GetFaceNumOuterLoops(const QVFace& face);
 int GetFaceNumEdges(const QVFace& face);
+// The coedges of the face's outer loops (with the loops winding once round a torus) and of its
+// inner loops, added uniquely in loop order to the lists given (either may be null). The loops are
+// classified once while the shape revision stays (see GetTopologyAnswerCounts).
 void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);
 // Replaces the caller's list (when given) by the co-edges of all proper loops, outer first.
 int GetFaceAllLoopEdges(const QVFace& face, QVTagList* coedges);
@@ -78,7 +81,18 @@ QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other, QVLoop* 
 // repeats kept.
 int GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer, QVTagList* inner);
 QVBody CreateFaceSheetBody(const QVFace& face);
+// A point inside the face (at a corner where no inside point is found), searched once while the
+// shape revision stays.
 QVPosition GetFaceInnerPoint(const QVFace& face);
+// How often the answers above kept at a shape revision were found and taken since the process
+// started (for tests and measurements).
+struct TopologyAnswerCounts {
+    long loopsFound = 0;
+    long loopsKept = 0;
+    long innerPointsFound = 0;
+    long innerPointsKept = 0;
+};
+TopologyAnswerCounts GetTopologyAnswerCounts();
 QVPosition GetFaceInteriorPoint(const QVFace& face);
 int FindFaceExtremePos(const QVFace& face, const QVVector& d1, const QVVector& d2, const QVVector& d3,
                        QVPosition& extreme);

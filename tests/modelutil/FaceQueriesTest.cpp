@@ -20,6 +20,8 @@
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -608,4 +610,95 @@ TEST(FaceSurfaceParams, PlaneOnlySimplificationIsCached) {
 
     EXPECT_NE(GetSimplifiedPlaneKind(MILFace(mdltest::kDeadTag), kind, approximated).GetStatus(), 0);
     EXPECT_EQ(kind, 7);
+}
+
+namespace {
+
+// The face of the body whose inner point lies on the plane z = height (model units), or 0.
+int FaceAtHeight(int body, double height) {
+    for (int f : holefixtures::HoleFixtureFaces(body))
+        if (std::fabs(GetFaceInnerPoint(QVFace(f)).z() - height) < 1e-9 && KindOf(f) == 0) return f;
+    return 0;
+}
+
+std::vector<int> Listed(const QVTagList& list) {
+    std::vector<int> items;
+    for (int i = 0; i < list.num_entry(); ++i) items.push_back(list[i]);
+    return items;
+}
+
+}  // namespace
+
+// A face's loop coedges and inner point are found once while the shapes stay: asked again they are
+// taken as found, added uniquely to lists that already hold entries; a change of the body (scaled
+// in place, every tag kept; a hole deleted and healed) is answered from the changed shapes.
+TEST(TopologyAccessors, LoopEdgesAndInnerPointsFollowTheShapes) {
+    miltest::StartKernel();
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        holefixtures::HoleFixtureOptions options;
+        options.nurbs = nurbs;
+        const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::HolesBesidePocket, options);
+        ASSERT_NE(body, 0);
+        const int top = FaceAtHeight(body, 0.020);
+        ASSERT_NE(top, 0);
+        QVTagList outer, inner;
+        GetFaceLoopEdges(QVFace(top), &outer, &inner);
+        ASSERT_GT(inner.num_entry(), 0);
+        const TopologyAnswerCounts first = GetTopologyAnswerCounts();
+        // Into lists holding a stranger and an entry already listed.
+        QVTagList outerAgain, innerAgain;
+        outerAgain.push(-1);
+        outerAgain.push(outer[0]);
+        innerAgain.push(inner[inner.num_entry() - 1]);
+        GetFaceLoopEdges(QVFace(top), &outerAgain, &innerAgain);
+        std::vector<int> expectedOuter{-1};
+        for (int c : Listed(outer)) expectedOuter.push_back(c);
+        std::vector<int> expectedInner{inner[inner.num_entry() - 1]};
+        for (int c : Listed(inner))
+            if (c != expectedInner.front()) expectedInner.push_back(c);
+        EXPECT_EQ(Listed(outerAgain), expectedOuter);
+        EXPECT_EQ(Listed(innerAgain), expectedInner);
+        const QVPosition point = GetFaceInnerPoint(QVFace(top));
+        EXPECT_EQ(GetFaceInnerPoint(QVFace(top)), point);
+        const TopologyAnswerCounts again = GetTopologyAnswerCounts();
+        EXPECT_EQ(again.loopsKept, first.loopsKept + 1);
+        EXPECT_GE(again.innerPointsKept, first.innerPointsKept + 1);
+
+        // Scaled to twice its size about the origin: the top lies at z = 0.04 now.
+        PK_TRANSF_sf_t sf{};
+        for (int i = 0; i < 3; ++i) sf.matrix[i][i] = 1.0;
+        sf.matrix[3][3] = 0.5;
+        PK_TRANSF_t transf = 0;
+        ASSERT_EQ(PK_TRANSF_create(&sf, &transf), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_BODY_transform(body, transf, 1e-6, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+        EXPECT_NEAR(GetFaceInnerPoint(QVFace(top)).z(), 0.040, 1e-9);
+
+        // The blind hole's faces deleted and healed: the top keeps one inner loop fewer.
+        int hole = 0;
+        for (int f : holefixtures::HoleFixtureFaces(body)) {
+            const QVPosition p = GetFaceInnerPoint(QVFace(f));
+            if (KindOf(f) == 1 && std::fabs(std::hypot(p.x() - 0.020, p.y() + 0.014) - 0.006) < 1e-6) hole = f;
+        }
+        ASSERT_NE(hole, 0);
+        std::vector<int> holeFaces{hole};
+        for (int f : holefixtures::HoleFixtureFaces(body)) {
+            const QVPosition p = GetFaceInnerPoint(QVFace(f));
+            if (f != hole && KindOf(f) == 0 && std::hypot(p.x() - 0.020, p.y() + 0.014) < 0.006 && p.z() < 0.039)
+                holeFaces.push_back(f);
+        }
+        QVTagList innerBefore;
+        GetFaceLoopEdges(QVFace(top), nullptr, &innerBefore);
+        ASSERT_EQ(PK_FACE_delete(static_cast<int>(holeFaces.size()), holeFaces.data(), PK_FACE_heal_yes_c,
+                                 PK_LOGICAL_false, PK_LOGICAL_false, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
+        const int healedTop = FaceAtHeight(body, 0.040);
+        ASSERT_NE(healedTop, 0);
+        QVTagList innerAfter;
+        GetFaceLoopEdges(QVFace(healedTop), nullptr, &innerAfter);
+        EXPECT_LT(innerAfter.num_entry(), innerBefore.num_entry());
+        for (int c : Listed(innerAfter)) EXPECT_EQ(QVCoEdge(c).GetFace().GetTag(), healedTop);
+        int dead = body;
+        PK_ENTITY_delete(1, &dead);
+    }
 }

@@ -146,6 +146,28 @@ double CflChamferRecognizer::ChamferWidth(const CoEdgeProxy& coedge) const {
 }
 
 int CflChamferRecognizer::TestSpring(const CoEdgeProxy& coedge, int withRatio, double& width) const {
+    // The test reads the edge's geometry and the parameters only, unless a width stored by this run
+    // stands for a measured one or the rejected sides are recorded: then it is made afresh. An
+    // answer kept by the work scope since the shapes last changed is the one it would give.
+    const bool fromGeometry = !m_params.recordRejections && coedge.GetTag() != 0 && coedge.GetWidth() <= 0.0 &&
+                              (!withRatio || coedge.GetPartner().GetWidth() <= 0.0);
+    const cfl_work::SpringTestKey key{coedge.GetTag(), withRatio,      m_params.minEdgeAngle, m_params.maxEdgeAngle,
+                                      m_params.flatTolerance, m_params.maxWidth, m_params.widthRatio};
+    int kept = 0;
+    double keptWidth = 0.0;
+    if (fromGeometry && cfl_work::FindSpringTest(key, kept, keptWidth)) {
+        if (kept) width = keptWidth;
+        return kept;
+    }
+    const std::uint64_t revision = fromGeometry ? cfl_work::SideGeomRevision() : 0;
+    double found = 0.0;
+    const int result = TestSpringGeometry(coedge, withRatio, found);
+    if (result) width = found;
+    if (revision != 0) cfl_work::KeepSpringTest(key, result, found, revision);
+    return result;
+}
+
+int CflChamferRecognizer::TestSpringGeometry(const CoEdgeProxy& coedge, int withRatio, double& width) const {
     const double a = std::fabs(coedge.GetAngle());
     if (a < m_params.minEdgeAngle || a > m_params.maxEdgeAngle) {
         SetSideReason(coedge, 6);
@@ -433,7 +455,7 @@ int CflChamferRecognizer::IsCandidateByNeighbours(const FaceProxy& face) {
     face.SetChamferState(0);
     const CoEdgeProxyList& coedges = BoundaryOf(face);
     CoEdgeProxyList smooth;
-    FilterSmoothCoEdges(coedges, smooth);
+    FilterSmoothCoEdgesOfFace(face.GetFace(), CflFaceCoEdgeList::BoundaryLoops, coedges, smooth);
     if (smooth.size() < 2) return 0;
     for (const CoEdgeProxy& c : smooth)
         if (!IsCandidate(c.GetPartner().GetFaceProxy())) return 0;

@@ -51,6 +51,8 @@ protected:
 
 private:
     int TestSpring(const CoEdgeProxy& coedge, int withRatio, double& width) const;
+    // The test itself, from the coedge's geometry (and the widths this run stored).
+    int TestSpringGeometry(const CoEdgeProxy& coedge, int withRatio, double& width) const;
     int ClassifyCoEdge(const CoEdgeProxy& coedge) const;
     void ClassifyCoEdges(const CoEdgeProxyList& coedges, CoEdgeProxyList& springs, CoEdgeProxyList& cross) const;
     int PairSprings(const FaceProxy& face, CoEdgeProxyList& springs, CoEdgeProxyList& side1, CoEdgeProxyList& side2,

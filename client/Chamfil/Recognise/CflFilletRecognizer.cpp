@@ -353,18 +353,26 @@ int CflFilletRecognizer::IsCandidate(const FaceProxy& face) {
     if (face.IsChamfer() && !face.IsRelaxedChamfer()) return 0;
     if (face.IsChamfer() && face.IsRelaxedChamfer() && !ContainsFaceProxy(cfl_excluded_faces, face)) return 0;
     if (face.IsFilletTested()) return face.IsFillet() && face.GetTopologicalKind() == 1 ? 1 : 0;
+    const int tag = face.GetFace().GetTag();
+    auto refuseWithoutSmoothCoEdge = [&] {
+        if (m_params.recordRejections)
+            FileRejection(tag, SurfaceKindOfFace(tag) == 0 ? CFL_REJECT_FILLET_PLANE_FACE : CFL_REJECT_FILLET_NO_SMOOTH_EDGE);
+        return 0;
+    };
+    // A face an earlier run of the work scope found without a smooth coedge (its smooth list is kept
+    // only past the single-neighbour test) is refused as then, without listing its loops again: a
+    // large face with many loops is the neighbour of each face asked about one at a time.
+    if (IsKnownWithoutSmoothCoEdge(face.GetFace(), CflFaceCoEdgeList::AllLoops)) {
+        face.SetFilletState(0);
+        return refuseWithoutSmoothCoEdge();
+    }
     CoEdgeProxyList all;
     face.GetAllCoEdges(all);
     if (HasSingleNeighbour(all)) return 0;
     face.SetFilletState(0);
     CoEdgeProxyList smooth;
-    FilterSmoothCoEdges(all, smooth);
-    const int tag = face.GetFace().GetTag();
-    if (smooth.empty()) {
-        if (m_params.recordRejections)
-            FileRejection(tag, SurfaceKindOfFace(tag) == 0 ? CFL_REJECT_FILLET_PLANE_FACE : CFL_REJECT_FILLET_NO_SMOOTH_EDGE);
-        return 0;
-    }
+    FilterSmoothCoEdgesOfFace(face.GetFace(), CflFaceCoEdgeList::AllLoops, all, smooth);
+    if (smooth.empty()) return refuseWithoutSmoothCoEdge();
     CoEdgeProxyList springs, nbr, uncertain;
     for (const CoEdgeProxy& s : smooth) {
         const int result = ClassifySmoothCoEdge(s);

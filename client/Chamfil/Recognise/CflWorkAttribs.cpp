@@ -12,6 +12,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/MILSurface.h"
+#include "MIL/para/MDL/MDLShapeRevision.h"
 #include "geometry/QVTolerance.h"
 
 namespace {
@@ -149,6 +150,10 @@ void EvaluateSideGeom(const QVCoEdge& coedge, double t, CflSideGeom& geom) {
 CflEdgeData::CflEdgeData(const QVCoEdge& first) : m_first(first) {}
 
 void CflEdgeData::RefreshIfFacesChanged() {
+    // No face or surface changes while the shape revision stays.
+    const std::uint64_t now = MDLShapeRevision();
+    if (now != 0 && now == m_readAt) return;
+    m_readAt = now;
     const QVCoEdge partner(m_first.GetPartner());
     const int faces[2] = {m_first.IsNull() ? 0 : m_first.MILCoEdge::GetFace().GetTag(),
                           partner.IsNull() ? 0 : partner.MILCoEdge::GetFace().GetTag()};
@@ -568,6 +573,29 @@ CoEdgeProxy CoEdgeProxy::GetPrevious() const {
 void FilterSmoothCoEdges(const CoEdgeProxyList& source, CoEdgeProxyList& target) {
     for (const CoEdgeProxy& c : source)
         if (c.IsSmooth()) target.push_back(c);
+}
+
+void FilterSmoothCoEdgesOfFace(const QVFace& face, CflFaceCoEdgeList list, const CoEdgeProxyList& source,
+                               CoEdgeProxyList& target) {
+    const int tag = face.GetTag();
+    std::vector<int> kept;
+    if (tag != 0 && cfl_work::FindSmoothCoEdges(tag, static_cast<int>(list), kept)) {
+        for (const CoEdgeProxy& c : source)
+            if (std::find(kept.begin(), kept.end(), c.GetTag()) != kept.end()) target.push_back(c);
+        return;
+    }
+    const std::uint64_t revision = cfl_work::SideGeomRevision();
+    const std::size_t before = target.size();
+    FilterSmoothCoEdges(source, target);
+    if (tag == 0 || revision == 0) return;
+    for (std::size_t i = before; i < target.size(); ++i) kept.push_back(target[i].GetTag());
+    cfl_work::KeepSmoothCoEdges(tag, static_cast<int>(list), kept, revision);
+}
+
+bool IsKnownWithoutSmoothCoEdge(const QVFace& face, CflFaceCoEdgeList list) {
+    std::vector<int> kept;
+    return face.GetTag() != 0 && cfl_work::FindSmoothCoEdges(face.GetTag(), static_cast<int>(list), kept) &&
+           kept.empty();
 }
 
 void FilterCoEdgesByRole(const CoEdgeProxyList& source, int role, CoEdgeProxyList& target) {

@@ -13,6 +13,7 @@
 // the largest, 5 width ratio above the limit, 6 edge angle out of range (chamfer); 0 none.
 #pragma once
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,8 @@ public:
     const CflSideGeom& GetSide1Geom();
     const CflSideGeom& GetSide2Geom();
     // 1 when the side normals lie within 0.1 (sine) of each other and face the same way. Kept until
-    // the face or surface of a side changes, then computed again with fresh side geometry.
+    // the face or surface of a side changes, then computed again with fresh side geometry (while
+    // the shape revision stays the one the faces were read at, they cannot have changed).
     int IsSmooth();
     // atan2(|N1 x N2|, N1 . N2), negative when (N1 x N2) . T1 < 0; kept once computed.
     double GetAngle();
@@ -100,6 +102,8 @@ private:
     // The faces and surfaces of both sides when the geometry was taken.
     int m_faces[2] = {0, 0};
     int m_surfaces[2] = {0, 0};
+    // The shape revision at which the faces and surfaces above were read (0: not read yet).
+    std::uint64_t m_readAt = 0;
 };
 
 // The working records of one edge, filed by coedge tag.
@@ -289,6 +293,16 @@ private:
 };
 
 void FilterSmoothCoEdges(const CoEdgeProxyList& source, CoEdgeProxyList& target);
+// Which coedges of a face a smooth-coedge list is taken from (the key it is kept under).
+enum class CflFaceCoEdgeList { AllLoops = 1, BoundaryLoops = 2 };
+// The same for `source`, the coedges of the face's loops named by `list` in their order: the tags
+// found smooth are kept by the work scope while the shapes stay as they were, so that the next run
+// testing the face (a neighbour of the next face asked about) reads them instead of the smoothness
+// of every coedge again. What is appended equals what FilterSmoothCoEdges appends.
+void FilterSmoothCoEdgesOfFace(const QVFace& face, CflFaceCoEdgeList list, const CoEdgeProxyList& source,
+                               CoEdgeProxyList& target);
+// True when the work scope keeps the face's smooth-coedge list of kind `list` and it is empty.
+bool IsKnownWithoutSmoothCoEdge(const QVFace& face, CflFaceCoEdgeList list);
 void FilterCoEdgesByRole(const CoEdgeProxyList& source, int role, CoEdgeProxyList& target);
 void AppendCoEdgeTags(const CoEdgeProxyList& list, AQVList<int>& tags);
 // Splits by the parameter-space tangent against the first element's: along it to side 1, against

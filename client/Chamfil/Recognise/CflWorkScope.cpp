@@ -1,6 +1,8 @@
 #include "Chamfil/Recognise/CflWorkScope.h"
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +52,10 @@ struct CflWorkScope::State {
     std::unordered_map<SideKey, CflSideGeom, SideKeyHash> sides;
     // The widths across their faces by coedge tag, taken at the same revision as the sides.
     std::unordered_map<int, double> widths;
+    // The smooth coedges of a face's loops by (face, list kind), taken at the same revision.
+    std::unordered_map<std::uint64_t, std::vector<int>> smoothCoEdges;
+    // The chamfer spring tests' answers (the result and the width found), at the same revision.
+    std::map<cfl_work::SpringTestKey, std::pair<int, double>> springTests;
 
     // While `holding`, the runs' working data is the scope's: the edge records (owned) and the face
     // attributes made or found (owned by the kernel attributes), all taken while the shape revision
@@ -68,6 +74,8 @@ struct CflWorkScope::State {
             if (sideRevision != 0) ++counts.revisionChanges;
             sides.clear();
             widths.clear();
+            smoothCoEdges.clear();
+            springTests.clear();
             sideRevision = now;
         }
         if (holding && workRevision != now) StopHolding();
@@ -152,6 +160,61 @@ void KeepAcrossWidth(int coedge, double width, std::uint64_t revision) {
     if (state->sideRevision != revision) return;
     state->widths[coedge] = width;
     ++state->counts.widthsMade;
+}
+
+namespace {
+
+std::uint64_t SmoothKey(int face, int list) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(face)) << 8) | static_cast<std::uint8_t>(list);
+}
+
+}  // namespace
+
+bool FindSmoothCoEdges(int face, int list, std::vector<int>& coedges) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || face == 0) return false;
+    state->Follow();
+    const auto found = state->smoothCoEdges.find(SmoothKey(face, list));
+    if (found == state->smoothCoEdges.end()) return false;
+    coedges = found->second;
+    ++state->counts.smoothListsKept;
+    return true;
+}
+
+void KeepSmoothCoEdges(int face, int list, const std::vector<int>& coedges, std::uint64_t revision) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || face == 0 || revision == 0) return;
+    state->Follow();
+    if (state->sideRevision != revision) return;
+    state->smoothCoEdges[SmoothKey(face, list)] = coedges;
+    ++state->counts.smoothListsMade;
+}
+
+bool SpringTestKey::operator<(const SpringTestKey& other) const {
+    return std::tie(coedge, withRatio, minEdgeAngle, maxEdgeAngle, flatTolerance, maxWidth, widthRatio) <
+           std::tie(other.coedge, other.withRatio, other.minEdgeAngle, other.maxEdgeAngle, other.flatTolerance,
+                    other.maxWidth, other.widthRatio);
+}
+
+bool FindSpringTest(const SpringTestKey& key, int& result, double& width) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || key.coedge == 0) return false;
+    state->Follow();
+    const auto found = state->springTests.find(key);
+    if (found == state->springTests.end()) return false;
+    result = found->second.first;
+    width = found->second.second;
+    ++state->counts.springTestsKept;
+    return true;
+}
+
+void KeepSpringTest(const SpringTestKey& key, int result, double width, std::uint64_t revision) {
+    CflWorkScope::State* state = CflWorkScope::ActiveState();
+    if (!state || key.coedge == 0 || revision == 0) return;
+    state->Follow();
+    if (state->sideRevision != revision) return;
+    state->springTests[key] = {result, width};
+    ++state->counts.springTestsMade;
 }
 
 bool HoldsWorkData() {

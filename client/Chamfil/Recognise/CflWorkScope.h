@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CflEdgeRecords;
 class CflFaceAttrib;
@@ -43,6 +44,10 @@ public:
         long sideGeomsMade = 0;    // side geometries evaluated and kept
         long widthsKept = 0;       // widths across a face taken from the scope
         long widthsMade = 0;       // widths across a face measured and kept
+        long smoothListsKept = 0;  // smooth-coedge lists of a face taken from the scope
+        long smoothListsMade = 0;  // smooth-coedge lists of a face found and kept
+        long springTestsKept = 0;  // chamfer spring tests answered from the scope
+        long springTestsMade = 0;  // chamfer spring tests made and kept
         long revisionChanges = 0;  // shape revision changes seen (each drops the kept data)
         long narrowCleanUps = 0;   // clean-ups that removed only what their run made
         long bodyCleanUps = 0;     // clean-ups that walked the body
@@ -73,6 +78,22 @@ std::uint64_t SideGeomRevision();
 bool FindAcrossWidth(int coedge, double& width);
 // Keeps a width measured while the shape revision was `revision` (see SideGeomRevision).
 void KeepAcrossWidth(int coedge, double width, std::uint64_t revision);
+// A chamfer spring test's question: the coedge, whether the partner's width ratio is tested, and
+// the parameters the test reads.
+struct SpringTestKey {
+    int coedge = 0;
+    int withRatio = 0;
+    double minEdgeAngle = 0.0, maxEdgeAngle = 0.0, flatTolerance = 0.0, maxWidth = 0.0, widthRatio = 0.0;
+    bool operator<(const SpringTestKey& other) const;
+};
+// The kept answer of the spring test and the width it found: true when found.
+bool FindSpringTest(const SpringTestKey& key, int& result, double& width);
+// Keeps it, found while the shape revision was `revision` (see SideGeomRevision).
+void KeepSpringTest(const SpringTestKey& key, int result, double width, std::uint64_t revision);
+// The kept tags of the smooth coedges among the face's loops of kind `list`: true when found.
+bool FindSmoothCoEdges(int face, int list, std::vector<int>& coedges);
+// Keeps them, found while the shape revision was `revision` (see SideGeomRevision).
+void KeepSmoothCoEdges(int face, int list, const std::vector<int>& coedges, std::uint64_t revision);
 
 // True when the scope holds the working data of the runs now (then the two below answer).
 bool HoldsWorkData();

@@ -17,6 +17,8 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
+#include "profiles/QVFin.h"
+#include "profiles/QVRegion.h"
 
 namespace {
 
@@ -316,6 +318,35 @@ void McPocketRunCache::GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QV
     if (inner)
         for (const int c : it->second.second)
             inner->PushUnique(c);
+}
+
+std::vector<std::vector<int>> McPocketRunCache::GetRegionBoundaryCoEdges(const AQVList<int>& faces) {
+    McPocketRunCache* cache = Active();
+    std::vector<int> key;
+    bool keep = cache != nullptr;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        key.push_back(faces[i]);
+        if (keep && !cache->OwnsFace(faces[i]))
+            keep = false;
+    }
+    if (keep) {
+        const auto found = cache->regionBoundaries.find(key);
+        if (found != cache->regionBoundaries.end())
+            return found->second;
+    }
+    QVRegion region(faces, 1);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    std::vector<std::vector<int>> out;
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        AQVList<int> coedges;
+        GetFinCoEdgeTags(*boundaries[b], coedges);
+        out.emplace_back();
+        for (int i = 0; i < coedges.GetCount(); ++i)
+            out.back().push_back(coedges[i]);
+    }
+    if (keep)
+        cache->regionBoundaries.emplace(std::move(key), out);
+    return out;
 }
 
 double McPocketRunCache::GetFaceArea(const QVFace& face) {

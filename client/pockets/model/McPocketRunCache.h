@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
 
@@ -84,6 +85,9 @@ public:
         bool walked = false;
     };
     std::unordered_map<int, BlendReach> blendReaches;
+    // (the faces in their order) -> the coedges of each boundary of the region they make, as
+    // QVRegion(faces, 1) lists them, for face sets of the part.
+    std::map<std::vector<int>, std::vector<std::vector<int>>> regionBoundaries;
     // Face -> the faces across its outer loops and across its inner loops, and the count the query
     // answered with.
     struct AdjacentFaces {
@@ -178,6 +182,10 @@ public:
     // unchanged, which a face of the part is while the run lasts).
     static QVUnitVector GetFacePlaneNormal(const QVFace& face);
 
+    // The coedges of each boundary of the region the faces make (QVRegion with outer boundaries,
+    // GetFinCoEdgeTags), boundary by boundary in the region's order: found once per run for a list
+    // of the part's faces (the same list in the same order).
+    static std::vector<std::vector<int>> GetRegionBoundaryCoEdges(const AQVList<int>& faces);
     // The first coedge of the face toward the other face as GetCoEdgeBetweenFaces finds it (null
     // when none), once per run for a pair of the part's faces.
     static QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other);

@@ -2,6 +2,7 @@
 // pocket found before, or is dropped; for a new pocket its record (walls, start and exit faces,
 // corner edges, blends), its axis and ends, and the feature made from the record.
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/QVEdge.h"
 #include "featuremodel/CflFeatureData.h"
@@ -225,39 +226,46 @@ int McThroughPocketRecognizer::IsSingleWallLoop(McThroughPocketClue* clue) {
     return own.GetCount() == 1 && beyond.GetCount() == 1 ? 1 : 0;
 }
 
+namespace {
+
+AQVList<int> ListOf(const std::vector<int>& tags) {
+    AQVList<int> list;
+    for (const int t : tags)
+        list.Append(t);
+    return list;
+}
+
+} // namespace
+
 int McThroughPocketRecognizer::HasThroughBoundary(McThroughPocketClue* clue, McPocketRecord& record) {
     const AQVList<int>& walls = record.WallFaces;
     if (walls.GetCount() == 0)
         return 0;
-    QVRegion region(walls, 1);
-    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    if (boundaries.GetCount() < 2)
+    const std::vector<std::vector<int>> boundaries = McPocketRunCache::GetRegionBoundaryCoEdges(walls);
+    if (boundaries.size() < 2)
         return 0;
     // A boundary that runs past an end face and is all circles is not a through boundary. The kind
     // of a coedge's curve is found by fitting samples of it, so it is asked only of a boundary that
     // reaches an end face, and only until one coedge is not a circle.
-    for (int b = 0; b < boundaries.GetCount(); ++b) {
-        AQVList<int> coedges;
-        GetFinCoEdgeTags(*boundaries[b], coedges);
+    for (const std::vector<int>& coedges : boundaries) {
         int exitAcross = 0;
-        for (int i = 0; i < coedges.GetCount() && !exitAcross; ++i)
+        for (std::size_t i = 0; i < coedges.size() && !exitAcross; ++i)
             if (clue->m_endFaces.Find(QVCoEdge(coedges[i]).GetAdjacentFace().GetTag()))
                 exitAcross = 1;
         if (!exitAcross)
             continue;
-        int allCircles = coedges.GetCount() > 0 ? 1 : 0;
-        for (int i = 0; i < coedges.GetCount() && allCircles; ++i)
+        int allCircles = coedges.empty() ? 0 : 1;
+        for (std::size_t i = 0; i < coedges.size() && allCircles; ++i)
             if (QVCoEdge(coedges[i]).GetSimpleCurveKind(nullptr, nullptr) != 1)
                 allCircles = 0;
         if (allCircles)
             return 0;
     }
     const int start = clue->m_face.GetTag();
-    for (int b = 0; b < boundaries.GetCount(); ++b) {
-        AQVList<int> k;
-        GetFinCoEdgeTags(*boundaries[b], k);
-        if (k.GetCount() < walls.GetCount() || clue->m_contextFaces.GetCount() > 0)
+    for (const std::vector<int>& tags : boundaries) {
+        if (static_cast<int>(tags.size()) < walls.GetCount() || clue->m_contextFaces.GetCount() > 0)
             continue;
+        const AQVList<int> k = ListOf(tags);
         int ok = 1;
         for (int i = 0; ok && i < k.GetCount(); ++i) {
             const QVCoEdge c(k[i]);

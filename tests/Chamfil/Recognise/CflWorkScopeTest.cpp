@@ -174,6 +174,40 @@ TEST_F(CflWorkScopeTest, OneFaceRunsInAScopeGiveWhatRunsWithoutOneGive) {
         }
 }
 
+// Plates with 3 to 40 filleted pockets and chamfered holes: one-face runs in a scope give what
+// runs without one give, and the top face with its many loops, the neighbour of most faces, has
+// its coedges judged for smoothness and as chamfer springs once; the later runs that test it take
+// the kept judgements.
+TEST_F(CflWorkScopeTest, OneFaceRunsOnPocketPlatesJudgeTheSharedFaceOnce) {
+    for (const int pockets : {3, 12, 40})
+        for (const bool nurbs : {false, true}) {
+            if (nurbs && pockets == 40) continue;  // the converted plate adds time and no new case
+            SCOPED_TRACE(std::to_string(pockets) + " pockets" + (nurbs ? " nurbs" : ""));
+            const int body = blendfixtures::MakePocketPlate(pockets, {nurbs});
+            ASSERT_NE(body, 0);
+            const std::vector<std::string> fresh = RecognizeEveryFace(body);
+            // Every pocket has four wall fillets, every hole a chamfer.
+            int blends = 0;
+            for (const std::string& answer : fresh) blends += answer.find("[") != std::string::npos ? 1 : 0;
+            EXPECT_GE(blends, 5 * pockets);
+            CflWorkScope::Counts counts;
+            std::vector<std::string> scoped;
+            {
+                const CflWorkScope scope(body);
+                scoped = RecognizeEveryFace(body);
+                counts = CflWorkScope::GetCounts();
+            }
+            EXPECT_EQ(scoped, fresh);
+            EXPECT_EQ(LeftAttributes(body), 0);
+            EXPECT_EQ(counts.revisionChanges, 0);
+            // Each face's lists are judged once; the runs after the one that judged them take them.
+            EXPECT_LE(counts.smoothListsMade, 2 * static_cast<long>(fresh.size()));
+            EXPECT_GT(counts.smoothListsKept, static_cast<long>(fresh.size()));
+            // The chamfer spring tests of the shared face's coedges are made once as well.
+            EXPECT_GT(counts.springTestsKept, counts.springTestsMade);
+        }
+}
+
 // A body changed between two runs in a scope gives what a run without a scope gives on the changed
 // body: the kept side geometry and the scope's lists of working data go with the change.
 TEST_F(CflWorkScopeTest, ABodyChangedBetweenRunsGivesWhatAFreshRunGives) {

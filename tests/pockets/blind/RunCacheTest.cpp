@@ -6,6 +6,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <gp_Vec.hxx>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRunCache.h"
+#include "profiles/QVFin.h"
+#include "profiles/QVRegion.h"
 
 namespace blindtest {
 namespace {
@@ -89,7 +92,29 @@ struct Answers {
     std::vector<double> wallDirections;          // per (coedge, reference): found, then x, y, z
     std::vector<int> junctions;                  // per coedge: with the next, the previous, the next's next
     std::vector<std::vector<int>> adjacentFaces; // per face and lists asked: count, all, 0, outer, 0, inner
+    std::vector<std::vector<int>> regions;       // per face list: each boundary's coedges, then 0
 };
+
+// The region boundaries of the faces as QVRegion gives them: each boundary's coedges, then 0.
+std::vector<int> RegionAnswer(const AQVList<int>& faces, bool cachedForms) {
+    std::vector<std::vector<int>> boundaries;
+    if (cachedForms) {
+        boundaries = McPocketRunCache::GetRegionBoundaryCoEdges(faces);
+    } else {
+        QVRegion region(faces, 1);
+        for (int b = 0; b < region.GetBoundaryList().GetCount(); ++b) {
+            AQVList<int> coedges;
+            GetFinCoEdgeTags(*region.GetBoundaryList()[b], coedges);
+            boundaries.push_back(Items(coedges));
+        }
+    }
+    std::vector<int> answer;
+    for (const std::vector<int>& boundary : boundaries) {
+        answer.insert(answer.end(), boundary.begin(), boundary.end());
+        answer.push_back(0);
+    }
+    return answer;
+}
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
 // face itself; asked in this order the walk over a face's coedges stops and goes on several times.
@@ -263,6 +288,19 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
             if (fv[i])
                 vertices.push_back(fv[i]);
     }
+    // Each face with the faces across its loops, that list backwards, and every face: regions of
+    // one or several boundaries, the same faces in two orders.
+    for (int f : faces) {
+        QVTagList around;
+        GetAdjacentFacesByLoop(QVFace(f), around, nullptr, nullptr);
+        std::vector<int> list{f};
+        for (int g : TagItems(around))
+            if (g && std::find(list.begin(), list.end(), g) == list.end())
+                list.push_back(g);
+        a.regions.push_back(RegionAnswer(Ints(list), cachedForms));
+        a.regions.push_back(RegionAnswer(Ints(std::vector<int>(list.rbegin(), list.rend())), cachedForms));
+    }
+    a.regions.push_back(RegionAnswer(Ints(faces), cachedForms));
     for (int v : vertices) {
         QVTagList edges;
         const int n =
@@ -295,6 +333,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.wallDirections, expected.wallDirections);
     EXPECT_EQ(got.junctions, expected.junctions);
     EXPECT_EQ(got.adjacentFaces, expected.adjacentFaces);
+    EXPECT_EQ(got.regions, expected.regions);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -334,7 +373,10 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
                 EXPECT_FALSE(McPocketRunCache::Active()->wallDirections.empty());
                 EXPECT_FALSE(McPocketRunCache::Active()->tangentJunctions.empty());
                 EXPECT_EQ(McPocketRunCache::Active()->adjacentFaces.size(), faces.size());
+                EXPECT_GT(McPocketRunCache::Active()->regionBoundaries.size(), faces.size());
+                const std::size_t regions = McPocketRunCache::Active()->regionBoundaries.size();
                 ExpectSame(model, Ask(faces, true));
+                EXPECT_EQ(McPocketRunCache::Active()->regionBoundaries.size(), regions); // none found again
             }
             EXPECT_EQ(McPocketRunCache::Active(), nullptr);
             ExpectSame(model, Ask(faces, true));
@@ -388,6 +430,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->wallDirections.empty());
     EXPECT_TRUE(cache->tangentJunctions.empty());
     EXPECT_TRUE(cache->adjacentFaces.empty());
+    EXPECT_TRUE(cache->regionBoundaries.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
