@@ -79,8 +79,8 @@ TagList EndSide(Tag body) { return FacesWithin(body, 0, 0, 0, 40); }
 TagList Breakout(Tag body) { return FacesWithin(body, 56, 60, 4, 12); }
 TagList Drilled(Tag body) { return FacesWithin(body, 43, 47, 28, 32); }
 
-// Deletes the faces with healing; true when the kernel did it.
-bool Delete(const TagList& faces) {
+// Deletes the faces with healing; the kernel's answer.
+PK_ERROR_code_t DeleteHealing(const TagList& faces) {
   int n = 0;
   PK_BODY_t* bodies = nullptr;
   PK_local_check_t* checks = nullptr;
@@ -88,8 +88,11 @@ bool Delete(const TagList& faces) {
                                            PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
   PK_MEMORY_free(bodies);
   PK_MEMORY_free(checks);
-  return e == PK_ERROR_no_errors;
+  return e;
 }
+
+// Deletes the faces with healing; true when the kernel did it.
+bool Delete(const TagList& faces) { return DeleteHealing(faces) == PK_ERROR_no_errors; }
 
 TagList Joined(TagList a, const TagList& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -867,16 +870,6 @@ TEST(DeleteRefusedSites, ASiteTheRulesRefusedIsRefusedAgainWithoutConvertingTheB
       {"a hole rounded at its mouth", [] { return RoundedBore(10); }, KeyholeSite},
       {"a hole across a shaft of many rings", [] { return BeadedShaft(16); }, CrossHole},
   };
-  auto deleted = [](const TagList& faces) {
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                             PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
-    return e;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TopoDS_Shape shape = c.shape();
@@ -891,13 +884,13 @@ TEST(DeleteRefusedSites, ASiteTheRulesRefusedIsRefusedAgainWithoutConvertingTheB
       const std::vector<store::Record> untouched = deletetest::Snapshot(body);
       const long runs = ops::deleting::FaceHealingRuns();
       long converted = ops::deleting::BodiesConvertedForHealing();
-      const PK_ERROR_code_t first = deleted(site);
+      const PK_ERROR_code_t first = DeleteHealing(site);
       EXPECT_EQ(first, PK_ERROR_operation_failed);
       EXPECT_GE(ops::deleting::BodiesConvertedForHealing() - converted, 1);
       EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
       for (int again = 0; again < 2; ++again) {
         converted = ops::deleting::BodiesConvertedForHealing();
-        EXPECT_EQ(deleted(site), first);
+        EXPECT_EQ(DeleteHealing(site), first);
         EXPECT_EQ(ops::deleting::BodiesConvertedForHealing() - converted, 0);
         EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
       }

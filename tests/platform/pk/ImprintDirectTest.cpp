@@ -2458,6 +2458,20 @@ std::vector<double> Numbers(const std::string& list) {
   return out;
 }
 
+// The same as ExpectTheSplittersSheet where the splitter moves vertices it joins: each face's area
+// agrees within `area_reach` and the edges' whole length within `length_reach`.
+void ExpectTheSplittersSheetWithin(const SplitSheet& planar, const SplitSheet& splitter, double area_reach,
+                                   double length_reach) {
+  EXPECT_EQ(planar.error, splitter.error);
+  EXPECT_EQ(planar.faces, splitter.faces);
+  const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
+  ASSERT_EQ(planar_areas.size(), splitter_areas.size());
+  for (size_t k = 0; k < planar_areas.size(); ++k) EXPECT_NEAR(planar_areas[k], splitter_areas[k], area_reach);
+  EXPECT_EQ(planar.edges, splitter.edges);
+  EXPECT_NEAR(planar.length, splitter.length, length_reach);
+  EXPECT_EQ(planar.products, splitter.products);
+}
+
 // Ends a little off the curve they run to, farther than twice the tolerance (1e-7 on every shape here):
 // the splitter puts a vertex on an edge, or on another vertex, within the sum of their tolerances and
 // the modeller's confusion distance (3e-7 here), and keeps it apart beyond. Ends surely on or surely
@@ -2518,18 +2532,10 @@ TEST(ImprintPlanar, EndsNearTheTolerancesReachGiveTheSplittersFaces) {
           const SplitSheet planar = SplitInPlane(square, curves, true);
           const SplitSheet splitter = SplitInPlane(square, curves, false);
           EXPECT_EQ(planar.planar, o.planar && !nurbs && l + 1 < layouts.size());
-          EXPECT_EQ(planar.error, splitter.error);
-          EXPECT_EQ(planar.faces, splitter.faces);
           // The splitter moves a vertex it puts on another shape, and runs the edges to it; in the
           // plane it stays where it was: the edges' lengths agree within the reach at each of the two
           // ends that moved, the faces' areas within a strip that wide along the square's side.
-          const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
-          ASSERT_EQ(planar_areas.size(), splitter_areas.size());
-          for (size_t k = 0; k < planar_areas.size(); ++k)
-            EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
-          EXPECT_EQ(planar.edges, splitter.edges);
-          EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
-          EXPECT_EQ(planar.products, splitter.products);
+          ExpectTheSplittersSheetWithin(planar, splitter, 2.0 * 3e-7 * size + 1e-6, 2.0 * 3e-7);
         }
 }
 
@@ -2588,18 +2594,10 @@ TEST(ImprintPlanar, VerticesNearTheSplittersReachGiveItsFaces) {
             const SplitSheet planar = SplitInPlane(square, curves, true);
             const SplitSheet splitter = SplitInPlane(square, curves, false);
             EXPECT_EQ(planar.planar, o.planar && !nurbs && (o.d < 3e-7 || layout.apart_planar));
-            EXPECT_EQ(planar.error, splitter.error);
-            EXPECT_EQ(planar.faces, splitter.faces);
             // The splitter moves the vertices it joins to a point between them; in the plane they
             // stay: the areas agree within a strip that wide along the square's side, the lengths
             // within it at each end.
-            const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
-            ASSERT_EQ(planar_areas.size(), splitter_areas.size());
-            for (size_t k = 0; k < planar_areas.size(); ++k)
-              EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
-            EXPECT_EQ(planar.edges, splitter.edges);
-            EXPECT_NEAR(planar.length, splitter.length, 4.0 * 3e-7);
-            EXPECT_EQ(planar.products, splitter.products);
+            ExpectTheSplittersSheetWithin(planar, splitter, 2.0 * 3e-7 * size + 1e-6, 4.0 * 3e-7);
           }
 }
 
@@ -2653,17 +2651,9 @@ TEST(ImprintPlanar, EndsLeavingACurveAtAShallowAngleGiveTheSplittersFaces) {
             const SplitSheet planar = SplitInPlane(square, curves, true);
             const SplitSheet splitter = SplitInPlane(square, curves, false);
             EXPECT_EQ(planar.planar, layout.in_plane && !nurbs);
-            EXPECT_EQ(planar.error, splitter.error);
-            EXPECT_EQ(planar.faces, splitter.faces);
             // The splitter moves the vertex it puts on the curve, and runs the edges to it; in the
             // plane it stays where it was: lengths and areas agree within that reach.
-            const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
-            ASSERT_EQ(planar_areas.size(), splitter_areas.size());
-            for (size_t k = 0; k < planar_areas.size(); ++k)
-              EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * size + 1e-6);
-            EXPECT_EQ(planar.edges, splitter.edges);
-            EXPECT_NEAR(planar.length, splitter.length, 2.0 * 3e-7);
-            EXPECT_EQ(planar.products, splitter.products);
+            ExpectTheSplittersSheetWithin(planar, splitter, 2.0 * 3e-7 * size + 1e-6, 2.0 * 3e-7);
           }
 }
 
@@ -3195,18 +3185,10 @@ TEST(ImprintPlanar, ALineTouchingAnArcInsideBothGivesTheSplittersFaces) {
               const SplitSheet planar = SplitInPlane(square, curves, true);
               const SplitSheet splitter = SplitInPlane(square, curves, false);
               EXPECT_EQ(planar.planar, o.planar && !nurbs);
-              EXPECT_EQ(planar.error, splitter.error);
-              EXPECT_EQ(planar.faces, splitter.faces);
               // The splitter puts the touching vertex where its intersection finds it along the
               // stretch the two run within the tolerance of one another, and the slivers beside it
               // are bounded there: areas agree within that reach.
-              const std::vector<double> planar_areas = Numbers(planar.areas), splitter_areas = Numbers(splitter.areas);
-              ASSERT_EQ(planar_areas.size(), splitter_areas.size());
-              for (size_t k = 0; k < planar_areas.size(); ++k)
-                EXPECT_NEAR(planar_areas[k], splitter_areas[k], 2.0 * 3e-7 * side + 1e-6);
-              EXPECT_EQ(planar.edges, splitter.edges);
-              EXPECT_NEAR(planar.length, splitter.length, 1e-9 * std::max(1.0, splitter.length));
-              EXPECT_EQ(planar.products, splitter.products);
+              ExpectTheSplittersSheetWithin(planar, splitter, 2.0 * 3e-7 * side + 1e-6, 1e-9 * std::max(1.0, splitter.length));
             }
 }
 

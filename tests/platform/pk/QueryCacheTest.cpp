@@ -553,6 +553,25 @@ TEST(QueryCache, AnUnconvertibleBodyFailsUntilItIsMended) {
   EXPECT_EQ(a, before);
 }
 
+namespace {
+
+// A body's box as PK_TOPOL_find_box gives it, and the box of a fresh copy of the body.
+std::vector<double> BoxOf(PK_BODY_t b) {
+  PK_BOX_t box{};
+  EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
+  return std::vector<double>(box.coord, box.coord + 6);
+}
+
+std::vector<double> BoxOfACopy(PK_BODY_t b) {
+  PK_ENTITY_t copy = 0;
+  EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
+  const std::vector<double> out = BoxOf(copy);
+  EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+  return out;
+}
+
+}  // namespace
+
 // A body's box holds through changes elsewhere in the store (a body made and deleted beside it) and
 // follows the body's own records: moved, rolled back, its surface replaced, it has the box of a copy
 // of it as it now is.
@@ -565,21 +584,9 @@ TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
   ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
   PK_PMARK_t mark = 0;
   ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
-  auto boxOf = [](PK_BODY_t b) {
-    PK_BOX_t box{};
-    EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
-    return std::vector<double>(box.coord, box.coord + 6);
-  };
-  auto boxOfACopy = [&](PK_BODY_t b) {
-    PK_ENTITY_t copy = 0;
-    EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
-    const std::vector<double> out = boxOf(copy);
-    EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
-    return out;
-  };
-  const std::vector<double> before = boxOf(body);
-  EXPECT_EQ(boxOfACopy(body), before);
-  EXPECT_EQ(boxOf(body), before);
+  const std::vector<double> before = BoxOf(body);
+  EXPECT_EQ(BoxOfACopy(body), before);
+  EXPECT_EQ(BoxOf(body), before);
 
   SCOPED_TRACE("moved");
   PK_TRANSF_sf_t sf{};
@@ -589,14 +596,14 @@ TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
   PK_TRANSF_t move = 0;
   ASSERT_EQ(PK_TRANSF_create(&sf, &move), PK_ERROR_no_errors);
   ASSERT_EQ(PK_BODY_transform(body, move, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
-  const std::vector<double> moved = boxOf(body);
+  const std::vector<double> moved = BoxOf(body);
   EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
   EXPECT_NEAR(moved[5], before[5] - 2.0, 1e-6);
-  EXPECT_EQ(boxOfACopy(body), moved);
+  EXPECT_EQ(BoxOfACopy(body), moved);
 
   SCOPED_TRACE("rolled back");
   ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
-  EXPECT_EQ(boxOf(body), before);
+  EXPECT_EQ(BoxOf(body), before);
 
   SCOPED_TRACE("a surface replaced in place");
   Tag face = 0;
@@ -611,9 +618,9 @@ TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
   grow.scale = 1.5;
   grow.flag = 1 | 4;
   s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
-  const std::vector<double> replaced = boxOf(body);
+  const std::vector<double> replaced = BoxOf(body);
   EXPECT_NE(replaced, before);
-  EXPECT_EQ(boxOfACopy(body), replaced);
+  EXPECT_EQ(BoxOfACopy(body), replaced);
 }
 
 // The boxes of a body and of each of its faces, in the body's face order.
@@ -658,18 +665,6 @@ PK_BODY_t Moved(PK_BODY_t body, double dx, double dy, double dz, double scale = 
 // again, equal to a copy's. A body edited again and again between asks has the box of its present
 // shape at every ask. Analytic and on B-surfaces, on bodies with holes and rounds.
 TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
-  auto boxOf = [](PK_BODY_t b) {
-    PK_BOX_t box{};
-    EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
-    return std::vector<double>(box.coord, box.coord + 6);
-  };
-  auto boxOfACopy = [&](PK_BODY_t b) {
-    PK_ENTITY_t copy = 0;
-    EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
-    const std::vector<double> out = boxOf(copy);
-    EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
-    return out;
-  };
   for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock}) {
     for (const bool nurbs : {false, true}) {
       SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
@@ -681,29 +676,29 @@ TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
       ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
       PK_PMARK_t mark = 0;
       ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
-      const std::vector<double> before = boxOf(body);
+      const std::vector<double> before = BoxOf(body);
       const long walks = geom::BodyBoxWalks();
 
       // Changes elsewhere: kept once the body was asked again (its second ask, at another revision,
       // walks it once more and takes its stamps).
       const PK_BODY_t other = occttest::CentredBlock(10, nurbs);
-      EXPECT_EQ(boxOf(body), before);
+      EXPECT_EQ(BoxOf(body), before);
       const std::uint64_t revision = s.shape_revision();
       Moved(other, 3, 0, 0);
-      EXPECT_EQ(boxOf(other), boxOfACopy(other));
+      EXPECT_EQ(BoxOf(other), BoxOfACopy(other));
       PK_ENTITY_t doomed = other;
       ASSERT_EQ(PK_ENTITY_delete(1, &doomed), PK_ERROR_no_errors);
       EXPECT_NE(s.shape_revision(), revision);
-      EXPECT_EQ(boxOf(body), before);
+      EXPECT_EQ(BoxOf(body), before);
       const long elsewhere = geom::BodyBoxWalks() - walks;
       // The body once more, the block and its copy; not the body again.
       EXPECT_EQ(elsewhere, 3) << "a change elsewhere had the body walked again";
 
       // Edits of the body: worked out again, as a copy's.
-      const std::vector<double> moved = boxOf(Moved(body, 5, 0, -2));
+      const std::vector<double> moved = BoxOf(Moved(body, 5, 0, -2));
       EXPECT_EQ(geom::BodyBoxWalks() - walks, elsewhere + 1);
       EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
-      EXPECT_EQ(boxOfACopy(body), moved);
+      EXPECT_EQ(BoxOfACopy(body), moved);
       Tag face = 0;
       for (Tag f : FacesOf(body))
         if (const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
@@ -716,19 +711,19 @@ TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
       grow.scale = 1.5;
       grow.flag = 1 | 4;
       s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
-      const std::vector<double> replaced = boxOf(body);
+      const std::vector<double> replaced = BoxOf(body);
       EXPECT_NE(replaced, moved);
-      EXPECT_EQ(boxOfACopy(body), replaced);
+      EXPECT_EQ(BoxOfACopy(body), replaced);
       ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
-      EXPECT_EQ(boxOf(body), before);
+      EXPECT_EQ(BoxOf(body), before);
 
       // Edited at every ask: the box of each new place.
       for (int i = 1; i <= 12; ++i) {
-        const std::vector<double> at = boxOf(Moved(body, 0, 1, 0));
+        const std::vector<double> at = BoxOf(Moved(body, 0, 1, 0));
         EXPECT_NEAR(at[1], before[1] + i, 1e-6) << "move " << i;
         EXPECT_NEAR(at[4], before[4] + i, 1e-6) << "move " << i;
       }
-      EXPECT_EQ(boxOfACopy(body), boxOf(body));
+      EXPECT_EQ(BoxOfACopy(body), BoxOf(body));
     }
   }
 }
