@@ -570,6 +570,22 @@ std::vector<double> BoxOfACopy(PK_BODY_t b) {
   return out;
 }
 
+// Replaces the surface of the body's last face whose surface kind `pick` takes by a moved and scaled
+// copy, in place: the face keeps its tag and record. The face; 0 when no face is taken.
+Tag GrowASurfaceInPlace(store::Session& s, PK_BODY_t body, bool (*pick)(geom::SurfaceKind)) {
+  Tag face = 0;
+  for (Tag f : FacesOf(body))
+    if (const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface); g && pick(g->Kind())) face = f;
+  if (face == 0) return 0;
+  const Tag surf = FaceRec(face)->surface;
+  geom::Transform grow;
+  grow.translation = {1, 2, 3};
+  grow.scale = 1.5;
+  grow.flag = 1 | 4;
+  s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+  return face;
+}
+
 }  // namespace
 
 // A body's box holds through changes elsewhere in the store (a body made and deleted beside it) and
@@ -606,18 +622,7 @@ TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
   EXPECT_EQ(BoxOf(body), before);
 
   SCOPED_TRACE("a surface replaced in place");
-  Tag face = 0;
-  for (Tag f : FacesOf(body)) {
-    const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
-    if (g && g->Kind() == geom::SurfaceKind::BSurface) face = f;
-  }
-  ASSERT_NE(face, 0);
-  const Tag surf = FaceRec(face)->surface;
-  geom::Transform grow;
-  grow.translation = {1, 2, 3};
-  grow.scale = 1.5;
-  grow.flag = 1 | 4;
-  s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+  ASSERT_NE(GrowASurfaceInPlace(s, body, [](geom::SurfaceKind k) { return k == geom::SurfaceKind::BSurface; }), 0);
   const std::vector<double> replaced = BoxOf(body);
   EXPECT_NE(replaced, before);
   EXPECT_EQ(BoxOfACopy(body), replaced);
@@ -699,18 +704,7 @@ TEST(QueryCache, ABodysBoxIsKeptThroughChangesElsewhereOnly) {
       EXPECT_EQ(geom::BodyBoxWalks() - walks, elsewhere + 1);
       EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
       EXPECT_EQ(BoxOfACopy(body), moved);
-      Tag face = 0;
-      for (Tag f : FacesOf(body))
-        if (const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
-            g && g->Kind() != geom::SurfaceKind::Plane)
-          face = f;
-      ASSERT_NE(face, 0);
-      const Tag surf = FaceRec(face)->surface;
-      geom::Transform grow;
-      grow.translation = {1, 2, 3};
-      grow.scale = 1.5;
-      grow.flag = 1 | 4;
-      s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+      ASSERT_NE(GrowASurfaceInPlace(s, body, [](geom::SurfaceKind k) { return k != geom::SurfaceKind::Plane; }), 0);
       const std::vector<double> replaced = BoxOf(body);
       EXPECT_NE(replaced, moved);
       EXPECT_EQ(BoxOfACopy(body), replaced);
