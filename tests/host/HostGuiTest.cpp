@@ -67,7 +67,10 @@ QApplication& GuiApp() {
     static int argc = 1;
     static char name[] = "test_host_gui";
     static char* argv[] = {name, nullptr};
-    // The configuration goes to a test folder, not the user's own.
+    // The configuration goes to a test folder, not the user's own. Qt's test folder lies under the
+    // home folder, which test programs of other build trees share: a home of this process's own
+    // keeps them from reading and rewriting each other's recent files.
+    setenv("HOME", kivu::test::ProcessTempDir(), 1);
     QStandardPaths::setTestModeEnabled(true);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
