@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,6 +58,9 @@ QApplication& GuiApp() {
     static int argc = 1;
     static char name[] = "test_addon_gui_recognition";
     static char* argv[] = {name, nullptr};
+    // The options go to Qt's test folder under a home of this process's own: test programs of
+    // other build trees, run side by side, would otherwise rewrite each other's settings.
+    setenv("HOME", kivu::test::ProcessTempDir(), 1);
     QStandardPaths::setTestModeEnabled(true);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
