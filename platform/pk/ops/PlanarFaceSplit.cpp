@@ -39,7 +39,7 @@ namespace planar_split {
 
 bool Split::Run(const TopoDS_Face& face_in, const std::vector<TopoDS_Edge>& edges, TopoDS_Shape& out,
                 BRepTools_History& history) {
-    if (!ReadCurves(TopoDS::Face(face_in.Oriented(TopAbs_FORWARD)), edges) || !CutWhereCurvesMeet() ||
+    if (!ReadCurves(TopoDS::Face(face_in.Oriented(TopAbs_FORWARD)), edges) || !LeaveOutCopies() || !CutWhereCurvesMeet() ||
         !ClusterPoints() || !PlaceVertices() || !CutPieces() || !TakeCoincidentPiecesOnce() ||
         !KeepPiecesInside() || !DropLoosePieces())
         return false;

@@ -7,7 +7,9 @@
 // edge is that edge, and the faces are the bounded cycles of the arrangement inside the target face,
 // holes placed by containment. The result has the splitter's faces (regions, boundary geometry,
 // vertices and edges once the store has merged what only splits an edge on one curve), though faces,
-// loops and edges may come in another order. Anything that cannot be judged surely (a face off the
+// loops and edges may come in another order; but an imprinted B-curve copying a stretch of an
+// imprinted line or arc (weaving across it within 1e-5, beyond the splitter's reach) is that stretch,
+// so the regions between the two, which the splitter makes slivers of, are no faces here. Anything that cannot be judged surely (a face off the
 // plane, a curve that cannot be sampled surely, a tolerance above the usual ones, points near but not on an edge,
 // arcs nearly tangent, pieces overlapping with ends that do not match, curves leaving a vertex in one
 // direction) is refused and the splitter runs; so is a body of more than one face. Internal to the

@@ -724,6 +724,10 @@ bool Split::CutWhereCurvesMeet() {
         cuts_[i][1].end = 1;
     }
     n_ends_ = points_.size();
+    // A copy's ends cut the curve it copies (on it within the tolerance); nothing else meets it.
+    for (int i = 0; i < n; ++i)
+        if (copy_of_[i] >= 0 && (!EndOn(i, 0, copy_of_[i]) || !EndOn(i, 1, copy_of_[i])))
+            return Refuse("curves meet doubtfully");
     // The curves by the left side of their boxes, to meet only those whose boxes overlap.
     by_x_.resize(n);
     std::iota(by_x_.begin(), by_x_.end(), 0);
@@ -736,7 +740,7 @@ bool Split::CutWhereCurvesMeet() {
             const int j = by_x_[ib];
             if (curves_[j].lo_x > curves_[i].hi_x)
                 break;
-            if (!Overlap(curves_[i], curves_[j], 0.0))
+            if (!Overlap(curves_[i], curves_[j], 0.0) || copy_of_[i] >= 0 || copy_of_[j] >= 0)
                 continue;
             if (!Meet(i, j))
                 return Refuse("curves meet doubtfully");
@@ -840,6 +844,8 @@ bool Split::PlaceVertices() {
 bool Split::CutPieces() {
     pieces_of_.assign(n_, {});
     for (int i = 0; i < n_; ++i) {
+        if (copy_of_[i] >= 0)
+            continue;
         std::vector<Cut>& list = cuts_[i];
         // In order along the curve, its start first and its end last; cuts at one vertex one cut, but
         // the end, which ends the curve there.

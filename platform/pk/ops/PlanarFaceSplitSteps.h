@@ -118,6 +118,11 @@ constexpr double kPartedEndBand = 2.5;
 // a crossing; nearer, at a shallow angle, the splitter's to judge.
 constexpr double kStrayKept = 1.1e-6, kStrayKeptPerOff = 3.0;
 
+// An imprinted B-curve whose every point lies within this distance of a line or an arc of the split,
+// its ends on it within the tolerance, copies that curve's stretch (an exporter's approximation of it,
+// weaving across it): the two are one edge there (Split::LeaveOutCopies).
+constexpr double kCopyBand = 1e-5;
+
 
 // The part of e from arc length s0 to s1 (s0 < s1), run forwards or backwards. Its ends and length
 // are read from the arc lengths alone, the whole edge's ends too.
@@ -403,8 +408,16 @@ private:
     // finds them running together along a stretch, or a point off either curve by the doubtful band.
     bool TouchAsTheSplitter(int i, int j);
 
+    // How far the free curve i strays from curve j (a line or an arc) at most, up to a bound on
+    // what lies between the points read; above kCopyBand once a point beyond it is met.
+    double CopyDistance(int i, int j) const;
+
     // The steps of Run, in order (PlanarFaceSplitCurves.cpp, then PlanarFaceSplitCycles.cpp).
     bool ReadCurves(const TopoDS_Face& face, const std::vector<TopoDS_Edge>& edges);
+    // Imprinted B-curves copying a stretch of a line or an arc (kCopyBand) are left out of the split,
+    // the curve they copy cut at their ends in their stead (PlanarFaceSplitCopies.cpp); false where
+    // another curve ends on a copy off the curve it copies.
+    bool LeaveOutCopies();
     bool CutWhereCurvesMeet();
     bool ClusterPoints();
     bool PlaceVertices();
@@ -476,6 +489,8 @@ private:
     double tol_, near_;
     OperationBudget& budget_;
     std::vector<Curve> curves_;
+    // Per curve, the curve it copies and is left out for (LeaveOutCopies), or -1.
+    std::vector<int> copy_of_;
     std::vector<std::vector<Cut>> cuts_;
     std::vector<P2> points_;
     // Ends the splitter makes one vertex though they lie farther apart than the clustering joins
