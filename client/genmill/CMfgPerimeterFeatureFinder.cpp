@@ -26,6 +26,7 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVInterval.h"
+#include "geometry/QVIntersect3D.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
@@ -150,6 +151,14 @@ WallSurface ReadWallSurface(int face) {
 int SamePlaneEitherWay(const WallSurface& a, const WallSurface& b) {
     const QVPlaneDef pa(a.position, a.direction), pb(b.position, b.direction);
     return ArePlanesEqual(pa, pb) || ArePlanesEqual(pa, ReversedPlane(pb)) ? 1 : 0;
+}
+
+// Two surfaces of one kind about an axis (cylinders and cones, tori, extrusions and surfaces of
+// revolution) whose axes differ, which the same-surface test finds on no one surface before it
+// compares anything else.
+int SurelyApart(const WallSurface& a, const WallSurface& b) {
+    const int axial = a.kind == 1 || a.kind == 3 || a.kind == 5 || a.kind == 6;
+    return axial && !IdenticalAxis(a.position, a.direction, b.position, b.direction, QV_RESABS) ? 1 : 0;
 }
 
 }  // namespace
@@ -341,7 +350,8 @@ void CMfgPerimeterFeatureFinder::CollectOnSameSurfaceAsAny(const AQVList<int>& f
     // Each face's surface is read once here, where the pairwise test reads both surfaces of every
     // pair: a body with many faces set aside asks it of every face against every side face. The
     // pairs that the surfaces read settle (one unreadable, kinds apart, two planes) are answered
-    // as the test answers them; the rest go to the test itself.
+    // as the test answers them, and so are those of one kind about an axis whose axes the test
+    // finds apart; the rest go to the test itself.
     std::vector<WallSurface> read(static_cast<size_t>(others.GetCount()));
     for (int j = 0; j < others.GetCount(); ++j) read[static_cast<size_t>(j)] = ReadWallSurface(others[j]);
     for (int i = 0; i < faces.GetCount(); ++i) {
@@ -351,10 +361,9 @@ void CMfgPerimeterFeatureFinder::CollectOnSameSurfaceAsAny(const AQVList<int>& f
             const WallSurface& b = read[static_cast<size_t>(j)];
             if (!b.read) continue;
             int same = 0;
-            if (a.kind == 4 || b.kind == 4 || (a.kind == b.kind && a.kind != 0))
-                same = AreFacesOnSameSurfaceEx(QVFace(faces[i]), QVFace(others[j])) == 1;
-            else if (a.kind == 0 && b.kind == 0)
-                same = SamePlaneEitherWay(a, b);
+            if (a.kind == 4 || b.kind == 4 || (a.kind == b.kind && !SurelyApart(a, b)))
+                same = a.kind == 0 && b.kind == 0 ? SamePlaneEitherWay(a, b)
+                                                  : AreFacesOnSameSurfaceEx(QVFace(faces[i]), QVFace(others[j])) == 1;
             if (same) {
                 onSame.Add(faces[i]);
                 break;

@@ -338,9 +338,10 @@ TEST(PerimeterFinder, AnAttemptIsRefusedExactlyWhenTheProjectionSetsNoFaceAside)
 
 // Faces on the surface of another face, each surface read once: the faces and their order are
 // those the pairwise test gives face by face. The plates' tops come in two pieces either side of a
-// slot across them, a boss's cylinder in halves (the same surface, kind against kind); the
-// pieces are looked for among the other faces, and on B-surface copies, whose faces the test
-// compares by sampling.
+// slot across them, a boss's cylinder in halves (the same surface, kind against kind), the bosses'
+// tops on one plane; cones and tori about one axis lie on no surface of another face. The faces
+// are looked for among the other faces, and on B-surface copies, whose faces the test compares by
+// sampling.
 TEST(PerimeterFinder, FacesOnTheSurfaceOfOthersAreThoseThePairwiseTestFinds) {
     mdltest::StartKernel();
     CMfgPerimeterFeatureFinder finder;
@@ -351,15 +352,18 @@ TEST(PerimeterFinder, FacesOnTheSurfaceOfOthersAreThoseThePairwiseTestFinds) {
     const struct {
         const char* name;
         std::function<int()> make;
+        int split;  // whether faces of it lie on one surface
     } parts[] = {
-        {"slotted plate 40", [&] { return slottedPlate(40); }},
-        {"slotted plate 100", [&] { return slottedPlate(100); }},
-        {"slotted plate 250", [&] { return slottedPlate(250); }},
+        {"slotted plate 40", [&] { return slottedPlate(40); }, 1},
+        {"slotted plate 100", [&] { return slottedPlate(100); }, 1},
+        {"slotted plate 250", [&] { return slottedPlate(250); }, 1},
         {"boss split by a slot", [] {
              const int plate = gmtest::Unite(gmtest::Block(0, 0, 0, 60, 40, 10), gmtest::Cylinder(30, 20, 8, 10, 20));
              return gmtest::Subtract(plate, gmtest::Block(28, -1, 10, 32, 41, 21));
-         }},
-        {"plate with round bosses", [] { return gmtest::BossedPlate(); }},
+         }, 1},
+        {"plate with round bosses", [] { return gmtest::BossedPlate(); }, 1},
+        {"block with a countersunk hole", [] { return gmtest::CountersunkBlock(); }, 0},
+        {"block with a rounded hole rim", [] { return gmtest::RimRoundedHoleBlock(); }, 0},
     };
     for (const auto& part : parts) {
         for (const int nurbs : {0, 1}) {
@@ -393,7 +397,9 @@ TEST(PerimeterFinder, FacesOnTheSurfaceOfOthersAreThoseThePairwiseTestFinds) {
                 for (int i = 0; i < expected.GetCount(); ++i) EXPECT_EQ(actual[i], expected[i]);
                 found += expected.GetCount();
             }
-            EXPECT_GE(found, 2) << "the split faces lie on one surface";
+            if (part.split) {
+                EXPECT_GE(found, 2) << "the split faces lie on one surface";
+            }
             PK_ENTITY_delete(1, &made);
             if (body != made) PK_ENTITY_delete(1, &body);
         }
