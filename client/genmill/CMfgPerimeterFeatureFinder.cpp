@@ -26,12 +26,14 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVInterval.h"
+#include "geometry/QVIntersect3D.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVRegion.h"
@@ -125,6 +127,38 @@ int HasFaceSetAsideAlong(const QVBody& body, const QVUnitVector& view) {
         return 1;
     }
     return 0;
+}
+
+// A face's surface as the same-surface test (AreFacesOnSameSurfaceEx) reads it; `read` is 0 when
+// it cannot be read, and the test then finds the face on no other face's surface.
+struct WallSurface {
+    int read = 0;
+    int kind = 7;
+    QVPosition position;
+    QVUnitVector direction;
+    double first = 0.0, second = 0.0;
+};
+
+WallSurface ReadWallSurface(int face) {
+    WallSurface w;
+    int approximated = 0;
+    w.read = GetFaceSurfaceParamsEx(QVFace(face), w.kind, approximated, w.position, w.direction, w.first, w.second)
+                 .GetValue() != 0;
+    return w;
+}
+
+// Two planes as the same-surface test compares them: one plane, whichever way each faces.
+int SamePlaneEitherWay(const WallSurface& a, const WallSurface& b) {
+    const QVPlaneDef pa(a.position, a.direction), pb(b.position, b.direction);
+    return ArePlanesEqual(pa, pb) || ArePlanesEqual(pa, ReversedPlane(pb)) ? 1 : 0;
+}
+
+// Two surfaces of one kind about an axis (cylinders and cones, tori, extrusions and surfaces of
+// revolution) whose axes differ, which the same-surface test finds on no one surface before it
+// compares anything else.
+int SurelyApart(const WallSurface& a, const WallSurface& b) {
+    const int axial = a.kind == 1 || a.kind == 3 || a.kind == 5 || a.kind == 6;
+    return axial && !IdenticalAxis(a.position, a.direction, b.position, b.direction, QV_RESABS) ? 1 : 0;
 }
 
 }  // namespace
@@ -277,8 +311,7 @@ int CMfgPerimeterFeatureFinder::CollectPerimeterFaces(const AQVList<int>& edges,
     AQVList<int> sides;
     CollectSideFaces(edges, direction, setAside, sides);
     AQVList<int> sameSurface;
-    for (int i = 0; i < setAside.GetCount(); ++i)
-        if (IsOnSameSurfaceAsAny(setAside[i], sides)) sameSurface.Add(setAside[i]);
+    CollectOnSameSurfaceAsAny(setAside, sides, sameSurface);
     AQVList<int> split;
     AddOutlineSplitFaces(sameSurface, sides, direction, outlineSheet, split);
     sides.AddAllUnique(split);
@@ -310,6 +343,33 @@ int CMfgPerimeterFeatureFinder::IsOnSameSurfaceAsAny(int face, AQVList<int> face
     for (int i = 0; i < faces.GetCount(); ++i)
         if (AreFacesOnSameSurfaceEx(QVFace(face), QVFace(faces[i])) == 1) return 1;
     return 0;
+}
+
+void CMfgPerimeterFeatureFinder::CollectOnSameSurfaceAsAny(const AQVList<int>& faces, const AQVList<int>& others,
+                                                           AQVList<int>& onSame) {
+    // Each face's surface is read once here, where the pairwise test reads both surfaces of every
+    // pair: a body with many faces set aside asks it of every face against every side face. The
+    // pairs that the surfaces read settle (one unreadable, kinds apart, two planes) are answered
+    // as the test answers them, and so are those of one kind about an axis whose axes the test
+    // finds apart; the rest go to the test itself.
+    std::vector<WallSurface> read(static_cast<size_t>(others.GetCount()));
+    for (int j = 0; j < others.GetCount(); ++j) read[static_cast<size_t>(j)] = ReadWallSurface(others[j]);
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const WallSurface a = ReadWallSurface(faces[i]);
+        if (!a.read) continue;
+        for (int j = 0; j < others.GetCount(); ++j) {
+            const WallSurface& b = read[static_cast<size_t>(j)];
+            if (!b.read) continue;
+            int same = 0;
+            if (a.kind == 4 || b.kind == 4 || (a.kind == b.kind && !SurelyApart(a, b)))
+                same = a.kind == 0 && b.kind == 0 ? SamePlaneEitherWay(a, b)
+                                                  : AreFacesOnSameSurfaceEx(QVFace(faces[i]), QVFace(others[j])) == 1;
+            if (same) {
+                onSame.Add(faces[i]);
+                break;
+            }
+        }
+    }
 }
 
 void CMfgPerimeterFeatureFinder::AddOutlineSplitFaces(const AQVList<int>& sameSurface, const AQVList<int>& sideFaces,

@@ -47,6 +47,9 @@ public:
     void CollectSideFaces(const AQVList<int>& edges, const QVUnitVector& direction, const AQVList<int>& setAside,
                           AQVList<int>& faces);
     int IsOnSameSurfaceAsAny(int face, AQVList<int> faces);
+    // Appends to `onSame`, in their order, the faces that lie on the surface of one of `others`
+    // (IsOnSameSurfaceAsAny of each), each surface read once.
+    void CollectOnSameSurfaceAsAny(const AQVList<int>& faces, const AQVList<int>& others, AQVList<int>& onSame);
     void AddOutlineSplitFaces(const AQVList<int>& sameSurface, const AQVList<int>& sideFaces,
                               const QVUnitVector& direction, int outlineSheet, AQVList<int>& faces);
     int IsEdgeOnSheetOutline(int outlineSheet, int edge);

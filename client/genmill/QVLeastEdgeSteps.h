@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,29 @@ struct Conic {
     bool closed;
     int arc;  // the arc's number, -1 for an ellipse
 };
+
+// The pieces of projected sheets read in the frame of one plane, kept per sheet for the counts that
+// follow: a projection pass counts again and again over a growing list of the same sheets. Valid
+// while the sheets read stay as they were; a count in another frame forgets them.
+struct KeptPieces {
+    struct Pieces {
+        std::vector<PlaneSegment> segments;
+        std::vector<PlaneArc> arcs;
+        std::vector<PlaneCurve> curves;
+    };
+    // The sheet's pieces in the frame, read now or kept from before.
+    const Pieces& Of(int body, const QVPosition& origin, const QVVector& e1, const QVVector& e2, const QVVector& n);
+
+  private:
+    bool framed = false;
+    QVPosition origin;
+    QVVector e1, e2, n;
+    std::unordered_map<int, Pieces> bodies;
+};
+
+// CountLeastImprintedEdges (QVFaceProjector.h) with the pieces of the projected sheets taken from
+// `kept`, and read into it where they are not there yet.
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected, KeptPieces& kept);
 
 // The count over the pieces of one sheet and its projected sheets. Segments and arcs share one
 // numbering (segments first, then arcs, then the other curves): `count` segments, `arcCount` arcs.
@@ -161,6 +185,9 @@ struct LeastEdgeCount {
                 f(i, piecesByLow[*q]);
         }
     }
+
+    // Where the projected sheets' pieces are kept between counts, if anywhere.
+    KeptPieces* kept = nullptr;
 
     // The frame of the sheet's plane.
     QVPosition origin;

@@ -12,7 +12,9 @@ namespace genmill {
 
 using namespace projecting;
 
-int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected) {
+namespace {
+
+int CountWith(const QVBody& sheet, const AQVList<int>& projected, KeptPieces* kept) {
     if (sheet.IsNull()) return 0;
     const QVFace sheetFace = sheet.GetFirstFace();
     QVPosition origin;
@@ -23,6 +25,7 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     QVVector e1, e2;
     PlaneFrame(n, e1, e2);
     LeastEdgeCount c(origin, e1, e2, n);
+    c.kept = kept;
     c.CollectSegments(sheet, projected);
     c.WidenSegmentDistances();
     c.CollectArcs(sheet, projected);
@@ -49,11 +52,47 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     return total;
 }
 
+}  // namespace
+
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected) {
+    return CountWith(sheet, projected, nullptr);
+}
+
 namespace projecting {
+
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected, KeptPieces& kept) {
+    return CountWith(sheet, projected, &kept);
+}
+
+const KeptPieces::Pieces& KeptPieces::Of(int body, const QVPosition& at, const QVVector& u, const QVVector& v,
+                                         const QVVector& normal) {
+    const auto same = [](const QVVector& a, const QVVector& b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; };
+    if (!framed || !(at[0] == origin[0] && at[1] == origin[1] && at[2] == origin[2]) || !same(u, e1) || !same(v, e2) ||
+        !same(normal, n)) {
+        bodies.clear();
+        framed = true;
+        origin = at, e1 = u, e2 = v, n = normal;
+    }
+    const auto found = bodies.find(body);
+    if (found != bodies.end()) return found->second;
+    Pieces& pieces = bodies[body];
+    const QVBody sheet(body);
+    CollectPlaneSegments(sheet, origin, e1, e2, n, true, pieces.segments);
+    CollectPlaneArcs(sheet, origin, e1, e2, n, true, pieces.arcs);
+    CollectPlaneCurves(sheet, origin, e1, e2, n, pieces.curves);
+    return pieces;
+}
 
 void LeastEdgeCount::CollectSegments(const QVBody& sheet, const AQVList<int>& projected) {
     CollectPlaneSegments(sheet, origin, e1, e2, n, true, segments);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, n, true, segments);
+    for (int i = 0; i < projected.GetCount(); ++i) {
+        if (!kept) {
+            CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, n, true, segments);
+            continue;
+        }
+        const std::vector<PlaneSegment>& read = kept->Of(projected[i], origin, e1, e2, n).segments;
+        segments.insert(segments.end(), read.begin(), read.end());
+    }
     count = static_cast<int>(segments.size());
     byLow.resize(segments.size());
     for (int i = 0; i < count; ++i) byLow[static_cast<size_t>(i)] = i;
@@ -85,7 +124,14 @@ void LeastEdgeCount::CollectArcs(const QVBody& sheet, const AQVList<int>& projec
     // Circular edges: their tolerances widen those of the segments near them, as the segments' own
     // do.
     CollectPlaneArcs(sheet, origin, e1, e2, n, true, arcs);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, true, arcs);
+    for (int i = 0; i < projected.GetCount(); ++i) {
+        if (!kept) {
+            CollectPlaneArcs(QVBody(projected[i]), origin, e1, e2, n, true, arcs);
+            continue;
+        }
+        const std::vector<PlaneArc>& read = kept->Of(projected[i], origin, e1, e2, n).arcs;
+        arcs.insert(arcs.end(), read.begin(), read.end());
+    }
     arcCount = static_cast<int>(arcs.size());
     // Segments and arcs in one numbering: segments first, then arcs.
     for (const PlaneSegment& s : segments)
@@ -120,7 +166,14 @@ void LeastEdgeCount::WidenArcDistances() {
 void LeastEdgeCount::CollectCurves(const QVBody& sheet, const AQVList<int>& projected) {
     // Elliptical and B-curve edges, numbered after the arcs.
     CollectPlaneCurves(sheet, origin, e1, e2, n, curves);
-    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneCurves(QVBody(projected[i]), origin, e1, e2, n, curves);
+    for (int i = 0; i < projected.GetCount(); ++i) {
+        if (!kept) {
+            CollectPlaneCurves(QVBody(projected[i]), origin, e1, e2, n, curves);
+            continue;
+        }
+        const std::vector<PlaneCurve>& read = kept->Of(projected[i], origin, e1, e2, n).curves;
+        curves.insert(curves.end(), read.begin(), read.end());
+    }
     curveBase = count + arcCount;
     // The ends of every piece, ordered along the frame's first axis, with the piece they end.
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "genmill/QVLeastEdgeSteps.h"
 #include "genmill/QVProjectionSteps.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
@@ -63,6 +64,9 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
     // sliver the subtraction may leave out.
     const double margin = 1e-5;
     int edgesAtLastCount = 0, edgesShown = 0, leastAtLastCount = 0;
+    // The projections shown stay as they are for the rest of the pass, and every count reads them
+    // all again: their pieces are read once.
+    KeptPieces kept;
     // A projection not made yet lies within the box of its face projected onto the plane, widened
     // by a hundredth of that box's size (far more than a traced outline overshoots the face, a
     // thousandth of its size) and the margin: what lies outside that box lies outside its projection.
@@ -227,12 +231,12 @@ int QVFaceProjector::ProjectUntilSureToStop(QVProjectionSet& set, AQVList<QVFace
             edgesAtLastCount > 0 && leastAtLastCount + 2 * (edgesShown - edgesAtLastCount) > m_edgeLimit;
         if (2 * edgesShown > m_edgeLimit && (grownByAQuarter || mayPassTheLimit)) {
             edgesAtLastCount = edgesShown;
-            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+            leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown, kept);
             if (leastAtLastCount > m_edgeLimit) return 1;
         }
     }
     if (edgesShown == 0) return 0;
-    if (edgesAtLastCount != edgesShown) leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown);
+    if (edgesAtLastCount != edgesShown) leastAtLastCount = CountLeastImprintedEdges(set.m_projectionSheet, shown, kept);
     least = leastAtLastCount;
     return leastAtLastCount > m_edgeLimit ? 1 : 0;
 }

@@ -29,6 +29,7 @@
 #include "ProjectionFixtures.h"
 #include "containers/AQVList.h"
 #include "genmill/QVFaceProjector.h"
+#include "genmill/QVLeastEdgeSteps.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
@@ -284,6 +285,61 @@ TEST(ImprintedEdgeCount, TheMostUnitedEdgesNeverFallBelowTheUnion) {
                     PK_ENTITY_delete(1, &tag);
                 }
             }
+        }
+    }
+}
+
+// The pieces of the outlines kept from one count for the next: counts over a growing list of the
+// same outlines, then on a sheet through another point with the normal turned round, on one across
+// another direction and back on the first, equal the counts that read every outline afresh.
+TEST(ImprintedEdgeCount, PiecesKeptBetweenCountsCountAsReadAfresh) {
+    mdltest::StartKernel();
+    QVFaceProjector projector;
+    for (const gmtest::Variant& v : gmtest::kVariants) {
+        SCOPED_TRACE(v.name);
+        AQVList<int> outlines;
+        for (const TopoDS_Shape& shape :
+             {FaceOf(Square(0, 0, 10, 10, 2)), FaceOf(EllipseWire()), FaceOf(ChordsRound(32, 4.8e-3, 2.0)),
+              FaceOf(Disc(5, 5, 4)), FaceOf(Square(0, 0, 10, 1)), FaceOf(Square(2, 2, 8, 8), {HalvedCircle(5, 5, 2)})}) {
+            ASSERT_FALSE(shape.IsNull());
+            const int body = gmtest::ShapeToBody(shape, v.nurbs);
+            ASSERT_NE(body, 0);
+            outlines.Add(body);
+        }
+        // The second sheet is the square [0, 10] x [0, 10] on a plane through another point with
+        // the normal turned round: its sides run along the first outline's, where the count joins
+        // them, which tells outlines read in the first sheet's frame from those read in its own.
+        QVBody apart, along;
+        ASSERT_EQ(projector.MakeBoundedPlaneSheet(QVPosition(0, 0, 0), QVUnitVector(0, 0, 1),
+                                                  QVBox(QVPosition(-10, -10, 0), QVPosition(20, 20, 0)), apart),
+                  1);
+        BRepBuilderAPI_MakeFace turned(gp_Pln(gp_Pnt(3, -2, 0), gp_Dir(0, 0, -1)), Square(0, 0, 10, 10), Standard_True);
+        ASSERT_TRUE(turned.IsDone());
+        along = QVBody(gmtest::ShapeToBody(turned.Shape(), false));
+        ASSERT_FALSE(along.IsNull());
+        // A sheet across another direction reads the outlines in a frame of its own plane.
+        QVBody tilted;
+        ASSERT_EQ(projector.MakeBoundedPlaneSheet(QVPosition(0, 0, 0), QVUnitVector(0, 0.6, 0.8),
+                                                  QVBox(QVPosition(-10, -10, -10), QVPosition(20, 20, 20)), tilted),
+                  1);
+        genmill::projecting::KeptPieces kept;
+        for (const QVBody* sheet : {&apart, &along, &tilted, &apart}) {
+            for (int k = 1; k <= outlines.GetCount(); ++k) {
+                SCOPED_TRACE(k);
+                AQVList<int> shown;
+                for (int i = 0; i < k; ++i) shown.Add(outlines[i]);
+                const int afresh = genmill::CountLeastImprintedEdges(*sheet, shown);
+                EXPECT_GE(afresh, 4);
+                EXPECT_EQ(genmill::projecting::CountLeastImprintedEdges(*sheet, shown, kept), afresh);
+            }
+        }
+        for (int i = 0; i < outlines.GetCount(); ++i) {
+            const int tag = outlines[i];
+            PK_ENTITY_delete(1, &tag);
+        }
+        for (const QVBody* sheet : {&apart, &along, &tilted}) {
+            const int tag = sheet->GetTag();
+            PK_ENTITY_delete(1, &tag);
         }
     }
 }

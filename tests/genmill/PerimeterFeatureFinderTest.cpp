@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KernelFixtures.h"
@@ -330,6 +332,76 @@ TEST(PerimeterFinder, AnAttemptIsRefusedExactlyWhenTheProjectionSetsNoFaceAside)
             DeletePerimeterFeatures(features);
             const int tag = body.GetTag();
             PK_ENTITY_delete(1, &tag);
+        }
+    }
+}
+
+// Faces on the surface of another face, each surface read once: the faces and their order are
+// those the pairwise test gives face by face. The plates' tops come in two pieces either side of a
+// slot across them, a boss's cylinder in halves (the same surface, kind against kind), the bosses'
+// tops on one plane; cones and tori about one axis lie on no surface of another face. The faces
+// are looked for among the other faces, and on B-surface copies, whose faces the test compares by
+// sampling.
+TEST(PerimeterFinder, FacesOnTheSurfaceOfOthersAreThoseThePairwiseTestFinds) {
+    mdltest::StartKernel();
+    CMfgPerimeterFeatureFinder finder;
+    const auto slottedPlate = [](double length) {
+        const int plate = gmtest::Block(0, 0, 0, length, 0.6 * length, 10);
+        return gmtest::Subtract(plate, gmtest::Block(0.3 * length, -1, 5, 0.5 * length, 0.6 * length + 1, 11));
+    };
+    const struct {
+        const char* name;
+        std::function<int()> make;
+        int split;  // whether faces of it lie on one surface
+    } parts[] = {
+        {"slotted plate 40", [&] { return slottedPlate(40); }, 1},
+        {"slotted plate 100", [&] { return slottedPlate(100); }, 1},
+        {"slotted plate 250", [&] { return slottedPlate(250); }, 1},
+        {"boss split by a slot", [] {
+             const int plate = gmtest::Unite(gmtest::Block(0, 0, 0, 60, 40, 10), gmtest::Cylinder(30, 20, 8, 10, 20));
+             return gmtest::Subtract(plate, gmtest::Block(28, -1, 10, 32, 41, 21));
+         }, 1},
+        {"plate with round bosses", [] { return gmtest::BossedPlate(); }, 1},
+        {"block with a countersunk hole", [] { return gmtest::CountersunkBlock(); }, 0},
+        {"block with a rounded hole rim", [] { return gmtest::RimRoundedHoleBlock(); }, 0},
+    };
+    for (const auto& part : parts) {
+        for (const int nurbs : {0, 1}) {
+            SCOPED_TRACE(std::string(part.name) + (nurbs ? " on B-surfaces" : ""));
+            const int made = part.make();
+            ASSERT_NE(made, 0);
+            const int body = nurbs ? gmtest::NurbsCopyOf(made) : made;
+            ASSERT_NE(body, 0);
+            QVTagList tags;
+            QVBody(body).GetAllFaces(tags);
+            // The halves of the faces against each other, and each face against all the others.
+            AQVList<int> all, first, second;
+            for (int i = 0; i < tags.num_entry(); ++i) {
+                all.Add(tags[i]);
+                (i < tags.num_entry() / 2 ? first : second).Add(tags[i]);
+            }
+            std::vector<std::pair<AQVList<int>, AQVList<int>>> asked{{first, second}, {second, first}};
+            for (int i = 0; i < all.GetCount(); ++i) {
+                AQVList<int> one, rest(all);
+                one.Add(all[i]);
+                rest.Remove(all[i]);
+                asked.emplace_back(one, rest);
+            }
+            int found = 0;
+            for (const auto& [faces, others] : asked) {
+                AQVList<int> expected, actual;
+                for (int i = 0; i < faces.GetCount(); ++i)
+                    if (finder.IsOnSameSurfaceAsAny(faces[i], others)) expected.Add(faces[i]);
+                finder.CollectOnSameSurfaceAsAny(faces, others, actual);
+                ASSERT_EQ(actual.GetCount(), expected.GetCount());
+                for (int i = 0; i < expected.GetCount(); ++i) EXPECT_EQ(actual[i], expected[i]);
+                found += expected.GetCount();
+            }
+            if (part.split) {
+                EXPECT_GE(found, 2) << "the split faces lie on one surface";
+            }
+            PK_ENTITY_delete(1, &made);
+            if (body != made) PK_ENTITY_delete(1, &body);
         }
     }
 }
