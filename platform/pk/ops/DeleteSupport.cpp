@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -11,6 +14,7 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepTools.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
@@ -112,6 +116,58 @@ bool HealedInParallel(const TopoDS_Shape& shape, const TopTools_ListOfShape& rem
       }
     }
   return cones.Extent() >= kParallelHealingConeNeighbours;
+}
+
+HealingTrace::HealingTrace(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove) {
+  const char* folder = std::getenv("KIVU_TRACE_HEALING");
+  if (!folder || !*folder) return;
+  static std::atomic<long> runs{0};
+  folder_ = folder;
+  number_ = runs.fetch_add(1);
+  started_ = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  TopoDS_Compound faces, both;
+  BRep_Builder builder;
+  builder.MakeCompound(faces);
+  builder.MakeCompound(both);
+  std::string kinds;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) {
+    builder.Add(faces, it.Value());
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(TopoDS::Face(it.Value()));
+    const char* kind = "other";
+    if (!surface.IsNull()) switch (GeomAdaptor_Surface(surface).GetType()) {
+        case GeomAbs_Plane: kind = "plane"; break;
+        case GeomAbs_Cylinder: kind = "cylinder"; break;
+        case GeomAbs_Cone: kind = "cone"; break;
+        case GeomAbs_Sphere: kind = "sphere"; break;
+        case GeomAbs_Torus: kind = "torus"; break;
+        case GeomAbs_BSplineSurface: kind = "b-surface"; break;
+        default: break;
+      }
+    kinds += kinds.empty() ? kind : std::string(" ") + kind;
+  }
+  builder.Add(both, shape);
+  builder.Add(both, faces);
+  BRepTools::Write(both, (folder_ + "/" + std::to_string(number_) + ".site.brep").c_str());
+  TopTools_IndexedMapOfShape all;
+  TopExp::MapShapes(shape, TopAbs_FACE, all);
+  site_ = std::to_string(all.Extent()) + " faces, taking out " + std::to_string(remove.Extent()) + " (" + kinds + ")";
+}
+
+void HealingTrace::Healed(const TopoDS_Shape& result) {
+  if (folder_.empty()) return;
+  BRepTools::Write(result, (folder_ + "/" + std::to_string(number_) + ".healed.brep").c_str());
+  TopTools_IndexedMapOfShape all;
+  TopExp::MapShapes(result, TopAbs_FACE, all);
+  Line(std::to_string(all.Extent()) + " faces");
+}
+
+void HealingTrace::Failed(const std::string& why) {
+  if (!folder_.empty()) Line("refused: " + why);
+}
+
+void HealingTrace::Line(const std::string& outcome) {
+  const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  std::fprintf(stderr, "healing run %ld: %s -> %s, %.3f s\n", number_, site_.c_str(), outcome.c_str(), now - started_);
 }
 
 bool MeasuredInParallel(const TopoDS_Shape& shape) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <set>
+#include <string>
 #include <vector>
 
 // Around OCCT includes: OCCT's headers use deprecated library features that -Wall -Wextra reports.
@@ -23,6 +24,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_OrientedShapeMapHasher.hxx>
 #include <gp_Pnt.hxx>
 KIVU_OCCT_HEADERS_END
@@ -142,6 +144,27 @@ inline constexpr int kParallelHealingConeNeighbours = 2;
 // Whether the healing of the faces `remove` of the shape runs on several threads: by the shape's
 // faces as above, or by the cones next to the site.
 bool HealedInParallel(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove);
+
+// The runs of the healing written down for a developer looking into them. With KIVU_TRACE_HEALING set
+// to a folder, each run writes there <n>.site.brep, a compound of the shape it is handed and of a
+// compound of the faces it takes out (one file, so that the faces are the shape's own), and, when it
+// gives a shape back, <n>.healed.brep; and it prints one line to the standard error stream: its
+// number, the faces of the shape, the surfaces of the faces taken out, the faces of the result (or
+// why there is none) and the seconds it took. Without the variable nothing is written or printed.
+class HealingTrace {
+ public:
+  HealingTrace(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove);
+  // The run gave back `result`, or failed saying `why`.
+  void Healed(const TopoDS_Shape& result);
+  void Failed(const std::string& why);
+
+ private:
+  void Line(const std::string& outcome);
+  std::string folder_;  // empty: no trace
+  long number_ = 0;
+  std::string site_;    // the shape's faces and the site's surfaces, as printed
+  double started_ = 0.0;
+};
 // Faces on B-surfaces (and the other surfaces not in closed form) from which Judge and Measure
 // integrate a shape's volume on several threads, face by face, whatever its size, the analysis of a
 // judged shape meanwhile: each such face costs far more to integrate than starting a thread.

@@ -584,6 +584,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
       g_healing_runs.fetch_add(1);
       g_faces_healed.fetch_add(remove.Extent());
+      HealingTrace trace(given, remove);
       // The large planes next to the site cut down to discs round it, in the shape the healing is handed
       // only; the history leads from each plane to its two faces.
       TopoDS_Shape shape = given;
@@ -645,19 +646,23 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       if (end != GuardedEnd::kFinished || budget.Fired()) {
         cut_off = true;
         why = kBudgetSpentMessage;
+        trace.Failed(why);
         return false;
       }
       if (!run->done) {
         why = "the faces around the openings cannot be grown to close them";
+        trace.Failed(why);
         return false;
       }
       if (run->left_in_place) {
         left_in_place = true;
         why = kLeftInPlaceMessage;
+        trace.Failed(why);
         return false;
       }
       result = run->result;
       history = run->history;
+      trace.Healed(result);
       if (!cut.IsNull()) {
         if (!history.IsNull()) cut->Merge(history);
         history = cut;
