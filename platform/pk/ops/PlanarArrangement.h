@@ -23,6 +23,7 @@ namespace kivu::pk::ops::planar_sheet {
 struct ArrangedPoint {
   P2 at;
   int face = -1, edge = -1, end = 0;
+  double tol = 0.0;  // the largest tolerance of the edges through it
 };
 
 // One edge of a loop of the union: `geom` runs with the union's inside on its left (anticlockwise

@@ -17,13 +17,14 @@
 
 namespace kivu::pk::ops::planar_sheet::arrangement {
 
-// The input edges with their boxes, and the faces' boxes; false for an edge too short to judge.
+// The input edges with their boxes, and the faces' boxes; false for an edge too short to judge by its
+// own tolerance.
 bool Arranger::ReadInputs() {
   face_box_.assign(faces_.size(), Box());
   for (size_t f = 0; f < faces_.size(); ++f)
     for (size_t j = 0; j < faces_[f].edges.size(); ++j) {
       const Edge2& e = faces_[f].edges[j];
-      if (!(e.length > near_)) return false;
+      if (!(e.length > PairBand(e, e))) return false;
       Input in;
       in.face = static_cast<int>(f);
       in.edge = static_cast<int>(j);
@@ -40,7 +41,8 @@ bool Arranger::ReadInputs() {
   return n_ != 0;
 }
 
-// Every edge cut where it meets another, pairs found by their boxes swept along x.
+// Every edge cut where it meets another, pairs found by their boxes swept along x (within the widest
+// band of all) and judged by the looser of their tolerances.
 bool Arranger::CutWhereEdgesMeet() {
   const int n = n_;
   cuts_.assign(n, {});
@@ -59,7 +61,8 @@ bool Arranger::CutWhereEdgesMeet() {
         if (!MeetFree(i, k)) return false;
         continue;
       }
-      if (!judge_.Cuts(*ins_[i].e, *ins_[k].e, cuts_[i]) || !judge_.Cuts(*ins_[k].e, *ins_[i].e, cuts_[k]))
+      const Judge pair(PairTolerance(*ins_[i].e, *ins_[k].e), PairBand(*ins_[i].e, *ins_[k].e));
+      if (!pair.Cuts(*ins_[i].e, *ins_[k].e, cuts_[i]) || !pair.Cuts(*ins_[k].e, *ins_[i].e, cuts_[k]))
         return false;
     }
   }
@@ -164,8 +167,10 @@ bool KeptApart(const Edge2& e, const Edge2& g, double tol, double near) {
 // one shape (faces of one body sharing it) lie along one another all through and meet at their ends.
 bool Arranger::MeetFree(int i, int k) {
   const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
-  if (!judge_.EndsMeet(e, g, cuts_[i]) || !judge_.EndsMeet(g, e, cuts_[k])) return false;
-  if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol_, near_)) return true;
+  const Judge pair(PairTolerance(e, g), PairBand(e, g));
+  const double tol = pair.Tol(), near = pair.Near();
+  if (!pair.EndsMeet(e, g, cuts_[i]) || !pair.EndsMeet(g, e, cuts_[k])) return false;
+  if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol, near)) return true;
   const TopoDS_Edge& ei = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
   const TopoDS_Edge& ek = TopoDS::Edge(faces_[ins_[k].face].shapes[ins_[k].edge]);
   try {
@@ -181,11 +186,11 @@ bool Arranger::MeetFree(int i, int k) {
       const P2 x = e.free ? e.free->At(e.free->LengthAt(part.VertexParameter1()))
                           : g.free->At(g.free->LengthAt(part.VertexParameter2()));
       bool at_end = false;
-      for (const P2 end : ends) at_end = at_end || Norm(x - end) <= near_;
+      for (const P2 end : ends) at_end = at_end || Norm(x - end) <= near;
       // Ends on the other edge are cut above; ends near it but not on it refused there.
       if (at_end) continue;
       double se = 0.0, sg = 0.0;
-      if (!Crossing(e, g, x, tol_, se, sg)) return false;
+      if (!Crossing(e, g, x, tol, se, sg)) return false;
       cuts_[i].push_back(se);
       cuts_[k].push_back(sg);
     }
@@ -195,7 +200,8 @@ bool Arranger::MeetFree(int i, int k) {
   return true;
 }
 
-// The pieces between the cuts, and their ends as points; false for a piece too short to judge.
+// The pieces between the cuts, and their ends as points, by the edge's own tolerance; false for a
+// piece too short to judge.
 bool Arranger::CutPieces() {
   first_point_.assign(n_, 0);
   for (int i = 0; i < n_; ++i) {
@@ -205,8 +211,8 @@ bool Arranger::CutPieces() {
     std::vector<double> at;
     for (double x : c) {
       x = std::clamp(x, 0.0, e.length);
-      if (at.empty() || x - at.back() > 2.0 * tol_) {
-        if (!at.empty() && x - at.back() <= near_) return false;  // a piece too short to judge
+      if (at.empty() || x - at.back() > 2.0 * e.tol) {
+        if (!at.empty() && x - at.back() <= PairBand(e, e)) return false;  // a piece too short to judge
         at.push_back(x);
       }
     }
@@ -237,6 +243,7 @@ void Arranger::AddPiecesOf(int i, const std::vector<double>& at) {
     } else {
       p.at = At(e, at[k]);
     }
+    p.tol = e.tol;
     points_.push_back(p);
     point_vertex_.push_back(vertex);
   }
@@ -254,8 +261,9 @@ void Arranger::AddPiecesOf(int i, const std::vector<double>& at) {
 }
 
 // Points that are one but for rounding are one vertex; points farther apart but near enough that
-// their tolerances may meet cannot be told apart. Each vertex stands at the first of its points that
-// is an end of an input edge (else its first).
+// their tolerances may meet (within the band of their edges' tolerances) cannot be told apart. Each
+// vertex stands at the first of its points that is an end of an input edge (else its first), with
+// the largest tolerance of the edges through it.
 bool Arranger::MergePoints() {
   const int np = static_cast<int>(points_.size());
   std::vector<int> parent(np);
@@ -268,9 +276,10 @@ bool Arranger::MergePoints() {
       const int a = order[ii], b = order[kk];
       if (points_[b].at.x - points_[a].at.x > near_) break;
       const double d = Norm(points_[a].at - points_[b].at);
-      if (d <= kOnePoint * tol_) {
+      const double tol = std::max(points_[a].tol, points_[b].tol);
+      if (d <= kOnePoint * tol) {
         parent[Find(parent, a)] = Find(parent, b);
-      } else if (d <= near_) {
+      } else if (d <= kPairBand * (points_[a].tol + points_[b].tol)) {
         return false;
       }
     }
@@ -286,9 +295,16 @@ bool Arranger::MergePoints() {
     }
   }
   for (int i = 0; i < np; ++i) vertex_of_[i] = vertex_of_[Find(parent, i)];
-  for (int i = 0; i < np; ++i)
-    if (Norm(points_[i].at - points_[rep_point[vertex_of_[i]]].at) > 2.0 * kOnePoint * tol_) return false;
-  for (int r : rep_point) out_.vertices.push_back(points_[r]);
+  std::vector<double> vertex_tol(rep_point.size(), 0.0);
+  for (int i = 0; i < np; ++i) vertex_tol[vertex_of_[i]] = std::max(vertex_tol[vertex_of_[i]], points_[i].tol);
+  for (int i = 0; i < np; ++i) {
+    const int v = vertex_of_[i];
+    if (Norm(points_[i].at - points_[rep_point[v]].at) > 2.0 * kOnePoint * vertex_tol[v]) return false;
+  }
+  for (size_t v = 0; v < rep_point.size(); ++v) {
+    out_.vertices.push_back(points_[rep_point[v]]);
+    out_.vertices.back().tol = vertex_tol[v];
+  }
   nv0_ = static_cast<int>(out_.vertices.size());
   return true;
 }
@@ -307,7 +323,7 @@ bool Arranger::TakeAlongPiecesOnce() {
     std::vector<int>& same = by_ends[key];
     for (int q : same) {
       const double d = Norm(pieces_[q].mid - pc.mid);
-      if (d <= kOnePoint * tol_) {
+      if (d <= kOnePoint * PairTolerance(pieces_[q].geom, pc.geom)) {
         if (pieces_[q].geom.arc != pc.geom.arc || (pieces_[q].geom.free == nullptr) != (pc.geom.free == nullptr))
           return false;
         pc.rep = q;
@@ -315,7 +331,7 @@ bool Arranger::TakeAlongPiecesOnce() {
         pieces_[q].on_first = pieces_[q].on_first || pc.on_first;
         break;
       }
-      if (d <= near_) return false;
+      if (d <= PairBand(pieces_[q].geom, pc.geom)) return false;
     }
     if (pc.rep >= 0) continue;
     same.push_back(p);
@@ -350,12 +366,24 @@ bool Arranger::Untouched(size_t t, const std::vector<bool>& vertex_mixed, const 
   return true;
 }
 
+namespace {
+
+// Whether p lies within the doubtful band of some edge of the face, each edge's by its own tolerance
+// (a point of the edge's tolerance, at the nearest).
+bool WithinBand(const Face2& f, P2 p) {
+  for (const Edge2& e : f.edges)
+    if (Distance(e, p) <= PairBand(e, e)) return true;
+  return false;
+}
+
+}  // namespace
+
 // Whether p, off every edge, lies inside one of the tools; false when that cannot be told surely.
 bool Arranger::InsideSomeTool(P2 p, bool& in_tool) const {
   in_tool = false;
   for (size_t f = first_faces_; f < faces_.size() && !in_tool; ++f) {
     if (!face_box_[f].Holds(p, near_)) continue;
-    if (DistanceToFace(faces_[f], p) <= near_) return false;
+    if (WithinBand(faces_[f], p)) return false;
     bool sure = false;
     in_tool = Inside(faces_[f], p, sure);
     if (!sure) return false;
@@ -475,8 +503,19 @@ bool Arranger::JudgePiece(size_t k) {
     d = std::min(d, Distance(pieces_[w].geom, pc.mid));
   }
   const double offset = 0.5 * d;
-  if (!(offset > 5.0 * tol_)) return false;
   const P2 t = Tangent(g, 0.5 * g.length), left{-t.y, t.x};
+  // The points stand kClearOfPiece of the piece's tolerance off it, and clear of every other piece by
+  // kClearOfOthers of that piece's own: a loose edge near a tight one takes no room from the points
+  // of the tight one but its own.
+  if (!(offset > kClearOfPiece * g.tol)) return false;
+  for (const double side : {1.0, -1.0}) {
+    const P2 p = pc.mid + left * (side * offset);
+    for (int w : unique_) {
+      const double need = kClearOfOthers * pieces_[w].geom.tol;
+      if (w == u || pieces_[w].box.DistanceTo(p) > need) continue;
+      if (Distance(pieces_[w].geom, p) <= need) return false;
+    }
+  }
   // A free piece may bend back towards the point either side of its middle: each must stand off the
   // piece as far as it was set off.
   if (g.free)

@@ -82,8 +82,9 @@ P2 Arranger::LineOf(const ArrangedEdge& ae) const {
 // vertex of a face left as it was, which the merging of redundant topology keeps.
 int Arranger::Joinable(const ArrangedEdge& x, const ArrangedEdge& y) const {
   if (x.fixed || y.fixed || fixed_vertex_[y.v0]) return 0;
-  return x.geom.arc || y.geom.arc ? SameCurve(x.geom, y.geom, {}, {}, near_)
-                                  : SameCurve(x.geom, y.geom, LineOf(x), LineOf(y), near_);
+  const double near = PairBand(x.geom, y.geom);
+  return x.geom.arc || y.geom.arc ? SameCurve(x.geom, y.geom, {}, {}, near)
+                                  : SameCurve(x.geom, y.geom, LineOf(x), LineOf(y), near);
 }
 
 // The chain merged through the vertices where its edges run on one curve, from a vertex where they

@@ -32,6 +32,10 @@ constexpr double kSameCircle = 1e-9;
 // then moves them and widens their tolerances, which the arrangement does not repeat; points farther
 // apart but near enough for their tolerances to meet refuse the arrangement.
 constexpr double kOnePoint = 0.01;
+// The points a piece is judged by stand this many of its tolerance off it, and this many of every
+// other piece's tolerance clear of that one (where no boolean takes a point for one on the piece).
+constexpr double kClearOfPiece = 5.0;
+constexpr double kClearOfOthers = 2.0;
 
 struct Box {
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -94,7 +98,7 @@ class Arranger {
   Arranger(const std::vector<Face2>& faces, size_t first_faces, bool subtract, const Judge& judge,
            const std::function<bool()>& expired, Arrangement& out)
       : faces_(faces), first_faces_(first_faces), subtract_(subtract), judge_(judge), expired_(expired),
-        out_(out), tol_(judge.Tol()), near_(judge.Near()) {}
+        out_(out), near_(judge.Near()) {}
 
   bool Run();
 
@@ -138,7 +142,9 @@ class Arranger {
   const Judge& judge_;
   const std::function<bool()>& expired_;
   Arrangement& out_;
-  const double tol_, near_;
+  // The widest doubtful band of all the edges: the margin of the boxes that find edges and faces near
+  // a point. Each judgement itself goes by the tolerances of the edges it is about.
+  const double near_;
 
   // What the steps hand one another.
   std::vector<Input> ins_;

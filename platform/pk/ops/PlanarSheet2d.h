@@ -38,8 +38,11 @@ namespace kivu::pk::ops {
 namespace planar_sheet {
 
 // Tolerances the road accepts: above the largest the bodies are left to OCCT's fuzzier judgement;
-// below the smallest the smallest stands in.
+// below the smallest the smallest stands in. The judge of one tolerance for all edges takes bodies up
+// to kLargestTolerance; the arrangement, which judges two edges by the looser of their own
+// tolerances, takes edges up to kLargestEdgeTolerance.
 constexpr double kLargestTolerance = 1e-6;
+constexpr double kLargestEdgeTolerance = 1e-5;
 constexpr double kSmallestTolerance = 1e-7;
 // Points this many tolerances or fewer from an edge, but farther than the tolerance, are too near to
 // tell whether they touch it.
@@ -89,7 +92,18 @@ struct Edge2 {
   P2 a, b, c;
   double r = 0.0, t0 = 0.0, sweep = 0.0;
   double length = 0.0;
+  // The edge's own tolerance: the largest of its own and its vertices', the smallest at least.
+  double tol = kSmallestTolerance;
 };
+
+// OCCT's boolean finds two edges (or an end and an edge, or two ends) touching within the sum of
+// their tolerances. The arrangement takes them as touching within the looser of the two tolerances
+// (PairTolerance), as apart beyond kPairBand times the sum (PairBand), and cannot tell between: OCCT's
+// own threshold lies in that band, whatever the other tolerances of the bodies. Between edges of one
+// tolerance the band is kDoubtfulBand tolerances wide, as for the judge of one tolerance.
+constexpr double kPairBand = 0.5 * kDoubtfulBand;
+inline double PairTolerance(const Edge2& e, const Edge2& g) { return std::max(e.tol, g.tol); }
+inline double PairBand(const Edge2& e, const Edge2& g) { return kPairBand * (e.tol + g.tol); }
 
 struct Face2 {
   std::vector<Edge2> edges;
@@ -301,22 +315,26 @@ inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bod
   if (BRep_Tool::Degenerated(edge)) return false;
   const TopAbs_Orientation ori = edge.Orientation();
   if (ori != TopAbs_FORWARD && ori != TopAbs_REVERSED) return false;
-  b.tolerance = std::max(b.tolerance, BRep_Tool::Tolerance(edge));
   TopoDS_Vertex v0, v1;
   TopExp::Vertices(edge, v0, v1);
   if (v0.IsNull() || v1.IsNull()) return false;
-  b.tolerance = std::max({b.tolerance, BRep_Tool::Tolerance(v0), BRep_Tool::Tolerance(v1)});
+  const double own = std::max({kSmallestTolerance, BRep_Tool::Tolerance(edge), BRep_Tool::Tolerance(v0),
+                               BRep_Tool::Tolerance(v1)});
+  b.tolerance = std::max(b.tolerance, own);
   // Tolerances above the usual refuse the bodies whatever their curves: nothing more is read.
-  if (b.tolerance > kLargestTolerance) return false;
+  if (own > kLargestEdgeTolerance) return false;
   TopLoc_Location loc;
   double first = 0.0, last = 0.0;
   Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, loc, first, last);
   if (curve.IsNull() || !(last > first)) return false;
   while (curve->DynamicType() == STANDARD_TYPE(Geom_TrimmedCurve))
     curve = Handle(Geom_TrimmedCurve)::DownCast(curve)->BasisCurve();
-  if (curve->DynamicType() != STANDARD_TYPE(Geom_Line) && curve->DynamicType() != STANDARD_TYPE(Geom_Circle))
-    return FreeCurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, edge.TShape().get(), plane, out, b);
-  return CurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, plane, out, b.off);
+  const bool read =
+      curve->DynamicType() != STANDARD_TYPE(Geom_Line) && curve->DynamicType() != STANDARD_TYPE(Geom_Circle)
+          ? FreeCurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, edge.TShape().get(), plane, out, b)
+          : CurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, plane, out, b.off);
+  out.tol = own;
+  return read;
 }
 
 inline bool FaceOf(const TopoDS_Face& face, const Plane2& plane, Face2& out, Bodies2& b) {
@@ -443,6 +461,8 @@ enum class Reach { Apart, Enters, Doubtful };
 class Judge {
  public:
   explicit Judge(double tol) : tol_(tol), near_(kDoubtfulBand * tol) {}
+  // Touching within `tol`, doubtful within `near` (no less than `tol`).
+  Judge(double tol, double near) : tol_(tol), near_(std::max(tol, near)) {}
 
   // Whether the tool edge enters the inside of the face.
   Reach EdgeIntoFace(const Edge2& e, const Face2& f) const {

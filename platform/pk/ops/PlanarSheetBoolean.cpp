@@ -43,9 +43,10 @@ Handle(Geom_Curve) CurveOf(const TopoDS_Edge& edge) {
 
 // The shapes of the union from its arrangement: faces on their first input face's surface, the input faces
 // that are faces of the union as they were, the input edges that are edges of it whole with the
-// vertices the arrangement gave their ends, and new edges on their lines and circles elsewhere.
+// vertices the arrangement gave their ends, and new edges on their lines and circles elsewhere. A vertex
+// made at a crossing takes the looser tolerance of the edges through it.
 bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const std::vector<TopoDS_Face>& shapes,
-                const Plane2& plane, bool reversed, double tol, PlanarUnion& out) {
+                const Plane2& plane, bool reversed, PlanarUnion& out) {
   BRep_Builder bb;
   // Each vertex: the input vertex it stands at, or one made at the crossing.
   std::vector<TopoDS_Vertex> vertices(arr.vertices.size());
@@ -57,7 +58,7 @@ bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const s
         vertices[v] = p.end == 0 ? TopExp::FirstVertex(e, true) : TopExp::LastVertex(e, true);
         vertices[v].Orientation(TopAbs_FORWARD);
       }
-      if (vertices[v].IsNull()) bb.MakeVertex(vertices[v], plane.At(p.at), tol);
+      if (vertices[v].IsNull()) bb.MakeVertex(vertices[v], plane.At(p.at), std::max(p.tol, kSmallestTolerance));
     }
     return vertices[v];
   };
@@ -226,7 +227,8 @@ bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, boo
   const size_t target_faces = faces.size();
   for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next())
     if (!FacesOf(it.Value(), plane, faces, b)) return false;
-  if (b.tolerance > kLargestTolerance) return false;
+  // Each edge is judged by its own tolerance (read with it, at most kLargestEdgeTolerance); the
+  // largest of all bounds how far the planes and curves may stand off the target's plane.
   const double tol = std::max(b.tolerance, kSmallestTolerance);
   if (b.off > tol) return false;
   std::vector<TopoDS_Face> shapes;
@@ -265,7 +267,7 @@ bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, boo
   PlanarUnion made;
   made.tools_inside = arr.on_first;
   try {
-    if (!BuildUnion(arr, faces, shapes, plane, sense < 0, tol, made)) return false;
+    if (!BuildUnion(arr, faces, shapes, plane, sense < 0, made)) return false;
   } catch (const Standard_Failure&) {
     return false;  // an edge OCCT would not make: the boolean decides
   }

@@ -34,14 +34,20 @@ using planarsheettest::Disc;
 using planarsheettest::Face;
 using planarsheettest::Gear;
 using planarsheettest::Knurl;
+using planarsheettest::Loosened;
 using planarsheettest::Polygon;
 using planarsheettest::Rectangle;
 using planarsheettest::Sewn;
+using planarsheettest::ShortTipGear;
 
 using Make = std::function<TopoDS_Shape()>;
 
 Make Rect(double x0, double y0, double x1, double y1) {
   return [=] { return Face(Rectangle(x0, y0, x1, y1)); };
+}
+// The rectangle with every edge and vertex at the tolerance `tol`.
+Make LooseRect(double x0, double y0, double x1, double y1, double tol) {
+  return [=] { return Loosened(Face(Rectangle(x0, y0, x1, y1)), tol, 1, 0); };
 }
 Make Circle(double x, double y, double r) {
   return [=] { return Face(Disc(x, y, r)); };
@@ -134,6 +140,20 @@ const std::vector<Fixture>& Fixtures() {
       {"a gear and a knurl", Outline(Gear(0, 0, 8, 10, 12)), {Outline(Knurl(6, 0, 8, 9, 0.1))}, true, 1, 39},
       {"a knurl and a gear moved", Outline(Knurl(0, 0, 10, 20, 0.05)), {Outline(Gear(0.5, 0.3, 8, 10, 12))}, true, 1,
        42},
+      // One sheet of tight and loose edges: each pair of edges is judged by the looser of their own
+      // tolerances, not by the loosest in the sheets. Gears whose short tips hold the tightest
+      // tolerance while their roots are loose, knurls of loose and tight ridges.
+      {"a gear of short tight tips and a loose square across its teeth",
+       Outline(ShortTipGear(0, 0, 8, 10, 12, 2e-5)), {LooseRect(5, -3, 15, 3, 3e-6)}, true, 1, 46},
+      {"a gear of 40 tips of 1e-5 and a loose disc across every flank", Outline(ShortTipGear(0, 0, 8, 10, 40, 1e-5)),
+       {[] { return Loosened(Face(Disc(0, 0, 9)), 8e-6, 1, 0); }}, true, 1, 160},
+      {"a gear of 80 tips of 1e-5, a loose square and a tight disc", Outline(ShortTipGear(0, 0, 8, 10, 80, 1e-5)),
+       {LooseRect(5, -3, 15, 3, 6e-6), Circle(-9, 0, 2)}, true, 1, 280},
+      {"a gear of loose roots and a square across its teeth",
+       [] { return Loosened(Face(Gear(0, 0, 8, 10, 12)), 3e-6, 4, 3); }, {Rect(5, -3, 15, 3)}, true, 1, 48},
+      {"a knurl of loose and tight ridges and a gear moved",
+       [] { return Loosened(Face(Knurl(0, 0, 10, 20, 0.05)), 6.1e-6, 2, 0); }, {Outline(Gear(0.5, 0.3, 8, 10, 12))},
+       true, 1, 42},
 
       // Refused: a B-curve's crest touching a side, B-curves lying on one another, and a union of more
       // than one face over free curves (their order is OCCT's own).

@@ -1,8 +1,9 @@
 // Sheets lying on the plane z = 0, made with OCCT for the tests of the booleans of sheets in one
 // plane: outlines of lines, circles and a B-curve, faces bounded by them (or their B-surface
-// copies), and faces sewn into one sheet.
+// copies), faces sewn into one sheet, and sheets of tight and loose edges.
 #pragma once
 
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -13,8 +14,11 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
@@ -100,6 +104,40 @@ inline TopoDS_Wire Gear(double x, double y, double root, double tip, int teeth) 
               .Edge());
   }
   return w.Wire();
+}
+
+// A gear's outline as Gear's, its tips arcs of the length `tip_length` (short tips, as gears exported
+// with pointed teeth have).
+inline TopoDS_Wire ShortTipGear(double x, double y, double root, double tip, int teeth, double tip_length) {
+  BRepBuilderAPI_MakeWire w;
+  const double pitch = 2 * M_PI / teeth, half = 0.5 * tip_length / tip;
+  const gp_Ax2 axis(gp_Pnt(x, y, 0), gp::DZ());
+  for (int k = 0; k < teeth; ++k) {
+    const double a = k * pitch;
+    w.Add(Bow(Polar(x, y, root, a + 0.25 * pitch), Polar(x, y, tip, a + 0.5 * pitch - half), -0.1));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Circ(axis, tip), Polar(x, y, tip, a + 0.5 * pitch - half),
+                                  Polar(x, y, tip, a + 0.5 * pitch + half))
+              .Edge());
+    w.Add(Bow(Polar(x, y, tip, a + 0.5 * pitch + half), Polar(x, y, root, a + 0.75 * pitch), -0.1));
+    w.Add(BRepBuilderAPI_MakeEdge(gp_Circ(axis, root), Polar(x, y, root, a + 0.75 * pitch),
+                                  Polar(x, y, root, a + 1.25 * pitch))
+              .Edge());
+  }
+  return w.Wire();
+}
+
+// The shape with every `every`-th edge from the `first` (in the order they are explored) and its
+// vertices given the tolerance `tol`: one sheet of tight and loose edges, as exported outlines are.
+inline TopoDS_Shape Loosened(const TopoDS_Shape& shape, double tol, int every, int first) {
+  BRep_Builder b;
+  int k = 0;
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next(), ++k) {
+    if (k < first || (k - first) % every != 0) continue;
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    b.UpdateEdge(e, tol);
+    for (TopExp_Explorer v(e, TopAbs_VERTEX); v.More(); v.Next()) b.UpdateVertex(TopoDS::Vertex(v.Current()), tol);
+  }
+  return shape;
 }
 
 // A knurl's outline about (x, y): `ridges` B-curves between points on the circle of radius r, each
