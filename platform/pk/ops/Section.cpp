@@ -7,8 +7,10 @@
 // There the second plane cuts only the half behind the first, where the pieces that answer lie; the
 // half in front stays whole, which spares the splitter a quarter of its pieces. A body turned about
 // the line where the planes meet is cut by the two half-planes from that line that bound the quarter
-// alone, into the quarter and the rest. The check of the volume is summed in closed form over the
-// faces of a turned body where that decides it.
+// alone, into the quarter and the rest; where its every face is a whole ring about the line, the
+// quarter is made in closed form instead (TurnedWedgePiece), each face of the body taken to its part
+// of the quarter, and the splitter does not run. The check of the volume is summed in closed form over
+// the faces of a turned body where that decides it.
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -50,6 +52,7 @@
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/QuarterVolume.h"
 #include "pk/ops/ResultBodies.h"
+#include "pk/ops/TurnedQuarter.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
@@ -141,6 +144,33 @@ bool PlanesMeet(const Handle(Geom_Surface)& first, const Handle(Geom_Surface)& s
   line = meet.Line(1);
   return true;
 }
+
+// The wedge behind both planes about the line where they meet: from the first plane's half behind
+// the second to the second's half behind the first. False when the planes are not planes or the line
+// lies in neither.
+bool WedgeBetween(const Handle(Geom_Surface)& first, const Handle(Geom_Surface)& second, const gp_Lin& line,
+                  TurnedWedge& wedge) {
+  wedge.firstPlane = Handle(Geom_Plane)::DownCast(first);
+  wedge.secondPlane = Handle(Geom_Plane)::DownCast(second);
+  if (wedge.firstPlane.IsNull() || wedge.secondPlane.IsNull()) return false;
+  const gp_XYZ d = line.Direction().XYZ();
+  const gp_XYZ n1 = wedge.firstPlane->Pln().Axis().Direction().XYZ();
+  const gp_XYZ n2 = wedge.secondPlane->Pln().Axis().Direction().XYZ();
+  gp_XYZ a1 = d.Crossed(n1), a2 = d.Crossed(n2);
+  if (a1.Modulus() < 0.5 || a2.Modulus() < 0.5) return false;
+  a1.Normalize();
+  a2.Normalize();
+  if (a1.Dot(n2) > 0.0) a1.Reverse();
+  if (a2.Dot(n1) > 0.0) a2.Reverse();
+  wedge.line = line;
+  wedge.from = gp_Dir(a1);
+  wedge.angle = std::atan2(a1.Crossed(a2).Dot(d), a1.Dot(a2));
+  return true;
+}
+
+// The shortest profile edge and ring radius the closed-form quarter takes, in cutting tolerances:
+// features nearer the tolerance go to the splitter, which merges what lies within it.
+constexpr double kWedgeShortest = 10.0;
 
 // OCCT's splitter of the shape by the cutting faces, fuzzy by the tolerance when it is above the
 // kernel's precision, built as a guarded call under the budget on the caller's own conversion: given
@@ -554,6 +584,32 @@ PK_ERROR_code_t SectionBehindTwoPlanes(PK_BODY_t body, PK_SURF_t first, PK_SURF_
         if (cutter2.IsNull()) cutter2 = CuttingFace(oc2.surface, box);
       }
       if (cutter1.IsNull() || cutter2.IsNull()) return undecided();
+      TurnedWedge wedge;
+      if (fenced && WedgeBetween(oc1.surface, oc2.surface, line, wedge)) {
+        // A body whose faces are whole rings about the line: its quarter in closed form, as a guarded
+        // call on its own handle of this call's conversion; given up, the caller cuts twice.
+        struct Made {
+          TopoDS_Shape piece;
+          Handle(BRepTools_History) history;
+          bool ok = false;
+        };
+        const auto made = std::make_shared<Made>();
+        const TopoDS_Shape whole = map.shape;
+        const double shortest = kWedgeShortest * std::max(tolerance, ops::Precision());
+        OperationBudget closed("section");
+        const GuardedEnd end = RunGuarded(closed, "turned quarter", [made, whole, wedge, shortest](const Message_ProgressRange&) {
+          made->ok = TurnedWedgePiece(whole, wedge, shortest, made->piece, made->history);
+        });
+        if (end != GuardedEnd::kFinished) return undecided();
+        if (made->ok) {
+          std::vector<store::Tag> bodies;
+          st = WritePieces(s, copy, map, made->history.get(), {made->piece}, 0, {}, bodies);
+          if (!st.ok() || bodies.size() != 1) return undecided();
+          *quarter = bodies[0];
+          *decided = true;
+          return PK_ERROR_no_errors;
+        }
+      }
       OperationBudget budget("section");
       const std::shared_ptr<BRepAlgoAPI_Splitter> splitter =
           SplitGuarded(map.shape, {cutter1, cutter2}, tolerance, budget);

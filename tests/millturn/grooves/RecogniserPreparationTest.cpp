@@ -79,9 +79,11 @@ TEST_P(RecogniserPreparation, ShoulderUnderTheCuttingToleranceIsCutAtScaleWithou
     struct Case {
         const char* name;
         double rise;  // of the shoulder at the neck
-        int cuts;     // by the kernel's splitter
+        int cuts;     // by the kernel's splitter, of the B-surface copy
+        int split;    // by the splitter, of the analytic body, whose quarter is made in closed form where
+        int closed;   // its steps lie well above the cutting tolerance (asked each time, refused below)
     };
-    const Case cases[] = {{"shoulder of 4 micrometres", 4e-6, 2}, {"shoulder of 0.2 mm", 2e-4, 1}};
+    const Case cases[] = {{"shoulder of 4 micrometres", 4e-6, 2, 1, 2}, {"shoulder of 0.2 mm", 2e-4, 1, 0, 1}};
     for (const double k : {1.0, 10.0})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(k));
@@ -96,15 +98,19 @@ TEST_P(RecogniserPreparation, ShoulderUnderTheCuttingToleranceIsCutAtScaleWithou
                                               {0.03 * k, 0}},
                                              GetParam());
             ASSERT_NE(body, 0);
-            int cuts = 0;
-            kivu::pk::ops::SetGuardedCallHook("section", [&] { ++cuts; });
+            int split = 0, closed = 0;
+            kivu::pk::ops::SetGuardedCallHook("section", [&] { ++split; });
+            kivu::pk::ops::SetGuardedCallHook("turned quarter", [&] { ++closed; });
             {
                 AaqvGrooveRecogniser recogniser{QVBody(body)};
                 const int framed =
                     recogniser.SetupFrameFromAxis(QVPosition(), QVUnitVector(1, 0, 0), QVUnitVector(0, 0, 1));
                 kivu::pk::ops::SetGuardedCallHook("section", {});
+                kivu::pk::ops::SetGuardedCallHook("turned quarter", {});
                 ASSERT_EQ(framed, 1);
-                EXPECT_EQ(cuts, c.cuts);
+                const bool bsurface = GetParam();
+                EXPECT_EQ(split, bsurface ? c.cuts : c.split);
+                EXPECT_EQ(closed, bsurface ? 0 : c.closed);
                 ASSERT_EQ(recogniser.BuildProfile(), 1);
                 // Eight corners, eight edges: vertices and edges alternate round the closed chain.
                 EXPECT_EQ(recogniser.GetProfile()->GetEntityCount(), 16);
