@@ -224,6 +224,9 @@ std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
 
 PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::SurfaceEnt& se, Tag loop,
                                      const std::vector<geom::Vec3>& pts, bool& fell_back);
+bool OnOpenBSurface(const geom::Surface& surf);
+bool QuickTypeOnOpenBSurface(const store::Face& face, const geom::Surface& surf, const std::vector<geom::Vec3>& pts,
+                             PK_LOOP_type_t& type);
 
 // ---- Faces on B-surfaces prepared side by side --------------------------------------------------------
 //
@@ -249,6 +252,9 @@ PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::Surfa
 // The threads the faces are prepared on, the caller's included, and the faces prepared side by side.
 std::atomic<int> g_prepareThreads{4};
 std::atomic<long> g_preparedFaces{0};
+// Whether loops on open B-surfaces are classified the quick way where it is certain, and how many were.
+std::atomic<bool> g_quickLoopTypes{true};
+std::atomic<long> g_quickLoopTypesFound{0};
 // Faces on B-surfaces, not prepared yet, that a body has at least for them to be prepared side by side
 // (on two surfaces at least): a job does the work its questions would do, no more.
 constexpr std::size_t kPreparedFaces = 2;
@@ -518,9 +524,10 @@ void PrepareFacesOf(Tag body_tag) {
     auto [at, added] = jobOf.emplace(group, jobs.size());
     if (added) jobs.emplace_back();
     SurfacePreparation& job = jobs[at->second];
-    // Loop polygons are walked ahead on B-surfaces alone, where the walk's answers are kept.
+    // Loop polygons are walked ahead on B-surfaces alone, where the walk's answers are kept; on an
+    // open B-surface the classification finds its answers the quick way instead.
     for (Tag lt : f->loops) {
-      if (!bsurface) break;
+      if (!bsurface || OnOpenBSurface(*surface)) break;
       const store::Loop* l = S().Get<store::Loop>(lt);
       if (!l || !l->first_fin || IsolatedVertex(*l)) continue;
       std::vector<FinRun> runs = LoopRuns(lt);
@@ -692,11 +699,84 @@ double UnwrapAlongLoop(const std::vector<geom::Vec2>& raw, double geom::Vec2::*c
   return turn;
 }
 
+// Whether a surface is an open B-surface: neither periodic nor closed in either direction, and no side
+// of it collapses to a point. On such a surface (taken to be one-to-one, as a face's surface is) the
+// points of a loop have one place each in (u, v).
+bool OnOpenBSurface(const geom::Surface& surf) {
+  if (surf.Kind() != geom::SurfaceKind::BSurface) return false;
+  const geom::SurfaceParamInfo spi = surf.Param();
+  for (const geom::ParamInfo* d : {&spi.u, &spi.v}) {
+    if (d->periodic || d->closed) return false;
+    if (d->bound[0] == geom::BoundKind::Degenerate || d->bound[1] == geom::BoundKind::Degenerate) return false;
+  }
+  return true;
+}
+
+// The type of a loop on an open B-surface from its polygon's parameters found the quick way: each
+// point refined from the parameters the two points before it point to (the first one mapped as the
+// full classification maps it), where every point is reached within rounding. The full classification
+// walks the same points each from the one before, searching the surface where the refinement falls
+// short; every answer within rounding of a point on a one-to-one surface lies within a bound of every
+// other (twice the distance over the surface's least stretch there), and the polygon's signed area
+// moves by at most that bound times its perimeter, twice over. The type is given when the area
+// exceeds that by far, and no point lies where the surface nearly collapses (where the full
+// classification would read its parameters differently); otherwise nothing is given (false).
+bool QuickTypeOnOpenBSurface(const store::Face& face, const geom::Surface& surf, const std::vector<geom::Vec3>& pts,
+                             PK_LOOP_type_t& type) {
+  if (pts.size() < 3 || !OnOpenBSurface(surf)) return false;
+  const geom::SurfaceParamInfo spi = surf.Param();
+  std::vector<geom::Vec2> uv;
+  uv.reserve(pts.size());
+  double spread = 0.0;  // the largest distance two answers of a point may lie apart in (u, v)
+  for (const geom::Vec3& p : pts) {
+    geom::Vec2 q;
+    if (uv.empty()) {
+      if (!geom::WarmParameterise(surf, p, false, geom::Vec2{}, q)) return false;
+    } else {
+      q = uv.back();
+      if (uv.size() >= 2) {
+        const geom::Vec2& a = uv[uv.size() - 2];
+        q = {std::clamp(2.0 * q.u - a.u, spi.u.range.low, spi.u.range.high),
+             std::clamp(2.0 * q.v - a.v, spi.v.range.low, spi.v.range.high)};
+      }
+      if (!geom::RefineOnSurface(surf, p, q)) return false;
+    }
+    geom::Vec3 d[4];
+    if (!surf.Eval(q.u, q.v, 1, 1, d)) return false;
+    const double reach = 1e-10 * std::max({1.0, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    if (!(geom::Distance(d[0], p) <= reach)) return false;
+    const double su = geom::Norm(d[1]), sv = geom::Norm(d[2]);
+    if (!(su > 1e3 * kCollapsedSpeed && sv > 1e3 * kCollapsedSpeed)) return false;
+    // The least stretch of the surface at q: |Su x Sv| over its greatest.
+    const double least = geom::Norm(geom::Cross(d[1], d[2])) / std::sqrt(su * su + sv * sv);
+    if (!(least > 0.0)) return false;
+    spread = std::max(spread, 2.0 * reach / least);
+    uv.push_back(q);
+  }
+  double area = 0.0, perimeter = 0.0;
+  for (std::size_t i = 0; i < uv.size(); ++i) {
+    const geom::Vec2& a = uv[i];
+    const geom::Vec2& b = uv[(i + 1) % uv.size()];
+    area += a.u * b.v - b.u * a.v;
+    perimeter += std::hypot(b.u - a.u, b.v - a.v);
+  }
+  const double n = static_cast<double>(uv.size());
+  const double bound = 4.0 * spread * perimeter + 4.0 * n * spread * spread;
+  if (!(std::abs(area) > 1e3 * bound) || !(std::abs(area) > 1e-12)) return false;
+  const double side = (surf.IsPositive() == face.positive) ? 1.0 : -1.0;
+  type = area * side > 0.0 ? PK_LOOP_type_outer_c : PK_LOOP_type_inner_c;
+  return true;
+}
+
 PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::SurfaceEnt& seRec, Tag loop,
                                      const std::vector<geom::Vec3>& pts, bool& fell_back) {
   const store::Face* face = &faceRec;
   const store::SurfaceEnt* se = &seRec;
   const geom::Surface& surf = *se->geom;
+  if (PK_LOOP_type_t quick; g_quickLoopTypes.load() && QuickTypeOnOpenBSurface(faceRec, surf, pts, quick)) {
+    ++g_quickLoopTypesFound;
+    return quick;
+  }
   const geom::SurfaceParamInfo spi = surf.Param();
   const double pu = spi.u.periodic ? spi.u.range.Length() : 0.0;
   const double pv = spi.v.periodic ? spi.v.range.Length() : 0.0;
@@ -1519,5 +1599,7 @@ void PrepareFacesForQuestion(Tag topol) {
 }
 int SetFacePreparationThreads(int threads) { return g_prepareThreads.exchange(std::clamp(threads, 1, 4)); }
 long PreparedFaceCount() { return g_preparedFaces.load(); }
+bool SetQuickLoopTypes(bool on) { return g_quickLoopTypes.exchange(on); }
+long QuickLoopTypeCount() { return g_quickLoopTypesFound.load(); }
 int SetPiecedLoopPoints(int points) { return g_piecedLoop.exchange(std::max(points, 16)); }
 }  // namespace kivu::pk

@@ -127,6 +127,13 @@ namespace kivu::pk {
 int SetFacePreparationThreads(int threads);
 /* How many faces were prepared side by side since the session began. */
 long PreparedFaceCount();
+/* Whether a loop on an open B-surface (neither periodic nor closed, no side collapsed) has its type
+ * found the quick way where that is certain (on unless set): its polygon's points each refined from
+ * the parameters the points before it point to, without the search of the surface the full
+ * classification may make. The types are the same either way. Gives the setting it replaces. */
+bool SetQuickLoopTypes(bool on);
+/* How many loop types were found the quick way since the session began. */
+long QuickLoopTypeCount();
 /* The boundary loops of at least this many points (2048 unless set; at least 16) are walked in
  * pieces side by side while their faces are prepared, each piece of half as many points at least,
  * its walk starting a sixteenth as many before the points it answers for. The answers are those of
