@@ -702,3 +702,73 @@ TEST(TopologyAccessors, LoopEdgesAndInnerPointsFollowTheShapes) {
         PK_ENTITY_delete(1, &dead);
     }
 }
+
+namespace {
+
+// The point-on-face answer found the plain way: the edges asked first, then the nearest point.
+int PointOnFaceByEdgesFirst(const MDLFace& face, const QVPosition& p, int excludeEdges) {
+    if (excludeEdges) {
+        AqvLinkList<int> edges;
+        face.GetEdges(edges);
+        for (int i = 0; i < edges.num_entry(); ++i)
+            if (MDLEdge(edges[i]).IsOnEdge(p).GetValue() == 1) return 0;
+    }
+    const MILResult<QVPosition> closest = face.GetClosestPointOn(p);
+    return closest.GetStatus() == MIL_OK && p.distance(closest.GetValue()) < 1e-6 ? 1 : 0;
+}
+
+}  // namespace
+
+// A point on a face off its edges is told as the edges-first test tells it, on the top of a plate
+// with holes and on its B-surface copy: inside, on a hole's rim, just inside the hole, in the hole,
+// beyond the plate, off its plane. Only a point the face's nearest point leaves on the face has the
+// edges asked about it.
+TEST(TopologyAccessors, PointsOnAFaceOffItsEdgesAskTheEdgesOnlyAboutPointsOnIt) {
+    miltest::StartKernel();
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        holefixtures::HoleFixtureOptions options;
+        options.nurbs = nurbs;
+        const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::HolesBesidePocket, options);
+        ASSERT_NE(body, 0);
+        const int top = FaceAtHeight(body, 0.020);
+        ASSERT_NE(top, 0);
+        const QVPosition inside = GetFaceInnerPoint(QVFace(top));
+        struct Case {
+            const char* name;
+            QVPosition point;
+            int on;       // the answer with the edges excluded
+            bool nearby;  // the face's nearest point lies within the tolerance
+        } cases[] = {
+            {"inside", inside, 1, true},
+            {"on the hole's rim", QVPosition(0.013, -0.007, 0.020), 0, true},
+            // Within the tolerance of the rim, off the rim edge itself: on the face.
+            {"just inside the hole", QVPosition(0.013 - 4e-7, -0.007, 0.020), 1, true},
+            {"in the hole", QVPosition(0.010, -0.007, 0.020), 0, false},
+            {"beyond the plate", QVPosition(1.0, 1.0, 0.020), 0, false},
+            {"above the face", QVPosition(inside.x(), inside.y(), 0.021), 0, false},
+        };
+        const MDLFace face(top);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (const int exclude : {0, 1}) {
+                const MDLFace::PointTestCounts before = MDLFace::GetPointTestCounts();
+                const MILResult<int> answer = face.IsPointOnFace(c.point, exclude);
+                const MDLFace::PointTestCounts after = MDLFace::GetPointTestCounts();
+                EXPECT_EQ(answer.GetStatus(), MIL_OK);
+                EXPECT_EQ(answer.GetValue(), PointOnFaceByEdgesFirst(face, c.point, exclude)) << exclude;
+                if (exclude) {
+                    EXPECT_EQ(answer.GetValue(), c.on);
+                    // Off the plane of a planar face the plane alone refuses the point.
+                    const bool byPlane = !nurbs && std::fabs(c.point.z() - 0.020) > 1e-6;
+                    EXPECT_EQ(after.edgeQuestions - before.edgeQuestions, c.nearby ? 1 : 0);
+                    EXPECT_EQ(after.refusedByNearest - before.refusedByNearest, c.nearby || byPlane ? 0 : 1);
+                } else {
+                    EXPECT_EQ(after.edgeQuestions, before.edgeQuestions);
+                }
+            }
+        }
+        int dead = body;
+        PK_ENTITY_delete(1, &dead);
+    }
+}

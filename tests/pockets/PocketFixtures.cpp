@@ -111,6 +111,36 @@ PocketPart MakeFilletedPocket(bool nurbs) {
     return part;
 }
 
+int MakePocketPlate(int pockets, double fillet, bool nurbs) {
+    TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(10.0 * pockets + 4.0, 14, 10)).Shape();
+    for (int i = 0; i < pockets; ++i) {
+        // Each tool reaches above the plate so that its top edges, left sharp, lie outside it.
+        TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10.0 * i + 4.0, 2, 5), gp_Pnt(10.0 * i + 10.0, 12, 12)).Shape();
+        if (fillet > 0.0) {
+            BRepFilletAPI_MakeFillet rounded(tool);
+            for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
+                gp_Pnt a;
+                gp_Pnt b;
+                const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+                Ends(edge, a, b);
+                if (!(Near(a.Z(), 12.0) && Near(b.Z(), 12.0)))
+                    rounded.Add(fillet, edge);
+            }
+            rounded.Build();
+            EXPECT_TRUE(rounded.IsDone());
+            if (!rounded.IsDone())
+                return 0;
+            tool = rounded.Shape();
+        }
+        BRepAlgoAPI_Cut cut(plate, tool);
+        EXPECT_TRUE(cut.IsDone());
+        if (!cut.IsDone())
+            return 0;
+        plate = cut.Shape();
+    }
+    return ToBody(plate, nurbs);
+}
+
 PocketPart MakeChamferedRimPocket() {
     PocketPart part;
     BRepAlgoAPI_Cut cut(Block(), BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape());

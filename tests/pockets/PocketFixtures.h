@@ -29,6 +29,9 @@ struct PocketPart {
 PocketPart MakeFilletedPocket(bool nurbs = false);
 // The sharp pocket with its four rim edges chamfered by 1 (45 degrees, convex).
 PocketPart MakeChamferedRimPocket();
+// A plate [0, 10 n + 4] x [0, 14] x [0, 10] with n pockets [10 i + 4, 10 i + 10] x [2, 12] x [5, 10]
+// cut from its top in a row, their wall corners and floor edges rounded with `fillet` (0: sharp).
+int MakePocketPlate(int pockets, double fillet, bool nurbs = false);
 // The step [0, 15] x [0, 8] down to z = 5 in the block [0, 20]^2 x [0, 10], open through x = 0 and
 // y = 0, its two floor edges and the upright edge between its walls rounded with radius 1: each
 // floor fillet ends in the vertex fillet at the floor's corner (14, 7, 5), where the three fillets

@@ -12,12 +12,16 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "MIL/para/MDL/MDLFace.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/blind/McVirtualBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/mapping/PocketMapperRegistration.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgLocalProcess.h"
 #include "process/CMfgMapperRegistry.h"
@@ -343,6 +347,52 @@ TEST_F(PocketMapperRun, ALocalRunGrowsThePickedFacesBySelectionKind) {
         mapper.MapLocal(faces, &body, features, &out, &context);
         EXPECT_EQ(faces.GetCount(), 1 + c.grownBy) << "kind " << c.kind;
         EXPECT_TRUE(faces.Find(part.floor));
+        for (auto pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
+}
+
+// A whole-body run over plates of several pockets (sharp and rounded, analytic and B-surface) maps
+// one pocket feature of the plate's depth per pocket, and the points it finds off the part's faces
+// are refused by their nearest points without a walk of the faces' edges.
+TEST_F(PocketMapperRun, AWholeBodyRunOverAPocketPlateMapsEachPocket) {
+    RegisterMcVirtualBlindPocketRecognizer();
+    RegisterMcPocketProfilerStage();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
+    struct Case {
+        int pockets;
+        double fillet;
+        bool nurbs;
+    } cases[] = {{3, 0.0, false}, {3, 1.0, true}, {7, 1.0, true}, {7, 0.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pockets << " pockets, fillet " << c.fillet
+                                        << (c.nurbs ? ", B-surface copy" : ", analytic"));
+        const int plate = pockettest::MakePocketPlate(c.pockets, c.fillet, c.nurbs);
+        ASSERT_NE(plate, 0);
+        CMfgMappingContext context(plate);
+        int body = plate;
+        context.SetFaceMap(context.BuildFaceMap(&body, &body));
+        CMfgAutomaticProcess process;
+        CMfgMcPocketMapper mapper;
+        mapper.SetAutomaticProcess(&process);
+        mapper.SetFilletedPocketMode(1);
+        CMfgPtrList features;
+        int out = 0;
+        const MDLFace::PointTestCounts before = MDLFace::GetPointTestCounts();
+        ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1);
+        const MDLFace::PointTestCounts after = MDLFace::GetPointTestCounts();
+        EXPECT_GT(after.refusedByNearest, before.refusedByNearest);
+        EXPECT_EQ(features.GetCount(), c.pockets);
+        for (auto pos = features.GetHeadPosition(); pos;) {
+            auto* pocket = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
+            ASSERT_NE(pocket, nullptr);
+            EXPECT_EQ(pocket->GetType(), 4);
+            EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6);
+            AQVList<int> cef;
+            pocket->GetCEFs(cef);
+            EXPECT_EQ(cef.GetCount(), 1);
+        }
         for (auto pos = features.GetHeadPosition(); pos;)
             delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }

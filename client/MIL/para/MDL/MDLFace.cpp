@@ -87,7 +87,16 @@ bool FarFromFacePlane(PK_FACE_t face, const QVPosition& p, double distance) {
     return std::fabs(h) > distance;
 }
 
+MDLFace::PointTestCounts& PointTestTally() {
+    static MDLFace::PointTestCounts counts;
+    return counts;
+}
+
 } // namespace
+
+MDLFace::PointTestCounts MDLFace::GetPointTestCounts() {
+    return PointTestTally();
+}
 
 MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) const {
     MILResult<int> result;
@@ -95,15 +104,26 @@ MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) con
     // A point off the plane of a planar face by more than the tolerance below is off the face: it is
     // refused without a nearest-point search (the margin covers the rounding of the distance).
     if (FarFromFacePlane(GetTag(), p, 2e-6)) return result;
+    // A point farther than the tolerance from the face's nearest point is off the face, on one of
+    // its edges or not: the answer is 0 with the search's status either way. The edges (a walk of
+    // each, on a face of many edges most of the work) are asked only about a point on the face,
+    // and where no nearest point is found, whose status an edge holding the point overrides.
+    const MILResult<QVPosition> closest = GetClosestPointOn(p);
+    const bool found = closest.GetStatus() == MIL_OK;
+    const bool near = found && p.distance(closest.GetValue()) < 1e-6;
+    if (excludeEdges && found && !near) {
+        ++PointTestTally().refusedByNearest;
+        return result;
+    }
     if (excludeEdges) {
+        ++PointTestTally().edgeQuestions;
         AqvLinkList<int> edges;
         GetEdges(edges);
         for (int i = 0; i < edges.num_entry(); ++i)
             if (MDLEdge(edges[i]).IsOnEdge(p).GetValue() == 1) return result;
     }
-    MILResult<QVPosition> closest = GetClosestPointOn(p);
     result.SetStatus(closest.GetStatus());
-    if (closest.GetStatus() == MIL_OK && p.distance(closest.GetValue()) < 1e-6) result.SetValue(1);
+    if (near) result.SetValue(1);
     return result;
 }
 

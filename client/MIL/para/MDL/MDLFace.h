@@ -31,8 +31,17 @@ public:
     // The nearest point of the face; the origin with status 3 when the kernel finds none.
     MILResult<QVPosition> GetClosestPointOn(const QVPosition& p) const;
     // Value 1 when p lies within 1e-6 of the face; with excludeEdges set, a position on one of
-    // the face's edges answers 0.
+    // the face's edges answers 0. The edges are asked only about a position the nearest point of
+    // the face leaves within 1e-6 of it, or when no nearest point is found.
     MILResult<int> IsPointOnFace(const QVPosition& p, int excludeEdges) const;
+    // How often IsPointOnFace asked a face's edges about a position (once per question), and how
+    // often the nearest point alone refused a position where the edges were to be asked, since
+    // the process started (for tests and measurements).
+    struct PointTestCounts {
+        long edgeQuestions = 0;
+        long refusedByNearest = 0;
+    };
+    static PointTestCounts GetPointTestCounts();
     // Value 1 when the face's nearest point to p lies on the face off its edges: the answer of
     // IsPointOnFace(GetClosestPointOn(p), 1).
     MILResult<int> IsClosestPointInside(const QVPosition& p) const;
