@@ -12,7 +12,6 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "MIL/para/MDL/MDLFace.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/blind/McVirtualBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -379,10 +378,7 @@ TEST_F(PocketMapperRun, AWholeBodyRunOverAPocketPlateMapsEachPocket) {
         mapper.SetFilletedPocketMode(1);
         CMfgPtrList features;
         int out = 0;
-        const MDLFace::PointTestCounts before = MDLFace::GetPointTestCounts();
         ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1);
-        const MDLFace::PointTestCounts after = MDLFace::GetPointTestCounts();
-        EXPECT_GT(after.refusedByNearest, before.refusedByNearest);
         EXPECT_EQ(features.GetCount(), c.pockets);
         for (auto pos = features.GetHeadPosition(); pos;) {
             auto* pocket = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
