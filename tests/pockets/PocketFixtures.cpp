@@ -64,6 +64,23 @@ void Classify(PocketPart& part) {
     }
 }
 
+// The tool with every edge rounded but those of its top (at height `top`), or a null shape when the
+// rounding fails.
+TopoDS_Shape RoundedBelow(const TopoDS_Shape& tool, double radius, double top) {
+    BRepFilletAPI_MakeFillet rounded(tool);
+    for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
+        gp_Pnt a;
+        gp_Pnt b;
+        const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+        Ends(edge, a, b);
+        if (!(Near(a.Z(), top) && Near(b.Z(), top)))
+            rounded.Add(radius, edge);
+    }
+    rounded.Build();
+    EXPECT_TRUE(rounded.IsDone());
+    return rounded.IsDone() ? rounded.Shape() : TopoDS_Shape();
+}
+
 TopoDS_Shape Block() {
     return BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
 }
@@ -87,21 +104,10 @@ int ToBody(const TopoDS_Shape& shape, bool nurbs, bool mergeFaces) {
 PocketPart MakeFilletedPocket(bool nurbs) {
     PocketPart part;
     // The tool reaches above the block so that its top edges, left sharp, lie outside it.
-    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
-    BRepFilletAPI_MakeFillet fillet(tool);
-    for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
-        gp_Pnt a;
-        gp_Pnt b;
-        const TopoDS_Edge edge = TopoDS::Edge(it.Current());
-        Ends(edge, a, b);
-        if (!(Near(a.Z(), 12.0) && Near(b.Z(), 12.0)))
-            fillet.Add(1.5, edge);
-    }
-    fillet.Build();
-    EXPECT_TRUE(fillet.IsDone());
-    if (!fillet.IsDone())
+    const TopoDS_Shape tool = RoundedBelow(BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape(), 1.5, 12.0);
+    if (tool.IsNull())
         return part;
-    BRepAlgoAPI_Cut cut(Block(), fillet.Shape());
+    BRepAlgoAPI_Cut cut(Block(), tool);
     EXPECT_TRUE(cut.IsDone());
     if (!cut.IsDone())
         return part;
@@ -116,22 +122,8 @@ int MakePocketPlate(int pockets, double fillet, bool nurbs) {
     for (int i = 0; i < pockets; ++i) {
         // Each tool reaches above the plate so that its top edges, left sharp, lie outside it.
         TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10.0 * i + 4.0, 2, 5), gp_Pnt(10.0 * i + 10.0, 12, 12)).Shape();
-        if (fillet > 0.0) {
-            BRepFilletAPI_MakeFillet rounded(tool);
-            for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
-                gp_Pnt a;
-                gp_Pnt b;
-                const TopoDS_Edge edge = TopoDS::Edge(it.Current());
-                Ends(edge, a, b);
-                if (!(Near(a.Z(), 12.0) && Near(b.Z(), 12.0)))
-                    rounded.Add(fillet, edge);
-            }
-            rounded.Build();
-            EXPECT_TRUE(rounded.IsDone());
-            if (!rounded.IsDone())
-                return 0;
-            tool = rounded.Shape();
-        }
+        if (fillet > 0.0 && (tool = RoundedBelow(tool, fillet, 12.0)).IsNull())
+            return 0;
         BRepAlgoAPI_Cut cut(plate, tool);
         EXPECT_TRUE(cut.IsDone());
         if (!cut.IsDone())

@@ -35,6 +35,7 @@
 
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
+#include "TagLists.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_delete.h"
 #include "pk/api/pk_part_report.h"
@@ -60,30 +61,14 @@ std::string Hex(double v) {
   return buf;
 }
 
-TagList Handed(int n, PK_ENTITY_t* a) {
-  TagList out(a, a + n);
-  PK_MEMORY_free(a);
-  return out;
-}
-
-TagList LoopsOf(PK_FACE_t face) {
-  int n = 0;
-  PK_LOOP_t* a = nullptr;
-  EXPECT_EQ(PK_FACE_ask_loops(face, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
+using taglists::FacesOf;
+using taglists::Handed;
+using taglists::LoopsOf;
 
 TagList FinsOf(PK_LOOP_t loop) {
   int n = 0;
   PK_FIN_t* a = nullptr;
   EXPECT_EQ(PK_LOOP_ask_fins(loop, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
-
-TagList FacesOf(PK_BODY_t body) {
-  int n = 0;
-  PK_FACE_t* a = nullptr;
-  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &a), PK_ERROR_no_errors);
   return Handed(n, a);
 }
 

@@ -13,6 +13,7 @@
 
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
+#include "TagLists.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/PCurveCache.h"
 #include "pk/geometry/TopolGeom.h"
@@ -27,25 +28,9 @@ namespace {
 using store::Tag;
 using store::TagList;
 
-TagList Handed(int n, PK_ENTITY_t* a) {
-  TagList out(a, a + n);
-  PK_MEMORY_free(a);
-  return out;
-}
-
-TagList FacesOf(Tag body) {
-  int n = 0;
-  PK_FACE_t* a = nullptr;
-  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
-
-TagList LoopsOf(Tag face) {
-  int n = 0;
-  PK_LOOP_t* a = nullptr;
-  EXPECT_EQ(PK_FACE_ask_loops(face, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
+using taglists::FacesOf;
+using taglists::Handed;
+using taglists::LoopsOf;
 
 // Watches on the geometry of every record of the body: they expire once nothing holds it any more.
 struct GeometryWatch {

@@ -12,6 +12,7 @@
 
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
+#include "TagLists.h"
 #include "pk/api/pk.h"
 #include "pk/store/Store.h"
 
@@ -21,25 +22,9 @@ namespace looptypes {
 using store::Tag;
 using store::TagList;
 
-TagList Handed(int n, PK_ENTITY_t* a) {
-  TagList out(a, a + n);
-  PK_MEMORY_free(a);
-  return out;
-}
-
-TagList FacesOf(PK_BODY_t body) {
-  int n = 0;
-  PK_FACE_t* a = nullptr;
-  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
-
-TagList LoopsOf(PK_FACE_t face) {
-  int n = 0;
-  PK_LOOP_t* a = nullptr;
-  EXPECT_EQ(PK_FACE_ask_loops(face, &n, &a), PK_ERROR_no_errors);
-  return Handed(n, a);
-}
+using taglists::FacesOf;
+using taglists::Handed;
+using taglists::LoopsOf;
 
 // The type of every loop of the body, face by face, as "face.loop:type".
 std::vector<std::string> LoopTypes(PK_BODY_t body) {

@@ -44,6 +44,21 @@ int AnswerProgress(CMfgProgressRecord* record) {
     return g_answer;
 }
 
+// The pocket mapper set up over a whole body as the automatic process runs it, filleted pockets
+// included.
+struct WholeBodyRun {
+    explicit WholeBodyRun(int whole) : body(whole), context(whole) {
+        context.SetFaceMap(context.BuildFaceMap(&body, &body));
+        mapper.SetAutomaticProcess(&process);
+        mapper.SetFilletedPocketMode(1);
+    }
+    int Map(CMfgPtrList& features, int& out) { return mapper.Map(&body, features, &out, &context); }
+    int body;
+    CMfgMappingContext context;
+    CMfgAutomaticProcess process;
+    CMfgMcPocketMapper mapper;
+};
+
 class PocketMapperRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -258,16 +273,10 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
     };
     for (Case& c : cases) {
         ASSERT_NE(c.part.body, 0) << c.name;
-        CMfgMappingContext context(c.part.body);
-        int body = c.part.body;
-        context.SetFaceMap(context.BuildFaceMap(&body, &body));
-        CMfgAutomaticProcess process;
-        CMfgMcPocketMapper mapper;
-        mapper.SetAutomaticProcess(&process);
-        mapper.SetFilletedPocketMode(1);
+        WholeBodyRun run(c.part.body);
         CMfgPtrList features;
         int out = 0;
-        ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1) << c.name;
+        ASSERT_EQ(run.Map(features, out), 1) << c.name;
         EXPECT_EQ(out, c.part.body);
         ASSERT_EQ(features.GetCount(), 1) << c.name;
         auto* pocket = dynamic_cast<CMfgMillingFeature*>(
@@ -298,7 +307,7 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
         for (int blend : c.part.blends)
             EXPECT_TRUE(blends.Find(blend)) << c.name << " " << blend;
         // The records went with the run; the features are the caller's.
-        EXPECT_EQ(mapper.GetRecordMap().GetCount(), 0);
+        EXPECT_EQ(run.mapper.GetRecordMap().GetCount(), 0);
         for (auto pos = features.GetHeadPosition(); pos;)
             delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }
@@ -369,16 +378,10 @@ TEST_F(PocketMapperRun, AWholeBodyRunOverAPocketPlateMapsEachPocket) {
                                         << (c.nurbs ? ", B-surface copy" : ", analytic"));
         const int plate = pockettest::MakePocketPlate(c.pockets, c.fillet, c.nurbs);
         ASSERT_NE(plate, 0);
-        CMfgMappingContext context(plate);
-        int body = plate;
-        context.SetFaceMap(context.BuildFaceMap(&body, &body));
-        CMfgAutomaticProcess process;
-        CMfgMcPocketMapper mapper;
-        mapper.SetAutomaticProcess(&process);
-        mapper.SetFilletedPocketMode(1);
+        WholeBodyRun run(plate);
         CMfgPtrList features;
         int out = 0;
-        ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1);
+        ASSERT_EQ(run.Map(features, out), 1);
         EXPECT_EQ(features.GetCount(), c.pockets);
         for (auto pos = features.GetHeadPosition(); pos;) {
             auto* pocket = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
