@@ -749,6 +749,62 @@ bool Split::CutWhereCurvesMeet() {
     return true;
 }
 
+// The splitter makes the points where curves cross vertices of their own, whose tolerances are never
+// below the larger of the two curves', and makes one vertex of any two lying within the sum of their
+// tolerances and the confusion distance (kConfusion). Two clusters of crossings only (no curve ends
+// there, so no vertex of the given edges grows into them first) within kSurelyOnShare of that sum, as
+// the least tolerances give it, are so one vertex, grown to hold the pieces' ends at both
+// (MakeVertexShapes), where nothing but the curves crossing there comes near: any other curve within
+// the reach of the grown vertex (their distance and the sum of the largest tolerances and the
+// confusion distance) leaves the pair to the refusal in ClusterPoints. Pieces between the joined
+// vertex and another then lying on one another are one piece (TakeCoincidentPiecesOnce): two lines
+// crossing at a shallow angle are one edge where they lie within the tolerance of one another, where
+// the splitter makes that stretch one vertex.
+bool Split::JoinNearCrossings(const std::vector<std::pair<int, int>>& near) {
+    if (near.empty())
+        return true;
+    const size_t n_points = points_.size();
+    // Per cluster: whether it holds a curve's end, and the largest tolerance of the curves cut there.
+    std::vector<char> has_end(n_points, 0);
+    std::vector<double> tolerance(n_points, 0.0);
+    for (size_t k = 0; k < n_ends_; ++k)
+        has_end[Root(static_cast<int>(k))] = 1;
+    for (int c = 0; c < n_; ++c)
+        for (const Cut& cut : cuts_[c]) {
+            const int r = Root(cut.point);
+            tolerance[r] = std::max(tolerance[r], curves_[c].tolerance);
+        }
+    for (const auto& [a, b] : near) {
+        const int ra = Root(a), rb = Root(b);
+        if (ra == rb || has_end[ra] || has_end[rb] || KeptApart(a, b))
+            continue;
+        const double dist = Norm(points_[a] - points_[b]);
+        const double reach = std::max(tolerance[ra], kSmallestTolerance) +
+                             std::max(tolerance[rb], kSmallestTolerance) + kConfusion;
+        if (dist > kSurelyOnShare * reach)
+            continue;
+        const P2 mid = (points_[a] + points_[b]) * 0.5;
+        const double clear = kSurelyApartShare * (dist + 2.0 * tol_ + kConfusion);
+        bool alone = true;
+        for (int c = 0; c < n_ && alone; ++c) {
+            const Curve& x = curves_[c];
+            if (mid.x < x.lo_x - clear || mid.x > x.hi_x + clear || mid.y < x.lo_y - clear || mid.y > x.hi_y + clear)
+                continue;
+            bool through = false;
+            for (const Cut& cut : cuts_[c])
+                through = through || Root(cut.point) == ra || Root(cut.point) == rb;
+            double t = 0.0, d = 0.0;
+            Nearest(x.g, mid, t, d);
+            alone = through || d > clear;
+        }
+        if (!alone)
+            continue;
+        parent_[rb] = ra;
+        tolerance[ra] = std::max(tolerance[ra], tolerance[rb]);
+    }
+    return true;
+}
+
 // Points within twice the tolerance of one another are one vertex; points farther apart but within
 // the doubtful band, and not one vertex through others, cannot be told apart or together. Points
 // are met through a grid of cells as wide as the doubtful band: a point near another lies in its
@@ -788,7 +844,10 @@ bool Split::ClusterPoints() {
         grid[key(ci, cj)].push_back(static_cast<int>(a));
     }
     // Points near one another are judged once every point within twice the tolerance of another
-    // is one with it, whatever the order they were met in.
+    // is one with it, whatever the order they were met in; crossings the splitter surely makes one
+    // vertex are one first.
+    if (!JoinNearCrossings(near))
+        return false;
     for (const auto& [a, b] : near)
         if (Root(a) != Root(b) && !KeptApart(a, b))
             return Refuse("points near one another but not at one place");

@@ -420,6 +420,8 @@ private:
     bool LeaveOutCopies();
     bool CutWhereCurvesMeet();
     bool ClusterPoints();
+    // Crossings near one another that the splitter surely makes one vertex, joined (ClusterPoints).
+    bool JoinNearCrossings(const std::vector<std::pair<int, int>>& near);
     bool PlaceVertices();
     bool CutPieces();
     bool TakeCoincidentPiecesOnce();

@@ -2075,6 +2075,7 @@ TEST(ImprintDirect, ProjectedLoopsInsideAFaceGiveTheSplittersRecords) {
 // their faces, loops and fins describe alike.
 struct SplitSheet {
   std::string faces, areas;
+  std::vector<double> area_values;  // sorted, of the faces' shapes
   size_t edges = 0;
   double length = 0.0;
   PK_ERROR_code_t error = PK_ERROR_no_errors;
@@ -2142,6 +2143,12 @@ SplitSheet SplitInPlane(const std::function<PK_BODY_t()>& target, const std::vec
     BRepGProp::LinearProperties(edges(k), g);
     r.length += g.Mass();
   }
+  for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    GProp_GProps g;
+    BRepGProp::SurfaceProperties(ex.Current(), g);
+    r.area_values.push_back(std::abs(g.Mass()));
+  }
+  std::sort(r.area_values.begin(), r.area_values.end());
   return r;
 }
 
@@ -3224,6 +3231,61 @@ TEST(ImprintPlanar, LinesCrossingAtAShallowAngleGiveTheSplittersFaces) {
           EXPECT_EQ(planar.planar, !nurbs && (far <= 2e-7 || apart > 4e-7));
           ExpectTheSplittersSheet(planar, splitter);
         }
+}
+
+// Two lines crossing at a shallow angle and a third crossing both at a clear angle where they stand
+// a little over twice the tolerance apart: the two crossings lie within the sum of their tolerances
+// and the confusion distance, one vertex for the splitter too. The plane split gives the faces of the
+// exact regions, the two lines one edge from their crossing to that vertex, where they lie within the
+// tolerance of one another (the splitter makes that whole stretch one vertex, tolerance and all).
+// A little farther apart, within the doubtful band, the crossings are the splitter's to judge.
+TEST(ImprintPlanar, CrossingsNearOneAnotherGiveTheSplittersFaces) {
+  auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
+  for (const bool nurbs : {false, true})
+    for (const double side : {0.01, 1.0, 100.0})
+      for (const double from : {0.0, -250.0})
+        for (const double angle : {6e-3, 1e-3})
+          for (const double gap : {2.1e-7, 2.4e-7, 2.85e-7, 3.5e-7}) {
+            const double x0 = from + 0.22 * side, x1 = from + 0.76 * side, xc = from + 0.4 * side, yc = 0.5 * side;
+            const double t = std::tan(0.5 * angle), xq = xc + gap / (2.0 * t);
+            const std::vector<CurveCase> curves = {
+                line(x0, yc - t * (xc - x0), x1, yc + t * (x1 - xc)), line(x1, yc - t * (x1 - xc), x0, yc + t * (xc - x0)),
+                line(x0, 0, x0, side), line(x1, 0, x1, side), line(xq - 0.05 * side, 0, xq + 0.05 * side, side)};
+            auto square = [=] { return Sheet(Polygon(Rect(from, 0, from + side, side)), {}, false, nurbs); };
+            char trace[200];
+            std::snprintf(trace, sizeof trace, "side %g from %g, angle %g, crossings %g apart%s", side, from, angle, gap,
+                          nurbs ? ", on a B-surface" : "");
+            SCOPED_TRACE(trace);
+            const SplitSheet planar = SplitInPlane(square, curves, true);
+            const SplitSheet splitter = SplitInPlane(square, curves, false);
+            EXPECT_EQ(planar.planar, !nurbs && gap < 2.9e-7);
+            if (!planar.planar) {
+              ExpectTheSplittersSheet(planar, splitter);
+              continue;
+            }
+            EXPECT_EQ(planar.error, splitter.error);
+            ASSERT_EQ(planar.area_values.size(), 8u);
+            EXPECT_EQ(splitter.area_values.size(), 8u);
+            // The wedges between the lines: left of their crossing to the upright, and right of the
+            // third line to the other upright, less the sliver of the wedge between the crossings.
+            auto cross = [&](double sign) {  // the third line's crossing with the line of slope sign t
+              // x = xq + 0.1 (y - yc) on the third line, y = yc + sign t (x - xc) on the other.
+              const double x = (xq - 0.1 * sign * t * xc) / (1.0 - 0.1 * sign * t);
+              return gp_Pnt2d(x, yc + sign * t * (x - xc));
+            };
+            const gp_Pnt2d p(xc, yc), qa = cross(1.0), qb = cross(-1.0);
+            const double sliver = 0.5 * std::abs((qa.X() - p.X()) * (qb.Y() - p.Y()) - (qb.X() - p.X()) * (qa.Y() - p.Y()));
+            const double left = t * (xc - x0) * (xc - x0), right = t * (x1 - xc) * (x1 - xc) - sliver;
+            // Areas integrated far from the origin round off with the distance.
+            const double rounding = 1e-9 * side * (side + std::abs(from));
+            double total = 0.0;
+            for (double a : planar.area_values) total += a;
+            EXPECT_NEAR(total, side * side, rounding);
+            EXPECT_NEAR(planar.area_values[0], std::min(left, right), sliver + rounding);
+            EXPECT_NEAR(planar.area_values[1], std::max(left, right), sliver + rounding);
+            // The splitter's edges and one more: the lines' shared edge from their crossing on.
+            EXPECT_EQ(planar.edges, splitter.edges + 1);
+          }
 }
 
 }  // namespace
