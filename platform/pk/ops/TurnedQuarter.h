@@ -23,6 +23,11 @@ struct TurnedWedge {
   Handle(Geom_Plane) firstPlane, secondPlane;
 };
 
+// How the piece's faces are joined: from edges made once and shared by the faces on either side
+// (kShared: false where a face is closed across its rings, as a whole torus is), each face made on its
+// own and the faces sewn (kSewn), or shared where the faces allow it and sewn elsewhere.
+enum class WedgeJoin { kShared, kSewn, kSharedOrSewn };
+
 // The piece of the solid inside the wedge, as one solid whose faces on the body's faces lie on those
 // faces' surfaces, with `history` taking each face of the solid to its face in the piece. False, with
 // nothing made, unless the shape is one solid of one shell whose every face is a whole ring about the
@@ -31,6 +36,6 @@ struct TurnedWedge {
 // false where a profile edge or a circle's radius lies under `shortest`, or the piece made does not
 // hold the body's volume times the wedge's share of a turn.
 bool TurnedWedgePiece(const TopoDS_Shape& solid, const TurnedWedge& wedge, double shortest, TopoDS_Shape& piece,
-                      Handle(BRepTools_History)& history);
+                      Handle(BRepTools_History)& history, WedgeJoin join = WedgeJoin::kSharedOrSewn);
 
 }  // namespace kivu::pk::ops

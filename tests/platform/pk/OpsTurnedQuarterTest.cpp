@@ -16,11 +16,13 @@
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
@@ -251,6 +253,73 @@ TEST(TurnedQuarter, ThePieceIsTheSplittersPieceBetweenTheHalfPlanes) {
       EXPECT_NEAR(sides[0] + sides[1], reference_sides[0] + reference_sides[1], 1e-8 * (sides[0] + sides[1]));
       EXPECT_NEAR(sides[0], sides[1], 1e-9 * sides[0]);
     }
+}
+
+// The wedge of the angle about the case's placed axis, its planes facing away from it.
+TurnedWedge WedgeOf(const WedgeCase& c, double angle) {
+  const gp_Ax1 axis = gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)).Transformed(c.place);
+  const gp_Dir from = gp_Dir(1, 0, 0).Transformed(c.place);
+  const gp_Dir to = from.Rotated(axis, angle);
+  TurnedWedge wedge;
+  wedge.line = gp_Lin(axis);
+  wedge.from = from;
+  wedge.angle = angle;
+  wedge.firstPlane =
+      new Geom_Plane(axis.Location(), angle > 0 ? from.Crossed(axis.Direction()) : axis.Direction().Crossed(from));
+  wedge.secondPlane =
+      new Geom_Plane(axis.Location(), angle > 0 ? axis.Direction().Crossed(to) : to.Crossed(axis.Direction()));
+  return wedge;
+}
+
+// The piece joined from shared edges is the sewn piece: the same volume, faces, edges and vertices,
+// each face of the body taken to a face of the same surface, area and edges, every edge bounding two
+// faces (or one, degenerate). A face closed across its rings (the whole torus) is not joined so, and
+// is sewn where either join is allowed.
+TEST(TurnedQuarter, TheSharedEdgesJoinTheSewnPiece) {
+  using kivu::pk::ops::WedgeJoin;
+  for (const WedgeCase& c : WedgeCases()) {
+    if (!c.closed) continue;
+    const bool torus = c.name.rfind("ring", 0) == 0;
+    for (double angle : {0.5 * kPi, -0.5 * kPi, 0.7}) {
+      SCOPED_TRACE(c.name + ", angle " + std::to_string(angle));
+      const TurnedWedge wedge = WedgeOf(c, angle);
+      const double shortest = 1e-4 * std::cbrt(Volume(c.shape));
+      TopoDS_Shape shared, sewn, either;
+      Handle(BRepTools_History) shared_history, sewn_history, either_history;
+      ASSERT_TRUE(TurnedWedgePiece(c.shape, wedge, shortest, sewn, sewn_history, WedgeJoin::kSewn));
+      ASSERT_TRUE(TurnedWedgePiece(c.shape, wedge, shortest, either, either_history, WedgeJoin::kSharedOrSewn));
+      const bool made = TurnedWedgePiece(c.shape, wedge, shortest, shared, shared_history, WedgeJoin::kShared);
+      ASSERT_EQ(made, !torus);
+      if (!made) {
+        EXPECT_TRUE(shared.IsNull());
+        EXPECT_NEAR(Volume(either), Volume(sewn), 1e-12 * Volume(sewn));
+        continue;
+      }
+      EXPECT_TRUE(BRepCheck_Analyzer(shared).IsValid());
+      EXPECT_NEAR(Volume(either), Volume(shared), 1e-12 * Volume(shared));
+      EXPECT_NEAR(Volume(shared), Volume(sewn), 1e-12 * Volume(sewn));
+      for (TopAbs_ShapeEnum kind : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        EXPECT_EQ(Count(shared, kind), Count(sewn, kind)) << kind;
+      TopTools_IndexedDataMapOfShapeListOfShape bounded;
+      TopExp::MapShapesAndAncestors(shared, TopAbs_EDGE, TopAbs_FACE, bounded);
+      for (int i = 1; i <= bounded.Extent(); ++i)
+        EXPECT_EQ(bounded(i).Extent(), BRep_Tool::Degenerated(TopoDS::Edge(bounded.FindKey(i))) ? 1 : 2);
+      TopTools_IndexedMapOfShape in_shared, in_sewn;
+      TopExp::MapShapes(shared, TopAbs_FACE, in_shared);
+      TopExp::MapShapes(sewn, TopAbs_FACE, in_sewn);
+      for (TopExp_Explorer ex(c.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        const std::vector<TopoDS_Face> a = Images(ex.Current(), shared_history->Modified(ex.Current()), in_shared);
+        const std::vector<TopoDS_Face> b = Images(ex.Current(), sewn_history->Modified(ex.Current()), in_sewn);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(BRep_Tool::Surface(a[0]), BRep_Tool::Surface(b[0]));
+        EXPECT_EQ(a[0].Orientation(), b[0].Orientation());
+        EXPECT_NEAR(Area(a[0]), Area(b[0]), 1e-9 * Area(b[0]));
+        EXPECT_EQ(Count(a[0], TopAbs_EDGE), Count(b[0], TopAbs_EDGE));
+      }
+      EXPECT_NEAR(Area(shared), Area(sewn), 1e-9 * Area(sewn));
+    }
+  }
 }
 
 // Bodies that are not whole rings about the line, and profiles with a step under the shortest
