@@ -159,12 +159,13 @@ double RingParameter(const Elementary& g, const Frame& f, double h, double r, do
   return u;
 }
 
-// A cylinder, cone, sphere or torus about the line whose edges are full circles about it: its part over
-// the wedge, the same surface between the parameters of the wedge's half-planes and the face's own
-// range across the rings.
-bool RevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w, Pieces& pieces) {
+// The parameters of a cylinder, cone, sphere or torus about the line where the wedge's half-planes
+// cut it, in one run through the middle of the wedge (`first` on the first half-plane, `last` on the
+// second), and the face's range across its rings; false for any other surface, or one not about the line.
+bool WedgeRange(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w, double& first, double& last,
+                double& vmin, double& vmax) {
   const BRepAdaptor_Surface adaptor(face, Standard_False);
-  double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
+  double umin = 0.0, umax = 0.0;
   BRepTools::UVBounds(face, umin, umax, vmin, vmax);
   const gp_Pnt mid = adaptor.Value(0.5 * (umin + umax), 0.5 * (vmin + vmax));
   const double h = f.Station(mid), r = f.Radius(mid);
@@ -192,10 +193,20 @@ bool RevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w
       default: return false;
     }
   }
-  // The parameters in one run: the middle within half a turn of the first, the last of the middle.
+  // The middle within half a turn of the first, the last of the middle.
   const double um = u[0] + std::remainder(u[1] - u[0], kTwoPi);
-  const double ue = um + std::remainder(u[2] - um, kTwoPi);
-  const double u0 = std::min(u[0], ue), u1 = std::max(u[0], ue);
+  first = u[0];
+  last = um + std::remainder(u[2] - um, kTwoPi);
+  return true;
+}
+
+// A cylinder, cone, sphere or torus about the line whose edges are full circles about it: its part over
+// the wedge, the same surface between the parameters of the wedge's half-planes and the face's own
+// range across the rings.
+bool RevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w, Pieces& pieces) {
+  double first = 0.0, ue = 0.0, vmin = 0.0, vmax = 0.0;
+  if (!WedgeRange(face, f, w, first, ue, vmin, vmax)) return false;
+  const double u0 = std::min(first, ue), u1 = std::max(first, ue);
   const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
   BRepBuilderAPI_MakeFace made(surface, u0, u1, vmin, vmax, Precision::Confusion());
   if (!made.IsDone()) return false;
@@ -203,7 +214,7 @@ bool RevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w
   piece.Orientation(face.Orientation());
   pieces.faces.emplace_back(face, piece);
   // The profile on each half-plane: the surface's line across the rings there.
-  const double at[2] = {u[0], ue};
+  const double at[2] = {first, ue};
   for (int s = 0; s < 2; ++s) {
     const Handle(Geom_Curve) across = surface->UIso(at[s]);
     const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(across, vmin, vmax).Edge();
@@ -482,40 +493,11 @@ bool SharedPlanePiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge
 // across the rings on the half-planes.
 bool SharedRevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWedge& w, const std::vector<Ring>& rings,
                          Joints& joints, Pieces& pieces) {
-  const BRepAdaptor_Surface adaptor(face, Standard_False);
-  double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
-  BRepTools::UVBounds(face, umin, umax, vmin, vmax);
-  const gp_Pnt mid = adaptor.Value(0.5 * (umin + umax), 0.5 * (vmin + vmax));
-  const double h = f.Station(mid), r = f.Radius(mid);
-  if (!(r > Precision::Confusion())) return false;
-  double u[3];
-  const double t[3] = {0.0, 0.5 * w.angle, w.angle};
-  for (int i = 0; i < 3; ++i) {
-    switch (adaptor.GetType()) {
-      case GeomAbs_Cylinder:
-        if (!Coaxial(adaptor.Cylinder().Axis(), w.line)) return false;
-        u[i] = RingParameter(adaptor.Cylinder(), f, h, r, t[i]);
-        break;
-      case GeomAbs_Cone:
-        if (!Coaxial(adaptor.Cone().Axis(), w.line)) return false;
-        u[i] = RingParameter(adaptor.Cone(), f, h, r, t[i]);
-        break;
-      case GeomAbs_Sphere:
-        if (!Coaxial(adaptor.Sphere().Position().Axis(), w.line)) return false;
-        u[i] = RingParameter(adaptor.Sphere(), f, h, r, t[i]);
-        break;
-      case GeomAbs_Torus:
-        if (!Coaxial(adaptor.Torus().Axis(), w.line)) return false;
-        u[i] = RingParameter(adaptor.Torus(), f, h, r, t[i]);
-        break;
-      default: return false;
-    }
-  }
-  const double um = u[0] + std::remainder(u[1] - u[0], kTwoPi);
-  const double ue = um + std::remainder(u[2] - um, kTwoPi);
-  const double sign = ue > u[0] ? 1.0 : -1.0;
-  if (std::abs(std::abs(ue - u[0]) - std::abs(w.angle)) > 1e-9) return false;
-  const double u0 = std::min(u[0], ue), u1 = std::max(u[0], ue);
+  double first = 0.0, ue = 0.0, vmin = 0.0, vmax = 0.0;
+  if (!WedgeRange(face, f, w, first, ue, vmin, vmax)) return false;
+  const double sign = ue > first ? 1.0 : -1.0;
+  if (std::abs(std::abs(ue - first) - std::abs(w.angle)) > 1e-9) return false;
+  const double u0 = std::min(first, ue), u1 = std::max(first, ue);
   const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
   BRep_Builder b;
   TopoDS_Face piece;
@@ -540,12 +522,12 @@ bool SharedRevolvedPiece(const TopoDS_Face& face, const Frame& f, const TurnedWe
     if (!ring || std::hypot(ring->h - hk, ring->r - rk) > 1e-3 * ring->r) return false;
     for (int s = 0; s < 2; ++s) corner[k][s] = joints.Vertex(s, ring->h, ring->r);
     ring_edges[k] = joints.Arc(ring->index, ring->h, ring->r);
-    joints.OnFace(ring_edges[k], piece, new Geom2d_Line(gp_Pnt2d(u[0], ends[k]), gp_Dir2d(sign, 0)));
+    joints.OnFace(ring_edges[k], piece, new Geom2d_Line(gp_Pnt2d(first, ends[k]), gp_Dir2d(sign, 0)));
   }
   if (corner[0][0].IsSame(corner[1][0]) && corner[0][1].IsSame(corner[1][1])) return false;
   // The lines across the rings on the half-planes, along the surface's v.
   TopoDS_Edge across[2];
-  const double at[2] = {u[0], ue};
+  const double at[2] = {first, ue};
   for (int s = 0; s < 2; ++s) {
     const Handle(Geom_Curve) line = surface->UIso(at[s]);
     across[s] = joints.Along(line, vmin, vmax, corner[0][s], corner[1][s]);
