@@ -1010,12 +1010,17 @@ bool Split::BeyondReach(const Piece& p, const Piece& q) const {
     const Curve &cp = curves_[p.curve], &cq = curves_[q.curve];
     if (cp.g.free || cq.g.free || (cp.g.arc && cq.g.arc))
         return false;
-    const double reach = kSurelyApartShare * (2.0 * tol_ + kConfusion);
+    double reach = kSurelyApartShare * (2.0 * tol_ + kConfusion);
     const P2 p0 = At(cp.g, p.s0), p1 = At(cp.g, p.s1), q0 = At(cq.g, q.s0), q1 = At(cq.g, q.s1);
     if (!cp.g.arc && !cq.g.arc)
         return SegmentsApart(p0, p1, q0, q1) > reach;
     const Piece &line = cp.g.arc ? q : p, &arc = cp.g.arc ? p : q;
     const Edge2 &l = curves_[line.curve].g, &k = curves_[arc.curve].g;
+    // Every tolerance at the smallest (but for the rounding of those read): the splitter's reach
+    // between a line and an arc is known closely (kLineArcApartShare).
+    const double smallest_tol = kSmallestTolerance * (1.0 + 1e-9);
+    if (tol_ <= smallest_tol && cp.tolerance <= smallest_tol && cq.tolerance <= smallest_tol)
+        reach = kLineArcApartShare * (2.0 * tol_ + kConfusion);
     const P2 a = At(l, line.s0), b = At(l, line.s1);
     // The line outside the circle: no crossing, and the nearest points are ends of the pieces or
     // the line's foot from the centre with the arc's point towards it.

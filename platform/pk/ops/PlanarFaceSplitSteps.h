@@ -109,6 +109,13 @@ constexpr double kSameEndsJoined = 6.47e-7, kSameEndsApart = 6.487e-7;
 // tolerance) may be joined by the splitter near the vertex and at those ends: the splitter's to judge.
 constexpr double kPartedEndBand = 2.5;
 
+// A line and an arc of the smallest tolerance, the line outside the circle: the splitter's
+// intersection of the two edges finds nothing between them once they keep 3.002e-7 apart or more
+// (the sum of the tolerances and the confusion distance, 3e-7, and its rounding), nearly tangent,
+// along stretches up to a millimetre, on circles of every radius from 2.5 mm to 6.5 mm and sheets
+// up to a metre across; beyond this share of the sum they surely keep apart.
+constexpr double kLineArcApartShare = 1.01;
+
 // A curve leaving an end on another at a shallow angle, straying from it and coming back to cross it
 // (a line along a chord of an arc it ends on, an arc ending on a line it bows away from): the
 // splitter takes the crossing for the end's meeting, at tolerance 1e-7, where the curve strays from

@@ -3052,14 +3052,17 @@ namespace {
 // (the sum of the tolerances and the confusion distance, 3e-7 at the smallest tolerance): the
 // splitter finds nothing between them, and the split in the plane gives its faces. The outlines: a
 // sector whose arc (or a triangle whose side, a little askew) runs beside the left side of a
-// rectangle, `gap` from it at the nearest. Within the reach the two touch, or are left to the splitter.
+// rectangle, `gap` from it at the nearest. Within the reach the two touch, or are left to the splitter;
+// an arc is split in the plane from 1.01 times the reach on (3.04e-7), the splitter keeping it apart
+// from 3.002e-7 on.
 TEST(ImprintPlanar, OutlinesBesideOneAnotherBeyondTheSplittersReachGiveItsFaces) {
   auto line = [](double x0, double y0, double x1, double y1) { return CurveCase{false, {x0, y0, 0}, {x1, y1, 0}}; };
   struct Gap {
     double gap;
     bool planar;
   };
-  const std::vector<Gap> gaps = {{2.9e-7, false}, {3.15e-7, true}, {3.25e-7, true}, {3.7e-7, true}};
+  const std::vector<Gap> gaps = {{2.9e-7, false}, {3.02e-7, false}, {3.04e-7, true}, {3.07e-7, true},
+                                 {3.15e-7, true},  {3.25e-7, true},  {3.7e-7, true}};
   for (const bool nurbs : {false, true})
     for (const bool straight : {false, true})
       for (const double size : {0.02, 1.0})
