@@ -49,6 +49,12 @@ public:
     // by kRefusedSolidsBound too.
     std::set<std::vector<double>> m_refusedAlike;
     static constexpr size_t kRefusedSolidsBound = 100000;
+    // The updates of the working body tried in this run (each may change the kernel body), and the
+    // volumes that got no solid, each by what every method reads of it and of the body with this
+    // count: such a volume is refused at once while the body stays as it was. Bounded by
+    // kRefusedSolidsBound.
+    long m_bodyUpdates = 0;
+    std::set<std::vector<double>> m_refusedOnBody;
 
 private:
     aqv_globals* m_outer = nullptr;  // the run this one is nested in

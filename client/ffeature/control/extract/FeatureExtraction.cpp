@@ -162,6 +162,35 @@ std::vector<double> UnorderedKey(const AQV_AFF* aff) {
     return key;
 }
 
+// The marker that opens a key of a refusal on the working body as it stands.
+constexpr double kBodyRefusalMarker = -5.0;
+
+// What the feature-solid methods read of a volume on the working body as it stands: the count of the
+// body's updates tried so far in the run (only an update changes the kernel body during extraction)
+// with the body's tag and face count, the volume's own key, and what that key leaves out of the
+// volume: each entry's adjacent faces and the blend entries. Met again with this key unchanged, the
+// volume meets the same faces of the same body and the same methods, which give it no solid again.
+std::vector<double> RefusalOnBodyKey(const AQV_AFF* aff, const std::vector<double>& own, AQV_BODY* body,
+                                     long updates) {
+    std::vector<double> key = {kBodyRefusalMarker, static_cast<double>(updates), static_cast<double>(body->tag()),
+                               static_cast<double>(QVBody(body->tag()).GetNumFaces())};
+    key.insert(key.end(), own.begin(), own.end());
+    constexpr int kBound = 100000;
+    for (const AQV_AFF_FACE* head : {aff->firstFaces, aff->secondFaces, aff->blendFaces}) {
+        key.push_back(-1.0);
+        int i = 0;
+        for (const AQV_AFF_FACE* e = head; e && i < kBound; e = e->next, ++i) {
+            key.push_back(e->face);
+            key.push_back(e->type);
+            const AQV_Lin_List* adjacent = e->info ? e->info->adjacentTags : nullptr;
+            const int n = adjacent ? adjacent->num_entry() : 0;
+            key.push_back(n);
+            for (int k = 0; k < n; ++k) key.push_back(AqvLinkList<int>::FromItem((*adjacent)[k]));
+        }
+    }
+    return key;
+}
+
 }  // namespace
 
 double CoreHealingBudgetSeconds(int faces) {
@@ -227,7 +256,10 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     // method's healing then refused to delete is refused at once too while its faces and the faces
     // meeting them are unchanged: the healing grows the faces round the opening in their own surfaces,
     // whatever was closed elsewhere in them since (the walls of lettering on a plate, asked again after
-    // every extraction on the plate).
+    // every extraction on the plate). Whatever refused it, a volume that got no solid is refused at
+    // once too when met again unchanged before the working body changed: every method then reads the
+    // same faces of the same body (a through slot's volume whose subtractions the kernel refused, on the
+    // piece and on the whole body, offered again from each of its walls).
     int solid = 0;
     std::set<std::vector<double>>* refused = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedSolids : nullptr;
     std::set<std::vector<double>>* alike = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedAlike : nullptr;
@@ -241,6 +273,12 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     if (alike && !known && KnowsKeysOpenedBy(*alike, kHealingRefusalMarker)) {
         healingKey = HealingRefusalKey(*aff, key);
         known = alike->count(healingKey) != 0;
+    }
+    std::set<std::vector<double>>* onBodyRefused = aqv_glob_ptr ? &aqv_glob_ptr->m_refusedOnBody : nullptr;
+    std::vector<double> onBody;
+    if (onBodyRefused && !known) {
+        onBody = RefusalOnBodyKey(*aff, key, body, aqv_glob_ptr->m_bodyUpdates);
+        known = onBodyRefused->count(onBody) != 0;
     }
     const long firedBefore = MDLKernelBudgetsFired();
     if (!known) CreateFeatureSolid(&solid, *aff);
@@ -256,6 +294,9 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
                  KernelMethodComesFirst(*aff))
             alike->insert(healingKey.empty() ? HealingRefusalKey(*aff, key) : std::move(healingKey));
     }
+    // Whatever refused it, the volume gets no solid while the body stays as it is.
+    if (solid == 0 && !known && onBodyRefused && onBodyRefused->size() < aqv_globals::kRefusedSolidsBound)
+        onBodyRefused->insert(std::move(onBody));
     if (solid == 0) {
         FreeAff(aff);
         FreeUpdate(update);
@@ -282,6 +323,7 @@ int extract_feature_volume(AQV_FACE* seed, AQV_BODY* body, WQCAffUpdate** update
     }
     if (tool == 0) tool = QVBody((*aff)->solid).Copy().GetTag();
 
+    if (tool != 0 && aqv_glob_ptr) ++aqv_glob_ptr->m_bodyUpdates;
     const int updated = tool != 0 && (*update)->update_body(tool, body);
     if (tool != 0) QVBody(tool).DeleteBody();
     if (updated) {

@@ -3,7 +3,8 @@
 // are handed over whole or broken into their pieces as the break-chain control says, and the
 // loop check reports the sixth extraction that leaves the body's face count unchanged; a volume whose
 // kernel solid was refused, whose solid outran a budget (also listed in another order or from its other
-// end) or whose faces the healing refused to delete is not tried again unchanged.
+// end) or whose faces the healing refused to delete is not tried again unchanged, nor is any volume
+// that got no solid while the body stays as it was.
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -177,41 +178,65 @@ TEST_F(ExtractionStep, AVolumeWhoseKernelSolidIsRefusedIsNotTriedAgainUnchanged)
 }
 
 // A volume that no method makes a solid of at all (a pocket's floor alone, which no face around its
-// opening closes) is tried again: the delete-faces method heals over the body around it, which
-// later extractions change.
+// opening closes) is tried again once an extraction changed the body (the delete-faces method heals
+// over the body around it, which later extractions change), and refused at once while the body stays
+// as it was: every method would read the same faces of the same body. Analytic and B-surface blocks.
 TEST_F(ExtractionStep, AVolumeOtherMethodsRefusedIsTriedAgain) {
-    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
-    const TopoDS_Shape pocket = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
-    const int input = pockettest::ToBody(BRepAlgoAPI_Cut(block, pocket).Shape(), false);
-    ASSERT_NE(input, 0);
-    RegisterRecognitionAttribDefs(MILEntity(input));
-    QVBody work;
-    CopyBodyWithFaceLinks(work, QVBody(input));
-    {
-        aqv_globals globals;
-        AQV_BODY body(work.GetTag());
-        ASSERT_EQ(body.init_dts(), 1);
-        AQV_Lin_List start, end, none;
-        for (int i = 0; i < body.face_count(); ++i) {
-            AQV_FACE* f = body.face(i);
-            const QVPosition c = QVFace(f->m_tag).GetBox().mid();
-            const bool inside = c.x() > 4.9 && c.x() < 15.1 && c.y() > 4.9 && c.y() < 15.1;
-            if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
-            else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
-        }
-        ASSERT_EQ(start.num_entry(), 1);
-        for (int round = 0; round < 2; ++round) {
-            recorder.texts.clear();
-            auto* update = new WQCAffUpdate(start, end, none, none, SolidTypeRecord(), 0);
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 10)).Shape();
+        const TopoDS_Shape first = BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape();
+        const TopoDS_Shape second = BRepPrimAPI_MakeBox(gp_Pnt(25, 5, 5), gp_Pnt(35, 15, 12)).Shape();
+        const int input =
+            pockettest::ToBody(BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(block, first).Shape(), second).Shape(), nurbs);
+        ASSERT_NE(input, 0);
+        RegisterRecognitionAttribDefs(MILEntity(input));
+        QVBody work;
+        CopyBodyWithFaceLinks(work, QVBody(input));
+        {
+            aqv_globals globals;
+            AQV_BODY body(work.GetTag());
+            ASSERT_EQ(body.init_dts(), 1);
+            // The top face and the floor and walls of the pocket that starts at x0, as the body has them now.
+            const auto pocket = [&](double x0, AQV_Lin_List& start, AQV_Lin_List& end, AQV_Lin_List& side) {
+                for (int i = 0; i < body.face_count(); ++i) {
+                    AQV_FACE* f = body.face(i);
+                    const QVPosition c = QVFace(f->m_tag).GetBox().mid();
+                    const bool inside = c.x() > x0 - 0.1 && c.x() < x0 + 10.1 && c.y() > 4.9 && c.y() < 15.1;
+                    if (std::fabs(c.z() - 10) < 1e-6) end.push(f);
+                    else if (inside && std::fabs(c.z() - 5) < 1e-6) start.push(f);
+                    else if (inside && c.z() > 5 && c.z() < 10) side.push(f);
+                }
+            };
+            // The first pocket's floor alone; the number of solid attempts it made.
+            const auto floorAlone = [&]() {
+                recorder.texts.clear();
+                AQV_Lin_List start, end, side, none;
+                pocket(5, start, end, side);
+                EXPECT_EQ(start.num_entry(), 1);
+                auto* update = new WQCAffUpdate(start, end, none, none, SolidTypeRecord(), 0);
+                AQV_AFF* aff = nullptr;
+                EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
+                EXPECT_EQ(aff, nullptr);
+                return recorder.Said("::create_solid()");
+            };
+            EXPECT_GT(floorAlone(), 0);
+            EXPECT_EQ(floorAlone(), 0) << "the body did not change";
+            // The second pocket comes off the body.
+            AQV_Lin_List start, end, side, none;
+            pocket(25, start, end, side);
+            ASSERT_EQ(side.num_entry(), 4);
+            auto* update = new WQCAffUpdate(start, end, side, none, SolidTypeRecord(), 0);
             AQV_AFF* aff = nullptr;
-            EXPECT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_NO_SOLID);
-            EXPECT_GT(recorder.Said("::create_solid()"), 0) << "round " << round;
+            ASSERT_TRUE(extract_feature_volume(nullptr, &body, &update, &aff) & EXTR_DONE);
+            aqv_free_aff(aff);
+            EXPECT_GT(floorAlone(), 0) << "the body changed";
+            EXPECT_EQ(globals.m_refusedSolids.size(), 0u);
         }
-        EXPECT_EQ(globals.m_refusedSolids.size(), 0u);
+        work.DeleteBody();
+        QVBody(input).DeleteBody();
+        ReleaseRecognitionAttribDefs();
     }
-    work.DeleteBody();
-    QVBody(input).DeleteBody();
-    ReleaseRecognitionAttribDefs();
 }
 
 // A volume that got no solid while a kernel budget fired (here every budget is spent at once) is
