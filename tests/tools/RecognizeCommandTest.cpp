@@ -374,10 +374,11 @@ std::vector<std::string> ExpectedFailures(const std::string& label) {
     // The suppression of holes that the healing cannot close, reported and undone, their holes kept:
     // the dovetail's half-open bores (an axis above the top face, asked again layer by layer), the
     // cooling rib's drilled half-cylinders whose drill point meets the cooling bores, and the back
-    // panel's chamfered holes whose chamfers cut into their neighbours'.
+    // panel's chamfered holes whose chamfers cut into their neighbours' and its keyhole bore, whose
+    // slot rounds touch it from outside (asked twice).
     if (label == "step_real_hemy2_dovetail") return std::vector<std::string>(5, refused);
     if (label == "step_real_um2_1308_cooling_rib") return std::vector<std::string>(3, refused);
-    if (label == "step_real_um3_1941_back_panel") return std::vector<std::string>(4, refused);
+    if (label == "step_real_um3_1941_back_panel") return std::vector<std::string>(6, refused);
     return {};
 }
 

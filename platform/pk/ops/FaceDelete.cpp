@@ -26,6 +26,7 @@
 #include "pk/ops/FlatBSurface.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/HealingRefusals.h"
+#include "pk/ops/KeyholeSite.h"
 #include "pk/ops/NeighbourSplit.h"
 #include "pk/ops/OpenSides.h"
 #include "pk/ops/Redundant.h"
@@ -480,7 +481,9 @@ bool NeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
       LipRoundNeverCloses(edge_faces, remove))
     return true;
   if (!g_refuse_hopeless.load()) return false;
-  return SidesNeverJoin([&](const TopoDS_Shape& e) { return edge_faces.Of(e); }, remove, SiteTolerance(remove));
+  const FacesOfEdge faces_of_edge = [&](const TopoDS_Shape& e) { return edge_faces.Of(e); };
+  return SidesNeverJoin(faces_of_edge, remove, SiteTolerance(remove)) ||
+         MouthRoundsNeverClose(faces_of_edge, remove, SiteTolerance(remove));
 }
 
 // A site the healing refused before, with its own faces and rims and the surfaces round it unchanged
