@@ -315,14 +315,20 @@ void SurfaceGridInto(const std::vector<double>& uKnots, int uDegree, int nU, con
     vSpans[j] = FindSpan(vKnots, vDegree, nV, vs[j]);
     BasisDerivsInto(vKnots.data(), vSpans[j], vDegree, vs[j], 0, vBasis.data() + static_cast<size_t>(j) * wv);
   }
-  // row[c * dim + i] = sum_r Nu[r] * P[uSpan - p + r][c], for every column c of control values: a single
-  // point takes the same sums, from 0 in the same order, for the columns its v span reaches.
+  // row[c * dim + i] = sum_r Nu[r] * P[uSpan - p + r][c], for the columns c of control values the v spans
+  // reach: a single point takes the same sums, from 0 in the same order, for the columns its v span
+  // reaches.
+  int cLow = nV, cHigh = -1;
+  for (int j = 0; j < nvs; ++j) {
+    cLow = std::min(cLow, vSpans[j] - vDegree);
+    cHigh = std::max(cHigh, vSpans[j]);
+  }
   std::vector<double> row(static_cast<size_t>(nV) * dim);
   const double* P = ctrl.data();
   for (int i = 0; i < nus; ++i) {
     const int uSpan = FindSpan(uKnots, uDegree, nU, us[i]);
     BasisDerivsInto(uKnots.data(), uSpan, uDegree, us[i], 0, uBasis.data());
-    for (int c = 0; c < nV; ++c)
+    for (int c = std::max(cLow, 0); c <= cHigh && c < nV; ++c)
       for (int k = 0; k < dim; ++k) {
         double acc = 0.0;
         for (int r = 0; r <= uDegree; ++r)
