@@ -76,8 +76,12 @@ namespace {
 constexpr int kStackDegree = 15;
 constexpr int kStackWidth = kStackDegree + 1;
 
-void BasisDerivsWith(const double* knots, int span, int p, double t, int n, double* ders, double* ndu,
+// P is the degree when known at compile time (0: p at run time), so that the loops over the low
+// degrees, by far the most common, unroll; the arithmetic is the same whatever P, so are the bits.
+template <int P>
+void BasisDerivsWith(const double* knots, int span, int pRun, double t, int n, double* ders, double* ndu,
                      double* left, double* right, double* a) {
+  const int p = P > 0 ? P : pRun;
   const int w = p + 1;
   auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
   auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
@@ -136,11 +140,16 @@ void BasisDerivsInto(const double* knots, int span, int p, double t, int n, doub
   const int w = p + 1;
   if (p <= kStackDegree) {
     double ndu[kStackWidth * kStackWidth], left[kStackWidth], right[kStackWidth], a[2 * kStackWidth];
-    BasisDerivsWith(knots, span, p, t, n, ders, ndu, left, right, a);
+    switch (p) {
+      case 1: BasisDerivsWith<1>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      case 2: BasisDerivsWith<2>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      case 3: BasisDerivsWith<3>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      default: BasisDerivsWith<0>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+    }
     return;
   }
   std::vector<double> ndu(static_cast<size_t>(w) * w, 0.0), left(w, 0.0), right(w, 0.0), a(2 * static_cast<size_t>(w));
-  BasisDerivsWith(knots, span, p, t, n, ders, ndu.data(), left.data(), right.data(), a.data());
+  BasisDerivsWith<0>(knots, span, p, t, n, ders, ndu.data(), left.data(), right.data(), a.data());
 }
 
 }  // namespace
@@ -366,6 +375,12 @@ void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out
   auto Wt = [&](int k, int l) { return hom[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + sd]; };
   auto S = [&](int k, int l) -> Vec3& { return out[k + W * l]; };
   const double w00 = Wt(0, 0);
+  if (nu == 0 && nv == 0) {
+    // The position alone (most evaluations and every grid point): the one term of the loops below.
+    const Vec3 v = A(0, 0);
+    S(0, 0) = w00 != 0.0 ? v / w00 : v;
+    return;
+  }
   for (int k = 0; k <= nu && k <= maxOrder; ++k)
     for (int l = 0; l <= nv && k + l <= maxOrder; ++l) {
       Vec3 v = A(k, l);
