@@ -160,6 +160,25 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
   BasisDerivsInto(knots.data(), span, degree, t, n, ders.data());
 }
 
+namespace {
+
+// out[k * dim + c] += the basis derivatives of order k times the control values, for the orders up to
+// the degree; D is dim when known at compile time (0: at run time), the sums the same whatever D.
+template <int D>
+void CurveSums(int dimRun, int span, int degree, int n, const std::vector<double>& ctrl, const double* ders,
+               double* out) {
+  const int dim = D > 0 ? D : dimRun;
+  const int w = degree + 1;
+  for (int k = 0; k <= std::min(n, degree); ++k)
+    for (int j = 0; j <= degree; ++j) {
+      const double b = ders[static_cast<size_t>(k) * w + j];
+      const size_t ci = static_cast<size_t>(span - degree + j) * dim;
+      for (int c = 0; c < dim; ++c) out[static_cast<size_t>(k) * dim + c] += b * ctrl[ci + c];
+    }
+}
+
+}  // namespace
+
 void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
                      double t, int n, double* out) {
   std::fill(out, out + static_cast<size_t>(n + 1) * dim, 0.0);
@@ -175,12 +194,12 @@ void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, in
     ders = heap.data();
   }
   BasisDerivsInto(knots.data(), span, degree, t, n, ders);
-  for (int k = 0; k <= std::min(n, degree); ++k)
-    for (int j = 0; j <= degree; ++j) {
-      const double b = ders[static_cast<size_t>(k) * w + j];
-      const size_t ci = static_cast<size_t>(span - degree + j) * dim;
-      for (int c = 0; c < dim; ++c) out[static_cast<size_t>(k) * dim + c] += b * ctrl[ci + c];
-    }
+  if (dim == 4)
+    CurveSums<4>(dim, span, degree, n, ctrl, ders, out);
+  else if (dim == 3)
+    CurveSums<3>(dim, span, degree, n, ctrl, ders, out);
+  else
+    CurveSums<0>(dim, span, degree, n, ctrl, ders, out);
 }
 
 void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
