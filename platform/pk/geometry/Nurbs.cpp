@@ -76,8 +76,12 @@ namespace {
 constexpr int kStackDegree = 15;
 constexpr int kStackWidth = kStackDegree + 1;
 
-void BasisDerivsWith(const double* knots, int span, int p, double t, int n, double* ders, double* ndu,
+// P is the degree when known at compile time (0: p at run time), so that the loops over the low
+// degrees, by far the most common, unroll; the arithmetic is the same whatever P, so are the bits.
+template <int P>
+void BasisDerivsWith(const double* knots, int span, int pRun, double t, int n, double* ders, double* ndu,
                      double* left, double* right, double* a) {
+  const int p = P > 0 ? P : pRun;
   const int w = p + 1;
   auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
   auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
@@ -136,11 +140,16 @@ void BasisDerivsInto(const double* knots, int span, int p, double t, int n, doub
   const int w = p + 1;
   if (p <= kStackDegree) {
     double ndu[kStackWidth * kStackWidth], left[kStackWidth], right[kStackWidth], a[2 * kStackWidth];
-    BasisDerivsWith(knots, span, p, t, n, ders, ndu, left, right, a);
+    switch (p) {
+      case 1: BasisDerivsWith<1>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      case 2: BasisDerivsWith<2>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      case 3: BasisDerivsWith<3>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+      default: BasisDerivsWith<0>(knots, span, p, t, n, ders, ndu, left, right, a); break;
+    }
     return;
   }
   std::vector<double> ndu(static_cast<size_t>(w) * w, 0.0), left(w, 0.0), right(w, 0.0), a(2 * static_cast<size_t>(w));
-  BasisDerivsWith(knots, span, p, t, n, ders, ndu.data(), left.data(), right.data(), a.data());
+  BasisDerivsWith<0>(knots, span, p, t, n, ders, ndu.data(), left.data(), right.data(), a.data());
 }
 
 }  // namespace
@@ -150,6 +159,25 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
   ders.assign(static_cast<size_t>(n + 1) * (degree + 1), 0.0);
   BasisDerivsInto(knots.data(), span, degree, t, n, ders.data());
 }
+
+namespace {
+
+// out[k * dim + c] += the basis derivatives of order k times the control values, for the orders up to
+// the degree; D is dim when known at compile time (0: at run time), the sums the same whatever D.
+template <int D>
+void CurveSums(int dimRun, int span, int degree, int n, const std::vector<double>& ctrl, const double* ders,
+               double* out) {
+  const int dim = D > 0 ? D : dimRun;
+  const int w = degree + 1;
+  for (int k = 0; k <= std::min(n, degree); ++k)
+    for (int j = 0; j <= degree; ++j) {
+      const double b = ders[static_cast<size_t>(k) * w + j];
+      const size_t ci = static_cast<size_t>(span - degree + j) * dim;
+      for (int c = 0; c < dim; ++c) out[static_cast<size_t>(k) * dim + c] += b * ctrl[ci + c];
+    }
+}
+
+}  // namespace
 
 void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
                      double t, int n, double* out) {
@@ -166,12 +194,12 @@ void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, in
     ders = heap.data();
   }
   BasisDerivsInto(knots.data(), span, degree, t, n, ders);
-  for (int k = 0; k <= std::min(n, degree); ++k)
-    for (int j = 0; j <= degree; ++j) {
-      const double b = ders[static_cast<size_t>(k) * w + j];
-      const size_t ci = static_cast<size_t>(span - degree + j) * dim;
-      for (int c = 0; c < dim; ++c) out[static_cast<size_t>(k) * dim + c] += b * ctrl[ci + c];
-    }
+  if (dim == 4)
+    CurveSums<4>(dim, span, degree, n, ctrl, ders, out);
+  else if (dim == 3)
+    CurveSums<3>(dim, span, degree, n, ctrl, ders, out);
+  else
+    CurveSums<0>(dim, span, degree, n, ctrl, ders, out);
 }
 
 void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
@@ -315,14 +343,20 @@ void SurfaceGridInto(const std::vector<double>& uKnots, int uDegree, int nU, con
     vSpans[j] = FindSpan(vKnots, vDegree, nV, vs[j]);
     BasisDerivsInto(vKnots.data(), vSpans[j], vDegree, vs[j], 0, vBasis.data() + static_cast<size_t>(j) * wv);
   }
-  // row[c * dim + i] = sum_r Nu[r] * P[uSpan - p + r][c], for every column c of control values: a single
-  // point takes the same sums, from 0 in the same order, for the columns its v span reaches.
+  // row[c * dim + i] = sum_r Nu[r] * P[uSpan - p + r][c], for the columns c of control values the v spans
+  // reach: a single point takes the same sums, from 0 in the same order, for the columns its v span
+  // reaches.
+  int cLow = nV, cHigh = -1;
+  for (int j = 0; j < nvs; ++j) {
+    cLow = std::min(cLow, vSpans[j] - vDegree);
+    cHigh = std::max(cHigh, vSpans[j]);
+  }
   std::vector<double> row(static_cast<size_t>(nV) * dim);
   const double* P = ctrl.data();
   for (int i = 0; i < nus; ++i) {
     const int uSpan = FindSpan(uKnots, uDegree, nU, us[i]);
     BasisDerivsInto(uKnots.data(), uSpan, uDegree, us[i], 0, uBasis.data());
-    for (int c = 0; c < nV; ++c)
+    for (int c = std::max(cLow, 0); c <= cHigh && c < nV; ++c)
       for (int k = 0; k < dim; ++k) {
         double acc = 0.0;
         for (int r = 0; r <= uDegree; ++r)
@@ -360,6 +394,12 @@ void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out
   auto Wt = [&](int k, int l) { return hom[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + sd]; };
   auto S = [&](int k, int l) -> Vec3& { return out[k + W * l]; };
   const double w00 = Wt(0, 0);
+  if (nu == 0 && nv == 0) {
+    // The position alone (most evaluations and every grid point): the one term of the loops below.
+    const Vec3 v = A(0, 0);
+    S(0, 0) = w00 != 0.0 ? v / w00 : v;
+    return;
+  }
   for (int k = 0; k <= nu && k <= maxOrder; ++k)
     for (int l = 0; l <= nv && k + l <= maxOrder; ++l) {
       Vec3 v = A(k, l);

@@ -1365,6 +1365,39 @@ void KeepInterior(const FaceDomain& d, std::uint64_t h, const Box& box) {
   kept.points += points;
 }
 
+// Whether the grids of face searches are evaluated on a B-surface a row at a time, and how many were.
+std::atomic<bool> g_gridRows{true};
+std::atomic<long> g_gridRowsEvaluated{0};
+
+// The surface's positions on the grid (us[i], vs[j]), out[i * vs.size() + j], with ok telling which
+// could be evaluated: the bits Eval(us[i], vs[j], 0, 0) gives. A B-surface evaluates them a row at a
+// time (BSurface::EvalGrid), its basis and sums shared along the rows and columns; another surface,
+// or a B-surface while rows are switched off, point by point.
+void EvalParamGrid(const Surface& surface, const std::vector<double>& us, const std::vector<double>& vs,
+                   std::vector<Vec3>& out, std::vector<unsigned char>& ok) {
+  out.assign(us.size() * vs.size(), Vec3{});
+  ok.assign(out.size(), 0);
+  if (surface.Kind() == SurfaceKind::BSurface && g_gridRows.load()) {
+    static_cast<const BSurface&>(surface).EvalGrid(us, vs, out.data(), ok.data());
+    ++g_gridRowsEvaluated;
+    return;
+  }
+  Vec3 q[1];
+  for (size_t i = 0; i < us.size(); ++i)
+    for (size_t j = 0; j < vs.size(); ++j) {
+      const size_t k = i * vs.size() + j;
+      ok[k] = surface.Eval(us[i], vs[j], 0, 0, q);
+      if (ok[k]) out[k] = q[0];
+    }
+}
+
+// The n + 1 parameters low + length * i / n of a face search's grid, as its points take them.
+std::vector<double> GridParams(const Interval& box, int n) {
+  std::vector<double> t(static_cast<size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) t[i] = box.low + box.Length() * i / n;
+  return t;
+}
+
 // InteriorBox of d, from a domain with d's bits when one was seen.
 Box KeptInteriorBox(const FaceDomain& d) {
   const std::uint64_t h = DomainHash(d);
@@ -1429,12 +1462,24 @@ Box InteriorBox(const FaceDomain& d) {
   Vec2 bestUv[6];
   std::fill(best, best + 6, -kInf);
   Vec3 q[1];
+  // On a B-surface the whole grid is evaluated a row at a time, for less than its points inside the
+  // face cost one by one; on another surface the points inside alone, one by one.
+  const bool rows = d.surface->Kind() == SurfaceKind::BSurface && g_gridRows.load();
+  std::vector<Vec3> points;
+  std::vector<unsigned char> ok;
+  if (rows) EvalParamGrid(*d.surface, GridParams(U, n), GridParams(V, n), points, ok);
   for (int i = 0; i <= n; ++i) {
     const DomainColumn column(d, U.low + U.Length() * i / n);
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{U.low + U.Length() * i / n, V.low + V.Length() * j / n};
       if (!column.Contains(uv.v)) continue;
-      if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
+      if (rows) {
+        const size_t k = static_cast<size_t>(i) * (n + 1) + j;
+        if (!ok[k]) continue;
+        q[0] = points[k];
+      } else if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
+        continue;
+      }
       box.Add(q[0]);
       for (int k = 0; k < 6; ++k)
         if (Dot(q[0], kAxes[k]) > best[k]) {
@@ -1619,6 +1664,8 @@ bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
 
 long BodyBoxWalks() { return g_bodyBoxWalks.load(); }
 long InteriorBoxesFound() { return g_interiorBoxesFound.load(); }
+bool SetGridRows(bool on) { return g_gridRows.exchange(on); }
+long GridRowsEvaluated() { return g_gridRowsEvaluated.load(); }
 
 namespace {
 
@@ -2053,17 +2100,9 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   const int n = 24;
   Vec3 q[9];
   // The grid's points, evaluated on the first ask and kept with the domain.
-  if (entry->extreme_grid.empty()) {
-    entry->extreme_grid.resize(static_cast<size_t>(n + 1) * (n + 1));
-    entry->extreme_grid_ok.assign(entry->extreme_grid.size(), 0);
-    for (int i = 0; i <= n; ++i)
-      for (int j = 0; j <= n; ++j) {
-        const size_t k = static_cast<size_t>(i) * (n + 1) + j;
-        const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
-        entry->extreme_grid_ok[k] = d.surface->Eval(uv.u, uv.v, 0, 0, q);
-        if (entry->extreme_grid_ok[k]) entry->extreme_grid[k] = q[0];
-      }
-  }
+  if (entry->extreme_grid.empty())
+    EvalParamGrid(*d.surface, GridParams(d.ubox, n), GridParams(d.vbox, n), entry->extreme_grid,
+                  entry->extreme_grid_ok);
   auto gridPoint = [&](int i, int j, Vec3& at) {
     const size_t k = static_cast<size_t>(i) * (n + 1) + j;
     if (!entry->extreme_grid_ok[k]) return false;

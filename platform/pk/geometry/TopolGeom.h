@@ -188,6 +188,11 @@ long BodyBoxWalks();
 // (the others took the extremes found on a domain with the same bits, that of the same face or of
 // another).
 long InteriorBoxesFound();
+// Whether the grids a face's interior extremes are sought on are evaluated on a B-surface a row at a
+// time (the same points to the bits as one by one), the former setting returned; and how many grids
+// were.
+bool SetGridRows(bool on);
+long GridRowsEvaluated();
 
 // The box an edge's box takes from its curve use (x, y, z low, then high): the use sampled and
 // refined at its extremes, a function of the use alone (its curve evaluated, nothing else read), so
