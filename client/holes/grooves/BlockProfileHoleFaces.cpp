@@ -20,7 +20,7 @@
 #include "geometry/QVTolerance.h"
 #include "holes/HoleEntryPoints.h"
 #include "holes/HoleRecognizerOptions.h"
-#include "holes/grooves/BodyShapeRecord.h"
+#include "millturn/profile/axis/BodyShapeRecord.h"
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 #include "profiles/QVFaceUtil.h"
 

@@ -36,6 +36,7 @@
 #include "pk/ops/Budget.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/OutwardSolids.h"
 #include "pk/ops/PlanarLoop.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
@@ -400,13 +401,16 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
         }
       }
     }
-    // A solid whose faces enclose a negative volume is inside out.
+    // A solid whose faces enclose a negative volume is inside out. A body whose solids were measured
+    // and turned outward as they were made, unchanged since, is not measured again.
     const store::Body* b = s.Get<store::Body>(sc.body);
     if (a.sh && sc.whole && b->body_type == store::BodyType::Solid) {
       if (budget.Expired()) {
         out.Add(PK_TOPOL_state_check_fail_c, sc.body);
         return;
       }
+    }
+    if (a.sh && sc.whole && b->body_type == store::BodyType::Solid && !KnownOutwardSolids(s, sc.body)) {
       if (given_up(RunGuarded(budget, "shape check", [run](const Message_ProgressRange&) {
             GProp_GProps p;
             BRepGProp::VolumeProperties(run->held->shape, p);

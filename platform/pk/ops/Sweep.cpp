@@ -26,6 +26,7 @@
 #include "pk/api/pk_sweep.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/OutwardSolids.h"
 #include "pk/ops/SweepSupport.h"
 #include "pk/store/PartOps.h"
 
@@ -202,6 +203,9 @@ PK_ERROR_code_t Move(const char* fn, PK_BODY_t body, const Motion& m, PK_LOGICAL
   bridge::ShapeMap result_map;
   st = RebuildSweptBody(s, body, map, *algo, result, &result_map);
   if (!st.ok()) return FailWithStatus(fn, st, body);
+  // Every solid of the result was measured and turned outward above.
+  if (const store::Body* made = s.Get<store::Body>(body); made && made->body_type == store::BodyType::Solid)
+    NoteOutwardSolids(s, body);
 
   // Each lateral face once, with the edge it was made from.
   std::vector<Tag> lat, bas;

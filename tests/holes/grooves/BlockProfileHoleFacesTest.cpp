@@ -12,7 +12,7 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "holes/grooves/BlockProfileHoleFaces.h"
-#include "holes/grooves/BodyShapeRecord.h"
+#include "millturn/profile/axis/BodyShapeRecord.h"
 
 namespace {
 

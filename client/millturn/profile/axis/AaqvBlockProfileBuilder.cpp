@@ -3,6 +3,8 @@
 #include "millturn/profile/axis/AaqvBlockProfileBuilder.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -13,8 +15,10 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVTolerance.h"
+#include "millturn/profile/axis/BlockProfileMeasures.h"
 #include "millturn/profile/axis/BlockProfileSupport.h"
 #include "modelutil/TopologyAccessors.h"
+#include "profiles/QVFaceUtil.h"
 #include "turning/callback/AqvTurnCallback.h"
 #include "turning/callback/TurnAttributes.h"
 
@@ -66,14 +70,55 @@ int AaqvBlockProfileBuilder::ScanFaces(const AQVList<int>& candidates) {
         if (IsRevolvedAboutAxis(face)) {
             if (AddCurveSpan(face))
                 continue;
-            if ((kind == 4 || approximated) && AddFaceSpan(face))
+            if ((kind == 4 || approximated) && MeasureFaceSpan(face))
                 continue;
             break; // the profile is built from the spans gathered so far
         }
-        if (!AddFaceSpan(face))
+        if (!MeasureFaceSpan(face))
             break;
     }
     return 1;
+}
+
+int AaqvBlockProfileBuilder::MeasureFaceSpan(const QVFace& face) {
+    int made = 0;
+    AaqvBpFaceSpan span;
+    if (m_measures && m_measures->KeptFaceSpan(face, made, span)) {
+        if (made)
+            m_faceSpans.Add(span);
+        return made;
+    }
+    const int before = m_faceSpans.GetCount();
+    made = AddFaceSpan(face) && m_faceSpans.GetCount() > before ? 1 : 0;
+    if (m_measures)
+        m_measures->KeepFaceSpan(face, made, made ? m_faceSpans[m_faceSpans.GetCount() - 1] : span);
+    return made;
+}
+
+std::vector<double> AaqvBlockProfileBuilder::MeasureSettings() const {
+    std::vector<double> values = {double(m_inner),
+                                  double(m_simplify),
+                                  double(m_exactExtents),
+                                  m_minStepLength,
+                                  m_minStepHeight,
+                                  double(reinterpret_cast<std::uintptr_t>(g_holeFaceFinder)),
+                                  UNIT_CONV_FACTOR,
+                                  QV_RESABS,
+                                  QV_RESNOR,
+                                  QV_SPLINE_POS_TOL,
+                                  QV_AREA_TOLERANCE,
+                                  QV_VOLUME_TOLERANCE,
+                                  QV_LINEAR_RESOLUTION,
+                                  QV_ANGULAR_RESOLUTION,
+                                  double(QV_RELATIVE_TOLERANCE_MODE),
+                                  QV_LINEAR_COMPARE_TOL,
+                                  QV_ANGULAR_COMPARE_TOL};
+    for (int kind = 0; kind < 4; ++kind) {
+        int mode = -1;
+        GetQVGlobalMode(kind, &mode);
+        values.push_back(mode);
+    }
+    return values;
 }
 
 int AaqvBlockProfileBuilder::Build(AQVList<int>& faces, const QVVector& axisDir, const QVPosition& axisPoint,
@@ -102,12 +147,19 @@ int AaqvBlockProfileBuilder::Build(AQVList<int>& faces, const QVVector& axisDir,
     AQVList<int> workFaces, candidates;
     int result = 0, reachedEnd = 0;
     QVBody sheet;
+    std::unique_ptr<BlockProfileMeasures> measures;
     try {
         const int prepared =
             PrepareAxisFrame(axisPoint, axisDir, faces, &workFaces) && workFaces.GetCount() > 0;
+        if (prepared) {
+            measures = std::make_unique<BlockProfileMeasures>(workFaces, MeasureSettings());
+            m_measures = measures.get();
+        }
         if (prepared && Stage(17) && SelectCandidateFaces(workFaces, &candidates) &&
             candidates.GetCount() > 0 && ScanFaces(candidates) && Stage(20)) {
             reachedEnd = 1;
+            m_measures->Commit();
+            m_measures = nullptr;
             result = BuildSegments(&sheet);
             if (result && sheet.IsNull())
                 result = 0;
@@ -123,6 +175,7 @@ int AaqvBlockProfileBuilder::Build(AQVList<int>& faces, const QVVector& axisDir,
             }
         }
     } catch (...) {
+        m_measures = nullptr;
         // The caller's handler reports the failure; nothing of the run stays in the kernel.
         if (!sheet.IsNull())
             sheet.DeleteBody();
@@ -130,6 +183,7 @@ int AaqvBlockProfileBuilder::Build(AQVList<int>& faces, const QVVector& axisDir,
         restore();
         throw;
     }
+    m_measures = nullptr;
     if (result) {
         *outBody = sheet.GetTag();
     } else if (!sheet.IsNull()) {
@@ -350,6 +404,13 @@ void AaqvBlockProfileBuilder::ReleaseWorkGeometry() {
 int AaqvBlockProfileBuilder::SelectCandidateFaces(const AQVList<int>& faces, AQVList<int>* candidates) {
     if (!candidates)
         return 0;
+    // A run of the same shape chose them already (the hole-face finder clears the entity-list
+    // cache after its search, as here).
+    if (m_measures && m_measures->KeptCandidates(*candidates)) {
+        if (!m_inner && g_holeFaceFinder)
+            aqv_clear_entity_list_cache();
+        return 1;
+    }
     AQVList<int> excluded;
     if (!m_inner)
         CollectHoleFaces(faces, excluded);
@@ -368,6 +429,8 @@ int AaqvBlockProfileBuilder::SelectCandidateFaces(const AQVList<int>& faces, AQV
     for (int i = 0; i < faces.GetCount(); ++i)
         if (!excluded.Find(faces[i]))
             candidates->AddUnique(faces[i]);
+    if (m_measures)
+        m_measures->KeepCandidates(*candidates);
     return 1;
 }
 

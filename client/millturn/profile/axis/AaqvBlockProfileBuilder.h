@@ -55,6 +55,8 @@ struct AaqvBpCurveSpan {
     QVInterval paramRange;
 };
 
+class BlockProfileMeasures;
+
 class AaqvBlockProfileBuilder {
 public:
     AaqvBlockProfileBuilder() = default;
@@ -213,6 +215,11 @@ public:
 
 private:
     int ScanFaces(const AQVList<int>& faces);
+    // AddFaceSpan, or the span that a run of the same shape measured.
+    int MeasureFaceSpan(const QVFace& face);
+    // The settings that the measures of a run depend on: the builder's options, the hole-face
+    // finder and the process-wide tolerances.
+    std::vector<double> MeasureSettings() const;
     // Removes the part links from the faces of the working body.
     void RemovePartLinks();
     // The face of the part that a work face stands for (itself in an untransformed run).
@@ -236,6 +243,7 @@ private:
     QVBody m_linkedPart;         // the caller's body whose faces carry this run's links
     int m_linked = 0;            // 1 while the working body's faces carry part links
     double m_stationTol = 0.0;   // the station tolerance of the running segment construction
+    BlockProfileMeasures* m_measures = nullptr;  // the measures of the running Build, kept or kept for later
 };
 
 // The hole faces that the outer block profile leaves out: a routine of the hole recognition (a

@@ -1,6 +1,6 @@
 // The tag-free record of a body's shape: every entity by its index in the body's lists, every piece
 // of geometry by its class and by points of it.
-#include "holes/grooves/BodyShapeRecord.h"
+#include "millturn/profile/axis/BodyShapeRecord.h"
 
 #include <algorithm>
 #include <cmath>
