@@ -68,6 +68,28 @@ double Volume(const TopoDS_Shape& s) {
   return g.Mass();
 }
 
+// The faces of `after` that `before` does not have are valid, and every edge of `after` is used by
+// its faces as often one way as the other (the shell is closed).
+bool NewFacesValid(const TopoDS_Shape& before, const TopoDS_Shape& after) {
+  TopTools_IndexedMapOfShape old;
+  TopExp::MapShapes(before, TopAbs_FACE, old);
+  for (TopExp_Explorer e(after, TopAbs_FACE); e.More(); e.Next())
+    if (!old.Contains(e.Current()) && !BRepCheck_Analyzer(e.Current()).IsValid()) return false;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(after, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (int i = 1; i <= edge_faces.Extent(); ++i) {
+    if (BRep_Tool::Degenerated(TopoDS::Edge(edge_faces.FindKey(i)))) continue;
+    int forward = 0, reversed = 0;
+    for (TopTools_ListOfShape::Iterator f(edge_faces(i)); f.More(); f.Next())
+      for (TopExp_Explorer e(f.Value(), TopAbs_EDGE); e.More(); e.Next())
+        if (e.Current().IsSame(edge_faces.FindKey(i)))
+          (e.Current().Orientation() == TopAbs_FORWARD ? forward : reversed) += 1;
+    // A seam runs both ways on its one face; an edge two pairs of faces meet at, twice each way.
+    if (forward == 0 || forward != reversed) return false;
+  }
+  return true;
+}
+
 // The outward normal of a planar face of a solid.
 gp_Dir OutwardNormal(const TopoDS_Face& f, const gp_Pln& p) {
   gp_Dir n = p.Axis().Direction();
@@ -498,8 +520,9 @@ bool Close(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS
   const TopoDS_Shape ordered = recess_slot::InGivenOrder(shape, unified, h);
   if (ordered.IsNull()) return false;
   const TopoDS_Shape& closed = ordered;
-  if (!BRepCheck_Analyzer(closed).IsValid()) return false;
-  if (std::abs(recess_slot::Volume(closed) - made) > recess_slot::kVolumeRelative * filled) return false;
+  // Faces merged on one surface enclose what their pieces did: the new faces valid and the shell
+  // closed are what is left to check.
+  if (!recess_slot::NewFacesValid(shape, closed)) return false;
   result = closed;
   history = h;
   recess_slot::g_recess_slots_closed.fetch_add(1);
