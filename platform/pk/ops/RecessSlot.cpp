@@ -345,15 +345,15 @@ TopoDS_Shape Filling(const TopoDS_Shape& shape, const Site& site) {
   if (!common.IsDone() || common.HasErrors()) return {};
   const double near = slab.hi;
   const double tol = kRelative * site.size + Precision::Confusion();
-  TopoDS_Shape solid_swept;
+  // What is cut from the open sweep in one go: the solid swept, the rounds' corners.
+  TopTools_ListOfShape kept;
   for (TopExp_Explorer e(common.Shape(), TopAbs_FACE); e.More(); e.Next()) {
     const TopoDS_Face& f = TopoDS::Face(e.Current());
     BRepAdaptor_Surface s(f, false);
     if (s.GetType() != GeomAbs_Plane || !Parallel(s.Plane().Axis().Direction(), site.run)) continue;
     if (std::abs(Along(s.Plane().Location(), site.run) - near) > tol) continue;
     const TopoDS_Shape prism = BRepPrimAPI_MakePrism(f, gp_Vec(site.run).Multiplied(end - near)).Shape();
-    solid_swept = solid_swept.IsNull() ? prism : Fuse(solid_swept, prism);
-    if (solid_swept.IsNull()) return {};
+    kept.Append(prism);
   }
   // The open sweep: the window on the end plane itself (its faces there keep the end face's
   // parameters), swept back to the near side.
@@ -368,7 +368,6 @@ TopoDS_Shape Filling(const TopoDS_Shape& shape, const Site& site) {
   BRepBuilderAPI_MakeFace window(*site.end, eu.lo, eu.hi, ev.lo, ev.hi);
   if (!window.IsDone()) return {};
   TopoDS_Shape open = BRepPrimAPI_MakePrism(window.Face(), gp_Vec(site.run).Multiplied(near - end)).Shape();
-  if (!solid_swept.IsNull()) open = Cut(open, solid_swept);
   if (open.IsNull()) return {};
   // The heights the walls stand at in the section: its edges along the axis, by their place across.
   std::vector<std::pair<double, Extent>> standing;
@@ -402,10 +401,19 @@ TopoDS_Shape Filling(const TopoDS_Shape& shape, const Site& site) {
       stands = true;
       const TopoDS_Shape corner = Corner(site, r, end, *wall, height.lo, height.hi);
       if (corner.IsNull()) return {};
-      open = Cut(open, corner);
-      if (open.IsNull()) return {};
+      kept.Append(corner);
     }
     if (!stands) return {};
+  }
+  if (!kept.IsEmpty()) {
+    BRepAlgoAPI_Cut cut;
+    TopTools_ListOfShape from;
+    from.Append(open);
+    cut.SetArguments(from);
+    cut.SetTools(kept);
+    cut.Build();
+    if (!cut.IsDone() || cut.HasErrors()) return {};
+    open = cut.Shape();
   }
   return Cut(bores, open);
 }
