@@ -126,6 +126,42 @@ struct Site {
 bool Parallel(const gp_Dir& a, const gp_Dir& b) { return gp_Vec(a).Crossed(gp_Vec(b)).Magnitude() <= kAngular; }
 bool Square(const gp_Dir& a, const gp_Dir& b) { return std::abs(a.Dot(b)) <= kAngular; }
 
+// Every face of `after` that `before` does not have lies on the surface of a face of `before` that
+// stays (a plane or cylinder the same to `tol`): the closing grows the site's faces and makes no
+// surface of its own.
+bool NewFacesOnKeptSurfaces(const TopoDS_Shape& before, const TopTools_ListOfShape& remove,
+                            const TopoDS_Shape& after, double tol) {
+  TopTools_IndexedMapOfShape old, gone;
+  TopExp::MapShapes(before, TopAbs_FACE, old);
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) gone.Add(it.Value());
+  std::vector<gp_Pln> planes;
+  std::vector<gp_Cylinder> cylinders;
+  for (int i = 1; i <= old.Extent(); ++i) {
+    if (gone.Contains(old(i))) continue;
+    BRepAdaptor_Surface s(TopoDS::Face(old(i)), false);
+    if (s.GetType() == GeomAbs_Plane) planes.push_back(s.Plane());
+    if (s.GetType() == GeomAbs_Cylinder) cylinders.push_back(s.Cylinder());
+  }
+  for (TopExp_Explorer e(after, TopAbs_FACE); e.More(); e.Next()) {
+    if (old.Contains(e.Current())) continue;
+    BRepAdaptor_Surface s(TopoDS::Face(e.Current()), false);
+    bool kept = false;
+    if (s.GetType() == GeomAbs_Plane) {
+      const gp_Pln p = s.Plane();
+      for (const gp_Pln& q : planes)
+        kept = kept || (Parallel(p.Axis().Direction(), q.Axis().Direction()) && q.Distance(p.Location()) <= tol);
+    } else if (s.GetType() == GeomAbs_Cylinder) {
+      const gp_Cylinder c = s.Cylinder();
+      for (const gp_Cylinder& q : cylinders)
+        kept = kept || (Parallel(c.Axis().Direction(), q.Axis().Direction()) &&
+                        std::abs(c.Radius() - q.Radius()) <= tol &&
+                        gp_Lin(q.Axis()).Distance(c.Location()) <= tol);
+    }
+    if (!kept) return false;
+  }
+  return true;
+}
+
 // Reads the faces taken out: cylinders about parallel axes and planes square to them, at least one
 // cylinder.
 bool ReadBores(const TopTools_ListOfShape& remove, Site& site) {
@@ -525,12 +561,25 @@ bool Close(const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS
   h->Merge(merging);
   for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
     if (!h->IsRemoved(it.Value())) return false;
+  // A face that stays whose whole inner loop the filling closes (a bore's mouth in the face it is
+  // drilled from) comes out a new face, as the modeller's healing makes it.
+  for (TopExp_Explorer e(shape, TopAbs_FACE); e.More(); e.Next()) {
+    if (h->IsRemoved(e.Current())) continue;
+    const TopTools_ListOfShape& images = h->Modified(e.Current());
+    if (images.Extent() != 1) continue;
+    int before = 0, after = 0;
+    for (TopExp_Explorer w(e.Current(), TopAbs_WIRE); w.More(); w.Next()) ++before;
+    for (TopExp_Explorer w(images.First(), TopAbs_WIRE); w.More(); w.Next()) ++after;
+    if (after < before) h->Remove(e.Current());
+  }
   const TopoDS_Shape ordered = recess_slot::InGivenOrder(shape, unified, h);
   if (ordered.IsNull()) return false;
   const TopoDS_Shape& closed = ordered;
   // Faces merged on one surface enclose what their pieces did: the new faces valid and the shell
   // closed are what is left to check.
   if (!recess_slot::NewFacesValid(shape, closed)) return false;
+  if (!recess_slot::NewFacesOnKeptSurfaces(shape, remove, closed, 1e-6 * site.size))
+    return false;
   result = closed;
   history = h;
   recess_slot::g_recess_slots_closed.fetch_add(1);

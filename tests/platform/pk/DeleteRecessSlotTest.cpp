@@ -49,6 +49,7 @@ struct Layout {
   double end;        // the slot's end face, y = end (the counterbore about the z axis has radius 22.5)
   double round;      // radius of the rounds at the narrow layer's end; 0: square corners
   double bore = 2.5;  // radius of the bore above the counterbore
+  double side = 50;   // the block's side the slot comes in from, y = -side
 };
 
 TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1, double k) {
@@ -65,7 +66,7 @@ TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) { return BRepAlg
 // x in [-4.5, 5.5], z in [5, 13], its end corners rounded.
 TopoDS_Shape Block(const Layout& l) {
   const double k = l.k;
-  TopoDS_Shape block = Box(-50, -50, 0, 50, 50, 16, k);
+  TopoDS_Shape block = Box(-50, -l.side, 0, 50, 50, 16, k);
   block = Cut(block, Cylinder(0, 0, -1, 22.5, 10, k));
   block = Cut(block, Cylinder(0, 0, 8, l.bore, 9, k));
   TopoDS_Shape slot = Box(-12, -51, -1, 13, l.end, 5, k);
@@ -253,6 +254,8 @@ TEST(DeleteRecessSlot, OtherSitesAreLeftToTheHealing) {
       {"slot ending in the void", {"", 0.001, 4.0, 0.0}, false, false},
       // The bore above the counterbore wide enough to take the whole end face.
       {"end face inside the bore", {"", 0.001, 1.0, 2.0, 4.0}, false, false},
+      // The slot comes in from a side just before the counterbore: no section of it to sweep.
+      {"slot entering at the counterbore", {"", 0.001, 4.0, 0.0, 2.5, 23.0}, false, false},
       {"a wall with the counterbore", {"", 0.001, 4.0, 2.0}, true, false},
       {"B-surfaces", {"", 0.001, 4.0, 2.0}, false, true},
   };
