@@ -32,6 +32,7 @@
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 #include "pk/ops/ShapeCache.h"
+#include "pk/ops/RecessSlot.h"
 #include "pk/ops/SlabSite.h"
 #include "pk/ops/ThreadFlanks.h"
 
@@ -568,13 +569,14 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     left_in_place = false;
     try {
       // A run of sides taken out of a slab with B-surface sides is closed in the slab's plane
-      // (SlabSite.h); the healing runs when that closing is not certain.
+      // (SlabSite.h), a bore a prismatic slot ends in by the slot grown (RecessSlot.h); the healing
+      // runs when such a closing is not certain.
       {
         TopoDS_Shape closed;
         opencascade::handle<BRepTools_History> closing;
         bool done = false;
         try {
-          done = CloseSlabSite(given, remove, closed, closing);
+          done = CloseSlabSite(given, remove, closed, closing) || CloseRecessSlot(given, remove, closed, closing);
         } catch (const Standard_Failure&) {
           done = false;
         }
