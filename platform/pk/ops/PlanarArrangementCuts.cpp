@@ -8,6 +8,7 @@
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <IntTools_CommonPrt.hxx>
@@ -52,6 +53,10 @@ bool Arranger::CutWhereEdgesMeet() {
   std::vector<int> by_x(n);
   std::iota(by_x.begin(), by_x.end(), 0);
   std::sort(by_x.begin(), by_x.end(), [&](int a, int b) { return ins_[a].box.x0 < ins_[b].box.x0; });
+  // Pairs with a free curve, whose crossings OCCT's intersection of edges finds, are met after every
+  // other pair and after the ends are judged against one another, which may refuse the arrangement
+  // first at far less cost.
+  std::vector<std::pair<int, int>> free_pairs;
   for (int ii = 0; ii < n; ++ii) {
     if (ii % 64 == 63 && expired_()) return false;
     const int i = by_x[ii];
@@ -59,14 +64,47 @@ bool Arranger::CutWhereEdgesMeet() {
       const int k = by_x[kk];
       if (ins_[k].box.x0 > ins_[i].box.x1 + near_) break;
       if (!ins_[i].box.Meets(ins_[k].box, near_)) continue;
+      if (!EndsOn(i, k)) return RefusePair("an end lies near an edge, neither on it nor apart", i, k);
       if (ins_[i].e->free || ins_[k].e->free) {
-        if (!MeetFree(i, k)) return RefusePair("a free curve meets an edge doubtfully", i, k);
+        free_pairs.push_back({i, k});
         continue;
       }
-      if (!EndsOn(i, k)) return RefusePair("an end lies near an edge, neither on it nor apart", i, k);
       if (!CrossingsOf(i, k)) return RefusePair("edges touch doubtfully", i, k);
     }
   }
+  if (!free_pairs.empty() && !EndsApart()) return false;
+  for (size_t p = 0; p < free_pairs.size(); ++p) {
+    if (p % 64 == 63 && expired_()) return false;
+    const auto [i, k] = free_pairs[p];
+    if (!MeetFree(i, k)) return RefusePair("a free curve meets an edge doubtfully", i, k);
+  }
+  return true;
+}
+
+// Whether the ends of the input edges are one another's or surely apart, two by two, as MergePoints
+// judges them among every point of the arrangement: the ends are points of it whatever else cuts the
+// edges.
+bool Arranger::EndsApart() const {
+  struct End {
+    P2 at;
+    double tol;
+  };
+  std::vector<End> ends;
+  double widest = 0.0;
+  for (const Input& in : ins_) {
+    ends.push_back({in.e->a, in.e->tol_a});
+    ends.push_back({in.e->b, in.e->tol_b});
+    widest = std::max({widest, in.e->tol_a, in.e->tol_b});
+  }
+  std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.at.x < b.at.x; });
+  const double reach_x = ApartReach(widest, widest);
+  for (size_t a = 0; a < ends.size(); ++a)
+    for (size_t b = a + 1; b < ends.size() && ends[b].at.x - ends[a].at.x <= reach_x; ++b) {
+      const double d = Norm(ends[a].at - ends[b].at);
+      if (!Within(d, OnReach(ends[a].tol, ends[b].tol)) && d <= ApartReach(ends[a].tol, ends[b].tol))
+        return Refuse("ends %.3g apart at tolerances %.3g and %.3g, at (%.9g, %.9g)", d, ends[a].tol, ends[b].tol,
+                      ends[a].at.x, ends[a].at.y);
+    }
   return true;
 }
 
@@ -226,14 +264,13 @@ bool Arranger::RefusePair(const char* why, int i, int k) const {
       why, kind(e), e.length, e.tol, kind(g), g.length, g.tol, off[0], off[1], off[2], off[3], ends, e.a.x, e.a.y);
 }
 
-// Where a free curve meets another edge: the ends of either on the other as for every edge, and
-// their crossings as OCCT's intersection of edges finds them, each placed on both edges; stretches
+// Where a free curve meets another edge (their ends on one another judged as for every edge): their
+// crossings as OCCT's intersection of edges finds them, each placed on both edges; stretches
 // they share, or meetings the intersection cannot place, are refused. Edges of
 // one shape (faces of one body sharing it) lie along one another all through and meet at their ends.
 bool Arranger::MeetFree(int i, int k) {
   const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
   const double tol = OnReach(e.least, g.least), near = ApartReach(e.tol, g.tol), band = PairBand(e, g);
-  if (!EndsOn(i, k)) return Refuse("an end lies near a free curve, neither on it nor apart");
   if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol, near)) return true;
   const TopoDS_Edge& ei = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
   const TopoDS_Edge& ek = TopoDS::Edge(faces_[ins_[k].face].shapes[ins_[k].edge]);
@@ -369,7 +406,7 @@ bool Arranger::MergePoints() {
   const size_t nv = rep_point.size();
   std::vector<std::vector<int>> members(nv);
   for (int i = 0; i < np; ++i) members[vertex_of_[i]].push_back(i);
-  std::vector<double> vertex_tol(nv, 0.0), least(nv, 1e300), grown(nv, 0.0);
+  std::vector<double> vertex_tol(nv, 0.0), least(nv, 1e300), grown(nv, 0.0), spread(nv, 0.0);
   std::vector<bool> apart(nv, false);
   for (size_t v = 0; v < nv; ++v) {
     const P2 at = points_[rep_point[v]].at;
@@ -379,6 +416,7 @@ bool Arranger::MergePoints() {
       least[v] = std::min(least[v], p.least);
       const double off = Norm(p.at - at);
       grown[v] = std::max(grown[v], off + p.tol);
+      spread[v] = std::max(spread[v], off);
       apart[v] = apart[v] || off > kOnePoint * p.least;
       for (size_t y = x + 1; y < members[v].size(); ++y) {
         const ArrangedPoint& q = points_[members[v][y]];
@@ -395,32 +433,51 @@ bool Arranger::MergePoints() {
     p.grown = apart[v];
   }
   nv0_ = static_cast<int>(out_.vertices.size());
-  return MergedAlone(grown);
+  // Wherever the boolean stands a grown vertex among its points, and whatever tolerance it gives it
+  // to hold them, it reaches no farther from the vertex's point than this.
+  std::vector<double> farthest(nv, 0.0);
+  for (size_t v = 0; v < nv; ++v) farthest[v] = 3.0 * spread[v] + vertex_tol[v];
+  return MergedAlone(grown, farthest);
 }
 
 // Whether every vertex made of points apart is clear of what it does not hold: of every input edge
-// none of whose points it holds, and of every other vertex, beyond their reach with its tolerance
-// grown (twice, as the boolean may stand the vertex anywhere between its points).
-bool Arranger::MergedAlone(const std::vector<double>& grown) const {
+// none of whose points it holds (by the edge's own tolerance; its ends are vertices), and of every
+// other vertex, beyond their reach with its tolerance
+// grown as far as the boolean may grow it (`farthest`); a vertex a piece joins it to beyond their
+// reach with its tolerance as grown here (`grown`).
+bool Arranger::MergedAlone(const std::vector<double>& grown, const std::vector<double>& farthest) const {
   const int nv = static_cast<int>(out_.vertices.size());
   const int np = static_cast<int>(points_.size());
+  // The vertices a piece joins to each grown vertex: the boolean keeps the edge between two vertices
+  // unless their own tolerances reach one another, wherever it stands the grown one.
+  std::vector<std::vector<int>> joined(nv);
+  for (const Piece& pc : pieces_) {
+    const int a = vertex_of_[pc.v0], b = vertex_of_[pc.v1];
+    if (out_.vertices[a].grown) joined[a].push_back(b);
+    if (out_.vertices[b].grown) joined[b].push_back(a);
+  }
   for (int v = 0; v < nv; ++v) {
     const ArrangedPoint& p = out_.vertices[v];
     if (!p.grown) continue;
     for (int w = 0; w < nv; ++w) {
       if (w == v) continue;
       const ArrangedPoint& q = out_.vertices[w];
-      if (Norm(q.at - p.at) <= ApartReach(2.0 * grown[v], q.tol))
-        return Refuse("a vertex grown to hold points apart reaches another, at (%.9g, %.9g)", p.at.x, p.at.y);
+      const bool by_piece = std::find(joined[v].begin(), joined[v].end(), w) != joined[v].end();
+      if (Norm(q.at - p.at) <= ApartReach(by_piece ? grown[v] : farthest[v], q.tol))
+        return Refuse("a vertex grown to %.3g reaches another %.3g off at tolerance %.3g, at (%.9g, %.9g)",
+                      grown[v], Norm(q.at - p.at), q.tol, p.at.x, p.at.y);
     }
     for (int i = 0; i < n_; ++i) {
-      const double clear = ApartReach(2.0 * grown[v], ins_[i].e->tol);
+      const double clear = ApartReach(farthest[v], ins_[i].e->tol_edge);
       if (!ins_[i].box.Holds(p.at, clear)) continue;
       const int to = i + 1 < n_ ? first_point_[i + 1] : np;
       bool through = false;
       for (int k = first_point_[i]; k < to && !through; ++k) through = vertex_of_[k] == v;
       if (!through && Distance(*ins_[i].e, p.at) <= clear)
-        return Refuse("a vertex grown to hold points apart reaches an edge, at (%.9g, %.9g)", p.at.x, p.at.y);
+        return Refuse("a vertex grown to %.3g (reaching %.3g) is %.3g off an edge of length %.3g at tolerance %.3g, "
+                      "at (%.9g, %.9g)",
+                      grown[v], farthest[v], Distance(*ins_[i].e, p.at), ins_[i].e->length, ins_[i].e->tol, p.at.x,
+                      p.at.y);
     }
   }
   return true;

@@ -131,7 +131,8 @@ class Arranger {
   bool MeetFree(int i, int k);
   bool CrossingsOf(int i, int k);
   bool EndsOn(int i, int k);
-  bool MergedAlone(const std::vector<double>& grown) const;
+  bool EndsApart() const;
+  bool MergedAlone(const std::vector<double>& grown, const std::vector<double>& farthest) const;
   bool TakeFromNeighbours(std::vector<bool> judged);
   // Refuses for the pair of input edges i and k, telling how their ends lie off each other.
   bool RefusePair(const char* why, int i, int k) const;
