@@ -72,13 +72,31 @@ bool Arranger::CutWhereEdgesMeet() {
       if (!CrossingsOf(i, k)) return RefusePair("edges touch doubtfully", i, k);
     }
   }
-  if (!free_pairs.empty() && !EndsApart()) return false;
+  if (!free_pairs.empty() && (!EndsApart() || !MergeBeforeFree())) return false;
   for (size_t p = 0; p < free_pairs.size(); ++p) {
     if (p % 64 == 63 && expired_()) return false;
     const auto [i, k] = free_pairs[p];
     if (!MeetFree(i, k)) return RefusePair("a free curve meets an edge doubtfully", i, k);
   }
   return true;
+}
+
+// The pieces and their points as the cuts found so far give them, merged into vertices and then set
+// aside: what refuses the arrangement there before the free curves' crossings are found refuses it
+// at less cost (or where those crossings would have joined it up, refuses it the sooner, and the
+// boolean decides).
+bool Arranger::MergeBeforeFree() {
+  const std::vector<std::vector<double>> cuts = cuts_;
+  const bool merged = CutPieces() && MergePoints();
+  cuts_ = cuts;
+  pieces_.clear();
+  points_.clear();
+  point_vertex_.clear();
+  first_point_.clear();
+  vertex_of_.clear();
+  out_.vertices.clear();
+  nv0_ = 0;
+  return merged;
 }
 
 // Whether the ends of the input edges are one another's or surely apart, two by two, as MergePoints
@@ -271,7 +289,9 @@ bool Arranger::RefusePair(const char* why, int i, int k) const {
 bool Arranger::MeetFree(int i, int k) {
   const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
   const double tol = OnReach(e.least, g.least), near = ApartReach(e.tol, g.tol), band = PairBand(e, g);
-  if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol, near)) return true;
+  // Edges of one face meet only at the vertices they share (OCCT's boolean intersects no two edges
+  // of one argument either).
+  if (ins_[i].shape == ins_[k].shape || ins_[i].face == ins_[k].face || KeptApart(e, g, tol, near)) return true;
   const TopoDS_Edge& ei = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
   const TopoDS_Edge& ek = TopoDS::Edge(faces_[ins_[k].face].shapes[ins_[k].edge]);
   try {

@@ -132,6 +132,7 @@ class Arranger {
   bool CrossingsOf(int i, int k);
   bool EndsOn(int i, int k);
   bool EndsApart() const;
+  bool MergeBeforeFree();
   bool MergedAlone(const std::vector<double>& grown, const std::vector<double>& farthest) const;
   bool TakeFromNeighbours(std::vector<bool> judged);
   // Refuses for the pair of input edges i and k, telling how their ends lie off each other.
