@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "pk/ops/PlanarArrangementSteps.h"
@@ -106,14 +110,33 @@ bool Arranger::Run() {
 
 }  // namespace arrangement
 
+bool ArrangementTrace() {
+  static const bool on = [] {
+    const char* v = std::getenv("KIVU_PLANAR_ARRANGE_TRACE");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return on;
+}
+
+bool Refuse(const char* format, ...) {
+  if (!ArrangementTrace()) return false;
+  std::va_list args;
+  va_start(args, format);
+  std::fputs("[arrangement refused] ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  va_end(args);
+  return false;
+}
+
 bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
-                  const std::function<bool()>& expired, Arrangement& out) {
-  return arrangement::Arranger(faces, first_faces, false, judge, expired, out).Run();
+                  const std::function<bool()>& expired, Arrangement& out, double off) {
+  return arrangement::Arranger(faces, first_faces, false, judge, expired, out, off).Run();
 }
 
 bool ArrangeSubtraction(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
-                        const std::function<bool()>& expired, Arrangement& out) {
-  return arrangement::Arranger(faces, first_faces, true, judge, expired, out).Run();
+                        const std::function<bool()>& expired, Arrangement& out, double off) {
+  return arrangement::Arranger(faces, first_faces, true, judge, expired, out, off).Run();
 }
 
 }  // namespace kivu::pk::ops::planar_sheet

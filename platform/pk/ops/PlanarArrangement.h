@@ -23,7 +23,11 @@ namespace kivu::pk::ops::planar_sheet {
 struct ArrangedPoint {
   P2 at;
   int face = -1, edge = -1, end = 0;
-  double tol = 0.0;  // the largest tolerance of the edges through it
+  // The largest tolerance of the edges through it; of a vertex made of points apart, grown to hold
+  // them all.
+  double tol = 0.0;
+  double least = 0.0;  // the least tolerance of the point's own vertex or edge
+  bool grown = false;  // made of points apart: a vertex of its own, not one of the input's
 };
 
 // One edge of a loop of the union: `geom` runs with the union's inside on its left (anticlockwise
@@ -60,17 +64,25 @@ struct Arrangement {
   std::vector<int> gone;
 };
 
+// Whether the arrangement and the roads built on it tell on the standard error why they refuse:
+// off unless the environment sets KIVU_PLANAR_ARRANGE_TRACE (to anything but 0).
+bool ArrangementTrace();
+// Writes the reason (printf-style) when the trace is on; false, for the refusing step to return.
+bool Refuse(const char* format, ...);
+
 // The union of the faces, each given with its edges as the face runs along them (all faces one way
 // about the plane's normal, holes the other way). False when it cannot be decided surely. The first
 // `first_faces` faces are the target's, for `on_first`. `expired` is asked now and then whether to
-// give up (false is returned then too).
+// give up (false is returned then too). `off` bounds how far the faces' points stand off the plane
+// they are read in: points the boolean would find within their reach are so by their distance in
+// space, which that may take beyond their distance in the plane.
 bool ArrangeUnion(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
-                  const std::function<bool()>& expired, Arrangement& out);
+                  const std::function<bool()>& expired, Arrangement& out, double off = 0.0);
 
 // The first `first_faces` faces (the target's) less the others (the tools'), given as for the union;
 // every face of it is made of the target's faces alone, and a target face that nothing touches and
 // lies outside the tools stays as it was. First faces that overlap one another are refused.
 bool ArrangeSubtraction(const std::vector<Face2>& faces, size_t first_faces, const Judge& judge,
-                        const std::function<bool()>& expired, Arrangement& out);
+                        const std::function<bool()>& expired, Arrangement& out, double off = 0.0);
 
 }  // namespace kivu::pk::ops::planar_sheet

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <IntTools_CommonPrt.hxx>
@@ -17,14 +18,15 @@
 
 namespace kivu::pk::ops::planar_sheet::arrangement {
 
-// The input edges with their boxes, and the faces' boxes; false for an edge too short to judge by its
-// own tolerance.
+// The input edges with their boxes, and the faces' boxes; false for an edge whose ends may be one
+// vertex in the boolean.
 bool Arranger::ReadInputs() {
   face_box_.assign(faces_.size(), Box());
   for (size_t f = 0; f < faces_.size(); ++f)
     for (size_t j = 0; j < faces_[f].edges.size(); ++j) {
       const Edge2& e = faces_[f].edges[j];
-      if (!(e.length > PairBand(e, e))) return false;
+      if (!(e.length > ApartReach(e.tol, e.tol)))
+        return Refuse("an edge of length %.3g at tolerance %.3g", e.length, e.tol);
       Input in;
       in.face = static_cast<int>(f);
       in.edge = static_cast<int>(j);
@@ -42,7 +44,8 @@ bool Arranger::ReadInputs() {
 }
 
 // Every edge cut where it meets another, pairs found by their boxes swept along x (within the widest
-// band of all) and judged by the looser of their tolerances.
+// band of all): an end of either on the other where it lies within their reach (kSurelyOn), and
+// where they cross.
 bool Arranger::CutWhereEdgesMeet() {
   const int n = n_;
   cuts_.assign(n, {});
@@ -50,6 +53,10 @@ bool Arranger::CutWhereEdgesMeet() {
   std::vector<int> by_x(n);
   std::iota(by_x.begin(), by_x.end(), 0);
   std::sort(by_x.begin(), by_x.end(), [&](int a, int b) { return ins_[a].box.x0 < ins_[b].box.x0; });
+  // Pairs with a free curve, whose crossings OCCT's intersection of edges finds, are met after every
+  // other pair and after the ends are judged against one another, which may refuse the arrangement
+  // first at far less cost.
+  std::vector<std::pair<int, int>> free_pairs;
   for (int ii = 0; ii < n; ++ii) {
     if (ii % 64 == 63 && expired_()) return false;
     const int i = by_x[ii];
@@ -57,16 +64,118 @@ bool Arranger::CutWhereEdgesMeet() {
       const int k = by_x[kk];
       if (ins_[k].box.x0 > ins_[i].box.x1 + near_) break;
       if (!ins_[i].box.Meets(ins_[k].box, near_)) continue;
+      if (!EndsOn(i, k)) return RefusePair("an end lies near an edge, neither on it nor apart", i, k);
       if (ins_[i].e->free || ins_[k].e->free) {
-        if (!MeetFree(i, k)) return false;
+        free_pairs.push_back({i, k});
         continue;
       }
-      const Judge pair(PairTolerance(*ins_[i].e, *ins_[k].e), PairBand(*ins_[i].e, *ins_[k].e));
-      if (!pair.Cuts(*ins_[i].e, *ins_[k].e, cuts_[i]) || !pair.Cuts(*ins_[k].e, *ins_[i].e, cuts_[k]))
-        return false;
+      if (!CrossingsOf(i, k)) return RefusePair("edges touch doubtfully", i, k);
     }
   }
+  if (!free_pairs.empty() && (!EndsApart() || !MergeBeforeFree())) return false;
+  for (size_t p = 0; p < free_pairs.size(); ++p) {
+    if (p % 64 == 63 && expired_()) return false;
+    const auto [i, k] = free_pairs[p];
+    if (!MeetFree(i, k)) return RefusePair("a free curve meets an edge doubtfully", i, k);
+  }
   return true;
+}
+
+// The pieces and their points as the cuts found so far give them, merged into vertices and then set
+// aside: what refuses the arrangement there before the free curves' crossings are found refuses it
+// at less cost (or where those crossings would have joined it up, refuses it the sooner, and the
+// boolean decides).
+bool Arranger::MergeBeforeFree() {
+  const std::vector<std::vector<double>> cuts = cuts_;
+  const bool merged = CutPieces() && MergePoints();
+  cuts_ = cuts;
+  pieces_.clear();
+  points_.clear();
+  point_vertex_.clear();
+  first_point_.clear();
+  vertex_of_.clear();
+  out_.vertices.clear();
+  nv0_ = 0;
+  return merged;
+}
+
+// Whether the ends of the input edges are one another's or surely apart, two by two, as MergePoints
+// judges them among every point of the arrangement: the ends are points of it whatever else cuts the
+// edges.
+bool Arranger::EndsApart() const {
+  struct End {
+    P2 at;
+    double tol;
+  };
+  std::vector<End> ends;
+  double widest = 0.0;
+  for (const Input& in : ins_) {
+    ends.push_back({in.e->a, in.e->tol_a});
+    ends.push_back({in.e->b, in.e->tol_b});
+    widest = std::max({widest, in.e->tol_a, in.e->tol_b});
+  }
+  std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.at.x < b.at.x; });
+  const double reach_x = ApartReach(widest, widest);
+  for (size_t a = 0; a < ends.size(); ++a)
+    for (size_t b = a + 1; b < ends.size() && ends[b].at.x - ends[a].at.x <= reach_x; ++b) {
+      const double d = Norm(ends[a].at - ends[b].at);
+      if (!Within(d, OnReach(ends[a].tol, ends[b].tol)) && d <= ApartReach(ends[a].tol, ends[b].tol))
+        return Refuse("ends %.3g apart at tolerances %.3g and %.3g, at (%.9g, %.9g)", d, ends[a].tol, ends[b].tol,
+                      ends[a].at.x, ends[a].at.y);
+    }
+  return true;
+}
+
+// The ends of edges i and k on one another: an end within the reach of the other's end (their
+// vertices' tolerances and the confusion distance) is that end, one within the reach of the other
+// edge (the end's vertex's tolerance and the edge's own) cuts it, and one beyond both is apart;
+// false for an end neither surely on nor surely apart.
+bool Arranger::EndsOn(int i, int k) {
+  const auto end_on = [&](P2 p, double tol_p, const Edge2& o, std::vector<double>& cuts) {
+    for (int end = 0; end < 2; ++end) {
+      const double d = Norm(p - (end == 0 ? o.a : o.b)), tol_end = end == 0 ? o.tol_a : o.tol_b;
+      if (Within(d, OnReach(tol_p, tol_end))) return true;
+      if (d <= ApartReach(tol_p, tol_end)) return false;
+    }
+    double s = 0.0, d = 0.0;
+    Nearest(o, p, s, d);
+    if (Within(d, OnReach(tol_p, o.tol_edge))) {
+      cuts.push_back(s);
+      return true;
+    }
+    return d > ApartReach(tol_p, o.tol_edge);
+  };
+  const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
+  return end_on(e.a, e.tol_a, g, cuts_[k]) && end_on(e.b, e.tol_b, g, cuts_[k]) && end_on(g.a, g.tol_a, e, cuts_[i]) &&
+         end_on(g.b, g.tol_b, e, cuts_[i]);
+}
+
+// Where the lines and arcs i and k cross, or touch, both edges cut there. A crossing beside an end of
+// either is no crossing of the two: segments and arcs crossing at an angle come nearest one another
+// at that end, whose meeting the other edge has been judged with the end's own reach; carriers that
+// touch are judged by the looser of the two tolerances, as the boolean finds a stretch of them
+// within the tolerances beyond it.
+bool Arranger::CrossingsOf(int i, int k) {
+  const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
+  const double on = OnReach(e.least, g.least);
+  const auto contact = [&](P2 x) {
+    double se = 0.0, de = 0.0, sg = 0.0, dg = 0.0;
+    Nearest(e, x, se, de);
+    Nearest(g, x, sg, dg);
+    if (Within(de, on) && Within(dg, on)) {
+      cuts_[i].push_back(se);
+      cuts_[k].push_back(sg);
+    }
+    return true;
+  };
+  const double tol = PairTolerance(e, g), near = std::max(tol, PairBand(e, g));
+  if (!e.arc && !g.arc) {
+    P2 x;
+    return !LinesCross(e, g, x) || contact(x);
+  }
+  if (!e.arc) return LineCircleMeet(e, g, tol, near, true, contact);
+  if (!g.arc) return LineCircleMeet(g, e, tol, near, true, contact);
+  return CircleCircleMeet(e, g, tol, near, true, contact);
 }
 
 namespace {
@@ -161,16 +270,28 @@ bool KeptApart(const Edge2& e, const Edge2& g, double tol, double near) {
 
 }  // namespace
 
-// Where a free curve meets another edge: the ends of either on the other as for every edge, and
-// their crossings as OCCT's intersection of edges finds them, each placed on both edges; stretches
-// they share, crossings near an end, or meetings the intersection cannot place are refused. Edges of
+bool Arranger::RefusePair(const char* why, int i, int k) const {
+  if (!ArrangementTrace()) return false;
+  const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
+  const auto kind = [](const Edge2& x) { return x.free ? "free" : x.arc ? "arc" : "line"; };
+  const double off[4] = {Distance(g, e.a), Distance(g, e.b), Distance(e, g.a), Distance(e, g.b)};
+  const double ends = std::min({Norm(e.a - g.a), Norm(e.a - g.b), Norm(e.b - g.a), Norm(e.b - g.b)});
+  return Refuse(
+      "%s: %s of length %.3g at tolerance %.3g and %s of length %.3g at tolerance %.3g; ends off the other "
+      "%.3g %.3g %.3g %.3g, nearest ends %.3g apart, at (%.9g, %.9g)",
+      why, kind(e), e.length, e.tol, kind(g), g.length, g.tol, off[0], off[1], off[2], off[3], ends, e.a.x, e.a.y);
+}
+
+// Where a free curve meets another edge (their ends on one another judged as for every edge): their
+// crossings as OCCT's intersection of edges finds them, each placed on both edges; stretches
+// they share, or meetings the intersection cannot place, are refused. Edges of
 // one shape (faces of one body sharing it) lie along one another all through and meet at their ends.
 bool Arranger::MeetFree(int i, int k) {
   const Edge2 &e = *ins_[i].e, &g = *ins_[k].e;
-  const Judge pair(PairTolerance(e, g), PairBand(e, g));
-  const double tol = pair.Tol(), near = pair.Near();
-  if (!pair.EndsMeet(e, g, cuts_[i]) || !pair.EndsMeet(g, e, cuts_[k])) return false;
-  if (ins_[i].shape == ins_[k].shape || KeptApart(e, g, tol, near)) return true;
+  const double tol = OnReach(e.least, g.least), near = ApartReach(e.tol, g.tol), band = PairBand(e, g);
+  // Edges of one face meet only at the vertices they share (OCCT's boolean intersects no two edges
+  // of one argument either).
+  if (ins_[i].shape == ins_[k].shape || ins_[i].face == ins_[k].face || KeptApart(e, g, tol, near)) return true;
   const TopoDS_Edge& ei = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
   const TopoDS_Edge& ek = TopoDS::Edge(faces_[ins_[k].face].shapes[ins_[k].edge]);
   try {
@@ -181,16 +302,18 @@ bool Arranger::MeetFree(int i, int k) {
     const P2 ends[4] = {e.a, e.b, g.a, g.b};
     for (int c = 1; c <= parts.Length(); ++c) {
       const IntTools_CommonPrt& part = parts(c);
-      if (part.Type() != TopAbs_VERTEX) return false;
+      if (part.Type() != TopAbs_VERTEX) return Refuse("a free curve runs along an edge");
       // The crossing from the point of a free curve the intersection found.
       const P2 x = e.free ? e.free->At(e.free->LengthAt(part.VertexParameter1()))
                           : g.free->At(g.free->LengthAt(part.VertexParameter2()));
+      // Ends on the other edge are cut above, ends near it but not on it refused there; a crossing
+      // beside an end apart from the other edge is a crossing of their own, placed as any other.
       bool at_end = false;
-      for (const P2 end : ends) at_end = at_end || Norm(x - end) <= near;
-      // Ends on the other edge are cut above; ends near it but not on it refused there.
+      for (int c_end = 0; c_end < 4; ++c_end)
+        at_end = at_end || (Norm(x - ends[c_end]) <= band && Distance(c_end < 2 ? g : e, ends[c_end]) <= tol);
       if (at_end) continue;
       double se = 0.0, sg = 0.0;
-      if (!Crossing(e, g, x, tol, se, sg)) return false;
+      if (!Crossing(e, g, x, tol, se, sg)) return Refuse("a crossing of a free curve cannot be placed");
       cuts_[i].push_back(se);
       cuts_[k].push_back(sg);
     }
@@ -200,8 +323,9 @@ bool Arranger::MeetFree(int i, int k) {
   return true;
 }
 
-// The pieces between the cuts, and their ends as points, by the edge's own tolerance; false for a
-// piece too short to judge.
+// The pieces between the cuts, and their ends as points, cuts within twice the edge's own tolerance
+// one; pieces short against the tolerances are judged with the points they end at (MergePoints,
+// JudgePieces).
 bool Arranger::CutPieces() {
   first_point_.assign(n_, 0);
   for (int i = 0; i < n_; ++i) {
@@ -211,10 +335,7 @@ bool Arranger::CutPieces() {
     std::vector<double> at;
     for (double x : c) {
       x = std::clamp(x, 0.0, e.length);
-      if (at.empty() || x - at.back() > 2.0 * e.tol) {
-        if (!at.empty() && x - at.back() <= PairBand(e, e)) return false;  // a piece too short to judge
-        at.push_back(x);
-      }
+      if (at.empty() || x - at.back() > 2.0 * e.tol) at.push_back(x);
     }
     if (at.back() != e.length) {
       if (at.size() < 2) return false;
@@ -234,16 +355,18 @@ void Arranger::AddPiecesOf(int i, const std::vector<double>& at) {
     ArrangedPoint p;
     const void* vertex = nullptr;
     const TopoDS_Edge& shape = TopoDS::Edge(faces_[ins_[i].face].shapes[ins_[i].edge]);
-    if (k == 0) {
-      p = {e.a, ins_[i].face, ins_[i].edge, 0};
-      vertex = TopExp::FirstVertex(shape, true).TShape().get();
-    } else if (k + 1 == at.size()) {
-      p = {e.b, ins_[i].face, ins_[i].edge, 1};
-      vertex = TopExp::LastVertex(shape, true).TShape().get();
+    p.least = p.tol = e.tol_edge;
+    if (k == 0 || k + 1 == at.size()) {
+      const TopoDS_Vertex v = k == 0 ? TopExp::FirstVertex(shape, true) : TopExp::LastVertex(shape, true);
+      p.at = k == 0 ? e.a : e.b;
+      p.face = ins_[i].face;
+      p.edge = ins_[i].edge;
+      p.end = k == 0 ? 0 : 1;
+      vertex = v.TShape().get();
+      p.least = p.tol = k == 0 ? e.tol_a : e.tol_b;
     } else {
       p.at = At(e, at[k]);
     }
-    p.tol = e.tol;
     points_.push_back(p);
     point_vertex_.push_back(vertex);
   }
@@ -260,10 +383,12 @@ void Arranger::AddPiecesOf(int i, const std::vector<double>& at) {
   }
 }
 
-// Points that are one but for rounding are one vertex; points farther apart but near enough that
-// their tolerances may meet (within the band of their edges' tolerances) cannot be told apart. Each
-// vertex stands at the first of its points that is an end of an input edge (else its first), with
-// the largest tolerance of the edges through it.
+// Points within their reach of one another (kSurelyOn) are one vertex, as the boolean makes them;
+// points farther apart but not surely beyond their reach cannot be told apart or together. A vertex
+// stands at the first of its points that is an end of an input edge (else its first); points of it
+// farther apart than rounding make it a vertex of its own, its tolerance grown to hold them all
+// (MergedAlone judges what else it may reach). Every two points of a vertex lie within their reach
+// of one another: a chain of points reaching farther is the boolean's to judge.
 bool Arranger::MergePoints() {
   const int np = static_cast<int>(points_.size());
   std::vector<int> parent(np);
@@ -271,16 +396,19 @@ bool Arranger::MergePoints() {
   std::vector<int> order(np);
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return points_[a].at.x < points_[b].at.x; });
+  double widest = 0.0;
+  for (const ArrangedPoint& p : points_) widest = std::max(widest, p.tol);
+  const double reach_x = ApartReach(widest, widest);
   for (int ii = 0; ii < np; ++ii)
     for (int kk = ii + 1; kk < np; ++kk) {
       const int a = order[ii], b = order[kk];
-      if (points_[b].at.x - points_[a].at.x > near_) break;
+      if (points_[b].at.x - points_[a].at.x > reach_x) break;
       const double d = Norm(points_[a].at - points_[b].at);
-      const double tol = std::max(points_[a].tol, points_[b].tol);
-      if (d <= kOnePoint * tol) {
+      if (Within(d, OnReach(points_[a].least, points_[b].least))) {
         parent[Find(parent, a)] = Find(parent, b);
-      } else if (d <= kPairBand * (points_[a].tol + points_[b].tol)) {
-        return false;
+      } else if (d <= ApartReach(points_[a].tol, points_[b].tol)) {
+        return Refuse("points %.3g apart at tolerances %.3g and %.3g, at (%.9g, %.9g)", d, points_[a].tol,
+                      points_[b].tol, points_[a].at.x, points_[a].at.y);
       }
     }
   std::vector<int> rep_point;
@@ -295,17 +423,83 @@ bool Arranger::MergePoints() {
     }
   }
   for (int i = 0; i < np; ++i) vertex_of_[i] = vertex_of_[Find(parent, i)];
-  std::vector<double> vertex_tol(rep_point.size(), 0.0);
-  for (int i = 0; i < np; ++i) vertex_tol[vertex_of_[i]] = std::max(vertex_tol[vertex_of_[i]], points_[i].tol);
-  for (int i = 0; i < np; ++i) {
-    const int v = vertex_of_[i];
-    if (Norm(points_[i].at - points_[rep_point[v]].at) > 2.0 * kOnePoint * vertex_tol[v]) return false;
+  const size_t nv = rep_point.size();
+  std::vector<std::vector<int>> members(nv);
+  for (int i = 0; i < np; ++i) members[vertex_of_[i]].push_back(i);
+  std::vector<double> vertex_tol(nv, 0.0), least(nv, 1e300), grown(nv, 0.0), spread(nv, 0.0);
+  std::vector<bool> apart(nv, false);
+  for (size_t v = 0; v < nv; ++v) {
+    const P2 at = points_[rep_point[v]].at;
+    for (size_t x = 0; x < members[v].size(); ++x) {
+      const ArrangedPoint& p = points_[members[v][x]];
+      vertex_tol[v] = std::max(vertex_tol[v], p.tol);
+      least[v] = std::min(least[v], p.least);
+      const double off = Norm(p.at - at);
+      grown[v] = std::max(grown[v], off + p.tol);
+      spread[v] = std::max(spread[v], off);
+      apart[v] = apart[v] || off > kOnePoint * p.least;
+      for (size_t y = x + 1; y < members[v].size(); ++y) {
+        const ArrangedPoint& q = points_[members[v][y]];
+        if (!Within(Norm(p.at - q.at), OnReach(p.least, q.least)))
+          return Refuse("points joined in a chain reaching beyond their tolerances, at (%.9g, %.9g)", at.x, at.y);
+      }
+    }
   }
-  for (size_t v = 0; v < rep_point.size(); ++v) {
+  for (size_t v = 0; v < nv; ++v) {
     out_.vertices.push_back(points_[rep_point[v]]);
-    out_.vertices.back().tol = vertex_tol[v];
+    ArrangedPoint& p = out_.vertices.back();
+    p.tol = apart[v] ? grown[v] : vertex_tol[v];
+    p.least = least[v];
+    p.grown = apart[v];
   }
   nv0_ = static_cast<int>(out_.vertices.size());
+  // Wherever the boolean stands a grown vertex among its points, and whatever tolerance it gives it
+  // to hold them, it reaches no farther from the vertex's point than this.
+  std::vector<double> farthest(nv, 0.0);
+  for (size_t v = 0; v < nv; ++v) farthest[v] = 3.0 * spread[v] + vertex_tol[v];
+  return MergedAlone(grown, farthest);
+}
+
+// Whether every vertex made of points apart is clear of what it does not hold: of every input edge
+// none of whose points it holds (by the edge's own tolerance; its ends are vertices), and of every
+// other vertex, beyond their reach with its tolerance
+// grown as far as the boolean may grow it (`farthest`); a vertex a piece joins it to beyond their
+// reach with its tolerance as grown here (`grown`).
+bool Arranger::MergedAlone(const std::vector<double>& grown, const std::vector<double>& farthest) const {
+  const int nv = static_cast<int>(out_.vertices.size());
+  const int np = static_cast<int>(points_.size());
+  // The vertices a piece joins to each grown vertex: the boolean keeps the edge between two vertices
+  // unless their own tolerances reach one another, wherever it stands the grown one.
+  std::vector<std::vector<int>> joined(nv);
+  for (const Piece& pc : pieces_) {
+    const int a = vertex_of_[pc.v0], b = vertex_of_[pc.v1];
+    if (out_.vertices[a].grown) joined[a].push_back(b);
+    if (out_.vertices[b].grown) joined[b].push_back(a);
+  }
+  for (int v = 0; v < nv; ++v) {
+    const ArrangedPoint& p = out_.vertices[v];
+    if (!p.grown) continue;
+    for (int w = 0; w < nv; ++w) {
+      if (w == v) continue;
+      const ArrangedPoint& q = out_.vertices[w];
+      const bool by_piece = std::find(joined[v].begin(), joined[v].end(), w) != joined[v].end();
+      if (Norm(q.at - p.at) <= ApartReach(by_piece ? grown[v] : farthest[v], q.tol))
+        return Refuse("a vertex grown to %.3g reaches another %.3g off at tolerance %.3g, at (%.9g, %.9g)",
+                      grown[v], Norm(q.at - p.at), q.tol, p.at.x, p.at.y);
+    }
+    for (int i = 0; i < n_; ++i) {
+      const double clear = ApartReach(farthest[v], ins_[i].e->tol_edge);
+      if (!ins_[i].box.Holds(p.at, clear)) continue;
+      const int to = i + 1 < n_ ? first_point_[i + 1] : np;
+      bool through = false;
+      for (int k = first_point_[i]; k < to && !through; ++k) through = vertex_of_[k] == v;
+      if (!through && Distance(*ins_[i].e, p.at) <= clear)
+        return Refuse("a vertex grown to %.3g (reaching %.3g) is %.3g off an edge of length %.3g at tolerance %.3g, "
+                      "at (%.9g, %.9g)",
+                      grown[v], farthest[v], Distance(*ins_[i].e, p.at), ins_[i].e->length, ins_[i].e->tol, p.at.x,
+                      p.at.y);
+    }
+  }
   return true;
 }
 
@@ -317,7 +511,7 @@ bool Arranger::TakeAlongPiecesOnce() {
     Piece& pc = pieces_[p];
     pc.v0 = vertex_of_[pc.v0];
     pc.v1 = vertex_of_[pc.v1];
-    if (pc.v0 == pc.v1 && !pc.geom.full) return false;
+    if (pc.v0 == pc.v1 && !pc.geom.full) return Refuse("a piece whose ends are one vertex");
     pc.mid = At(pc.geom, 0.5 * pc.geom.length);
     const long long key = static_cast<long long>(std::min(pc.v0, pc.v1)) * np + std::max(pc.v0, pc.v1);
     std::vector<int>& same = by_ends[key];
@@ -325,13 +519,13 @@ bool Arranger::TakeAlongPiecesOnce() {
       const double d = Norm(pieces_[q].mid - pc.mid);
       if (d <= kOnePoint * PairTolerance(pieces_[q].geom, pc.geom)) {
         if (pieces_[q].geom.arc != pc.geom.arc || (pieces_[q].geom.free == nullptr) != (pc.geom.free == nullptr))
-          return false;
+          return Refuse("pieces of different kinds along one another");
         pc.rep = q;
         if (ins_[pieces_[q].in].shape != ins_[pc.in].shape) pieces_[q].alongside = true;
         pieces_[q].on_first = pieces_[q].on_first || pc.on_first;
         break;
       }
-      if (d <= PairBand(pieces_[q].geom, pc.geom)) return false;
+      if (d <= PairBand(pieces_[q].geom, pc.geom)) return Refuse("pieces between two vertices nearly along one another");
     }
     if (pc.rep >= 0) continue;
     same.push_back(p);
@@ -409,7 +603,7 @@ bool Arranger::SetAsideUntouchedFaces() {
   fixed_vertex_.assign(nv0_, false);
   for (size_t t = 0; t < first_faces_ && t < faces_.size(); ++t) {
     bool untouched = true;
-    if (!Untouched(t, vertex_mixed, pieces_of, untouched)) return false;
+    if (!Untouched(t, vertex_mixed, pieces_of, untouched)) return Refuse("whether a target face is touched");
     if (!untouched) continue;
     // Nothing touches it: in a subtraction it lies wholly inside a tool, and goes, or wholly outside
     // them, and stays. Its first vertex, off every other edge, tells which.
@@ -482,17 +676,70 @@ bool Arranger::InsideRegion(P2 p, bool& sure) const {
 
 // Each piece judged by a point on either side of its middle, as far off it as half the distance from
 // its middle to the nearest other piece: nothing lies between the middle and either point, and each
-// lies clear of every edge, so that the faces' winding numbers about it are sure.
+// lies clear of every edge, so that the faces' winding numbers about it are sure. A piece too short,
+// or too near its neighbours, for such points takes its judgement from a neighbour (TakeFromNeighbours).
 bool Arranger::JudgePieces() {
+  std::vector<bool> judged(pieces_.size(), false);
+  bool left = false;
   for (size_t k = 0; k < unique_.size(); ++k) {
     if (k % 64 == 63 && expired_()) return false;
-    if (!JudgePiece(k)) return false;
+    const int judgement = JudgePiece(k);
+    if (judgement < 0) {
+      const Piece& pc = pieces_[unique_[k]];
+      return Refuse("a piece of length %.3g at tolerance %.3g at (%.9g, %.9g) cannot be judged", pc.geom.length,
+                    pc.geom.tol, pc.mid.x, pc.mid.y);
+    }
+    judged[unique_[k]] = judgement > 0;
+    left = left || judgement == 0;
   }
+  return !left || TakeFromNeighbours(judged);
+}
+
+// The pieces left unjudged, each judged as a judged piece it shares a vertex with where only the two
+// of them meet: the sides of the two are one on either side of the vertex (no other piece parts them
+// there, and none crosses either), so the region's boundary runs on through the vertex from one to the
+// other, or along neither. Pieces left with no such neighbour refuse the arrangement.
+bool Arranger::TakeFromNeighbours(std::vector<bool> judged) {
+  const int nv = static_cast<int>(out_.vertices.size());
+  std::vector<std::vector<int>> at(nv);
+  for (int u : unique_) {
+    at[pieces_[u].v0].push_back(u);
+    at[pieces_[u].v1].push_back(u);
+  }
+  size_t left = 0;
+  for (int u : unique_) left += judged[u] ? 0 : 1;
+  for (bool progress = true; left > 0 && progress;) {
+    if (expired_()) return false;
+    progress = false;
+    for (int u : unique_) {
+      if (judged[u]) continue;
+      Piece& pc = pieces_[u];
+      for (const int v : {pc.v0, pc.v1}) {
+        if (at[v].size() != 2) continue;
+        const int w = at[v][0] == u ? at[v][1] : at[v][0];
+        if (w == u || !judged[w]) continue;
+        const Piece& n = pieces_[w];
+        pc.keep = n.keep;
+        if (n.keep) {
+          // Arriving at v along the neighbour, the boundary leaves it along this piece, and so on.
+          const bool arrives = (n.forward ? n.v1 : n.v0) == v;
+          pc.forward = arrives ? pc.v0 == v : pc.v1 == v;
+          pc.inside = n.inside;
+        }
+        judged[u] = true;
+        --left;
+        progress = true;
+        break;
+      }
+    }
+  }
+  if (left > 0) return Refuse("%zu pieces too near their neighbours to be judged", left);
   return true;
 }
 
-// Whether the k-th piece taken once bounds the region, and which way.
-bool Arranger::JudgePiece(size_t k) {
+// Whether the k-th piece taken once bounds the region, and which way: 1 judged, 0 too near its
+// neighbours for points beside it, -1 not surely judged.
+int Arranger::JudgePiece(size_t k) {
   Piece& pc = pieces_[unique_[k]];
   const int u = unique_[k];
   const Edge2& g = pc.geom;
@@ -507,28 +754,28 @@ bool Arranger::JudgePiece(size_t k) {
   // The points stand kClearOfPiece of the piece's tolerance off it, and clear of every other piece by
   // kClearOfOthers of that piece's own: a loose edge near a tight one takes no room from the points
   // of the tight one but its own.
-  if (!(offset > kClearOfPiece * g.tol)) return false;
+  if (!(offset > kClearOfPiece * g.tol)) return 0;
   for (const double side : {1.0, -1.0}) {
     const P2 p = pc.mid + left * (side * offset);
     for (int w : unique_) {
       const double need = kClearOfOthers * pieces_[w].geom.tol;
       if (w == u || pieces_[w].box.DistanceTo(p) > need) continue;
-      if (Distance(pieces_[w].geom, p) <= need) return false;
+      if (Distance(pieces_[w].geom, p) <= need) return 0;
     }
   }
   // A free piece may bend back towards the point either side of its middle: each must stand off the
   // piece as far as it was set off.
   if (g.free)
     for (const double side : {1.0, -1.0})
-      if (Distance(g, pc.mid + left * (side * offset)) < 0.9 * offset) return false;
+      if (Distance(g, pc.mid + left * (side * offset)) < 0.9 * offset) return 0;
   bool sure_left = false, sure_right = false;
   const bool in_left = InsideRegion(pc.mid + left * offset, sure_left);
   const bool in_right = InsideRegion(pc.mid - left * offset, sure_right);
-  if (!sure_left || !sure_right) return false;
+  if (!sure_left || !sure_right) return -1;
   pc.keep = in_left != in_right;
   pc.forward = in_left;
   pc.inside = pc.mid + left * (in_left ? offset : -offset);
-  return true;
+  return 1;
 }
 
 }  // namespace kivu::pk::ops::planar_sheet::arrangement

@@ -20,12 +20,12 @@ bool Arranger::ChainLoops() {
     const Piece& pc = pieces_[u];
     if (!pc.keep) continue;
     const int from = pc.forward ? pc.v0 : pc.v1, to = pc.forward ? pc.v1 : pc.v0;
-    if (leaving_[from] >= 0 || ++arriving[to] > 1) return false;
+    if (leaving_[from] >= 0 || ++arriving[to] > 1) return Refuse("more than two boundary pieces at a vertex");
     leaving_[from] = u;
     if (!pc.on_first) out_.on_first = false;
   }
   for (int v = 0; v < nv; ++v)
-    if ((leaving_[v] >= 0) != (arriving[v] == 1)) return false;
+    if ((leaving_[v] >= 0) != (arriving[v] == 1)) return Refuse("a boundary piece ends at a vertex no other leaves");
 
   loop_of_vertex_.assign(nv, -1);
   std::vector<bool> used(pieces_.size(), false);
@@ -57,7 +57,7 @@ bool Arranger::ChainLoops() {
     for (const ArrangedEdge& ae : chain)
       if (!ae.whole || !ae.along || ae.face != source) source = -1;
     std::vector<ArrangedEdge> loop;
-    if (!MergeChain(chain, loop)) return false;
+    if (!MergeChain(chain, loop)) return Refuse("a loop cannot be merged surely");
     Face2 as_face;
     for (const ArrangedEdge& ae : loop) as_face.edges.push_back(ae.geom);
     const double area = TwiceArea(as_face);
@@ -167,7 +167,7 @@ bool Arranger::NestLoops() {
     if (loop_area_[l] > 0.0) continue;
     bool sure = false;
     const int f = FaceAround(loops_[l].front().geom.a, sure);
-    if (!sure || f < 0) return false;
+    if (!sure || f < 0) return Refuse("a hole lies in no face");
     face_of_loop_[l] = f;
     out_.faces[f].loops.push_back(loops_[l]);
     out_.faces[f].twice_area += loop_area_[l];
@@ -198,13 +198,13 @@ int Arranger::FaceAround(P2 p, bool& sure) const {
 // those lying inside it, whose first vertex it holds (on its boundary or inside it).
 bool Arranger::FindSources() {
   made_of_.assign(out_.faces.size(), std::vector<bool>(faces_.size(), false));
-  if (!SourcesOfBoundaries()) return false;
+  if (!SourcesOfBoundaries()) return Refuse("the sources of a face");
   went_.assign(faces_.size(), false);
-  if (subtract_ && !FacesGone()) return false;
+  if (subtract_ && !FacesGone()) return Refuse("a first face that went");
   for (size_t f = 0; f < faces_.size() && !subtract_; ++f) {
     if (fixed_[f]) continue;
     int fi = -1;
-    if (!FaceHolding(f, fi) || fi < 0) return false;
+    if (!FaceHolding(f, fi) || fi < 0) return Refuse("the face holding an input face");
     made_of_[fi][f] = true;
   }
   for (size_t fi = 0; fi < out_.faces.size(); ++fi) {

@@ -27,11 +27,22 @@ constexpr double kSameDirection = 1e-12;
 constexpr double kDoubtfulDirection = 1e-9;
 // Circles merge when their centres and radii agree within this, relative to the radius.
 constexpr double kSameCircle = 1e-9;
-// Points (ends, crossings, middles of pieces) this many tolerances apart or fewer are one point. Only
-// points that are one but for rounding: OCCT's boolean joins points within the tolerances too, but
-// then moves them and widens their tolerances, which the arrangement does not repeat; points farther
-// apart but near enough for their tolerances to meet refuse the arrangement.
+// Middles of pieces this many tolerances apart or fewer are one point.
 constexpr double kOnePoint = 0.01;
+// OCCT's boolean makes one vertex of two vertices, and puts a vertex on an edge, where they lie within
+// the sum of their tolerances and the confusion distance, which it adds to every such sum: their
+// reach. Within kSurelyOn of the reach they surely meet, beyond kSurelyApart of it they surely do
+// not, whatever the rounding of the plane's coordinates; between, the arrangement is refused. The
+// vertex made of points apart holds them all (its tolerance grown to reach the farthest); anything
+// else within the reach of the grown vertex would meet it in the boolean as it did not before, and
+// refuses the arrangement.
+constexpr double kConfusion = 1e-7;
+constexpr double kSurelyOn = 0.99;
+constexpr double kSurelyApart = 1.01;
+// Where a shape is surely within the reach of another, as the least tolerances of both give it.
+inline double OnReach(double least_a, double least_b) { return kSurelyOn * (least_a + least_b + kConfusion); }
+// Where it is surely beyond the reach, as the largest tolerances give it.
+inline double ApartReach(double tol_a, double tol_b) { return kSurelyApart * (tol_a + tol_b + kConfusion); }
 // The points a piece is judged by stand this many of its tolerance off it, and this many of every
 // other piece's tolerance clear of that one (where no boolean takes a point for one on the piece).
 constexpr double kClearOfPiece = 5.0;
@@ -96,9 +107,9 @@ inline int Find(std::vector<int>& parent, int i) {
 class Arranger {
  public:
   Arranger(const std::vector<Face2>& faces, size_t first_faces, bool subtract, const Judge& judge,
-           const std::function<bool()>& expired, Arrangement& out)
+           const std::function<bool()>& expired, Arrangement& out, double off)
       : faces_(faces), first_faces_(first_faces), subtract_(subtract), judge_(judge), expired_(expired),
-        out_(out), near_(judge.Near()) {}
+        out_(out), near_(judge.Near()), off_(off) {}
 
   bool Run();
 
@@ -118,6 +129,14 @@ class Arranger {
 
   // Within the steps.
   bool MeetFree(int i, int k);
+  bool CrossingsOf(int i, int k);
+  bool EndsOn(int i, int k);
+  bool EndsApart() const;
+  bool MergeBeforeFree();
+  bool MergedAlone(const std::vector<double>& grown, const std::vector<double>& farthest) const;
+  bool TakeFromNeighbours(std::vector<bool> judged);
+  // Refuses for the pair of input edges i and k, telling how their ends lie off each other.
+  bool RefusePair(const char* why, int i, int k) const;
   void AddPiecesOf(int i, const std::vector<double>& at);
   bool Untouched(size_t t, const std::vector<bool>& vertex_mixed, const std::vector<int>& pieces_of,
                  bool& untouched) const;
@@ -125,7 +144,8 @@ class Arranger {
   bool InsideRegion(P2 p, bool& sure) const;
   bool InsideSubtraction(P2 p, bool& sure) const;
   bool InsideUnion(P2 p, bool& sure) const;
-  bool JudgePiece(size_t k);
+  // 1 judged, 0 too near its neighbours to be judged by points beside it, -1 refused.
+  int JudgePiece(size_t k);
   bool Chain(int u, std::vector<ArrangedEdge>& chain);
   P2 LineOf(const ArrangedEdge& ae) const;
   int Joinable(const ArrangedEdge& x, const ArrangedEdge& y) const;
@@ -145,6 +165,10 @@ class Arranger {
   // The widest doubtful band of all the edges: the margin of the boxes that find edges and faces near
   // a point. Each judgement itself goes by the tolerances of the edges it is about.
   const double near_;
+  // How far the faces' points may stand off the plane.
+  const double off_;
+  // Whether points `d` apart in the plane are surely within `on` of one another in space.
+  bool Within(double d, double on) const { return std::hypot(d, 2.0 * off_) <= on; }
 
   // What the steps hand one another.
   std::vector<Input> ins_;

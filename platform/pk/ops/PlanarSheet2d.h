@@ -94,6 +94,9 @@ struct Edge2 {
   double length = 0.0;
   // The edge's own tolerance: the largest of its own and its vertices', the smallest at least.
   double tol = kSmallestTolerance;
+  // The least of those; the edge's own, and its vertices' at a and at b (each the smallest at least).
+  double least = kSmallestTolerance;
+  double tol_edge = kSmallestTolerance, tol_a = kSmallestTolerance, tol_b = kSmallestTolerance;
 };
 
 // OCCT's boolean finds two edges (or an end and an edge, or two ends) touching within the sum of
@@ -334,6 +337,10 @@ inline bool EdgeOf(const TopoDS_Edge& edge, const Plane2& plane, Edge2& out, Bod
           ? FreeCurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, edge.TShape().get(), plane, out, b)
           : CurveIn(curve, loc, first, last, ori == TopAbs_REVERSED, plane, out, b.off);
   out.tol = own;
+  out.tol_edge = std::max(kSmallestTolerance, BRep_Tool::Tolerance(edge));
+  out.tol_a = std::max(kSmallestTolerance, BRep_Tool::Tolerance(ori == TopAbs_REVERSED ? v1 : v0));
+  out.tol_b = std::max(kSmallestTolerance, BRep_Tool::Tolerance(ori == TopAbs_REVERSED ? v0 : v1));
+  out.least = std::min({out.tol_edge, out.tol_a, out.tol_b});
   return read;
 }
 

@@ -44,7 +44,8 @@ Handle(Geom_Curve) CurveOf(const TopoDS_Edge& edge) {
 // The shapes of the union from its arrangement: faces on their first input face's surface, the input faces
 // that are faces of the union as they were, the input edges that are edges of it whole with the
 // vertices the arrangement gave their ends, and new edges on their lines and circles elsewhere. A vertex
-// made at a crossing takes the looser tolerance of the edges through it.
+// made at a crossing takes the looser tolerance of the edges through it, one made of points apart the
+// tolerance that holds them all.
 bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const std::vector<TopoDS_Face>& shapes,
                 const Plane2& plane, bool reversed, PlanarUnion& out) {
   BRep_Builder bb;
@@ -53,7 +54,8 @@ bool BuildUnion(const Arrangement& arr, const std::vector<Face2>& faces, const s
   const auto vertex = [&](int v) -> const TopoDS_Vertex& {
     if (vertices[v].IsNull()) {
       const ArrangedPoint& p = arr.vertices[v];
-      if (p.face >= 0) {
+      // A vertex made of points apart is one of its own, grown to hold the edges ending at them.
+      if (p.face >= 0 && !p.grown) {
         const TopoDS_Edge& e = TopoDS::Edge(faces[p.face].shapes[p.edge]);
         vertices[v] = p.end == 0 ? TopExp::FirstVertex(e, true) : TopExp::LastVertex(e, true);
         vertices[v].Orientation(TopAbs_FORWARD);
@@ -223,14 +225,14 @@ bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, boo
   const Plane2 plane(pln.Position());
   Bodies2 b;
   std::vector<Face2>& faces = b.target;
-  if (!FacesOf(target, plane, faces, b)) return false;
+  if (!FacesOf(target, plane, faces, b)) return Refuse("the target's faces cannot be read in the plane");
   const size_t target_faces = faces.size();
   for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next())
-    if (!FacesOf(it.Value(), plane, faces, b)) return false;
+    if (!FacesOf(it.Value(), plane, faces, b)) return Refuse("a tool's faces cannot be read in the plane");
   // Each edge is judged by its own tolerance (read with it, at most kLargestEdgeTolerance); the
   // largest of all bounds how far the planes and curves may stand off the target's plane.
   const double tol = std::max(b.tolerance, kSmallestTolerance);
-  if (b.off > tol) return false;
+  if (b.off > tol) return Refuse("the faces stand %.3g off the plane at tolerance %.3g", b.off, tol);
   std::vector<TopoDS_Face> shapes;
   for (TopExp_Explorer ex(target, TopAbs_FACE); ex.More(); ex.Next()) shapes.push_back(TopoDS::Face(ex.Current()));
   for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next())
@@ -243,33 +245,34 @@ bool Arranged(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, boo
   for (size_t f = 0; f < faces.size(); ++f) {
     const double a = TwiceArea(faces[f]);
     const int s = a > 0.0 ? 1 : a < 0.0 ? -1 : 0;
-    if (s == 0 || (sense != 0 && s != sense)) return false;
+    if (s == 0 || (sense != 0 && s != sense)) return Refuse("faces turn opposite ways");
     sense = s;
     if (f < target_faces) target_area += std::abs(a);
   }
   const Judge judge(tol);
   Arrangement arr;
   const auto expired = [&] { return budget.Expired(); };
-  if (!(subtract ? ArrangeSubtraction(faces, target_faces, judge, expired, arr)
-                 : ArrangeUnion(faces, target_faces, judge, expired, arr)))
+  if (!(subtract ? ArrangeSubtraction(faces, target_faces, judge, expired, arr, b.off)
+                 : ArrangeUnion(faces, target_faces, judge, expired, arr, b.off)))
     return false;
   // Faces of a result over free curves come in an order of the arrangement's own, which OCCT's
   // boolean does not keep there: only results of one face are written.
   bool any_free = false;
   for (const Face2& f : faces)
     for (const Edge2& e : f.edges) any_free = any_free || e.free;
-  if (any_free && arr.faces.size() > 1) return false;
+  if (any_free && arr.faces.size() > 1) return Refuse("%zu faces over free curves", arr.faces.size());
   // A union (or what is left of a subtraction) as large as the target whose boundary leaves the
   // target's edges cannot be right, or stands on slivers the boolean would measure otherwise.
   double union_area = 0.0;
   for (const ArrangedFace& af : arr.faces) union_area += af.twice_area;
-  if (!arr.on_first && std::abs(union_area - target_area) <= 1e-6 * std::max(union_area, target_area)) return false;
+  if (!arr.on_first && std::abs(union_area - target_area) <= 1e-6 * std::max(union_area, target_area))
+    return Refuse("a result as large as the target off its edges");
   PlanarUnion made;
   made.tools_inside = arr.on_first;
   try {
-    if (!BuildUnion(arr, faces, shapes, plane, sense < 0, made)) return false;
+    if (!BuildUnion(arr, faces, shapes, plane, sense < 0, made)) return Refuse("the faces cannot be built");
   } catch (const Standard_Failure&) {
-    return false;  // an edge OCCT would not make: the boolean decides
+    return Refuse("an edge OCCT would not make");  // the boolean decides
   }
   out = made;
   return true;

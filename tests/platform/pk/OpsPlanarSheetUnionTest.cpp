@@ -55,6 +55,15 @@ Make Circle(double x, double y, double r) {
 Make Outline(const TopoDS_Wire& w) {
   return [=] { return TopoDS_Shape(Face(w)); };
 }
+// A triangle whose tip stands `off` right of (x, y), its base 5 to the left of the tip (or, with
+// `side` 1, to the right).
+Make Tip(double x, double y, double off, int side = -1) {
+  return [=] {
+    const double base = x + off + 5.0 * side;
+    return TopoDS_Shape(Face(Polygon({gp_Pnt(x + off, y, 0), gp_Pnt(base, y + (side < 0 ? 2 : -2), 0),
+                                      gp_Pnt(base, y + (side < 0 ? -2 : 2), 0)})));
+  };
+}
 
 struct Fixture {
   const char* name;
@@ -155,6 +164,28 @@ const std::vector<Fixture>& Fixtures() {
        [] { return Loosened(Face(Knurl(0, 0, 10, 20, 0.05)), 6.1e-6, 2, 0); }, {Outline(Gear(0.5, 0.3, 8, 10, 12))},
        true, 1, 42},
 
+      // Near-misses, as OCCT's boolean judges them: a vertex within the sum of its tolerance, the
+      // edge's and the confusion distance is put on the edge (the tips within it below), one farther
+      // apart stays apart; at the origin and far from it.
+      {"a tip 0.5 tolerances inside a side", Rect(0, 0, 10, 10), {Tip(10, 5, -0.5e-7)}, true, 1, 4},
+      {"a tip 2 tolerances inside a side", Rect(0, 0, 10, 10), {Tip(10, 5, -2e-7)}, true, 1, 4},
+      {"a tip 4 tolerances inside a side", Rect(0, 0, 10, 10), {Tip(10, 5, -4e-7)}, true, 1, 4},
+      {"a tip 9 tolerances inside a side", Rect(0, 0, 10, 10), {Tip(10, 5, -9e-7)}, true, 1, 4},
+      {"a tip 2 tolerances inside a side far away", Rect(1000, 1000, 1010, 1010), {Tip(1010, 1005, -2e-7)}, true,
+       1, 4},
+      {"a tip 4 tolerances outside a side far away", Rect(1000, 1000, 1010, 1010), {Tip(1010, 1005, 4e-7, 1)},
+       true, 2, 7},
+      {"a tip 6 tolerances outside a side", Rect(0, 0, 10, 10), {Tip(10, 5, 6e-7, 1)}, true, 2, 7},
+      // Refused: at the sum itself the boolean's rounding decides.
+      {"a tip 3 tolerances inside a side", Rect(0, 0, 10, 10), {Tip(10, 5, -3e-7)}, false, 1, 4},
+      // Gears whose tips are a few tolerances long: each tip stands between its flanks, judged as they are.
+      {"a gear of 40 tips of 5.8e-7 and a square across its teeth", Outline(ShortTipGear(0, 0, 8, 10, 40, 5.8e-7)),
+       {Rect(5, -3, 15, 3)}, true, 1, 146},
+      {"a gear of 80 tips of 5.8e-7 and a disc across every flank", Outline(ShortTipGear(0, 0, 8, 10, 80, 5.8e-7)),
+       {Circle(0, 0, 9)}, true, 1, 320},
+      {"a gear of 200 tips of 8e-7 and a square across its teeth", Outline(ShortTipGear(0, 0, 38, 40, 200, 8e-7)),
+       {Rect(35, -3, 45, 3)}, true, 1, 786},
+
       // Refused: a B-curve's crest touching a side, B-curves lying on one another, and a union of more
       // than one face over free curves (their order is OCCT's own).
       {"a knurl inside a disc", Outline(Knurl(0, 0, 10, 20, 0.05)), {Circle(0, 0, 20)}, false, 2, 21},
@@ -166,7 +197,7 @@ const std::vector<Fixture>& Fixtures() {
        1, 4},
       {"a vertex 1e-6 off an edge", Rect(0, 0, 10, 10),
        {[] { return TopoDS_Shape(Face(Polygon({gp_Pnt(10 + 1e-6, 5, 0), gp_Pnt(20, 0, 0), gp_Pnt(20, 10, 0)}))); }},
-       false, 2, 7},
+       true, 2, 7},
   };
   return fixtures;
 }
