@@ -70,24 +70,6 @@ bool PlacesOf(const AQVList<int>& tags, const std::unordered_map<int, int>& plac
     return true;
 }
 
-// The body that owns every face; 0 when there is none, a tag is no live face or the faces are of
-// several bodies. Quiet: a dead tag raises no kernel failure.
-int OwningBody(const AQVList<int>& faces) {
-    int body = 0;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        PK_LOGICAL_t live = PK_LOGICAL_false;
-        PK_CLASS_t cls = 0;
-        PK_BODY_t owner = 0;
-        if (PK_ENTITY_is(faces[i], &live) != PK_ERROR_no_errors || !live ||
-            PK_ENTITY_ask_class(faces[i], &cls) != PK_ERROR_no_errors || cls != PK_CLASS_face ||
-            PK_FACE_ask_body(faces[i], &owner) != PK_ERROR_no_errors || owner == 0)
-            return 0;
-        if (body != 0 && owner != body) return 0;
-        body = owner;
-    }
-    return body;
-}
-
 void SearchHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded) {
     ++g_searches;
     HoleRecognizerOptions options;
@@ -116,7 +98,7 @@ int FindBlockProfileHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded)
     BodyShapeRecord shape;
     std::unordered_map<int, int> place;
     std::vector<int> asked;
-    const int body = OwningBody(faces);
+    const int body = OwningBodyOfFaces(faces);
     bool known = body != 0 && RecordBodyShape(body, shape);
     if (known) {
         for (std::size_t i = 0; i < shape.faces.size(); ++i)

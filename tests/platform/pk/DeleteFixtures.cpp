@@ -1,5 +1,10 @@
 #include "DeleteFixtures.h"
 
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -184,6 +189,23 @@ double Volume(PK_BODY_t body) {
   double m[9];
   if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &o, &amount, &mass, &c, m, &periphery) != PK_ERROR_no_errors) return -1.0;
   return amount;
+}
+
+Tag FaceLike(Tag body, const TopoDS_Shape& face) {
+  Bnd_Box box;
+  BRepBndLib::AddOptimal(face, box, false, false);
+  double want[6];
+  box.Get(want[0], want[1], want[2], want[3], want[4], want[5]);
+  Tag best = 0;
+  double nearest = 1e300;
+  for (Tag f : store::TheSession().Get<store::Body>(body)->faces) {
+    PK_BOX_t b{};
+    if (PK_TOPOL_find_box(f, &b) != PK_ERROR_no_errors) continue;
+    double d = 0.0;
+    for (int i = 0; i < 6; ++i) d = std::max(d, std::abs(b.coord[i] - want[i]));
+    if (d < nearest) nearest = d, best = f;
+  }
+  return best;
 }
 
 std::vector<store::Record> Snapshot(Tag body) {

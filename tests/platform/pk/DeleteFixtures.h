@@ -10,6 +10,8 @@
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
 
+class TopoDS_Shape;
+
 namespace kivu::pk::deletetest {
 
 using geom::Vec3;
@@ -58,6 +60,9 @@ double Volume(PK_BODY_t body);
 // A name attribute on an entity, and its text ("" when none, "<gone>" when the entity is gone).
 using bridgetest::Name;
 using bridgetest::NameOf;
+// The face of the store's body whose box lies nearest the box of the OCCT face (to name in the store
+// the faces of a body built with OCCT and copied there).
+Tag FaceLike(Tag body, const TopoDS_Shape& face);
 // Every record of a body (for comparing a body with what it was).
 std::vector<store::Record> Snapshot(Tag body);
 // The faces deleted with healing and the local check asked: whether one body came back and its

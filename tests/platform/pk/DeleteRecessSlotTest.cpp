@@ -140,24 +140,6 @@ void ExpectSameFaces(const TopoDS_Shape& a, const TopoDS_Shape& b, double tol) {
                   << m.centre.Y() << " " << m.centre.Z();
 }
 
-// The face of the store's body whose box is nearest the box of the OCCT face.
-Tag FaceLike(Tag body, const TopoDS_Shape& face) {
-  Bnd_Box box;
-  BRepBndLib::AddOptimal(face, box, false, false);
-  double want[6];
-  box.Get(want[0], want[1], want[2], want[3], want[4], want[5]);
-  Tag best = 0;
-  double nearest = 1e300;
-  for (Tag f : store::TheSession().Get<store::Body>(body)->faces) {
-    PK_BOX_t b{};
-    if (PK_TOPOL_find_box(f, &b) != PK_ERROR_no_errors) continue;
-    double d = 0.0;
-    for (int i = 0; i < 6; ++i) d = std::max(d, std::abs(b.coord[i] - want[i]));
-    if (d < nearest) nearest = d, best = f;
-  }
-  return best;
-}
-
 const std::vector<Layout>& Layouts() {
   static const std::vector<Layout> layouts = {
       // The slot's end inside the counterbore, beyond the bore, rounded as milled.
@@ -219,7 +201,8 @@ TEST(DeleteRecessSlot, DeletionClosesWithoutTheHealing) {
     const PK_BODY_t body = occttest::ShapeIntoStore(block, nurbs);
     ASSERT_NE(body, 0);
     TagList faces;
-    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) faces.push_back(FaceLike(body, it.Value()));
+    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+      faces.push_back(deletetest::FaceLike(body, it.Value()));
     ASSERT_EQ(faces.size(), static_cast<std::size_t>(remove.Extent()));
     const long runs = ops::deleting::FaceHealingRuns(), closed = ops::deleting::RecessSlotsClosed();
     const bool deleted = deletetest::DeletedAndHealed(faces);

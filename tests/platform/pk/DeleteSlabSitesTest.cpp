@@ -151,24 +151,6 @@ int FacesOf(const TopoDS_Shape& s) {
   return faces.Extent();
 }
 
-// The face of the body whose box lies nearest the shape's box.
-Tag FaceLike(Tag body, const TopoDS_Shape& face) {
-  Bnd_Box box;
-  BRepBndLib::AddOptimal(face, box, false, false);
-  double want[6];
-  box.Get(want[0], want[1], want[2], want[3], want[4], want[5]);
-  Tag best = 0;
-  double nearest = 1e300;
-  for (Tag f : store::TheSession().Get<store::Body>(body)->faces) {
-    PK_BOX_t b{};
-    if (PK_TOPOL_find_box(f, &b) != PK_ERROR_no_errors) continue;
-    double d = 0.0;
-    for (int i = 0; i < 6; ++i) d = std::max(d, std::abs(b.coord[i] - want[i]));
-    if (d < nearest) nearest = d, best = f;
-  }
-  return best;
-}
-
 // OCCT's healing of the outline at a size and thickness where it finishes: its volume and faces.
 struct Healed {
   double volume = 0.0;
@@ -220,7 +202,7 @@ TEST(DeleteSlabSites, RunOfSidesClosedAsTheHealingClosesIt) {
     const PK_BODY_t body = occttest::ShapeIntoStore(slab, false);
     ASSERT_NE(body, 0);
     TagList faces;
-    for (int i : c.remove) faces.push_back(FaceLike(body, sides[i]));
+    for (int i : c.remove) faces.push_back(deletetest::FaceLike(body, sides[i]));
     TagList kept;
     for (Tag f : store::TheSession().Get<store::Body>(body)->faces)
       if (std::find(faces.begin(), faces.end(), f) == faces.end()) kept.push_back(f);

@@ -20,24 +20,6 @@ struct SpanMeasure {
     double slack = 0.0;
 };
 
-// The body that owns every face; 0 when there is none, a tag is no live face or the faces are of
-// several bodies. Quiet: a dead tag raises no kernel failure.
-int OwningBody(const AQVList<int>& faces) {
-    int body = 0;
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        PK_LOGICAL_t live = PK_LOGICAL_false;
-        PK_CLASS_t cls = 0;
-        PK_BODY_t owner = 0;
-        if (PK_ENTITY_is(faces[i], &live) != PK_ERROR_no_errors || !live ||
-            PK_ENTITY_ask_class(faces[i], &cls) != PK_ERROR_no_errors || cls != PK_CLASS_face ||
-            PK_FACE_ask_body(faces[i], &owner) != PK_ERROR_no_errors || owner == 0)
-            return 0;
-        if (body != 0 && owner != body) return 0;
-        body = owner;
-    }
-    return body;
-}
-
 // Equal to the last digit: the record of a copy of the body in the same place.
 bool SameRecord(const BodyShapeRecord& a, const BodyShapeRecord& b) {
     return a.exact == b.exact && a.reals == b.reals && a.points == b.points;
@@ -64,7 +46,7 @@ std::deque<std::shared_ptr<const BlockProfileMeasures::Kept>>& KeptRuns() {
 }  // namespace
 
 BlockProfileMeasures::BlockProfileMeasures(const AQVList<int>& workFaces, const std::vector<double>& settings) {
-    const int body = OwningBody(workFaces);
+    const int body = OwningBodyOfFaces(workFaces);
     auto fresh = std::make_unique<Kept>();
     if (body == 0 || !RecordBodyShape(body, fresh->shape)) return;
     m_faces = fresh->shape.faces;

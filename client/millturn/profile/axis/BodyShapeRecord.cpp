@@ -263,3 +263,19 @@ bool SameShapeMoved(const BodyShapeRecord& a, const BodyShapeRecord& b) {
     }
     return true;
 }
+
+int OwningBodyOfFaces(const AQVList<int>& faces) {
+    int body = 0;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        PK_LOGICAL_t live = PK_LOGICAL_false;
+        PK_CLASS_t cls = 0;
+        PK_BODY_t owner = 0;
+        if (PK_ENTITY_is(faces[i], &live) != PK_ERROR_no_errors || !live ||
+            PK_ENTITY_ask_class(faces[i], &cls) != PK_ERROR_no_errors || cls != PK_CLASS_face ||
+            PK_FACE_ask_body(faces[i], &owner) != PK_ERROR_no_errors || owner == 0)
+            return 0;
+        if (body != 0 && owner != body) return 0;
+        body = owner;
+    }
+    return body;
+}

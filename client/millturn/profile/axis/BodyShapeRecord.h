@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/AQVList.h"
+
 struct BodyShapeRecord {
     std::vector<std::int64_t> exact;  // topology, classes, senses and the outcomes of the reads
     std::vector<double> reals;        // curve intervals and edge and vertex precisions
@@ -24,3 +26,7 @@ bool RecordBodyShape(int body, BodyShapeRecord& record);
 // end and precision equal within a ten-billionth of it (or of 1), and one rigid motion (a turn and
 // a shift, no mirror) taking every position of a to the one of b within a ten-billionth of a's size.
 bool SameShapeMoved(const BodyShapeRecord& a, const BodyShapeRecord& b);
+
+// The body that owns every face; 0 when there is none, a tag is no live face or the faces are of
+// several bodies. Quiet: a dead tag raises no kernel failure.
+int OwningBodyOfFaces(const AQVList<int>& faces);
