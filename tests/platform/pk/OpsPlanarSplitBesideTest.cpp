@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "PlanarSplitSheets.h"
 #include "pk/ops/PlanarFaceSplit.h"
 
 namespace planar_split_beside_test {
@@ -35,24 +36,8 @@ namespace planar_split_beside_test {
 using kivu::pk::ops::CompareFaceSplits;
 using kivu::pk::ops::PlanarFaceSplit;
 
-struct Frame {
-  gp_Ax3 axes;
-  gp_Pnt At(double u, double v) const {
-    const gp_XYZ o = axes.Location().XYZ(), x = axes.XDirection().XYZ(), y = axes.YDirection().XYZ();
-    return gp_Pnt(o + x * u + y * v);
-  }
-};
-
-TopoDS_Shell SquareSheet(const Frame& f, double size) {
-  const double h = 0.5 * size;
-  BRepBuilderAPI_MakePolygon poly(f.At(-h, -h), f.At(h, -h), f.At(h, h), f.At(-h, h), true);
-  BRepBuilderAPI_MakeFace mk(gp_Pln(f.axes), poly.Wire(), true);
-  TopoDS_Shell shell;
-  BRep_Builder bb;
-  bb.MakeShell(shell);
-  bb.Add(shell, mk.Face());
-  return shell;
-}
+using planar_split_sheets::Frame;
+using planar_split_sheets::SquareSheet;
 
 TEST(PlanarSplitBeside, ARectanglesSideJustBeyondTheReachOfACircleGivesTheSplittersFaces) {
   const std::vector<std::pair<const char*, Frame>> frames = {

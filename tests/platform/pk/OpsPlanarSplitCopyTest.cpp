@@ -33,32 +33,15 @@
 #include <string>
 #include <vector>
 
+#include "PlanarSplitSheets.h"
 #include "pk/ops/PlanarFaceSplit.h"
 
 namespace planar_split_copy_test {
 
 using kivu::pk::ops::PlanarFaceSplit;
 
-// The plane of a sheet: its origin and axes.
-struct Frame {
-  gp_Ax3 axes;
-  gp_Pnt At(double u, double v) const {
-    const gp_XYZ o = axes.Location().XYZ(), x = axes.XDirection().XYZ(), y = axes.YDirection().XYZ();
-    return gp_Pnt(o + x * u + y * v);
-  }
-};
-
-// A square sheet of side `size` about the frame's origin.
-TopoDS_Shell SquareSheet(const Frame& f, double size) {
-  const double h = 0.5 * size;
-  BRepBuilderAPI_MakePolygon poly(f.At(-h, -h), f.At(h, -h), f.At(h, h), f.At(-h, h), true);
-  BRepBuilderAPI_MakeFace mk(gp_Pln(f.axes), poly.Wire(), true);
-  TopoDS_Shell shell;
-  BRep_Builder bb;
-  bb.MakeShell(shell);
-  bb.Add(shell, mk.Face());
-  return shell;
-}
+using planar_split_sheets::Frame;
+using planar_split_sheets::SquareSheet;
 
 // A B-curve through points along the stretch t in [0, 1] of a curve of the plane (`along` gives
 // the point and the unit normal there, in the plane's coordinates), off it by off sin((n + 1) pi t):
