@@ -476,6 +476,15 @@ bool LipRoundNeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remo
   return false;
 }
 
+// The seconds of a site's healing: the caller's healing budget where it set one shorter than the
+// operation budget. It is set for the default operation budget: an operation budget set longer (a
+// slow machine or build) lengthens it in the same proportion, never beyond the operation budget itself.
+double HealingBudgetLasting() {
+  const double operation = OperationBudgetSeconds();
+  const double own = HealingBudgetSeconds() * std::max(1.0, operation / kDefaultOperationBudgetSeconds);
+  return own > 0.0 ? std::min(own, operation) : operation;
+}
+
 // Whether a site is one whose grown neighbours never close it (the rules above and OpenSides.h).
 bool NeverCloses(EdgeFaces& edge_faces, const TopTools_ListOfShape& remove) {
   if (WallsNeverMeet(edge_faces, remove) || RoundNeverCloses(edge_faces, remove) ||
@@ -571,19 +580,35 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       // A run of sides taken out of a slab with B-surface sides is closed in the slab's plane
       // (SlabSite.h), a bore a prismatic slot ends in by the slot grown (RecessSlot.h); the healing
       // runs when such a closing is not certain.
+      // The closings build with OCCT's booleans, which may run on inside a step as the healing may:
+      // they run as a guarded call under the healing's budget, on the shapes the healing would read,
+      // and a closing given up fails the call as a healing given up does.
       {
-        TopoDS_Shape closed;
-        opencascade::handle<BRepTools_History> closing;
-        bool done = false;
-        try {
-          done = CloseSlabSite(given, remove, closed, closing) || CloseRecessSlot(given, remove, closed, closing);
-        } catch (const Standard_Failure&) {
-          done = false;
+        struct Closing {
+          bool done = false;
+          TopoDS_Shape closed;
+          opencascade::handle<BRepTools_History> history;
+        };
+        auto closing = std::make_shared<Closing>();
+        OperationBudget budget("face deletion closing", OperationBudget::Lasting{HealingBudgetLasting()});
+        const GuardedEnd end =
+            RunGuarded(budget, "face deletion closing", [closing, given, remove](const Message_ProgressRange&) {
+              try {
+                closing->done = CloseSlabSite(given, remove, closing->closed, closing->history) ||
+                                CloseRecessSlot(given, remove, closing->closed, closing->history);
+              } catch (const Standard_Failure&) {
+                closing->done = false;
+              }
+            });
+        if (end != GuardedEnd::kFinished || budget.Fired()) {
+          cut_off = true;
+          why = kBudgetSpentMessage;
+          return false;
         }
-        if (done) {
+        if (closing->done) {
           healed_across.clear();
-          result = closed;
-          history = closing;
+          result = closing->closed;
+          history = closing->history;
           return true;
         }
       }
@@ -607,13 +632,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
         points.clear();
         across.clear();
       }
-      // The caller's healing budget where it set one shorter than the operation budget. It is set
-      // for the default operation budget: an operation budget set longer (a slow machine or build)
-      // lengthens it in the same proportion, never beyond the operation budget itself.
-      const double operation = OperationBudgetSeconds();
-      const double own = HealingBudgetSeconds() * std::max(1.0, operation / kDefaultOperationBudgetSeconds);
-      OperationBudget budget("face deletion healing",
-                             OperationBudget::Lasting{own > 0.0 ? std::min(own, operation) : operation});
+      OperationBudget budget("face deletion healing", OperationBudget::Lasting{HealingBudgetLasting()});
       // The healing runs as a guarded call (OCCT's defeaturing asks its budget only between steps,
       // and its gap filling can run on inside one): it reads the shapes of this call's own conversion,
       // which nothing else holds, and its outcome comes back through `run`. When it is given up the

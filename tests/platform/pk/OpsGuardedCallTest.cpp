@@ -23,6 +23,7 @@
 #include "pk/api/pk_deadline.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/Budget.h"
+#include "pk/ops/DeleteSupport.h"
 #include "pk/ops/GuardedCall.h"
 #include "pk/xt/StepImport.h"
 
@@ -284,32 +285,43 @@ PK_ERROR_code_t DeleteWithHealing(const TagList& faces) {
   return e;
 }
 
-TEST(OpsGuardedCall, AStuckHealingIsCutOffAndTheBodyStaysAsItWas) {
-  storetest::FreshSession();
-  // The two rounds of a rounded block: no loop of one face rims their opening, so OCCT's healing closes it.
-  const Prism p = MakeRoundedBlock(10, 20, 30, 1.5, true);
-  const std::vector<store::Record> before = Snapshot(p.body);
-  const double volume = Volume(p.body);
-  const Tag next = store::TheSession().PeekNextTag();
-  LogLines log;
-  const long fired = ops::OperationBudgetsFired();
-  {
-    StuckCalls stuck("face deletion healing");
-    ops::ScopedOperationBudget scoped(kBudget);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_operation_failed);
-    EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
-    EXPECT_GT(ops::OperationBudgetsFired(), fired);
-    EXPECT_EQ(Snapshot(p.body), before);
-    EXPECT_NEAR(Volume(p.body), volume, 1e-9 * volume);
-    EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+// The layer's own closings of a site and OCCT's healing of it both run as guarded calls: either one
+// stuck is cut off within its budget and the grace, the body as it was, and the healing is not run
+// after a stuck closing.
+TEST(OpsGuardedCall, AStuckHealingOrClosingIsCutOffAndTheBodyStaysAsItWas) {
+  for (const char* kind : {"face deletion closing", "face deletion healing"}) {
+    SCOPED_TRACE(kind);
+    storetest::FreshSession();
+    // The two rounds of a rounded block: no loop of one face rims their opening, so OCCT's healing
+    // closes it.
+    const Prism p = MakeRoundedBlock(10, 20, 30, 1.5, true);
+    const std::vector<store::Record> before = Snapshot(p.body);
+    const double volume = Volume(p.body);
+    const Tag next = store::TheSession().PeekNextTag();
+    LogLines log;
+    const long fired = ops::OperationBudgetsFired();
+    const long runs = ops::deleting::FaceHealingRuns();
+    {
+      StuckCalls stuck(kind);
+      ops::ScopedOperationBudget scoped(kBudget);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_operation_failed);
+      EXPECT_LT(SecondsSince(start), kBudget + ops::kGuardGraceSeconds + kSlack);
+      EXPECT_GT(ops::OperationBudgetsFired(), fired);
+      EXPECT_EQ(Snapshot(p.body), before);
+      EXPECT_NEAR(Volume(p.body), volume, 1e-9 * volume);
+      EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+    }
+    if (std::string(kind) == "face deletion closing") {
+      EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+    }
+    bool said = false;
+    for (const std::string& l : log.lines) said = said || l.find(kind) != std::string::npos;
+    EXPECT_TRUE(said);
+    // Nothing stuck any more: the same deletion goes through.
+    EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
+    EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_no_errors);
   }
-  bool said = false;
-  for (const std::string& l : log.lines) said = said || l.find("face deletion healing") != std::string::npos;
-  EXPECT_TRUE(said);
-  // Nothing stuck any more: the same deletion goes through.
-  EXPECT_EQ(ops::AbandonedGuardedCalls(), 0);
-  EXPECT_EQ(DeleteWithHealing({p.sides[2], p.sides[4]}), PK_ERROR_no_errors);
 }
 
 // The check's self-interference test stuck: the check ends within the budget and the grace with the
