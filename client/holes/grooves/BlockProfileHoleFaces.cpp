@@ -31,22 +31,7 @@ int g_searches = 0;
 // The answers kept, newest last; a few, as a run asks about one part and its copies.
 constexpr std::size_t kKeptAnswers = 8;
 
-// The process-wide tolerances and switches the recognizer compares by: an answer holds only under
-// the ones it was found with.
-std::vector<double> Tolerances() {
-    std::vector<double> values = {UNIT_CONV_FACTOR,       QV_RESABS,          QV_RESNOR,
-                                  QV_SPLINE_POS_TOL,      QV_AREA_TOLERANCE,  QV_VOLUME_TOLERANCE,
-                                  QV_LINEAR_RESOLUTION,   QV_ANGULAR_RESOLUTION,
-                                  double(QV_RELATIVE_TOLERANCE_MODE), QV_LINEAR_COMPARE_TOL,
-                                  QV_ANGULAR_COMPARE_TOL};
-    for (int kind = 0; kind < 4; ++kind) {
-        int mode = -1;
-        GetQVGlobalMode(kind, &mode);
-        values.push_back(mode);
-    }
-    return values;
-}
-
+// An answer, kept with the tolerances and switches it was found under (it holds only under them).
 struct KeptAnswer {
     std::vector<double> tolerances;
     BodyShapeRecord shape;
@@ -106,7 +91,7 @@ int FindBlockProfileHoleFaces(const AQVList<int>& faces, AQVList<int>& excluded)
         known = PlacesOf(faces, place, asked);
     }
     std::deque<KeptAnswer>& answers = KeptAnswers();
-    std::vector<double> tolerances = Tolerances();
+    std::vector<double> tolerances = ModelTolerances();
     for (std::size_t k = 0; known && k < answers.size(); ++k) {
         const KeptAnswer& answer = answers[k];
         if (answer.asked != asked || answer.tolerances != tolerances || !SameShapeMoved(answer.shape, shape))

@@ -17,6 +17,7 @@
 #include "geometry/QVTolerance.h"
 #include "millturn/profile/axis/BlockProfileMeasures.h"
 #include "millturn/profile/axis/BlockProfileSupport.h"
+#include "millturn/profile/axis/BodyShapeRecord.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
 #include "turning/callback/AqvTurnCallback.h"
@@ -101,23 +102,9 @@ std::vector<double> AaqvBlockProfileBuilder::MeasureSettings() const {
                                   double(m_exactExtents),
                                   m_minStepLength,
                                   m_minStepHeight,
-                                  double(reinterpret_cast<std::uintptr_t>(g_holeFaceFinder)),
-                                  UNIT_CONV_FACTOR,
-                                  QV_RESABS,
-                                  QV_RESNOR,
-                                  QV_SPLINE_POS_TOL,
-                                  QV_AREA_TOLERANCE,
-                                  QV_VOLUME_TOLERANCE,
-                                  QV_LINEAR_RESOLUTION,
-                                  QV_ANGULAR_RESOLUTION,
-                                  double(QV_RELATIVE_TOLERANCE_MODE),
-                                  QV_LINEAR_COMPARE_TOL,
-                                  QV_ANGULAR_COMPARE_TOL};
-    for (int kind = 0; kind < 4; ++kind) {
-        int mode = -1;
-        GetQVGlobalMode(kind, &mode);
-        values.push_back(mode);
-    }
+                                  double(reinterpret_cast<std::uintptr_t>(g_holeFaceFinder))};
+    const std::vector<double> tolerances = ModelTolerances();
+    values.insert(values.end(), tolerances.begin(), tolerances.end());
     return values;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "MIL/para/MDL/MDLReport.h"
+#include "geometry/QVTolerance.h"
 
 namespace {
 
@@ -278,4 +279,18 @@ int OwningBodyOfFaces(const AQVList<int>& faces) {
         body = owner;
     }
     return body;
+}
+
+std::vector<double> ModelTolerances() {
+    std::vector<double> values = {UNIT_CONV_FACTOR,       QV_RESABS,          QV_RESNOR,
+                                  QV_SPLINE_POS_TOL,      QV_AREA_TOLERANCE,  QV_VOLUME_TOLERANCE,
+                                  QV_LINEAR_RESOLUTION,   QV_ANGULAR_RESOLUTION,
+                                  double(QV_RELATIVE_TOLERANCE_MODE), QV_LINEAR_COMPARE_TOL,
+                                  QV_ANGULAR_COMPARE_TOL};
+    for (int kind = 0; kind < 4; ++kind) {
+        int mode = -1;
+        GetQVGlobalMode(kind, &mode);
+        values.push_back(mode);
+    }
+    return values;
 }

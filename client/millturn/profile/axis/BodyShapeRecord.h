@@ -30,3 +30,7 @@ bool SameShapeMoved(const BodyShapeRecord& a, const BodyShapeRecord& b);
 // The body that owns every face; 0 when there is none, a tag is no live face or the faces are of
 // several bodies. Quiet: a dead tag raises no kernel failure.
 int OwningBodyOfFaces(const AQVList<int>& faces);
+
+// The modeller's unit, tolerances and tolerance modes, for the keys of answers kept for a body: an
+// answer found under other tolerances is found again.
+std::vector<double> ModelTolerances();
