@@ -165,6 +165,18 @@ PocketBlock MakePocketBlock(double h, double height, double R, double d, double 
   return pb;
 }
 
+PK_ERROR_code_t DeleteWithHealing(const TagList& faces, bool local_check) {
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  const PK_ERROR_code_t e =
+      PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                     local_check ? PK_LOGICAL_true : PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+  return e;
+}
+
 bool DeletedAndHealed(const TagList& faces) {
   int n = 0;
   PK_BODY_t* bodies = nullptr;

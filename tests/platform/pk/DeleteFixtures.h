@@ -65,6 +65,8 @@ using bridgetest::NameOf;
 Tag FaceLike(Tag body, const TopoDS_Shape& face);
 // Every record of a body (for comparing a body with what it was).
 std::vector<store::Record> Snapshot(Tag body);
+// The faces deleted with healing, the local check asked or not; the kernel's answer.
+PK_ERROR_code_t DeleteWithHealing(const TagList& faces, bool local_check = true);
 // The faces deleted with healing and the local check asked: whether one body came back and its
 // check found it sound.
 bool DeletedAndHealed(const TagList& faces);

@@ -198,13 +198,7 @@ TEST(DeleteKeyholes, ABoreOpenIntoASlotBetweenRoundsIsRefusedAtOnce) {
     ASSERT_EQ(faces.size(), expected);
     const std::vector<store::Record> before = deletetest::Snapshot(body);
     const long runs = ops::deleting::FaceHealingRuns();
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
+    const PK_ERROR_code_t e = deletetest::DeleteWithHealing(faces);
     EXPECT_NE(e, PK_ERROR_no_errors);
     EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs) << "refused without the healing";
     EXPECT_TRUE(deletetest::Snapshot(body) == before);
@@ -240,12 +234,7 @@ TEST(DeleteKeyholes, ABoreCrossedByAnotherFaceOrOnBSurfacesGoesToTheHealing) {
     }
     ASSERT_FALSE(faces.empty());
     const long runs = ops::deleting::FaceHealingRuns();
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
+    deletetest::DeleteWithHealing(faces);
     EXPECT_GT(ops::deleting::FaceHealingRuns(), runs) << "handed to the healing";
     EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
   }

@@ -1091,13 +1091,7 @@ TEST(DeleteOpenings, ABoreWallTakenOutWithoutTheFaceAtItsEndIsRefusedAtOnce) {
     ASSERT_FALSE(faces.empty());
     const std::vector<store::Record> before = deletetest::Snapshot(body);
     const long runs = ops::deleting::FaceHealingRuns();
-    int n = 0;
-    PK_BODY_t* bodies = nullptr;
-    PK_local_check_t* checks = nullptr;
-    const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                             PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-    PK_MEMORY_free(bodies);
-    PK_MEMORY_free(checks);
+    const PK_ERROR_code_t e = deletetest::DeleteWithHealing(faces);
     if (c.refused) {
       EXPECT_NE(e, PK_ERROR_no_errors);
       EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
@@ -1146,13 +1140,7 @@ TEST(DeleteOpenings, AStepWhoseRoundStaysIsRefusedAtOnce) {
       }
       const std::vector<store::Record> before = deletetest::Snapshot(body);
       const long runs = ops::deleting::FaceHealingRuns();
-      int n = 0;
-      PK_BODY_t* bodies = nullptr;
-      PK_local_check_t* checks = nullptr;
-      const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                               PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
-      PK_MEMORY_free(bodies);
-      PK_MEMORY_free(checks);
+      const PK_ERROR_code_t e = deletetest::DeleteWithHealing(faces);
       if (!nurbs) {
         EXPECT_NE(e, PK_ERROR_no_errors);
         EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);

@@ -80,16 +80,7 @@ TagList Breakout(Tag body) { return FacesWithin(body, 56, 60, 4, 12); }
 TagList Drilled(Tag body) { return FacesWithin(body, 43, 47, 28, 32); }
 
 // Deletes the faces with healing; the kernel's answer.
-PK_ERROR_code_t DeleteHealing(const TagList& faces) {
-  int n = 0;
-  PK_BODY_t* bodies = nullptr;
-  PK_local_check_t* checks = nullptr;
-  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
-                                           PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
-  PK_MEMORY_free(bodies);
-  PK_MEMORY_free(checks);
-  return e;
-}
+PK_ERROR_code_t DeleteHealing(const TagList& faces) { return deletetest::DeleteWithHealing(faces, false); }
 
 // Deletes the faces with healing; true when the kernel did it.
 bool Delete(const TagList& faces) { return DeleteHealing(faces) == PK_ERROR_no_errors; }

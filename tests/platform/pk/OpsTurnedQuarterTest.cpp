@@ -151,6 +151,22 @@ std::vector<TopoDS_Face> Images(const TopoDS_Shape& face, const TopTools_ListOfS
   return out;
 }
 
+// The wedge of the angle about the case's placed axis, its planes facing away from it.
+TurnedWedge WedgeOf(const WedgeCase& c, double angle) {
+  const gp_Ax1 axis = gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)).Transformed(c.place);
+  const gp_Dir from = gp_Dir(1, 0, 0).Transformed(c.place);
+  const gp_Dir to = from.Rotated(axis, angle);
+  TurnedWedge wedge;
+  wedge.line = gp_Lin(axis);
+  wedge.from = from;
+  wedge.angle = angle;
+  wedge.firstPlane =
+      new Geom_Plane(axis.Location(), angle > 0 ? from.Crossed(axis.Direction()) : axis.Direction().Crossed(from));
+  wedge.secondPlane =
+      new Geom_Plane(axis.Location(), angle > 0 ? axis.Direction().Crossed(to) : to.Crossed(axis.Direction()));
+  return wedge;
+}
+
 TEST(TurnedQuarter, ThePieceIsTheSplittersPieceBetweenTheHalfPlanes) {
   for (const WedgeCase& c : WedgeCases())
     for (double angle : {0.5 * kPi, -0.5 * kPi, 0.7}) {
@@ -159,15 +175,8 @@ TEST(TurnedQuarter, ThePieceIsTheSplittersPieceBetweenTheHalfPlanes) {
       const gp_Ax1 axis = gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)).Transformed(c.place);
       const gp_Dir from = gp_Dir(1, 0, 0).Transformed(c.place);
       const gp_Dir to = from.Rotated(axis, angle);
-      TurnedWedge wedge;
-      wedge.line = gp_Lin(axis);
-      wedge.from = from;
-      wedge.angle = angle;
-      // Each plane faces away from the wedge.
-      const gp_Dir n1 = angle > 0 ? from.Crossed(axis.Direction()) : axis.Direction().Crossed(from);
-      const gp_Dir n2 = angle > 0 ? axis.Direction().Crossed(to) : to.Crossed(axis.Direction());
-      wedge.firstPlane = new Geom_Plane(axis.Location(), n1);
-      wedge.secondPlane = new Geom_Plane(axis.Location(), n2);
+      const TurnedWedge wedge = WedgeOf(c, angle);
+      const gp_Dir n1 = wedge.firstPlane->Axis().Direction(), n2 = wedge.secondPlane->Axis().Direction();
       const double whole = Volume(c.shape);
       const double size = std::cbrt(whole);
 
@@ -253,22 +262,6 @@ TEST(TurnedQuarter, ThePieceIsTheSplittersPieceBetweenTheHalfPlanes) {
       EXPECT_NEAR(sides[0] + sides[1], reference_sides[0] + reference_sides[1], 1e-8 * (sides[0] + sides[1]));
       EXPECT_NEAR(sides[0], sides[1], 1e-9 * sides[0]);
     }
-}
-
-// The wedge of the angle about the case's placed axis, its planes facing away from it.
-TurnedWedge WedgeOf(const WedgeCase& c, double angle) {
-  const gp_Ax1 axis = gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)).Transformed(c.place);
-  const gp_Dir from = gp_Dir(1, 0, 0).Transformed(c.place);
-  const gp_Dir to = from.Rotated(axis, angle);
-  TurnedWedge wedge;
-  wedge.line = gp_Lin(axis);
-  wedge.from = from;
-  wedge.angle = angle;
-  wedge.firstPlane =
-      new Geom_Plane(axis.Location(), angle > 0 ? from.Crossed(axis.Direction()) : axis.Direction().Crossed(from));
-  wedge.secondPlane =
-      new Geom_Plane(axis.Location(), angle > 0 ? axis.Direction().Crossed(to) : to.Crossed(axis.Direction()));
-  return wedge;
 }
 
 // The piece joined from shared edges is the sewn piece: the same volume, faces, edges and vertices,
